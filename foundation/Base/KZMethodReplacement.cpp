@@ -1,0 +1,18 @@
+#include "foundation/Base/KZMethodReplacement.h"
+
+IMP KZReplaceInstanceMethodWithMethod(Class* cls, std::string_view operation, Method* method) {
+    Method* found = cls ? cls->instanceMethod(operation) : nullptr;
+    if (!found || !method)
+        return nullptr;
+    IMP replaced = found->implementation();
+    Class* superclass = cls->superclass();
+    if (superclass && superclass->instanceMethod(operation) == found)
+        cls->addMethod(operation, method->implementation(), found->types());
+    else
+        found->setImplementation(method->implementation());
+    return replaced;
+}
+
+IMP KZReplaceInstanceMethodWithSelector(Class* cls, std::string_view operation, std::string_view replacement) {
+    return KZReplaceInstanceMethodWithMethod(cls, operation, cls ? cls->instanceMethod(replacement) : nullptr);
+}

@@ -1,0 +1,84 @@
+#include "platform/Foundation/Class.h"
+
+#include <map>
+
+#include "platform/Foundation/NSString.h"
+
+namespace {
+
+// Classes live for the whole process; the registry is never destroyed so that objects torn
+// down late at exit can still ask for their class.
+struct Registry {
+    std::mutex lock;
+    std::map<std::string, Class*, std::less<>> classes;
+};
+
+Registry& registry() {
+    static Registry* const shared = new Registry;
+    return *shared;
+}
+
+}  // namespace
+
+VORN_DEFINE_CLASS(Class, NSObject)
+
+Class::Class(std::string_view name, Class* superclass, Factory factory)
+    : _name(name), _superclass(superclass), _factory(factory) {}
+
+Class* Class::create(std::string_view name, Class* superclass, Factory factory) {
+    auto* cls = new Class(name, superclass, factory);
+    Registry& shared = registry();
+    std::lock_guard guard(shared.lock);
+    shared.classes.emplace(cls->_name, cls);
+    return cls;
+}
+
+Class* Class::named(std::string_view name) {
+    Registry& shared = registry();
+    std::lock_guard guard(shared.lock);
+    auto found = shared.classes.find(name);
+    return found == shared.classes.end() ? nullptr : found->second;
+}
+
+Class* Class::named(NSString* name) { return name ? named(name->UTF8String()) : nullptr; }
+
+Ref<NSString> Class::nameString() { return NSString::stringWithUTF8String(_name); }
+
+bool Class::isSubclassOfClass(const Class* other) const {
+    for (const Class* cls = this; cls; cls = cls->_superclass) {
+        if (cls == other)
+            return true;
+    }
+    return false;
+}
+
+id Class::createInstance() const { return _factory ? _factory() : nullptr; }
+
+Ref<NSString> Class::description() { return nameString(); }
+
+Method* Class::ownInstanceMethod(std::string_view name) const {
+    std::lock_guard guard(_methodsLock);
+    for (const auto& method : _methods) {
+        if (method->name() == name)
+            return method.get();
+    }
+    return nullptr;
+}
+
+Method* Class::instanceMethod(std::string_view name) const {
+    for (const Class* cls = this; cls; cls = cls->_superclass) {
+        if (Method* method = cls->ownInstanceMethod(name))
+            return method;
+    }
+    return nullptr;
+}
+
+bool Class::addMethod(std::string_view name, IMP implementation, std::string_view types) {
+    std::lock_guard guard(_methodsLock);
+    for (const auto& method : _methods) {
+        if (method->name() == name)
+            return false;
+    }
+    _methods.push_back(std::make_unique<Method>(std::string(name), implementation, std::string(types)));
+    return true;
+}

@@ -1,0 +1,121 @@
+#include "platform/Foundation/NSData.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/Foundation/Class.h"
+#include "platform/Foundation/NSException.h"
+#include "platform/Foundation/NSString.h"
+
+VORN_DEFINE_CLASS(NSData, NSObject)
+VORN_DEFINE_CLASS(NSMutableData, NSData)
+
+namespace {
+
+void checkRange(NSRange range, size_t length, const char* operation) {
+    if (range.location > length || range.length > length - range.location)
+        NSException::raise(NSRangeException,
+                           NSString::stringWithFormat(NS("-[NSData %s]: range {%u, %u} beyond length %u"), operation,
+                                                      range.location, range.length, NSUIntegerFromSize(length)));
+}
+
+std::vector<uint8_t> copyBytes(const void* bytes, NSUInteger length) {
+    if (length == 0)
+        return {};
+    if (!bytes)
+        NSException::raise(NSInvalidArgumentException, NS("-[NSData initWithBytes:length:]: null bytes"));
+    auto* start = static_cast<const uint8_t*>(bytes);
+    return std::vector<uint8_t>(start, start + length);
+}
+
+}  // namespace
+
+Ref<NSData> NSData::data() { return make<NSData>(); }
+
+Ref<NSData> NSData::dataWithBytes_length(const void* bytes, NSUInteger length) {
+    return make<NSData>(copyBytes(bytes, length));
+}
+
+Ref<NSData> NSData::dataWithData(NSData* other) { return make<NSData>(other ? other->_bytes : std::vector<uint8_t>()); }
+
+Ref<NSData> NSData::subdataWithRange(NSRange range) {
+    checkRange(range, _bytes.size(), "subdataWithRange:");
+    return make<NSData>(std::vector<uint8_t>(_bytes.begin() + range.location, _bytes.begin() + NSMaxRange(range)));
+}
+
+Ref<NSString> NSData::description() {
+    static const char digits[] = "0123456789abcdef";
+    std::u16string text = u"<";
+    for (size_t i = 0; i < _bytes.size(); ++i) {
+        if (i > 0 && i % 4 == 0)
+            text.push_back(u' ');
+        text.push_back(static_cast<char16_t>(digits[_bytes[i] >> 4]));
+        text.push_back(static_cast<char16_t>(digits[_bytes[i] & 15]));
+    }
+    text.push_back(u'>');
+    return NSString::stringWithUTF16(std::move(text));
+}
+
+bool NSData::isEqual(NSObject* other) {
+    if (other == this)
+        return true;
+    auto* data = cast<NSData>(other);
+    return data && isEqualToData(data);
+}
+
+NSUInteger NSData::hash() {
+    // Hashing the first 80 bytes keeps large attachments cheap to put in sets.
+    uint32_t hash = 2166136261u;
+    size_t limit = std::min<size_t>(_bytes.size(), 80);
+    for (size_t i = 0; i < limit; ++i) {
+        hash ^= _bytes[i];
+        hash *= 16777619u;
+    }
+    return hash ^ NSUIntegerFromSize(_bytes.size());
+}
+
+id NSData::copy() { return this; }
+
+id NSData::mutableCopy() { return make<NSMutableData>(_bytes); }
+
+Ref<NSMutableData> NSMutableData::data() { return make<NSMutableData>(); }
+
+Ref<NSMutableData> NSMutableData::dataWithLength(NSUInteger length) {
+    return make<NSMutableData>(std::vector<uint8_t>(length, 0));
+}
+
+Ref<NSMutableData> NSMutableData::dataWithData(NSData* other) {
+    return make<NSMutableData>(other ? other->byteVector() : std::vector<uint8_t>());
+}
+
+void NSMutableData::appendBytes_length(const void* bytes, NSUInteger length) {
+    if (length == 0)
+        return;
+    auto* start = static_cast<const uint8_t*>(bytes);
+    _bytes.insert(_bytes.end(), start, start + length);
+}
+
+void NSMutableData::appendData(NSData* other) {
+    if (other)
+        _bytes.insert(_bytes.end(), other->byteVector().begin(), other->byteVector().end());
+}
+
+void NSMutableData::increaseLengthBy(NSUInteger extra) { _bytes.resize(_bytes.size() + extra); }
+
+void NSMutableData::replaceBytesInRange_withBytes(NSRange range, const void* bytes) {
+    checkRange(range, _bytes.size(), "replaceBytesInRange:withBytes:");
+    if (range.length)
+        std::memcpy(_bytes.data() + range.location, bytes, range.length);
+}
+
+void NSMutableData::replaceBytesInRange_withBytes_length(NSRange range, const void* bytes, NSUInteger length) {
+    checkRange(range, _bytes.size(), "replaceBytesInRange:withBytes:length:");
+    auto* start = static_cast<const uint8_t*>(bytes);
+    std::vector<uint8_t> replacement = length ? std::vector<uint8_t>(start, start + length) : std::vector<uint8_t>();
+    _bytes.erase(_bytes.begin() + range.location, _bytes.begin() + NSMaxRange(range));
+    _bytes.insert(_bytes.begin() + range.location, replacement.begin(), replacement.end());
+}
+
+void NSMutableData::setData(NSData* other) { _bytes = other ? other->byteVector() : std::vector<uint8_t>(); }
+
+id NSMutableData::copy() { return make<NSData>(_bytes); }

@@ -1,0 +1,60 @@
+#pragma once
+// A run of bytes.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/Foundation/NSObject.h"
+
+class NSString;
+
+class NSData : public NSObject {
+    VORN_DECLARE_CLASS(NSData)
+public:
+    NSData() = default;
+    explicit NSData(std::vector<uint8_t> bytes) : _bytes(std::move(bytes)) {}
+
+    static Ref<NSData> data();
+    static Ref<NSData> dataWithBytes_length(const void* bytes, NSUInteger length);
+    static Ref<NSData> dataWithData(NSData* other);
+
+    const uint8_t* bytes() const { return _bytes.data(); }
+    NSUInteger length() const { return NSUIntegerFromSize(_bytes.size()); }
+    const std::vector<uint8_t>& byteVector() const { return _bytes; }
+    std::string_view view() const { return {reinterpret_cast<const char*>(_bytes.data()), _bytes.size()}; }
+    Ref<NSData> subdataWithRange(NSRange range);
+    bool isEqualToData(NSData* other) const { return other && _bytes == other->_bytes; }
+
+    // "<01020304 05>": hexadecimal in groups of four bytes.
+    Ref<NSString> description() override;
+    bool isEqual(NSObject* other) override;
+    NSUInteger hash() override;
+    id copy() override;
+    id mutableCopy() override;
+
+protected:
+    std::vector<uint8_t> _bytes;
+};
+
+class NSMutableData : public NSData {
+    VORN_DECLARE_CLASS(NSMutableData)
+public:
+    NSMutableData() = default;
+    explicit NSMutableData(std::vector<uint8_t> bytes) : NSData(std::move(bytes)) {}
+
+    static Ref<NSMutableData> data();
+    static Ref<NSMutableData> dataWithLength(NSUInteger length);
+    static Ref<NSMutableData> dataWithData(NSData* other);
+
+    uint8_t* mutableBytes() { return _bytes.data(); }
+    void appendBytes_length(const void* bytes, NSUInteger length);
+    void appendData(NSData* other);
+    // New bytes are zero.
+    void setLength(NSUInteger length) { _bytes.resize(length); }
+    void increaseLengthBy(NSUInteger extra);
+    void replaceBytesInRange_withBytes(NSRange range, const void* bytes);
+    void replaceBytesInRange_withBytes_length(NSRange range, const void* bytes, NSUInteger length);
+    void setData(NSData* other);
+
+    id copy() override;
+};

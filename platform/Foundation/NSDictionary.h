@@ -1,0 +1,69 @@
+#pragma once
+// Keys map to values; keys are compared by isEqual and copied on insertion. Iteration follows
+// insertion order.
+#include <initializer_list>
+#include <utility>
+
+#include "platform/Foundation/NSObject.h"
+#include "platform/Foundation/OrderedObjectTable.h"
+
+class NSArray;
+class NSString;
+
+class NSDictionary : public NSObject {
+    VORN_DECLARE_CLASS(NSDictionary)
+public:
+    using Pair = std::pair<id, id>;  // key, value
+
+    NSDictionary() = default;
+    explicit NSDictionary(OrderedObjectTable table) : _table(std::move(table)) {}
+
+    static Ref<NSDictionary> dictionary();
+    // Pairs of key and value, in that order; a later equal key replaces an earlier one.
+    static Ref<NSDictionary> dictionaryWithPairs(std::initializer_list<Pair> pairs);
+    static Ref<NSDictionary> dictionaryWithObject_forKey(NSObject* object, NSObject* key);
+    static Ref<NSDictionary> dictionaryWithDictionary(NSDictionary* other);
+
+    NSUInteger count() const { return _table.count(); }
+    NSObject* objectForKey(NSObject* key) const;
+    // Keys and values in insertion order.
+    Ref<NSArray> allKeys() const;
+    Ref<NSArray> allValues() const;
+    // Iterates entries; each has .key and .value.
+    auto begin() const { return _table.begin(); }
+    auto end() const { return _table.end(); }
+
+    bool isEqualToDictionary(NSDictionary* other) const;
+
+    Ref<NSString> description() override;
+    Ref<NSString> descriptionWithLocale_indent(NSObject* locale, NSUInteger level) override;
+    bool isEqual(NSObject* other) override;
+    NSUInteger hash() override { return count(); }
+    id copy() override;
+    id mutableCopy() override;
+
+protected:
+    void store(NSObject* object, NSObject* key);
+
+    OrderedObjectTable _table;
+};
+
+class NSMutableDictionary : public NSDictionary {
+    VORN_DECLARE_CLASS(NSMutableDictionary)
+public:
+    NSMutableDictionary() = default;
+    explicit NSMutableDictionary(OrderedObjectTable table) : NSDictionary(std::move(table)) {}
+
+    static Ref<NSMutableDictionary> dictionary();
+    static Ref<NSMutableDictionary> dictionaryWithDictionary(NSDictionary* other);
+
+    // Raises NSInvalidArgumentException for a null object or key.
+    void setObject_forKey(NSObject* object, NSObject* key);
+    // A null value removes the key.
+    void setValue_forKey(NSObject* value, NSString* key);
+    void removeObjectForKey(NSObject* key) { _table.remove(key); }
+    void removeAllObjects() { _table.clear(); }
+    void addEntriesFromDictionary(NSDictionary* other);
+
+    id copy() override;
+};

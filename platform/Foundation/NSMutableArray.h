@@ -1,0 +1,27 @@
+#pragma once
+#include "platform/Foundation/NSArray.h"
+
+class NSMutableArray : public NSArray {
+    VORN_DECLARE_CLASS(NSMutableArray)
+public:
+    NSMutableArray() = default;
+    explicit NSMutableArray(std::vector<id> objects) : NSArray(std::move(objects)) {}
+
+    static Ref<NSMutableArray> array();
+    static Ref<NSMutableArray> arrayWithArray(NSArray* array);
+
+    void addObject(NSObject* object);
+    void addObjectsFromArray(NSArray* other);
+    void insertObject_atIndex(NSObject* object, NSUInteger index);
+    void removeObjectAtIndex(NSUInteger index);
+    void removeLastObject();
+    // Removes every equal member.
+    void removeObject(NSObject* object);
+    // Removes every member that is the same object.
+    void removeObjectIdenticalTo(NSObject* object);
+    void removeAllObjects() { _objects.clear(); }
+    void replaceObjectAtIndex_withObject(NSUInteger index, NSObject* object);
+    void setArray(NSArray* other);
+
+    id copy() override;
+};

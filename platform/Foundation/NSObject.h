@@ -1,0 +1,72 @@
+#pragma once
+// The root of the object model. Every object keeps its own reference count (one atomic field),
+// answers its runtime class, and describes, compares and hashes itself. Objects are made with
+// make<T>() and die when their last Ref goes away.
+#include <atomic>
+#include <cstdint>
+
+#include "platform/Foundation/NSTypes.h"
+#include "platform/Foundation/Ref.h"
+
+class Class;
+class NSObject;
+class NSString;
+
+using id = Ref<NSObject>;
+
+// Declares the runtime class of an object class; pair with VORN_DEFINE_CLASS in its source.
+#define VORN_DECLARE_CLASS(Name)                   \
+public:                                            \
+    static Class* classObject();                   \
+    Class* objectClass() const override;           \
+                                                   \
+private:
+
+class NSObject {
+public:
+    NSObject() = default;
+    NSObject(const NSObject&) = delete;
+    NSObject& operator=(const NSObject&) = delete;
+
+    void retain() const noexcept { _extraRefCount.fetch_add(1, std::memory_order_relaxed); }
+    void release() const noexcept {
+        if (_extraRefCount.fetch_sub(1, std::memory_order_release) == 0) {
+            std::atomic_thread_fence(std::memory_order_acquire);
+            delete this;
+        }
+    }
+    // A snapshot: other threads may change the count at any time.
+    int32_t retainCount() const noexcept { return _extraRefCount.load(std::memory_order_relaxed) + 1; }
+
+    static Class* classObject();
+    virtual Class* objectClass() const;
+    bool isKindOfClass(const Class* cls) const;
+    bool isMemberOfClass(const Class* cls) const;
+    // True only for the runtime class objects themselves.
+    virtual bool isClassObject() const { return false; }
+
+    // "<ClassName: 0x...>" unless a class describes itself otherwise.
+    virtual Ref<NSString> description();
+    // The nested form used inside collection descriptions; plain description by default.
+    virtual Ref<NSString> descriptionWithLocale_indent(NSObject* locale, NSUInteger level);
+    // Identity unless a value class overrides it; equal objects must have equal hashes.
+    virtual bool isEqual(NSObject* other);
+    virtual NSUInteger hash();
+
+    // Immutable values answer themselves; classes without a copy raise NSInvalidArgumentException.
+    virtual id copy();
+    virtual id mutableCopy();
+
+protected:
+    virtual ~NSObject();
+    void resetExtraRefCount() noexcept { _extraRefCount.store(0, std::memory_order_relaxed); }
+
+private:
+    mutable std::atomic<int32_t> _extraRefCount{0};
+};
+
+// The object as a T when it is one, else null.
+template <class T>
+T* cast(NSObject* object) {
+    return dynamic_cast<T*>(object);
+}

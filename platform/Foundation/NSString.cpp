@@ -1,0 +1,285 @@
+#include "platform/Foundation/NSString.h"
+
+#include <unicode/uchar.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+#include <unicode/ustring.h>
+
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/Foundation/Class.h"
+#include "platform/Foundation/NSMutableArray.h"
+#include "platform/Foundation/NSException.h"
+#include "platform/Foundation/NSMutableString.h"
+#include "platform/Foundation/StringSearch.h"
+#include "platform/Foundation/UnicodeConversion.h"
+
+VORN_DEFINE_CLASS(NSString, NSObject)
+
+namespace {
+
+void checkRange(NSRange range, NSUInteger length, const char* operation) {
+    if (range.location > length || range.length > length - range.location) {
+        NSException::raise(NSRangeException,
+                           NSString::stringWithFormat(NS("-[NSString %s]: range {%u, %u} out of bounds; string length %u"),
+                                                      operation, range.location, range.length, length));
+    }
+}
+
+bool isSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v'; }
+
+std::string leadingNumberText(std::u16string_view text, bool allowFraction) {
+    size_t i = 0;
+    while (i < text.size() && isSpace(text[i]))
+        ++i;
+    std::string number;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        number.push_back(static_cast<char>(text[i++]));
+    bool sawExponent = false;
+    for (; i < text.size(); ++i) {
+        char16_t c = text[i];
+        if (c >= u'0' && c <= u'9') {
+            number.push_back(static_cast<char>(c));
+        } else if (allowFraction && c == u'.' && number.find('.') == std::string::npos && !sawExponent) {
+            number.push_back('.');
+        } else if (allowFraction && (c == u'e' || c == u'E') && !sawExponent) {
+            sawExponent = true;
+            number.push_back('e');
+            if (i + 1 < text.size() && (text[i + 1] == u'+' || text[i + 1] == u'-'))
+                number.push_back(static_cast<char>(text[++i]));
+        } else {
+            break;
+        }
+    }
+    return number;
+}
+
+}  // namespace
+
+Ref<NSString> NSString::string() { return make<NSString>(); }
+
+Ref<NSString> NSString::stringWithUTF16(std::u16string characters) { return make<NSString>(std::move(characters)); }
+
+Ref<NSString> NSString::stringWithCharacters_length(const unichar* characters, NSUInteger length) {
+    return make<NSString>(std::u16string(characters, length));
+}
+
+Ref<NSString> NSString::stringWithUTF8String(std::string_view utf8) {
+    std::optional<std::u16string> characters = utf16FromUTF8(utf8);
+    return characters ? make<NSString>(std::move(*characters)) : nullptr;
+}
+
+Ref<NSString> NSString::stringWithString(NSString* string) {
+    return make<NSString>(string ? std::u16string(string->characters()) : std::u16string());
+}
+
+Ref<NSString> NSString::stringWithFormatArguments(NSString* format, std::initializer_list<FormatArg> arguments) {
+    if (!format)
+        NSException::raise(NSInvalidArgumentException, NS("+[NSString stringWithFormat:]: nil format"));
+    return make<NSString>(formatUTF16(format->characters(), std::span(arguments.begin(), arguments.size())));
+}
+
+unichar NSString::characterAtIndex(NSUInteger index) const {
+    if (index >= _characters.size()) {
+        NSException::raise(NSRangeException,
+                           NSString::stringWithFormat(NS("-[NSString characterAtIndex:]: index %u beyond bounds %u"),
+                                                      index, length()));
+    }
+    return _characters[index];
+}
+
+void NSString::getCharacters_range(unichar* buffer, NSRange range) const {
+    checkRange(range, length(), "getCharacters:range:");
+    _characters.copy(buffer, range.length, range.location);
+}
+
+std::string NSString::UTF8String() const { return utf8FromUTF16(_characters); }
+
+Ref<NSString> NSString::substringWithRange(NSRange range) {
+    checkRange(range, length(), "substringWithRange:");
+    if (range.location == 0 && range.length == length() && !isKindOfClass(NSMutableString::classObject()))
+        return this;
+    return make<NSString>(_characters.substr(range.location, range.length));
+}
+
+Ref<NSString> NSString::substringFromIndex(NSUInteger index) {
+    checkRange(NSRange{index, 0}, length(), "substringFromIndex:");
+    return substringWithRange(NSRange{index, length() - index});
+}
+
+Ref<NSString> NSString::substringToIndex(NSUInteger index) {
+    checkRange(NSRange{0, index}, length(), "substringToIndex:");
+    return substringWithRange(NSRange{0, index});
+}
+
+bool NSString::isEqualToString(NSString* other) const { return other && _characters == other->_characters; }
+
+NSComparisonResult NSString::compare(NSString* other) const { return compare_options(other, 0); }
+
+NSComparisonResult NSString::compare_options(NSString* other, NSUInteger options) const {
+    return compare_options_range(other, options, NSRange{0, length()});
+}
+
+NSComparisonResult NSString::compare_options_range(NSString* other, NSUInteger options, NSRange range) const {
+    checkRange(range, length(), "compare:options:range:");
+    if (!other)
+        return NSOrderedDescending;
+    return compareUTF16(std::u16string_view(_characters).substr(range.location, range.length), other->characters(),
+                        options);
+}
+
+NSComparisonResult NSString::caseInsensitiveCompare(NSString* other) const {
+    return compare_options(other, NSCaseInsensitiveSearch);
+}
+
+bool NSString::hasPrefix(NSString* prefix) const {
+    return prefix && prefix->length() > 0 && std::u16string_view(_characters).starts_with(prefix->characters());
+}
+
+bool NSString::hasSuffix(NSString* suffix) const {
+    return suffix && suffix->length() > 0 && std::u16string_view(_characters).ends_with(suffix->characters());
+}
+
+NSRange NSString::rangeOfString(NSString* other) const { return rangeOfString_options(other, 0); }
+
+NSRange NSString::rangeOfString_options(NSString* other, NSUInteger options) const {
+    return rangeOfString_options_range(other, options, NSRange{0, length()});
+}
+
+NSRange NSString::rangeOfString_options_range(NSString* other, NSUInteger options, NSRange range) const {
+    checkRange(range, length(), "rangeOfString:options:range:");
+    if (!other)
+        return NSRange{static_cast<NSUInteger>(NSNotFound), 0};
+    NSRange found = searchUTF16(std::u16string_view(_characters).substr(range.location, range.length),
+                                other->characters(), options);
+    if (found.location != static_cast<NSUInteger>(NSNotFound))
+        found.location += range.location;
+    return found;
+}
+
+Ref<NSString> NSString::stringByAppendingString(NSString* other) {
+    if (!other)
+        NSException::raise(NSInvalidArgumentException, NS("-[NSString stringByAppendingString:]: nil argument"));
+    return make<NSString>(_characters + std::u16string(other->characters()));
+}
+
+Ref<NSString> NSString::stringByReplacingOccurrencesOfString_withString(NSString* target, NSString* replacement) {
+    if (!target || !replacement || target->length() == 0)
+        NSException::raise(NSInvalidArgumentException,
+                           NS("-[NSString stringByReplacingOccurrencesOfString:withString:]: nil or empty argument"));
+    auto copy = make<NSMutableString>(_characters);
+    copy->replaceOccurrencesOfString_withString_options_range(target, replacement, 0, NSRange{0, length()});
+    return make<NSString>(std::u16string(copy->characters()));
+}
+
+Ref<NSArray> NSString::componentsSeparatedByString(NSString* separator) {
+    auto components = make<NSMutableArray>();
+    if (!separator || separator->length() == 0) {
+        components->addObject(this);
+        return components;
+    }
+    std::u16string_view text = _characters;
+    std::u16string_view sep = separator->characters();
+    size_t start = 0;
+    while (true) {
+        size_t found = text.find(sep, start);
+        if (found == std::u16string_view::npos) {
+            components->addObject(make<NSString>(std::u16string(text.substr(start))));
+            break;
+        }
+        components->addObject(make<NSString>(std::u16string(text.substr(start, found - start))));
+        start = found + sep.size();
+    }
+    return components;
+}
+
+Ref<NSString> NSString::lowercaseString() {
+    icu::UnicodeString text(_characters.data(), static_cast<int32_t>(_characters.size()));
+    text.toLower(icu::Locale::getRoot());
+    return make<NSString>(std::u16string(text.getBuffer(), static_cast<size_t>(text.length())));
+}
+
+Ref<NSString> NSString::uppercaseString() {
+    icu::UnicodeString text(_characters.data(), static_cast<int32_t>(_characters.size()));
+    text.toUpper(icu::Locale::getRoot());
+    return make<NSString>(std::u16string(text.getBuffer(), static_cast<size_t>(text.length())));
+}
+
+Ref<NSString> NSString::capitalizedString() {
+    icu::UnicodeString result;
+    bool startOfWord = true;
+    for (int32_t i = 0; i < static_cast<int32_t>(_characters.size());) {
+        UChar32 c;
+        U16_NEXT(_characters.data(), i, static_cast<int32_t>(_characters.size()), c);
+        if (u_isUWhiteSpace(c)) {
+            result.append(c);
+            startOfWord = true;
+            continue;
+        }
+        icu::UnicodeString piece(c);
+        if (startOfWord)
+            piece.toTitle(nullptr, icu::Locale::getRoot(), U_TITLECASE_NO_BREAK_ADJUSTMENT | U_TITLECASE_NO_LOWERCASE);
+        else
+            piece.toLower(icu::Locale::getRoot());
+        result.append(piece);
+        startOfWord = false;
+    }
+    return make<NSString>(std::u16string(result.getBuffer(), static_cast<size_t>(result.length())));
+}
+
+int32_t NSString::intValue() const {
+    long long value = longLongValue();
+    if (value > INT32_MAX)
+        return INT32_MAX;
+    if (value < INT32_MIN)
+        return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+long long NSString::longLongValue() const {
+    std::string number = leadingNumberText(_characters, false);
+    return std::strtoll(number.c_str(), nullptr, 10);
+}
+
+double NSString::doubleValue() const {
+    std::string number = leadingNumberText(_characters, true);
+    return std::strtod(number.c_str(), nullptr);
+}
+
+bool NSString::boolValue() const {
+    size_t i = 0;
+    while (i < _characters.size() && isSpace(_characters[i]))
+        ++i;
+    if (i < _characters.size() && (_characters[i] == u'+' || _characters[i] == u'-'))
+        ++i;
+    while (i < _characters.size() && _characters[i] == u'0')
+        ++i;
+    if (i >= _characters.size())
+        return false;
+    char16_t c = _characters[i];
+    return c == u'Y' || c == u'y' || c == u'T' || c == u't' || (c >= u'1' && c <= u'9');
+}
+
+Ref<NSString> NSString::description() { return this; }
+
+bool NSString::isEqual(NSObject* other) {
+    if (other == this)
+        return true;
+    auto* string = cast<NSString>(other);
+    return string && _characters == string->_characters;
+}
+
+NSUInteger NSString::hash() {
+    uint32_t hash = 2166136261u;
+    for (char16_t c : _characters) {
+        hash ^= c;
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+id NSString::copy() { return this; }
+
+id NSString::mutableCopy() { return make<NSMutableString>(_characters); }

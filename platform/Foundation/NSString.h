@@ -1,0 +1,109 @@
+#pragma once
+// An immutable string of UTF-16 units: lengths, indexes and ranges count units, so a character
+// outside the Basic Multilingual Plane takes two.
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "platform/Foundation/NSObject.h"
+#include "platform/Foundation/StringFormat.h"
+
+class NSArray;
+
+enum NSStringCompareOptions : NSUInteger {
+    NSCaseInsensitiveSearch = 1,
+    NSLiteralSearch = 2,
+    NSBackwardsSearch = 4,
+    NSAnchoredSearch = 8,
+    NSNumericSearch = 64,
+    NSDiacriticInsensitiveSearch = 128,
+    NSWidthInsensitiveSearch = 256,
+    NSForcedOrderingSearch = 512,
+};
+inline NSStringCompareOptions operator|(NSStringCompareOptions a, NSStringCompareOptions b) {
+    return static_cast<NSStringCompareOptions>(static_cast<NSUInteger>(a) | static_cast<NSUInteger>(b));
+}
+
+class NSString : public NSObject {
+    VORN_DECLARE_CLASS(NSString)
+public:
+    NSString() = default;
+    explicit NSString(std::u16string characters) : _characters(std::move(characters)) {}
+
+    static Ref<NSString> string();
+    static Ref<NSString> stringWithUTF16(std::u16string characters);
+    static Ref<NSString> stringWithCharacters_length(const unichar* characters, NSUInteger length);
+    // Null when the bytes are not valid UTF-8.
+    static Ref<NSString> stringWithUTF8String(std::string_view utf8);
+    static Ref<NSString> stringWithString(NSString* string);
+    template <class... Args>
+    static Ref<NSString> stringWithFormat(NSString* format, const Args&... arguments) {
+        return stringWithFormatArguments(format, {FormatArg(arguments)...});
+    }
+    static Ref<NSString> stringWithFormatArguments(NSString* format, std::initializer_list<FormatArg> arguments);
+    // A string that lives for the whole process; NS("...") makes one per literal.
+    template <size_t N>
+    static NSString* literal(const char16_t (&characters)[N]) {
+        return make<NSString>(std::u16string(characters, N - 1)).leakRef();
+    }
+
+    NSUInteger length() const { return static_cast<NSUInteger>(_characters.size()); }
+    // Raises NSRangeException beyond the end.
+    unichar characterAtIndex(NSUInteger index) const;
+    void getCharacters_range(unichar* buffer, NSRange range) const;
+    std::u16string_view characters() const { return _characters; }
+    // UTF-8; a lone surrogate becomes U+FFFD.
+    std::string UTF8String() const;
+
+    Ref<NSString> substringWithRange(NSRange range);
+    Ref<NSString> substringFromIndex(NSUInteger index);
+    Ref<NSString> substringToIndex(NSUInteger index);
+
+    bool isEqualToString(NSString* other) const;
+    NSComparisonResult compare(NSString* other) const;
+    NSComparisonResult compare_options(NSString* other, NSUInteger options) const;
+    NSComparisonResult compare_options_range(NSString* other, NSUInteger options, NSRange range) const;
+    NSComparisonResult caseInsensitiveCompare(NSString* other) const;
+    bool hasPrefix(NSString* prefix) const;
+    bool hasSuffix(NSString* suffix) const;
+    // {NSNotFound, 0} when absent.
+    NSRange rangeOfString(NSString* other) const;
+    NSRange rangeOfString_options(NSString* other, NSUInteger options) const;
+    NSRange rangeOfString_options_range(NSString* other, NSUInteger options, NSRange range) const;
+
+    Ref<NSString> stringByAppendingString(NSString* other);
+    template <class... Args>
+    Ref<NSString> stringByAppendingFormat(NSString* format, const Args&... arguments) {
+        return stringByAppendingString(stringWithFormat(format, arguments...));
+    }
+    Ref<NSString> stringByReplacingOccurrencesOfString_withString(NSString* target, NSString* replacement);
+    Ref<NSArray> componentsSeparatedByString(NSString* separator);
+    Ref<NSString> lowercaseString();
+    Ref<NSString> uppercaseString();
+    Ref<NSString> capitalizedString();
+
+    // Leading white space is skipped and reading stops at the first character that does not fit;
+    // out-of-range values clamp to the type's limits.
+    int32_t intValue() const;
+    NSInteger integerValue() const { return intValue(); }
+    long long longLongValue() const;
+    double doubleValue() const;
+    float floatValue() const { return static_cast<float>(doubleValue()); }
+    // True for a leading "Y", "y", "T", "t" or non-zero digit.
+    bool boolValue() const;
+
+    Ref<NSString> description() override;
+    bool isEqual(NSObject* other) override;
+    NSUInteger hash() override;
+    id copy() override;
+    id mutableCopy() override;
+
+protected:
+    std::u16string _characters;
+};
+
+#define NS(text)                                                      \
+    ([]() -> NSString* {                                              \
+        static NSString* const vorn_literal = NSString::literal(u"" text); \
+        return vorn_literal;                                          \
+    }())

@@ -1,0 +1,45 @@
+#pragma once
+// A URL: an absolute string with its parts (scheme, user, password, host, port, path, query,
+// fragment) read out as RFC 3986 lays them down.
+#include "platform/Foundation/NSObject.h"
+
+class NSNumber;
+class NSString;
+
+class NSURL : public NSObject {
+    VORN_DECLARE_CLASS(NSURL)
+public:
+    // Null for text that is not a URL (no scheme, or characters a URL cannot hold).
+    static Ref<NSURL> URLWithString(NSString* string);
+    // A file URL for an absolute path; a relative path is taken from the current directory.
+    static Ref<NSURL> fileURLWithPath(NSString* path);
+    static Ref<NSURL> fileURLWithPath_isDirectory(NSString* path, bool isDirectory);
+
+    NSString* absoluteString() const { return _absoluteString; }
+    NSString* scheme() const { return _scheme; }
+    NSString* user() const { return _user; }
+    NSString* password() const { return _password; }
+    NSString* host() const { return _host; }
+    NSNumber* port() const { return _port; }
+    // Percent-decoded.
+    NSString* path() const { return _path; }
+    NSString* query() const { return _query; }
+    NSString* fragment() const { return _fragment; }
+    bool isFileURL() const;
+
+    Ref<NSString> description() override;
+    bool isEqual(NSObject* other) override;
+    NSUInteger hash() override;
+    id copy() override { return this; }
+
+private:
+    Ref<NSString> _absoluteString;
+    Ref<NSString> _scheme;
+    Ref<NSString> _user;
+    Ref<NSString> _password;
+    Ref<NSString> _host;
+    Ref<NSNumber> _port;
+    Ref<NSString> _path;
+    Ref<NSString> _query;
+    Ref<NSString> _fragment;
+};

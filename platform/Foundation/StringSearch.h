@@ -1,0 +1,10 @@
+#pragma once
+// Comparison and search of UTF-16 text under the string compare options (case, diacritic and
+// width insensitivity, numeric ordering, anchored and backwards search).
+#include <string_view>
+
+#include "platform/Foundation/NSTypes.h"
+
+NSComparisonResult compareUTF16(std::u16string_view a, std::u16string_view b, NSUInteger options);
+// The range in text, or {NSNotFound, 0}.
+NSRange searchUTF16(std::u16string_view text, std::u16string_view target, NSUInteger options);

@@ -1,0 +1,38 @@
+#include "platform/Foundation/UnicodeConversion.h"
+
+#include <unicode/ustring.h>
+
+#include <limits>
+#include <stdexcept>
+
+std::optional<std::u16string> utf16FromUTF8(std::string_view utf8) {
+    if (utf8.empty())
+        return std::u16string();
+    if (utf8.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+        return std::nullopt;
+    std::u16string result(utf8.size(), u'\0');
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strFromUTF8(result.data(), static_cast<int32_t>(result.size()), &length, utf8.data(),
+                  static_cast<int32_t>(utf8.size()), &status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    result.resize(static_cast<size_t>(length));
+    return result;
+}
+
+std::string utf8FromUTF16(std::u16string_view utf16) {
+    if (utf16.empty())
+        return std::string();
+    if (utf16.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max() / 3))
+        throw std::length_error("string too long for UTF-8 conversion");
+    std::string result(utf16.size() * 3, '\0');
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strToUTF8WithSub(result.data(), static_cast<int32_t>(result.size()), &length, utf16.data(),
+                       static_cast<int32_t>(utf16.size()), 0xFFFD, nullptr, &status);
+    if (U_FAILURE(status))
+        return std::string();
+    result.resize(static_cast<size_t>(length));
+    return result;
+}
