@@ -201,7 +201,7 @@ TEST(NSDateTQExtensions, SleepUntilDateWaitsOnlyForTheFuture) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(45));
 }
 
-TEST(DateStrings_Integration, HTTPDatesMatchPython) {
+TEST(HTTPDate_Integration, MatchesPython) {
     const double unixTimes[] = {0, 1337249472, 951782400 /* leap day 2000 */, 4102444799, 1e9 + 0.999, 86399.5};
     std::vector<std::string> lines;
     for (double t : unixTimes)
@@ -216,7 +216,7 @@ TEST(DateStrings_Integration, HTTPDatesMatchPython) {
         EXPECT_EQ(text(descriptionWithHTTPFormat(NSDate::dateWithTimeIntervalSince1970(unixTimes[i]))), python[i]);
 }
 
-TEST(DateStrings_Integration, XMLDateTimeReaderAgreesWithPython) {
+TEST(XMLDateReader_Integration, AgreesWithPython) {
     const char* accepted[] = {
         "2012-05-17T10:11:12Z",
         "2012-05-17T10:11:12.5Z",
