@@ -29,5 +29,6 @@
 #include "platform/Foundation/NSTimeZone.h"
 #include "platform/Foundation/NSTimer.h"
 #include "platform/Foundation/NSURL.h"
+#include "platform/Foundation/NSUndoManager.h"
 #include "platform/Foundation/NSUserDefaults.h"
 #include "platform/Foundation/Selector.h"
