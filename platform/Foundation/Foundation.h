@@ -13,6 +13,7 @@
 #include "platform/Foundation/NSException.h"
 #include "platform/Foundation/NSLocale.h"
 #include "platform/Foundation/NSLog.h"
+#include "platform/Foundation/NSKeyValueObserving.h"
 #include "platform/Foundation/NSMutableArray.h"
 #include "platform/Foundation/NSMutableString.h"
 #include "platform/Foundation/NSNull.h"
