@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds the test configuration (AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs every test, unit and integration.
+# UndefinedBehaviorSanitizer), runs the fuzzers for a bounded time, then runs every test,
+# unit and integration.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
 cmake --preset test >/dev/null
 cmake --build --preset test -j "$jobs"
-ctest --preset test -j "$jobs"
 scripts/fuzz.sh
+ctest --preset test -j "$jobs"

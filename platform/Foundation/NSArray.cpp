@@ -7,6 +7,7 @@
 #include "platform/Foundation/NSMutableArray.h"
 #include "platform/Foundation/NSMutableString.h"
 #include "platform/Foundation/NSSortDescriptor.h"
+#include "platform/Foundation/RangeCheck.h"
 
 VORN_DEFINE_CLASS(NSArray, NSObject)
 
@@ -77,10 +78,7 @@ Ref<NSArray> NSArray::arrayByAddingObjectsFromArray(NSArray* other) {
 }
 
 Ref<NSArray> NSArray::subarrayWithRange(NSRange range) {
-    if (range.location > count() || range.length > count() - range.location)
-        NSException::raise(NSRangeException,
-                           NSString::stringWithFormat(NS("-[NSArray subarrayWithRange:]: range {%u, %u} beyond bounds %u"),
-                                                      range.location, range.length, count()));
+    NSCheckRange(this, "subarrayWithRange:", range, count());
     return make<NSArray>(std::vector<id>(_objects.begin() + range.location, _objects.begin() + NSMaxRange(range)));
 }
 

@@ -6,18 +6,12 @@
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/NSException.h"
 #include "platform/Foundation/NSString.h"
+#include "platform/Foundation/RangeCheck.h"
 
 VORN_DEFINE_CLASS(NSData, NSObject)
 VORN_DEFINE_CLASS(NSMutableData, NSData)
 
 namespace {
-
-void checkRange(NSRange range, size_t length, const char* operation) {
-    if (range.location > length || range.length > length - range.location)
-        NSException::raise(NSRangeException,
-                           NSString::stringWithFormat(NS("-[NSData %s]: range {%u, %u} beyond length %u"), operation,
-                                                      range.location, range.length, NSUIntegerFromSize(length)));
-}
 
 std::vector<uint8_t> copyBytes(const void* bytes, NSUInteger length) {
     if (length == 0)
@@ -39,7 +33,7 @@ Ref<NSData> NSData::dataWithBytes_length(const void* bytes, NSUInteger length) {
 Ref<NSData> NSData::dataWithData(NSData* other) { return make<NSData>(other ? other->_bytes : std::vector<uint8_t>()); }
 
 Ref<NSData> NSData::subdataWithRange(NSRange range) {
-    checkRange(range, _bytes.size(), "subdataWithRange:");
+    NSCheckRange(this, "subdataWithRange:", range, length());
     return make<NSData>(std::vector<uint8_t>(_bytes.begin() + range.location, _bytes.begin() + NSMaxRange(range)));
 }
 
@@ -103,13 +97,13 @@ void NSMutableData::appendData(NSData* other) {
 void NSMutableData::increaseLengthBy(NSUInteger extra) { _bytes.resize(_bytes.size() + extra); }
 
 void NSMutableData::replaceBytesInRange_withBytes(NSRange range, const void* bytes) {
-    checkRange(range, _bytes.size(), "replaceBytesInRange:withBytes:");
+    NSCheckRange(this, "replaceBytesInRange:withBytes:", range, length());
     if (range.length)
         std::memcpy(_bytes.data() + range.location, bytes, range.length);
 }
 
 void NSMutableData::replaceBytesInRange_withBytes_length(NSRange range, const void* bytes, NSUInteger length) {
-    checkRange(range, _bytes.size(), "replaceBytesInRange:withBytes:length:");
+    NSCheckRange(this, "replaceBytesInRange:withBytes:length:", range, NSData::length());
     auto* start = static_cast<const uint8_t*>(bytes);
     std::vector<uint8_t> replacement = length ? std::vector<uint8_t>(start, start + length) : std::vector<uint8_t>();
     _bytes.erase(_bytes.begin() + range.location, _bytes.begin() + NSMaxRange(range));

@@ -12,6 +12,7 @@ inline NSString* const NSGenericException = NS("NSGenericException");
 inline NSString* const NSRangeException = NS("NSRangeException");
 inline NSString* const NSInvalidArgumentException = NS("NSInvalidArgumentException");
 inline NSString* const NSInternalInconsistencyException = NS("NSInternalInconsistencyException");
+inline NSString* const NSMallocException = NS("NSMallocException");
 
 class NSException : public std::exception {
 public:

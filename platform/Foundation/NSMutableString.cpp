@@ -2,20 +2,13 @@
 
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/NSException.h"
+#include "platform/Foundation/RangeCheck.h"
 
 #include <vector>
 
 VORN_DEFINE_CLASS(NSMutableString, NSString)
 
 namespace {
-
-void checkRange(NSRange range, NSUInteger length, const char* operation) {
-    if (range.location > length || range.length > length - range.location) {
-        NSException::raise(NSRangeException,
-                           NSString::stringWithFormat(NS("-[NSMutableString %s]: range {%u, %u} out of bounds; string length %u"),
-                                                      operation, range.location, range.length, length));
-    }
-}
 
 void checkArgument(NSString* argument, const char* operation) {
     if (!argument)
@@ -38,18 +31,18 @@ void NSMutableString::appendString(NSString* other) {
 
 void NSMutableString::insertString_atIndex(NSString* other, NSUInteger index) {
     checkArgument(other, "insertString:atIndex:");
-    checkRange(NSRange{index, 0}, length(), "insertString:atIndex:");
+    NSCheckRange(this, "insertString:atIndex:", NSRange{index, 0}, length());
     _characters.insert(index, other->characters());
 }
 
 void NSMutableString::deleteCharactersInRange(NSRange range) {
-    checkRange(range, length(), "deleteCharactersInRange:");
+    NSCheckRange(this, "deleteCharactersInRange:", range, length());
     _characters.erase(range.location, range.length);
 }
 
 void NSMutableString::replaceCharactersInRange_withString(NSRange range, NSString* replacement) {
     checkArgument(replacement, "replaceCharactersInRange:withString:");
-    checkRange(range, length(), "replaceCharactersInRange:withString:");
+    NSCheckRange(this, "replaceCharactersInRange:withString:", range, length());
     _characters.replace(range.location, range.length, replacement->characters());
 }
 
@@ -62,7 +55,7 @@ NSUInteger NSMutableString::replaceOccurrencesOfString_withString_options_range(
                                                                                 NSUInteger options, NSRange range) {
     checkArgument(target, "replaceOccurrencesOfString:withString:options:range:");
     checkArgument(replacement, "replaceOccurrencesOfString:withString:options:range:");
-    checkRange(range, length(), "replaceOccurrencesOfString:withString:options:range:");
+    NSCheckRange(this, "replaceOccurrencesOfString:withString:options:range:", range, length());
     if (target->length() == 0)
         return 0;
     // Find every match in the original text first, then replace from the end so earlier

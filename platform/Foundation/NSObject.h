@@ -70,3 +70,8 @@ template <class T>
 T* cast(NSObject* object) {
     return dynamic_cast<T*>(object);
 }
+// Casting a temporary keeps ownership, so the result cannot outlive the object.
+template <class T, class U>
+Ref<T> cast(Ref<U>&& object) {
+    return Ref<T>(dynamic_cast<T*>(object.get()));
+}

@@ -13,20 +13,13 @@
 #include "platform/Foundation/NSMutableArray.h"
 #include "platform/Foundation/NSException.h"
 #include "platform/Foundation/NSMutableString.h"
+#include "platform/Foundation/RangeCheck.h"
 #include "platform/Foundation/StringSearch.h"
 #include "platform/Foundation/UnicodeConversion.h"
 
 VORN_DEFINE_CLASS(NSString, NSObject)
 
 namespace {
-
-void checkRange(NSRange range, NSUInteger length, const char* operation) {
-    if (range.location > length || range.length > length - range.location) {
-        NSException::raise(NSRangeException,
-                           NSString::stringWithFormat(NS("-[NSString %s]: range {%u, %u} out of bounds; string length %u"),
-                                                      operation, range.location, range.length, length));
-    }
-}
 
 bool isSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v'; }
 
@@ -91,26 +84,26 @@ unichar NSString::characterAtIndex(NSUInteger index) const {
 }
 
 void NSString::getCharacters_range(unichar* buffer, NSRange range) const {
-    checkRange(range, length(), "getCharacters:range:");
+    NSCheckRange(this, "getCharacters:range:", range, length());
     _characters.copy(buffer, range.length, range.location);
 }
 
 std::string NSString::UTF8String() const { return utf8FromUTF16(_characters); }
 
 Ref<NSString> NSString::substringWithRange(NSRange range) {
-    checkRange(range, length(), "substringWithRange:");
+    NSCheckRange(this, "substringWithRange:", range, length());
     if (range.location == 0 && range.length == length() && !isKindOfClass(NSMutableString::classObject()))
         return this;
     return make<NSString>(_characters.substr(range.location, range.length));
 }
 
 Ref<NSString> NSString::substringFromIndex(NSUInteger index) {
-    checkRange(NSRange{index, 0}, length(), "substringFromIndex:");
+    NSCheckRange(this, "substringFromIndex:", NSRange{index, 0}, length());
     return substringWithRange(NSRange{index, length() - index});
 }
 
 Ref<NSString> NSString::substringToIndex(NSUInteger index) {
-    checkRange(NSRange{0, index}, length(), "substringToIndex:");
+    NSCheckRange(this, "substringToIndex:", NSRange{0, index}, length());
     return substringWithRange(NSRange{0, index});
 }
 
@@ -123,7 +116,7 @@ NSComparisonResult NSString::compare_options(NSString* other, NSUInteger options
 }
 
 NSComparisonResult NSString::compare_options_range(NSString* other, NSUInteger options, NSRange range) const {
-    checkRange(range, length(), "compare:options:range:");
+    NSCheckRange(this, "compare:options:range:", range, length());
     if (!other)
         return NSOrderedDescending;
     return compareUTF16(std::u16string_view(_characters).substr(range.location, range.length), other->characters(),
@@ -149,7 +142,7 @@ NSRange NSString::rangeOfString_options(NSString* other, NSUInteger options) con
 }
 
 NSRange NSString::rangeOfString_options_range(NSString* other, NSUInteger options, NSRange range) const {
-    checkRange(range, length(), "rangeOfString:options:range:");
+    NSCheckRange(this, "rangeOfString:options:range:", range, length());
     if (!other)
         return NSRange{static_cast<NSUInteger>(NSNotFound), 0};
     NSRange found = searchUTF16(std::u16string_view(_characters).substr(range.location, range.length),

@@ -12,5 +12,101 @@ TEST(NSString, CountsUTF16UnitsAndKeepsSurrogatePairsApart) {
     EXPECT_EQ(text->characterAtIndex(2), 0xDE00);
     EXPECT_EQ(text->characterAtIndex(3), u'z');
     EXPECT_EQ(text->UTF8String(), "a\xF0\x9F\x98\x80z");
+    EXPECT_EQ(text->substringWithRange(NSMakeRange(1, 2))->UTF8String(), "\xF0\x9F\x98\x80");
     EXPECT_THROW(text->characterAtIndex(4), NSException);
+    EXPECT_THROW(text->substringWithRange(NSMakeRange(3, 2)), NSException);
+}
+
+TEST(NSString, RefusesInvalidUTF8AndWritesLoneSurrogatesAsReplacement) {
+    EXPECT_FALSE(NSString::stringWithUTF8String("\xC3("));
+    Ref<NSString> lone = NSString::stringWithUTF16(std::u16string(1, char16_t(0xD800)) + u"x");
+    EXPECT_EQ(lone->UTF8String(), "\xEF\xBF\xBDx");
+}
+
+TEST(NSString, EqualityIsByUnitsAndHashFollowsIt) {
+    Ref<NSString> a = NSString::stringWithUTF8String("caf\xC3\xA9");
+    Ref<NSMutableString> b = NSMutableString::stringWithString(a);
+    EXPECT_NE(static_cast<NSObject*>(a.get()), static_cast<NSObject*>(b.get()));
+    EXPECT_TRUE(a->isEqual(b));
+    EXPECT_EQ(a->hash(), b->hash());
+    // Decomposed e + combining acute is a different sequence of units.
+    Ref<NSString> decomposed = NSString::stringWithUTF8String("cafe\xCC\x81");
+    EXPECT_FALSE(a->isEqual(decomposed));
+    EXPECT_EQ(a->compare(decomposed), NSOrderedSame);
+    EXPECT_NE(a->compare_options(decomposed, NSLiteralSearch), NSOrderedSame);
+}
+
+TEST(NSString, CompareHonoursOptions) {
+    struct Case {
+        const char* a;
+        const char* b;
+        NSUInteger options;
+        NSComparisonResult expected;
+    };
+    const Case cases[] = {
+        {"abc", "abd", 0, NSOrderedAscending},
+        {"ABC", "abc", 0, NSOrderedAscending},
+        {"ABC", "abc", NSCaseInsensitiveSearch, NSOrderedSame},
+        {"Stra\xC3\x9F" "e", "STRASSE", NSCaseInsensitiveSearch, NSOrderedSame},
+        {"r\xC3\xA9sum\xC3\xA9", "resume", NSDiacriticInsensitiveSearch, NSOrderedSame},
+        {"R\xC3\xA9sum\xC3\xA9", "resume", NSDiacriticInsensitiveSearch | NSCaseInsensitiveSearch, NSOrderedSame},
+        {"file9", "file10", 0, NSOrderedDescending},
+        {"file9", "file10", NSNumericSearch, NSOrderedAscending},
+        {"file010", "file10", NSNumericSearch, NSOrderedSame},
+        {"ab", "abc", 0, NSOrderedAscending},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(NSString::stringWithUTF8String(c.a)->compare_options(NSString::stringWithUTF8String(c.b), c.options),
+                  c.expected)
+            << c.a << " vs " << c.b << " options " << c.options;
+    }
+}
+
+TEST(NSString, SearchMapsFoldedMatchesBackToOriginalUnits) {
+    Ref<NSString> text = NSString::stringWithUTF8String("x\xF0\x9F\x98\x80 Caf\xC3\xA9 caf\xC3\xA9");
+    NSRange first = text->rangeOfString_options(NS("CAFE"), NSCaseInsensitiveSearch | NSDiacriticInsensitiveSearch);
+    EXPECT_EQ(first, NSMakeRange(4, 4));
+    NSRange last = text->rangeOfString_options(NS("caf"), NSBackwardsSearch);
+    EXPECT_EQ(last, NSMakeRange(9, 3));
+    EXPECT_EQ(text->rangeOfString_options(NS("Caf"), NSAnchoredSearch).location, static_cast<NSUInteger>(NSNotFound));
+    EXPECT_EQ(text->rangeOfString(NS("")).location, static_cast<NSUInteger>(NSNotFound));
+    EXPECT_TRUE(text->hasPrefix(NS("x")));
+    EXPECT_FALSE(text->hasPrefix(NS("")));
+}
+
+TEST(NSString, NumericValuesReadTheLeadingNumber) {
+    EXPECT_EQ(NS("  42abc")->intValue(), 42);
+    EXPECT_EQ(NS("-17")->intValue(), -17);
+    EXPECT_EQ(NS("99999999999")->intValue(), INT32_MAX);
+    EXPECT_EQ(NS("99999999999")->longLongValue(), 99999999999LL);
+    EXPECT_DOUBLE_EQ(NS(" 2.5e2x")->doubleValue(), 250.0);
+    EXPECT_EQ(NS("abc")->intValue(), 0);
+    EXPECT_TRUE(NS(" yes")->boolValue());
+    EXPECT_TRUE(NS("007")->boolValue());
+    EXPECT_FALSE(NS("000")->boolValue());
+    EXPECT_FALSE(NS("no")->boolValue());
+}
+
+TEST(NSString, CaseMappingAndReplacement) {
+    EXPECT_EQ(NSString::stringWithUTF8String("stra\xC3\x9F" "e")->uppercaseString()->UTF8String(), "STRASSE");
+    EXPECT_EQ(NS("hello wORLD")->capitalizedString()->UTF8String(), "Hello World");
+    EXPECT_EQ(NS("a-b-c")->stringByReplacingOccurrencesOfString_withString(NS("-"), NS("--"))->UTF8String(), "a--b--c");
+    Ref<NSArray> parts = NS("a,,b")->componentsSeparatedByString(NS(","));
+    ASSERT_EQ(parts->count(), 3u);
+    EXPECT_TRUE(parts->objectAtIndex(1)->isEqual(NS("")));
+}
+
+TEST(NSString, MutableCopiesAreIndependent) {
+    Ref<NSMutableString> text = NSMutableString::stringWithString(NS("abc"));
+    id frozen = text->copy();
+    text->appendString(NS("def"));
+    text->insertString_atIndex(NS("_"), 0);
+    text->deleteCharactersInRange(NSMakeRange(1, 1));
+    EXPECT_EQ(text->UTF8String(), "_bcdef");
+    EXPECT_TRUE(frozen->isEqual(NS("abc")));
+    EXPECT_FALSE(cast<NSMutableString>(frozen));
+    EXPECT_EQ(text->replaceOccurrencesOfString_withString_options_range(NS("B"), NS("x"), NSCaseInsensitiveSearch,
+                                                                        NSMakeRange(0, text->length())),
+              1u);
+    EXPECT_EQ(text->UTF8String(), "_xcdef");
 }

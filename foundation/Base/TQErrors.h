@@ -1,0 +1,6 @@
+#pragma once
+// The foundation library's own error domain; each operation that reports into it documents its
+// code.
+#include "platform/Foundation/NSString.h"
+
+inline NSString* const TQErrorDomain = NS("com.tarvelworks.framework.TarvelFoundation.ErrorDomain");

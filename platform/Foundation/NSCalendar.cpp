@@ -1,0 +1,152 @@
+#include "platform/Foundation/NSCalendar.h"
+
+#include <unicode/gregocal.h>
+#include <unicode/timezone.h>
+
+#include <cmath>
+
+#include "platform/Foundation/Class.h"
+#include "platform/Foundation/NSDate.h"
+#include "platform/Foundation/NSDateComponents.h"
+#include "platform/Foundation/NSString.h"
+#include "platform/Foundation/NSTimeZone.h"
+
+VORN_DEFINE_CLASS(NSCalendar, NSObject)
+
+namespace {
+
+// ICU keeps moments within about 5.8 million years of 1970.
+constexpr double representableMilliseconds = 1.8e17;
+
+bool representable(double milliseconds) { return std::isfinite(milliseconds) && std::fabs(milliseconds) <= representableMilliseconds; }
+
+Ref<NSDate> dateFromMilliseconds(double milliseconds) {
+    if (!representable(milliseconds))
+        return nullptr;
+    return NSDate::dateWithTimeIntervalSince1970(milliseconds / 1000.0);
+}
+
+}  // namespace
+
+NSCalendar::NSCalendar() : _timeZone(NSTimeZone::defaultTimeZone()) {
+    UErrorCode status = U_ZERO_ERROR;
+    _calendar = std::make_unique<icu::GregorianCalendar>(_timeZone->icuTimeZone(), status);
+    _calendar->setLenient(true);
+}
+
+NSCalendar::~NSCalendar() = default;
+
+Ref<NSCalendar> NSCalendar::calendarWithIdentifier(NSString* identifier) {
+    if (!identifier || !identifier->isEqualToString(NSCalendarIdentifierGregorian))
+        return nullptr;
+    return make<NSCalendar>();
+}
+
+Ref<NSCalendar> NSCalendar::currentCalendar() { return make<NSCalendar>(); }
+
+Ref<NSTimeZone> NSCalendar::timeZone() {
+    std::lock_guard guard(_lock);
+    return _timeZone;
+}
+
+void NSCalendar::setTimeZone(NSTimeZone* zone) {
+    if (!zone)
+        return;
+    std::lock_guard guard(_lock);
+    _timeZone = zone;
+    _calendar->setTimeZone(zone->icuTimeZone());
+}
+
+Ref<NSDateComponents> NSCalendar::components_fromDate(NSCalendarUnit units, NSDate* date) {
+    if (!date)
+        return nullptr;
+    double milliseconds = date->timeIntervalSince1970() * 1000.0;
+    if (!representable(milliseconds))
+        return nullptr;
+    std::lock_guard guard(_lock);
+    UErrorCode status = U_ZERO_ERROR;
+    _calendar->setTime(milliseconds, status);
+    const std::pair<NSCalendarUnit, UCalendarDateFields> fields[] = {
+        {NSCalendarUnitEra, UCAL_ERA},         {NSCalendarUnitYear, UCAL_YEAR},
+        {NSCalendarUnitMonth, UCAL_MONTH},     {NSCalendarUnitDay, UCAL_DATE},
+        {NSCalendarUnitHour, UCAL_HOUR_OF_DAY}, {NSCalendarUnitMinute, UCAL_MINUTE},
+        {NSCalendarUnitSecond, UCAL_SECOND},   {NSCalendarUnitWeekday, UCAL_DAY_OF_WEEK},
+    };
+    NSInteger values[std::size(fields)] = {};
+    for (size_t i = 0; i < std::size(fields); ++i)
+        if (units & fields[i].first)
+            values[i] = _calendar->get(fields[i].second, status);
+    if (U_FAILURE(status))
+        return nullptr;
+    Ref<NSDateComponents> components = make<NSDateComponents>();
+    if (units & NSCalendarUnitEra)
+        components->setEra(values[0]);
+    if (units & NSCalendarUnitYear)
+        components->setYear(values[1]);
+    if (units & NSCalendarUnitMonth)
+        components->setMonth(values[2] + 1);
+    if (units & NSCalendarUnitDay)
+        components->setDay(values[3]);
+    if (units & NSCalendarUnitHour)
+        components->setHour(values[4]);
+    if (units & NSCalendarUnitMinute)
+        components->setMinute(values[5]);
+    if (units & NSCalendarUnitSecond)
+        components->setSecond(values[6]);
+    if (units & NSCalendarUnitWeekday)
+        components->setWeekday(values[7]);
+    return components;
+}
+
+Ref<NSDate> NSCalendar::dateFromComponents(NSDateComponents* components) {
+    if (!components)
+        return nullptr;
+    auto valueOr = [](NSInteger value, NSInteger fallback) {
+        return value == NSDateComponentUndefined ? fallback : value;
+    };
+    std::lock_guard guard(_lock);
+    _calendar->clear();
+    _calendar->set(UCAL_ERA, valueOr(components->era(), icu::GregorianCalendar::AD));
+    _calendar->set(UCAL_YEAR, valueOr(components->year(), 1));
+    _calendar->set(UCAL_MONTH, valueOr(components->month(), 1) - 1);
+    _calendar->set(UCAL_DATE, valueOr(components->day(), 1));
+    _calendar->set(UCAL_HOUR_OF_DAY, valueOr(components->hour(), 0));
+    _calendar->set(UCAL_MINUTE, valueOr(components->minute(), 0));
+    _calendar->set(UCAL_SECOND, valueOr(components->second(), 0));
+    UErrorCode status = U_ZERO_ERROR;
+    double milliseconds = _calendar->getTime(status);
+    return U_SUCCESS(status) ? dateFromMilliseconds(milliseconds) : nullptr;
+}
+
+Ref<NSDate> NSCalendar::dateByAddingComponents_toDate_options(NSDateComponents* components, NSDate* date, NSUInteger) {
+    if (!components || !date)
+        return nullptr;
+    double milliseconds = date->timeIntervalSince1970() * 1000.0;
+    if (!representable(milliseconds))
+        return nullptr;
+    const std::pair<NSInteger, UCalendarDateFields> amounts[] = {
+        {components->era(), UCAL_ERA},        {components->year(), UCAL_YEAR},
+        {components->month(), UCAL_MONTH},    {components->day(), UCAL_DATE},
+        {components->hour(), UCAL_HOUR_OF_DAY}, {components->minute(), UCAL_MINUTE},
+        {components->second(), UCAL_SECOND},
+    };
+    std::lock_guard guard(_lock);
+    UErrorCode status = U_ZERO_ERROR;
+    _calendar->setTime(milliseconds, status);
+    for (const auto& [amount, field] : amounts)
+        if (amount != NSDateComponentUndefined && amount != 0)
+            _calendar->add(field, amount, status);
+    // The calendar counts whole milliseconds; the part below one is carried over unchanged.
+    double result = _calendar->getTime(status) + (milliseconds - std::floor(milliseconds));
+    return U_SUCCESS(status) ? dateFromMilliseconds(result) : nullptr;
+}
+
+Ref<NSString> NSCalendar::description() {
+    return NSString::stringWithFormat(NS("<NSCalendar: %@ in %@>"), calendarIdentifier(), timeZone()->name());
+}
+
+id NSCalendar::copy() {
+    Ref<NSCalendar> other = make<NSCalendar>();
+    other->setTimeZone(timeZone());
+    return other;
+}

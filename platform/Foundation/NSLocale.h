@@ -1,0 +1,37 @@
+#pragma once
+// A locale: the language and region whose conventions formatters follow. Backed by ICU.
+#include <memory>
+
+#include <unicode/uversion.h>
+
+#include "platform/Foundation/NSObject.h"
+
+U_NAMESPACE_BEGIN
+class Locale;
+U_NAMESPACE_END
+
+class NSString;
+
+class NSLocale : public NSObject {
+    VORN_DECLARE_CLASS(NSLocale)
+public:
+    // "en_US", "de_CH"...
+    explicit NSLocale(NSString* identifier);
+    ~NSLocale() override;
+
+    static Ref<NSLocale> localeWithLocaleIdentifier(NSString* identifier) { return make<NSLocale>(identifier); }
+    // The user's locale, from the process environment.
+    static Ref<NSLocale> currentLocale();
+
+    NSString* localeIdentifier() const { return _identifier; }
+    const icu::Locale& icuLocale() const { return *_locale; }
+
+    Ref<NSString> description() override;
+    bool isEqual(NSObject* other) override;
+    NSUInteger hash() override;
+    id copy() override { return this; }
+
+private:
+    std::unique_ptr<icu::Locale> _locale;
+    Ref<NSString> _identifier;
+};
