@@ -1,0 +1,61 @@
+#include "object-database/VYVModel.h"
+
+#include "object-database/VYVEntity.h"
+#include "object-database/VYVErrors.h"
+#include "platform/Foundation/Class.h"
+#include "platform/Foundation/NSSet.h"
+
+VORN_DEFINE_CLASS(VYVModel, TQObject)
+
+VYVModel::~VYVModel() {
+    for (const auto& entry : *_entitiesByName)
+        static_cast<VYVEntity*>(entry.value.get())->_breakRelationshipCycles();
+}
+
+NSString* VYVModel::internName(NSString* name) {
+    static NSMutableSet* const names = make<NSMutableSet>().leakRef();
+    if (!name)
+        return nullptr;
+    if (auto* interned = static_cast<NSString*>(names->member(name)))
+        return interned;
+    id registered = name->copy();
+    names->addObject(registered);
+    return static_cast<NSString*>(registered.get());
+}
+
+VYVEntity* VYVModel::entityNamed(NSString* name) const {
+    return static_cast<VYVEntity*>(_entitiesByName->objectForKey(name));
+}
+
+void VYVModel::setPath(NSString* path) { _path = path ? NSString::stringWithString(path) : nullptr; }
+
+bool VYVModel::addEntity_error(VYVEntity* entity, Ref<NSError>* outError) {
+    if (entity->name()->isEqualToString(NS("VYVMetadata"))) {
+        VYVFillError(outError, VYVModelLoadError, NS("Unable to load model."), NS("Entity name '%@' is reserved."),
+                     entity->name());
+        return false;
+    }
+    if (entityNamed(entity->name())) {
+        VYVFillError(outError, VYVModelLoadError, NS("Unable to load model."),
+                     NS("Model '%@' has multiple properties named '%@'."), _path, entity->name());
+        return false;
+    }
+    static_cast<NSMutableDictionary*>(_entitiesByName.get())->setObject_forKey(entity, entity->name());
+    return true;
+}
+
+bool VYVModel::finishLoading_error(Ref<NSError>* outError) {
+    _entitiesByName = static_cast<NSDictionary*>(_entitiesByName->copy().get());
+    for (const auto& entry : *_entitiesByName) {
+        if (!static_cast<VYVEntity*>(entry.value.get())->finalizeModelLoading(outError))
+            return false;
+    }
+    return true;
+}
+
+Ref<NSMutableDictionary> VYVModel::debugDictionary() {
+    Ref<NSMutableDictionary> dictionary = TQObject::debugDictionary();
+    dictionary->setValue_forKey(_path, NS("path"));
+    dictionary->setValue_forKey(_entitiesByName->allKeys(), NS("entities"));
+    return dictionary;
+}
