@@ -32,10 +32,6 @@ int32_t columnType(VYVProperty* property) {
     return static_cast<VYVRelationship*>(property)->destinationEntity()->primaryKeyAttribute()->type();
 }
 
-VYVFetchContext fetchContextFor(VYVEntity* entity) {
-    NSArray* columns = entity->_schemaProperties();
-    return VYVFetchContext{entity, columns, columns->indexOfObjectIdenticalTo(entity->primaryKeyAttribute())};
-}
 
 // The identity of the current row's object.
 Ref<VYVObjectID> rowObjectID(sqlite3* sqlite, VYVSQLStatement* statement, const VYVFetchContext& fetch,
@@ -140,16 +136,25 @@ bool VYVLoadRowIntoObject(sqlite3* sqlite, VYVSQLStatement* statement, VYVObject
         bool wasDisabled;
         ~Restore() { object->_setChangeProcessingDisabled(wasDisabled); }
     } restore{object, wasDisabled};
-    for (NSUInteger column = fetch.properties->count(); column-- > 0;) {
-        if (column == fetch.primaryKeyIndex)
-            continue;
-        auto* property = static_cast<VYVProperty*>(fetch.properties->objectAtIndex(column));
+    for (const VYVFetchContext::Column& column : fetch.columns) {
         id value;
-        if (!VYVColumnValueOfType(sqlite, statement, static_cast<int>(column), &value, columnType(property), outError))
+        if (!VYVColumnValueOfType(sqlite, statement, column.index, &value, column.type, outError))
             return false;
-        object->_setSlot(property, value);
+        object->_setSlot(column.property, value);
     }
     return true;
+}
+
+VYVFetchContext::VYVFetchContext(VYVEntity* entity)
+    : entity(entity),
+      properties(entity->_schemaProperties()),
+      primaryKeyIndex(properties->indexOfObjectIdenticalTo(entity->primaryKeyAttribute())) {
+    for (NSUInteger index = properties->count(); index-- > 0;) {
+        if (index == primaryKeyIndex)
+            continue;
+        auto* property = static_cast<VYVProperty*>(properties->objectAtIndex(index));
+        columns.push_back(Column{property, columnType(property), static_cast<int>(index)});
+    }
 }
 
 Ref<NSMutableArray> VYVEditingContext::executeFetchRequest_error(VYVFetchRequest* request, Ref<NSError>* outError) {
@@ -162,7 +167,7 @@ Ref<NSMutableArray> VYVEditingContext::executeFetchRequest_error(VYVFetchRequest
     if (_database->connectedURL() && !_database->isFreshlyCreated()) {
         if (logging)
             VYVWriteSQLLogLine(NS("/* SQL fetch: %@  reason: %@ */ "), entity->name(), reasonOrUnknown(request));
-        FetchRows rows{this, fetchContextFor(entity), result, {}};
+        FetchRows rows{this, VYVFetchContext(entity), result, {}};
         Ref<VYVSQLStatement> statement = make<VYVSQLStatement>()->initSelectProperties_fromEntity_database_predicate_error(
             rows.fetch.properties, entity, _database, predicate, outError);
         if (!statement)
@@ -230,7 +235,7 @@ void VYVEditingContextFillFault(VYVEditingContext* context, VYVObject* object) {
         VYVEditingContext* context;
         VYVFetchContext fetch;
         int rows = 0;
-    } fill{context, fetchContextFor(entity)};
+    } fill{context, VYVFetchContext(entity)};
     auto fillRow = [](sqlite3* sqlite, VYVSQLStatement* row, void* info, Ref<NSError>* outError) {
         auto& fill = *static_cast<FillRows*>(info);
         Ref<VYVObjectID> objectID = rowObjectID(sqlite, row, fill.fetch, outError);

@@ -3,16 +3,31 @@
 // to-many relationships filled when first touched. Runs on the thread that uses the context; a
 // fault is filled during the call that touches it.
 #include "object-database/VYVEditingContext.h"
+#include <vector>
+
 #include "platform/Foundation/NSMutableArray.h"
 
 struct sqlite3;
+class VYVProperty;
 class VYVSQLStatement;
 
-// The columns a fetch reads and where the primary key is among them.
+// The columns a fetch reads (all the entity's schema columns) and where the primary key is among
+// them, worked out once per fetch rather than once per row.
 struct VYVFetchContext {
+    struct Column {
+        VYVProperty* property;
+        // The attribute's type, or for a to-one relationship its destination's key type.
+        int32_t type;
+        int index;
+    };
+
+    explicit VYVFetchContext(VYVEntity* entity);
+
     VYVEntity* entity;
     NSArray* properties;
     NSUInteger primaryKeyIndex;
+    // Every column but the primary key, from the last to the first.
+    std::vector<Column> columns;
 };
 
 // Fills an object fault from its row; raises NSObjectInaccessibleException when it cannot, the

@@ -9,7 +9,11 @@ VORN_DEFINE_CLASS(VYVObjectID, KZObject)
 VYVObjectID::~VYVObjectID() = default;
 
 VYVObjectID::VYVObjectID(VYVEntity* entity, NSObject* primaryKey)
-    : _entity(entity), _primaryKey(primaryKey ? primaryKey->copy() : nullptr) {}
+    : _entity(entity), _primaryKey(primaryKey ? primaryKey->copy() : nullptr) {
+    // Kept, since an identity is hashed at every look-up in a context's registry.
+    auto address = reinterpret_cast<uintptr_t>(entity);
+    _hash = (_primaryKey ? _primaryKey->hash() : 0) ^ static_cast<NSUInteger>(address ^ (address >> 32));
+}
 
 bool VYVObjectID::isEqual(NSObject* other) {
     if (other == this)
@@ -20,10 +24,7 @@ bool VYVObjectID::isEqual(NSObject* other) {
     return _primaryKey == identity->_primaryKey || (_primaryKey && _primaryKey->isEqual(identity->_primaryKey));
 }
 
-NSUInteger VYVObjectID::hash() {
-    auto address = reinterpret_cast<uintptr_t>(_entity.get());
-    return (_primaryKey ? _primaryKey->hash() : 0) ^ static_cast<NSUInteger>(address ^ (address >> 32));
-}
+NSUInteger VYVObjectID::hash() { return _hash; }
 
 Ref<NSString> VYVObjectID::shortDescription() {
     return NSString::stringWithFormat(NS("<%s:%p %@/%@>"), objectClass()->name().c_str(), static_cast<void*>(this),

@@ -27,4 +27,5 @@ public:
 private:
     Ref<VYVEntity> _entity;
     id _primaryKey;
+    NSUInteger _hash;
 };

@@ -11,6 +11,14 @@ std::optional<std::u16string> utf16FromUTF8(std::string_view utf8) {
     if (utf8.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
         return std::nullopt;
     std::u16string result(utf8.size(), u'\0');
+    // Most text read from files and databases is ASCII, which widens unit by unit.
+    size_t ascii = 0;
+    while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80) {
+        result[ascii] = static_cast<char16_t>(utf8[ascii]);
+        ++ascii;
+    }
+    if (ascii == utf8.size())
+        return result;
     int32_t length = 0;
     UErrorCode status = U_ZERO_ERROR;
     u_strFromUTF8(result.data(), static_cast<int32_t>(result.size()), &length, utf8.data(),

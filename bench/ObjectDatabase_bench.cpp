@@ -1,0 +1,242 @@
+// The object database against SQLite driven by hand, on the same rows of the same schema in the
+// same run: saving 10,000 new objects of a four-attribute entity in one save against prepared
+// INSERTs in one transaction, and fetching them with a predicate on an indexed attribute,
+// reading every attribute, against a prepared SELECT stepping the rows. The figures to compare
+// are the ratios of each pair; "heap bytes per object" is what the fetched objects, their values
+// and their registration cost, "of which values" what the values alone cost.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "object-database/TestSupport/VYVTestModel.h"
+#include "object-database/VYVDatabase.h"
+#include "object-database/VYVEditingContext.h"
+#include "object-database/VYVEntity+VYVEditingContext.h"
+#include "object-database/VYVFetchRequest.h"
+#include "object-database/VYVObject.h"
+#include "object-database/VYVPredicateBuilding.h"
+#include "platform/Foundation/Foundation.h"
+
+namespace {
+
+constexpr int rowCount = 10000;
+
+Ref<VYVModel> itemModel() {
+    static Ref<VYVModel> model = vorn_test::buildModel(
+        {{{{"name", "Item"}, {"class", "VYVObject"}},
+          {vorn_test::primaryKey(),
+           {{"name", "name"}, {"type", "string"}},
+           {{"name", "rank"}, {"type", "int32"}},
+           {{"name", "added"}, {"type", "date"}},
+           {{"name", "flagged"}, {"type", "boolean"}}},
+          {}}});
+    return model;
+}
+
+// A new database file with the item table and an index on its rank.
+class Store {
+public:
+    Store() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vyv-bench-XXXXXX").string();
+        _folder = mkdtemp(pattern.data());
+        database = make<VYVDatabase>(itemModel());
+        database->connectToURL_error(NSURL::fileURLWithPath(NSString::stringWithUTF8String(path())), nullptr);
+        database->executeSQLWithoutResults_error(NS("CREATE INDEX Item_rank ON Item (rank)"), nullptr);
+        // Past its first save a database reads its rows back; a fresh one has none to read.
+        database->_beginTransaction(nullptr);
+        database->_commitTransaction(nullptr);
+        database->didSave();
+    }
+    ~Store() {
+        database = nullptr;
+        std::filesystem::remove_all(_folder);
+    }
+    std::string path() const { return _folder + "/bench.db"; }
+
+    Ref<VYVDatabase> database;
+
+private:
+    std::string _folder;
+};
+
+struct Rows {
+    std::vector<std::string> keys;
+    std::vector<std::string> names;
+    std::vector<Ref<NSString>> keyObjects;
+    std::vector<Ref<NSString>> nameObjects;
+
+    Rows() {
+        for (int index = 0; index < rowCount; ++index) {
+            keys.push_back("item" + std::to_string(index));
+            names.push_back("Item number " + std::to_string(index));
+            keyObjects.push_back(NSString::stringWithUTF8String(keys.back()));
+            nameObjects.push_back(NSString::stringWithUTF8String(names.back()));
+        }
+    }
+    static double added(int index) { return 100000.0 + index; }
+};
+
+const Rows& rows() {
+    static Rows shared;
+    return shared;
+}
+
+// The attribute names as the task model uses them: interned, so a property is found without
+// comparing text.
+struct Keys {
+    NSString* name = VYVModel::internName(NS("name"));
+    NSString* rank = VYVModel::internName(NS("rank"));
+    NSString* added = VYVModel::internName(NS("added"));
+    NSString* flagged = VYVModel::internName(NS("flagged"));
+};
+
+void insertWithObjects(Store& store) {
+    static const Keys keys;
+    Ref<VYVEditingContext> context = make<VYVEditingContext>()->initWithDatabase(store.database);
+    for (int index = 0; index < rowCount; ++index) {
+        VYVObject* item = VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(
+            NS("Item"), context, rows().keyObjects[index]);
+        item->setValue_forKey(rows().nameObjects[index], keys.name);
+        item->setValue_forKey(NSNumber::numberWithInt(index), keys.rank);
+        item->setValue_forKey(NSDate::dateWithTimeIntervalSinceReferenceDate(Rows::added(index)), keys.added);
+        item->setValue_forKey(NSNumber::numberWithBool(index % 2 == 0), keys.flagged);
+    }
+    if (!context->saveWithDate_error(NSDate::date(), nullptr))
+        abort();
+    context->reset();
+}
+
+void insertWithSQLite(Store& store) {
+    sqlite3* sqlite = store.database->_sqlite();
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(sqlite, "INSERT INTO Item (persistentIdentifier, name, rank, added, flagged) VALUES (?, ?, ?, ?, ?)",
+                       -1, &insert, nullptr);
+    sqlite3_exec(sqlite, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    for (int index = 0; index < rowCount; ++index) {
+        const std::string& key = rows().keys[index];
+        const std::string& name = rows().names[index];
+        sqlite3_bind_text(insert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        sqlite3_bind_text(insert, 2, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
+        sqlite3_bind_int(insert, 3, index);
+        sqlite3_bind_double(insert, 4, Rows::added(index));
+        sqlite3_bind_int(insert, 5, index % 2 == 0);
+        if (sqlite3_step(insert) != SQLITE_DONE)
+            abort();
+        sqlite3_reset(insert);
+    }
+    sqlite3_exec(sqlite, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_finalize(insert);
+}
+
+template <void (*Insert)(Store&)>
+void BM_InsertAndSave(benchmark::State& state) {
+    rows();
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            Store store;
+            state.ResumeTiming();
+            Insert(store);
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * rowCount);
+}
+
+// A store holding the rows, made once for the fetch benchmarks.
+Store& filledStore() {
+    static Store* store = [] {
+        auto* made = new Store;
+        insertWithSQLite(*made);
+        return made;
+    }();
+    return *store;
+}
+
+// What the values of one row cost on their own: the key, the name, the rank and the date (the
+// flag is one of two shared numbers).
+double valueBytesPerObject() {
+    std::vector<id> values;
+    values.reserve(4 * rowCount);
+    size_t heapBefore = mallinfo2().uordblks;
+    for (int index = 0; index < rowCount; ++index) {
+        values.push_back(NSString::stringWithUTF8String(rows().keys[index]));
+        values.push_back(NSString::stringWithUTF8String(rows().names[index]));
+        values.push_back(NSNumber::numberWithInt(index));
+        values.push_back(NSDate::dateWithTimeIntervalSinceReferenceDate(Rows::added(index)));
+    }
+    return static_cast<double>(mallinfo2().uordblks - heapBefore) / rowCount;
+}
+
+void BM_FetchWithObjects(benchmark::State& state) {
+    Store& store = filledStore();
+    Ref<VYVFetchRequest> request = make<VYVFetchRequest>();
+    request->setEntity(itemModel()->entityNamed(NS("Item")));
+    request->setPredicate(VYVKeyPathCompareToValue(NS("rank"), NSGreaterThanOrEqualToPredicateOperatorType,
+                                                   NSNumber::numberWithInt(0)));
+    const Keys interned;
+    NSString* keys[] = {interned.name, interned.rank, interned.added, interned.flagged};
+    double bytesPerObject = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Ref<VYVEditingContext> context = make<VYVEditingContext>()->initWithDatabase(store.database);
+        size_t heapBefore = mallinfo2().uordblks;
+        state.ResumeTiming();
+        Ref<NSMutableArray> items = context->executeFetchRequest_error(request, nullptr);
+        if (!items || items->count() != rowCount)
+            abort();
+        for (const id& item : *items)
+            for (NSString* key : keys)
+                benchmark::DoNotOptimize(item->valueForKey(key));
+        state.PauseTiming();
+        bytesPerObject = static_cast<double>(mallinfo2().uordblks - heapBefore) / rowCount;
+        items = nullptr;
+        context->reset();
+        context = nullptr;
+        state.ResumeTiming();
+    }
+    state.counters["heap bytes per object"] = bytesPerObject;
+    state.counters["of which values"] = valueBytesPerObject();
+    state.SetItemsProcessed(state.iterations() * rowCount);
+}
+
+void BM_FetchWithSQLite(benchmark::State& state) {
+    Store& store = filledStore();
+    sqlite3* sqlite = store.database->_sqlite();
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(sqlite, "SELECT persistentIdentifier, added, flagged, name, rank FROM Item WHERE rank >= ?", -1,
+                       &select, nullptr);
+    for (auto _ : state) {
+        sqlite3_bind_int(select, 1, 0);
+        int count = 0;
+        while (sqlite3_step(select) == SQLITE_ROW) {
+            benchmark::DoNotOptimize(sqlite3_column_text(select, 0));
+            benchmark::DoNotOptimize(sqlite3_column_double(select, 1));
+            benchmark::DoNotOptimize(sqlite3_column_int(select, 2));
+            benchmark::DoNotOptimize(sqlite3_column_text(select, 3));
+            benchmark::DoNotOptimize(sqlite3_column_int(select, 4));
+            ++count;
+        }
+        sqlite3_reset(select);
+        if (count != rowCount)
+            abort();
+    }
+    sqlite3_finalize(select);
+    state.SetItemsProcessed(state.iterations() * rowCount);
+}
+
+}  // namespace
+
+BENCHMARK(BM_InsertAndSave<insertWithObjects>)->Name("InsertAndSave/Objects")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertAndSave<insertWithSQLite>)->Name("InsertAndSave/SQLite")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FetchWithObjects)->Name("FetchAndRead/Objects")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FetchWithSQLite)->Name("FetchAndRead/SQLite")->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
