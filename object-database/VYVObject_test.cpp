@@ -225,3 +225,51 @@ TEST_F(VYVObjectTest, DescriptionsShowStateAndValues) {
     EXPECT_TRUE(kept->shortDescription()->hasSuffix(NS(" INVALID>")));
     EXPECT_FALSE(kept->debugDictionary()->objectForKey(NS("objectID")));
 }
+
+namespace {
+
+// Writes each notice as "key kind old>new" with objects by key and sets as sorted keys.
+class NoticeRecorder : public NSObject {
+public:
+    std::vector<std::string> notices;
+    void observeValueForKeyPath_ofObject_change_context(NSString* keyPath, NSObject*, NSDictionary* change,
+                                                        void*) override {
+        auto text = [](NSObject* value) -> std::string {
+            if (!value)
+                return "-";
+            if (auto* set = cast<NSSet>(value)) {
+                std::string joined;
+                for (const std::string& key : keysOf(set))
+                    joined += (joined.empty() ? "" : ",") + key;
+                return "{" + joined + "}";
+            }
+            if (cast<VYVObject>(value))
+                return keyOf(value);
+            return value->description()->UTF8String();
+        };
+        notices.push_back(std::string(keyPath->UTF8String()) + " " + text(change->objectForKey(NSKeyValueChangeKindKey)) +
+                          " " + text(change->objectForKey(NSKeyValueChangeOldKey)) + ">" +
+                          text(change->objectForKey(NSKeyValueChangeNewKey)));
+    }
+};
+
+}  // namespace
+
+TEST_F(VYVObjectTest, ObserversHearModelledChangesAndInverseSetMutations) {
+    VYVObject* home = insert("Folder", "home", {{"name", NS("Home")}});
+    VYVObject* work = insert("Folder", "work", {{"name", NS("Work")}});
+    VYVObject* task = insert("Task", "t", {{"folder", home}});
+    Ref<NoticeRecorder> recorder = make<NoticeRecorder>();
+    auto options = NSKeyValueObservingOptionOld | NSKeyValueObservingOptionNew;
+    task->addObserver_forKeyPath_options_context(recorder, NS("folder.name"), options, nullptr);
+    work->addObserver_forKeyPath_options_context(recorder, NS("projects"), options, nullptr);
+
+    task->setValue_forKey(work, NS("folder"));
+    work->setValue_forKey(NS("Office"), NS("name"));
+    home->setValue_forKey(NS("House"), NS("name"));
+    EXPECT_EQ(recorder->notices, (std::vector<std::string>{"projects 2 ->{t}", "folder.name 1 Home>Work",
+                                                           "folder.name 1 Work>Office"}));
+    task->removeObserver_forKeyPath(recorder, NS("folder.name"));
+    work->removeObserver_forKeyPath(recorder, NS("projects"));
+    EXPECT_EQ(task->observationInfo(), nullptr);
+}
