@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/Foundation/Foundation.h"
-#include "platform/Foundation/NSKeyValueCoding.h"
 
 namespace {
 
@@ -114,16 +113,3 @@ TEST(MessageSend, AnswersResultsOfAnyType) {
     EXPECT_EQ(sendMessageForAnyResult(nullptr, "name").type, 'v');
 }
 
-TEST(NSKeyValueCoding, ReadsDictionariesAndGettersAndBoxesScalars) {
-    auto probe = make<Probe>();
-    EXPECT_TRUE(valueForKey(probe, NS("name"))->isEqual(NS("probe")));
-    EXPECT_TRUE(valueForKey(probe, NS("answer"))->isEqual(NSNumber::numberWithInt(42)));
-    EXPECT_TRUE(cast<NSNumber>(valueForKey(probe, NS("flag")))->isBoolean());
-    EXPECT_TRUE(valueForKey(probe, NS("ratio"))->isEqual(NSNumber::numberWithDouble(0.5)));
-    auto dictionary = NSDictionary::dictionaryWithPairs({{NS("k"), NS("v")}});
-    EXPECT_TRUE(valueForKey(dictionary, NS("k"))->isEqual(NS("v")));
-    EXPECT_EQ(valueForKey(dictionary, NS("other")), nullptr);
-    EXPECT_EQ(valueForKey(nullptr, NS("k")), nullptr);
-    EXPECT_EQ(raised([&] { valueForKey(probe, NS("missing")); }), "NSUndefinedKeyException");
-    EXPECT_EQ(raised([&] { valueForKey(probe, NS("byteFor:")); }), "NSUndefinedKeyException");
-}

@@ -2,7 +2,6 @@
 
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/NSArray.h"
-#include "platform/Foundation/NSKeyValueCoding.h"
 
 VORN_DEFINE_CLASS(NSSortDescriptor, NSObject)
 
@@ -23,8 +22,8 @@ Ref<NSSortDescriptor> NSSortDescriptor::reversedSortDescriptor() const {
 }
 
 NSComparisonResult NSSortDescriptor::compareObject_toObject(NSObject* first, NSObject* second) const {
-    id firstValue = _key ? valueForKey(first, _key) : id(first);
-    id secondValue = _key ? valueForKey(second, _key) : id(second);
+    id firstValue = _key && first ? first->valueForKeyPath(_key) : id(first);
+    id secondValue = _key && second ? second->valueForKeyPath(_key) : id(second);
     auto result = sendMessage<NSComparisonResult>(firstValue, _selector, secondValue);
     return _ascending ? result : static_cast<NSComparisonResult>(-result);
 }

@@ -1,0 +1,159 @@
+#include "platform/Foundation/NSStringEncoding.h"
+
+#include <unicode/ucnv.h>
+#include <unicode/utf16.h>
+
+#include <memory>
+
+namespace {
+
+struct EncodingName {
+    NSStringEncoding platform;
+    CFStringEncoding coreFoundation;
+    const char* converter;
+};
+
+constexpr EncodingName encodingNames[] = {
+    {NSASCIIStringEncoding, kCFStringEncodingASCII, "US-ASCII"},
+    {NSJapaneseEUCStringEncoding, 0x0920, "EUC-JP"},
+    {NSUTF8StringEncoding, kCFStringEncodingUTF8, "UTF-8"},
+    {NSISOLatin1StringEncoding, kCFStringEncodingISOLatin1, "ISO-8859-1"},
+    {NSShiftJISStringEncoding, 0x0421, "Shift_JIS"},
+    {NSISOLatin2StringEncoding, 0x0202, "ISO-8859-2"},
+    {NSUnicodeStringEncoding, kCFStringEncodingUnicode, "UTF-16"},
+    {NSWindowsCP1251StringEncoding, 0x0502, "windows-1251"},
+    {NSWindowsCP1252StringEncoding, kCFStringEncodingWindowsLatin1, "windows-1252"},
+    {NSWindowsCP1253StringEncoding, 0x0503, "windows-1253"},
+    {NSWindowsCP1254StringEncoding, 0x0504, "windows-1254"},
+    {NSWindowsCP1250StringEncoding, 0x0501, "windows-1250"},
+    {NSISO2022JPStringEncoding, 0x0820, "ISO-2022-JP"},
+    {NSMacOSRomanStringEncoding, kCFStringEncodingMacRoman, "macintosh"},
+    {NSUTF16BigEndianStringEncoding, kCFStringEncodingUTF16BE, "UTF-16BE"},
+    {NSUTF16LittleEndianStringEncoding, kCFStringEncodingUTF16LE, "UTF-16LE"},
+    {NSUTF32StringEncoding, kCFStringEncodingUTF32, "UTF-32"},
+    {NSUTF32BigEndianStringEncoding, kCFStringEncodingUTF32BE, "UTF-32BE"},
+    {NSUTF32LittleEndianStringEncoding, kCFStringEncodingUTF32LE, "UTF-32LE"},
+};
+
+const EncodingName* findCoreFoundation(CFStringEncoding encoding) {
+    for (const EncodingName& name : encodingNames)
+        if (name.coreFoundation == encoding)
+            return &name;
+    return nullptr;
+}
+
+struct ConverterCloser {
+    void operator()(UConverter* converter) const { ucnv_close(converter); }
+};
+using Converter = std::unique_ptr<UConverter, ConverterCloser>;
+
+Converter openConverter(CFStringEncoding encoding) {
+    const EncodingName* name = findCoreFoundation(encoding);
+    if (!name)
+        return nullptr;
+    UErrorCode status = U_ZERO_ERROR;
+    Converter converter(ucnv_open(name->converter, &status));
+    return U_SUCCESS(status) ? std::move(converter) : nullptr;
+}
+
+bool isUnicodeForm(CFStringEncoding encoding) {
+    return encoding == kCFStringEncodingUTF16 || encoding == kCFStringEncodingUTF16BE ||
+           encoding == kCFStringEncodingUTF16LE || encoding == kCFStringEncodingUTF32 ||
+           encoding == kCFStringEncodingUTF32BE || encoding == kCFStringEncodingUTF32LE;
+}
+
+// Whether the encoding can write the one character (a code point, or a lone surrogate).
+bool representable(UConverter* converter, CFStringEncoding encoding, const char16_t* units, int32_t length) {
+    UChar32 c = units[0];
+    if (encoding == kCFStringEncodingASCII)
+        return c < 0x80;
+    if (encoding == kCFStringEncodingISOLatin1)
+        return c < 0x100;
+    if (length == 1 && U16_IS_SURROGATE(c))
+        return isUnicodeForm(encoding);
+    if (encoding == kCFStringEncodingUTF8 || isUnicodeForm(encoding))
+        return true;
+    char buffer[32];
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_reset(converter);
+    ucnv_fromUChars(converter, buffer, sizeof buffer, units, length, &status);
+    return U_SUCCESS(status);
+}
+
+}  // namespace
+
+CFStringEncoding CFStringConvertNSStringEncodingToEncoding(NSStringEncoding encoding) {
+    for (const EncodingName& name : encodingNames)
+        if (name.platform == encoding)
+            return name.coreFoundation;
+    return kCFStringEncodingInvalidId;
+}
+
+NSStringEncoding CFStringConvertEncodingToNSStringEncoding(CFStringEncoding encoding) {
+    const EncodingName* name = findCoreFoundation(encoding);
+    return name ? name->platform : 0;
+}
+
+bool CFStringIsEncodingAvailable(CFStringEncoding encoding) { return openConverter(encoding) != nullptr; }
+
+std::optional<std::u16string> decodeTextBytes(std::string_view bytes, CFStringEncoding encoding) {
+    Converter converter = openConverter(encoding);
+    if (!converter)
+        return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    int32_t length = static_cast<int32_t>(bytes.size());
+    int32_t needed = ucnv_toUChars(converter.get(), nullptr, 0, bytes.data(), length, &status);
+    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
+        return std::nullopt;
+    std::u16string text(static_cast<size_t>(needed), u'\0');
+    status = U_ZERO_ERROR;
+    ucnv_reset(converter.get());
+    ucnv_toUChars(converter.get(), text.data(), needed + 1, bytes.data(), length, &status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return text;
+}
+
+std::optional<std::string> encodeTextBytes(std::u16string_view text, CFStringEncoding encoding,
+                                           std::optional<char> lossByte) {
+    Converter converter = openConverter(encoding);
+    if (!converter)
+        return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    if (lossByte) {
+        ucnv_setSubstChars(converter.get(), &*lossByte, 1, &status);
+        ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &status);
+    } else {
+        ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    }
+    if (U_FAILURE(status))
+        return std::nullopt;
+    int32_t length = static_cast<int32_t>(text.size());
+    int32_t needed = ucnv_fromUChars(converter.get(), nullptr, 0, text.data(), length, &status);
+    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
+        return std::nullopt;
+    std::string bytes(static_cast<size_t>(needed), '\0');
+    status = U_ZERO_ERROR;
+    ucnv_reset(converter.get());
+    ucnv_fromUChars(converter.get(), bytes.data(), needed + 1, text.data(), length, &status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return bytes;
+}
+
+NSUInteger convertibleUnitCount(std::u16string_view text, CFStringEncoding encoding) {
+    Converter converter = openConverter(encoding);
+    if (!converter)
+        return 0;
+    int32_t length = static_cast<int32_t>(text.size());
+    int32_t start = 0;
+    while (start < length) {
+        int32_t end = start;
+        U16_FWD_1(text.data(), end, length);
+        if (!representable(converter.get(), encoding, text.data() + start, end - start))
+            break;
+        start = end;
+    }
+    return static_cast<NSUInteger>(start);
+}
