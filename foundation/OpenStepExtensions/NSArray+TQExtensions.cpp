@@ -3,7 +3,6 @@
 #include "foundation/OpenStepExtensions/NSObject+TQExtensions.h"
 #include "foundation/OpenStepExtensions/TQAnswerSetBuilder.h"
 #include "foundation/OpenStepExtensions/TQArrayWalk.h"
-#include "platform/Foundation/NSKeyValueCoding.h"
 #include "platform/Foundation/NSMutableString.h"
 #include "platform/Foundation/NSNull.h"
 #include "platform/Foundation/NSSortDescriptor.h"
@@ -199,7 +198,7 @@ NSUInteger indexOfFirstObjectWithValueForKey_equalTo(NSArray* self, NSString* ke
         return kNotFound;
     NSUInteger index = kNotFound;
     TQWalkArray(self, [&](NSObject* element, NSUInteger i) {
-        id candidate = valueForKey(element, key);
+        id candidate = element->valueForKey(key);
         if (candidate == value || (isNullValue(candidate) && isNullValue(value)) ||
             (candidate && candidate->isEqual(value)))
             index = i;

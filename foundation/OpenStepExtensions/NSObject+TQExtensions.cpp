@@ -1,7 +1,7 @@
 #include "foundation/OpenStepExtensions/NSObject+TQExtensions.h"
 
 #include "foundation/OpenStepExtensions/TQArrayWalk.h"
-#include "platform/Foundation/NSKeyValueCoding.h"
+#include "platform/Foundation/NSString.h"
 #include "platform/Foundation/NSMutableArray.h"
 #include "platform/Foundation/NSNull.h"
 
@@ -75,7 +75,7 @@ Ref<NSMutableDictionary> dictionaryWithNonNilValuesForKeys(NSObject* self, NSArr
     if (!keys)
         return values;
     for (const id& key : *keys) {
-        id value = valueForKey(self, cast<NSString>(key));
+        id value = self->valueForKey(cast<NSString>(key));
         if (value && !cast<NSNull>(value))
             values->setObject_forKey(value, key);
     }

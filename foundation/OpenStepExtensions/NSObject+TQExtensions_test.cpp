@@ -5,6 +5,7 @@
 #include "foundation/OpenStepExtensions/NSInvocation+TQExtensions.h"
 #include "foundation/OpenStepExtensions/NSSet+TQExtensions.h"
 #include "platform/Foundation/Foundation.h"
+#include "platform/Foundation/KeyValueCoding.h"
 
 namespace {
 
@@ -37,6 +38,9 @@ class ConditionProbeChild : public ConditionProbe {
 
 VORN_DEFINE_CLASS(ConditionProbe, NSObject)
 VORN_DEFINE_CLASS(ConditionProbeChild, ConditionProbe)
+VORN_PROPERTIES(ConditionProbe, VORN_READONLY_PROPERTY(named, &ConditionProbe::named),
+                VORN_READONLY_PROPERTY(missing, &ConditionProbe::missing),
+                VORN_READONLY_PROPERTY(count, &ConditionProbe::count))
 
 bool registered = [] {
     Class* cls = ConditionProbe::classObject();
