@@ -1,9 +1,13 @@
 #include "foundation/OpenStepExtensions/NSObject+TQExtensions.h"
 
+#include <cmath>
+
 #include "foundation/OpenStepExtensions/TQArrayWalk.h"
 #include "platform/Foundation/NSString.h"
+#include "platform/Foundation/NSTimer.h"
 #include "platform/Foundation/NSMutableArray.h"
 #include "platform/Foundation/NSNull.h"
+#include "platform/Foundation/NSRunLoop.h"
 
 namespace {
 
@@ -80,4 +84,17 @@ Ref<NSMutableDictionary> dictionaryWithNonNilValuesForKeys(NSObject* self, NSArr
             values->setObject_forKey(value, key);
     }
     return values;
+}
+
+void afterDelay_performBlock(NSObject* self, NSTimeInterval delay, std::function<void()> block) {
+    if (!self)
+        return;
+    // The one-shot timer holds the block until it fires, and gives it up when it becomes invalid.
+    NSTimeInterval wholeNanoseconds = std::trunc(delay * 1e9) / 1e9;
+    Ref<NSTimer> timer = NSTimer::timerWithTimeInterval_repeats_block(wholeNanoseconds, false,
+                                                                      [block = std::move(block)](NSTimer*) {
+                                                                          if (block)
+                                                                              block();
+                                                                      });
+    NSRunLoop::currentRunLoop()->addTimer_forMode(timer, NSRunLoopCommonModes);
 }

@@ -1,6 +1,9 @@
 #pragma once
 // NSObject(TQExtensions): sending one operation to the receiver once per element of a
-// collection, testing a condition operation, and the key values that are not empty.
+// collection, testing a condition operation, the key values that are not empty, and a block
+// run once after a delay.
+#include <functional>
+
 #include "platform/Foundation/MessageSend.h"
 #include "platform/Foundation/NSArray.h"
 #include "platform/Foundation/NSDictionary.h"
@@ -23,3 +26,6 @@ void performSelector_withEachObjectInSet(NSObject* self, SEL selector, NSSet* se
 bool satisfiesCondition_withObject(NSObject* self, SEL selector, NSObject* object);
 // The receiver's value for each key, leaving out those that are null or NSNull.
 Ref<NSMutableDictionary> dictionaryWithNonNilValuesForKeys(NSObject* self, NSArray* keys);
+// Runs the block once, on the calling thread's run loop in the common modes, after the delay
+// in seconds (cut to whole nanoseconds); with no delay, on the loop's next pass.
+void afterDelay_performBlock(NSObject* self, NSTimeInterval delay, std::function<void()> block);

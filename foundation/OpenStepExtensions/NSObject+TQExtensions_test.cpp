@@ -6,6 +6,7 @@
 #include "foundation/OpenStepExtensions/NSSet+TQExtensions.h"
 #include "platform/Foundation/Foundation.h"
 #include "platform/Foundation/KeyValueCoding.h"
+#include "platform/Foundation/VirtualClock.h"
 
 namespace {
 
@@ -112,6 +113,27 @@ TEST(NSObject_TQExtensions, LeavesEmptyKeyValuesOut) {
     EXPECT_TRUE(values->objectForKey(NS("count"))->isEqual(NSNumber::numberWithInt(3)));
     auto row = NSDictionary::dictionaryWithPairs({{NS("a"), NSNull::null()}, {NS("b"), NS("B")}});
     EXPECT_EQ(dictionaryWithNonNilValuesForKeys(row, NSArray::arrayWithObjects({NS("a"), NS("b"), NS("c")}))->count(), 1u);
+}
+
+TEST(NSObject_TQExtensions, RunsADelayedBlockOnceOnTheCallersRunLoop) {
+    VirtualClock clock(500);
+    auto pump = [](NSString* mode) { NSRunLoop::currentRunLoop()->runMode_beforeDate(mode, NSDate::distantPast()); };
+    auto receiver = make<ConditionProbe>();
+    std::vector<int> ran;
+    afterDelay_performBlock(receiver, 0, [&] { ran.push_back(0); });
+    afterDelay_performBlock(receiver, 2.5, [&] { ran.push_back(1); });
+    afterDelay_performBlock(nullptr, 0, [&] { ran.push_back(9); });
+    pump(NSDefaultRunLoopMode);
+    pump(NSDefaultRunLoopMode);
+    EXPECT_EQ(ran, std::vector<int>{0});
+    clock.advance(2.4);
+    pump(UITrackingRunLoopMode);
+    EXPECT_EQ(ran, std::vector<int>{0});
+    clock.advance(0.1);
+    pump(UITrackingRunLoopMode);
+    clock.advance(10);
+    pump(NSDefaultRunLoopMode);
+    EXPECT_EQ(ran, (std::vector<int>{0, 1}));
 }
 
 TEST(NSSet_TQExtensions, MapsSortsFindsAndSelects) {
