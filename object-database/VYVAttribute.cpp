@@ -5,6 +5,7 @@
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/NSData.h"
 #include "platform/Foundation/NSDate.h"
+#include "platform/Foundation/NSDecimalNumber.h"
 #include "platform/Foundation/NSNumber.h"
 
 VORN_DEFINE_CLASS(VYVAttribute, VYVProperty)
@@ -16,13 +17,12 @@ struct TypeEntry {
     Class* (*valueClass)();
 };
 
-// Indexed by type code. No decimal number class exists here; "decimal" cannot be stored anyway,
-// and its values would be numbers.
+// Indexed by type code.
 const TypeEntry& typeEntry(int32_t type) {
     static const TypeEntry entries[] = {
         {NS("undefined"), &NSObject::classObject}, {NS("int16"), &NSNumber::classObject},
         {NS("int32"), &NSNumber::classObject},     {NS("int64"), &NSNumber::classObject},
-        {NS("decimal"), &NSNumber::classObject},   {NS("float32"), &NSNumber::classObject},
+        {NS("decimal"), &NSDecimalNumber::classObject},   {NS("float32"), &NSNumber::classObject},
         {NS("float64"), &NSNumber::classObject},   {NS("string"), &NSString::classObject},
         {NS("boolean"), &NSNumber::classObject},   {NS("date"), &NSDate::classObject},
         {NS("data"), &NSData::classObject},
