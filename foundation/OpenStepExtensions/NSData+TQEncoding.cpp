@@ -8,6 +8,7 @@
 #include "foundation/Base/KZError.h"
 #include "foundation/Base/KZProgrammerErrors.h"
 #include "foundation/Base/TQErrors.h"
+#include "platform/Foundation/HexDigit.h"
 #include "platform/Foundation/NSException.h"
 
 namespace {
@@ -30,16 +31,6 @@ void reserveOutput(Buffer& buffer, size_t capacity) {
 }
 
 Ref<NSData> dataFromBytes(std::vector<uint8_t>&& bytes) { return make<NSData>(std::move(bytes)); }
-
-int hexDigitValue(unichar c) {
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
 
 constexpr int base64Padding = 64;
 

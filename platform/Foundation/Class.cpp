@@ -82,3 +82,19 @@ bool Class::addMethod(std::string_view name, IMP implementation, std::string_vie
     _methods.push_back(std::make_unique<Method>(std::string(name), implementation, std::string(types)));
     return true;
 }
+
+void Class::addProperties(std::initializer_list<KeyValueProperty> properties) {
+    std::lock_guard guard(_propertiesLock);
+    for (const KeyValueProperty& property : properties)
+        _properties.insert_or_assign(property.name, property);
+}
+
+const KeyValueProperty* Class::propertyNamed(std::u16string_view name) const {
+    for (const Class* cls = this; cls; cls = cls->_superclass) {
+        std::lock_guard guard(cls->_propertiesLock);
+        auto found = cls->_properties.find(name);
+        if (found != cls->_properties.end())
+            return &found->second;
+    }
+    return nullptr;
+}

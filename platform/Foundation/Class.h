@@ -6,12 +6,15 @@
 // C++ cannot swap a method's code at run time, so an operation that other code may replace is
 // looked up in its class's method table and called through a function pointer; the operation's
 // owner registers its implementation there with addMethod.
+#include <initializer_list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/Foundation/KeyValueProperty.h"
 #include "platform/Foundation/NSObject.h"
 
 // An operation's implementation, cast back to its real function type before the call.
@@ -73,6 +76,11 @@ public:
     // Adds a method of the class's own; false when the class already has one of that name.
     bool addMethod(std::string_view name, IMP implementation, std::string_view types);
 
+    // Key-value coding: adds the class's own properties (a later one of the same name replaces
+    // an earlier one), and finds the class's own or inherited property of a name, or null.
+    void addProperties(std::initializer_list<KeyValueProperty> properties);
+    const KeyValueProperty* propertyNamed(std::u16string_view name) const;
+
 private:
     Class(std::string_view name, Class* superclass, Factory factory);
 
@@ -81,6 +89,8 @@ private:
     Factory _factory;
     mutable std::mutex _methodsLock;
     std::vector<std::unique_ptr<Method>> _methods;
+    mutable std::mutex _propertiesLock;
+    std::map<std::u16string, KeyValueProperty, std::less<>> _properties;
 };
 
 namespace vorn_detail {

@@ -2,9 +2,11 @@
 
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/CollectionDescription.h"
+#include "platform/Foundation/MergeSort.h"
 #include "platform/Foundation/NSException.h"
 #include "platform/Foundation/NSMutableArray.h"
 #include "platform/Foundation/NSMutableString.h"
+#include "platform/Foundation/NSSortDescriptor.h"
 #include "platform/Foundation/RangeCheck.h"
 
 VORN_DEFINE_CLASS(NSArray, NSObject)
@@ -90,6 +92,18 @@ Ref<NSString> NSArray::componentsJoinedByString(NSString* separator) {
         joined->appendString(object->description());
     }
     return NSString::stringWithString(joined);
+}
+
+Ref<NSArray> NSArray::sortedArrayUsingComparator(const NSComparator& comparator) {
+    std::vector<id> objects = _objects;
+    mergeSort(objects, [&](const id& a, const id& b) { return comparator(a, b); });
+    return make<NSArray>(std::move(objects));
+}
+
+Ref<NSArray> NSArray::sortedArrayUsingDescriptors(NSArray* sortDescriptors) {
+    Ref<NSArray> descriptors = sortDescriptors;
+    return sortedArrayUsingComparator(
+        [descriptors](NSObject* a, NSObject* b) { return NSSortDescriptorsCompare(descriptors, a, b); });
 }
 
 bool NSArray::isEqualToArray(NSArray* other) {

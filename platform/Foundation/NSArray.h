@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "platform/Foundation/NSComparator.h"
 #include "platform/Foundation/NSObject.h"
 
 class NSString;
@@ -37,6 +38,9 @@ public:
     Ref<NSArray> arrayByAddingObjectsFromArray(NSArray* other);
     Ref<NSArray> subarrayWithRange(NSRange range);
     Ref<NSString> componentsJoinedByString(NSString* separator);
+    // Stable, and safe with a comparator that contradicts itself.
+    Ref<NSArray> sortedArrayUsingComparator(const NSComparator& comparator);
+    Ref<NSArray> sortedArrayUsingDescriptors(NSArray* sortDescriptors);
     bool isEqualToArray(NSArray* other);
 
     Ref<NSString> description() override;

@@ -101,6 +101,8 @@ Ref<NSMutableDictionary> NSMutableDictionary::dictionaryWithDictionary(NSDiction
 
 void NSMutableDictionary::setObject_forKey(NSObject* object, NSObject* key) { store(object, key); }
 
+id NSDictionary::valueForKey(NSString* key) { return objectForKey(key); }
+
 void NSMutableDictionary::setValue_forKey(NSObject* value, NSString* key) {
     if (value)
         store(value, key);

@@ -34,6 +34,8 @@ public:
     auto end() const { return _table.end(); }
 
     bool isEqualToDictionary(NSDictionary* other) const;
+    // Key-value coding reads entries: the value of the key, or null.
+    id valueForKey(NSString* key) override;
 
     Ref<NSString> description() override;
     Ref<NSString> descriptionWithLocale_indent(NSObject* locale, NSUInteger level) override;
@@ -60,7 +62,7 @@ public:
     // Raises NSInvalidArgumentException for a null object or key.
     void setObject_forKey(NSObject* object, NSObject* key);
     // A null value removes the key.
-    void setValue_forKey(NSObject* value, NSString* key);
+    void setValue_forKey(NSObject* value, NSString* key) override;
     void removeObjectForKey(NSObject* key) { _table.remove(key); }
     void removeAllObjects() { _table.clear(); }
     void addEntriesFromDictionary(NSDictionary* other);

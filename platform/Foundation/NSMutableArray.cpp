@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/Foundation/Class.h"
+#include "platform/Foundation/MergeSort.h"
+#include "platform/Foundation/NSSortDescriptor.h"
 
 VORN_DEFINE_CLASS(NSMutableArray, NSArray)
 
@@ -62,3 +64,15 @@ void NSMutableArray::setArray(NSArray* other) {
 }
 
 id NSMutableArray::copy() { return make<NSArray>(_objects); }
+
+void NSMutableArray::sortUsingComparator(const NSComparator& comparator) {
+    // Sorted aside, so that a comparator that looks at the array sees it whole.
+    std::vector<id> objects = _objects;
+    mergeSort(objects, [&](const id& a, const id& b) { return comparator(a, b); });
+    _objects = std::move(objects);
+}
+
+void NSMutableArray::sortUsingDescriptors(NSArray* sortDescriptors) {
+    Ref<NSArray> descriptors = sortDescriptors;
+    sortUsingComparator([descriptors](NSObject* a, NSObject* b) { return NSSortDescriptorsCompare(descriptors, a, b); });
+}

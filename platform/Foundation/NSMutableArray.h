@@ -22,6 +22,9 @@ public:
     void removeAllObjects() { _objects.clear(); }
     void replaceObjectAtIndex_withObject(NSUInteger index, NSObject* object);
     void setArray(NSArray* other);
+    // Stable, and safe with a comparator that contradicts itself.
+    void sortUsingComparator(const NSComparator& comparator);
+    void sortUsingDescriptors(NSArray* sortDescriptors);
 
     id copy() override;
 };

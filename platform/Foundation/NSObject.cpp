@@ -1,6 +1,7 @@
 #include "platform/Foundation/NSObject.h"
 
 #include "platform/Foundation/Class.h"
+#include "platform/Foundation/KeyValueCoding.h"
 #include "platform/Foundation/NSException.h"
 #include "platform/Foundation/NSString.h"
 
@@ -44,4 +45,51 @@ id NSObject::mutableCopy() {
     NSException::raise(NSInvalidArgumentException,
                        NSString::stringWithFormat(NS("-[%s mutableCopy]: the class has no mutable form"),
                                                   objectClass()->name().c_str()));
+}
+
+id NSObject::valueForKey(NSString* key) {
+    const KeyValueProperty* property = key ? objectClass()->propertyNamed(key->characters()) : nullptr;
+    return property ? property->get(this) : valueForUndefinedKey(key);
+}
+
+void NSObject::setValue_forKey(NSObject* value, NSString* key) {
+    const KeyValueProperty* property = key ? objectClass()->propertyNamed(key->characters()) : nullptr;
+    if (property && property->set)
+        property->set(this, value, key);
+    else
+        setValue_forUndefinedKey(value, key);
+}
+
+id NSObject::valueForKeyPath(NSString* keyPath) {
+    if (!keyPath)
+        return valueForKey(keyPath);
+    std::u16string_view rest = keyPath->characters();
+    id value = this;
+    while (value) {
+        size_t dot = rest.find(u'.');
+        Ref<NSString> key = NSString::stringWithUTF16(std::u16string(rest.substr(0, dot)));
+        value = value->valueForKey(key);
+        if (dot == std::u16string_view::npos)
+            break;
+        rest.remove_prefix(dot + 1);
+    }
+    return value;
+}
+
+id NSObject::valueForUndefinedKey(NSString* key) {
+    NSException::raise(NSUndefinedKeyException,
+                       NSString::stringWithFormat(NS("[<%s %p> valueForUndefinedKey:]: no property for the key %@"),
+                                                  objectClass()->name().c_str(), static_cast<void*>(this), key));
+}
+
+void NSObject::setValue_forUndefinedKey(NSObject*, NSString* key) {
+    NSException::raise(NSUndefinedKeyException,
+                       NSString::stringWithFormat(NS("[<%s %p> setValue:forUndefinedKey:]: no settable property for the key %@"),
+                                                  objectClass()->name().c_str(), static_cast<void*>(this), key));
+}
+
+void NSObject::setNilValueForKey(NSString* key) {
+    NSException::raise(NSInvalidArgumentException,
+                       NSString::stringWithFormat(NS("[<%s %p> setNilValueForKey:]: cannot set null for the key %@"),
+                                                  objectClass()->name().c_str(), static_cast<void*>(this), key));
 }

@@ -57,6 +57,17 @@ public:
     virtual id copy();
     virtual id mutableCopy();
 
+    // Key-value coding (KeyValueCoding.h): the property of that name in the class's table.
+    virtual id valueForKey(NSString* key);
+    virtual void setValue_forKey(NSObject* value, NSString* key);
+    // Keys joined by "."; a null value on the way answers null.
+    id valueForKeyPath(NSString* keyPath);
+    // Raise NSUndefinedKeyException; a class that answers further keys overrides them.
+    virtual id valueForUndefinedKey(NSString* key);
+    virtual void setValue_forUndefinedKey(NSObject* value, NSString* key);
+    // Raises NSInvalidArgumentException: a scalar property cannot hold null.
+    virtual void setNilValueForKey(NSString* key);
+
 protected:
     virtual ~NSObject();
     void resetExtraRefCount() noexcept { _extraRefCount.store(0, std::memory_order_relaxed); }

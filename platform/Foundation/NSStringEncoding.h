@@ -1,24 +1,22 @@
 #pragma once
-// String encodings: the platform's encoding numbers, the CoreFoundation numbers that
-// encoding-aware string operations take, their IANA character-set names, and conversion of text
-// into the bytes of an encoding (ICU converters underneath).
+// Text encodings: the platform's string encoding numbers, the CoreFoundation encoding numbers
+// that the stored data and the string extensions use, and conversion of UTF-16 text to and from
+// bytes in them. Backed by ICU converters.
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
-#include "platform/Foundation/NSData.h"
-#include "platform/Foundation/NSString.h"
+#include "platform/Foundation/NSTypes.h"
 
 using NSStringEncoding = NSUInteger;
-using CFStringEncoding = uint32_t;
-
 inline constexpr NSStringEncoding NSASCIIStringEncoding = 1;
 inline constexpr NSStringEncoding NSJapaneseEUCStringEncoding = 3;
 inline constexpr NSStringEncoding NSUTF8StringEncoding = 4;
 inline constexpr NSStringEncoding NSISOLatin1StringEncoding = 5;
-inline constexpr NSStringEncoding NSNonLossyASCIIStringEncoding = 7;
 inline constexpr NSStringEncoding NSShiftJISStringEncoding = 8;
 inline constexpr NSStringEncoding NSISOLatin2StringEncoding = 9;
 inline constexpr NSStringEncoding NSUnicodeStringEncoding = 10;
-inline constexpr NSStringEncoding NSUTF16StringEncoding = NSUnicodeStringEncoding;
 inline constexpr NSStringEncoding NSWindowsCP1251StringEncoding = 11;
 inline constexpr NSStringEncoding NSWindowsCP1252StringEncoding = 12;
 inline constexpr NSStringEncoding NSWindowsCP1253StringEncoding = 13;
@@ -26,35 +24,39 @@ inline constexpr NSStringEncoding NSWindowsCP1254StringEncoding = 14;
 inline constexpr NSStringEncoding NSWindowsCP1250StringEncoding = 15;
 inline constexpr NSStringEncoding NSISO2022JPStringEncoding = 21;
 inline constexpr NSStringEncoding NSMacOSRomanStringEncoding = 30;
+inline constexpr NSStringEncoding NSUTF16StringEncoding = NSUnicodeStringEncoding;
 inline constexpr NSStringEncoding NSUTF16BigEndianStringEncoding = 0x90000100;
 inline constexpr NSStringEncoding NSUTF16LittleEndianStringEncoding = 0x94000100;
 inline constexpr NSStringEncoding NSUTF32StringEncoding = 0x8c000100;
 inline constexpr NSStringEncoding NSUTF32BigEndianStringEncoding = 0x98000100;
 inline constexpr NSStringEncoding NSUTF32LittleEndianStringEncoding = 0x9c000100;
 
-inline constexpr CFStringEncoding kCFStringEncodingInvalidId = 0xffffffffu;
+using CFStringEncoding = uint32_t;
 inline constexpr CFStringEncoding kCFStringEncodingMacRoman = 0;
-inline constexpr CFStringEncoding kCFStringEncodingASCII = 0x0600;
+inline constexpr CFStringEncoding kCFStringEncodingWindowsLatin1 = 0x0500;
 inline constexpr CFStringEncoding kCFStringEncodingISOLatin1 = 0x0201;
+inline constexpr CFStringEncoding kCFStringEncodingASCII = 0x0600;
+inline constexpr CFStringEncoding kCFStringEncodingUnicode = 0x0100;
 inline constexpr CFStringEncoding kCFStringEncodingUTF8 = 0x08000100;
 inline constexpr CFStringEncoding kCFStringEncodingUTF16 = 0x0100;
-inline constexpr CFStringEncoding kCFStringEncodingNonLossyASCII = 0x0bff;
+inline constexpr CFStringEncoding kCFStringEncodingUTF16BE = 0x10000100;
+inline constexpr CFStringEncoding kCFStringEncodingUTF16LE = 0x14000100;
+inline constexpr CFStringEncoding kCFStringEncodingUTF32 = 0x0c000100;
+inline constexpr CFStringEncoding kCFStringEncodingUTF32BE = 0x18000100;
+inline constexpr CFStringEncoding kCFStringEncodingUTF32LE = 0x1c000100;
+inline constexpr CFStringEncoding kCFStringEncodingInvalidId = 0xffffffffU;
 
-// kCFStringEncodingInvalidId for numbers that name no encoding.
 CFStringEncoding CFStringConvertNSStringEncodingToEncoding(NSStringEncoding encoding);
-// 0 for numbers that name no encoding.
 NSStringEncoding CFStringConvertEncodingToNSStringEncoding(CFStringEncoding encoding);
-// The encoding's IANA name, or null for an encoding that has none.
-NSString* CFStringConvertEncodingToIANACharSetName(CFStringEncoding encoding);
-// Names compare without regard to case; kCFStringEncodingInvalidId for a name the platform lacks.
-CFStringEncoding CFStringConvertIANACharSetNameToEncoding(NSString* name);
+bool CFStringIsEncodingAvailable(CFStringEncoding encoding);
 
-// Converts the characters of range into the encoding. Without a loss byte the conversion stops
-// before the first character the encoding cannot represent; with one, such characters become
-// that byte. The bytes go to buffer (up to maxBufferLength of them) unless buffer is null; the
-// answer is the number of UTF-16 units converted.
-NSUInteger CFStringGetBytes(NSString* string, NSRange range, CFStringEncoding encoding, uint8_t lossByte,
-                            uint8_t* buffer, NSUInteger maxBufferLength, NSUInteger* usedBufferLength);
-// The whole text as bytes of the encoding, as a file would hold it: UTF-16 and UTF-32 begin with
-// a byte-order mark. Null when a character cannot be represented and there is no loss byte.
-Ref<NSData> CFStringCreateExternalRepresentation(NSString* string, CFStringEncoding encoding, uint8_t lossByte);
+// The text the bytes spell in the encoding; null when they are not valid in it or the encoding
+// is unknown. UTF-16 and UTF-32 without an order take it from a byte-order mark, else big-endian.
+std::optional<std::u16string> decodeTextBytes(std::string_view bytes, CFStringEncoding encoding);
+// The bytes of the text in the encoding. Without loss, null at the first character that the
+// encoding cannot represent; with loss, such characters become lossByte.
+std::optional<std::string> encodeTextBytes(std::u16string_view text, CFStringEncoding encoding,
+                                           std::optional<char> lossByte = std::nullopt);
+// How many leading units of the text convert before the first character that the encoding
+// cannot represent (a lone surrogate is representable only in UTF-16 and UTF-32).
+NSUInteger convertibleUnitCount(std::u16string_view text, CFStringEncoding encoding);

@@ -124,6 +124,8 @@ NSComparisonResult compareFolded(std::u16string_view a, std::u16string_view b, b
 
 }  // namespace
 
+std::u16string foldUTF16(std::u16string_view text, NSUInteger options) { return fold(text, options).units; }
+
 NSComparisonResult compareUTF16(std::u16string_view a, std::u16string_view b, NSUInteger options) {
     bool numeric = options & NSNumericSearch;
     NSComparisonResult result;

@@ -1,0 +1,71 @@
+#include "platform/Foundation/NSObject+NSDelayedPerforming.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/Foundation/NSArray.h"
+#include "platform/Foundation/NSRunLoop.h"
+#include "platform/Foundation/NSTimer.h"
+
+namespace {
+
+struct PendingPerform {
+    NSObject* target;
+    std::string name;
+    id argument;
+    Ref<NSTimer> timer;
+};
+
+// The pending sends of this thread. Each is scheduled on this thread's run loop, so it fires
+// here and only this thread ever touches the list.
+std::vector<PendingPerform>& pendingPerforms() {
+    thread_local std::vector<PendingPerform> pending;
+    return pending;
+}
+
+template <class Match>
+void cancelMatching(Match match) {
+    std::vector<PendingPerform> cancelled;
+    auto& pending = pendingPerforms();
+    auto kept = std::stable_partition(pending.begin(), pending.end(), [&](const auto& p) { return !match(p); });
+    std::move(kept, pending.end(), std::back_inserter(cancelled));
+    pending.erase(kept, pending.end());
+    // Invalidating releases targets and arguments, whose teardown may schedule or cancel again.
+    for (auto& perform : cancelled)
+        perform.timer->invalidate();
+}
+
+}  // namespace
+
+void performSelector_withObject_afterDelay(NSObject* self, const Selector& selector, NSObject* argument,
+                                           NSTimeInterval delay) {
+    static NSArray* const defaultMode = NSArray::arrayWithObject(NSDefaultRunLoopMode).leakRef();
+    performSelector_withObject_afterDelay_inModes(self, selector, argument, delay, defaultMode);
+}
+
+void performSelector_withObject_afterDelay_inModes(NSObject* self, const Selector& selector, NSObject* argument,
+                                                   NSTimeInterval delay, NSArray* modes) {
+    Ref<NSTimer> timer = NSTimer::timerWithTimeInterval_repeats_block(
+        delay, false, [target = id(self), selector, argument = id(argument)](NSTimer* fired) {
+            std::erase_if(pendingPerforms(), [fired](const auto& p) { return p.timer == fired; });
+            selector.perform(target, argument);
+        });
+    pendingPerforms().push_back(PendingPerform{self, selector.name(), argument, timer});
+    NSRunLoop* runLoop = NSRunLoop::currentRunLoop();
+    for (const id& mode : *modes)
+        runLoop->addTimer_forMode(timer, cast<NSString>(mode));
+}
+
+void NSObject_NSDelayedPerforming::cancelPreviousPerformRequestsWithTarget_selector_object(NSObject* target,
+                                                                                           const Selector& selector,
+                                                                                           NSObject* argument) {
+    cancelMatching([&](const PendingPerform& p) {
+        return p.target == target && p.name == selector.name() &&
+               (p.argument == argument || (p.argument && p.argument->isEqual(argument)));
+    });
+}
+
+void NSObject_NSDelayedPerforming::cancelPreviousPerformRequestsWithTarget(NSObject* target) {
+    cancelMatching([target](const PendingPerform& p) { return p.target == target; });
+}

@@ -1,0 +1,43 @@
+#include "platform/Foundation/NSRunLoopObserver.h"
+
+#include "platform/Foundation/Class.h"
+
+VORN_DEFINE_CLASS(NSRunLoopObserver, NSObject)
+
+NSRunLoopObserver::NSRunLoopObserver(uint32_t activities, bool repeats, NSInteger order, Callback callback)
+    : _activities(activities), _repeats(repeats), _order(order), _callback(std::move(callback)) {}
+
+bool NSRunLoopObserver::isValid() const {
+    std::lock_guard guard(_lock);
+    return _valid;
+}
+
+void NSRunLoopObserver::invalidate() {
+    Callback dropped;
+    std::lock_guard guard(_lock);
+    _valid = false;
+    // Destroyed after the lock is released: the callback may own objects whose teardown calls back in.
+    dropped.swap(_callback);
+}
+
+void NSRunLoopObserver::observe(NSRunLoopActivity activity) {
+    Ref<NSRunLoopObserver> keepAlive(this);
+    Callback callback;
+    {
+        std::lock_guard guard(_lock);
+        if (!_valid || _firing)
+            return;
+        _firing = true;
+        callback = _callback;
+    }
+    struct FiringEnd {
+        NSRunLoopObserver* observer;
+        ~FiringEnd() {
+            std::lock_guard guard(observer->_lock);
+            observer->_firing = false;
+        }
+    } firingEnd{this};
+    if (!_repeats)
+        invalidate();
+    callback(this, activity);
+}
