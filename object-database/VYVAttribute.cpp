@@ -2,6 +2,7 @@
 
 #include "object-database/VYVEntity.h"
 #include "object-database/VYVErrors.h"
+#include "object-database/VYVModelFileReading.h"
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/NSData.h"
 #include "platform/Foundation/NSDate.h"
@@ -42,6 +43,10 @@ int32_t VYVAttributeTypeForName(NSString* name) {
             return type;
     }
     return VYVAttributeTypeInvalid;
+}
+
+Ref<VYVAttribute> VYVAttribute::initWithCursor_entity_error(TQXMLCursor* cursor, VYVEntity* entity, Ref<NSError>* outError) {
+    return initWithXMLAttributes_entity_error(VYVAttributesOfCurrentElement(cursor), entity, outError);
 }
 
 Ref<VYVAttribute> VYVAttribute::initWithXMLAttributes_entity_error(NSDictionary* attributes, VYVEntity* entity,
