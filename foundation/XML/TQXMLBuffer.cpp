@@ -4,6 +4,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "platform/Foundation/UnicodeConversion.h"
+
 
 TQXMLBuffer::~TQXMLBuffer() { std::free(bytes); }
 
@@ -96,6 +98,9 @@ Ref<NSData> TQXMLBufferCopyData(TQXMLBuffer* buffer, CFStringEncoding encoding) 
     std::string_view utf8(reinterpret_cast<const char*>(buffer->bytes), buffer->used);
     if (encoding == kCFStringEncodingUTF8)
         return NSData::dataWithBytes_length(utf8.data(), NSUIntegerFromSize(utf8.size()));
-    Ref<NSString> text = NSString::stringWithUTF8String(utf8);
-    return text ? CFStringCreateExternalRepresentation(text, encoding, 0) : nullptr;
+    std::optional<std::u16string> text = utf16FromUTF8(utf8);
+    if (!text)
+        return nullptr;
+    std::optional<std::string> bytes = encodeTextBytes(*text, encoding);
+    return bytes ? NSData::dataWithBytes_length(bytes->data(), NSUIntegerFromSize(bytes->size())) : nullptr;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/Foundation/NSData.h"
+#include "platform/Foundation/NSString.h"
 #include "platform/Foundation/NSStringEncoding.h"
 
 struct TQXMLBuffer {
@@ -53,6 +54,6 @@ void TQXMLBufferAppendCString(TQXMLBuffer* buffer, const char* text);
 void TQXMLBufferAppendQuotedCString(TQXMLBuffer* buffer, const char* text);
 void TQXMLBufferAppendSpaces(TQXMLBuffer* buffer, size_t count);
 void TQXMLBufferAppendData(TQXMLBuffer* buffer, const void* data, size_t length);
-// The bytes in the encoding: as they are for UTF-8, else read as UTF-8 text and converted to
-// the encoding's external representation. Null when the conversion fails.
+// The bytes in the encoding: as they are for UTF-8, else read as UTF-8 text and converted (UTF-16
+// and UTF-32 with a byte-order mark). Null when the conversion fails.
 Ref<NSData> TQXMLBufferCopyData(TQXMLBuffer* buffer, CFStringEncoding encoding);

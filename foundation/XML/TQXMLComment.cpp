@@ -1,5 +1,6 @@
 #include "foundation/XML/TQXMLComment.h"
 
+#include "foundation/OpenStepExtensions/NSString+TQUnicodeCharacters.h"
 #include "foundation/XML/TQXMLBuffer.h"
 #include "foundation/XML/TQXMLDocument.h"
 #include "foundation/XML/TQXMLQuoting.h"
@@ -7,13 +8,9 @@
 
 VORN_DEFINE_CLASS(TQXMLComment, NSObject)
 
-namespace {
-// The em dash, U+2014.
-NSString* emdashString() { return NS("\u2014"); }
-}  // namespace
-
 TQXMLComment::TQXMLComment(NSString* string)
-    : _quotedString(string ? string->stringByReplacingOccurrencesOfString_withString(NS("--"), emdashString())
+    : _quotedString(string ? string->stringByReplacingOccurrencesOfString_withString(
+                                 NS("--"), NSString_TQUnicodeCharacters::emdashString())
                            : nullptr) {}
 
 bool TQXMLComment::isEqual(NSObject* other) {

@@ -10,6 +10,7 @@
 #include "foundation/XML/TQXMLString.h"
 #include "foundation/XML/TQXMLUnparsedElement.h"
 #include "platform/Foundation/Class.h"
+#include "platform/Foundation/IANACharSetNames.h"
 #include "platform/Foundation/NSCharacterSet.h"
 #include "platform/Foundation/NSException.h"
 #include "platform/Foundation/NSMutableString.h"

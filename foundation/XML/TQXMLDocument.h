@@ -12,6 +12,7 @@
 #include "foundation/XML/TQXMLParserTarget.h"
 #include "foundation/XML/TQXMLWhitespaceBehavior.h"
 #include "platform/Foundation/NSDate.h"
+#include "platform/Foundation/NSString.h"
 #include "platform/Foundation/NSStringEncoding.h"
 #include "platform/Foundation/NSURL.h"
 

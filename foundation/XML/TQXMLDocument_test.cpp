@@ -78,7 +78,8 @@ TEST(TQXMLDocument, BuiltDocumentsNeedARootAndAnEncodingWithAName) {
     EXPECT_EQ(textOf(error->localizedDescription()), "No root element was found");
     EXPECT_TRUE(error->userInfo()->objectForKey(NSUnderlyingErrorKey));
 
-    Ref<TQXMLDocument> nameless = builtDocument(NS("r"), NSNonLossyASCIIStringEncoding);
+    // The platform's non-lossy ASCII encoding has no IANA name.
+    Ref<TQXMLDocument> nameless = builtDocument(NS("r"), 7);
     EXPECT_EQ(nameless->stringEncoding(), NSUTF8StringEncoding);
 
     auto namespaced = make<TQXMLDocument>();

@@ -12,6 +12,7 @@
 
 #include "foundation/XML/TQXMLLibxml.h"
 #include "platform/Foundation/Class.h"
+#include "platform/Foundation/IANACharSetNames.h"
 #include "platform/Foundation/NSCharacterSet.h"
 #include "platform/Foundation/NSLog.h"
 #include "platform/Foundation/NSMutableArray.h"

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/OpenStepExtensions/NSString+TQSimpleMatching.h"
 #include "foundation/XML/TQXMLBuffer.h"
 
 namespace {
@@ -69,21 +70,6 @@ std::u16string replacingLoneSurrogates(std::u16string_view text) {
             result[i] = 0xfffd;
     }
     return result;
-}
-
-// The index of the first character in range that the encoding cannot represent, or NSNotFound.
-// Stands in for the string-matching extension of the same name until that lands.
-NSUInteger indexOfCharacterNotRepresentableInCFEncoding_range(NSString* text, CFStringEncoding encoding,
-                                                              NSRange range) {
-    NSUInteger index = range.location;
-    while (index < NSMaxRange(range)) {
-        NSUInteger converted =
-            CFStringGetBytes(text, NSMakeRange(index, NSMaxRange(range) - index), encoding, 0, nullptr, 0, nullptr);
-        if (converted == 0)
-            return index;
-        index += converted;
-    }
-    return static_cast<NSUInteger>(NSNotFound);
 }
 
 struct BreakIteratorCloser {

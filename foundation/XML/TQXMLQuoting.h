@@ -11,6 +11,7 @@
 // U+FFFD; characters the encoding lacks become decimal character references.
 #include <cstdint>
 
+#include "platform/Foundation/NSString.h"
 #include "platform/Foundation/NSStringEncoding.h"
 
 struct TQXMLBuffer;

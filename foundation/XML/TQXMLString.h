@@ -3,6 +3,7 @@
 // TQXMLQuoting.h), for text that must be written otherwise than plain text children are.
 #include "foundation/XML/TQXMLWriting.h"
 #include "foundation/Base/TQObject.h"
+#include "platform/Foundation/NSString.h"
 #include "platform/Foundation/NSStringEncoding.h"
 
 class TQXMLString : public TQObject, public TQXMLWriting {
