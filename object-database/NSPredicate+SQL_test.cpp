@@ -52,7 +52,7 @@ class PredicateSQLTest : public ::testing::Test {
 protected:
     Ref<VYVObject> task(NSString* key, std::initializer_list<std::pair<NSString*, id>> values) {
         VYVEntity* entity = model->entityNamed(NS("Task"));
-        Ref<VYVObject> made = make<VYVObject>()->initWithObjectID(make<VYVObjectID>(entity, key));
+        Ref<VYVObject> made = make<VYVObject>()->initWithEditingContext_objectID_isFault(nullptr, make<VYVObjectID>(entity, key), false);
         made->setPrimitiveValue_forProperty(NSDate::dateWithTimeIntervalSinceReferenceDate(0), entity->propertyNamed(NS("added")));
         made->setPrimitiveValue_forProperty(NSNumber::numberWithBool(false), entity->propertyNamed(NS("flagged")));
         made->setPrimitiveValue_forProperty(integer(0), entity->propertyNamed(NS("rank")));

@@ -16,7 +16,16 @@ enum VYVErrorCode : NSInteger {
     VYVExecutionError = 6,
     VYVMetadataError = 7,
     VYVAttributeBindError = 8,
+    // A save that could not settle or validate shares its code with the bind failure.
+    VYVSaveError = 8,
+    VYVFaultError = 9,
+    VYVDeleteDeniedError = 10,
+    VYVRequiredPropertyError = 11,
+    VYVPropertyValueError = 12,
 };
+
+// Raised when a fault or a to-many relationship cannot be filled from the database.
+inline NSString* const NSObjectInaccessibleException = NS("NSObjectInaccessibleException");
 
 // Fills the error out-parameter with an error of the object database's domain: the description
 // and a failure reason made from a format and its arguments, over the error it already holds.

@@ -241,11 +241,12 @@ bool VYVBindAttributeToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int pos
 
 bool VYVBindPropertyToSlot(sqlite3* sqlite, VYVSQLStatement* statement, VYVObject* object, int position,
                            VYVProperty* property, Ref<NSError>* outError) {
+    // As stored: a destination key read from the database is bound without making its object.
+    NSObject* stored = VYVObjectStoredValue(object, property);
     if (auto* attribute = cast<VYVAttribute>(property))
-        return VYVBindAttributeToSlot(sqlite, statement, position, attribute->type(),
-                                      object->primitiveValueForProperty(attribute), outError);
+        return VYVBindAttributeToSlot(sqlite, statement, position, attribute->type(), stored, outError);
     auto* relationship = static_cast<VYVRelationship*>(property);
-    id destination = object->primitiveValueForProperty(relationship);
+    NSObject* destination = stored;
     NSObject* key = destination;
     if (auto* destinationObject = cast<VYVObject>(destination))
         key = destinationObject->objectID()->primaryKey();

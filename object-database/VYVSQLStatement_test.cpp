@@ -18,7 +18,7 @@ protected:
 
     Ref<VYVObject> object(NSString* entityName, NSString* key, std::initializer_list<std::pair<NSString*, id>> values) {
         VYVEntity* entity = model->entityNamed(entityName);
-        Ref<VYVObject> made = make<VYVObject>()->initWithObjectID(make<VYVObjectID>(entity, key));
+        Ref<VYVObject> made = make<VYVObject>()->initWithEditingContext_objectID_isFault(nullptr, make<VYVObjectID>(entity, key), false);
         for (const auto& [name, value] : values)
             made->setPrimitiveValue_forProperty(value, entity->propertyNamed(name));
         return made;
@@ -120,7 +120,7 @@ TEST_F(VYVSQLStatementTest, TypesWithoutStorageFailOnWriteAndRead) {
     auto wideDatabase = make<VYVDatabase>(wideModel);
     ASSERT_TRUE(wideDatabase->connectToURL_error(folder.url("wide.db"), nullptr));
     VYVEntity* wide = wideModel->entityNamed(NS("Wide"));
-    Ref<VYVObject> row = make<VYVObject>()->initWithObjectID(make<VYVObjectID>(wide, NS("k")));
+    Ref<VYVObject> row = make<VYVObject>()->initWithEditingContext_objectID_isFault(nullptr, make<VYVObjectID>(wide, NS("k")), false);
     row->setPrimitiveValue_forProperty(NSNumber::numberWithLongLong(1LL << 40), wide->propertyNamed(NS("count")));
     Ref<NSError> error;
     EXPECT_FALSE(_writeInsert_database_object_error(wide, wideDatabase->_sqlite(), wideDatabase, row, &error));
