@@ -3,7 +3,17 @@
 #include <unicode/ucnv.h>
 #include <unicode/utf16.h>
 
+#include <strings.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Foundation/NSData.h"
+#include "platform/Foundation/NSString.h"
 
 namespace {
 
@@ -11,28 +21,29 @@ struct EncodingName {
     NSStringEncoding platform;
     CFStringEncoding coreFoundation;
     const char* converter;
+    const char* ianaName;
 };
 
 constexpr EncodingName encodingNames[] = {
-    {NSASCIIStringEncoding, kCFStringEncodingASCII, "US-ASCII"},
-    {NSJapaneseEUCStringEncoding, 0x0920, "EUC-JP"},
-    {NSUTF8StringEncoding, kCFStringEncodingUTF8, "UTF-8"},
-    {NSISOLatin1StringEncoding, kCFStringEncodingISOLatin1, "ISO-8859-1"},
-    {NSShiftJISStringEncoding, 0x0421, "Shift_JIS"},
-    {NSISOLatin2StringEncoding, 0x0202, "ISO-8859-2"},
-    {NSUnicodeStringEncoding, kCFStringEncodingUnicode, "UTF-16"},
-    {NSWindowsCP1251StringEncoding, 0x0502, "windows-1251"},
-    {NSWindowsCP1252StringEncoding, kCFStringEncodingWindowsLatin1, "windows-1252"},
-    {NSWindowsCP1253StringEncoding, 0x0503, "windows-1253"},
-    {NSWindowsCP1254StringEncoding, 0x0504, "windows-1254"},
-    {NSWindowsCP1250StringEncoding, 0x0501, "windows-1250"},
-    {NSISO2022JPStringEncoding, 0x0820, "ISO-2022-JP"},
-    {NSMacOSRomanStringEncoding, kCFStringEncodingMacRoman, "macintosh"},
-    {NSUTF16BigEndianStringEncoding, kCFStringEncodingUTF16BE, "UTF-16BE"},
-    {NSUTF16LittleEndianStringEncoding, kCFStringEncodingUTF16LE, "UTF-16LE"},
-    {NSUTF32StringEncoding, kCFStringEncodingUTF32, "UTF-32"},
-    {NSUTF32BigEndianStringEncoding, kCFStringEncodingUTF32BE, "UTF-32BE"},
-    {NSUTF32LittleEndianStringEncoding, kCFStringEncodingUTF32LE, "UTF-32LE"},
+    {NSASCIIStringEncoding, kCFStringEncodingASCII, "US-ASCII", "us-ascii"},
+    {NSJapaneseEUCStringEncoding, 0x0920, "EUC-JP", "euc-jp"},
+    {NSUTF8StringEncoding, kCFStringEncodingUTF8, "UTF-8", "utf-8"},
+    {NSISOLatin1StringEncoding, kCFStringEncodingISOLatin1, "ISO-8859-1", "iso-8859-1"},
+    {NSShiftJISStringEncoding, 0x0421, "Shift_JIS", "shift_jis"},
+    {NSISOLatin2StringEncoding, 0x0202, "ISO-8859-2", "iso-8859-2"},
+    {NSUnicodeStringEncoding, kCFStringEncodingUnicode, "UTF-16", "utf-16"},
+    {NSWindowsCP1251StringEncoding, 0x0502, "windows-1251", "windows-1251"},
+    {NSWindowsCP1252StringEncoding, kCFStringEncodingWindowsLatin1, "windows-1252", "windows-1252"},
+    {NSWindowsCP1253StringEncoding, 0x0503, "windows-1253", "windows-1253"},
+    {NSWindowsCP1254StringEncoding, 0x0504, "windows-1254", "windows-1254"},
+    {NSWindowsCP1250StringEncoding, 0x0501, "windows-1250", "windows-1250"},
+    {NSISO2022JPStringEncoding, 0x0820, "ISO-2022-JP", "iso-2022-jp"},
+    {NSMacOSRomanStringEncoding, kCFStringEncodingMacRoman, "macintosh", "macintosh"},
+    {NSUTF16BigEndianStringEncoding, kCFStringEncodingUTF16BE, "UTF-16BE", "utf-16be"},
+    {NSUTF16LittleEndianStringEncoding, kCFStringEncodingUTF16LE, "UTF-16LE", "utf-16le"},
+    {NSUTF32StringEncoding, kCFStringEncodingUTF32, "UTF-32", "utf-32"},
+    {NSUTF32BigEndianStringEncoding, kCFStringEncodingUTF32BE, "UTF-32BE", "utf-32be"},
+    {NSUTF32LittleEndianStringEncoding, kCFStringEncodingUTF32LE, "UTF-32LE", "utf-32le"},
 };
 
 const EncodingName* findCoreFoundation(CFStringEncoding encoding) {
@@ -156,4 +167,72 @@ NSUInteger convertibleUnitCount(std::u16string_view text, CFStringEncoding encod
         start = end;
     }
     return static_cast<NSUInteger>(start);
+}
+
+NSString* CFStringConvertEncodingToIANACharSetName(CFStringEncoding encoding) {
+    static const std::vector<Ref<NSString>> names = [] {
+        std::vector<Ref<NSString>> made;
+        for (const EncodingName& name : encodingNames)
+            made.push_back(NSString::stringWithUTF8String(name.ianaName));
+        return made;
+    }();
+    for (size_t i = 0; i < std::size(encodingNames); ++i) {
+        if (encodingNames[i].coreFoundation == encoding)
+            return names[i];
+    }
+    return nullptr;
+}
+
+CFStringEncoding CFStringConvertIANACharSetNameToEncoding(NSString* name) {
+    if (!name)
+        return kCFStringEncodingInvalidId;
+    std::string text = name->UTF8String();
+    for (const EncodingName& entry : encodingNames) {
+        if (strcasecmp(entry.ianaName, text.c_str()) == 0)
+            return entry.coreFoundation;
+    }
+    // Aliases ("latin1", "ISO_8859-1:1987") resolve through the converters' canonical names.
+    UErrorCode status = U_ZERO_ERROR;
+    const char* canonical = ucnv_getAlias(text.c_str(), 0, &status);
+    if (U_FAILURE(status) || !canonical)
+        return kCFStringEncodingInvalidId;
+    for (const EncodingName& entry : encodingNames) {
+        UErrorCode entryStatus = U_ZERO_ERROR;
+        const char* entryCanonical = ucnv_getAlias(entry.converter, 0, &entryStatus);
+        if (U_SUCCESS(entryStatus) && entryCanonical && std::strcmp(entryCanonical, canonical) == 0)
+            return entry.coreFoundation;
+    }
+    return kCFStringEncodingInvalidId;
+}
+
+NSUInteger CFStringGetBytes(NSString* string, NSRange range, CFStringEncoding encoding, uint8_t lossByte,
+                            uint8_t* buffer, NSUInteger maxBufferLength, NSUInteger* usedBufferLength) {
+    if (usedBufferLength)
+        *usedBufferLength = 0;
+    if (!string || !findCoreFoundation(encoding) || range.location > string->length() ||
+        range.length > string->length() - range.location)
+        return 0;
+    std::u16string_view text = string->characters().substr(range.location, range.length);
+    size_t convertible = lossByte ? text.size() : convertibleUnitCount(text, encoding);
+    std::optional<char> loss = lossByte ? std::optional<char>(static_cast<char>(lossByte)) : std::nullopt;
+    std::optional<std::string> bytes = encodeTextBytes(text.substr(0, convertible), encoding, loss);
+    if (!bytes)
+        return 0;
+    if (buffer) {
+        bytes->resize(std::min<size_t>(bytes->size(), maxBufferLength));
+        std::memcpy(buffer, bytes->data(), bytes->size());
+    }
+    if (usedBufferLength)
+        *usedBufferLength = NSUIntegerFromSize(bytes->size());
+    return NSUIntegerFromSize(convertible);
+}
+
+Ref<NSData> CFStringCreateExternalRepresentation(NSString* string, CFStringEncoding encoding, uint8_t lossByte) {
+    if (!string)
+        return nullptr;
+    std::optional<char> loss = lossByte ? std::optional<char>(static_cast<char>(lossByte)) : std::nullopt;
+    std::optional<std::string> bytes = encodeTextBytes(string->characters(), encoding, loss);
+    if (!bytes)
+        return nullptr;
+    return NSData::dataWithBytes_length(bytes->data(), NSUIntegerFromSize(bytes->size()));
 }

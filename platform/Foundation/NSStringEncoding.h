@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Foundation/NSData.h"
+#include "platform/Foundation/NSString.h"
 #include "platform/Foundation/NSTypes.h"
 
 using NSStringEncoding = NSUInteger;
@@ -14,6 +16,7 @@ inline constexpr NSStringEncoding NSASCIIStringEncoding = 1;
 inline constexpr NSStringEncoding NSJapaneseEUCStringEncoding = 3;
 inline constexpr NSStringEncoding NSUTF8StringEncoding = 4;
 inline constexpr NSStringEncoding NSISOLatin1StringEncoding = 5;
+inline constexpr NSStringEncoding NSNonLossyASCIIStringEncoding = 7;
 inline constexpr NSStringEncoding NSShiftJISStringEncoding = 8;
 inline constexpr NSStringEncoding NSISOLatin2StringEncoding = 9;
 inline constexpr NSStringEncoding NSUnicodeStringEncoding = 10;
@@ -60,3 +63,18 @@ std::optional<std::string> encodeTextBytes(std::u16string_view text, CFStringEnc
 // How many leading units of the text convert before the first character that the encoding
 // cannot represent (a lone surrogate is representable only in UTF-16 and UTF-32).
 NSUInteger convertibleUnitCount(std::u16string_view text, CFStringEncoding encoding);
+
+// The encoding's IANA character-set name, or null for an encoding without one.
+NSString* CFStringConvertEncodingToIANACharSetName(CFStringEncoding encoding);
+// Names and their aliases compare without regard to case; kCFStringEncodingInvalidId for a name
+// that no supported encoding answers to.
+CFStringEncoding CFStringConvertIANACharSetNameToEncoding(NSString* name);
+// Converts the characters of range into the encoding. Without a loss byte the conversion stops
+// before the first character the encoding cannot represent; with one, such characters become
+// that byte. The bytes go to buffer (up to maxBufferLength of them) unless buffer is null; the
+// answer is the number of UTF-16 units converted.
+NSUInteger CFStringGetBytes(NSString* string, NSRange range, CFStringEncoding encoding, uint8_t lossByte,
+                            uint8_t* buffer, NSUInteger maxBufferLength, NSUInteger* usedBufferLength);
+// The whole text as the bytes a file in that encoding holds (UTF-16 and UTF-32 with a byte-order
+// mark); null when a character cannot be represented and there is no loss byte.
+Ref<NSData> CFStringCreateExternalRepresentation(NSString* string, CFStringEncoding encoding, uint8_t lossByte);

@@ -9,6 +9,7 @@
 #include "platform/Foundation/NSDictionary.h"
 #include "platform/Foundation/NSException.h"
 #include "platform/Foundation/NSMutableArray.h"
+#include "platform/Foundation/XMLPropertyList.h"
 
 namespace {
 
@@ -228,6 +229,18 @@ private:
 id propertyListFromOpenStepText(NSString* text) {
     if (!text)
         return nullptr;
+    // A text in the XML form reads as such.
+    std::u16string_view units = text->characters();
+    size_t start = units.find_first_not_of(u" \t\r\n");
+    if (start != std::u16string_view::npos && (units.substr(start, 2) == u"<?" || units.substr(start, 2) == u"<!" ||
+                                               units.substr(start, 6) == u"<plist")) {
+        std::string reason;
+        // The XML declaration must open the document, so the blanks before it are left out.
+        id value = readXMLPropertyList(text->substringFromIndex(NSUInteger(start))->UTF8String(), reason);
+        if (!value)
+            NSException::raise_format(NSParseErrorException, NS("Property list parsing failed: %s"), reason);
+        return value;
+    }
     try {
         return Parser(text->characters()).wholeValue();
     } catch (const NSException& exception) {

@@ -30,6 +30,14 @@ TEST(OpenStepPropertyList, ReadsEveryKindOfValue) {
     EXPECT_EQ(body->count(), 2u);
 }
 
+TEST(OpenStepPropertyList, ReadsTheXMLFormToo) {
+    Ref<NSDictionary> dictionary = cast<NSDictionary>(parse(
+        "  <?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><integer>3</integer></dict></plist>"));
+    ASSERT_TRUE(dictionary);
+    EXPECT_EQ(cast<NSNumber>(dictionary->objectForKey(NS("a")))->intValue(), 3);
+    EXPECT_THROW(parse("<plist><dict><key>a</key></plist>"), NSException);
+}
+
 TEST(OpenStepPropertyList, RaisesForMalformedText) {
     for (const char* bad : {"{ a = 1 }", "(a b)", "\"open", "<0g>", "<abc>", "{ a = 1;", "a = 1; b", "/* open"})
         EXPECT_THROW(parse(bad), NSException) << bad;

@@ -1,0 +1,32 @@
+#pragma once
+// A boxed point, size or rectangle. Asking a box for another shape answers its leading
+// numbers, as reading the platform's boxed bytes would.
+#include <array>
+
+#include "platform/Foundation/CGGeometry.h"
+#include "platform/Foundation/NSObject.h"
+
+class NSValue : public NSObject {
+    VORN_DECLARE_CLASS(NSValue)
+public:
+    enum class Shape { Point, Size, Rect };
+
+    NSValue(Shape shape, std::array<CGFloat, 4> numbers) : _shape(shape), _numbers(numbers) {}
+
+    static Ref<NSValue> valueWithCGPoint(CGPoint point);
+    static Ref<NSValue> valueWithCGSize(CGSize size);
+    static Ref<NSValue> valueWithCGRect(CGRect rect);
+
+    CGPoint CGPointValue() const { return CGPointMake(_numbers[0], _numbers[1]); }
+    CGSize CGSizeValue() const { return CGSizeMake(_numbers[0], _numbers[1]); }
+    CGRect CGRectValue() const { return CGRectMake(_numbers[0], _numbers[1], _numbers[2], _numbers[3]); }
+
+    Ref<NSString> description() override;
+    bool isEqual(NSObject* other) override;
+    NSUInteger hash() override;
+    id copy() override { return this; }
+
+private:
+    Shape _shape;
+    std::array<CGFloat, 4> _numbers;
+};
