@@ -29,6 +29,10 @@ Class* NSObject_TQExtensions::classImplementingSelector(Class* cls, SEL selector
     return ::classImplementingSelector(cls, selector);
 }
 
+NSBundle* NSObject_TQExtensions::bundle(Class* cls) { return NSBundle::bundleForClass(cls); }
+
+NSBundle* bundle(NSObject* self) { return self ? NSObject_TQExtensions::bundle(self->objectClass()) : nullptr; }
+
 void performSelector_withEachObjectInArray(NSObject* self, SEL selector, NSArray* array) {
     performWithEach(self, selector, array);
 }

@@ -6,6 +6,7 @@
 
 #include "platform/Foundation/MessageSend.h"
 #include "platform/Foundation/NSArray.h"
+#include "platform/Foundation/NSBundle.h"
 #include "platform/Foundation/NSDictionary.h"
 #include "platform/Foundation/NSSet.h"
 
@@ -13,7 +14,12 @@ struct NSObject_TQExtensions {
     // The first class from cls up through its superclasses whose own method table holds the
     // operation; null when none does.
     static Class* classImplementingSelector(Class* cls, SEL selector);
+    // The bundle that holds the class's code; its localized texts are looked up there.
+    static NSBundle* bundle(Class* cls);
 };
+
+// The bundle of the receiver's class.
+NSBundle* bundle(NSObject* self);
 
 // Sends the one-argument operation to the receiver with each element in turn; its result, of
 // whatever type, is dropped.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "foundation/OpenStepExtensions/NSInvocation+TQExtensions.h"
 #include "foundation/OpenStepExtensions/NSSet+TQExtensions.h"
 #include "platform/Foundation/Foundation.h"
@@ -103,6 +105,14 @@ TEST(NSObject_TQExtensions, SendsOneOperationPerElement) {
     EXPECT_EQ(NSObject_TQExtensions::classImplementingSelector(ConditionProbeChild::classObject(), "named"),
               ConditionProbe::classObject());
     EXPECT_EQ(NSObject_TQExtensions::classImplementingSelector(ConditionProbeChild::classObject(), "absent"), nullptr);
+
+    NSBundle* bundle = NSObject_TQExtensions::bundle(ConditionProbe::classObject());
+    ASSERT_TRUE(bundle);
+    EXPECT_EQ(::bundle(probe), bundle);
+    EXPECT_EQ(::bundle(nullptr), nullptr);
+    // The test program's own folder holds its code.
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(bundle->bundlePath()->UTF8String()) /
+                                        "vornix_foundation_tests"));
 }
 
 TEST(NSObject_TQExtensions, LeavesEmptyKeyValuesOut) {
