@@ -385,7 +385,10 @@ void TQXMLDocument::parser_startElementWithQName_attributeQNames_attributeValues
             if (isNamespaceDeclaration(attributeQName))
                 name = name->length() == 0 ? Ref<NSString>(NS("xmlns"))
                                            : NSString::stringWithFormat(NS("xmlns:%@"), attributeQName->name());
-            order->addObject(name);
+            // Two attributes of one local name in different namespaces: the later value wins and
+            // the name keeps its first place, so it is never written twice.
+            if (!attributes->objectForKey(name))
+                order->addObject(name);
             attributes->setObject_forKey(attributeValues->objectAtIndex(i), name);
         }
     }

@@ -100,6 +100,11 @@ TEST(TQXMLDocument, ParsedDocumentsKeepNamespaceDeclarationsAsAttributes) {
     EXPECT_EQ(textOf(root->attributeNamed(NS("q"))), "1");
     EXPECT_EQ(textOf(cast<TQXMLElement>(root->childAtIndex(0))->name()), "c");
     EXPECT_EQ(fragment(document), "<r xmlns=\"urn:d\" xmlns:p=\"urn:p\" q=\"1\" a=\"2\"><c/></r>");
+
+    // One local name in two namespaces becomes one attribute, written once.
+    Ref<TQXMLDocument> clash = parseDocument("<r xmlns:p='urn:p' xmlns:s='urn:s' p:x='1' s:x='2' y='3'/>");
+    ASSERT_TRUE(clash);
+    EXPECT_EQ(fragment(clash), "<r xmlns:p=\"urn:p\" xmlns:s=\"urn:s\" x=\"2\" y=\"3\"/>");
 }
 
 TEST(TQXMLDocument, ParsedTextJoinsIntoOnePlainString) {

@@ -15,8 +15,19 @@ constexpr std::u16string_view kAmp = u"&amp;";
 constexpr std::u16string_view kLt = u"&lt;";
 constexpr std::u16string_view kGt = u"&gt;";
 
-bool isSpecial(char16_t c) {
-    return c < 0x20 ? c != u'\t' && c != u'\r' : c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\'';
+// How one text is quoted. In attribute values tabs and line feeds are references too: a reader
+// turns them into spaces otherwise. A carriage return is a reference everywhere, since readers
+// turn a literal one into a line feed.
+struct Quoting {
+    uint32_t mask;
+    NSString* newlineReplacement;
+    bool attributeValue;
+};
+
+bool isSpecial(char16_t c, const Quoting& quoting) {
+    if (c < 0x20)
+        return c != u'\t' || quoting.attributeValue;
+    return c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\'';
 }
 
 // What a quote character becomes under its byte of the mask; empty to drop it.
@@ -34,15 +45,19 @@ std::u16string_view apostropheForm(uint32_t mask) { return quoteForm((mask >> 8)
 std::u16string_view quotationForm(uint32_t mask) { return quoteForm((mask >> 16) & 0xff, u"&quot;", u"&#34;", u"\""); }
 
 // What a special character is written as; empty drops it.
-std::u16string_view replacementFor(char16_t c, uint32_t mask, NSString* newlineReplacement) {
+std::u16string_view replacementFor(char16_t c, const Quoting& quoting) {
     switch (c) {
     case u'&': return kAmp;
     case u'<': return kLt;
-    case u'>': return (mask & 1) ? kGt : std::u16string_view(u">");
-    case u'\'': return apostropheForm(mask);
-    case u'"': return quotationForm(mask);
+    case u'>': return (quoting.mask & 1) ? kGt : std::u16string_view(u">");
+    case u'\'': return apostropheForm(quoting.mask);
+    case u'"': return quotationForm(quoting.mask);
     case u'\n':
-        return (mask & 2) && newlineReplacement ? newlineReplacement->characters() : std::u16string_view(u"\n");
+        if ((quoting.mask & 2) && quoting.newlineReplacement)
+            return quoting.newlineReplacement->characters();
+        return quoting.attributeValue ? std::u16string_view(u"&#10;") : std::u16string_view(u"\n");
+    case u'\t': return u"&#9;";
+    case u'\r': return u"&#13;";
     default: return {};
     }
 }
@@ -138,33 +153,31 @@ Ref<NSString> TQXMLCreateEncodableString(NSString* text, CFStringEncoding encodi
     return NSString::stringWithUTF16(std::move(result));
 }
 
-Ref<NSString> TQXMLCreateQuotedString(NSString* text, uint32_t mask, NSString* newlineReplacement,
-                                      CFStringEncoding encoding) {
-    if (!text)
-        return nullptr;
+namespace {
+
+Ref<NSString> quotedString(NSString* text, const Quoting& quoting, CFStringEncoding encoding) {
     std::u16string_view characters = text->characters();
     size_t first = 0;
-    while (first < characters.size() && !isSpecial(characters[first]))
+    while (first < characters.size() && !isSpecial(characters[first], quoting))
         ++first;
     if (first == characters.size())
         return TQXMLCreateEncodableString(text, encoding);
     std::u16string quoted(characters.substr(0, first));
     for (size_t i = first; i < characters.size(); ++i) {
         char16_t c = characters[i];
-        if (isSpecial(c))
-            quoted.append(replacementFor(c, mask, newlineReplacement));
+        if (isSpecial(c, quoting))
+            quoted.append(replacementFor(c, quoting));
         else
             quoted.push_back(c);
     }
     return TQXMLCreateEncodableString(NSString::stringWithUTF16(std::move(quoted)), encoding);
 }
 
-void TQXMLBufferAppendQuotedString(TQXMLBuffer* buffer, NSString* text, uint32_t mask, NSString* newlineReplacement,
-                                   CFStringEncoding encoding) {
+void appendQuoted(TQXMLBuffer* buffer, NSString* text, const Quoting& quoting, CFStringEncoding encoding) {
     if (!text)
         return;
     if (encoding != kCFStringEncodingUTF8) {
-        buffer->appendUTF16(TQXMLCreateQuotedString(text, mask, newlineReplacement, encoding)->characters());
+        buffer->appendUTF16(quotedString(text, quoting, encoding)->characters());
         return;
     }
     // Every character but a lone surrogate exists in UTF-8, and appendUTF16 mends those, so the
@@ -173,11 +186,27 @@ void TQXMLBufferAppendQuotedString(TQXMLBuffer* buffer, NSString* text, uint32_t
     size_t runStart = 0;
     for (size_t i = 0; i < characters.size(); ++i) {
         char16_t c = characters[i];
-        if (!isSpecial(c))
+        if (!isSpecial(c, quoting))
             continue;
         buffer->appendUTF16(characters.substr(runStart, i - runStart));
-        buffer->appendUTF16(replacementFor(c, mask, newlineReplacement));
+        buffer->appendUTF16(replacementFor(c, quoting));
         runStart = i + 1;
     }
     buffer->appendUTF16(characters.substr(runStart));
+}
+
+}  // namespace
+
+Ref<NSString> TQXMLCreateQuotedString(NSString* text, uint32_t mask, NSString* newlineReplacement,
+                                      CFStringEncoding encoding) {
+    return text ? quotedString(text, Quoting{mask, newlineReplacement, false}, encoding) : nullptr;
+}
+
+void TQXMLBufferAppendQuotedString(TQXMLBuffer* buffer, NSString* text, uint32_t mask, NSString* newlineReplacement,
+                                   CFStringEncoding encoding) {
+    appendQuoted(buffer, text, Quoting{mask, newlineReplacement, false}, encoding);
+}
+
+void TQXMLBufferAppendQuotedAttributeValue(TQXMLBuffer* buffer, NSString* value, CFStringEncoding encoding) {
+    appendQuoted(buffer, value, Quoting{TQXMLBasicQuotingMask, nullptr, true}, encoding);
 }

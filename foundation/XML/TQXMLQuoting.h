@@ -6,9 +6,10 @@
 //   bit 1: each line feed is replaced by the newline replacement, when one is given;
 //   bits 8-15: the apostrophe: 0 "&apos;", 1 "&#39;", 2 itself, above 2 dropped;
 //   bits 16-23: the quotation mark: 0 "&quot;", 1 "&#34;", 2 itself, above 2 dropped.
-// Whatever the mask, "&" and "<" are always references, tab and carriage return pass, and every
-// other control character below U+0020 (line feed aside) is dropped. A lone surrogate becomes
-// U+FFFD; characters the encoding lacks become decimal character references.
+// Whatever the mask, "&" and "<" are always references, a tab passes, a carriage return is written
+// "&#13;" (a reader would turn a literal one into a line feed), and every other control character
+// below U+0020 (line feed aside) is dropped. A lone surrogate becomes U+FFFD; characters the
+// encoding lacks become decimal character references.
 #include <cstdint>
 
 #include "platform/Foundation/NSString.h"
@@ -31,3 +32,6 @@ Ref<NSString> TQXMLCreateEncodableString(NSString* text, CFStringEncoding encodi
 // intermediate string for UTF-8.
 void TQXMLBufferAppendQuotedString(TQXMLBuffer* buffer, NSString* text, uint32_t mask, NSString* newlineReplacement,
                                    CFStringEncoding encoding);
+// An attribute value: mask 1, and tabs and line feeds as "&#9;" and "&#10;" as well, which a
+// reader would otherwise turn into spaces.
+void TQXMLBufferAppendQuotedAttributeValue(TQXMLBuffer* buffer, NSString* value, CFStringEncoding encoding);

@@ -121,7 +121,7 @@ private:
         _xml->appendByte(' ');
         TQXMLBufferAppendString(_xml, name);
         _xml->append("=\"");
-        TQXMLBufferAppendQuotedString(_xml, value, TQXMLBasicQuotingMask, nullptr, _encoding);
+        TQXMLBufferAppendQuotedAttributeValue(_xml, value, _encoding);
         _xml->appendByte('"');
     }
 

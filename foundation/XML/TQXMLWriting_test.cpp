@@ -136,7 +136,7 @@ TEST(TQXMLWriting, AttributeValuesAndTextAreQuotedWithMaskOne) {
     document->setAttribute_string(NS("q"), string("it's \"x\" > <y> &\tz\n"));
     document->appendString(string("a\x01" "b\tc > d 'e' \"f\""));
     EXPECT_EQ(textOf(document->xmlDataAsFragment(nullptr)),
-              "<r q=\"it&apos;s &quot;x&quot; &gt; &lt;y&gt; &amp;\tz\n\">ab\tc &gt; d &apos;e&apos; &quot;f&quot;</r>");
+              "<r q=\"it&apos;s &quot;x&quot; &gt; &lt;y&gt; &amp;&#9;z&#10;\">ab\tc &gt; d &apos;e&apos; &quot;f&quot;</r>");
 }
 
 TEST(TQXMLWriting, QuotingMaskSelectsTheFormOfEachQuoteCharacter) {
@@ -156,7 +156,7 @@ TEST(TQXMLWriting, QuotingMaskSelectsTheFormOfEachQuoteCharacter) {
         {"\"", 0x010000, "&#34;"},
         {"\"", 0x020000, "\""},
         {"\"", 0x030000, ""},
-        {"x\x1fy\rz\x7f", 0, "xy\rz\x7f"},
+        {"x\x1fy\rz\x7f\t", 0, "xy&#13;z\x7f\t"},
         {"plain text", 1, "plain text"},
     };
     for (const Case& c : cases)
@@ -274,9 +274,10 @@ Ref<TQXMLDocument> richDocument(NSStringEncoding encoding) {
         document->pushElement(NS("task"));
         document->setAttribute_string(NS("id"), NSString::stringWithFormat(NS("t%d"), i));
         document->setAttribute_string(NS("flag"), NS("it's \"quoted\" <&>"));
+        document->setAttribute_string(NS("lines"), NS("one\ntwo\tthree\rfour"));
         document->appendElement_containingString(NS("name"), string("T\xC3\xA2" "che \xE2\x84\x96 & <more>\n\ttab"));
         document->pushElement(NS("note"));
-        document->appendString(string("line one\nline \xF0\x9F\x98\x80 two "));
+        document->appendString(string("line one\r\nline \xF0\x9F\x98\x80 two "));
         document->appendElement_containingInteger(NS("b"), i);
         document->appendString(NS(" tail"));
         document->popElement();
@@ -339,4 +340,7 @@ TEST(TQXMLWriting_Integration, ElementTreeReadsBackTheTreeWeReadBack) {
         all += line + "\n";
     EXPECT_NE(all.find("it\\'s \"quoted\" <&>"), std::string::npos) << all;
     EXPECT_NE(all.find("{http://example.com/xmlns/tx}task"), std::string::npos) << all;
+    // Whitespace in attribute values and carriage returns in text survive the trip.
+    EXPECT_NE(all.find("('lines', 'one\\ntwo\\tthree\\rfour')"), std::string::npos) << all;
+    EXPECT_NE(all.find("'line one\\r\\nline"), std::string::npos) << all;
 }

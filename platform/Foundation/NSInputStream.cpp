@@ -70,7 +70,8 @@ NSInteger NSInputStream::read_maxLength(uint8_t* buffer, NSUInteger maxLength) {
     size_t count = 0;
     if (_data) {
         count = std::min(wanted, _data->byteVector().size() - _position);
-        std::memcpy(buffer, _data->bytes() + _position, count);
+        if (count > 0)
+            std::memcpy(buffer, _data->bytes() + _position, count);
         _position += count;
     } else {
         ssize_t got;
