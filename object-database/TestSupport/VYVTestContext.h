@@ -83,7 +83,7 @@ public:
             _observer,
             [this](NSNotification* notification) {
                 NSDictionary* info = notification->userInfo();
-                auto set = [info](NSString* key) { return cast<NSSet>(info->objectForKey(key)); };
+                auto set = [info](NSString* key) { return info ? cast<NSSet>(info->objectForKey(key)) : nullptr; };
                 entries.push_back(Entry{keysOf(set(VYVInsertedObjectsKey)), keysOf(set(VYVUpdatedObjectsKey)),
                                         keysOf(set(VYVMateriallyUpdatedObjectsKey)), keysOf(set(VYVDeletedObjectsKey)),
                                         set(VYVInsertedObjectsKey) != nullptr, set(VYVUpdatedObjectsKey) != nullptr,
