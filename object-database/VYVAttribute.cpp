@@ -2,9 +2,11 @@
 
 #include "object-database/VYVEntity.h"
 #include "object-database/VYVErrors.h"
+#include "object-database/VYVModelFileReading.h"
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/NSData.h"
 #include "platform/Foundation/NSDate.h"
+#include "platform/Foundation/NSDecimalNumber.h"
 #include "platform/Foundation/NSNumber.h"
 
 VORN_DEFINE_CLASS(VYVAttribute, VYVProperty)
@@ -16,13 +18,12 @@ struct TypeEntry {
     Class* (*valueClass)();
 };
 
-// Indexed by type code. No decimal number class exists here; "decimal" cannot be stored anyway,
-// and its values would be numbers.
+// Indexed by type code.
 const TypeEntry& typeEntry(int32_t type) {
     static const TypeEntry entries[] = {
         {NS("undefined"), &NSObject::classObject}, {NS("int16"), &NSNumber::classObject},
         {NS("int32"), &NSNumber::classObject},     {NS("int64"), &NSNumber::classObject},
-        {NS("decimal"), &NSNumber::classObject},   {NS("float32"), &NSNumber::classObject},
+        {NS("decimal"), &NSDecimalNumber::classObject},   {NS("float32"), &NSNumber::classObject},
         {NS("float64"), &NSNumber::classObject},   {NS("string"), &NSString::classObject},
         {NS("boolean"), &NSNumber::classObject},   {NS("date"), &NSDate::classObject},
         {NS("data"), &NSData::classObject},
@@ -42,6 +43,10 @@ int32_t VYVAttributeTypeForName(NSString* name) {
             return type;
     }
     return VYVAttributeTypeInvalid;
+}
+
+Ref<VYVAttribute> VYVAttribute::initWithCursor_entity_error(TQXMLCursor* cursor, VYVEntity* entity, Ref<NSError>* outError) {
+    return initWithXMLAttributes_entity_error(VYVAttributesOfCurrentElement(cursor), entity, outError);
 }
 
 Ref<VYVAttribute> VYVAttribute::initWithXMLAttributes_entity_error(NSDictionary* attributes, VYVEntity* entity,

@@ -3,6 +3,8 @@
 // one attribute of each entity is its string primary key.
 #include "object-database/VYVProperty.h"
 
+class TQXMLCursor;
+
 class Class;
 class NSNumber;
 
@@ -26,6 +28,8 @@ class VYVAttribute : public VYVProperty {
 public:
     // Reads an "attribute" element's attributes ("name", "type", "optional", "transient",
     // "primary", "default"); null with the model-load error on failure.
+    // Reads the "attribute" element the cursor has open.
+    Ref<VYVAttribute> initWithCursor_entity_error(TQXMLCursor* cursor, VYVEntity* entity, Ref<NSError>* outError);
     Ref<VYVAttribute> initWithXMLAttributes_entity_error(NSDictionary* attributes, VYVEntity* entity,
                                                          Ref<NSError>* outError);
 

@@ -5,9 +5,11 @@
 #include "object-database/VYVAttribute.h"
 #include "object-database/VYVErrors.h"
 #include "object-database/VYVModel.h"
+#include "object-database/VYVModelFileReading.h"
 #include "object-database/VYVObject.h"
 #include "object-database/VYVRelationship.h"
 #include "platform/Foundation/Class.h"
+#include "platform/Foundation/NSNumber.h"
 
 VORN_DEFINE_CLASS(VYVEntity, TQObject)
 
@@ -34,6 +36,27 @@ Ref<NSArray> sortedByName(NSArray* properties) {
 }
 
 }  // namespace
+
+Ref<VYVEntity> VYVEntity::initWithCursor_model_error(TQXMLCursor* cursor, VYVModel* model, Ref<NSError>* outError) {
+    if (!initWithXMLAttributes_model_error(VYVAttributesOfCurrentElement(cursor), model, outError))
+        return nullptr;
+    while (cursor->openNextChildElementNamed(NS("attribute"))) {
+        Ref<VYVAttribute> attribute = make<VYVAttribute>()->initWithCursor_entity_error(cursor, this, outError);
+        if (!attribute || !addAttribute_error(attribute, outError))
+            return nullptr;
+        cursor->closeElement();
+    }
+    if (!checkPrimaryKey_error(outError))
+        return nullptr;
+    while (cursor->openNextChildElementNamed(NS("relationship"))) {
+        Ref<VYVRelationship> relationship = make<VYVRelationship>()->initWithCursor_entity_error(cursor, this, outError);
+        if (!relationship || !addRelationship_error(relationship, outError))
+            return nullptr;
+        cursor->closeElement();
+    }
+    finishReading();
+    return this;
+}
 
 Ref<VYVEntity> VYVEntity::initWithXMLAttributes_model_error(NSDictionary* attributes, VYVModel* model,
                                                             Ref<NSError>* outError) {

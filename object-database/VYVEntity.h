@@ -2,13 +2,14 @@
 // An entity of the model: one table in the database and one class of persistent objects, with
 // its attributes and relationships. Built once while the model is read, then only read.
 #include "foundation/Base/TQObject.h"
+#include "object-database/VYVAttribute.h"
 #include "platform/Foundation/NSError.h"
 #include "platform/Foundation/NSDictionary.h"
 #include "platform/Foundation/NSMutableArray.h"
 #include "platform/Foundation/NSSet.h"
 
 class Class;
-class VYVAttribute;
+class TQXMLCursor;
 class VYVModel;
 class VYVProperty;
 class VYVRelationship;
@@ -17,7 +18,12 @@ class VYVEntity : public TQObject {
     VORN_DECLARE_CLASS(VYVEntity)
 public:
     ~VYVEntity() override;
-    // Reading, in the order the model reader runs the steps; each fails with the model-load
+    // Reads the "entity" element the cursor has open: its own attributes, then its "attribute"
+    // children, then the "relationship" children after the last attribute (one standing before
+    // or between attributes is not read). Fails with the model-load error.
+    Ref<VYVEntity> initWithCursor_model_error(TQXMLCursor* cursor, VYVModel* model, Ref<NSError>* outError);
+
+    // The reading steps, in the order the reader runs them; each fails with the model-load
     // error. First the "entity" element's own attributes ("name", "class"), which must name a
     // persistent-object class.
     Ref<VYVEntity> initWithXMLAttributes_model_error(NSDictionary* attributes, VYVModel* model, Ref<NSError>* outError);

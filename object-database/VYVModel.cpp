@@ -1,5 +1,6 @@
 #include "object-database/VYVModel.h"
 
+#include "foundation/XML/TQXMLCursor.h"
 #include "object-database/VYVEntity.h"
 #include "object-database/VYVErrors.h"
 #include "platform/Foundation/Class.h"
@@ -21,6 +22,36 @@ NSString* VYVModel::internName(NSString* name) {
     id registered = name->copy();
     names->addObject(registered);
     return static_cast<NSString*>(registered.get());
+}
+
+Ref<VYVModel> VYVModel::initWithContentsOfFile_error(NSString* path, Ref<NSError>* outError) {
+    setPath(path);
+    auto document = make<TQXMLDocument>();
+    if (!document->initWithContentsOfFile_whitespaceBehavior_error(path, TQXMLWhitespaceBehavior::ignoreWhitespaceBehavior(),
+                                                                   outError)) {
+        VYVFillError(outError, VYVModelLoadError, NS("Unable to load model."), NS("Couldn't create TQXMLDocument."));
+        return nullptr;
+    }
+    auto cursor = make<TQXMLCursor>(document);
+    if (!cursor->name()->isEqualToString(NS("model"))) {
+        VYVFillError(outError, VYVModelLoadError, NS("Unable to load model."),
+                     NS("Wrong root element name.  Was expecting '%@' but found '%@'."), NS("model"), cursor->name());
+        return nullptr;
+    }
+    NSString* namespaceURI = cursor->attributeNamed(NS("xmlns"));
+    if (!VYVModelNamespaceURI->isEqual(namespaceURI)) {
+        VYVFillError(outError, VYVModelLoadError, NS("Unable to load model."),
+                     NS("Wrong root element namespace.  Was expecting '%@' but found '%@'."), VYVModelNamespaceURI,
+                     namespaceURI);
+        return nullptr;
+    }
+    while (cursor->openNextChildElementNamed(NS("entity"))) {
+        Ref<VYVEntity> entity = make<VYVEntity>()->initWithCursor_model_error(cursor, this, outError);
+        if (!entity || !addEntity_error(entity, outError))
+            return nullptr;
+        cursor->closeElement();
+    }
+    return finishLoading_error(outError) ? this : nullptr;
 }
 
 VYVEntity* VYVModel::entityNamed(NSString* name) const {

@@ -21,6 +21,10 @@ public:
     // and model loading happen on one thread before the model is used.
     static NSString* internName(NSString* name);
 
+    // Reads the model file (an XML document read with the "ignore" whitespace behaviour); fails
+    // with the model-load error, whose reason says what is wrong.
+    Ref<VYVModel> initWithContentsOfFile_error(NSString* path, Ref<NSError>* outError);
+
     NSString* path() const { return _path; }
     NSDictionary* entitiesByName() const { return _entitiesByName; }
     VYVEntity* entityNamed(NSString* name) const;

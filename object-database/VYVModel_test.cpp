@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "object-database/TestSupport/VYVTestModel.h"
+#include <fstream>
+
+#include "object-database/TestSupport/VYVTestDatabase.h"
 #include "object-database/VYVErrors.h"
 #include "object-database/VYVObject.h"
 #include "platform/Foundation/Foundation.h"
@@ -167,4 +169,76 @@ TEST(VYVModel, NamesThatCannotStandInSQLAreRefused) {
         EXPECT_EQ(failureReason({entity("E", {primaryKey(), {{"name", name}, {"type", "string"}}})}),
                   std::string("Property name '") + name + "' is not a valid identifier.");
     }
+}
+
+namespace {
+
+const std::string Namespace = "http://www.tarvelworks.com/namespace/xvyv/1.0";
+const std::string Entity = "<entity name='E' class='VYVObject'>";
+const std::string Key = "<attribute name='persistentIdentifier' type='string' primary='true'/>";
+
+// Loads the text as a model file: "loaded", or the failure reason.
+std::string loadText(const std::string& text, Ref<VYVModel>* loaded = nullptr) {
+    TemporaryFolder folder;
+    std::string path = folder.path("model.xvyv");
+    std::ofstream(path) << text;
+    Ref<NSError> error;
+    Ref<VYVModel> model = make<VYVModel>()->initWithContentsOfFile_error(NSString::stringWithUTF8String(path), &error);
+    if (loaded)
+        *loaded = model;
+    if (model)
+        return "loaded";
+    EXPECT_EQ(error->code(), VYVModelLoadError);
+    return error->localizedFailureReason()->UTF8String();
+}
+
+std::string modelOf(const std::string& entities) { return "<model xmlns='" + Namespace + "'>" + entities + "</model>"; }
+
+}  // namespace
+
+TEST(VYVModel, ReadsTheModelFileAndRefusesHostileOnes) {
+    struct Case {
+        std::string text;
+        std::string reason;
+    } cases[] = {
+        {"", "Couldn't create TQXMLDocument."},
+        {"<model xmlns='" + Namespace + "'><entity", "Couldn't create TQXMLDocument."},
+        {"<modle xmlns='" + Namespace + "'/>", "Wrong root element name.  Was expecting 'model' but found 'modle'."},
+        {"<model xmlns='urn:other'/>",
+         "Wrong root element namespace.  Was expecting '" + Namespace + "' but found 'urn:other'."},
+        {"<model/>", "Wrong root element namespace.  Was expecting '" + Namespace + "' but found '(null)'."},
+        {modelOf("<entity class='VYVObject'/>"), "Entity has no name."},
+        {modelOf(Entity + "</entity>"), "Entity 'E' has no primary key attributes."},
+        // A relationship before or between the attributes is not read, so its inverse is missing.
+        {modelOf(Entity + Key + "<relationship name='a' entity='E' inverse='b' delete='nullify'/>" +
+                 "<attribute name='x' type='string'/>" + "<relationship name='b' entity='E' inverse='a' delete='nullify'/>" +
+                 "</entity>"),
+         "Relationship E.b specified an inverse relationship E.a, but there is no such relationship."},
+        {modelOf(Entity + Key + "<attribute name='x;DROP TABLE E' type='string'/></entity>"),
+         "Property name 'x;DROP TABLE E' is not a valid identifier."},
+        {modelOf("<entity name='E\"' class='VYVObject'>" + Key + "</entity>"), "Entity name 'E\"' is not a valid identifier."},
+        {modelOf(Entity + Key + "<attribute name='x' type='string\x01'/></entity>"), "Couldn't create TQXMLDocument."},
+        {"<!DOCTYPE model [<!ENTITY e SYSTEM 'file:///etc/hostname'>]>" + modelOf("<entity name='&e;' class='VYVObject'>" + Key + "</entity>"),
+         "Couldn't create TQXMLDocument."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(loadText(c.text), c.reason) << c.text;
+
+    Ref<NSError> error;
+    EXPECT_FALSE(make<VYVModel>()->initWithContentsOfFile_error(NS("/nonexistent/model.xvyv"), &error));
+    EXPECT_TRUE(cast<NSError>(error->userInfo()->objectForKey(NSUnderlyingErrorKey)));
+}
+
+TEST(VYVModel, SkipsOtherElementsAndText) {
+    Ref<VYVModel> model;
+    ASSERT_EQ(loadText(modelOf("<note>about the model</note>" + Entity + "<!-- comment --><description>x</description>" + Key +
+                               "\n  <attribute name='title' type='string' optional='true'><ignored/></attribute>"
+                               "<relationship name='self' entity='E' inverse='self' delete='nullify'/>"
+                               "</entity><other name='F'/>"),
+                       &model),
+              "loaded");
+    VYVEntity* entity = model->entityNamed(NS("E"));
+    EXPECT_EQ(model->entitiesByName()->count(), 1u);
+    EXPECT_EQ(namesOf(entity->_schemaProperties()), (std::vector<std::string>{"persistentIdentifier", "self", "title"}));
+    EXPECT_TRUE(model->path()->hasSuffix(NS("model.xvyv")));
 }

@@ -2,6 +2,7 @@
 
 #include "object-database/VYVEntity.h"
 #include "object-database/VYVErrors.h"
+#include "object-database/VYVModelFileReading.h"
 #include "object-database/VYVModel.h"
 #include "platform/Foundation/Class.h"
 
@@ -28,6 +29,10 @@ int32_t VYVDeleteRuleForName(NSString* name) {
             return rule;
     }
     return VYVDeleteRuleInvalid;
+}
+
+Ref<VYVRelationship> VYVRelationship::initWithCursor_entity_error(TQXMLCursor* cursor, VYVEntity* entity, Ref<NSError>* outError) {
+    return initWithXMLAttributes_entity_error(VYVAttributesOfCurrentElement(cursor), entity, outError);
 }
 
 Ref<VYVRelationship> VYVRelationship::initWithXMLAttributes_entity_error(NSDictionary* attributes, VYVEntity* entity,

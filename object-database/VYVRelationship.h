@@ -4,6 +4,8 @@
 // finalized it holds the names of its destination entity and inverse; afterwards the objects.
 #include "object-database/VYVProperty.h"
 
+class TQXMLCursor;
+
 enum VYVDeleteRule : int32_t {
     VYVDeleteRuleInvalid = -1,
     VYVDeleteRuleNullify = 0,
@@ -17,6 +19,8 @@ public:
     ~VYVRelationship() override;
     // Reads a "relationship" element's attributes ("name", "entity", "inverse", "delete",
     // "many", "optional", "transient"); null with the model-load error on failure.
+    // Reads the "relationship" element the cursor has open.
+    Ref<VYVRelationship> initWithCursor_entity_error(TQXMLCursor* cursor, VYVEntity* entity, Ref<NSError>* outError);
     Ref<VYVRelationship> initWithXMLAttributes_entity_error(NSDictionary* attributes, VYVEntity* entity,
                                                             Ref<NSError>* outError);
     // Finds the destination entity and the inverse relationship by their names.

@@ -10,6 +10,7 @@
 #include "object-database/VYVEntity.h"
 #include "object-database/VYVModel.h"
 #include "object-database/VYVRelationship.h"
+#include "platform/Foundation/NSLog.h"
 
 namespace vorn_test {
 
@@ -57,36 +58,18 @@ inline Ref<VYVModel> buildModel(const std::vector<EntitySpec>& specs, Ref<NSErro
 
 inline XMLAttributes primaryKey() { return {{"name", "persistentIdentifier"}, {"type", "string"}, {"primary", "true"}}; }
 
-// Three entities with to-one and to-many relationships and every delete rule: folders hold
-// folders and projects (tasks), tasks hold tasks and sit in a context.
-inline std::vector<EntitySpec> fixtureSpecs() {
-    return {
-        {{{"name", "Folder"}, {"class", "VYVObject"}},
-         {primaryKey(), {{"name", "name"}, {"type", "string"}, {"optional", "true"}},
-          {{"name", "rank"}, {"type", "int32"}, {"default", "0"}}},
-         {{{"name", "parent"}, {"entity", "Folder"}, {"inverse", "children"}, {"delete", "nullify"}, {"optional", "true"}},
-          {{"name", "children"}, {"entity", "Folder"}, {"inverse", "parent"}, {"delete", "cascade"}, {"many", "true"}},
-          {{"name", "projects"}, {"entity", "Task"}, {"inverse", "folder"}, {"delete", "deny"}, {"many", "true"}}}},
-        {{{"name", "Task"}, {"class", "VYVObject"}},
-         {primaryKey(),
-          {{"name", "name"}, {"type", "string"}, {"optional", "true"}},
-          {{"name", "added"}, {"type", "date"}},
-          {{"name", "flagged"}, {"type", "boolean"}, {"default", "false"}},
-          {{"name", "estimate"}, {"type", "float64"}, {"optional", "true"}},
-          {{"name", "note"}, {"type", "data"}, {"optional", "true"}},
-          {{"name", "rank"}, {"type", "int32"}, {"default", "0"}},
-          {{"name", "scratch"}, {"type", "undefined"}, {"transient", "true"}}},
-         {{{"name", "folder"}, {"entity", "Folder"}, {"inverse", "projects"}, {"delete", "nullify"}},
-          {{"name", "parent"}, {"entity", "Task"}, {"inverse", "children"}, {"delete", "nullify"}},
-          {{"name", "children"}, {"entity", "Task"}, {"inverse", "parent"}, {"delete", "cascade"}, {"many", "true"}},
-          {{"name", "context"}, {"entity", "Context"}, {"inverse", "tasks"}, {"delete", "nullify"}}}},
-        {{{"name", "Context"}, {"class", "VYVObject"}},
-         {primaryKey(), {{"name", "name"}, {"type", "string"}}},
-         {{{"name", "tasks"}, {"entity", "Task"}, {"inverse", "context"}, {"delete", "deny"}, {"many", "true"}}}},
-    };
-}
+// The model file of the tests: three entities with to-one and to-many relationships and every
+// delete rule.
+inline std::string fixturePath() { return std::string(VORNIX_SOURCE_DIR) + "/object-database/TestSupport/Fixture.xvyv"; }
 
-inline Ref<VYVModel> fixtureModel() { return buildModel(fixtureSpecs()); }
+inline Ref<VYVModel> fixtureModel() {
+    Ref<NSError> error;
+    Ref<VYVModel> model =
+        make<VYVModel>()->initWithContentsOfFile_error(NSString::stringWithUTF8String(fixturePath()), &error);
+    if (!model)
+        NSLog(NS("The fixture model does not load: %@"), error);
+    return model;
+}
 
 // The names of a set of names, sorted, for comparing with a list.
 inline std::vector<std::string> sortedNames(NSSet* set) {

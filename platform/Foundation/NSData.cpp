@@ -1,9 +1,18 @@
 #include "platform/Foundation/NSData.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <mutex>
 
 #include "platform/Foundation/Class.h"
+#include "platform/Foundation/NSError.h"
 #include "platform/Foundation/NSException.h"
 #include "platform/Foundation/NSString.h"
 #include "platform/Foundation/RangeCheck.h"
@@ -22,9 +31,85 @@ std::vector<uint8_t> copyBytes(const void* bytes, NSUInteger length) {
     return std::vector<uint8_t>(start, start + length);
 }
 
+bool writeAll(int descriptor, const std::vector<uint8_t>& bytes) {
+    size_t written = 0;
+    while (written < bytes.size()) {
+        ssize_t count = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        written += static_cast<size_t>(count);
+    }
+    return true;
+}
+
+// New files get the permissions the process's mask leaves of rw-rw-rw-, as plain writes do.
+mode_t newFileMode() {
+    static mode_t mode = [] {
+        static std::mutex lock;
+        std::lock_guard guard(lock);
+        mode_t mask = umask(022);
+        umask(mask);
+        return static_cast<mode_t>(0666 & ~mask);
+    }();
+    return mode;
+}
+
+bool failWrite(NSString* path, int errorNumber, Ref<NSError>* outError) {
+    if (outError) {
+        Ref<NSError> posix = NSError::errorWithDomain_code_userInfo(NSPOSIXErrorDomain, errorNumber, nullptr);
+        *outError = NSError::errorWithDomain_code_userInfo(
+            NSCocoaErrorDomain, 512,
+            NSDictionary::dictionaryWithPairs({{NSFilePathErrorKey, path}, {NSUnderlyingErrorKey, posix}}));
+    }
+    return false;
+}
+
 }  // namespace
 
 Ref<NSData> NSData::data() { return make<NSData>(); }
+
+Ref<NSData> NSData::dataWithContentsOfFile(NSString* path) {
+    if (!path)
+        return nullptr;
+    std::ifstream file(path->UTF8String(), std::ios::binary);
+    if (!file)
+        return nullptr;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad())
+        return nullptr;
+    return make<NSData>(std::move(bytes));
+}
+
+bool NSData::writeToFile_options_error(NSString* path, NSUInteger options, Ref<NSError>* outError) {
+    std::string target = path->UTF8String();
+    if (!(options & NSDataWritingAtomic)) {
+        int descriptor = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (descriptor < 0)
+            return failWrite(path, errno, outError);
+        bool written = writeAll(descriptor, _bytes);
+        int errorNumber = errno;
+        ::close(descriptor);
+        return written || failWrite(path, errorNumber, outError);
+    }
+    std::string temporary = target + ".XXXXXX";
+    int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
+    if (descriptor < 0)
+        return failWrite(path, errno, outError);
+    bool written = fchmod(descriptor, newFileMode()) == 0 && writeAll(descriptor, _bytes) && fsync(descriptor) == 0;
+    int errorNumber = errno;
+    if (::close(descriptor) != 0 && written) {
+        written = false;
+        errorNumber = errno;
+    }
+    if (written && ::rename(temporary.c_str(), target.c_str()) == 0)
+        return true;
+    if (written)
+        errorNumber = errno;
+    ::unlink(temporary.c_str());
+    return failWrite(path, errorNumber, outError);
+}
 
 Ref<NSData> NSData::dataWithBytes_length(const void* bytes, NSUInteger length) {
     return make<NSData>(copyBytes(bytes, length));

@@ -6,7 +6,13 @@
 
 #include "platform/Foundation/NSObject.h"
 
+class NSError;
 class NSString;
+
+enum NSDataWritingOptions : NSUInteger {
+    // Through a temporary file beside the target, renamed over it once complete.
+    NSDataWritingAtomic = 1,
+};
 
 class NSData : public NSObject {
     VORN_DECLARE_CLASS(NSData)
@@ -17,6 +23,8 @@ public:
     static Ref<NSData> data();
     static Ref<NSData> dataWithBytes_length(const void* bytes, NSUInteger length);
     static Ref<NSData> dataWithData(NSData* other);
+    // The whole file, or null when it cannot be read.
+    static Ref<NSData> dataWithContentsOfFile(NSString* path);
 
     const uint8_t* bytes() const { return _bytes.data(); }
     NSUInteger length() const { return NSUIntegerFromSize(_bytes.size()); }
@@ -24,6 +32,8 @@ public:
     std::string_view view() const { return {reinterpret_cast<const char*>(_bytes.data()), _bytes.size()}; }
     Ref<NSData> subdataWithRange(NSRange range);
     bool isEqualToData(NSData* other) const { return other && _bytes == other->_bytes; }
+    // Fails with NSCocoaErrorDomain 512 (a write error), the POSIX error underneath.
+    bool writeToFile_options_error(NSString* path, NSUInteger options, Ref<NSError>* outError);
 
     // "<01020304 05>": hexadecimal in groups of four bytes.
     Ref<NSString> description() override;

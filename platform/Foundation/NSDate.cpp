@@ -1,5 +1,6 @@
 #include "platform/Foundation/NSDate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -25,7 +26,9 @@ NSDate* NSDate::earlierDate(NSDate* other) { return other && other->_sinceRefere
 NSDate* NSDate::laterDate(NSDate* other) { return other && other->_sinceReferenceDate > _sinceReferenceDate ? other : this; }
 
 Ref<NSString> NSDate::description() {
-    auto seconds = static_cast<time_t>(std::floor(timeIntervalSince1970()));
+    // Clamped to years 1 through 9999 so that a NaN or huge interval cannot overflow time_t.
+    double since1970 = std::isnan(timeIntervalSince1970()) ? 0 : timeIntervalSince1970();
+    auto seconds = static_cast<time_t>(std::floor(std::clamp(since1970, -62135596800.0, 253402300799.0)));
     std::tm parts{};
     gmtime_r(&seconds, &parts);
     char buffer[64];

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/Foundation/Foundation.h"
 
 TEST(NSData, DescriptionGroupsFourBytes) {
@@ -15,6 +17,8 @@ TEST(NSData, DescriptionGroupsFourBytes) {
 TEST(NSDate, ReferenceDateAndClock) {
     EXPECT_EQ(NSDate::dateWithTimeIntervalSinceReferenceDate(0)->description()->UTF8String(), "2001-01-01 00:00:00 +0000");
     EXPECT_DOUBLE_EQ(NSDate::dateWithTimeIntervalSince1970(0)->timeIntervalSinceReferenceDate(), -978307200.0);
+    EXPECT_EQ(NSDate::dateWithTimeIntervalSinceReferenceDate(NAN)->description()->UTF8String(), "1970-01-01 00:00:00 +0000");
+    EXPECT_EQ(NSDate::dateWithTimeIntervalSinceReferenceDate(1e300)->description()->UTF8String(), "9999-12-31 23:59:59 +0000");
     Clock::setSource([] { return 86400.0; });
     EXPECT_EQ(NSDate::date()->description()->UTF8String(), "2001-01-02 00:00:00 +0000");
     Clock::setSource(nullptr);

@@ -1,0 +1,60 @@
+#pragma once
+// Helpers for the XML tests: bytes in and out, parsed documents, and xmllint as an independent
+// check of what the writer produces.
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "foundation/XML/TQXMLDocument.h"
+
+namespace vorn_test {
+
+inline Ref<NSData> dataOf(std::string_view bytes) {
+    return NSData::dataWithBytes_length(bytes.data(), NSUIntegerFromSize(bytes.size()));
+}
+
+inline std::string textOf(NSData* data) { return data ? std::string(data->view()) : std::string("<null>"); }
+
+inline std::string textOf(NSString* string) { return string ? string->UTF8String() : std::string("<null>"); }
+
+inline Ref<NSString> string(std::string_view utf8) { return NSString::stringWithUTF8String(utf8); }
+
+// The parsed document, or null with the error.
+inline Ref<TQXMLDocument> parseDocument(std::string_view xml, TQXMLWhitespaceBehavior* behavior = nullptr,
+                                        Ref<NSError>* outError = nullptr) {
+    auto document = make<TQXMLDocument>();
+    if (!document->initWithData_whitespaceBehavior_error(dataOf(xml), behavior, outError))
+        return nullptr;
+    return document;
+}
+
+inline std::string temporaryFileWith(std::string_view bytes) {
+    char path[] = "/tmp/vornix-xml-XXXXXX";
+    int descriptor = mkstemp(path);
+    if (descriptor >= 0)
+        close(descriptor);
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+// xmllint's exit status and messages for the bytes; 0 and nothing for a well-formed document.
+inline std::pair<int, std::string> xmllint(std::string_view bytes) {
+    std::string path = temporaryFileWith(bytes);
+    std::string command = "xmllint --noout " + path + " 2>&1";
+    std::string output;
+    int status = -1;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t got;
+        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, got);
+        status = pclose(pipe);
+    }
+    unlink(path.c_str());
+    return {status, output};
+}
+
+}  // namespace vorn_test

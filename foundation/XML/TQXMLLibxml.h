@@ -1,0 +1,18 @@
+#pragma once
+// What the parser and the pull reader share about libxml2: its one-time set-up and the
+// conversion of its error records into the foundation library's errors.
+#include <libxml/xmlerror.h>
+
+#include "platform/Foundation/NSError.h"
+
+// Checks the library's version and installs an external-entity loader that refuses everything:
+// documents arrive from servers, other devices and the pasteboard, and none of them may make
+// this process read a local file or the network. Runs once per process.
+void TQXMLLibxmlSetUp();
+
+// Code 9 in the foundation domain with the library's domain, code, message and position; null
+// for the library's warning that a namespace name is not a valid URI.
+Ref<NSError> TQXMLCreateLibxmlError(const xmlError* error);
+
+// An error of the same form for a failure the library reported without an error record.
+Ref<NSError> TQXMLCreateFailureWithoutLibxmlError(NSString* reason);

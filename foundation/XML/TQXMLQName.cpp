@@ -1,0 +1,31 @@
+#include "foundation/XML/TQXMLQName.h"
+
+#include "platform/Foundation/Class.h"
+
+VORN_DEFINE_CLASS(TQXMLQName, TQObject)
+
+namespace {
+Ref<NSString> copyOrEmpty(NSString* text) {
+    return text ? Ref<NSString>(cast<NSString>(text->copy())) : NSString::string();
+}
+}  // namespace
+
+TQXMLQName::TQXMLQName(NSString* namespaceName, NSString* name)
+    : _namespace(copyOrEmpty(namespaceName)), _name(copyOrEmpty(name)) {}
+
+bool TQXMLQName::isEqualToQName(TQXMLQName* other) const {
+    if (other == this)
+        return true;
+    return other && _namespace->isEqualToString(other->_namespace) && _name->isEqualToString(other->_name);
+}
+
+bool TQXMLQName::isEqual(NSObject* other) {
+    auto* qname = cast<TQXMLQName>(other);
+    return qname && isEqualToQName(qname);
+}
+
+NSUInteger TQXMLQName::hash() { return _namespace->hash() ^ _name->hash(); }
+
+Ref<NSString> TQXMLQName::shortDescription() {
+    return NSString::stringWithFormat(NS("<%@ -- %@>"), _namespace, _name);
+}

@@ -1,0 +1,457 @@
+#include "foundation/XML/TQXMLReader.h"
+
+#include <libxml/xmlIO.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "foundation/Base/KZError.h"
+#include "foundation/Base/TQErrors.h"
+#include "foundation/OpenStepExtensions/NSDate+TQExtensions.h"
+#include "foundation/XML/TQXMLBuffer.h"
+#include "foundation/XML/TQXMLLibxml.h"
+#include "platform/Foundation/Class.h"
+#include "platform/Foundation/NSMutableString.h"
+
+VORN_DEFINE_CLASS(TQXMLReader, TQObject)
+
+namespace {
+
+const char* chars(const xmlChar* text) { return reinterpret_cast<const char*>(text); }
+
+Ref<NSString> stringFromLibxml(const xmlChar* text) {
+    Ref<NSString> string = text ? NSString::stringWithUTF8String(chars(text)) : nullptr;
+    return string ? string : NSString::string();
+}
+
+// Strings the library hands over to be freed.
+struct LibxmlString {
+    xmlChar* text;
+    explicit LibxmlString(xmlChar* owned) : text(owned) {}
+    LibxmlString(const LibxmlString&) = delete;
+    LibxmlString& operator=(const LibxmlString&) = delete;
+    ~LibxmlString() { xmlFree(text); }
+};
+
+bool fail(Ref<NSError>* outError, NSInteger code, NSString* message) {
+    KZFillError(outError, TQErrorDomain, code, {{NSLocalizedDescriptionKey, message}});
+    return false;
+}
+
+}  // namespace
+
+struct TQXMLReader::Callbacks {
+    static int read(void* context, char* buffer, int length) {
+        auto* reader = static_cast<TQXMLReader*>(context);
+        NSInputStream* stream = reader->_inputStream;
+        NSInteger count = stream->read_maxLength(reinterpret_cast<uint8_t*>(buffer), static_cast<NSUInteger>(length));
+        if (count > 0)
+            return count;
+        if (count == 0 && stream->streamStatus() == NSStreamStatusAtEnd)
+            return 0;
+        if (NSError* error = stream->streamError())
+            reader->_errors->addObject(error);
+        return -1;
+    }
+
+    static int close(void* context) {
+        NSInputStream* stream = static_cast<TQXMLReader*>(context)->_inputStream;
+        if (stream->streamStatus() != NSStreamStatusNotOpen && stream->streamStatus() != NSStreamStatusClosed)
+            stream->close();
+        return 0;
+    }
+
+    static void error(void* context, xmlErrorPtr record) {
+        if (Ref<NSError> error = TQXMLCreateLibxmlError(record))
+            static_cast<TQXMLReader*>(context)->_errors->addObject(error);
+    }
+};
+
+TQXMLReader::~TQXMLReader() {
+    if (_reader)
+        xmlFreeTextReader(_reader);
+    if (_inputBuffer)
+        xmlFreeParserInputBuffer(_inputBuffer);
+    if (_inputStream && _inputStream->streamStatus() != NSStreamStatusNotOpen &&
+        _inputStream->streamStatus() != NSStreamStatusClosed)
+        _inputStream->close();
+}
+
+bool TQXMLReader::initWithInputStream_startingInternedNames_error(NSInputStream* stream, NSDictionary* names,
+                                                                   Ref<NSError>* outError) {
+    return setUp(stream, TQXMLQNameTableCreate(names), outError);
+}
+
+bool TQXMLReader::initWithInputStream_startingInternedNames_error(NSInputStream* stream,
+                                                                   TQXMLInternedNameTable* names,
+                                                                   Ref<NSError>* outError) {
+    return setUp(stream, TQXMLQNameTableCreate(names), outError);
+}
+
+bool TQXMLReader::initWithData_startingInternedNames_error(NSData* data, NSDictionary* names, Ref<NSError>* outError) {
+    return initWithInputStream_startingInternedNames_error(NSInputStream::inputStreamWithData(data), names, outError);
+}
+
+bool TQXMLReader::initWithData_error(NSData* data, Ref<NSError>* outError) {
+    return initWithData_startingInternedNames_error(data, nullptr, outError);
+}
+
+bool TQXMLReader::initWithURL_startingInternedNames_error(NSURL* url, NSDictionary* names, Ref<NSError>* outError) {
+    if (!url || !url->isFileURL())
+        return fail(outError, 13, NS("Only supporting files right now."));
+    _url = url;
+    return initWithInputStream_startingInternedNames_error(NSInputStream::inputStreamWithURL(url), names, outError);
+}
+
+bool TQXMLReader::initWithURL_error(NSURL* url, Ref<NSError>* outError) {
+    return initWithURL_startingInternedNames_error(url, nullptr, outError);
+}
+
+bool TQXMLReader::setUp(NSInputStream* stream, TQXMLInternedNameTable* table, Ref<NSError>* outError) {
+    _nameTable.reset(table);
+    TQXMLLibxmlSetUp();
+    _inputStream = stream;
+    _inputStream->open();
+    _inputBuffer = xmlParserInputBufferCreateIO(Callbacks::read, Callbacks::close, this, XML_CHAR_ENCODING_NONE);
+    if (!_inputBuffer)
+        return fail(outError, 14, NS("Unable to create XML input buffer."));
+    std::string baseURI = _url ? _url->absoluteString()->UTF8String() : std::string();
+    _reader = xmlNewTextReader(_inputBuffer, _url ? baseURI.c_str() : nullptr);
+    if (!_reader)
+        return fail(outError, 15, NS("Unable to create XML reader."));
+    // Whatever the process-wide defaults say: no entity substitution, no document type loaded.
+    xmlTextReaderSetParserProp(_reader, XML_PARSER_SUBST_ENTITIES, 0);
+    xmlTextReaderSetParserProp(_reader, XML_PARSER_LOADDTD, 0);
+    xmlTextReaderSetParserProp(_reader, XML_PARSER_DEFAULTATTRS, 0);
+    xmlTextReaderSetParserProp(_reader, XML_PARSER_VALIDATE, 0);
+    xmlTextReaderSetStructuredErrorHandler(_reader, Callbacks::error, this);
+    if (!readNext(outError))
+        return false;
+    if (_currentNodeType == XML_READER_TYPE_ELEMENT)
+        return true;
+    if (_errors->count() > 0)
+        return failWithFirstError(outError);
+    return fail(outError, 15, NS("Missing top level element."));
+}
+
+bool TQXMLReader::failWithFirstError(Ref<NSError>* outError) {
+    if (outError)
+        *outError = static_cast<NSError*>(_errors->firstObject());
+    return false;
+}
+
+bool TQXMLReader::readNext(Ref<NSError>* outError) {
+    int result = xmlTextReaderRead(_reader);
+    if (result != 1 && _errors->count() > 0)
+        return failWithFirstError(outError);
+    _atEnd = result != 1;
+    _currentNodeType = result == 1 ? xmlTextReaderNodeType(_reader) : XML_READER_TYPE_NONE;
+    return true;
+}
+
+bool TQXMLReader::readNextWithin(Ref<NSError>* outError) {
+    if (!readNext(outError))
+        return false;
+    if (!_atEnd)
+        return true;
+    // The library reports a premature end itself; this covers one it did not report.
+    return fail(outError, 15, NS("The XML input ended inside an element."));
+}
+
+bool TQXMLReader::currentIsEmptyElement() const { return xmlTextReaderIsEmptyElement(_reader) == 1; }
+
+TQXMLQName* TQXMLReader::currentQName() {
+    const xmlChar* namespaceName = xmlTextReaderConstNamespaceUri(_reader);
+    return _nameTable->intern(namespaceName ? chars(namespaceName) : "", chars(xmlTextReaderConstLocalName(_reader)));
+}
+
+TQXMLQName* TQXMLReader::elementQName() { return onElement() ? currentQName() : nullptr; }
+
+bool TQXMLReader::openElement(Ref<NSError>* outError) {
+    if (!onElement())
+        return false;
+    if (currentIsEmptyElement()) {
+        _inEmptyElement = true;
+        return true;
+    }
+    return readNextWithin(outError);
+}
+
+bool TQXMLReader::leaveElement(Ref<NSError>* outError) {
+    for (int depth = 1; depth > 0;) {
+        if (_currentNodeType == XML_READER_TYPE_END_ELEMENT)
+            --depth;
+        else if (_currentNodeType == XML_READER_TYPE_ELEMENT && !currentIsEmptyElement())
+            ++depth;
+        if (!(depth > 0 ? readNextWithin(outError) : readNext(outError)))
+            return false;
+    }
+    return true;
+}
+
+bool TQXMLReader::closeElement(Ref<NSError>* outError) {
+    if (_inEmptyElement) {
+        _inEmptyElement = false;
+        return readNext(outError);
+    }
+    return leaveElement(outError);
+}
+
+bool TQXMLReader::findNextElement_error(TQXMLQName** outElementName, Ref<NSError>* outError) {
+    if (outElementName)
+        *outElementName = nullptr;
+    if (_inEmptyElement)
+        return true;
+    while (!_atEnd) {
+        if (_currentNodeType == XML_READER_TYPE_ELEMENT) {
+            if (outElementName)
+                *outElementName = currentQName();
+            return true;
+        }
+        if (_currentNodeType == XML_READER_TYPE_END_ELEMENT)
+            return true;
+        if (!readNext(outError))
+            return false;
+    }
+    return true;
+}
+
+bool TQXMLReader::skipCurrentElement(Ref<NSError>* outError) {
+    if (!onElement())
+        return true;
+    int depth = 0;
+    do {
+        if (_currentNodeType == XML_READER_TYPE_END_ELEMENT)
+            --depth;
+        else if (_currentNodeType == XML_READER_TYPE_ELEMENT && !currentIsEmptyElement())
+            ++depth;
+        if (!(depth > 0 ? readNextWithin(outError) : readNext(outError)))
+            return false;
+    } while (depth > 0);
+    return true;
+}
+
+bool TQXMLReader::copyStringContentsToEndOfElement_error(Ref<NSString>* outString, Ref<NSError>* outError) {
+    if (outString)
+        *outString = nullptr;
+    if (_inEmptyElement)
+        return true;
+    if (_currentNodeType == XML_READER_TYPE_ELEMENT) {
+        if (currentIsEmptyElement())
+            return readNext(outError);
+        if (!readNextWithin(outError))
+            return false;
+    }
+    Ref<NSMutableString> text;
+    for (int depth = 1;;) {
+        switch (_currentNodeType) {
+        case XML_READER_TYPE_ELEMENT:
+            if (!currentIsEmptyElement())
+                ++depth;
+            break;
+        case XML_READER_TYPE_TEXT:
+        case XML_READER_TYPE_CDATA:
+        case XML_READER_TYPE_SIGNIFICANT_WHITESPACE:
+            if (!text)
+                text = NSMutableString::string();
+            text->appendString(stringFromLibxml(xmlTextReaderConstValue(_reader)));
+            break;
+        case XML_READER_TYPE_END_ELEMENT:
+            if (depth == 1) {
+                if (outString && text)
+                    *outString = NSString::stringWithString(text);
+                return readNext(outError);
+            }
+            --depth;
+            break;
+        default:
+            return fail(outError, 16,
+                        NSString::stringWithFormat(NS("Hit node type %d while reading string."), _currentNodeType));
+        }
+        if (!readNextWithin(outError))
+            return false;
+    }
+}
+
+bool TQXMLReader::copyValueOfAttribute_named_error(Ref<NSString>* outValue, TQXMLQName* name, Ref<NSError>* outError) {
+    if (outValue)
+        *outValue = nullptr;
+    if (!onElement())
+        return true;
+    std::string localName = name->name()->UTF8String();
+    std::string namespaceName = name->namespace_()->UTF8String();
+    LibxmlString value(xmlTextReaderGetAttributeNs(
+        _reader, BAD_CAST localName.c_str(), namespaceName.empty() ? nullptr : BAD_CAST namespaceName.c_str()));
+    if (!value.text && !namespaceName.empty()) {
+        const xmlChar* elementNamespace = xmlTextReaderConstNamespaceUri(_reader);
+        if (elementNamespace && namespaceName == chars(elementNamespace))
+            value.text = xmlTextReaderGetAttributeNs(_reader, BAD_CAST localName.c_str(), nullptr);
+    }
+    if (!value.text)
+        return _errors->count() > 0 ? failWithFirstError(outError) : true;
+    if (outValue)
+        *outValue = stringFromLibxml(value.text);
+    return true;
+}
+
+bool TQXMLReader::collectAttributes(bool declarationsOnly, Ref<NSMutableDictionary> attributes,
+                                    Ref<NSError>* outError) {
+    const xmlChar* elementNamespace = xmlTextReaderConstNamespaceUri(_reader);
+    int count = xmlTextReaderAttributeCount(_reader);
+    for (int i = 0; i < count; ++i) {
+        if (xmlTextReaderMoveToAttributeNo(_reader, i) != 1) {
+            xmlTextReaderMoveToElement(_reader);
+            return failWithFirstError(outError);
+        }
+        const xmlChar* namespaceName = xmlTextReaderConstNamespaceUri(_reader);
+        Ref<NSString> value = stringFromLibxml(xmlTextReaderConstValue(_reader));
+        if (declarationsOnly) {
+            int declaration = xmlTextReaderIsNamespaceDecl(_reader);
+            if (declaration < 0) {
+                xmlTextReaderMoveToElement(_reader);
+                return failWithFirstError(outError);
+            }
+            if (declaration == 1)
+                attributes->setObject_forKey(value, stringFromLibxml(xmlTextReaderConstLocalName(_reader)));
+        } else {
+            const xmlChar* keyNamespace = namespaceName ? namespaceName : elementNamespace;
+            attributes->setObject_forKey(value, _nameTable->intern(keyNamespace ? chars(keyNamespace) : "",
+                                                                   chars(xmlTextReaderConstLocalName(_reader))));
+        }
+    }
+    if (xmlTextReaderMoveToElement(_reader) < 0)
+        return failWithFirstError(outError);
+    return true;
+}
+
+bool TQXMLReader::copyAttributes_error(Ref<NSDictionary>* outAttributes, Ref<NSError>* outError) {
+    auto attributes = NSMutableDictionary::dictionary();
+    if (onElement() && xmlTextReaderHasAttributes(_reader) == 1 && !collectAttributes(false, attributes, outError))
+        return false;
+    if (outAttributes)
+        *outAttributes = Ref<NSDictionary>(attributes);
+    return true;
+}
+
+bool TQXMLReader::copyNamespaceDeclarations_error(Ref<NSDictionary>* outDeclarations, Ref<NSError>* outError) {
+    auto declarations = NSMutableDictionary::dictionary();
+    if (onElement() && xmlTextReaderHasAttributes(_reader) == 1 && !collectAttributes(true, declarations, outError))
+        return false;
+    *outDeclarations = Ref<NSDictionary>(declarations);
+    return true;
+}
+
+Ref<NSData> TQXMLReader::copyUTF8ElementData(Ref<NSError>* outError) {
+    if (!onElement())
+        return NSData::data();
+    TQXMLBuffer xml;
+    for (int depth = 0;;) {
+        switch (_currentNodeType) {
+        case XML_READER_TYPE_ELEMENT: {
+            xml.appendByte('<');
+            TQXMLBufferAppendCString(&xml, chars(xmlTextReaderConstLocalName(_reader)));
+            bool empty = currentIsEmptyElement();
+            int count = xmlTextReaderAttributeCount(_reader);
+            for (int i = 0; i < count; ++i) {
+                if (xmlTextReaderMoveToAttributeNo(_reader, i) != 1)
+                    break;
+                xml.appendByte(' ');
+                TQXMLBufferAppendCString(&xml, chars(xmlTextReaderConstLocalName(_reader)));
+                xml.append("=\"");
+                const xmlChar* value = xmlTextReaderConstValue(_reader);
+                TQXMLBufferAppendQuotedCString(&xml, value ? chars(value) : "");
+                xml.appendByte('"');
+            }
+            xmlTextReaderMoveToElement(_reader);
+            if (empty) {
+                xml.append("/>");
+            } else {
+                xml.appendByte('>');
+                ++depth;
+            }
+            break;
+        }
+        case XML_READER_TYPE_TEXT:
+        case XML_READER_TYPE_SIGNIFICANT_WHITESPACE: {
+            const xmlChar* value = xmlTextReaderConstValue(_reader);
+            TQXMLBufferAppendQuotedCString(&xml, value ? chars(value) : "");
+            break;
+        }
+        case XML_READER_TYPE_END_ELEMENT:
+            xml.append("</");
+            TQXMLBufferAppendCString(&xml, chars(xmlTextReaderConstLocalName(_reader)));
+            xml.appendByte('>');
+            --depth;
+            break;
+        default:
+            return nullptr;
+        }
+        if (!(depth > 0 ? readNextWithin(outError) : readNext(outError)))
+            return nullptr;
+        if (depth == 0)
+            return TQXMLBufferCopyData(&xml, kCFStringEncodingUTF8);
+    }
+}
+
+bool TQXMLReader::readTextContents(Ref<NSString>* outText, Ref<NSError>* outError) {
+    *outText = nullptr;
+    if (!onElement())
+        return true;
+    if (currentIsEmptyElement())
+        return readNext(outError);
+    if (!readNextWithin(outError))
+        return false;
+    if (_currentNodeType == XML_READER_TYPE_TEXT || _currentNodeType == XML_READER_TYPE_CDATA)
+        *outText = stringFromLibxml(xmlTextReaderConstValue(_reader));
+    return leaveElement(outError);
+}
+
+bool TQXMLReader::readBoolContentsOfElement_defaultValue_error(bool* outValue, bool defaultValue,
+                                                               Ref<NSError>* outError) {
+    *outValue = defaultValue;
+    Ref<NSString> text;
+    if (!readTextContents(&text, outError))
+        return false;
+    if (text && text->length() > 0)
+        *outValue = text->isEqualToString(NS("true")) || text->isEqualToString(NS("1"));
+    return true;
+}
+
+bool TQXMLReader::readLongContentsOfElement_defaultValue_error(int32_t* outValue, int32_t defaultValue,
+                                                               Ref<NSError>* outError) {
+    *outValue = defaultValue;
+    Ref<NSString> text;
+    if (!readTextContents(&text, outError))
+        return false;
+    if (text && text->length() > 0) {
+        // The platform's long is 32 bits: values beyond it clamp, as its conversion does.
+        long long value = std::strtoll(text->UTF8String().c_str(), nullptr, 0);
+        *outValue = static_cast<int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
+    }
+    return true;
+}
+
+bool TQXMLReader::readDoubleContentsOfElement_defaultValue_error(double* outValue, double defaultValue,
+                                                                 Ref<NSError>* outError) {
+    *outValue = defaultValue;
+    Ref<NSString> text;
+    if (!readTextContents(&text, outError))
+        return false;
+    if (text)
+        *outValue = std::strtod(text->UTF8String().c_str(), nullptr);
+    return true;
+}
+
+bool TQXMLReader::copyDateContentsOfElement_error(Ref<NSDate>* outDate, Ref<NSError>* outError) {
+    if (outDate)
+        *outDate = nullptr;
+    Ref<NSString> text;
+    if (!readTextContents(&text, outError))
+        return false;
+    if (text && outDate)
+        *outDate = NSDate_TQExtensions::initWithXMLCString(text->UTF8String().c_str());
+    return true;
+}

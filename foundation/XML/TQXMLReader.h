@@ -1,0 +1,95 @@
+#pragma once
+// Reads XML one node at a time with libxml2's text reader, without building a tree: find the
+// next element, open it, read its text or attributes, close it, skip it. Names come back as
+// interned qualified names from a table the caller can seed with the names it holds, so they
+// compare by identity. The reader substitutes no entities, loads no document type and touches no
+// network.
+//
+// Errors the library reports are collected as they occur and never cleared; an operation that
+// cannot go on reports the oldest one.
+#include <libxml/xmlreader.h>
+
+#include "foundation/Base/TQObject.h"
+#include "foundation/XML/TQXMLInternedNameTable.h"
+#include "platform/Foundation/NSDate.h"
+#include "platform/Foundation/NSInputStream.h"
+#include "platform/Foundation/NSMutableArray.h"
+
+class TQXMLReader : public TQObject {
+    VORN_DECLARE_CLASS(TQXMLReader)
+public:
+    TQXMLReader() = default;
+    ~TQXMLReader() override;
+
+    // Each stands the reader on the root element, or answers false with the error: code 13 for a
+    // URL that is not a file URL, 14 and 15 when the library's buffer or reader cannot be made,
+    // 15 "Missing top level element." when something other than an element comes first, or the
+    // first error collected. Starting names: a dictionary whose values are qualified names, an
+    // interned table, or none.
+    bool initWithInputStream_startingInternedNames_error(NSInputStream* stream, NSDictionary* names,
+                                                         Ref<NSError>* outError);
+    bool initWithInputStream_startingInternedNames_error(NSInputStream* stream, TQXMLInternedNameTable* names,
+                                                         Ref<NSError>* outError);
+    bool initWithData_startingInternedNames_error(NSData* data, NSDictionary* names, Ref<NSError>* outError);
+    bool initWithData_error(NSData* data, Ref<NSError>* outError);
+    bool initWithURL_startingInternedNames_error(NSURL* url, NSDictionary* names, Ref<NSError>* outError);
+    bool initWithURL_error(NSURL* url, Ref<NSError>* outError);
+
+    NSURL* url() const { return _url; }
+
+    // The current element's name; null off an element or inside an empty one.
+    TQXMLQName* elementQName();
+    // Steps into the current element; false (error untouched) when there is none to open.
+    bool openElement(Ref<NSError>* outError);
+    // Steps past the end of the element the reader is in.
+    bool closeElement(Ref<NSError>* outError);
+    // The next element at this level (the reader stays on it), or null at the enclosing end.
+    bool findNextElement_error(TQXMLQName** outElementName, Ref<NSError>* outError);
+    bool skipCurrentElement(Ref<NSError>* outError);
+    // The text up to the end of the element, nested elements' text included; code 16 for a node
+    // that is not text.
+    bool copyStringContentsToEndOfElement_error(Ref<NSString>* outString, Ref<NSError>* outError);
+    // Unprefixed attributes are also found when asked for in their element's namespace.
+    bool copyValueOfAttribute_named_error(Ref<NSString>* outValue, TQXMLQName* name, Ref<NSError>* outError);
+    // Qualified name to value, namespace declarations included.
+    bool copyAttributes_error(Ref<NSDictionary>* outAttributes, Ref<NSError>* outError);
+    // Prefix ("xmlns" for the default) to namespace name; outDeclarations is required.
+    bool copyNamespaceDeclarations_error(Ref<NSDictionary>* outDeclarations, Ref<NSError>* outError);
+    // The current element rewritten as UTF-8, without namespace prefixes; empty off an element.
+    Ref<NSData> copyUTF8ElementData(Ref<NSError>* outError);
+    // Typed contents of the current element; the result out-parameters are required.
+    bool readBoolContentsOfElement_defaultValue_error(bool* outValue, bool defaultValue, Ref<NSError>* outError);
+    bool readLongContentsOfElement_defaultValue_error(int32_t* outValue, int32_t defaultValue, Ref<NSError>* outError);
+    bool readDoubleContentsOfElement_defaultValue_error(double* outValue, double defaultValue, Ref<NSError>* outError);
+    bool copyDateContentsOfElement_error(Ref<NSDate>* outDate, Ref<NSError>* outError);
+
+    struct Callbacks;
+
+private:
+    bool setUp(NSInputStream* stream, TQXMLInternedNameTable* table, Ref<NSError>* outError);
+    // Reads the next node and records its kind; false with the first error when the library's
+    // read fails after reporting one.
+    bool readNext(Ref<NSError>* outError);
+    // For loops that need another node: the end of the input fails too, never silently.
+    bool readNextWithin(Ref<NSError>* outError);
+    bool failWithFirstError(Ref<NSError>* outError);
+    bool onElement() const { return _currentNodeType == XML_READER_TYPE_ELEMENT && !_inEmptyElement; }
+    bool currentIsEmptyElement() const;
+    TQXMLQName* currentQName();
+    // The element's first child when it is text (else null), the reader then standing past the
+    // element; off an element, null without moving.
+    bool readTextContents(Ref<NSString>* outText, Ref<NSError>* outError);
+    // Steps past the end tag of the element the reader is inside, counting from depth 1.
+    bool leaveElement(Ref<NSError>* outError);
+    bool collectAttributes(bool declarationsOnly, Ref<NSMutableDictionary> attributes, Ref<NSError>* outError);
+
+    Ref<NSURL> _url;
+    Ref<NSInputStream> _inputStream;
+    xmlParserInputBufferPtr _inputBuffer = nullptr;
+    xmlTextReaderPtr _reader = nullptr;
+    TQXMLQNameTablePtr _nameTable;
+    int _currentNodeType = XML_READER_TYPE_NONE;
+    bool _atEnd = false;
+    bool _inEmptyElement = false;
+    Ref<NSMutableArray> _errors = NSMutableArray::array();
+};

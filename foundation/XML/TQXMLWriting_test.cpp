@@ -1,0 +1,346 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "foundation/TestSupport/PythonOracle.h"
+#include "foundation/TestSupport/XMLTestSupport.h"
+#include "foundation/XML/TQXMLBuffer.h"
+#include "foundation/XML/TQXMLComment.h"
+#include "foundation/XML/TQXMLQuoting.h"
+#include "foundation/XML/TQXMLString.h"
+#include "foundation/XML/TQXMLUnparsedElement.h"
+
+using vorn_test::string;
+using vorn_test::textOf;
+
+namespace {
+
+const char* const kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n";
+
+// Root a holding b (x = "1 & 2", text t) and an empty c.
+Ref<TQXMLDocument> sampleDocument(TQXMLWhitespaceBehavior* behavior) {
+    auto document = make<TQXMLDocument>();
+    EXPECT_TRUE(document->initWithRootElementName_dtdSystemID_dtdPublicID_whitespaceBehavior_stringEncoding_error(
+        NS("a"), nullptr, nullptr, behavior, NSUTF8StringEncoding, nullptr));
+    document->pushElement(NS("b"));
+    document->setAttribute_string(NS("x"), NS("1 & 2"));
+    document->appendString(NS("t"));
+    document->popElement();
+    document->appendElement(NS("c"));
+    return document;
+}
+
+Ref<TQXMLDocument> documentWithRoot(NSString* name, NSStringEncoding encoding = NSUTF8StringEncoding) {
+    auto document = make<TQXMLDocument>();
+    EXPECT_TRUE(document->initWithRootElementName_dtdSystemID_dtdPublicID_whitespaceBehavior_stringEncoding_error(
+        name, nullptr, nullptr, nullptr, encoding, nullptr));
+    return document;
+}
+
+std::string written(TQXMLDocument* document) { return textOf(document->xmlData(nullptr)); }
+
+std::string quoted(const char* text, uint32_t mask, NSString* replacement = nullptr,
+                   CFStringEncoding encoding = kCFStringEncodingUTF8) {
+    return textOf(TQXMLCreateQuotedString(string(text), mask, replacement, encoding));
+}
+
+// A node whose writing fails, as a custom node may.
+class FailingNode : public NSObject, public TQXMLWriting {
+public:
+    bool appendXML_withParentWhiteSpaceBehavior_document_level_error(TQXMLBuffer*, TQXMLWhitespaceBehaviorType,
+                                                                     TQXMLDocument*, unsigned,
+                                                                     Ref<NSError>* outError) override {
+        *outError = NSError::errorWithDomain_code_userInfo(NS("test"), 42, nullptr);
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST(TQXMLWriting, IgnoreBehaviourPrettyPrintsElementsTwoSpacesALevel) {
+    Ref<TQXMLDocument> document = sampleDocument(TQXMLWhitespaceBehavior::ignoreWhitespaceBehavior());
+    EXPECT_EQ(written(document), std::string(kDeclaration) +
+                                     "<a>\n"
+                                     "  <b x=\"1 &amp; 2\">t</b>\n"
+                                     "  <c/>\n"
+                                     "</a>\n");
+}
+
+TEST(TQXMLWriting, AutoBehaviourWritesChildrenAsTheyAre) {
+    Ref<TQXMLDocument> document = sampleDocument(nullptr);
+    EXPECT_EQ(written(document), std::string(kDeclaration) + "<a><b x=\"1 &amp; 2\">t</b><c/></a>\n");
+    EXPECT_EQ(textOf(document->xmlDataAsFragment(nullptr)), "<a><b x=\"1 &amp; 2\">t</b><c/></a>");
+}
+
+TEST(TQXMLWriting, PreservedElementInsideIgnoredOneKeepsItsChildrenInline) {
+    auto behavior = make<TQXMLWhitespaceBehavior>();
+    behavior->setBehavior_forElementName(TQXMLWhitespaceBehaviorTypeIgnore, NS("r"));
+    behavior->setBehavior_forElementName(TQXMLWhitespaceBehaviorTypePreserve, NS("p"));
+    auto document = make<TQXMLDocument>();
+    ASSERT_TRUE(document->initWithRootElementName_dtdSystemID_dtdPublicID_whitespaceBehavior_stringEncoding_error(
+        NS("r"), nullptr, nullptr, behavior, NSUTF8StringEncoding, nullptr));
+    document->pushElement(NS("p"));
+    document->appendString(NS("x"));
+    document->pushElement(NS("i"));
+    document->appendElement(NS("deep"));
+    document->popElement();
+    document->popElement();
+    document->appendElement(NS("q"));
+    EXPECT_EQ(written(document), std::string(kDeclaration) + "<r>\n  <p>x<i><deep/></i></p>\n  <q/>\n</r>\n");
+}
+
+TEST(TQXMLWriting, IgnoredElementsAreLeftOutWithTheirContents) {
+    auto document = documentWithRoot(NS("r"));
+    TQXMLElement* hidden = document->pushElement(NS("hidden"));
+    document->appendElement(NS("inside"));
+    document->popElement();
+    hidden->setIgnoreUnlessReferenced(true);
+    TQXMLElement* referenced = document->appendElement(NS("kept"));
+    referenced->setIgnoreUnlessReferenced(true);
+    referenced->markAsReferenced();
+    EXPECT_EQ(written(document), std::string(kDeclaration) + "<r><kept/></r>\n");
+
+    auto onlyIgnored = documentWithRoot(NS("r"));
+    onlyIgnored->appendElement(NS("x"))->setIgnoreUnlessReferenced(true);
+    EXPECT_EQ(written(onlyIgnored), std::string(kDeclaration) + "<r/>\n");
+}
+
+TEST(TQXMLWriting, ProcessingInstructionsAndDocumentTypeFollowTheDeclaration) {
+    auto document = make<TQXMLDocument>();
+    ASSERT_TRUE(document->initWithRootElementName_dtdSystemID_dtdPublicID_whitespaceBehavior_stringEncoding_error(
+        NS("r"), NSURL::URLWithString(NS("http://example.com/r.dtd")), NS("-//Example//R//EN"), nullptr,
+        NSUTF8StringEncoding, nullptr));
+    document->addProcessingInstructionNamed_value(NS("blank"), NS("   "));
+    document->addProcessingInstructionNamed_value(NS("style"), NS("href=\"a&b\""));
+    EXPECT_EQ(written(document), std::string(kDeclaration) +
+                                     "<?blank?>\n"
+                                     "<?style href=\"a&b\"?>\n"
+                                     "<!DOCTYPE r PUBLIC \"-//Example//R//EN\" \"http://example.com/r.dtd\">\n"
+                                     "<r/>\n");
+
+    auto systemOnly = make<TQXMLDocument>();
+    ASSERT_TRUE(systemOnly->initWithRootElementName_dtdSystemID_dtdPublicID_whitespaceBehavior_stringEncoding_error(
+        NS("r"), NSURL::URLWithString(NS("http://example.com/r.dtd")), nullptr, nullptr, NSUTF8StringEncoding,
+        nullptr));
+    EXPECT_EQ(written(systemOnly), std::string(kDeclaration) + "<!DOCTYPE r SYSTEM \"http://example.com/r.dtd\">\n<r/>\n");
+
+    // A public identifier alone has no valid document type form, so none is written.
+    auto publicOnly = make<TQXMLDocument>();
+    ASSERT_TRUE(publicOnly->initWithRootElementName_dtdSystemID_dtdPublicID_whitespaceBehavior_stringEncoding_error(
+        NS("r"), nullptr, NS("-//Example//R//EN"), nullptr, NSUTF8StringEncoding, nullptr));
+    EXPECT_EQ(written(publicOnly), std::string(kDeclaration) + "<r/>\n");
+}
+
+TEST(TQXMLWriting, AttributeValuesAndTextAreQuotedWithMaskOne) {
+    auto document = documentWithRoot(NS("r"));
+    document->setAttribute_string(NS("q"), string("it's \"x\" > <y> &\tz\n"));
+    document->appendString(string("a\x01" "b\tc > d 'e' \"f\""));
+    EXPECT_EQ(textOf(document->xmlDataAsFragment(nullptr)),
+              "<r q=\"it&apos;s &quot;x&quot; &gt; &lt;y&gt; &amp;&#9;z&#10;\">ab\tc &gt; d &apos;e&apos; &quot;f&quot;</r>");
+}
+
+TEST(TQXMLWriting, QuotingMaskSelectsTheFormOfEachQuoteCharacter) {
+    struct Case {
+        const char* text;
+        uint32_t mask;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a > b", 0, "a > b"},
+        {"a > b", 1, "a &gt; b"},
+        {"'", 0x0000, "&apos;"},
+        {"'", 0x0100, "&#39;"},
+        {"'", 0x0200, "'"},
+        {"'", 0x0300, ""},
+        {"\"", 0x000000, "&quot;"},
+        {"\"", 0x010000, "&#34;"},
+        {"\"", 0x020000, "\""},
+        {"\"", 0x030000, ""},
+        {"x\x1fy\rz\x7f\t", 0, "xy&#13;z\x7f\t"},
+        {"plain text", 1, "plain text"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(quoted(c.text, c.mask), c.expected) << c.text << " mask " << c.mask;
+    EXPECT_EQ(quoted("one\ntwo's <b>", TQXMLHTMLQuotingMask, NS("<br/>")), "one<br/>two&#39;s &lt;b&gt;");
+    EXPECT_EQ(quoted("one\ntwo", TQXMLHTMLQuotingMask), "one\ntwo");
+    EXPECT_EQ(quoted("one\ntwo", TQXMLBasicQuotingMask, NS("<br/>")), "one\ntwo");
+    EXPECT_FALSE(TQXMLCreateQuotedString(nullptr, 1, nullptr, kCFStringEncodingUTF8));
+}
+
+TEST(TQXMLWriting, CharactersTheEncodingLacksBecomeDecimalReferences) {
+    auto document = documentWithRoot(NS("r"), NSASCIIStringEncoding);
+    document->appendString(string("caf\xC3\xA9 \xF0\x9F\x98\x80 e\xCC\x81!"));  // é, U+1F600, e + combining acute
+    EXPECT_EQ(written(document),
+              "<?xml version=\"1.0\" encoding=\"us-ascii\" standalone=\"no\"?>\n"
+              "<r>caf&#233; &#128512; &#101;&#769;!</r>\n");
+    EXPECT_EQ(textOf(TQXMLCreateEncodableString(string("\xC3\xA9t\xC3\xA9"), kCFStringEncodingISOLatin1)),
+              "\xC3\xA9t\xC3\xA9");
+}
+
+TEST(TQXMLWriting, LoneSurrogatesBecomeReplacementCharacters) {
+    const unichar lone[] = {u'a', 0xD800, u'b', 0xDC00};
+    Ref<NSString> text = NSString::stringWithCharacters_length(lone, 4);
+    auto document = documentWithRoot(NS("r"));
+    document->setAttribute_string(NS("v"), text);
+    document->appendString(text);
+    EXPECT_EQ(textOf(document->xmlDataAsFragment(nullptr)),
+              "<r v=\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\">a\xEF\xBF\xBD" "b\xEF\xBF\xBD</r>");
+    EXPECT_EQ(textOf(TQXMLCreateQuotedString(text, 1, nullptr, kCFStringEncodingASCII)), "a&#65533;b&#65533;");
+}
+
+TEST(TQXMLWriting, SpecialNodesWriteThemselves) {
+    auto document = documentWithRoot(NS("r"), NSASCIIStringEncoding);
+    document->appendString(make<TQXMLComment>(string("a -- b \xE2\x82\xAC")));  // "--" and a euro sign
+    document->appendString_quotingMask_newlineReplacment(string("x\ny's"), TQXMLHTMLQuotingMask, NS("<br/>"));
+    document->appendString(make<TQXMLUnparsedElement>(make<TQXMLQName>(nullptr, NS("u")), nullptr,
+                                                      vorn_test::dataOf("<u a='1'>raw &amp; kept</u>")));
+    EXPECT_EQ(textOf(document->xmlDataAsFragment(nullptr)),
+              "<r><!-- a &#8212; b &#8364; -->x<br/>y&#39;s<u a='1'>raw &amp; kept</u></r>");
+    EXPECT_TRUE(make<TQXMLString>(NS("a'b"), 0, nullptr)->isEqual(make<TQXMLString>(NS("a'b"), 0, NS("ignored"))));
+    EXPECT_FALSE(make<TQXMLString>(NS("a'b"), 0, nullptr)->isEqual(make<TQXMLString>(NS("a'b"), 0x0100, nullptr)));
+}
+
+TEST(TQXMLWriting, UnicodeDocumentsBeginWithAByteOrderMark) {
+    auto document = documentWithRoot(NS("r"), NSUTF16StringEncoding);
+    document->appendString(string("\xC3\xA9"));
+    std::string bytes = textOf(document->xmlData(nullptr));
+    ASSERT_GE(bytes.size(), 4u);
+    EXPECT_EQ(bytes.substr(0, 4), std::string("\xFF\xFE<\0", 4));
+    Ref<NSError> error;
+    Ref<TQXMLDocument> reread = vorn_test::parseDocument(bytes, nullptr, &error);
+    ASSERT_TRUE(reread) << textOf(error ? error->description() : nullptr);
+    EXPECT_EQ(reread->stringEncoding(), NSUTF16StringEncoding);
+    EXPECT_TRUE(reread->rootElement()->isEqual(document->rootElement()));
+}
+
+TEST(TQXMLWriting, FailuresStopTheWriteOrLeaveTheErrorAlone) {
+    auto document = documentWithRoot(NS("r"));
+    document->appendElement(NS("before"));
+    document->appendString(make<FailingNode>());
+    Ref<NSError> error;
+    EXPECT_FALSE(document->xmlData(&error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), 42);
+
+    // Names are written without references, so a name the encoding lacks cannot be written.
+    auto ascii = documentWithRoot(string("caf\xC3\xA9"), NSASCIIStringEncoding);
+    Ref<NSError> untouched;
+    EXPECT_FALSE(ascii->xmlData(&untouched));
+    EXPECT_FALSE(untouched);
+}
+
+TEST(TQXMLWriting, WritingToAFileReplacesItWhole) {
+    std::string path = vorn_test::temporaryFileWith("old contents that are longer than the new ones");
+    Ref<TQXMLDocument> document = sampleDocument(nullptr);
+    Ref<NSError> error;
+    ASSERT_TRUE(document->writeToFile_error(string(path), &error));
+    EXPECT_EQ(textOf(NSData::dataWithContentsOfFile(string(path))), written(document));
+    unlink(path.c_str());
+
+    EXPECT_FALSE(document->writeToFile_error(NS("/nonexistent-folder/x.xml"), &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), 512);
+}
+
+TEST(TQXMLWriting, ElementDebugDescriptionIsAPrettyPrintedFragment) {
+    Ref<TQXMLDocument> document = sampleDocument(nullptr);
+    EXPECT_EQ(textOf(document->rootElement()->debugDescription()), "<a>\n  <b x=\"1 &amp; 2\">t</b>\n  <c/>\n</a>");
+}
+
+TEST(TQXMLWriting, BufferQuotesCStringsByteByByte) {
+    TQXMLBuffer* buffer = TQXMLBufferCreate();
+    TQXMLBufferAppendQuotedCString(buffer, "<a href=\"x\">'&'\x01\t\xC3\xA9</a>");
+    TQXMLBufferAppendSpaces(buffer, 2);
+    TQXMLBufferAppendCString(buffer, "end");
+    EXPECT_EQ(textOf(TQXMLBufferCopyData(buffer, kCFStringEncodingUTF8)),
+              "&lt;a href=&quot;x&quot;&gt;&apos;&amp;&apos;\t\xC3\xA9&lt;/a&gt;  end");
+    EXPECT_EQ(textOf(TQXMLBufferCopyData(buffer, kCFStringEncodingASCII)), "<null>");
+    TQXMLBufferFree(buffer);
+}
+
+namespace {
+
+// A document exercising every writing rule: nesting, attributes in insertion order, namespace
+// declarations, quoting, special nodes and non-ASCII text. (Our model drops attribute prefixes,
+// so none are used where the tree is read back.)
+Ref<TQXMLDocument> richDocument(NSStringEncoding encoding) {
+    auto behavior = make<TQXMLWhitespaceBehavior>(TQXMLWhitespaceBehaviorTypeIgnore);
+    behavior->setBehavior_forElementName(TQXMLWhitespaceBehaviorTypePreserve, NS("note"));
+    auto document = make<TQXMLDocument>();
+    EXPECT_TRUE(document->initWithRootElementName_namespaceURL_whitespaceBehavior_stringEncoding_error(
+        NS("transaction"), NSURL::URLWithString(NS("http://example.com/xmlns/tx")), behavior, encoding, nullptr));
+    document->setAttribute_string(NS("xmlns:app"), NS("http://example.com/xmlns/app"));
+    for (int i = 0; i < 3; ++i) {
+        document->pushElement(NS("task"));
+        document->setAttribute_string(NS("id"), NSString::stringWithFormat(NS("t%d"), i));
+        document->setAttribute_string(NS("flag"), NS("it's \"quoted\" <&>"));
+        document->setAttribute_string(NS("lines"), NS("one\ntwo\tthree\rfour"));
+        document->appendElement_containingString(NS("name"), string("T\xC3\xA2" "che \xE2\x84\x96 & <more>\n\ttab"));
+        document->pushElement(NS("note"));
+        document->appendString(string("line one\r\nline \xF0\x9F\x98\x80 two "));
+        document->appendElement_containingInteger(NS("b"), i);
+        document->appendString(NS(" tail"));
+        document->popElement();
+        document->appendString(make<TQXMLComment>(NS("a -- comment")));
+        document->appendElement(NS("empty"));
+        document->popElement();
+    }
+    return document;
+}
+
+const char* const kElementTreeDump = R"(
+import sys, xml.etree.ElementTree as ET
+def dump(e, depth=0):
+    print('  ' * depth + repr((e.tag, sorted(e.attrib.items()), e.text, e.tail)))
+    for child in e:
+        dump(child, depth + 1)
+for path in sys.stdin.read().split():
+    dump(ET.parse(path).getroot())
+)";
+
+std::vector<std::string> elementTree(const std::string& bytes) {
+    std::string path = vorn_test::temporaryFileWith(bytes);
+    std::vector<std::string> lines = vorn_test::runPython(kElementTreeDump, {path});
+    unlink(path.c_str());
+    return lines;
+}
+
+}  // namespace
+
+TEST(TQXMLWriting_Integration, XmllintAcceptsWhatTheWriterProduces) {
+    for (NSStringEncoding encoding : {NSUTF8StringEncoding, NSASCIIStringEncoding, NSISOLatin1StringEncoding,
+                                      NSUTF16StringEncoding}) {
+        Ref<NSError> error;
+        Ref<NSData> data = richDocument(encoding)->xmlData(&error);
+        ASSERT_TRUE(data) << encoding;
+        auto [status, messages] = vorn_test::xmllint(data->view());
+        EXPECT_EQ(status, 0) << "encoding " << encoding << ": " << messages;
+    }
+}
+
+TEST(TQXMLWriting_Integration, ElementTreeReadsBackTheTreeWeReadBack) {
+    // Python's reader and ours must see the same tree in what we wrote, in every encoding.
+    std::string utf8 = textOf(richDocument(NSUTF8StringEncoding)->xmlData(nullptr));
+    std::vector<std::string> expected = elementTree(utf8);
+    ASSERT_FALSE(expected.empty());
+    for (NSStringEncoding encoding : {NSASCIIStringEncoding, NSUTF16StringEncoding}) {
+        std::string bytes = textOf(richDocument(encoding)->xmlData(nullptr));
+        EXPECT_EQ(elementTree(bytes), expected) << encoding;
+        Ref<TQXMLDocument> reread = vorn_test::parseDocument(bytes, TQXMLWhitespaceBehavior::autoWhitespaceBehavior());
+        ASSERT_TRUE(reread);
+        // Rewritten by us in UTF-8, the tree Python sees is unchanged.
+        auto again = make<TQXMLDocument>();
+        ASSERT_TRUE(again->initWithRootElement_dtdSystemID_dtdPublicID_whitespaceBehavior_stringEncoding_error(
+            reread->rootElement(), nullptr, nullptr, nullptr, NSUTF8StringEncoding, nullptr));
+        EXPECT_EQ(elementTree(textOf(again->xmlData(nullptr))), expected) << encoding;
+    }
+    // Spot checks that the oracle saw real content.
+    std::string all;
+    for (const std::string& line : expected)
+        all += line + "\n";
+    EXPECT_NE(all.find("it\\'s \"quoted\" <&>"), std::string::npos) << all;
+    EXPECT_NE(all.find("{http://example.com/xmlns/tx}task"), std::string::npos) << all;
+    // Whitespace in attribute values and carriage returns in text survive the trip.
+    EXPECT_NE(all.find("('lines', 'one\\ntwo\\tthree\\rfour')"), std::string::npos) << all;
+    EXPECT_NE(all.find("'line one\\r\\nline"), std::string::npos) << all;
+}
