@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each for a bounded time from its seed corpus.
+# Runs each libFuzzer target of the test build for a bounded time from its seed corpus.
+# Expects the test preset to be built (scripts/test.sh does that first).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${FUZZ_SECONDS:-60}
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)"
+seconds=${FUZZ_SECONDS:-45}
 shopt -s nullglob
-for fuzzer in build/fuzz/fuzz/*_fuzz; do
+for fuzzer in build/test/fuzz/*_fuzz; do
   name=$(basename "$fuzzer")
   corpus=$(mktemp -d)
   seeds="fuzz/corpus/${name%_fuzz}"

@@ -202,7 +202,7 @@ TEST(NSDataTQEncoding, ByteEscapingFollowsTheMapping) {
     TQQuotedPrintableMapping mapping{};
     for (int b = 0; b < 256; ++b)
         mapping.characterTypes[b] = (isalnum(b) || b == '.') ? 0 : 1;
-    mapping.characterTypes[' '] = 2;
+    mapping.characterTypes[static_cast<unsigned char>(' ')] = 2;
     mapping.characterTypes[0xE9] = 0;  // copied as the Latin-1 character
     mapping.translations[0] = u'%';
     mapping.translations[1] = 0x122B;  // only the low byte, "+", is written

@@ -160,8 +160,8 @@ TEST(NSPropertyListSerialization, HostileXMLInputGivesErrors) {
         "<other><true/></other>",
         "<plist><array>text<true/></array></plist>",
         "<!DOCTYPE plist [<!ENTITY secret SYSTEM \"file:///etc/hostname\">]><plist><string>&secret;</string></plist>",
-        "<!DOCTYPE plist [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
-        "<plist><string>&b;</string></plist>",
+        ("<!DOCTYPE plist [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
+         "<plist><string>&b;</string></plist>"),
     };
     for (const char* text : cases) {
         Ref<NSError> error;
