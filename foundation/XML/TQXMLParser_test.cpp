@@ -100,6 +100,22 @@ TEST(TQXMLParser, NamespaceDeclarationsComeFirstAsAttributes) {
                                         "end"}));
 }
 
+TEST(TQXMLParser, AttributeListsATargetKeepsStayAsReported) {
+    struct Keeper : TQXMLParserTarget {
+        std::vector<Ref<NSArray>> values;
+        void parser_startElementWithQName_attributeQNames_attributeValues(TQXMLParser*, TQXMLQName*, NSArray*,
+                                                                        NSArray* attributeValues) override {
+            if (attributeValues)
+                values.emplace_back(attributeValues);
+        }
+    } keeper;
+    ASSERT_TRUE(parse("<r a='1'><b c='2' d='3'/><e f='4'/></r>", &keeper).succeeded);
+    ASSERT_EQ(keeper.values.size(), 3u);
+    EXPECT_EQ(textOf(keeper.values[0]->componentsJoinedByString(NS(","))), "1");
+    EXPECT_EQ(textOf(keeper.values[1]->componentsJoinedByString(NS(","))), "2,3");
+    EXPECT_EQ(textOf(keeper.values[2]->componentsJoinedByString(NS(","))), "4");
+}
+
 TEST(TQXMLParser, QualifiedNamesAreInternedPerTable) {
     struct Collector : TQXMLParserTarget {
         std::vector<Ref<TQXMLQName>> names;
