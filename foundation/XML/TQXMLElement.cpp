@@ -14,6 +14,7 @@
 #include "foundation/XML/TQXMLTreeWriter.h"
 #include "foundation/XML/TQXMLUnparsedElement.h"
 #include "platform/Foundation/Class.h"
+#include "platform/Foundation/MergeSort.h"
 #include "platform/Foundation/NSException.h"
 #include "platform/Foundation/NSLog.h"
 #include "platform/Foundation/NSMutableString.h"
@@ -66,10 +67,9 @@ NSString* nameOfNode(NSObject* node) {
                                              operation, index));
 }
 
-void sortObjects(NSMutableArray* array, const std::function<bool(NSObject*, NSObject*)>& ascending) {
+void sortObjects(NSMutableArray* array, TQXMLObjectComparator comparator, void* context) {
     std::vector<id> objects = array->objects();
-    std::stable_sort(objects.begin(), objects.end(),
-                     [&](const id& a, const id& b) { return ascending(a.get(), b.get()); });
+    mergeSort(objects, [&](const id& a, const id& b) { return comparator(a, b, context); });
     array->setArray(make<NSArray>(std::move(objects)));
 }
 
@@ -168,7 +168,7 @@ void TQXMLElement::setChildren(NSArray* children) {
 
 void TQXMLElement::sortChildrenUsingFunction_context(TQXMLObjectComparator comparator, void* context) {
     if (_children)
-        sortObjects(_children, [&](NSObject* a, NSObject* b) { return comparator(a, b, context) == NSOrderedAscending; });
+        sortObjects(_children, comparator, context);
 }
 
 NSObject* TQXMLElement::firstChildNamed(NSString* name) const {
@@ -272,18 +272,16 @@ void TQXMLElement::removeAttributeNamed(NSString* name) {
     });
 }
 
-void TQXMLElement::sortAttributes(const std::function<bool(NSString*, NSString*)>& ascending) {
-    std::stable_sort(_attributes.begin(), _attributes.end(), [&](const TQXMLAttribute& a, const TQXMLAttribute& b) {
-        return ascending(a.name, b.name);
-    });
+void TQXMLElement::sortAttributes(const std::function<NSComparisonResult(NSString*, NSString*)>& compare) {
+    mergeSort(_attributes, [&](const TQXMLAttribute& a, const TQXMLAttribute& b) { return compare(a.name, b.name); });
 }
 
 void TQXMLElement::sortAttributesUsingFunction_context(TQXMLObjectComparator comparator, void* context) {
-    sortAttributes([&](NSString* a, NSString* b) { return comparator(a, b, context) == NSOrderedAscending; });
+    sortAttributes([&](NSString* a, NSString* b) { return comparator(a, b, context); });
 }
 
-void TQXMLElement::sortAttributesUsingSelector(TQXMLStringComparison comparison) {
-    sortAttributes([&](NSString* a, NSString* b) { return (a->*comparison)(b) == NSOrderedAscending; });
+void TQXMLElement::sortAttributesUsingSelector(SEL selector) {
+    sortAttributes([&](NSString* a, NSString* b) { return sendMessage<NSComparisonResult>(a, selector, b); });
 }
 
 NSString* TQXMLElement::stringValueForAttributeNamed_defaultValue(NSString* name, NSString* defaultValue) const {

@@ -12,6 +12,7 @@
 #include "foundation/Base/TQObject.h"
 #include "foundation/XML/TQXMLWriting.h"
 #include "platform/Foundation/NSDate.h"
+#include "platform/Foundation/MessageSend.h"
 #include "platform/Foundation/NSData.h"
 #include "platform/Foundation/NSMutableArray.h"
 #include "platform/Foundation/NSMutableString.h"
@@ -31,7 +32,6 @@ struct TQXMLAttribute {
     Ref<NSString> value;
 };
 using TQXMLObjectComparator = NSComparisonResult (*)(NSObject* a, NSObject* b, void* context);
-using TQXMLStringComparison = NSComparisonResult (NSString::*)(NSString* other) const;
 
 class TQXMLElement : public TQObject, public TQXMLWriting {
     VORN_DECLARE_CLASS(TQXMLElement)
@@ -84,7 +84,8 @@ public:
     void setAttribute_double_format(NSString* name, double value, NSString* format);
     void removeAttributeNamed(NSString* name);
     void sortAttributesUsingFunction_context(TQXMLObjectComparator comparator, void* context);
-    void sortAttributesUsingSelector(TQXMLStringComparison comparison);
+    // The names compare by an operation sent by name, such as "compare:".
+    void sortAttributesUsingSelector(SEL selector);
 
     NSString* stringValueForAttributeNamed_defaultValue(NSString* name, NSString* defaultValue) const;
     int32_t integerValueForAttributeNamed_defaultValue(NSString* name, int32_t defaultValue) const;
@@ -132,7 +133,7 @@ private:
     friend void tqxml_detail::releaseChildList(Ref<NSMutableArray>& children);
 
     NSMutableArray* mutableChildren();
-    void sortAttributes(const std::function<bool(NSString*, NSString*)>& ascending);
+    void sortAttributes(const std::function<NSComparisonResult(NSString*, NSString*)>& compare);
     TQXMLElement* appendElementContainingText(NSString* name, Ref<NSString> text);
 
     Ref<NSString> _name;

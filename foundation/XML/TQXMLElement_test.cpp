@@ -71,7 +71,7 @@ TEST(TQXMLElement, AttributesKeepTheirFirstPosition) {
     EXPECT_EQ(textOf(element->attributeNamed(NS("x"))), "2.500");
     EXPECT_EQ(textOf(element->attributeNamed(NS("v"))), "7");
 
-    element->sortAttributesUsingSelector(&NSString::compare);
+    element->sortAttributesUsingSelector("compare:");
     EXPECT_EQ(names(element->attributeNames()), "a,d,f,i,v,x");
 }
 
