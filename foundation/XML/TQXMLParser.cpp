@@ -232,6 +232,7 @@ void startElement(void* context, const xmlChar* localName, const xmlChar*, const
                 state->handOverBehavior = behavior;
                 state->handOverQName = qname;
                 state->handOverStart = state->absoluteOffset(position);
+
                 state->handOverDepth = 0;
                 state->handOverIdentifier = identifier ? Ref<NSString>(cast<NSString>(identifier->copy())) : nullptr;
                 return;
