@@ -206,6 +206,13 @@ struct Implementation<F> : Trampoline<C, R, A...> {
 // its signature differs.
 Method* methodForSend(NSObject* receiver, SEL selector, char returnCode, const std::string& argumentTypes);
 
+// Calls a method already checked by methodForSend.
+template <class Return, class... A>
+Return callAs(Method* method, NSObject* receiver, const A&... arguments) {
+    return fromIMP<Return(NSObject*, typename Argument<A>::type...)>(method->implementation())(
+        receiver, Argument<A>::in(arguments)...);
+}
+
 }  // namespace vorn_messaging
 
 // Registers F (a member function of the class, or a free function taking the receiver first)
@@ -237,12 +244,10 @@ R sendMessage(NSObject* receiver, SEL selector, const A&... arguments) {
     }
     Method* method = vorn_messaging::methodForSend(receiver, selector, vorn_messaging::code<Return>(),
                                                    vorn_messaging::argumentTypes<A...>());
-    auto implementation =
-        fromIMP<Return(NSObject*, typename vorn_messaging::Argument<A>::type...)>(method->implementation());
     if constexpr (std::is_void_v<R>)
-        implementation(receiver, vorn_messaging::Argument<A>::in(arguments)...);
+        vorn_messaging::callAs<Return>(method, receiver, arguments...);
     else
-        return static_cast<R>(implementation(receiver, vorn_messaging::Argument<A>::in(arguments)...));
+        return static_cast<R>(vorn_messaging::callAs<Return>(method, receiver, arguments...));
 }
 
 // A result of any type, as its signature code says.
@@ -256,25 +261,12 @@ struct MessageResult {
     const void* pointer = nullptr;
 };
 
-namespace vorn_messaging {
-
-template <class Return, class... A>
-Return callAs(Method* method, NSObject* receiver, const A&... arguments) {
-    return fromIMP<Return(NSObject*, typename Argument<A>::type...)>(method->implementation())(
-        receiver, Argument<A>::in(arguments)...);
-}
-
-}  // namespace vorn_messaging
-
-// Sends the operation whatever type its result has; the arguments must match. A null receiver
-// answers an empty result of type 'v'.
+// Calls a method found by methodForSend (with returnCode 0) whatever type its result has, so
+// that a loop can look the method up once.
 template <class... A>
-MessageResult sendMessageForAnyResult(NSObject* receiver, SEL selector, const A&... arguments) {
+MessageResult callForAnyResult(Method* method, NSObject* receiver, const A&... arguments) {
     using namespace vorn_messaging;
     MessageResult result;
-    if (!receiver)
-        return result;
-    Method* method = methodForSend(receiver, selector, 0, argumentTypes<A...>());
     result.type = method->types()[0];
     auto integer = [&](auto value) { result.integer = static_cast<unsigned long long>(value); };
     switch (result.type) {
@@ -296,4 +288,14 @@ MessageResult sendMessageForAnyResult(NSObject* receiver, SEL selector, const A&
     default: raiseUnknownSignature(receiver, method);
     }
     return result;
+}
+
+// Sends the operation whatever type its result has; the arguments must match. A null receiver
+// answers an empty result of type 'v'.
+template <class... A>
+MessageResult sendMessageForAnyResult(NSObject* receiver, SEL selector, const A&... arguments) {
+    if (!receiver)
+        return MessageResult();
+    Method* method = vorn_messaging::methodForSend(receiver, selector, 0, vorn_messaging::argumentTypes<A...>());
+    return callForAnyResult(method, receiver, arguments...);
 }

@@ -23,7 +23,9 @@ struct Completion {
 // Owned by the queued perform alone: whether the perform ran, raised or was dropped unrun with
 // its loop, the waiter is released when the perform goes away.
 struct CompletionNotice {
-    explicit CompletionNotice(std::shared_ptr<Completion> owner) : completion(std::move(owner)) {}
+    explicit CompletionNotice(std::shared_ptr<Completion> completion) : completion(std::move(completion)) {}
+    CompletionNotice(const CompletionNotice&) = delete;
+    CompletionNotice& operator=(const CompletionNotice&) = delete;
     std::shared_ptr<Completion> completion;
     ~CompletionNotice() {
         {

@@ -5,7 +5,10 @@
 #include "platform/Foundation/NSException.h"
 #include "platform/Foundation/NSString.h"
 
-NSObject::~NSObject() = default;
+NSObject::~NSObject() {
+    if (_hasSideTableObservationInfo)
+        discardSideTableObservationInfo();
+}
 
 Class* NSObject::classObject() {
     static Class* const cls = Class::create("NSObject", nullptr, &vorn_detail::makeDefault<NSObject>);

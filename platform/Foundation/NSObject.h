@@ -9,8 +9,12 @@
 #include "platform/Foundation/Ref.h"
 
 class Class;
+class NSDictionary;
 class NSObject;
+class NSSet;
 class NSString;
+enum NSKeyValueObservingOptions : NSUInteger;
+enum NSKeyValueSetMutationKind : NSUInteger;
 
 using id = Ref<NSObject>;
 
@@ -68,12 +72,37 @@ public:
     // Raises NSInvalidArgumentException: a scalar property cannot hold null.
     virtual void setNilValueForKey(NSString* key);
 
+    // Key-value observing (NSKeyValueObserving.h): observers of a key path are told of the
+    // changes that the object announces with the will/did-change notices.
+    virtual void addObserver_forKeyPath_options_context(NSObject* observer, NSString* keyPath,
+                                                        NSKeyValueObservingOptions options, void* context);
+    virtual void removeObserver_forKeyPath(NSObject* observer, NSString* keyPath);
+    void removeObserver_forKeyPath_context(NSObject* observer, NSString* keyPath, void* context);
+    // Raises NSInternalInconsistencyException: an observer handles the notices it asked for.
+    virtual void observeValueForKeyPath_ofObject_change_context(NSString* keyPath, NSObject* object,
+                                                                 NSDictionary* change, void* context);
+    virtual void willChangeValueForKey(NSString* key);
+    virtual void didChangeValueForKey(NSString* key);
+    virtual void willChangeValueForKey_withSetMutation_usingObjects(NSString* key, NSKeyValueSetMutationKind kind,
+                                                                    NSSet* objects);
+    virtual void didChangeValueForKey_withSetMutation_usingObjects(NSString* key, NSKeyValueSetMutationKind kind,
+                                                                   NSSet* objects);
+    // Where the observing machinery keeps the object's observers; a side table unless a class
+    // keeps it in a field of its own.
+    virtual void* observationInfo() const;
+    virtual void setObservationInfo(void* info);
+
 protected:
     virtual ~NSObject();
     void resetExtraRefCount() noexcept { _extraRefCount.store(0, std::memory_order_relaxed); }
 
 private:
+    void discardSideTableObservationInfo();
+
     mutable std::atomic<int32_t> _extraRefCount{0};
+    // Set while the side table holds observers of this object, so that teardown and the change
+    // notices of unobserved objects skip the table.
+    bool _hasSideTableObservationInfo = false;
 };
 
 // The object as a T when it is one, else null.

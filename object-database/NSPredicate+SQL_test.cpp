@@ -1,0 +1,221 @@
+#include "object-database/NSPredicate+SQL.h"
+
+#include <gtest/gtest.h>
+
+#include "object-database/TestSupport/VYVTestDatabase.h"
+#include "object-database/VYVEntity+SQL.h"
+#include "object-database/VYVErrors.h"
+#include "object-database/VYVObject.h"
+#include "object-database/VYVPredicateBuilding.h"
+#include "platform/Foundation/Foundation.h"
+
+using namespace vorn_test;
+
+namespace {
+
+Ref<NSPredicate> compare(NSString* keyPath, NSPredicateOperatorType type, NSObject* value, NSUInteger options = 0) {
+    return NSComparisonPredicate::predicateWithLeftExpression_rightExpression_modifier_type_options(
+        NSExpression::expressionForKeyPath(keyPath), NSExpression::expressionForConstantValue(value),
+        NSDirectPredicateModifier, type, options);
+}
+
+Ref<NSPredicate> selfIn(NSObject* value) {
+    return NSComparisonPredicate::predicateWithLeftExpression_rightExpression_modifier_type_options(
+        NSExpression::expressionForEvaluatedObject(), NSExpression::expressionForConstantValue(value),
+        NSDirectPredicateModifier, NSInPredicateOperatorType, 0);
+}
+
+Ref<NSPredicate> negation(NSPredicate* predicate) { return NSCompoundPredicate::notPredicateWithSubpredicate(predicate); }
+
+Ref<NSNumber> integer(int value) { return NSNumber::numberWithInt(value); }
+
+struct Translation {
+    bool translated;
+    std::string sql;
+    std::string constants;
+    std::string reason;
+};
+
+Translation translate(NSPredicate* predicate, VYVEntity* entity) {
+    auto sql = NSMutableString::string();
+    auto constants = NSMutableArray::array();
+    Ref<NSError> error;
+    if (!_appendSQL_entity_constants_error(predicate, sql, entity, constants, &error)) {
+        EXPECT_EQ(error->code(), VYVStatementError);
+        EXPECT_TRUE(error->localizedDescription()->isEqualToString(NS("Unable to create SQL query.")));
+        return {false, "", "", error->localizedFailureReason()->UTF8String()};
+    }
+    return {true, sql->UTF8String(), constants->componentsJoinedByString(NS(","))->UTF8String(), ""};
+}
+
+class PredicateSQLTest : public ::testing::Test {
+protected:
+    Ref<VYVObject> task(NSString* key, std::initializer_list<std::pair<NSString*, id>> values) {
+        VYVEntity* entity = model->entityNamed(NS("Task"));
+        Ref<VYVObject> made = make<VYVObject>()->initWithEditingContext_objectID_isFault(nullptr, make<VYVObjectID>(entity, key), false);
+        made->setPrimitiveValue_forProperty(NSDate::dateWithTimeIntervalSinceReferenceDate(0), entity->propertyNamed(NS("added")));
+        made->setPrimitiveValue_forProperty(NSNumber::numberWithBool(false), entity->propertyNamed(NS("flagged")));
+        made->setPrimitiveValue_forProperty(integer(0), entity->propertyNamed(NS("rank")));
+        for (const auto& [name, value] : values)
+            made->setPrimitiveValue_forProperty(value, entity->propertyNamed(name));
+        return made;
+    }
+
+    Ref<VYVModel> model = fixtureModel();
+    VYVEntity* taskEntity = model->entityNamed(NS("Task"));
+};
+
+}  // namespace
+
+TEST_F(PredicateSQLTest, WritesConditionsWithEveryConstantBound) {
+    Ref<VYVObject> a = task(NS("ka"), {});
+    Ref<VYVObject> b = task(NS("kb"), {});
+    Ref<VYVObject> c = task(NS("kc"), {});
+    struct Case {
+        Ref<NSPredicate> predicate;
+        const char* sql;
+        const char* constants;
+    } cases[] = {
+        {NSPredicate::predicateWithValue(true), "1=1", ""},
+        {NSPredicate::predicateWithValue(false), "1=0", ""},
+        {VYVKeyPathEqualToValue(NS("name"), nullptr), "name IS NULL", ""},
+        {VYVKeyPathEqualToValue(NS("name"), NSNull::null()), "name IS NULL", ""},
+        {VYVKeyPathCompareToValue(NS("name"), NSNotEqualToPredicateOperatorType, nullptr), "name IS NOT NULL", ""},
+        {VYVKeyPathEqualToValue(NS("name"), NS("it's; DROP TABLE Task")), "name = ?", "it's; DROP TABLE Task"},
+        {VYVKeyPathCompareToValue(NS("rank"), NSLessThanOrEqualToPredicateOperatorType, integer(3)), "rank <= ?", "3"},
+        {VYVKeyPathIsTrue(NS("flagged")), "flagged = ?", "1"},
+        {VYVKeyPathEqualToValue(NS("parent"), a), "parent = ?", "ka"},
+        {VYVKeyPathEqualToValue(NS("parent.persistentIdentifier"), NS("ka")), "parent = ?", "ka"},
+        {selfIn(NSArray::arrayWithObjects({a, b, c})), "persistentIdentifier IN (?, ?, ?)", "ka,kb,kc"},
+        {VYVKeyPathCompareToValue(NS("name"), NSInPredicateOperatorType, NSArray::array()), "name IN ()", ""},
+        {VYVKeyPathCompareToValue(NS("context"), NSInPredicateOperatorType, NS("one")), "context IN (?)", "one"},
+        {compare(NS("name"), NSContainsPredicateOperatorType, NS("milk"), 3), "VYVContains(name, ?, 3)", "milk"},
+        {compare(NS("name"), NSBeginsWithPredicateOperatorType, NS("Buy")), "VYVStartsWith(name, ?, 0)", "Buy"},
+        {VYVAndPredicates(VYVKeyPathEqualToValue(NS("name"), NS("x")), nullptr), "(name = ?)", "x"},
+        {VYVOrPredicates(VYVKeyPathIsFalse(NS("flagged")), VYVKeyPathEqualToValue(NS("rank"), integer(2)), nullptr,
+                         VYVKeyPathEqualToValue(NS("rank"), integer(9))),
+         "(flagged = ? OR rank = ?)", "0,2"},
+        {negation(VYVKeyPathEqualToValue(NS("name"), NS("x"))), "(NOT name = ?)", "x"},
+        {NSCompoundPredicate::andPredicateWithSubpredicates(NSArray::array()), "()", ""},
+    };
+    for (const Case& c : cases) {
+        Translation translation = translate(c.predicate, taskEntity);
+        EXPECT_TRUE(translation.translated) << translation.reason;
+        EXPECT_EQ(translation.sql, c.sql);
+        EXPECT_EQ(translation.constants, c.constants);
+    }
+}
+
+TEST_F(PredicateSQLTest, RefusesWhatHasNoSQLForm) {
+    struct Case {
+        Ref<NSPredicate> predicate;
+        std::string reason;
+    } cases[] = {
+        {compare(NS("name"), NSEndsWithPredicateOperatorType, NS("x")), "Unable convert predicate of type 9 (name ENDSWITH \"x\")."},
+        {compare(NS("name"), NSLikePredicateOperatorType, NS("x*")), "Unable convert predicate of type 7 (name LIKE \"x*\")."},
+        {compare(NS("name"), NSMatchesPredicateOperatorType, NS(".*")), "Unable convert predicate of type 6 (name MATCHES \".*\")."},
+        {NSComparisonPredicate::predicateWithLeftExpression_rightExpression_modifier_type_options(
+             NSExpression::expressionForKeyPath(NS("name")), NSExpression::expressionForKeyPath(NS("note")),
+             NSDirectPredicateModifier, NSInPredicateOperatorType, 0),
+         "Unable convert IN expression with non-constant value; note."},
+        {NSComparisonPredicate::predicateWithLeftExpression_rightExpression_modifier_type_options(
+             NSExpression::expressionForVariable(NS("name")), NSExpression::expressionForConstantValue(NS("x")),
+             NSDirectPredicateModifier, NSEqualToPredicateOperatorType, 0),
+         "Unable convert expression of type 2 ($name)."},
+        // Key paths that name no column of the entity: the hop to another attribute of the
+        // destination, a to-many relationship, a transient attribute, unknown and hostile text.
+        {VYVKeyPathEqualToValue(NS("parent.name"), NS("x")), "Unable convert key path 'parent.name' to a column of entity 'Task'."},
+        {VYVKeyPathEqualToValue(NS("children.persistentIdentifier"), NS("x")),
+         "Unable convert key path 'children.persistentIdentifier' to a column of entity 'Task'."},
+        {VYVKeyPathEqualToValue(NS("children"), NS("x")), "Unable convert key path 'children' to a column of entity 'Task'."},
+        {VYVKeyPathEqualToValue(NS("scratch"), NS("x")), "Unable convert key path 'scratch' to a column of entity 'Task'."},
+        {VYVKeyPathEqualToValue(NS("nothing"), NS("x")), "Unable convert key path 'nothing' to a column of entity 'Task'."},
+        {VYVKeyPathEqualToValue(NS("name; DROP TABLE Task"), NS("x")),
+         "Unable convert key path 'name; DROP TABLE Task' to a column of entity 'Task'."},
+        {VYVKeyPathEqualToValue(NS("name = name OR 1=1 --"), NS("x")),
+         "Unable convert key path 'name = name OR 1=1 --' to a column of entity 'Task'."},
+        {VYVKeyPathEqualToValue(NS("\"name\""), NS("x")), "Unable convert key path '\"name\"' to a column of entity 'Task'."},
+        {VYVKeyPathEqualToValue(NS("parent.persistentIdentifier.x"), NS("x")),
+         "Unable convert key path 'parent.persistentIdentifier.x' to a column of entity 'Task'."},
+        {VYVAndPredicates(VYVKeyPathIsTrue(NS("flagged")), VYVKeyPathEqualToValue(NS("x'"), NS("y"))),
+         "Unable convert key path 'x'' to a column of entity 'Task'."},
+    };
+    for (const Case& c : cases) {
+        Translation translation = translate(c.predicate, taskEntity);
+        EXPECT_FALSE(translation.translated) << translation.sql;
+        EXPECT_EQ(translation.reason, c.reason);
+    }
+    auto sql = NSMutableString::string();
+    EXPECT_THROW(_appendSQL_entity_constants_error(VYVKeyPathCompareToValue(NS("rank"), NSLessThanPredicateOperatorType, nullptr),
+                                                   sql, taskEntity, NSMutableArray::array(), nullptr),
+                 NSException);
+}
+
+// One table of predicates, each evaluated in memory on objects and in SQL on their rows: both
+// must select the same objects, missing values and text options included.
+TEST_F(PredicateSQLTest, InMemoryAndSQLSelectTheSameObjects) {
+    TemporaryFolder folder;
+    auto database = make<VYVDatabase>(model);
+    ASSERT_TRUE(database->connectToURL_error(folder.url("cache.db"), nullptr));
+    Ref<VYVObject> a = task(NS("a"), {{NS("name"), NS("Buy milk")}, {NS("rank"), integer(1)}, {NS("flagged"), NSNumber::numberWithBool(true)},
+                                       {NS("estimate"), NSNumber::numberWithDouble(2.5)}, {NS("context"), NS("home")}});
+    Ref<VYVObject> b = task(NS("b"), {{NS("name"), NS("BUY BREAD")}, {NS("rank"), integer(3)}, {NS("parent"), a},
+                                       {NS("added"), NSDate::dateWithTimeIntervalSinceReferenceDate(500)}});
+    Ref<VYVObject> c = task(NS("c"), {{NS("name"), NS("Cr\u00e8me br\u00fbl\u00e9e")}, {NS("rank"), integer(5)}, {NS("parent"), a},
+                                       {NS("estimate"), NSNumber::numberWithDouble(30)}});
+    Ref<VYVObject> d = task(NS("d"), {{NS("rank"), integer(-2)}, {NS("parent"), b}, {NS("context"), NS("work")}});
+    Ref<VYVObject> e = task(NS("e"), {{NS("name"), NS("\u00c9t\u00e9 list")}, {NS("rank"), integer(3)}});
+    Ref<NSArray> objects = NSArray::arrayWithObjects({a, b, c, d, e});
+    for (const id& object : *objects)
+        ASSERT_TRUE(_writeInsert_database_object_error(taskEntity, database->_sqlite(), database, static_cast<VYVObject*>(object.get()), nullptr));
+
+    Ref<NSPredicate> predicates[] = {
+        NSPredicate::predicateWithValue(true),
+        NSPredicate::predicateWithValue(false),
+        VYVKeyPathEqualToValue(NS("name"), NS("Buy milk")),
+        VYVKeyPathCompareToValue(NS("name"), NSNotEqualToPredicateOperatorType, NS("Buy milk")),
+        VYVKeyPathEqualToValue(NS("name"), nullptr),
+        VYVKeyPathCompareToValue(NS("name"), NSNotEqualToPredicateOperatorType, nullptr),
+        negation(VYVKeyPathEqualToValue(NS("name"), NS("Buy milk"))),
+        VYVKeyPathCompareToValue(NS("rank"), NSLessThanPredicateOperatorType, integer(3)),
+        VYVKeyPathCompareToValue(NS("rank"), NSGreaterThanOrEqualToPredicateOperatorType, integer(3)),
+        VYVKeyPathCompareToValue(NS("estimate"), NSLessThanPredicateOperatorType, integer(10)),
+        negation(VYVKeyPathCompareToValue(NS("estimate"), NSLessThanPredicateOperatorType, integer(10))),
+        VYVKeyPathCompareToValue(NS("added"), NSGreaterThanPredicateOperatorType, NSDate::dateWithTimeIntervalSinceReferenceDate(100)),
+        VYVKeyPathIsTrue(NS("flagged")),
+        VYVKeyPathIsFalse(NS("flagged")),
+        compare(NS("name"), NSBeginsWithPredicateOperatorType, NS("buy")),
+        compare(NS("name"), NSContainsPredicateOperatorType, NS("MILK")),
+        compare(NS("name"), NSContainsPredicateOperatorType, NS("CREME"), 3),
+        compare(NS("name"), NSContainsPredicateOperatorType, NS("creme"), 1),
+        compare(NS("name"), NSContainsPredicateOperatorType, NS("Creme"), 2),
+        compare(NS("name"), NSContainsPredicateOperatorType, NS("cr\u00e8me")),
+        compare(NS("name"), NSBeginsWithPredicateOperatorType, NS("\u00e9t\u00e9"), 1),
+        compare(NS("name"), NSBeginsWithPredicateOperatorType, NS(""), 3),
+        negation(compare(NS("name"), NSContainsPredicateOperatorType, NS("b"))),
+        VYVKeyPathCompareToValue(NS("rank"), NSInPredicateOperatorType, NSArray::arrayWithObjects({integer(1), integer(3)})),
+        VYVKeyPathCompareToValue(NS("name"), NSInPredicateOperatorType, NSArray::arrayWithObjects({NS("Buy milk"), NSNull::null()})),
+        negation(VYVKeyPathCompareToValue(NS("name"), NSInPredicateOperatorType, NSArray::arrayWithObjects({NS("Buy milk"), NSNull::null()}))),
+        VYVKeyPathCompareToValue(NS("rank"), NSInPredicateOperatorType, NSSet::set()),
+        VYVKeyPathEqualToValue(NS("parent"), a),
+        VYVKeyPathEqualToValue(NS("parent"), nullptr),
+        VYVKeyPathCompareToValue(NS("parent"), NSNotEqualToPredicateOperatorType, a),
+        VYVKeyPathEqualToValue(NS("parent.persistentIdentifier"), NS("b")),
+        VYVKeyPathCompareToValue(NS("parent"), NSInPredicateOperatorType, NSSet::setWithObjects({a, b})),
+        selfIn(NSArray::arrayWithObjects({b, d})),
+        VYVAndPredicates(VYVKeyPathCompareToValue(NS("context"), NSNotEqualToPredicateOperatorType, NS("home")),
+                         VYVKeyPathCompareToValue(NS("rank"), NSGreaterThanPredicateOperatorType, integer(0))),
+        VYVOrPredicates(VYVKeyPathEqualToValue(NS("context"), NS("work")), VYVKeyPathIsTrue(NS("flagged"))),
+        negation(VYVOrPredicates(VYVKeyPathEqualToValue(NS("context"), NS("nowhere")), VYVKeyPathIsTrue(NS("flagged")))),
+    };
+    for (const Ref<NSPredicate>& predicate : predicates) {
+        std::vector<std::string> inMemory;
+        Ref<NSMutableArray> kept = VYVFilterArrayWithPredicate(objects, predicate);
+        for (const id& object : *kept)
+            inMemory.push_back(cast<NSString>(static_cast<VYVObject*>(object.get())->objectID()->primaryKey())->UTF8String());
+        std::sort(inMemory.begin(), inMemory.end());
+        Ref<NSError> error;
+        EXPECT_EQ(selectedKeys(database, taskEntity, predicate, &error), inMemory)
+            << predicate->description()->UTF8String() << (error ? error->description()->UTF8String() : "");
+    }
+}

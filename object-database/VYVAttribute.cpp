@@ -1,0 +1,105 @@
+#include "object-database/VYVAttribute.h"
+
+#include "object-database/VYVEntity.h"
+#include "object-database/VYVErrors.h"
+#include "object-database/VYVModelFileReading.h"
+#include "platform/Foundation/Class.h"
+#include "platform/Foundation/NSData.h"
+#include "platform/Foundation/NSDate.h"
+#include "platform/Foundation/NSDecimalNumber.h"
+#include "platform/Foundation/NSNumber.h"
+
+VORN_DEFINE_CLASS(VYVAttribute, VYVProperty)
+
+namespace {
+
+struct TypeEntry {
+    NSString* name;
+    Class* (*valueClass)();
+};
+
+// Indexed by type code.
+const TypeEntry& typeEntry(int32_t type) {
+    static const TypeEntry entries[] = {
+        {NS("undefined"), &NSObject::classObject}, {NS("int16"), &NSNumber::classObject},
+        {NS("int32"), &NSNumber::classObject},     {NS("int64"), &NSNumber::classObject},
+        {NS("decimal"), &NSDecimalNumber::classObject},   {NS("float32"), &NSNumber::classObject},
+        {NS("float64"), &NSNumber::classObject},   {NS("string"), &NSString::classObject},
+        {NS("boolean"), &NSNumber::classObject},   {NS("date"), &NSDate::classObject},
+        {NS("data"), &NSData::classObject},
+    };
+    return entries[type];
+}
+
+}  // namespace
+
+NSString* VYVAttributeTypeName(int32_t type) {
+    return type >= VYVAttributeTypeUndefined && type <= VYVAttributeTypeData ? typeEntry(type).name : NS("--invalid--");
+}
+
+int32_t VYVAttributeTypeForName(NSString* name) {
+    for (int32_t type = VYVAttributeTypeUndefined; type <= VYVAttributeTypeData; ++type) {
+        if (typeEntry(type).name->isEqual(name))
+            return type;
+    }
+    return VYVAttributeTypeInvalid;
+}
+
+Ref<VYVAttribute> VYVAttribute::initWithCursor_entity_error(TQXMLCursor* cursor, VYVEntity* entity, Ref<NSError>* outError) {
+    return initWithXMLAttributes_entity_error(VYVAttributesOfCurrentElement(cursor), entity, outError);
+}
+
+Ref<VYVAttribute> VYVAttribute::initWithXMLAttributes_entity_error(NSDictionary* attributes, VYVEntity* entity,
+                                                                   Ref<NSError>* outError) {
+    auto* primary = cast<NSString>(attributes->objectForKey(NS("primary")));
+    _isPrimaryKey = primary && primary->isEqualToString(NS("true"));
+    uint32_t snapshotIndex = _isPrimaryKey ? VYVPropertyPrimaryKeySnapshotIndex : VYVPropertyUnplacedSnapshotIndex;
+    if (!readXMLAttributes_entity_baseFlags_error(attributes, entity, snapshotIndex << VYVPropertySnapshotIndexShift,
+                                                  outError))
+        return nullptr;
+
+    auto* typeName = cast<NSString>(attributes->objectForKey(NS("type")));
+    if (!typeName || typeName->length() == 0) {
+        VYVFillError(outError, VYVModelLoadError, NS("Unable to load model."), NS("Attribute specified no type."));
+        return nullptr;
+    }
+    _type = VYVAttributeTypeForName(typeName);
+    if (_type == VYVAttributeTypeInvalid) {
+        VYVFillError(outError, VYVModelLoadError, NS("Unable to load model."),
+                     NS("Attribute specified invalid type of '%@'."), typeName);
+        return nullptr;
+    }
+    _valueClass = typeEntry(_type).valueClass();
+
+    if (auto* defaultText = cast<NSString>(attributes->objectForKey(NS("default")))) {
+        if (_type == VYVAttributeTypeBoolean) {
+            _defaultValue = NSNumber::numberWithBool(defaultText->isEqualToString(NS("true")));
+        } else if (_type == VYVAttributeTypeInt32) {
+            _defaultValue = NSNumber::numberWithInt(defaultText->intValue());
+        } else {
+            VYVFillError(outError, VYVModelLoadError, NS("Unable to load model."),
+                         NS("Attribute specified default value '%@' for attribute of type of '%@'."), defaultText,
+                         typeName);
+            return nullptr;
+        }
+    }
+    if (_isPrimaryKey && (isTransient() || isOptional())) {
+        VYVFillError(outError, VYVModelLoadError, NS("Unable to load model."),
+                     NS("Attribute %@.%@ specified a transient or optional primary key."), entity->name(), name());
+        return nullptr;
+    }
+    if (_type == VYVAttributeTypeUndefined && !isTransient()) {
+        VYVFillError(outError, VYVModelLoadError, NS("Unable to load model."),
+                     NS("Attribute %@.%@ has unknown value type but isn't transient."), entity->name(), name());
+        return nullptr;
+    }
+    return this;
+}
+
+Ref<NSMutableDictionary> VYVAttribute::debugDictionary() {
+    Ref<NSMutableDictionary> dictionary = VYVProperty::debugDictionary();
+    dictionary->setObject_forKey(VYVAttributeTypeName(_type), NS("type"));
+    if (_isPrimaryKey)
+        dictionary->setObject_forKey(NSNumber::numberWithBool(true), NS("primary"));
+    return dictionary;
+}

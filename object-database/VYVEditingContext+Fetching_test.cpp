@@ -1,0 +1,163 @@
+#include "object-database/VYVEditingContext+Fetching.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "object-database/TestSupport/VYVTestContext.h"
+#include "object-database/VYVErrors.h"
+#include "object-database/VYVPredicateBuilding.h"
+#include "platform/Foundation/Foundation.h"
+#include "platform/Foundation/NSSortDescriptor.h"
+
+using namespace vorn_test;
+
+namespace {
+
+class VYVFetchTest : public VYVContextTest {
+protected:
+    // Tasks a (rank 1), b (rank 2), c (rank 3) in folder f, saved; the test fetches them anew
+    // through a second context, which has no objects yet.
+    Ref<VYVEditingContext> savedTasks() {
+        VYVObject* f = insert("Folder", "f");
+        for (auto [key, rank] : {std::pair{"a", 1}, std::pair{"b", 2}, std::pair{"c", 3}})
+            insert("Task", key, {{"rank", NSNumber::numberWithInt(rank)}, {"folder", f}});
+        EXPECT_TRUE(save());
+        return reopened();
+    }
+    VYVObject* registered(VYVEditingContext* in, const char* entityName, const char* key) {
+        return in->objectRegisteredForID(make<VYVObjectID>(entity(entityName), NSString::stringWithUTF8String(key)));
+    }
+    static Ref<NSPredicate> rankAtLeast(int rank) {
+        return VYVKeyPathCompareToValue(NS("rank"), NSGreaterThanOrEqualToPredicateOperatorType, NSNumber::numberWithInt(rank));
+    }
+    static std::vector<std::string> orderedKeys(NSArray* objects) {
+        std::vector<std::string> keys;
+        for (const id& object : *objects)
+            keys.push_back(keyOf(object));
+        return keys;
+    }
+};
+
+}  // namespace
+
+TEST_F(VYVFetchTest, AFreshDatabaseAnswersTheMatchingInsertedObjectsSorted) {
+    insert("Task", "b", {{"rank", NSNumber::numberWithInt(5)}});
+    insert("Task", "a", {{"rank", NSNumber::numberWithInt(7)}});
+    insert("Task", "c", {{"rank", NSNumber::numberWithInt(1)}});
+    insert("Folder", "f", {{"rank", NSNumber::numberWithInt(9)}});
+    Ref<NSArray> byKey = NSArray::arrayWithObject(NSSortDescriptor::sortDescriptorWithKey_ascending(NS("persistentIdentifier"), true));
+    EXPECT_EQ(orderedKeys(fetch(context, "Task", rankAtLeast(5), byKey)), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(orderedKeys(fetch(context, "Task", nullptr, byKey)), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST_F(VYVFetchTest, UnsavedChangesWinOverTheStoredRows) {
+    Ref<VYVEditingContext> other = savedTasks();
+    Ref<NSMutableArray> all = fetch(other, "Task");
+    ASSERT_EQ(keysOf(all.get()), (Keys{"a", "b", "c"}));
+    VYVObject* a = registered(other, "Task", "a");
+    VYVObject* c = registered(other, "Task", "c");
+    a->setValue_forKey(NSNumber::numberWithInt(10), NS("rank"));
+    c->setValue_forKey(NSNumber::numberWithInt(0), NS("rank"));
+    // Unprocessed, then processed: the same answer either way.
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(keysOf(fetch(other, "Task", rankAtLeast(2)).get()), (Keys{"a", "b"})) << pass;
+        EXPECT_EQ(keysOf(fetch(other, "Task").get()), (Keys{"a", "b", "c"})) << pass;
+        other->processPendingChanges();
+    }
+    Ref<NSMutableArray> again = fetch(other, "Task");
+    for (const id& fetched : *again)
+        EXPECT_EQ(fetched.get(), registered(other, "Task", keyOf(fetched).c_str())) << "fetches reuse the registered objects";
+    EXPECT_TRUE(a->valueForKey(NS("rank"))->isEqual(NSNumber::numberWithInt(10))) << "the row does not overwrite it";
+
+    ASSERT_TRUE(other->deleteObject_error(registered(other, "Task", "b"), nullptr));
+    EXPECT_EQ(keysOf(fetch(other, "Task").get()), (Keys{"a", "c"}));
+    Ref<VYVObject> inserted = VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(
+        NS("Task"), other, NS("d"));
+    EXPECT_EQ(keysOf(fetch(other, "Task").get()), (Keys{"a", "c", "d"}));
+}
+
+TEST_F(VYVFetchTest, AnUndoneDeletionIsFetchedOnce) {
+    insert("Task", "t");
+    ASSERT_TRUE(save());
+    Ref<NSUndoManager> undoManager = make<NSUndoManager>();
+    undoManager->setGroupsByEvent(false);
+    context->setUndoManager(undoManager);
+    undoManager->beginUndoGrouping();
+    ASSERT_TRUE(context->deleteObject_error(registered(context, "Task", "t"), nullptr));
+    context->processPendingChanges();
+    undoManager->endUndoGrouping();
+    // The undo leaves the restored object among the recent insertions while its row is still there.
+    undoManager->beginUndoGrouping();
+    context->_undoWithObjectIDsAndSnapshotsToInsert_updates_objectIDsToDelete(
+        NSArray::arrayWithObjects({make<VYVObjectID>(entity("Task"), NS("t")),
+                                   context->_committedPropertySnapshotForObjectID(make<VYVObjectID>(entity("Task"), NS("t")))}),
+        nullptr, nullptr);
+    undoManager->endUndoGrouping();
+    EXPECT_EQ(keysOf(fetch(context, "Task").get()), Keys{"t"});
+    context->setUndoManager(nullptr);
+}
+
+TEST_F(VYVFetchTest, FaultsFillOnFirstTouchOrFailCleanly) {
+    Ref<VYVEditingContext> other = savedTasks();
+    Ref<VYVObjectID> aID = make<VYVObjectID>(entity("Task"), NS("a"));
+    VYVObject* a = VYVEditingContextObjectOrFaultForID(other, aID);
+    EXPECT_TRUE(a->isFault());
+    EXPECT_EQ(other->fetchObjectWithObjectID_error(aID, nullptr), a) << "a registered fault is answered unfilled";
+    EXPECT_TRUE(a->isFault());
+    EXPECT_EQ(other->fetchObjectWithObjectID_error(make<VYVObjectID>(entity("Task"), NS("zz")), nullptr), NSNull::null());
+    EXPECT_TRUE(a->valueForKey(NS("rank"))->isEqual(NSNumber::numberWithInt(1)));
+    EXPECT_FALSE(a->isFault());
+
+    // A fault whose row went away cannot be filled, and stays a fault.
+    VYVObject* b = VYVEditingContextObjectOrFaultForID(other, make<VYVObjectID>(entity("Task"), NS("b")));
+    ASSERT_TRUE(other->database()->executeSQLWithoutResults_error(NS("DELETE FROM Task WHERE persistentIdentifier = 'b'"), nullptr));
+    try {
+        b->valueForKey(NS("rank"));
+        ADD_FAILURE() << "no exception";
+    } catch (const NSException& exception) {
+        EXPECT_TRUE(exception.name()->isEqual(NSObjectInaccessibleException));
+        EXPECT_TRUE(exception.reason()->hasPrefix(NS("Unable to fulfill fault: ")));
+    }
+    EXPECT_TRUE(b->isFault());
+}
+
+TEST_F(VYVFetchTest, ToManyRelationshipsLoadTheirKeysAsFaultsAndSeeUnsavedInserts) {
+    Ref<VYVEditingContext> other = savedTasks();
+    Ref<NSMutableArray> folders = fetch(other, "Folder");
+    auto* f = static_cast<VYVObject*>(folders->objectAtIndex(0));
+    EXPECT_TRUE(f->hasFaultForRelationshipNamed(NS("projects")));
+    VYVObject* d = VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(NS("Task"), other,
+                                                                                                        NS("d"));
+    d->setValue_forKey(f, NS("folder"));
+    Ref<NSSet> projects = cast<NSSet>(f->valueForKey(NS("projects")));
+    EXPECT_EQ(keysOf(projects.get()), (Keys{"a", "b", "c", "d"}));
+    EXPECT_TRUE(registered(other, "Task", "a")->isFault()) << "destinations come back as faults";
+    EXPECT_FALSE(registered(other, "Task", "d")->isFault());
+}
+
+using VYVSave_Integration = VYVContextTest;
+
+// The sqlite3 tool reads back exactly the rows that the saved objects hold.
+TEST_F(VYVSave_Integration, TheToolReadsTheRowsTheObjectsHold) {
+    VYVObject* home = insert("Folder", "f", {{"name", NS("Home \"quoted\"")}, {"rank", NSNumber::numberWithInt(-3)}});
+    insert("Task", "t1", {{"name", NS("caf\u00e9")}, {"folder", home}, {"flagged", NSNumber::numberWithBool(true)},
+                          {"estimate", NSNumber::numberWithDouble(2.5)},
+                          {"added", NSDate::dateWithTimeIntervalSinceReferenceDate(86400)}});
+    insert("Task", "t2", {{"parent", context->objectRegisteredForID(make<VYVObjectID>(entity("Task"), NS("t1")))}});
+    ASSERT_TRUE(save());
+    std::string command = "sqlite3 -separator '|' -nullvalue NULL '" + folder.path("cache.db") +
+                          "' 'SELECT persistentIdentifier, name, folder, parent, flagged, estimate, added, rank FROM Task "
+                          "ORDER BY 1; SELECT * FROM Folder;'";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_TRUE(pipe);
+    std::string output;
+    char buffer[1024];
+    while (size_t got = fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, got);
+    ASSERT_EQ(pclose(pipe), 0) << output;
+    EXPECT_EQ(output,
+              "t1|caf\u00e9|f|NULL|1|2.5|86400|0\n"
+              "t2|NULL|NULL|t1|0|NULL|NULL|0\n"
+              "f|NULL|Home \"quoted\"|NULL|-3\n");
+}

@@ -1,0 +1,152 @@
+// Saving an editing context: the will-save cycles, validation, and every recorded change
+// written in one exclusive transaction, followed by the did-save notification. A failed save
+// leaves the file as it was and the context with its changes, so the caller can fix the cause
+// and save again.
+#include "foundation/Base/NSException+KZExtensions.h"
+#include "object-database/VYVDatabase.h"
+#include "object-database/VYVEditingContext.h"
+#include "object-database/VYVEntity+SQL.h"
+#include "object-database/VYVErrors.h"
+#include "object-database/VYVObject.h"
+#include "platform/Foundation/NSLog.h"
+#include "platform/Foundation/NSNotificationCenter.h"
+
+namespace {
+
+// Hooks may process changes, which moves objects between the sets: walk what the set held.
+template <class Visit>
+void forEachMember(NSSet* set, Visit visit) {
+    if (!set)
+        return;
+    Ref<NSSet> members = NSSet::setWithSet(set);
+    for (const id& member : *members)
+        visit(static_cast<VYVObject*>(member.get()));
+}
+
+constexpr int maximumWillSaveCycles = 101;
+
+}  // namespace
+
+bool VYVEditingContext::saveWithDate_error(NSDate* date, Ref<NSError>* outError) {
+    Ref<VYVEditingContext> keepAlive(this);
+    _saveDate = date ? Ref<NSDate>(cast<NSDate>(date->copy())) : nullptr;
+    if (!_sendWillSave(outError)) {
+        _saveDate = nullptr;
+        return false;
+    }
+    _isValidatingAndWritingChanges = true;
+    bool transactionOpen = false;
+    auto end = [&] {
+        if (transactionOpen)
+            _database->_rollbackTransaction(nullptr);
+        _saveDate = nullptr;
+        _isValidatingAndWritingChanges = false;
+    };
+    try {
+        if (!_validateInsertsAndUpdates(outError)) {
+            end();
+            return false;
+        }
+        // Made before anything is written, so that material updates are judged against the
+        // committed snapshots.
+        Ref<NSDictionary> userInfo = VYVEditingContextMakeChangeUserInfo(
+            this, _processedInsertedObjects, _processedUpdatedObjects, _processedDeletedObjects);
+        transactionOpen = _database->_beginTransaction(outError);
+        bool written = transactionOpen && _database->_writeMetadataChanges(outError) &&
+                       _writeProcessedEdits(outError) && _database->_commitTransaction(outError);
+        if (!written) {
+            end();
+            return false;
+        }
+        transactionOpen = false;
+        adoptSave();
+        NSNotificationCenter::defaultCenter()->postNotificationName_object_userInfo(VYVEditingContextDidSaveNotification,
+                                                                                    this, userInfo);
+    } catch (...) {
+        end();
+        throw;
+    }
+    end();
+    return true;
+}
+
+void VYVEditingContext::adoptSave() {
+    _objectIDToCommittedPropertySnapshot = nullptr;
+    _database->_committedPendingMetadataChanges();
+    _database->didSave();
+    forEachMember(_processedInsertedObjects, [](VYVObject* object) { object->didSave(); });
+    _processedInsertedObjects = nullptr;
+    forEachMember(_processedUpdatedObjects, [](VYVObject* object) { object->didSave(); });
+    _processedUpdatedObjects = nullptr;
+    Ref<NSMutableSet> deleted = std::move(_processedDeletedObjects);
+    forEachMember(deleted, [this](VYVObject* object) {
+        if (objectRegisteredForID(object->objectID()) == object)
+            _registeredObjectByID->removeObjectForKey(object->objectID());
+        object->_invalidate();
+    });
+}
+
+bool VYVEditingContext::_sendWillSave(Ref<NSError>* outError) {
+    try {
+        processPendingChanges();
+        for (int cycle = 0; cycle < maximumWillSaveCycles; ++cycle) {
+            _isSendingWillSave = true;
+            forEachMember(_processedInsertedObjects, [](VYVObject* object) { object->willInsert(); });
+            forEachMember(_processedUpdatedObjects, [](VYVObject* object) { object->willUpdate(); });
+            forEachMember(_processedDeletedObjects, [](VYVObject* object) { object->willDelete(); });
+            _isSendingWillSave = false;
+            if (!processPendingChanges())
+                return true;
+        }
+    } catch (const NSException& exception) {
+        _isSendingWillSave = false;
+        NSLog(NS("Exception raised while sending -willSave: %@"), exception.reason());
+        VYVFillError(outError, VYVSaveError, NS("Unable to save."), NS("Exception raised while sending -willSave: %@"),
+                     exception.reason());
+        return false;
+    }
+    VYVFillError(outError, VYVSaveError, NS("Unable to save."),
+                 NS("Tried 100 times to settle -willSave, but edits kept being made."));
+    return false;
+}
+
+bool VYVEditingContext::_validateInsertsAndUpdates(Ref<NSError>* outError) {
+    Ref<NSMutableArray> errors = NSMutableArray::array();
+    auto validate = [&](VYVObject* object, bool inserted) {
+        Ref<NSError> error;
+        if (!(inserted ? object->validateForInsert(&error) : object->validateForUpdate(&error)))
+            errors->addObject(error);
+    };
+    forEachMember(_processedInsertedObjects, [&](VYVObject* object) { validate(object, true); });
+    forEachMember(_processedUpdatedObjects, [&](VYVObject* object) { validate(object, false); });
+    if (errors->count() == 0)
+        return true;
+    if (errors->count() == 1) {
+        if (outError)
+            *outError = static_cast<NSError*>(errors->objectAtIndex(0));
+        return false;
+    }
+    KZFillError(outError, VYVErrorDomain, VYVSaveError,
+                {{NSLocalizedDescriptionKey, NS("Unable to save.")},
+                 {NSLocalizedFailureReasonErrorKey, NS("Multiple validation errors occurred while saving.")},
+                 {VYVDetailedErrorsKey, errors}});
+    return false;
+}
+
+bool VYVEditingContext::_writeProcessedEdits(Ref<NSError>* outError) {
+    sqlite3* sqlite = _database->_sqlite();
+    using Writer = bool (*)(VYVEntity*, sqlite3*, VYVDatabase*, VYVObject*, Ref<NSError>*);
+    auto writeAll = [&](NSSet* set, Writer writer) {
+        if (!set)
+            return true;
+        for (const id& member : *set) {
+            auto* object = static_cast<VYVObject*>(member.get());
+            if (!writer(object->entity(), sqlite, _database, object, outError))
+                return false;
+        }
+        return true;
+    };
+    return writeAll(_processedInsertedObjects, &_writeInsert_database_object_error) &&
+           writeAll(_processedUpdatedObjects, &_writeUpdate_database_object_error) &&
+           writeAll(_processedDeletedObjects, &_writeDelete_database_object_error);
+}

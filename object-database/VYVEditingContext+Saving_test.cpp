@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "object-database/TestSupport/VYVTestContext.h"
+#include "object-database/VYVErrors.h"
+#include "platform/Foundation/Foundation.h"
+
+using namespace vorn_test;
+
+namespace {
+
+// A task whose save hooks a test can script.
+class HookTask : public VYVObject {
+    VORN_DECLARE_CLASS(HookTask)
+public:
+    static inline std::function<void(HookTask*)> onWillUpdate;
+    static inline int willUpdateCalls = 0;
+    void willUpdate() override {
+        VYVObject::willUpdate();
+        ++willUpdateCalls;
+        if (onWillUpdate)
+            onWillUpdate(this);
+    }
+};
+VORN_DEFINE_CLASS(HookTask, VYVObject)
+
+std::string fileContents(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+class VYVSaveTest : public VYVContextTest {
+protected:
+    void SetUp() override {
+        HookTask::onWillUpdate = nullptr;
+        HookTask::willUpdateCalls = 0;
+        open(editingSpecs("HookTask"));
+    }
+    void TearDown() override {
+        HookTask::onWillUpdate = nullptr;
+        VYVContextTest::TearDown();
+    }
+    VYVObject* object(const char* entityName, const char* key) {
+        return context->objectRegisteredForID(make<VYVObjectID>(entity(entityName), NSString::stringWithUTF8String(key)));
+    }
+    // Saves that must fail leave the file as it was, byte for byte, and the context with its changes.
+    void expectFailedSaveChangesNothing(NSInteger code, const char* reason, Ref<NSError>* outError = nullptr) {
+        std::string before = fileContents(folder.path("cache.db"));
+        Ref<NSError> error;
+        EXPECT_FALSE(save(&error));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code(), code);
+        if (reason) {
+            EXPECT_EQ(error->localizedFailureReason()->UTF8String(), std::string(reason));
+        }
+        EXPECT_EQ(fileContents(folder.path("cache.db")), before);
+        EXPECT_TRUE(context->hasChanges());
+        EXPECT_EQ(context->saveDate(), nullptr);
+        if (outError)
+            *outError = error;
+    }
+};
+
+}  // namespace
+
+TEST_F(VYVSaveTest, WillSaveCyclesRunUntilTheHooksMakeNoMoreChanges) {
+    insert("Task", "a");
+    insert("Task", "b");
+    ASSERT_TRUE(save());
+    Ref<NSDate> seenDate;
+    HookTask::onWillUpdate = [&](HookTask* task) {
+        seenDate = context->saveDate();
+        if (keyOf(task) == "a")
+            VYVSetValueIfChanged(object("Task", "b"), NS("name"), NS("set by a"), nullptr);
+    };
+    object("Task", "a")->setValue_forKey(NS("edited"), NS("name"));
+    ASSERT_TRUE(save());
+    EXPECT_EQ(HookTask::willUpdateCalls, 3) << "a in the first cycle, a and b in the second";
+    ASSERT_TRUE(seenDate);
+    EXPECT_EQ(seenDate->timeIntervalSinceReferenceDate(), 1000);
+    EXPECT_EQ(context->saveDate(), nullptr);
+    EXPECT_EQ(column("Task", "name"), (std::vector<std::string>{"edited", "set by a"}));
+}
+
+TEST_F(VYVSaveTest, HooksThatNeverSettleOrRaiseFailTheSave) {
+    insert("Task", "a");
+    ASSERT_TRUE(save());
+    HookTask::onWillUpdate = [](HookTask* task) {
+        task->setValue_forKey(NSNumber::numberWithInt(HookTask::willUpdateCalls), NS("rank"));
+    };
+    object("Task", "a")->setValue_forKey(NS("edited"), NS("name"));
+    expectFailedSaveChangesNothing(VYVSaveError, "Tried 100 times to settle -willSave, but edits kept being made.");
+    EXPECT_EQ(HookTask::willUpdateCalls, 101);
+
+    HookTask::onWillUpdate = [](HookTask*) { NSException::raise(NSGenericException, NS("boom")); };
+    expectFailedSaveChangesNothing(VYVSaveError, "Exception raised while sending -willSave: boom");
+}
+
+TEST_F(VYVSaveTest, InvalidObjectsFailTheSaveWithTheirErrors) {
+    insert("Context", "k1");
+    Ref<NSError> error;
+    expectFailedSaveChangesNothing(VYVRequiredPropertyError, nullptr, &error);
+    insert("Context", "k2");
+    expectFailedSaveChangesNothing(VYVSaveError, "Multiple validation errors occurred while saving.", &error);
+    auto* details = cast<NSArray>(error->userInfo()->objectForKey(VYVDetailedErrorsKey));
+    ASSERT_TRUE(details);
+    ASSERT_EQ(details->count(), 2u);
+    for (const id& detail : *details)
+        EXPECT_EQ(static_cast<NSError*>(detail.get())->code(), VYVRequiredPropertyError);
+
+    // Fixed, the same changes save.
+    object("Context", "k1")->setValue_forKey(NS("one"), NS("name"));
+    object("Context", "k2")->setValue_forKey(NS("two"), NS("name"));
+    ASSERT_TRUE(save());
+    EXPECT_EQ(column("Context", "name"), (std::vector<std::string>{"one", "two"}));
+}
+
+TEST_F(VYVSaveTest, ARowThatFailsHalfwayLeavesNothingWritten) {
+    ASSERT_TRUE(save());
+    ASSERT_TRUE(database->executeSQLWithoutResults_error(
+        NS("INSERT INTO Context (persistentIdentifier, name) VALUES ('k2', 'in the way')"), nullptr));
+    insert("Context", "k1", {{"name", NS("one")}});
+    insert("Context", "k2", {{"name", NS("two")}});
+    insert("Context", "k3", {{"name", NS("three")}});
+    Ref<NSError> error;
+    expectFailedSaveChangesNothing(VYVExecutionError, nullptr, &error);
+    EXPECT_EQ(column("Context", "name"), std::vector<std::string>{"in the way"});
+
+    // The failed save ended its transaction: the next one can begin its own.
+    ASSERT_TRUE(database->executeSQLWithoutResults_error(NS("DELETE FROM Context"), nullptr));
+    ASSERT_TRUE(save(&error)) << error->description()->UTF8String();
+    EXPECT_EQ(column("Context", "name"), (std::vector<std::string>{"one", "two", "three"}));
+}
+
+TEST_F(VYVSaveTest, TheDidSaveNotificationListsWhatWasSaved) {
+    ChangeLog log(context, VYVEditingContextDidSaveNotification);
+    ASSERT_TRUE(save()) << "a save with nothing to save still succeeds";
+    ASSERT_EQ(log.entries.size(), 1u);
+    EXPECT_FALSE(log.entries[0].hasInserted || log.entries[0].hasUpdated || log.entries[0].hasDeleted);
+
+    VYVObject* folder = insert("Folder", "f");
+    insert("Task", "gone");
+    insert("Task", "t");
+    ASSERT_TRUE(save());
+    Ref<VYVObject> gone = object("Task", "gone");
+    ASSERT_TRUE(context->deleteObject_error(gone, nullptr));
+    object("Task", "t")->setValue_forKey(folder, NS("folder"));
+    ASSERT_TRUE(save());
+    ASSERT_EQ(log.entries.size(), 3u);
+    EXPECT_EQ(log.entries[2].deleted, Keys{"gone"});
+    EXPECT_EQ(log.entries[2].updated, (Keys{"f", "t"}));
+    EXPECT_EQ(log.entries[2].materiallyUpdated, Keys{"t"}) << "the folder changed only its to-many relationship";
+    EXPECT_TRUE(gone->isInvalid());
+    EXPECT_EQ(context->objectRegisteredForID(gone->objectID()), nullptr);
+    EXPECT_TRUE(static_cast<NSString*>(gone->objectID()->primaryKey())->isEqual(NS("gone")));
+    EXPECT_EQ(column("Task", "persistentIdentifier"), std::vector<std::string>{"t"});
+}
+
+TEST_F(VYVSaveTest, AnUndoneDeletionOfASavedObjectSavesAsAnUpdate) {
+    Ref<NSUndoManager> undoManager = make<NSUndoManager>();
+    undoManager->setGroupsByEvent(false);
+    VYVObject* folder = insert("Folder", "f");
+    insert("Task", "t", {{"name", NS("kept")}, {"folder", folder}});
+    ASSERT_TRUE(save());
+    context->setUndoManager(undoManager);
+
+    undoManager->beginUndoGrouping();
+    ASSERT_TRUE(context->deleteObject_error(object("Task", "t"), nullptr));
+    context->processPendingChanges();
+    undoManager->endUndoGrouping();
+    undoManager->undo();
+    VYVObject* restored = object("Task", "t");
+    ASSERT_TRUE(restored);
+    EXPECT_FALSE(restored->isInserted());
+    EXPECT_TRUE(restored->isUpdated());
+    EXPECT_EQ(keysOf(context->deletedObjects().get()), Keys{});
+    Ref<NSMutableArray> fetched = fetch(context, "Task");
+    EXPECT_EQ(keysOf(fetched.get()), Keys{"t"});
+
+    Ref<NSError> error;
+    ASSERT_TRUE(save(&error)) << error->description()->UTF8String();
+    undoManager->beginUndoGrouping();
+    restored->setValue_forKey(NS("edited"), NS("name"));
+    context->processPendingChanges();
+    undoManager->endUndoGrouping();
+    ASSERT_TRUE(save(&error)) << error->description()->UTF8String();
+    EXPECT_EQ(column("Task", "name"), std::vector<std::string>{"edited"});
+    EXPECT_EQ(column("Task", "folder"), std::vector<std::string>{"f"});
+    EXPECT_EQ(keysOf(cast<NSSet>(folder->valueForKey(NS("projects"))).get()), Keys{"t"});
+    context->setUndoManager(nullptr);
+}
+
+TEST_F(VYVSaveTest, TheSaveHoldsOtherConnectionsOffUntilItCommits) {
+    insert("Folder", "f");
+    ASSERT_TRUE(save());
+    insert("Folder", "g");
+    struct Probe {
+        std::string path;
+        int readResult = -1;
+    } probe{folder.path("cache.db")};
+    // Called while the save writes its rows, inside its transaction.
+    sqlite3_update_hook(
+        database->_sqlite(),
+        [](void* info, int, const char*, const char*, sqlite3_int64) {
+            auto* probe = static_cast<Probe*>(info);
+            sqlite3* other = nullptr;
+            sqlite3_open(probe->path.c_str(), &other);
+            probe->readResult = sqlite3_exec(other, "SELECT count(*) FROM Folder", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+        },
+        &probe);
+    ASSERT_TRUE(save());
+    sqlite3_update_hook(database->_sqlite(), nullptr, nullptr);
+    EXPECT_EQ(probe.readResult, SQLITE_BUSY) << "readers are refused too";
+}
+
+// A save killed at any point leaves a sound file holding all of that save or none of it.
+TEST_F(VYVSaveTest, AProcessKilledInTheMiddleOfASaveKeepsAllOfItOrNone) {
+    insert("Folder", "kept");
+    ASSERT_TRUE(save());
+    constexpr int objects = 400;
+    enum class Kill { AfterRows, AtCommit, AfterSave };
+    struct Row {
+        const char* where;
+        Kill kill;
+        int rows;
+        const char* tasksLeft;
+    };
+    const Row rows[] = {
+        {"after the first row", Kill::AfterRows, 1, "0"},
+        {"halfway through the rows", Kill::AfterRows, objects / 2, "0"},
+        {"as the commit begins", Kill::AtCommit, 0, "0"},
+        {"once the save is done", Kill::AfterSave, 0, "400"},
+    };
+    for (const Row& row : rows) {
+        pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            // A connection of its own: one opened before a fork is not used after it.
+            Ref<VYVDatabase> childDatabase = make<VYVDatabase>(model);
+            if (!childDatabase->connectToURL_error(folder.url("cache.db"), nullptr))
+                _exit(2);
+            context = make<VYVEditingContext>()->initWithDatabase(childDatabase);
+            for (int index = 0; index < objects; ++index)
+                insert("Task", NSString::stringWithFormat(NS("t%04d"), index)->UTF8String().c_str(), {{"name", NS("new")}});
+            static int rowsLeft;
+            rowsLeft = row.rows;
+            auto killSelf = [] { raise(SIGKILL); };
+            if (row.kill == Kill::AfterRows)
+                sqlite3_update_hook(
+                    childDatabase->_sqlite(),
+                    [](void*, int, const char*, const char*, sqlite3_int64) {
+                        if (--rowsLeft == 0)
+                            raise(SIGKILL);
+                    },
+                    nullptr);
+            else if (row.kill == Kill::AtCommit)
+                sqlite3_commit_hook(childDatabase->_sqlite(), [](void*) { return raise(SIGKILL); }, nullptr);
+            else
+                NSNotificationCenter::defaultCenter()->addObserver_selector_name_object(
+                    context, [killSelf](NSNotification*) { killSelf(); }, VYVEditingContextDidSaveNotification, context);
+            save();
+            _exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << row.where;
+
+        sqlite3* check = nullptr;
+        ASSERT_EQ(sqlite3_open(folder.path("cache.db").c_str(), &check), SQLITE_OK);
+        auto single = [check](const char* sql) {
+            sqlite3_stmt* statement = nullptr;
+            sqlite3_prepare_v2(check, sql, -1, &statement, nullptr);
+            std::string answer = sqlite3_step(statement) == SQLITE_ROW
+                                     ? reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))
+                                     : "<no row>";
+            sqlite3_finalize(statement);
+            return answer;
+        };
+        EXPECT_EQ(single("PRAGMA integrity_check"), "ok") << row.where;
+        EXPECT_EQ(single("SELECT count(*) FROM Task"), row.tasksLeft) << row.where;
+        EXPECT_EQ(single("SELECT persistentIdentifier FROM Folder"), "kept") << row.where;
+        sqlite3_close(check);
+    }
+}

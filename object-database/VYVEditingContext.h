@@ -1,0 +1,156 @@
+#pragma once
+// The in-memory side of the object database: the one place where the persistent objects of a
+// database live while the program runs. It registers every object it hands out by identity (one
+// identity, one object), records what was inserted, updated and deleted since the last save,
+// deletes along relationships by the model's delete rules, and at the end of each run-loop pass
+// processes the recorded changes: it registers their undo and posts
+// VYVEditingContextObjectsDidChangeNotification. It saves (one exclusive transaction) and
+// fetches, filling faults as they are touched.
+//
+// A context, its objects and its database belong to one thread at a time and are handed over
+// whole. The end-of-pass observer sits on the run loop of the thread that created the context;
+// on any other thread changes are processed only when some caller calls processPendingChanges
+// (deletion, undo and the save call it themselves).
+//
+// Registered objects hold their context: reset (which invalidates them) ends that cycle, and the
+// owner resets the context before letting it go.
+#include <vector>
+
+#include "foundation/Base/TQObject.h"
+#include "platform/Foundation/NSDate.h"
+#include "platform/Foundation/NSDictionary.h"
+#include "platform/Foundation/NSError.h"
+#include "platform/Foundation/NSSet.h"
+
+class NSMutableArray;
+class NSNotification;
+class NSPredicate;
+class NSRunLoop;
+class NSRunLoopObserver;
+class NSUndoManager;
+class VYVDatabase;
+class VYVEntity;
+class VYVFetchRequest;
+class VYVObject;
+class VYVObjectID;
+class VYVRelationship;
+
+inline NSString* const VYVEditingContextObjectsDidChangeNotification = NS("VYVEditingContextObjectsDidChangeNotification");
+inline NSString* const VYVEditingContextObjectsWillBeDeletedNotification =
+    NS("VYVEditingContextObjectsWillBeDeletedNotification");
+inline NSString* const VYVEditingContextWillReset = NS("VYVEditingContextWillReset");
+inline NSString* const VYVEditingContextDidReset = NS("VYVEditingContextDidReset");
+inline NSString* const VYVEditingContextDidSaveNotification = NS("VYVEditingContextDidSaveNotification");
+inline NSString* const VYVInsertedObjectsKey = NS("VYVInsertedObjectsKey");
+inline NSString* const VYVUpdatedObjectsKey = NS("VYVUpdatedObjectsKey");
+inline NSString* const VYVMateriallyUpdatedObjectsKey = NS("VYVMateriallyUpdatedObjectsKey");
+inline NSString* const VYVDeletedObjectsKey = NS("VYVDeletedObjectsKey");
+inline NSString* const VYVDetailedErrorsKey = NS("VYVDetailedErrorsKey");
+
+class VYVEditingContext : public TQObject {
+    VORN_DECLARE_CLASS(VYVEditingContext)
+public:
+    VYVEditingContext();
+    ~VYVEditingContext() override;
+    Ref<VYVEditingContext> initWithDatabase(VYVDatabase* database);
+
+    VYVDatabase* database() const { return _database; }
+    NSUndoManager* undoManager() const { return _undoManager; }
+    void setUndoManager(NSUndoManager* undoManager);
+    void _databaseConnectionDidChange(NSNotification* notification);
+    // Forgets every change and invalidates every object handed out.
+    virtual void reset();
+
+    // Registration.
+    void insertObject(VYVObject* object);
+    void _registerObject(VYVObject* object);
+    VYVObject* objectRegisteredForID(VYVObjectID* objectID) const;
+    bool isRegistered(VYVObject* object) const;
+    Ref<NSDictionary> registeredObjectByID() const;
+
+    // State of changes, processed and not.
+    bool isInserted(VYVObject* object) const;
+    bool isUpdated(VYVObject* object) const;
+    bool isDeleted(VYVObject* object) const;
+    Ref<NSSet> insertedObjects() const;
+    Ref<NSSet> updatedObjects() const;
+    Ref<NSSet> deletedObjects() const;
+    bool hasChanges() const;
+    bool hasUnprocessedChanges() const;
+
+    // Changes.
+    void _objectWillBeUpdated(VYVObject* object);
+    void _snapshotObjectPropertiesIfNeeded(VYVObject* object);
+    NSArray* _committedPropertySnapshotForObjectID(VYVObjectID* objectID) const;
+    // Deletes the object and what its delete rules reach; false, changing nothing, when a deny
+    // rule refuses.
+    bool deleteObject_error(VYVObject* object, Ref<NSError>* outError);
+    // False when nothing was recorded since the last processing.
+    virtual bool processPendingChanges();
+    void _undoGroupStarterHack() {}
+    void _registerUndoForRecentChanges();
+    void _undoWithObjectIDsAndSnapshotsToInsert_updates_objectIDsToDelete(NSArray* objectIDsAndSnapshots,
+                                                                          NSArray* changeLists,
+                                                                          NSArray* objectIDsToDelete);
+
+    // Saving.
+    void setShouldSetSaveDates(bool shouldSet) { _avoidSettingSaveDates = !shouldSet; }
+    bool shouldSetSaveDates() const { return !_avoidSettingSaveDates; }
+    // The date of the save under way; null outside a save.
+    NSDate* saveDate() const { return _saveDate; }
+    virtual bool saveWithDate_error(NSDate* date, Ref<NSError>* outError);
+    bool _sendWillSave(Ref<NSError>* outError);
+    bool _validateInsertsAndUpdates(Ref<NSError>* outError);
+    bool _writeProcessedEdits(Ref<NSError>* outError);
+
+    // Fetching.
+    Ref<NSMutableArray> executeFetchRequest_error(VYVFetchRequest* request, Ref<NSError>* outError);
+    // The object; NSNull when no such object exists; null when the identity has no entity or the
+    // fetch fails.
+    id fetchObjectWithObjectID_error(VYVObjectID* objectID, Ref<NSError>* outError);
+
+    Ref<NSMutableDictionary> debugDictionary() override;
+
+private:
+    friend VYVObject* VYVEditingContextObjectOrFaultForID(VYVEditingContext* context, VYVObjectID* objectID);
+    friend void VYVEditingContextMergeUnsavedChanges(VYVEditingContext* context, NSMutableArray* result,
+                                                     VYVEntity* entity, NSPredicate* predicate);
+    friend void VYVEditingContextFillFault(VYVEditingContext* context, VYVObject* object);
+    friend Ref<NSMutableSet> VYVEditingContextFetchToManyRelationship(VYVEditingContext* context, VYVObject* owner,
+                                                                      VYVRelationship* relationship);
+
+    Ref<NSMutableSet> makeRecentSet();
+    void doProcessPendingChanges();
+    void markObjectsDeleted(NSSet* objects);
+    void adjustInverseSets(VYVObject* object, NSKeyValueSetMutationKind kind);
+    void removeActionsFromUndoManager();
+    void restoreRowsOfUndoneDeletions();
+    void adoptSave();
+
+    Ref<VYVDatabase> _database;
+    Ref<NSUndoManager> _undoManager;
+    Ref<NSMutableDictionary> _registeredObjectByID = NSMutableDictionary::dictionary();
+    Ref<NSRunLoopObserver> _runLoopObserver;
+    Ref<NSRunLoop> _runLoop;
+    Ref<NSMutableSet> _processedInsertedObjects;
+    Ref<NSMutableSet> _processedUpdatedObjects;
+    Ref<NSMutableSet> _processedDeletedObjects;
+    Ref<NSMutableSet> _recentlyInsertedObjects;
+    VYVObject* _nonretainedLastRecentlyInsertedObject = nullptr;
+    Ref<NSMutableSet> _recentlyUpdatedObjects;
+    Ref<NSMutableSet> _recentlyDeletedObjects;
+    Ref<NSMutableDictionary> _objectIDToCommittedPropertySnapshot;
+    Ref<NSMutableDictionary> _objectIDToLastProcessedSnapshot;
+    bool _isSendingWillSave = false;
+    bool _isValidatingAndWritingChanges = false;
+    bool _inProcessPendingChanges = false;
+    bool _isResetting = false;
+    bool _avoidSettingSaveDates = false;
+    Ref<NSDate> _saveDate;
+};
+
+// The registered object of the identity, or a new registered fault of its entity's class.
+VYVObject* VYVEditingContextObjectOrFaultForID(VYVEditingContext* context, VYVObjectID* objectID);
+// The user information of a change or save notification for the three sets, each possibly null.
+Ref<NSDictionary> VYVEditingContextMakeChangeUserInfo(VYVEditingContext* context, NSSet* inserted, NSSet* updated,
+                                                      NSSet* deleted);

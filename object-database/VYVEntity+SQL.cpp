@@ -1,0 +1,131 @@
+#include "object-database/VYVEntity+SQL.h"
+
+#include "object-database/VYVAttribute.h"
+#include "object-database/VYVDatabase.h"
+#include "object-database/VYVPredicateBuilding.h"
+#include "object-database/VYVRelationship.h"
+#include "object-database/VYVSQL.h"
+
+namespace {
+
+VYVProperty* column(VYVEntity* entity, NSUInteger index) {
+    return static_cast<VYVProperty*>(entity->_schemaProperties()->objectAtIndex(index));
+}
+
+// The statement cached under the key, its text written and prepared on first use.
+template <class WriteSQL>
+Ref<VYVSQLStatement> cachedStatement(VYVDatabase* database, NSString* key, WriteSQL writeSQL, Ref<NSError>* outError) {
+    if (VYVSQLStatement* statement = database->_cachedStatementForKey(key))
+        return statement;
+    Ref<VYVSQLStatement> statement = make<VYVSQLStatement>()->initWithDatabase_sql_error(database, writeSQL(), outError);
+    if (statement)
+        database->_setCachedStatement_forKey(statement, key);
+    return statement;
+}
+
+bool bindColumns(VYVEntity* entity, sqlite3* sqlite, VYVSQLStatement* statement, VYVObject* object, NSUInteger first,
+                 int firstPosition, Ref<NSError>* outError) {
+    NSUInteger count = entity->_schemaProperties()->count();
+    for (NSUInteger index = first; index < count; ++index) {
+        if (!VYVBindPropertyToSlot(sqlite, statement, object, firstPosition + static_cast<int>(index - first),
+                                   column(entity, index), outError))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool _createSchemaInDatabase_error(VYVEntity* entity, VYVDatabase* database, Ref<NSError>* outError) {
+    auto sql = NSMutableString::stringWithString(NSString::stringWithFormat(NS("create table %@ ("), entity->name()));
+    bool first = true;
+    for (const id& member : *entity->_schemaProperties()) {
+        if (!first)
+            sql->appendString(NS(", "));
+        first = false;
+        auto* property = static_cast<VYVProperty*>(member.get());
+        if (auto* relationship = cast<VYVRelationship>(property)) {
+            if (!VYVAppendColumnDeclaration(sql, entity, relationship->name(),
+                                            relationship->destinationEntity()->primaryKeyAttribute()->type(), outError))
+                return false;
+            continue;
+        }
+        auto* attribute = static_cast<VYVAttribute*>(property);
+        if (!VYVAppendColumnDeclaration(sql, entity, attribute->name(), attribute->type(), outError))
+            return false;
+        if (!attribute->isOptional())
+            sql->appendString(NS(" NOT NULL"));
+        if (attribute->isPrimaryKey())
+            sql->appendString(NS(" PRIMARY KEY"));
+    }
+    sql->appendString(NS(")"));
+    return database->executeSQLWithoutResults_error(sql, outError);
+}
+
+bool _createIndexesInDatabase_error(VYVEntity* entity, VYVDatabase* database, Ref<NSError>* outError) {
+    for (NSUInteger index = entity->_schemaProperties()->count(); index-- > 0;) {
+        auto* relationship = cast<VYVRelationship>(column(entity, index));
+        if (!relationship)
+            continue;
+        auto sql = NSString::stringWithFormat(NS("CREATE INDEX %@_%@ on %@ (%@)"), entity->name(), relationship->name(),
+                                              entity->name(), relationship->name());
+        if (!database->executeSQLWithoutResults_error(sql, outError))
+            return false;
+    }
+    return true;
+}
+
+bool _writeInsert_database_object_error(VYVEntity* entity, sqlite3* sqlite, VYVDatabase* database, VYVObject* object,
+                                        Ref<NSError>* outError) {
+    auto writeSQL = [entity] {
+        auto sql = NSMutableString::stringWithString(NSString::stringWithFormat(NS("INSERT INTO %@ VALUES (?"), entity->name()));
+        for (NSUInteger index = 1; index < entity->_schemaProperties()->count(); ++index)
+            sql->appendString(NS(", ?"));
+        sql->appendString(NS(")"));
+        return sql;
+    };
+    Ref<VYVSQLStatement> statement = cachedStatement(database, entity->_insertStatementKey(), writeSQL, outError);
+    return statement && bindColumns(entity, sqlite, statement, object, 0, 0, outError) &&
+           VYVStepStatementDiscardingRows(sqlite, statement, outError);
+}
+
+bool _writeUpdate_database_object_error(VYVEntity* entity, sqlite3* sqlite, VYVDatabase* database, VYVObject* object,
+                                        Ref<NSError>* outError) {
+    NSUInteger count = entity->_schemaProperties()->count();
+    auto writeSQL = [entity, count] {
+        auto sql = NSMutableString::stringWithString(NSString::stringWithFormat(NS("UPDATE %@ SET "), entity->name()));
+        for (NSUInteger index = 1; index < count; ++index)
+            sql->appendFormat(index == 1 ? NS("%@=?") : NS(", %@=?"), column(entity, index)->name());
+        sql->appendFormat(NS(" WHERE %@ = ?"), entity->primaryKeyAttribute()->name());
+        return sql;
+    };
+    Ref<VYVSQLStatement> statement = cachedStatement(database, entity->_updateStatementKey(), writeSQL, outError);
+    return statement && bindColumns(entity, sqlite, statement, object, 1, 0, outError) &&
+           VYVBindPropertyToSlot(sqlite, statement, object, static_cast<int>(count - 1), entity->primaryKeyAttribute(),
+                                 outError) &&
+           VYVStepStatementDiscardingRows(sqlite, statement, outError);
+}
+
+bool _writeDelete_database_object_error(VYVEntity* entity, sqlite3* sqlite, VYVDatabase* database, VYVObject* object,
+                                        Ref<NSError>* outError) {
+    auto writeSQL = [entity] {
+        return NSString::stringWithFormat(NS("DELETE FROM %@ WHERE %@ = ?"), entity->name(),
+                                          entity->primaryKeyAttribute()->name());
+    };
+    Ref<VYVSQLStatement> statement = cachedStatement(database, entity->_deleteStatementKey(), writeSQL, outError);
+    return statement && VYVBindPropertyToSlot(sqlite, statement, object, 0, entity->primaryKeyAttribute(), outError) &&
+           VYVStepStatementDiscardingRows(sqlite, statement, outError);
+}
+
+Ref<VYVSQLStatement> _queryByPrimaryKeyStatement_database(VYVEntity* entity, Ref<NSError>* outError,
+                                                          VYVDatabase* database) {
+    NSString* key = entity->_queryByPrimaryKeyStatementKey();
+    if (VYVSQLStatement* statement = database->_cachedStatementForKey(key))
+        return statement;
+    Ref<VYVSQLStatement> statement = make<VYVSQLStatement>()->initSelectProperties_fromEntity_database_predicate_error(
+        entity->_schemaProperties(), entity, database,
+        VYVKeyPathEqualToValue(entity->primaryKeyAttribute()->name(), NS("something")), outError);
+    if (statement)
+        database->_setCachedStatement_forKey(statement, key);
+    return statement;
+}

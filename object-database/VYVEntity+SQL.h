@@ -1,0 +1,27 @@
+#pragma once
+// An entity's table and the statements that write its rows. Each statement is prepared on first
+// use and cached in the database under the entity's statement key, then rebound for each row.
+#include "object-database/VYVEntity.h"
+
+struct sqlite3;
+class VYVDatabase;
+class VYVObject;
+class VYVSQLStatement;
+
+// "create table Entity (column type [NOT NULL] [PRIMARY KEY], ...)"
+bool _createSchemaInDatabase_error(VYVEntity* entity, VYVDatabase* database, Ref<NSError>* outError);
+// One index "Entity_relationship" per to-one relationship, from the last column to the first.
+bool _createIndexesInDatabase_error(VYVEntity* entity, VYVDatabase* database, Ref<NSError>* outError);
+
+// The object's row: every column bound by position, the primary key last for an update.
+bool _writeInsert_database_object_error(VYVEntity* entity, sqlite3* sqlite, VYVDatabase* database, VYVObject* object,
+                                        Ref<NSError>* outError);
+bool _writeUpdate_database_object_error(VYVEntity* entity, sqlite3* sqlite, VYVDatabase* database, VYVObject* object,
+                                        Ref<NSError>* outError);
+bool _writeDelete_database_object_error(VYVEntity* entity, sqlite3* sqlite, VYVDatabase* database, VYVObject* object,
+                                        Ref<NSError>* outError);
+
+// The cached select of every column of one row; the caller binds the wanted primary key to
+// slot 1 before each run.
+Ref<VYVSQLStatement> _queryByPrimaryKeyStatement_database(VYVEntity* entity, Ref<NSError>* outError,
+                                                          VYVDatabase* database);

@@ -1,0 +1,240 @@
+#include "object-database/VYVEntity.h"
+
+#include <algorithm>
+
+#include "object-database/VYVAttribute.h"
+#include "object-database/VYVErrors.h"
+#include "object-database/VYVModel.h"
+#include "object-database/VYVModelFileReading.h"
+#include "object-database/VYVObject.h"
+#include "object-database/VYVRelationship.h"
+#include "platform/Foundation/Class.h"
+#include "platform/Foundation/NSNumber.h"
+
+VORN_DEFINE_CLASS(VYVEntity, TQObject)
+
+VYVEntity::~VYVEntity() = default;
+
+namespace {
+
+// While the entity is being read its tables are the mutable collections it started with.
+NSMutableArray* building(NSArray* array) { return static_cast<NSMutableArray*>(array); }
+NSMutableDictionary* building(NSDictionary* dictionary) { return static_cast<NSMutableDictionary*>(dictionary); }
+
+template <class T>
+Ref<T> frozen(T* collection) {
+    return Ref<T>(static_cast<T*>(collection->copy().get()));
+}
+
+Ref<NSArray> sortedByName(NSArray* properties) {
+    std::vector<id> sorted = properties->objects();
+    std::stable_sort(sorted.begin(), sorted.end(), [](const id& a, const id& b) {
+        return static_cast<VYVProperty*>(a.get())->compareByName(static_cast<VYVProperty*>(b.get())) ==
+               NSOrderedAscending;
+    });
+    return make<NSArray>(std::move(sorted));
+}
+
+}  // namespace
+
+Ref<VYVEntity> VYVEntity::initWithCursor_model_error(TQXMLCursor* cursor, VYVModel* model, Ref<NSError>* outError) {
+    if (!initWithXMLAttributes_model_error(VYVAttributesOfCurrentElement(cursor), model, outError))
+        return nullptr;
+    while (cursor->openNextChildElementNamed(NS("attribute"))) {
+        Ref<VYVAttribute> attribute = make<VYVAttribute>()->initWithCursor_entity_error(cursor, this, outError);
+        if (!attribute || !addAttribute_error(attribute, outError))
+            return nullptr;
+        cursor->closeElement();
+    }
+    if (!checkPrimaryKey_error(outError))
+        return nullptr;
+    while (cursor->openNextChildElementNamed(NS("relationship"))) {
+        Ref<VYVRelationship> relationship = make<VYVRelationship>()->initWithCursor_entity_error(cursor, this, outError);
+        if (!relationship || !addRelationship_error(relationship, outError))
+            return nullptr;
+        cursor->closeElement();
+    }
+    finishReading();
+    return this;
+}
+
+Ref<VYVEntity> VYVEntity::initWithXMLAttributes_model_error(NSDictionary* attributes, VYVModel* model,
+                                                            Ref<NSError>* outError) {
+    _nonretained_model = model;
+    auto* name = cast<NSString>(attributes->objectForKey(NS("name")));
+    if (!name || name->length() == 0) {
+        VYVFillError(outError, VYVModelLoadError, NS("Unable to load model."), NS("Entity has no name."));
+        return nullptr;
+    }
+    if (!VYVIsValidModelName(name)) {
+        VYVFillError(outError, VYVModelLoadError, NS("Unable to load model."),
+                     NS("Entity name '%@' is not a valid identifier."), name);
+        return nullptr;
+    }
+    _name = NSString::stringWithString(name);
+    _insertStatementKeyString = NSString::stringWithFormat(NS("INSERT:%@"), _name);
+    _updateStatementKeyString = NSString::stringWithFormat(NS("UPDATE:%@"), _name);
+    _deleteStatementKeyString = NSString::stringWithFormat(NS("DELETE:%@"), _name);
+    _queryByPrimaryKeyStatementKeyString = NSString::stringWithFormat(NS("PK:%@"), _name);
+
+    auto* className = cast<NSString>(attributes->objectForKey(NS("class")));
+    if (!className || className->length() == 0) {
+        VYVFillError(outError, VYVModelLoadError, NS("Unable to load model."),
+                     NS("Entity '%@' has no instance class name."), _name);
+        return nullptr;
+    }
+    _instanceClassName = NSString::stringWithString(className);
+    _instanceClass = Class::named(_instanceClassName);
+    if (!_instanceClass) {
+        VYVFillError(outError, VYVModelLoadError, NS("Unable to load model."),
+                     NS("Entity '%@' specified instance class name of '%@', but no such class was found."), _name,
+                     _instanceClassName);
+        return nullptr;
+    }
+    if (!VYVObject::isPersistentObjectClass(_instanceClass)) {
+        VYVFillError(outError, VYVModelLoadError, NS("Unable to load model."),
+                     NS("Entity '%@' specified instance class name of '%@', but this class is not a subclass of VYVObject."),
+                     _name, _instanceClassName);
+        return nullptr;
+    }
+    return this;
+}
+
+bool VYVEntity::addAttribute_error(VYVAttribute* attribute, Ref<NSError>* outError) {
+    if (_propertiesByName->objectForKey(attribute->name())) {
+        VYVFillError(outError, VYVModelLoadError, NS("Unable to load model."),
+                     NS("Entity '%@' has multiple properties named '%@'."), _name, attribute->name());
+        return false;
+    }
+    if (attribute->isPrimaryKey() && _primaryKeyAttribute) {
+        VYVFillError(outError, VYVModelLoadError, NS("Unable to load model."),
+                     NS("Entity '%@' has multiple primary key attributes."), _name);
+        return false;
+    }
+    building(_properties)->addObject(attribute);
+    building(_propertiesByName)->setObject_forKey(attribute, attribute->name());
+    building(_attributesByName)->setObject_forKey(attribute, attribute->name());
+    if (attribute->isPrimaryKey())
+        _primaryKeyAttribute = attribute;
+    return true;
+}
+
+bool VYVEntity::checkPrimaryKey_error(Ref<NSError>* outError) {
+    _attributesByName = frozen(_attributesByName.get());
+    if (!_primaryKeyAttribute) {
+        VYVFillError(outError, VYVModelLoadError, NS("Unable to load model."),
+                     NS("Entity '%@' has no primary key attributes."), _name);
+        return false;
+    }
+    if (_primaryKeyAttribute->defaultValue()) {
+        VYVFillError(outError, VYVModelLoadError, NS("Unable to load model."),
+                     NS("Entity '%@' specified primary key attribute '%@' with a default value."), _name,
+                     _primaryKeyAttribute->name());
+        return false;
+    }
+    if (_primaryKeyAttribute->type() != VYVAttributeTypeString) {
+        VYVFillError(outError, VYVModelLoadError, NS("Unable to load model."),
+                     NS("Entity '%@' specified primary key attribute '%@' with type %d, but only strings are supported."),
+                     _name, _primaryKeyAttribute->name(), _primaryKeyAttribute->type());
+        return false;
+    }
+    return true;
+}
+
+bool VYVEntity::addRelationship_error(VYVRelationship* relationship, Ref<NSError>* outError) {
+    if (_propertiesByName->objectForKey(relationship->name())) {
+        VYVFillError(outError, VYVModelLoadError, NS("Unable to load model."),
+                     NS("Entity '%@' has multiple properties named '%@'."), _name, relationship->name());
+        return false;
+    }
+    building(_properties)->addObject(relationship);
+    building(_propertiesByName)->setObject_forKey(relationship, relationship->name());
+    building(_relationshipsByName)->setObject_forKey(relationship, relationship->name());
+    building(_relationships)->addObject(relationship);
+    building(relationship->isToMany() ? _toManyRelationships : _toOneRelationships)->addObject(relationship);
+    return true;
+}
+
+void VYVEntity::finishReading() {
+    _properties = sortedByName(_properties);
+    auto names = NSMutableArray::array();
+    for (const id& property : *_properties)
+        names->addObject(static_cast<VYVProperty*>(property.get())->name());
+    _propertyNames = frozen<NSArray>(names);
+    _propertiesByName = frozen(_propertiesByName.get());
+    _relationshipsByName = frozen(_relationshipsByName.get());
+    _relationships = frozen(_relationships.get());
+    _toOneRelationships = frozen(_toOneRelationships.get());
+    _toManyRelationships = frozen(_toManyRelationships.get());
+    _attributesByName = frozen(_attributesByName.get());
+}
+
+bool VYVEntity::finalizeModelLoading(Ref<NSError>* outError) {
+    for (const auto& entry : *_relationshipsByName) {
+        if (!static_cast<VYVRelationship*>(entry.value.get())->finalizeModelLoading(outError))
+            return false;
+    }
+
+    auto columns = NSMutableArray::array();
+    columns->addObject(_primaryKeyAttribute);
+    auto snapshot = NSMutableArray::array();
+    for (const id& member : *_properties) {
+        auto* property = static_cast<VYVProperty*>(member.get());
+        if (property == _primaryKeyAttribute)
+            continue;
+        snapshot->addObject(property);
+        if (property->isRelationship() ? !property->isToMany() : !property->isTransient())
+            columns->addObject(property);
+    }
+    _schemaPropertiesList = frozen<NSArray>(columns);
+    _snapshotProperties = sortedByName(snapshot);
+    uint32_t index = 0;
+    for (const id& property : *_snapshotProperties)
+        VYVPropertySetSnapshotIndex(static_cast<VYVProperty*>(property.get()), index++);
+
+    VYVObjectClassOperations* operations = VYVObjectClassOperations::forClass(_instanceClass);
+    auto derived = NSMutableSet::set();
+    operations->addDerivedPropertyNames_withEntity(derived, this);
+    _derivedPropertyNameSet = frozen<NSSet>(derived);
+    auto nonDateModifying = NSMutableSet::set();
+    operations->computeNonDateModifyingPropertyNameSet_withEntity(nonDateModifying, this);
+    _nonDateModifyingPropertyNameSet = frozen<NSSet>(nonDateModifying);
+    return true;
+}
+
+VYVProperty* VYVEntity::propertyNamed(NSString* name) const {
+    if (!name)
+        return nullptr;
+    NSUInteger index = _propertyNames->indexOfObjectIdenticalTo(name);
+    if (index != static_cast<NSUInteger>(NSNotFound)) {
+        auto* property = static_cast<VYVProperty*>(_properties->objectAtIndex(index));
+        if (VYVPropertyNameIsIdentical(property, name))
+            return property;
+    }
+    const std::vector<id>& sorted = _properties->objects();
+    auto found = std::lower_bound(sorted.begin(), sorted.end(), name, [](const id& property, NSString* wanted) {
+        return static_cast<VYVProperty*>(property.get())->name()->compare_options(wanted, NSLiteralSearch) ==
+               NSOrderedAscending;
+    });
+    if (found == sorted.end())
+        return nullptr;
+    auto* property = static_cast<VYVProperty*>(found->get());
+    return property->name()->isEqualToString(name) ? property : nullptr;
+}
+
+void VYVEntity::_breakRelationshipCycles() {
+    for (const id& relationship : *_relationships)
+        static_cast<VYVRelationship*>(relationship.get())->_forgetDestination();
+}
+
+Ref<NSString> VYVEntity::shortDescription() {
+    return NSString::stringWithFormat(NS("<%s:%p %@>"), objectClass()->name().c_str(), static_cast<void*>(this), _name);
+}
+
+Ref<NSMutableDictionary> VYVEntity::debugDictionary() {
+    Ref<NSMutableDictionary> dictionary = TQObject::debugDictionary();
+    dictionary->setValue_forKey(_name, NS("name"));
+    dictionary->setValue_forKey(_instanceClassName, NS("instanceClassName"));
+    dictionary->setValue_forKey(_properties, NS("properties"));
+    return dictionary;
+}

@@ -1,0 +1,100 @@
+#pragma once
+// An entity of the model: one table in the database and one class of persistent objects, with
+// its attributes and relationships. Built once while the model is read, then only read.
+#include "foundation/Base/TQObject.h"
+#include "object-database/VYVAttribute.h"
+#include "platform/Foundation/NSError.h"
+#include "platform/Foundation/NSDictionary.h"
+#include "platform/Foundation/NSMutableArray.h"
+#include "platform/Foundation/NSSet.h"
+
+class Class;
+class TQXMLCursor;
+class VYVModel;
+class VYVProperty;
+class VYVRelationship;
+
+class VYVEntity : public TQObject {
+    VORN_DECLARE_CLASS(VYVEntity)
+public:
+    ~VYVEntity() override;
+    // Reads the "entity" element the cursor has open: its own attributes, then its "attribute"
+    // children, then the "relationship" children after the last attribute (one standing before
+    // or between attributes is not read). Fails with the model-load error.
+    Ref<VYVEntity> initWithCursor_model_error(TQXMLCursor* cursor, VYVModel* model, Ref<NSError>* outError);
+
+    // The reading steps, in the order the reader runs them; each fails with the model-load
+    // error. First the "entity" element's own attributes ("name", "class"), which must name a
+    // persistent-object class.
+    Ref<VYVEntity> initWithXMLAttributes_model_error(NSDictionary* attributes, VYVModel* model, Ref<NSError>* outError);
+    bool addAttribute_error(VYVAttribute* attribute, Ref<NSError>* outError);
+    // After the last attribute: there must be one primary key, a string without a default.
+    bool checkPrimaryKey_error(Ref<NSError>* outError);
+    bool addRelationship_error(VYVRelationship* relationship, Ref<NSError>* outError);
+    // After the last relationship: sorts the properties by name and freezes the tables.
+    void finishReading();
+    // Once every entity is read: resolves the relationships, builds the column and snapshot
+    // lists, and asks the instance class for its derived and non-date-modifying names.
+    bool finalizeModelLoading(Ref<NSError>* outError);
+
+    VYVModel* model() const { return _nonretained_model; }
+    NSString* name() const { return _name; }
+    NSString* instanceClassName() const { return _instanceClassName; }
+    Class* instanceClass() const { return _instanceClass; }
+    // Every property, the primary key included, sorted by name; their names in the same order.
+    NSArray* properties() const { return _properties; }
+    NSArray* propertyNames() const { return _propertyNames; }
+    NSDictionary* propertiesByName() const { return _propertiesByName; }
+    NSDictionary* relationshipsByName() const { return _relationshipsByName; }
+    // In file order.
+    NSArray* relationships() const { return _relationships; }
+    NSArray* toOneRelationships() const { return _toOneRelationships; }
+    NSArray* toManyRelationships() const { return _toManyRelationships; }
+    NSDictionary* attributesByName() const { return _attributesByName; }
+    VYVAttribute* primaryKeyAttribute() const { return _primaryKeyAttribute; }
+    // Every property but the primary key, sorted by name: a property's position is its
+    // snapshot index.
+    NSArray* snapshotProperties() const { return _snapshotProperties; }
+    // The columns of the entity's table, in order: the primary key, then in name order every
+    // stored attribute and every to-one relationship.
+    NSArray* _schemaProperties() const { return _schemaPropertiesList; }
+    NSSet* derivedPropertyNameSet() const { return _derivedPropertyNameSet; }
+    NSSet* nonDateModifyingPropertyNameSet() const { return _nonDateModifyingPropertyNameSet; }
+    // The keys under which the database caches the entity's statements.
+    NSString* _insertStatementKey() const { return _insertStatementKeyString; }
+    NSString* _updateStatementKey() const { return _updateStatementKeyString; }
+    NSString* _deleteStatementKey() const { return _deleteStatementKeyString; }
+    NSString* _queryByPrimaryKeyStatementKey() const { return _queryByPrimaryKeyStatementKeyString; }
+
+    // The property of that name, or null; an interned name is found without comparing text.
+    VYVProperty* propertyNamed(NSString* name) const;
+
+    // Drops the relationships' references to other entities, which form cycles.
+    void _breakRelationshipCycles();
+
+    Ref<NSString> shortDescription() override;
+    Ref<NSMutableDictionary> debugDictionary() override;
+
+private:
+    VYVModel* _nonretained_model = nullptr;
+    Ref<NSString> _name;
+    Ref<NSString> _instanceClassName;
+    Class* _instanceClass = nullptr;
+    Ref<NSArray> _properties = NSMutableArray::array();
+    Ref<NSArray> _propertyNames;
+    Ref<NSDictionary> _propertiesByName = NSMutableDictionary::dictionary();
+    Ref<NSDictionary> _relationshipsByName = NSMutableDictionary::dictionary();
+    Ref<NSArray> _relationships = NSMutableArray::array();
+    Ref<NSArray> _toOneRelationships = NSMutableArray::array();
+    Ref<NSArray> _toManyRelationships = NSMutableArray::array();
+    Ref<NSDictionary> _attributesByName = NSMutableDictionary::dictionary();
+    Ref<VYVAttribute> _primaryKeyAttribute;
+    Ref<NSArray> _snapshotProperties;
+    Ref<NSArray> _schemaPropertiesList;
+    Ref<NSString> _insertStatementKeyString;
+    Ref<NSString> _updateStatementKeyString;
+    Ref<NSString> _deleteStatementKeyString;
+    Ref<NSString> _queryByPrimaryKeyStatementKeyString;
+    Ref<NSSet> _derivedPropertyNameSet;
+    Ref<NSSet> _nonDateModifyingPropertyNameSet;
+};

@@ -1,0 +1,35 @@
+#pragma once
+// The object database reports into the application's own domain, with SQLite's errors
+// underneath in SQLite's domain (code: SQLite's result code).
+#include "foundation/Base/KZError.h"
+#include "platform/Foundation/NSString.h"
+
+inline NSString* const VYVErrorDomain = NS("com.tarvelworks.Vornix.iPad");
+inline NSString* const VYVSQLiteErrorDomain = NS("org.sqlite.sqlite3");
+
+enum VYVErrorCode : NSInteger {
+    VYVModelLoadError = 1,
+    VYVConnectionError = 2,
+    VYVNotConnectedError = 3,
+    VYVSchemaError = 4,
+    VYVStatementError = 5,
+    VYVExecutionError = 6,
+    VYVMetadataError = 7,
+    VYVAttributeBindError = 8,
+    // A save that could not settle or validate shares its code with the bind failure.
+    VYVSaveError = 8,
+    VYVFaultError = 9,
+    VYVDeleteDeniedError = 10,
+    VYVRequiredPropertyError = 11,
+    VYVPropertyValueError = 12,
+};
+
+// Raised when a fault or a to-many relationship cannot be filled from the database.
+inline NSString* const NSObjectInaccessibleException = NS("NSObjectInaccessibleException");
+
+// Fills the error out-parameter with an error of the object database's domain: the description
+// and a failure reason made from a format and its arguments, over the error it already holds.
+#define VYVFillError(outError, code, description, ...)                                     \
+    KZFillError(outError, VYVErrorDomain, code,                                            \
+                {{NSLocalizedDescriptionKey, description},                                 \
+                 {NSLocalizedFailureReasonErrorKey, NSString::stringWithFormat(__VA_ARGS__)}})

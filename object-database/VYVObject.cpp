@@ -1,0 +1,700 @@
+#include "object-database/VYVObject.h"
+
+#include "foundation/Base/KZProgrammerErrors.h"
+#include "foundation/Base/TQNull.h"
+#include "object-database/VYVAttribute.h"
+#include "object-database/VYVDatabase.h"
+#include "object-database/VYVEditingContext+Fetching.h"
+#include "object-database/VYVEditingContext.h"
+#include "object-database/VYVEntity.h"
+#include "object-database/VYVErrors.h"
+#include "object-database/VYVRelationship.h"
+#include "platform/Foundation/Class.h"
+#include "platform/Foundation/NSKeyValueObserving.h"
+#include "platform/Foundation/NSNull.h"
+#include "platform/Foundation/NSNumber.h"
+
+VORN_DEFINE_CLASS(VYVObject, TQObject)
+VYV_CLASS_OPERATIONS(VYVObject, VYVObjectClassOperations)
+
+namespace {
+
+bool isEmpty(NSObject* value) { return !value || isNull(value); }
+
+NSObject* orNull(NSObject* value) { return value ? value : NSNull::null(); }
+NSObject* withoutNull(NSObject* value) { return value == NSNull::null() ? nullptr : value; }
+
+VYVRelationship* asRelationship(VYVProperty* property) {
+    return property->isRelationship() ? static_cast<VYVRelationship*>(property) : nullptr;
+}
+
+bool isToOne(VYVProperty* property) { return property->isRelationship() && !property->isToMany(); }
+
+// The primary key a to-one slot stands for: the destination's, or the stored key itself.
+NSObject* storedKey(NSObject* stored) {
+    if (auto* destination = cast<VYVObject>(stored))
+        return destination->objectID()->primaryKey();
+    return stored;
+}
+
+// Restores the change-processing state an object had, also when the work in between raises.
+class ChangeProcessingOff {
+public:
+    explicit ChangeProcessingOff(VYVObject* object)
+        : _object(object), _wasDisabled(object->_isChangeProcessingDisabled()) {
+        object->_setChangeProcessingDisabled(true);
+    }
+    ~ChangeProcessingOff() { _object->_setChangeProcessingDisabled(_wasDisabled); }
+    ChangeProcessingOff(const ChangeProcessingOff&) = delete;
+    ChangeProcessingOff& operator=(const ChangeProcessingOff&) = delete;
+
+private:
+    Ref<VYVObject> _object;
+    bool _wasDisabled;
+};
+
+// The object of a to-one committed key: registered, or a new registered fault.
+id objectForKey(VYVObject* object, VYVRelationship* relationship, NSObject* key) {
+    if (isEmpty(key))
+        return nullptr;
+    if (cast<VYVObject>(key) || !object->editingContext())
+        return key;
+    return VYVEditingContextObjectOrFaultForID(object->editingContext(),
+                                               make<VYVObjectID>(relationship->destinationEntity(), key));
+}
+
+template <class Visit>
+void forEachSnapshotPropertyFromLast(VYVObject* object, Visit visit) {
+    NSArray* properties = object->entity()->snapshotProperties();
+    for (NSUInteger index = properties->count(); index-- > 0;) {
+        if (!visit(static_cast<VYVProperty*>(properties->objectAtIndex(index))))
+            return;
+    }
+}
+
+bool failValidation(Ref<NSError>* outError, VYVErrorCode code, Ref<NSString> reason) {
+    KZFillError(outError, VYVErrorDomain, code,
+                {{NSLocalizedDescriptionKey, NS("Cannot save.")}, {NSLocalizedFailureReasonErrorKey, reason}});
+    return false;
+}
+
+}  // namespace
+
+VYVObject::VYVObject() = default;
+
+VYVObject::~VYVObject() {
+    while (!_valueArray.empty())
+        _valueArray.pop_back();
+    if (_observationInfo)
+        NSKeyValueObservingDiscardInfo(_observationInfo);
+}
+
+Ref<VYVObject> VYVObject::initWithEditingContext_entity_primaryKey(VYVEditingContext* context, VYVEntity* entity,
+                                                                   NSObject* primaryKey) {
+    id key = primaryKey;
+    if (!key)
+        key = id(context->database()->_generatePrimaryKeyForEntity(entity));
+    return initWithEditingContext_objectID_isFault(context, make<VYVObjectID>(entity, key), false);
+}
+
+Ref<VYVObject> VYVObject::initWithEditingContext_objectID_isFault(VYVEditingContext* context, VYVObjectID* objectID,
+                                                                  bool isFault) {
+    _editingContext = context;
+    _objectID = cast<VYVObjectID>(objectID->copy());
+    _flags.isFault = isFault;
+    if (!isFault)
+        _createEmptyValues();
+    return this;
+}
+
+Ref<VYVObject> VYVObject::initWithEditingContext_objectID_snapshot(VYVEditingContext* context, VYVObjectID* objectID,
+                                                                   NSArray* snapshot) {
+    initWithEditingContext_objectID_isFault(context, objectID, false);
+    for (size_t index = 0; index < _valueArray.size(); ++index)
+        _valueArray[index] = withoutNull(snapshot->objectAtIndex(static_cast<NSUInteger>(index)));
+    return this;
+}
+
+bool VYVObject::isPersistentObjectClass(Class* cls) { return cls && cls->isSubclassOfClass(classObject()); }
+
+VYVEntity* VYVObject::entity() const { return _objectID->entity(); }
+
+size_t VYVObject::slotIndex(VYVProperty* property) { return property->snapshotIndex(); }
+
+void VYVObject::_createEmptyValues() {
+    _valueArray.assign(entity()->snapshotProperties()->count(), nullptr);
+    _flags.hasValues = true;
+}
+
+bool VYVObject::isPrimaryKeyName(NSString* key) const {
+    NSString* name = entity()->primaryKeyAttribute()->name();
+    return key && (key == name || key->isEqual(name));
+}
+
+bool VYVObject::isInserted() { return !_flags.invalid && _editingContext && _editingContext->isInserted(this); }
+bool VYVObject::isUpdated() { return !_flags.invalid && _editingContext && _editingContext->isUpdated(this); }
+bool VYVObject::isDeleted() { return !_flags.invalid && _editingContext && _editingContext->isDeleted(this); }
+
+void VYVObject::turnIntoFault() { _turnIntoFault(false); }
+
+void VYVObject::_turnIntoFault(bool) {
+    if (_flags.isFault || _flags.invalid)
+        return;
+    willTurnIntoFault();
+    _dropValues();
+    _flags.isFault = true;
+}
+
+void VYVObject::_invalidate() {
+    _turnIntoFault(false);
+    _dropValues();
+    _flags.invalid = true;
+    _flags.isFault = false;
+    _editingContext = nullptr;
+}
+
+void VYVObject::fillIfFault() {
+    if (_flags.isFault && !_flags.invalid && _editingContext)
+        VYVEditingContextFillFault(_editingContext, this);
+}
+
+bool VYVObject::hasFaultForRelationship(VYVProperty* property) {
+    if (!property || !property->isRelationship())
+        return false;
+    if (_flags.isFault)
+        return true;
+    if (!_flags.hasValues)
+        return false;
+    NSObject* stored = _slot(property);
+    if (property->isToMany())
+        return !stored;
+    if (auto* destination = cast<VYVObject>(stored))
+        return destination->isFault();
+    return stored != nullptr;
+}
+
+bool VYVObject::hasFaultForRelationshipNamed(NSString* name) { return hasFaultForRelationship(entity()->propertyNamed(name)); }
+
+bool VYVObject::toOneRelationship_isToObject(VYVProperty* property, VYVObject* object) {
+    if (!property || !isToOne(property) || !_flags.hasValues)
+        return false;
+    NSObject* key = storedKey(_slot(property));
+    NSObject* otherKey = object ? object->objectID()->primaryKey() : nullptr;
+    return key && otherKey && key->isEqual(otherKey);
+}
+
+NSArray* VYVObject::committedSnapshot() const {
+    return _editingContext ? _editingContext->_committedPropertySnapshotForObjectID(_objectID) : nullptr;
+}
+
+Ref<NSDictionary> VYVObject::changedValues() {
+    NSArray* committed = committedSnapshot();
+    if (!committed) {
+        if (isInserted())
+            KZRaiseAbstract(this, "changedValues");
+        return nullptr;
+    }
+    Ref<NSMutableDictionary> changes = NSMutableDictionary::dictionary();
+    forEachSnapshotPropertyFromLast(this, [&](VYVProperty* property) {
+        if (property->isTransient() || property->isToMany())
+            return true;
+        NSObject* was = withoutNull(committed->objectAtIndex(property->snapshotIndex()));
+        // A key read from the database counts as its object.
+        id now = primitiveValueForProperty(property);
+        if (auto* relationship = asRelationship(property)) {
+            if (now && !cast<VYVObject>(now))
+                KZRaiseInvalidCall(this, "changedValues", __FILE__, __LINE__, NS("%@.%@ is not a VYVObject but a %s (%@)"),
+                                   shortDescription(), property->name(), now->objectClass()->name().c_str(), now);
+            if (!VYVValuesAreEqual(was, now) && !VYVValuesAreEqual(objectForKey(this, relationship, was), now))
+                changes->setObject_forKey(orNull(now), property->name());
+        } else if (!VYVValuesAreEqual(was, now)) {
+            changes->setObject_forKey(orNull(now), property->name());
+        }
+        return true;
+    });
+    return changes;
+}
+
+id VYVObject::committedValueForKey(NSString* key) {
+    VYVProperty* property = entity()->propertyNamed(key);
+    if (!property)
+        return nullptr;
+    if (property->isToMany())
+        KZRaiseAbstract(this, "committedValueForKey:");
+    NSArray* committed = committedSnapshot();
+    if (!committed || property == entity()->primaryKeyAttribute())
+        return VYVObjectGetPrimitiveValueForKey(this, key);
+    NSObject* was = withoutNull(committed->objectAtIndex(property->snapshotIndex()));
+    if (auto* relationship = asRelationship(property))
+        return objectForKey(this, relationship, was);
+    return isEmpty(was) ? nullptr : was;
+}
+
+bool VYVObject::hasChangedKeySinceLastSave(NSString* key) {
+    NSArray* committed = committedSnapshot();
+    if (!committed)
+        return false;
+    if (isDeleted())
+        return true;
+    VYVProperty* property = entity()->propertyNamed(key);
+    if (!property || property == entity()->primaryKeyAttribute() || property->isTransient())
+        return false;
+    if (property->isToMany())
+        KZRaiseAbstract(this, "hasChangedKeySinceLastSave:");
+    id now = VYVObjectGetPrimitiveValueForKey(this, key);
+    NSObject* was = withoutNull(committed->objectAtIndex(property->snapshotIndex()));
+    if (property->isRelationship())
+        return !VYVValuesAreEqual(storedKey(now), was);
+    return !VYVValuesAreEqual(now, was);
+}
+
+// Whether some property changed since the last save lies outside the names.
+bool VYVObject::hasChangeOutside(NSSet* names) {
+    Ref<NSDictionary> changes = changedValues();
+    if (!changes)
+        return false;
+    for (const auto& entry : *changes)
+        if (!names->containsObject(entry.key))
+            return true;
+    return false;
+}
+
+bool VYVObject::changedNonDerivedChangedValue() { return hasChangeOutside(entity()->derivedPropertyNameSet()); }
+
+bool VYVObject::shouldChangeDateModified() {
+    return _flags.hasChangedModifyingToManyRelationshipSinceLastSave ||
+           hasChangeOutside(entity()->nonDateModifyingPropertyNameSet());
+}
+
+void VYVObject::willAccessValueForKey(NSString* key) {
+    if (_flags.isFault && !isPrimaryKeyName(key))
+        fillIfFault();
+    if (_flags.needsAwakeFromFetch) {
+        _flags.needsAwakeFromFetch = false;
+        awakeFromFetch();
+    }
+}
+
+void VYVObject::didAccessValueForKey(NSString*) {}
+
+void VYVObject::willChangeValueForKey(NSString* key) {
+    if (entity()->propertyNamed(key)) {
+        if (_flags.isFault) {
+            willAccessValueForKey(key);
+            didAccessValueForKey(key);
+        }
+        if (!_flags.changeProcessingDisabled && _editingContext)
+            _editingContext->_objectWillBeUpdated(this);
+    }
+    TQObject::willChangeValueForKey(key);
+}
+
+void VYVObject::willChangeValueForKey_withSetMutation_usingObjects(NSString* key, NSKeyValueSetMutationKind kind,
+                                                                   NSSet* objects) {
+    if (VYVProperty* property = entity()->propertyNamed(key)) {
+        if (!_flags.hasChangedModifyingToManyRelationshipSinceLastSave &&
+            !entity()->nonDateModifyingPropertyNameSet()->containsObject(property->name()))
+            _flags.hasChangedModifyingToManyRelationshipSinceLastSave = true;
+        if (_flags.isFault) {
+            willAccessValueForKey(key);
+            didAccessValueForKey(key);
+        }
+        if (!_flags.changeProcessingDisabled && _editingContext)
+            _editingContext->_objectWillBeUpdated(this);
+    }
+    TQObject::willChangeValueForKey_withSetMutation_usingObjects(key, kind, objects);
+}
+
+id VYVObject::valueForKey(NSString* key) {
+    if (VYVProperty* property = entity()->propertyNamed(key))
+        return VYVReadPropertyThroughAccessor(this, property);
+    return TQObject::valueForKey(key);
+}
+
+void VYVObject::setValue_forKey(NSObject* value, NSString* key) {
+    VYVProperty* property = entity()->propertyNamed(key);
+    if (!property || property == entity()->primaryKeyAttribute()) {
+        TQObject::setValue_forKey(value, key);
+        return;
+    }
+    if (property->isToMany())
+        KZRaiseInvalidCall(this, "setValue:forKey:", __FILE__, __LINE__,
+                           NS("Attempted to set %@.%@, but we don't allow setting to-many relationships directly right now."),
+                           shortDescription(), key);
+    VYVWritePropertyThroughAccessor(this, property, value);
+}
+
+id VYVObject::primitiveValueForKey(NSString* key) {
+    VYVProperty* property = entity()->propertyNamed(key);
+    return property ? primitiveValueForProperty(property) : nullptr;
+}
+
+void VYVObject::setPrimitiveValue_forKey(NSObject* value, NSString* key) {
+    if (VYVProperty* property = entity()->propertyNamed(key))
+        setPrimitiveValue_forProperty(value, property);
+}
+
+id VYVObject::resolveToOne(VYVRelationship* relationship, NSObject* stored) {
+    id destination = objectForKey(this, relationship, stored);
+    _setSlot(relationship, destination);
+    return destination;
+}
+
+id VYVObject::primitiveValueForProperty(VYVProperty* property) {
+    if (property->snapshotIndex() == VYVPropertyPrimaryKeySnapshotIndex)
+        return _objectID->primaryKey();
+    fillIfFault();
+    if (!_flags.hasValues)
+        return nullptr;
+    NSObject* stored = _slot(property);
+    auto* relationship = asRelationship(property);
+    if (!relationship || (stored && cast<VYVObject>(stored)))
+        return stored;
+    if (relationship->isToMany()) {
+        if (stored || !_editingContext)
+            return stored;
+        Ref<NSMutableSet> destinations =
+            VYVEditingContextFetchToManyRelationship(_editingContext, this, relationship);
+        _setSlot(relationship, destinations);
+        return destinations;
+    }
+    return stored ? resolveToOne(relationship, stored) : nullptr;
+}
+
+void VYVObject::setPrimitiveValue_forProperty(NSObject* value, VYVProperty* property) {
+    if (property->snapshotIndex() == VYVPropertyPrimaryKeySnapshotIndex)
+        return;
+    fillIfFault();
+    if (!_flags.hasValues)
+        return;
+    // A to-many set is replaced as it stands: reading it first would fetch what is about to go.
+    id old = property->isToMany() ? id(_slot(property)) : primitiveValueForProperty(property);
+    if (old.get() == value)
+        return;
+    if (!_flags.changeProcessingDisabled && isToOne(property))
+        keepInverseInStep(static_cast<VYVRelationship*>(property), cast<VYVObject>(old), cast<VYVObject>(value));
+    _setSlot(property, value);
+}
+
+void VYVObject::keepInverseInStep(VYVRelationship* relationship, VYVObject* oldDestination,
+                                  VYVObject* newDestination) {
+    VYVRelationship* inverse = relationship->inverseRelationship();
+    if (!inverse)
+        return;
+    NSString* inverseName = inverse->name();
+    Ref<VYVObject> keepAlive(this);
+    if (inverse->isToMany()) {
+        Ref<NSSet> receiver = NSSet::setWithObject(this);
+        auto editSet = [&](VYVObject* destination, NSKeyValueSetMutationKind kind) {
+            Ref<VYVObject> keepDestination(destination);
+            destination->willChangeValueForKey_withSetMutation_usingObjects(inverseName, kind, receiver);
+            if (auto* set = cast<NSMutableSet>(VYVObjectStoredValue(destination, inverse))) {
+                if (kind == NSKeyValueMinusSetMutation)
+                    set->removeObject(this);
+                else
+                    set->addObject(this);
+            }
+            destination->didChangeValueForKey_withSetMutation_usingObjects(inverseName, kind, receiver);
+        };
+        if (oldDestination)
+            editSet(oldDestination, NSKeyValueMinusSetMutation);
+        if (newDestination)
+            editSet(newDestination, NSKeyValueUnionSetMutation);
+        return;
+    }
+    auto storeWithProcessingOff = [&](VYVObject* destination, NSObject* value) {
+        destination->willChangeValueForKey(inverseName);
+        {
+            ChangeProcessingOff off(destination);
+            destination->setPrimitiveValue_forProperty(value, inverse);
+        }
+        destination->didChangeValueForKey(inverseName);
+    };
+    if (oldDestination)
+        storeWithProcessingOff(oldDestination, nullptr);
+    if (newDestination) {
+        Ref<VYVObject> keepDestination(newDestination);
+        // With its processing on, so that whatever it pointed to lets go of it.
+        newDestination->willChangeValueForKey(inverseName);
+        newDestination->setPrimitiveValue_forProperty(nullptr, inverse);
+        newDestination->didChangeValueForKey(inverseName);
+        storeWithProcessingOff(newDestination, this);
+    }
+}
+
+void VYVObject::setDefaultAttributeValues() {
+    forEachSnapshotPropertyFromLast(this, [this](VYVProperty* property) {
+        if (auto* attribute = cast<VYVAttribute>(property)) {
+            willChangeValueForKey(attribute->name());
+            setPrimitiveValue_forProperty(attribute->defaultValue(), attribute);
+            didChangeValueForKey(attribute->name());
+        }
+        return true;
+    });
+}
+
+void VYVObject::awakeFromInsert() {
+    setDefaultAttributeValues();
+    forEachSnapshotPropertyFromLast(this, [this](VYVProperty* property) {
+        if (property->isToMany())
+            _setSlot(property, NSMutableSet::set());
+        return true;
+    });
+}
+
+void VYVObject::awakeFromFetch() {}
+void VYVObject::willSave() {}
+void VYVObject::willInsert() { willSave(); }
+void VYVObject::willUpdate() { willSave(); }
+void VYVObject::willDelete() { willSave(); }
+void VYVObject::prepareForDeletion() {}
+void VYVObject::didSave() { _flags.hasChangedModifyingToManyRelationshipSinceLastSave = false; }
+void VYVObject::willTurnIntoFault() {}
+
+bool VYVObject::validateForInsert(Ref<NSError>* outError) { return validateForSave(outError); }
+bool VYVObject::validateForUpdate(Ref<NSError>* outError) { return validateForSave(outError); }
+
+bool VYVObject::validateDestination(VYVRelationship* relationship, NSObject* destination, Ref<NSError>* outError) {
+    VYVEntity* expected = relationship->destinationEntity();
+    Class* instanceClass = expected->instanceClass();
+    auto* object = cast<VYVObject>(destination);
+    if (!object || !destination->isKindOfClass(instanceClass))
+        return failValidation(outError, VYVPropertyValueError,
+                              NSString::stringWithFormat(NS("Relationship '%@' of '%@' lead to object of class '%s', but it "
+                                                            "should have been a '%s'"),
+                                                         relationship->name(), shortDescription(),
+                                                         destination->objectClass()->name().c_str(),
+                                                         instanceClass->name().c_str()));
+    if (object->entity() != expected)
+        return failValidation(outError, VYVPropertyValueError,
+                              NSString::stringWithFormat(NS("Relationship '%@' of '%@' lead to object of entity '%@', but it "
+                                                            "should have been a '%@'"),
+                                                         relationship->name(), shortDescription(),
+                                                         object->entity()->name(), expected->name()));
+    return true;
+}
+
+bool VYVObject::validateForSave(Ref<NSError>* outError) {
+    fillIfFault();
+    if (!_flags.hasValues)
+        return true;
+    bool valid = true;
+    forEachSnapshotPropertyFromLast(this, [&](VYVProperty* property) {
+        NSObject* value = _slot(property);
+        auto* relationship = asRelationship(property);
+        if (!value) {
+            if (!property->isToMany() && !property->isOptional())
+                valid = failValidation(outError, VYVRequiredPropertyError,
+                                       NSString::stringWithFormat(NS("Required property '%@' not set on '%@'."),
+                                                                  property->name(), shortDescription()));
+        } else if (relationship && relationship->isToMany()) {
+            for (const id& member : *static_cast<NSSet*>(value))
+                if (!(valid = validateDestination(relationship, member, outError)))
+                    break;
+        } else if (relationship && cast<VYVObject>(value)) {
+            valid = validateDestination(relationship, value, outError);
+        } else if (relationship) {
+            Class* keyClass = relationship->destinationEntity()->primaryKeyAttribute()->valueClass();
+            if (!value->isKindOfClass(keyClass))
+                valid = failValidation(
+                    outError, VYVPropertyValueError,
+                    NSString::stringWithFormat(NS("Relationship '%@' of '%@' has primary key value of class '%s' "
+                                                  "instead of '%s'."),
+                                               property->name(), shortDescription(), value->objectClass()->name().c_str(),
+                                               keyClass->name().c_str()));
+        } else {
+            Class* valueClass = static_cast<VYVAttribute*>(property)->valueClass();
+            if (!value->isKindOfClass(valueClass))
+                valid = failValidation(outError, VYVPropertyValueError,
+                                       NSString::stringWithFormat(NS("Attribute '%@' of '%@' has value of class '%s' "
+                                                                     "instead of '%s'."),
+                                                                  property->name(), shortDescription(),
+                                                                  value->objectClass()->name().c_str(),
+                                                                  valueClass->name().c_str()));
+        }
+        return valid;
+    });
+    return valid;
+}
+
+Ref<NSArray> VYVObject::_createPropertySnapshot() {
+    fillIfFault();
+    std::vector<id> entries;
+    entries.reserve(_valueArray.size());
+    NSArray* properties = entity()->snapshotProperties();
+    for (size_t index = 0; index < _valueArray.size(); ++index) {
+        auto* property = static_cast<VYVProperty*>(properties->objectAtIndex(static_cast<NSUInteger>(index)));
+        NSObject* value = _valueArray[index];
+        if (property->isToMany())
+            value = nullptr;
+        else if (property->isRelationship())
+            value = storedKey(value);
+        entries.push_back(orNull(value));
+    }
+    return make<NSArray>(std::move(entries));
+}
+
+Ref<NSString> VYVObject::shortDescription() {
+    if (_flags.invalid)
+        return NSString::stringWithFormat(NS("<%s:%p INVALID>"), objectClass()->name().c_str(), static_cast<void*>(this));
+    return NSString::stringWithFormat(NS("<%s:%p %@ %@>"), objectClass()->name().c_str(), static_cast<void*>(this),
+                                      entity()->name(), _objectID->primaryKey());
+}
+
+Ref<NSMutableDictionary> VYVObject::debugDictionary() {
+    Ref<NSMutableDictionary> dictionary = TQObject::debugDictionary();
+    if (!_flags.invalid)
+        dictionary->setObject_forKey(_objectID->shortDescription(), NS("objectID"));
+    if (!_flags.isFault && _flags.hasValues) {
+        Ref<NSMutableDictionary> values = NSMutableDictionary::dictionary();
+        NSArray* properties = entity()->snapshotProperties();
+        for (size_t index = 0; index < _valueArray.size(); ++index) {
+            NSObject* value = _valueArray[index];
+            id shown = value;
+            if (auto* set = cast<NSSet>(value)) {
+                Ref<NSMutableSet> descriptions = NSMutableSet::set();
+                for (const id& member : *set)
+                    descriptions->addObject(cast<KZObject>(member) ? cast<KZObject>(member)->shortDescription()
+                                                                   : member->description());
+                shown = id(descriptions);
+            } else if (auto* object = cast<VYVObject>(value)) {
+                shown = id(object->shortDescription());
+            }
+            values->setObject_forKey(orNull(shown),
+                                     static_cast<VYVProperty*>(properties->objectAtIndex(static_cast<NSUInteger>(index)))->name());
+        }
+        dictionary->setObject_forKey(values, NS("values"));
+    }
+    return dictionary;
+}
+
+bool VYVValuesAreEqual(NSObject* a, NSObject* b) {
+    return a == b || (isEmpty(a) && isEmpty(b)) || (a && b && a->isEqual(b));
+}
+
+bool VYVSetValueIfChanged(VYVObject* object, NSString* key, NSObject* newValue, id* outOldValue) {
+    id old = object->valueForKey(key);
+    if (outOldValue)
+        *outOldValue = old;
+    if (VYVValuesAreEqual(old, newValue))
+        return false;
+    object->setValue_forKey(newValue, key);
+    return true;
+}
+
+bool VYVSetUnsignedIfChanged(VYVObject* object, NSString* key, uint32_t newValue, uint32_t* outOldValue) {
+    id old = object->valueForKey(key);
+    auto* number = cast<NSNumber>(old);
+    uint32_t oldValue = number ? number->unsignedIntValue() : 0;
+    if (outOldValue)
+        *outOldValue = oldValue;
+    if (old && oldValue == newValue)
+        return false;
+    object->setValue_forKey(NSNumber::numberWithUnsignedInt(newValue), key);
+    return true;
+}
+
+id VYVObjectGetPrimitiveValueForKey(VYVObject* object, NSString* key) {
+    object->willAccessValueForKey(key);
+    id value = object->primitiveValueForKey(key);
+    object->didAccessValueForKey(key);
+    return value;
+}
+
+bool VYVObjectSetPrimitiveValueIfChanged(VYVObject* object, NSString* key, NSObject* newValue, id* outOldValue) {
+    id old = VYVObjectGetPrimitiveValueForKey(object, key);
+    if (outOldValue)
+        *outOldValue = old;
+    if (VYVValuesAreEqual(old, newValue))
+        return false;
+    object->willChangeValueForKey(key);
+    object->setPrimitiveValue_forKey(newValue, key);
+    object->didChangeValueForKey(key);
+    return true;
+}
+
+id VYVReadPropertyThroughAccessor(VYVObject* object, VYVProperty* property) {
+    if (!(VYVPropertyGetFlags(property) & VYVPropertySelectorsCached))
+        VYVPropertyLookUpAccessors(property);
+    if (KeyValueProperty::Getter getter = property->getterSelector())
+        return getter(object);
+    object->willAccessValueForKey(property->name());
+    id value = object->primitiveValueForProperty(property);
+    object->didAccessValueForKey(property->name());
+    return value;
+}
+
+void VYVWritePropertyThroughAccessor(VYVObject* object, VYVProperty* property, NSObject* value) {
+    if (!(VYVPropertyGetFlags(property) & VYVPropertySelectorsCached))
+        VYVPropertyLookUpAccessors(property);
+    if (KeyValueProperty::Setter setter = property->setterSelector()) {
+        setter(object, value, property->name());
+        return;
+    }
+    object->willChangeValueForKey(property->name());
+    object->setPrimitiveValue_forProperty(value, property);
+    object->didChangeValueForKey(property->name());
+}
+
+void VYVObjectCreateEmptyValues(VYVObject* object) { object->_createEmptyValues(); }
+
+NSObject* VYVObjectStoredValue(VYVObject* object, VYVProperty* property) {
+    if (property->snapshotIndex() == VYVPropertyPrimaryKeySnapshotIndex)
+        return object->objectID()->primaryKey();
+    return object->_hasValues() && !object->isFault() ? object->_slot(property) : nullptr;
+}
+
+void VYVObjectAwakeFromFetch(VYVObject* object) { VYVObjectsAwakeFromFetch({Ref<VYVObject>(object)}); }
+
+void VYVObjectsAwakeFromFetch(const std::vector<Ref<VYVObject>>& objects) {
+    for (const auto& object : objects) {
+        object->_setChangeProcessingDisabled(true);
+        object->_setNeedsAwakeFromFetch(true);
+    }
+    struct Enable {
+        const std::vector<Ref<VYVObject>>& objects;
+        ~Enable() {
+            for (const auto& object : objects)
+                object->_setChangeProcessingDisabled(false);
+        }
+    } enable{objects};
+    for (const auto& object : objects) {
+        if (object->_needsAwakeFromFetch()) {
+            object->_setNeedsAwakeFromFetch(false);
+            object->awakeFromFetch();
+        }
+    }
+}
+
+Ref<NSArray> VYVObjectChangesSinceSnapshot(VYVObject* object, NSArray* snapshot) {
+    std::vector<id> changes{object->objectID()};
+    NSArray* properties = object->entity()->snapshotProperties();
+    for (const id& member : *properties) {
+        auto* property = static_cast<VYVProperty*>(member.get());
+        if (property->isToMany())
+            continue;
+        NSObject* was = withoutNull(snapshot->objectAtIndex(property->snapshotIndex()));
+        NSObject* now = object->_slot(property);
+        if (property->isRelationship())
+            now = storedKey(now);
+        if (!VYVValuesAreEqual(was, now)) {
+            changes.push_back(property->name());
+            changes.push_back(orNull(was));
+        }
+    }
+    return changes.size() > 1 ? make<NSArray>(std::move(changes)) : nullptr;
+}
+
+void VYVObjectApplyChanges(VYVObject* object, NSArray* changes) {
+    for (NSUInteger index = 1; index + 1 < changes->count(); index += 2) {
+        auto* name = static_cast<NSString*>(changes->objectAtIndex(index));
+        NSObject* value = withoutNull(changes->objectAtIndex(index + 1));
+        VYVProperty* property = object->entity()->propertyNamed(name);
+        id stored = value;
+        if (auto* relationship = asRelationship(property))
+            stored = objectForKey(object, relationship, value);
+        object->willChangeValueForKey(name);
+        object->setPrimitiveValue_forProperty(stored, property);
+        object->didChangeValueForKey(name);
+    }
+}

@@ -1,0 +1,35 @@
+#include "object-database/VYVObjectID.h"
+
+#include "foundation/Base/KZProgrammerErrors.h"
+#include "object-database/VYVEntity.h"
+#include "platform/Foundation/Class.h"
+
+VORN_DEFINE_CLASS(VYVObjectID, KZObject)
+
+VYVObjectID::~VYVObjectID() = default;
+
+VYVObjectID::VYVObjectID(VYVEntity* entity, NSObject* primaryKey)
+    : _entity(entity), _primaryKey(primaryKey ? primaryKey->copy() : nullptr) {}
+
+bool VYVObjectID::isEqual(NSObject* other) {
+    if (other == this)
+        return true;
+    auto* identity = cast<VYVObjectID>(other);
+    if (!identity || identity->_entity != _entity)
+        return false;
+    return _primaryKey == identity->_primaryKey || (_primaryKey && _primaryKey->isEqual(identity->_primaryKey));
+}
+
+NSUInteger VYVObjectID::hash() {
+    auto address = reinterpret_cast<uintptr_t>(_entity.get());
+    return (_primaryKey ? _primaryKey->hash() : 0) ^ static_cast<NSUInteger>(address ^ (address >> 32));
+}
+
+Ref<NSString> VYVObjectID::shortDescription() {
+    return NSString::stringWithFormat(NS("<%s:%p %@/%@>"), objectClass()->name().c_str(), static_cast<void*>(this),
+                                      _entity->name(), _primaryKey);
+}
+
+Ref<NSString> VYVObjectID::descriptionWithLocale_indent(NSObject*, NSUInteger) { return shortDescription(); }
+
+Ref<NSObject> VYVObjectID::URIRepresentation() { KZRaiseAbstract(this, "URIRepresentation"); }

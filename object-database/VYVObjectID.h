@@ -1,0 +1,30 @@
+#pragma once
+// The identity of a persistent object: its entity and its primary key. Immutable; equal
+// identities (the very same entity object and equal keys) hash alike, so an identity serves as
+// a dictionary key and a set member.
+#include "foundation/Base/KZObject.h"
+
+class VYVEntity;
+
+class VYVObjectID : public KZObject {
+    VORN_DECLARE_CLASS(VYVObjectID)
+public:
+    VYVObjectID(VYVEntity* entity, NSObject* primaryKey);
+    ~VYVObjectID() override;
+
+    VYVEntity* entity() const { return _entity; }
+    NSObject* primaryKey() const { return _primaryKey; }
+
+    bool isEqual(NSObject* other) override;
+    NSUInteger hash() override;
+    id copy() override { return this; }
+    // "<VYVObjectID:0x... Task/abc>"
+    Ref<NSString> shortDescription() override;
+    Ref<NSString> descriptionWithLocale_indent(NSObject* locale, NSUInteger level) override;
+    // Identities have no URI form: calling this stops the program.
+    [[noreturn]] Ref<NSObject> URIRepresentation();
+
+private:
+    Ref<VYVEntity> _entity;
+    id _primaryKey;
+};

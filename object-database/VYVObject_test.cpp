@@ -1,0 +1,227 @@
+#include "object-database/VYVObject.h"
+
+#include <gtest/gtest.h>
+
+#include "object-database/TestSupport/VYVTestContext.h"
+#include "object-database/VYVErrors.h"
+#include "object-database/VYVPredicateBuilding.h"
+#include "object-database/VYVRelationship.h"
+#include "platform/Foundation/Foundation.h"
+
+using namespace vorn_test;
+
+namespace {
+
+class VYVObjectTest : public VYVContextTest {
+protected:
+    Keys updatedKeys() {
+        context->processPendingChanges();
+        return keysOf(context->updatedObjects().get());
+    }
+    NSSet* setOf(VYVObject* object, const char* key) {
+        return cast<NSSet>(VYVObjectStoredValue(object, object->entity()->propertyNamed(NSString::stringWithUTF8String(key))));
+    }
+};
+
+}  // namespace
+
+TEST_F(VYVObjectTest, NewObjectsStartWithDefaultsAndEmptyToManySets) {
+    VYVObject* task = insert("Task", "t");
+    EXPECT_TRUE(task->valueForKey(NS("rank"))->isEqual(NSNumber::numberWithInt(0)));
+    EXPECT_TRUE(task->valueForKey(NS("flagged"))->isEqual(NSNumber::numberWithBool(false)));
+    for (const char* key : {"name", "added", "estimate", "note", "folder", "parent", "context"})
+        EXPECT_EQ(task->valueForKey(NSString::stringWithUTF8String(key)), nullptr) << key;
+    EXPECT_FALSE(task->hasFaultForRelationshipNamed(NS("children")));
+    Ref<NSMutableSet> children = cast<NSMutableSet>(task->valueForKey(NS("children")));
+    ASSERT_TRUE(children);
+    EXPECT_EQ(children->count(), 0u);
+    EXPECT_TRUE(task->isInserted());
+    EXPECT_EQ(task->primitiveValueForKey(NS("persistentIdentifier")), task->objectID()->primaryKey());
+    EXPECT_THROW(task->setValue_forKey(NSMutableSet::set(), NS("children")), NSException) << "to-many sets are edited in place";
+}
+
+TEST_F(VYVObjectTest, AToOneChangeMovesTheObjectBetweenLoadedInverseSets) {
+    VYVObject* b = insert("Folder", "b");
+    VYVObject* c = insert("Folder", "c");
+    VYVObject* a = insert("Task", "a", {{"folder", b}});
+    ASSERT_TRUE(save());
+    EXPECT_EQ(keysOf(setOf(b, "projects")), Keys{"a"});
+
+    ChangeLog log(context, VYVEditingContextObjectsDidChangeNotification);
+    a->setValue_forKey(c, NS("folder"));
+    EXPECT_EQ(keysOf(setOf(b, "projects")), Keys{});
+    EXPECT_EQ(keysOf(setOf(c, "projects")), Keys{"a"});
+    EXPECT_EQ(updatedKeys(), (Keys{"a", "b", "c"}));
+    ASSERT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(log.entries[0].materiallyUpdated, Keys{"a"}) << "to-many relationships are derived";
+    EXPECT_FALSE(b->shouldChangeDateModified());
+    ASSERT_TRUE(save());
+
+    // The same destination again sends the destinations nothing.
+    a->setValue_forKey(c, NS("folder"));
+    EXPECT_EQ(updatedKeys(), Keys{"a"});
+    EXPECT_EQ(a->changedValues()->count(), 0u);
+    ASSERT_TRUE(save());
+
+    // An inverse set that is not loaded is left alone, but its owner still counts as updated.
+    Ref<VYVEditingContext> other = reopened();
+    Ref<NSMutableArray> folders = fetch(other, "Folder", VYVKeyPathEqualToValue(NS("persistentIdentifier"), NS("b")));
+    Ref<NSMutableArray> tasks = fetch(other, "Task");
+    auto* otherB = static_cast<VYVObject*>(folders->objectAtIndex(0));
+    auto* otherA = static_cast<VYVObject*>(tasks->objectAtIndex(0));
+    otherA->setValue_forKey(otherB, NS("folder"));
+    EXPECT_TRUE(otherB->hasFaultForRelationshipNamed(NS("projects")));
+    other->processPendingChanges();
+    EXPECT_EQ(keysOf(other->updatedObjects().get()), (Keys{"a", "b", "c"}));
+}
+
+TEST_F(VYVObjectTest, AToOneChangeWithAToOneInverseUnhooksBothFormerPartners) {
+    VYVObject* a = insert("Context", "A", {{"name", NS("a")}});
+    VYVObject* b = insert("Folder", "B");
+    VYVObject* c = insert("Folder", "C");
+    VYVObject* d = insert("Context", "D", {{"name", NS("d")}});
+    a->setValue_forKey(b, NS("defaultFolder"));
+    c->setValue_forKey(d, NS("defaultContext"));
+    ASSERT_EQ(b->valueForKey(NS("defaultContext")), a);
+    ASSERT_EQ(d->valueForKey(NS("defaultFolder")), c);
+
+    a->setValue_forKey(c, NS("defaultFolder"));
+    EXPECT_EQ(d->valueForKey(NS("defaultFolder")), nullptr);
+    EXPECT_EQ(c->valueForKey(NS("defaultContext")), a);
+    EXPECT_EQ(b->valueForKey(NS("defaultContext")), nullptr);
+    EXPECT_EQ(a->valueForKey(NS("defaultFolder")), c);
+}
+
+TEST_F(VYVObjectTest, ValidationChecksRequiredValuesAndTheirClasses) {
+    VYVObject* task = insert("Task", "t");
+    VYVObject* folder = insert("Folder", "f");
+    VYVObject* attachment = insert("Attachment", "x");
+    auto* folderOfTask = static_cast<VYVProperty*>(task->entity()->propertyNamed(NS("folder")));
+    struct Row {
+        const char* what;
+        std::function<void()> change;
+        NSInteger code;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {"valid as made", [] {}, 0, nullptr},
+        {"an optional empty to-one", [&] { task->setValue_forKey(nullptr, NS("folder")); }, 0, nullptr},
+        {"a required attribute left empty", [&] { task->setValue_forKey(nullptr, NS("rank")); },
+         VYVRequiredPropertyError, "Required property 'rank' not set on '%@'."},
+        {"a string in a number attribute", [&] { task->setPrimitiveValue_forKey(NS("3"), NS("rank")); },
+         VYVPropertyValueError, "Attribute 'rank' of '%@' has value of class 'NSString' instead of 'NSNumber'."},
+        {"an object of another entity", [&] { task->_setSlot(folderOfTask, attachment); }, VYVPropertyValueError,
+         "Relationship 'folder' of '%@' lead to object of entity 'Attachment', but it should have been a 'Folder'"},
+        {"a stored key of the wrong class", [&] { task->_setSlot(folderOfTask, NSNumber::numberWithInt(4)); },
+         VYVPropertyValueError, "Relationship 'folder' of '%@' has primary key value of class 'NSNumber' instead of 'NSString'."},
+    };
+    for (const Row& row : rows) {
+        task->setValue_forKey(NSNumber::numberWithInt(0), NS("rank"));
+        task->_setSlot(folderOfTask, folder);
+        row.change();
+        Ref<NSError> error;
+        bool valid = task->validateForSave(&error);
+        EXPECT_EQ(valid, row.code == 0) << row.what;
+        if (row.code == 0)
+            continue;
+        ASSERT_TRUE(error) << row.what;
+        EXPECT_EQ(error->code(), row.code) << row.what;
+        EXPECT_TRUE(error->domain()->isEqual(VYVErrorDomain));
+        EXPECT_TRUE(error->localizedDescription()->isEqual(NS("Cannot save.")));
+        EXPECT_EQ(error->localizedFailureReason()->UTF8String(),
+                  NSString::stringWithFormat(NSString::stringWithUTF8String(row.reason), task->shortDescription())->UTF8String())
+            << row.what;
+    }
+    task->_setSlot(folderOfTask, nullptr);
+
+    // A to-many relationship never loaded passes; a loaded one checks its members.
+    ASSERT_TRUE(save());
+    task->turnIntoFault();
+    EXPECT_TRUE(task->validateForSave(nullptr));
+    EXPECT_TRUE(task->hasFaultForRelationshipNamed(NS("children")));
+}
+
+TEST_F(VYVObjectTest, ChangesAreMeasuredAgainstTheLastSave) {
+    VYVObject* folder = insert("Folder", "f");
+    VYVObject* other = insert("Folder", "g");
+    VYVObject* task = insert("Task", "t", {{"name", NS("old")}, {"folder", folder}});
+    EXPECT_FALSE(task->hasChangedKeySinceLastSave(NS("name"))) << "new objects have no committed state";
+    EXPECT_THROW(task->changedValues(), NSException);
+    ASSERT_TRUE(save());
+    EXPECT_EQ(task->changedValues(), nullptr);
+
+    task->setValue_forKey(NS("new"), NS("name"));
+    Ref<NSDictionary> changes = task->changedValues();
+    ASSERT_TRUE(changes);
+    EXPECT_EQ(changes->count(), 1u);
+    EXPECT_TRUE(changes->objectForKey(NS("name"))->isEqual(NS("new")));
+    EXPECT_TRUE(task->committedValueForKey(NS("name"))->isEqual(NS("old")));
+    EXPECT_TRUE(task->changedNonDerivedChangedValue());
+    EXPECT_FALSE(task->hasChangedKeySinceLastSave(NS("folder")));
+    task->setValue_forKey(other, NS("folder"));
+    EXPECT_TRUE(task->hasChangedKeySinceLastSave(NS("folder")));
+    EXPECT_EQ(task->committedValueForKey(NS("folder")), folder);
+    EXPECT_THROW(task->hasChangedKeySinceLastSave(NS("children")), NSException);
+
+    ASSERT_TRUE(context->deleteObject_error(task, nullptr));
+    EXPECT_TRUE(task->hasChangedKeySinceLastSave(NS("rank"))) << "everything of a deleted object changed";
+}
+
+TEST_F(VYVObjectTest, SettingIfChangedLeavesEqualValuesAlone) {
+    VYVObject* task = insert("Task", "t");
+    ASSERT_TRUE(save());
+    id old;
+    EXPECT_FALSE(VYVSetValueIfChanged(task, NS("name"), NSNull::null(), &old)) << "null and the null object are both empty";
+    EXPECT_FALSE(context->hasChanges());
+    EXPECT_TRUE(VYVSetValueIfChanged(task, NS("name"), NS("n"), &old));
+    EXPECT_EQ(old, nullptr);
+    uint32_t oldRank = 99;
+    EXPECT_FALSE(VYVSetUnsignedIfChanged(task, NS("rank"), 0, &oldRank));
+    EXPECT_TRUE(VYVSetUnsignedIfChanged(task, NS("rank"), 7, &oldRank));
+    EXPECT_EQ(oldRank, 0u);
+    EXPECT_TRUE(VYVObjectSetPrimitiveValueIfChanged(task, NS("estimate"), NSNumber::numberWithDouble(1.5), &old));
+    EXPECT_FALSE(VYVObjectSetPrimitiveValueIfChanged(task, NS("estimate"), NSNumber::numberWithDouble(1.5), &old));
+    EXPECT_TRUE(old->isEqual(NSNumber::numberWithDouble(1.5)));
+    EXPECT_EQ(updatedKeys(), Keys{"t"});
+}
+
+TEST_F(VYVObjectTest, ADestinationKeyFromTheDatabaseBecomesOneRegisteredFault) {
+    VYVObject* folder = insert("Folder", "f", {{"name", NS("Home")}});
+    insert("Task", "t", {{"folder", folder}});
+    ASSERT_TRUE(save());
+    Ref<VYVEditingContext> other = reopened();
+    Ref<NSMutableArray> tasks = fetch(other, "Task");
+    ASSERT_EQ(tasks->count(), 1u);
+    auto* task = static_cast<VYVObject*>(tasks->objectAtIndex(0));
+    VYVProperty* folderProperty = task->entity()->propertyNamed(NS("folder"));
+    EXPECT_TRUE(VYVObjectStoredValue(task, folderProperty)->isEqual(NS("f")));
+    EXPECT_TRUE(task->hasFaultForRelationship(folderProperty));
+    EXPECT_TRUE(task->toOneRelationship_isToObject(folderProperty, folder)) << "compared by key, loading nothing";
+
+    Ref<VYVObject> fault = cast<VYVObject>(task->valueForKey(NS("folder")));
+    ASSERT_TRUE(fault);
+    EXPECT_TRUE(fault->isFault());
+    EXPECT_EQ(other->objectRegisteredForID(fault->objectID()), fault);
+    EXPECT_EQ(task->valueForKey(NS("folder")), fault);
+    EXPECT_TRUE(fault->isFault()) << "reading the relationship does not fill its destination";
+    EXPECT_TRUE(fault->valueForKey(NS("name"))->isEqual(NS("Home")));
+    EXPECT_FALSE(fault->isFault());
+}
+
+TEST_F(VYVObjectTest, DescriptionsShowStateAndValues) {
+    VYVObject* folder = insert("Folder", "f", {{"name", NS("Home")}});
+    VYVObject* task = insert("Task", "t", {{"folder", folder}});
+    EXPECT_TRUE(task->shortDescription()->hasSuffix(NS(" Task t>")));
+    Ref<NSMutableDictionary> debug = task->debugDictionary();
+    auto* values = cast<NSDictionary>(debug->objectForKey(NS("values")));
+    ASSERT_TRUE(values);
+    EXPECT_TRUE(values->objectForKey(NS("folder"))->isEqual(folder->shortDescription()));
+    EXPECT_EQ(values->objectForKey(NS("name")), NSNull::null());
+    EXPECT_TRUE(cast<NSSet>(values->objectForKey(NS("children"))));
+
+    Ref<VYVObject> kept = task;
+    context->reset();
+    EXPECT_TRUE(kept->isInvalid());
+    EXPECT_TRUE(kept->shortDescription()->hasSuffix(NS(" INVALID>")));
+    EXPECT_FALSE(kept->debugDictionary()->objectForKey(NS("objectID")));
+}

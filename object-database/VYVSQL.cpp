@@ -1,0 +1,319 @@
+#include "object-database/VYVSQL.h"
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <limits>
+
+#include "object-database/VYVAttribute.h"
+#include "object-database/VYVDatabase.h"
+#include "object-database/VYVEntity.h"
+#include "object-database/VYVErrors.h"
+#include "object-database/VYVObject.h"
+#include "object-database/VYVRelationship.h"
+#include "platform/Foundation/Class.h"
+#include "platform/Foundation/NSData.h"
+#include "platform/Foundation/NSDate.h"
+#include "platform/Foundation/NSNull.h"
+#include "platform/Foundation/NSNumber.h"
+#include "platform/Foundation/UnicodeConversion.h"
+
+namespace {
+
+bool isMissing(NSObject* value) { return !value || cast<NSNull>(value); }
+
+// A typed binder's failure: SQLite's error, then the statement error over it.
+bool bindFailed(Ref<NSError>* outError, int resultCode, sqlite3* sqlite, VYVSQLStatement* statement, int slot,
+                NSString* description, const char* kind) {
+    VYVMakeSQLiteError(outError, resultCode, sqlite);
+    VYVFillError(outError, VYVStatementError, description, NS("Unable bind %s to slot %d of statement with SQL '%@'."),
+                 kind, slot, statement->sql());
+    return false;
+}
+
+bool checkBind(int resultCode, Ref<NSError>* outError, sqlite3* sqlite, VYVSQLStatement* statement, int slot,
+               const char* kind) {
+    if (resultCode == SQLITE_OK)
+        return true;
+    return bindFailed(outError, resultCode, sqlite, statement, slot, NS("Unable to bind value to SQL statement."), kind);
+}
+
+// The kind of a number, in the bind-number message.
+int kindCode(NSNumber* number) { return static_cast<int>(number->kind()); }
+
+}  // namespace
+
+bool VYVStepStatement(sqlite3* sqlite, VYVSQLStatement* statement, VYVRowFunction rowFunction, void* context,
+                      Ref<NSError>* outError) {
+    auto start = std::chrono::steady_clock::now();
+    bool logging = VYVSQLLoggingOn();
+    if (logging)
+        VYVWriteSQLLogLine(NS("%@;\n"), statement->sql());
+    sqlite3_stmt* handle = statement->_statement();
+    int32_t rows = 0;
+    while (true) {
+        int result = sqlite3_step(handle);
+        if (result == SQLITE_DONE)
+            break;
+        if (result != SQLITE_ROW) {
+            VYVMakeSQLiteError(outError, result, sqlite);
+            sqlite3_reset(handle);
+            VYVFillError(outError, VYVExecutionError, NS("Unable to execute SQL."), NS("Unable run SQL for statement '%@'."),
+                         statement->sql());
+            return false;
+        }
+        ++rows;
+        if (!rowFunction(sqlite, statement, context, outError)) {
+            sqlite3_reset(handle);
+            return false;
+        }
+    }
+    if (logging) {
+        std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        VYVWriteSQLLogLine(NS("/* ... %d rows fetched, %d rows changed, %g sec */\n"), rows, sqlite3_changes(sqlite),
+                           elapsed.count());
+    }
+    sqlite3_reset(handle);
+    return true;
+}
+
+bool VYVStepStatementDiscardingRows(sqlite3* sqlite, VYVSQLStatement* statement, Ref<NSError>* outError) {
+    return VYVStepStatement(sqlite, statement, [](sqlite3*, VYVSQLStatement*, void*, Ref<NSError>*) { return true; },
+                            nullptr, outError);
+}
+
+bool VYVColumnValueOfType(sqlite3*, VYVSQLStatement* statement, int column, id* outValue, int32_t type,
+                          Ref<NSError>* outError) {
+    sqlite3_stmt* handle = statement->_statement();
+    *outValue = nullptr;
+    if (sqlite3_column_type(handle, column) == SQLITE_NULL)
+        return true;
+    switch (type) {
+    case VYVAttributeTypeInt32: *outValue = id(NSNumber::numberWithInt(sqlite3_column_int(handle, column))); return true;
+    case VYVAttributeTypeFloat32:
+    case VYVAttributeTypeFloat64: *outValue = id(NSNumber::numberWithDouble(sqlite3_column_double(handle, column))); return true;
+    case VYVAttributeTypeBoolean: *outValue = id(NSNumber::numberWithBool(sqlite3_column_int(handle, column) != 0)); return true;
+    case VYVAttributeTypeDate:
+        *outValue = id(NSDate::dateWithTimeIntervalSinceReferenceDate(sqlite3_column_double(handle, column)));
+        return true;
+    case VYVAttributeTypeData: {
+        const void* bytes = sqlite3_column_blob(handle, column);
+        int length = sqlite3_column_bytes(handle, column);
+        if (length > 0)
+            *outValue = id(NSData::dataWithBytes_length(bytes, static_cast<NSUInteger>(length)));
+        return true;
+    }
+    case VYVAttributeTypeString: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(handle, column));
+        int length = sqlite3_column_bytes(handle, column);
+        Ref<NSString> string = NSString::stringWithUTF8String(std::string_view(text, static_cast<size_t>(length)));
+        if (string) {
+            *outValue = id(string);
+            return true;
+        }
+        VYVFillError(outError, VYVExecutionError, NS("Unable to execute SQL."),
+                     NS("Column %d of statement '%@' holds text that is not UTF-8."), column, statement->sql());
+        return false;
+    }
+    default: break;
+    }
+    VYVFillError(outError, VYVExecutionError, NS("Unable to execute SQL."),
+                 NS("Unable read column %d of type %d for statement '%@'."), column, type, statement->sql());
+    return false;
+}
+
+bool VYVBindNullToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int slot, Ref<NSError>* outError) {
+    int result = sqlite3_bind_null(statement->_statement(), slot);
+    if (result == SQLITE_OK)
+        return true;
+    return bindFailed(outError, result, sqlite, statement, slot, NS("Unable to bind null to SQL statement."), "null");
+}
+
+bool VYVBindStringToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int slot, NSString* value, Ref<NSError>* outError) {
+    std::string utf8 = value->UTF8String();
+    return checkBind(sqlite3_bind_text64(statement->_statement(), slot, utf8.data(), utf8.size(), SQLITE_TRANSIENT,
+                                         SQLITE_UTF8),
+                     outError, sqlite, statement, slot, "string");
+}
+
+bool VYVBindDataToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int slot, NSData* value, Ref<NSError>* outError) {
+    return checkBind(sqlite3_bind_blob64(statement->_statement(), slot, value->bytes(), value->length(), SQLITE_TRANSIENT),
+                     outError, sqlite, statement, slot, "data");
+}
+
+bool VYVBindInt32ToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int slot, int32_t value, Ref<NSError>* outError) {
+    return checkBind(sqlite3_bind_int(statement->_statement(), slot, value), outError, sqlite, statement, slot, "int32");
+}
+
+bool VYVBindInt64ToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int slot, int64_t value, Ref<NSError>* outError) {
+    return checkBind(sqlite3_bind_int64(statement->_statement(), slot, value), outError, sqlite, statement, slot, "int64");
+}
+
+bool VYVBindBooleanToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int slot, bool value, Ref<NSError>* outError) {
+    return checkBind(sqlite3_bind_int(statement->_statement(), slot, value ? 1 : 0), outError, sqlite, statement, slot,
+                     "boolean");
+}
+
+bool VYVBindDateToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int slot, NSDate* value, Ref<NSError>* outError) {
+    return checkBind(sqlite3_bind_double(statement->_statement(), slot, value->timeIntervalSinceReferenceDate()), outError,
+                     sqlite, statement, slot, "date");
+}
+
+bool VYVBindFloat64ToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int slot, double value, Ref<NSError>* outError) {
+    return checkBind(sqlite3_bind_double(statement->_statement(), slot, value), outError, sqlite, statement, slot,
+                     "float64");
+}
+
+bool VYVBindConstantToSlot(VYVSQLStatement* statement, sqlite3* sqlite, NSObject* constant, int slot,
+                           Ref<NSError>* outError) {
+    if (isMissing(constant))
+        return VYVBindNullToSlot(sqlite, statement, slot, outError);
+    if (auto* string = cast<NSString>(constant))
+        return VYVBindStringToSlot(sqlite, statement, slot, string, outError);
+    if (auto* date = cast<NSDate>(constant))
+        return VYVBindDateToSlot(sqlite, statement, slot, date, outError);
+    if (auto* number = cast<NSNumber>(constant)) {
+        // An integer binds whatever width it was made with, as long as its value fits SQLite's
+        // 64-bit integers; reals and larger unsigned values have no integer column to meet.
+        bool integral = !number->isFloatingPoint() &&
+                        (number->kind() != NSNumber::Kind::Unsigned ||
+                         number->unsignedLongLongValue() <= static_cast<unsigned long long>(INT64_MAX));
+        if (integral) {
+            long long value = number->longLongValue();
+            if (value >= INT32_MIN && value <= INT32_MAX)
+                return VYVBindInt32ToSlot(sqlite, statement, slot, static_cast<int32_t>(value), outError);
+            return VYVBindInt64ToSlot(sqlite, statement, slot, value, outError);
+        }
+        VYVFillError(outError, VYVStatementError, NS("Unable to bind constant to SQL statement."),
+                     NS("Unable bind number '%@' of type %d to slot %d of statement with SQL '%@'."), number,
+                     kindCode(number), slot, statement->sql());
+        return false;
+    }
+    VYVFillError(outError, VYVStatementError, NS("Unable to bind constant to SQL statement."),
+                 NS("Unable bind constant '%@' of unknown type to slot %d of statement with SQL '%@'."), constant, slot,
+                 statement->sql());
+    return false;
+}
+
+bool VYVBindAttributeToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int position, int32_t type, NSObject* value,
+                            Ref<NSError>* outError) {
+    int slot = position + 1;
+    if (isMissing(value))
+        return VYVBindNullToSlot(sqlite, statement, slot, outError);
+    auto* number = cast<NSNumber>(value);
+    switch (type) {
+    case VYVAttributeTypeInt32:
+        if (number)
+            return VYVBindInt32ToSlot(sqlite, statement, slot, number->intValue(), outError);
+        break;
+    case VYVAttributeTypeFloat32:
+    case VYVAttributeTypeFloat64:
+        if (number)
+            return VYVBindFloat64ToSlot(sqlite, statement, slot, number->doubleValue(), outError);
+        break;
+    case VYVAttributeTypeBoolean:
+        if (number)
+            return VYVBindBooleanToSlot(sqlite, statement, slot, number->boolValue(), outError);
+        break;
+    case VYVAttributeTypeString:
+        if (auto* string = cast<NSString>(value))
+            return VYVBindStringToSlot(sqlite, statement, slot, string, outError);
+        break;
+    case VYVAttributeTypeDate:
+        if (auto* date = cast<NSDate>(value))
+            return VYVBindDateToSlot(sqlite, statement, slot, date, outError);
+        break;
+    case VYVAttributeTypeData:
+        if (auto* data = cast<NSData>(value))
+            return VYVBindDataToSlot(sqlite, statement, slot, data, outError);
+        break;
+    default:
+        VYVFillError(outError, VYVAttributeBindError, NS("Unable to bind attribute value to SQL."),
+                     NS("Attribute has type unsupported type %d."), type);
+        return false;
+    }
+    VYVFillError(outError, VYVAttributeBindError, NS("Unable to bind attribute value to SQL."),
+                 NS("Attribute value of class %s cannot be bound as type %d."), value->objectClass()->name().c_str(),
+                 type);
+    return false;
+}
+
+bool VYVBindPropertyToSlot(sqlite3* sqlite, VYVSQLStatement* statement, VYVObject* object, int position,
+                           VYVProperty* property, Ref<NSError>* outError) {
+    // As stored: a destination key read from the database is bound without making its object.
+    NSObject* stored = VYVObjectStoredValue(object, property);
+    if (auto* attribute = cast<VYVAttribute>(property))
+        return VYVBindAttributeToSlot(sqlite, statement, position, attribute->type(), stored, outError);
+    auto* relationship = static_cast<VYVRelationship*>(property);
+    NSObject* destination = stored;
+    NSObject* key = destination;
+    if (auto* destinationObject = cast<VYVObject>(destination))
+        key = destinationObject->objectID()->primaryKey();
+    return VYVBindAttributeToSlot(sqlite, statement, position,
+                                  relationship->destinationEntity()->primaryKeyAttribute()->type(), key, outError);
+}
+
+NSString* VYVSQLColumnType(int32_t type) {
+    switch (type) {
+    case VYVAttributeTypeInt16:
+    case VYVAttributeTypeInt32:
+    case VYVAttributeTypeInt64:
+    case VYVAttributeTypeBoolean: return NS("integer");
+    case VYVAttributeTypeFloat32:
+    case VYVAttributeTypeFloat64: return NS("real");
+    case VYVAttributeTypeString: return NS("text");
+    case VYVAttributeTypeDate: return NS("timestamp");
+    case VYVAttributeTypeData: return NS("blob");
+    default: return nullptr;
+    }
+}
+
+bool VYVAppendColumnDeclaration(NSMutableString* sql, VYVEntity* entity, NSString* columnName, int32_t type,
+                                Ref<NSError>* outError) {
+    NSString* columnType = VYVSQLColumnType(type);
+    if (!columnType) {
+        VYVFillError(outError, VYVSchemaError, NS("Unable to create schema."),
+                     NS("Attribute %@.%@ has type %d with unknown SQL column type."), entity->name(), columnName, type);
+        return false;
+    }
+    sql->appendFormat(NS("%@ %@"), columnName, columnType);
+    return true;
+}
+
+void VYVMakeSQLiteError(Ref<NSError>* outError, int resultCode, sqlite3* sqlite) {
+    if (!outError)
+        return;
+    int code = resultCode;
+    if (code == SQLITE_ERROR && sqlite) {
+        int connectionCode = sqlite3_errcode(sqlite);
+        if (connectionCode != SQLITE_OK && connectionCode != SQLITE_ERROR)
+            code = connectionCode;
+    }
+    const char* message = sqlite ? sqlite3_errmsg(sqlite) : nullptr;
+    Ref<NSString> description = message ? NSString::stringWithUTF8String(message) : nullptr;
+    *outError = NSError::errorWithDomain_code_userInfo(
+        VYVSQLiteErrorDomain, code,
+        NSDictionary::dictionaryWithPairs(
+            {{NSLocalizedDescriptionKey, description ? description.get() : NS("Null message from SQLite")}}));
+}
+
+std::string VYVSQLLogBytes(NSString* text) {
+    std::u16string units(text->characters());
+    for (size_t i = 0; i < units.size(); ++i) {
+        bool high = units[i] >= 0xD800 && units[i] <= 0xDBFF;
+        bool low = units[i] >= 0xDC00 && units[i] <= 0xDFFF;
+        if (high && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
+            ++i;
+        else if (high || low)
+            units[i] = u'?';
+    }
+    return utf8FromUTF16(units);
+}
+
+void VYVWriteSQLLogText(NSString* text) {
+    if (!text || text->length() == 0)
+        return;
+    std::string bytes = VYVSQLLogBytes(text);
+    ssize_t ignored [[maybe_unused]] = write(STDERR_FILENO, bytes.data(), bytes.size());
+}

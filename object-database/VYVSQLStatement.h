@@ -1,0 +1,50 @@
+#pragma once
+// One prepared SQLite statement. It keeps no reference to its database, only the prepared
+// handle, which must be finalized before the connection closes: the database does so for the
+// statements it caches, and every other user releases (or invalidates) its statement right
+// after use.
+#include "foundation/Base/TQObject.h"
+#include "platform/Foundation/NSArray.h"
+#include "platform/Foundation/NSError.h"
+#include "platform/Foundation/NSMutableString.h"
+
+struct sqlite3_stmt;
+class NSPredicate;
+class VYVDatabase;
+class VYVEntity;
+
+class VYVSQLStatement : public TQObject {
+    VORN_DECLARE_CLASS(VYVSQLStatement)
+public:
+    ~VYVSQLStatement() override;
+
+    // Prepares the text (only its first statement) on the database's connection; null with a
+    // statement error (code 5) and SQLite's error underneath.
+    Ref<VYVSQLStatement> initWithDatabase_sql_error(VYVDatabase* database, NSString* sql, Ref<NSError>* outError);
+    // "SELECT" of the properties' columns from the entity's table, with the predicate as the
+    // WHERE clause and its constants bound.
+    Ref<VYVSQLStatement> initSelectProperties_fromEntity_database_predicate_error(NSArray* properties, VYVEntity* entity,
+                                                                                  VYVDatabase* database,
+                                                                                  NSPredicate* predicate,
+                                                                                  Ref<NSError>* outError);
+    // "SELECT COUNT(*)" from the entity's table, with the predicate as above.
+    Ref<VYVSQLStatement> initRowCountFromEntity_database_predicate_error(VYVEntity* entity, VYVDatabase* database,
+                                                                         NSPredicate* predicate, Ref<NSError>* outError);
+    // The common tail: appends the WHERE clause, prepares, binds the constants.
+    Ref<VYVSQLStatement> _initSelectStatement_fromEntity_database_predicate_error(NSMutableString* sql,
+                                                                                  VYVEntity* entity,
+                                                                                  VYVDatabase* database,
+                                                                                  NSPredicate* predicate,
+                                                                                  Ref<NSError>* outError);
+    // Finalizes the prepared handle; later calls do nothing.
+    void invalidate();
+
+    NSString* sql() const { return _sql; }
+    sqlite3_stmt* _statement() const { return _statementHandle; }
+
+    Ref<NSMutableDictionary> debugDictionary() override;
+
+private:
+    Ref<NSString> _sql;
+    sqlite3_stmt* _statementHandle = nullptr;
+};

@@ -1,0 +1,197 @@
+#include "platform/Foundation/NSAttributedString.h"
+
+#include <algorithm>
+
+#include "platform/Foundation/Class.h"
+#include "platform/Foundation/NSException.h"
+#include "platform/Foundation/NSMutableString.h"
+#include "platform/Foundation/RangeCheck.h"
+
+VORN_DEFINE_CLASS(NSAttributedString, NSObject)
+VORN_DEFINE_CLASS(NSMutableAttributedString, NSAttributedString)
+
+namespace {
+
+Ref<NSDictionary> frozenAttributes(NSDictionary* attributes) {
+    return attributes ? cast<NSDictionary>(attributes->copy()) : NSDictionary::dictionary();
+}
+
+bool sameAttributes(NSDictionary* a, NSDictionary* b) { return a == b || a->isEqualToDictionary(b); }
+
+}  // namespace
+
+NSAttributedString::NSAttributedString(NSString* string, NSDictionary* attributes) {
+    if (string && string->length())
+        replaceRange(NSMakeRange(0, 0), string->characters(), {Run{string->length(), frozenAttributes(attributes)}});
+}
+
+NSAttributedString::NSAttributedString(NSAttributedString* other)
+    : _characters(other ? other->_characters : std::u16string()), _runs(other ? other->_runs : std::vector<Run>()) {}
+
+Ref<NSString> NSAttributedString::string() const { return NSString::stringWithUTF16(_characters); }
+
+size_t NSAttributedString::runIndexAt(NSUInteger index, NSUInteger* runStart) const {
+    NSUInteger start = 0;
+    for (size_t i = 0; i < _runs.size(); ++i) {
+        if (index < start + _runs[i].length) {
+            *runStart = start;
+            return i;
+        }
+        start += _runs[i].length;
+    }
+    NSException::raise_format(NSRangeException, NS("-[%s attributesAtIndex:]: index %u out of bounds; length %u"),
+                              objectClass()->name(), index, length());
+}
+
+NSDictionary* NSAttributedString::attributesAtIndex_effectiveRange(NSUInteger index, NSRange* effectiveRange) const {
+    NSUInteger start = 0;
+    size_t run = runIndexAt(index, &start);
+    if (effectiveRange)
+        *effectiveRange = NSMakeRange(start, _runs[run].length);
+    return _runs[run].attributes;
+}
+
+NSDictionary* NSAttributedString::attributesAtIndex_longestEffectiveRange_inRange(NSUInteger index,
+                                                                                  NSRange* effectiveRange,
+                                                                                  NSRange rangeLimit) const {
+    NSCheckRange(this, "attributesAtIndex:longestEffectiveRange:inRange:", rangeLimit, length());
+    NSRange run;
+    NSDictionary* attributes = attributesAtIndex_effectiveRange(index, &run);
+    if (effectiveRange) {
+        NSUInteger start = std::max(run.location, rangeLimit.location);
+        NSUInteger end = std::min(NSMaxRange(run), NSMaxRange(rangeLimit));
+        *effectiveRange = NSMakeRange(start, end > start ? end - start : 0);
+    }
+    return attributes;
+}
+
+Ref<NSAttributedString> NSAttributedString::attributedSubstringFromRange(NSRange range) const {
+    NSCheckRange(this, "attributedSubstringFromRange:", range, length());
+    auto substring = make<NSAttributedString>();
+    NSUInteger start = 0;
+    std::vector<Run> runs;
+    for (const Run& run : _runs) {
+        NSUInteger first = std::max(start, range.location);
+        NSUInteger last = std::min(start + run.length, NSMaxRange(range));
+        if (first < last)
+            runs.push_back(Run{last - first, run.attributes});
+        start += run.length;
+    }
+    substring->replaceRange(NSMakeRange(0, 0), std::u16string_view(_characters).substr(range.location, range.length),
+                            std::move(runs));
+    return substring;
+}
+
+void NSAttributedString::replaceRange(NSRange range, std::u16string_view text, std::vector<Run> runs) {
+    std::vector<Run> result;
+    auto append = [&result](const Run& run) {
+        if (run.length == 0)
+            return;
+        if (!result.empty() && sameAttributes(result.back().attributes, run.attributes))
+            result.back().length += run.length;
+        else
+            result.push_back(run);
+    };
+    NSUInteger start = 0;
+    bool inserted = false;
+    auto insert = [&] {
+        for (const Run& run : runs)
+            append(run);
+        inserted = true;
+    };
+    for (const Run& run : _runs) {
+        NSUInteger end = start + run.length;
+        if (start < range.location)
+            append(Run{std::min(end, range.location) - start, run.attributes});
+        if (!inserted && end >= range.location)
+            insert();
+        if (end > NSMaxRange(range))
+            append(Run{end - std::max(start, NSMaxRange(range)), run.attributes});
+        start = end;
+    }
+    if (!inserted)
+        insert();
+    _characters.replace(range.location, range.length, text);
+    _runs = std::move(result);
+}
+
+bool NSAttributedString::isEqualToAttributedString(NSAttributedString* other) const {
+    if (!other || other->_characters != _characters || other->_runs.size() != _runs.size())
+        return false;
+    for (size_t i = 0; i < _runs.size(); ++i) {
+        if (_runs[i].length != other->_runs[i].length ||
+            !sameAttributes(_runs[i].attributes, other->_runs[i].attributes))
+            return false;
+    }
+    return true;
+}
+
+Ref<NSString> NSAttributedString::description() {
+    auto text = NSMutableString::string();
+    NSUInteger start = 0;
+    for (const Run& run : _runs) {
+        text->appendString(NSString::stringWithUTF16(_characters.substr(start, run.length)));
+        text->appendFormat(NS("%@"), run.attributes);
+        start += run.length;
+    }
+    return text;
+}
+
+bool NSAttributedString::isEqual(NSObject* other) {
+    auto* string = cast<NSAttributedString>(other);
+    return string && isEqualToAttributedString(string);
+}
+
+id NSAttributedString::copy() { return this; }
+
+id NSAttributedString::mutableCopy() { return make<NSMutableAttributedString>(this); }
+
+void NSMutableAttributedString::replaceCharactersInRange_withString(NSRange range, NSString* string) {
+    NSCheckRange(this, "replaceCharactersInRange:withString:", range, length());
+    Ref<NSDictionary> attributes;
+    if (range.length > 0)
+        attributes = attributesAtIndex_effectiveRange(range.location, nullptr);
+    else if (range.location > 0)
+        attributes = attributesAtIndex_effectiveRange(range.location - 1, nullptr);
+    else if (length() > 0)
+        attributes = attributesAtIndex_effectiveRange(0, nullptr);
+    else
+        attributes = NSDictionary::dictionary();
+    std::u16string_view text = string ? string->characters() : std::u16string_view();
+    replaceRange(range, text, {Run{NSUIntegerFromSize(text.size()), attributes}});
+}
+
+void NSMutableAttributedString::replaceCharactersInRange_withAttributedString(NSRange range, NSAttributedString* string) {
+    NSCheckRange(this, "replaceCharactersInRange:withAttributedString:", range, length());
+    if (!string) {
+        replaceRange(range, {}, {});
+        return;
+    }
+    // Copied first, so that a string replacing part of itself reads its old text.
+    std::u16string text(string->characters());
+    std::vector<Run> runs = runsOf(string);
+    replaceRange(range, text, std::move(runs));
+}
+
+void NSMutableAttributedString::appendAttributedString(NSAttributedString* string) {
+    replaceCharactersInRange_withAttributedString(NSMakeRange(length(), 0), string);
+}
+
+void NSMutableAttributedString::deleteCharactersInRange(NSRange range) {
+    NSCheckRange(this, "deleteCharactersInRange:", range, length());
+    replaceRange(range, {}, {});
+}
+
+void NSMutableAttributedString::setAttributes_range(NSDictionary* attributes, NSRange range) {
+    NSCheckRange(this, "setAttributes:range:", range, length());
+    std::u16string text = _characters.substr(range.location, range.length);
+    replaceRange(range, text, {Run{range.length, frozenAttributes(attributes)}});
+}
+
+void NSMutableAttributedString::endEditing() {
+    if (_editingDepth == 0)
+        NSException::raise(NSInternalInconsistencyException, NS("-[NSMutableAttributedString endEditing]: not editing"));
+    --_editingDepth;
+}
+
+id NSMutableAttributedString::copy() { return make<NSAttributedString>(this); }

@@ -1,0 +1,45 @@
+#include "platform/Foundation/NSAttributedString.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/Foundation/Foundation.h"
+#include "platform/Foundation/TestSupport/StyledRuns.h"
+
+namespace {
+
+using vorn_test::style;
+
+std::string runs(NSAttributedString* string) { return vorn_test::styledRuns(string); }
+
+}  // namespace
+
+TEST(NSAttributedString, KeepsRunsMergedAndInheritsAttributesOnReplace) {
+    auto text = make<NSMutableAttributedString>(NS("hello"), style("b"));
+    text->appendAttributedString(make<NSAttributedString>(NS(" world"), style("i")));
+    EXPECT_EQ(runs(text), "hello[b] world[i]");
+    text->setAttributes_range(style("i"), NSMakeRange(3, 2));
+    EXPECT_EQ(runs(text), "hel[b]lo world[i]");
+    text->replaceCharactersInRange_withString(NSMakeRange(1, 3), NS("EL"));  // takes the first replaced unit's
+    EXPECT_EQ(runs(text), "hEL[b]o world[i]");
+    text->replaceCharactersInRange_withString(NSMakeRange(3, 0), NS("-"));  // takes the unit before
+    EXPECT_EQ(runs(text), "hEL-[b]o world[i]");
+    text->replaceCharactersInRange_withString(NSMakeRange(0, 0), NS(">"));  // at the start, the unit after
+    EXPECT_EQ(runs(text), ">hEL-[b]o world[i]");
+    text->deleteCharactersInRange(NSMakeRange(1, 4));
+    EXPECT_EQ(runs(text), ">[b]o world[i]");
+    text->replaceCharactersInRange_withAttributedString(NSMakeRange(0, 3), text);
+    EXPECT_EQ(runs(text), ">[b]o worldworld[i]");
+
+    NSRange run;
+    text->attributesAtIndex_longestEffectiveRange_inRange(3, &run, NSMakeRange(2, 4));
+    EXPECT_EQ(run, NSMakeRange(2, 4));  // the run 1-12 cut to the limit
+    EXPECT_EQ(runs(text->attributedSubstringFromRange(NSMakeRange(0, 3))), ">[b]o [i]");
+    EXPECT_THROW(text->attributesAtIndex_effectiveRange(text->length(), nullptr), NSException);
+    EXPECT_THROW(text->replaceCharactersInRange_withString(NSMakeRange(20, 1), NS("x")), NSException);
+
+    auto empty = make<NSMutableAttributedString>();
+    empty->replaceCharactersInRange_withString(NSMakeRange(0, 0), NS("plain"));
+    EXPECT_EQ(runs(empty), "plain[]");
+    EXPECT_TRUE(cast<NSAttributedString>(text->copy())->isEqual(text));
+    EXPECT_FALSE(empty->isEqual(text));
+}

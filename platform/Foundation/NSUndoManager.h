@@ -1,0 +1,115 @@
+#pragma once
+// Undo and redo of registered actions, kept in groups: one undo step is one group.
+//
+// An action is a closure run on a target, registered while a group is open. The undo manager
+// does not hold targets (their owners remove their actions before they go away with
+// removeAllActionsWithTarget); it holds what the closure captures and the argument of a
+// selector registration. Nested groups fold into the group around them.
+//
+// Grouping by event (on by default): a registration made while no group is open opens one,
+// and the group closes at the end of the run-loop pass in the default mode, in a
+// before-waiting observer ordered after every observer of order below
+// NSUndoCloseGroupingRunLoopOrdering (the editing context's processing of changes among them),
+// so the undo that such observers register lands in the same step as the edit.
+//
+// While undoing, registrations go into the redo step; while redoing, into a new undo step.
+// Any other registration clears the redo steps. Used on one thread.
+#include <functional>
+#include <vector>
+
+#include "platform/Foundation/NSObject.h"
+#include "platform/Foundation/NSString.h"
+#include "platform/Foundation/Selector.h"
+
+class NSRunLoop;
+class NSRunLoopObserver;
+
+inline NSString* const NSUndoManagerCheckpointNotification = NS("NSUndoManagerCheckpointNotification");
+inline NSString* const NSUndoManagerDidOpenUndoGroupNotification = NS("NSUndoManagerDidOpenUndoGroupNotification");
+inline NSString* const NSUndoManagerWillCloseUndoGroupNotification = NS("NSUndoManagerWillCloseUndoGroupNotification");
+inline NSString* const NSUndoManagerDidCloseUndoGroupNotification = NS("NSUndoManagerDidCloseUndoGroupNotification");
+inline NSString* const NSUndoManagerWillUndoChangeNotification = NS("NSUndoManagerWillUndoChangeNotification");
+inline NSString* const NSUndoManagerDidUndoChangeNotification = NS("NSUndoManagerDidUndoChangeNotification");
+inline NSString* const NSUndoManagerWillRedoChangeNotification = NS("NSUndoManagerWillRedoChangeNotification");
+inline NSString* const NSUndoManagerDidRedoChangeNotification = NS("NSUndoManagerDidRedoChangeNotification");
+
+// The order of the run-loop observer that closes the event's group.
+inline constexpr NSInteger NSUndoCloseGroupingRunLoopOrdering = 350000;
+
+class NSUndoManager : public NSObject {
+    VORN_DECLARE_CLASS(NSUndoManager)
+public:
+    using Handler = std::function<void(NSObject* target)>;
+
+    NSUndoManager();
+    ~NSUndoManager() override;
+
+    void registerUndoWithTarget_handler(NSObject* target, Handler handler);
+    template <class T>
+    void registerUndoWithTarget_handler(T* target, std::function<void(T*)> handler) {
+        registerUndoWithTarget_handler(static_cast<NSObject*>(target),
+                                       [handler = std::move(handler)](NSObject* t) { handler(static_cast<T*>(t)); });
+    }
+    void registerUndoWithTarget_selector_object(NSObject* target, const Selector& selector, NSObject* object);
+    void removeAllActions();
+    void removeAllActionsWithTarget(NSObject* target);
+
+    void beginUndoGrouping();
+    void endUndoGrouping();
+    NSInteger groupingLevel() const { return _groupingLevel; }
+    bool groupsByEvent() const { return _groupsByEvent; }
+    void setGroupsByEvent(bool groupsByEvent) { _groupsByEvent = groupsByEvent; }
+
+    void disableUndoRegistration() { ++_disableCount; }
+    void enableUndoRegistration();
+    bool isUndoRegistrationEnabled() const { return _disableCount == 0; }
+
+    // 0 keeps every step; otherwise the oldest steps beyond the limit are dropped.
+    NSUInteger levelsOfUndo() const { return _levelsOfUndo; }
+    void setLevelsOfUndo(NSUInteger levels);
+
+    bool canUndo() const;
+    bool canRedo() const { return !_redoStack.empty(); }
+    bool isUndoing() const { return _isUndoing; }
+    bool isRedoing() const { return _isRedoing; }
+    // Closes a group that grouping by event left open, then runs the last undo step.
+    void undo();
+    void redo();
+
+    // Names the open step, or the last undo step when none is open.
+    void setActionName(NSString* name);
+    // The names of the steps that undo and redo would run; empty when unnamed or none.
+    Ref<NSString> undoActionName() const;
+    Ref<NSString> redoActionName() const;
+
+private:
+    struct Action {
+        NSObject* target;
+        Handler handler;
+    };
+    struct Group {
+        std::vector<Action> actions;
+        Ref<NSString> actionName;
+    };
+
+    void registerAction(Action action);
+    std::vector<Group>& openStack() { return _isUndoing ? _redoStack : _undoStack; }
+    void openGroupForEvent();
+    void closeGroupForEvent();
+    void closeGroupBeforeUndoOrRedo(const char* operation);
+    void runGroup(std::vector<Group>& from, bool undoing);
+    void trim(std::vector<Group>& stack) const;
+    void post(NSString* name);
+
+    std::vector<Group> _undoStack;
+    std::vector<Group> _redoStack;
+    NSInteger _groupingLevel = 0;
+    NSUInteger _disableCount = 0;
+    NSUInteger _levelsOfUndo = 0;
+    bool _groupsByEvent = true;
+    bool _groupOpenedForEvent = false;
+    bool _isUndoing = false;
+    bool _isRedoing = false;
+    Ref<NSRunLoopObserver> _endOfEventObserver;
+    Ref<NSRunLoop> _observedRunLoop;
+};
