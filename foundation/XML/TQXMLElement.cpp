@@ -208,14 +208,25 @@ NSObject* TQXMLElement::firstChildWithAttribute_value(NSString* attribute, NSStr
     return nullptr;
 }
 
-Ref<NSArray> TQXMLElement::attributeNames() const {
+NSArray* TQXMLElement::attributeNames() const {
     if (!_hasAttributeList)
         return nullptr;
+    if (!_attributeOrder) {
+        _attributeOrder = NSMutableArray::array();
+        for (const TQXMLAttribute& attribute : _attributes)
+            _attributeOrder->addObject(attribute.name);
+    }
+    return _attributeOrder;
+}
+
+void TQXMLElement::attributeNamesChanged() {
+    if (!_attributeOrder)
+        return;
     std::vector<id> names;
     names.reserve(_attributes.size());
     for (const TQXMLAttribute& attribute : _attributes)
         names.emplace_back(attribute.name);
-    return make<NSArray>(std::move(names));
+    _attributeOrder->setArray(make<NSArray>(std::move(names)));
 }
 
 NSString* TQXMLElement::attributeNamed(NSString* name) const {
@@ -242,6 +253,7 @@ void TQXMLElement::setAttribute_string(NSString* name, NSString* value) {
         }
     }
     _attributes.push_back(TQXMLAttribute{copyOfString(name), std::move(copied)});
+    attributeNamesChanged();
 }
 
 void TQXMLElement::setAttribute_value(NSString* name, NSObject* value) {
@@ -267,13 +279,15 @@ void TQXMLElement::setAttribute_double_format(NSString* name, double value, NSSt
 }
 
 void TQXMLElement::removeAttributeNamed(NSString* name) {
-    std::erase_if(_attributes, [name](const TQXMLAttribute& attribute) {
-        return attribute.name == name || attribute.name->isEqualToString(name);
-    });
+    if (std::erase_if(_attributes, [name](const TQXMLAttribute& attribute) {
+            return attribute.name == name || attribute.name->isEqualToString(name);
+        }))
+        attributeNamesChanged();
 }
 
 void TQXMLElement::sortAttributes(const std::function<NSComparisonResult(NSString*, NSString*)>& compare) {
     mergeSort(_attributes, [&](const TQXMLAttribute& a, const TQXMLAttribute& b) { return compare(a.name, b.name); });
+    attributeNamesChanged();
 }
 
 void TQXMLElement::sortAttributesUsingFunction_context(TQXMLObjectComparator comparator, void* context) {

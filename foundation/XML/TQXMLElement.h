@@ -48,8 +48,9 @@ public:
     NSString* name() const { return _name; }
     // Null until the first child is added.
     NSArray* children() const { return _children; }
-    // The attribute names in order; null until the first attribute is set.
-    Ref<NSArray> attributeNames() const;
+    // The attribute names in order; null until the first attribute is set. The list is made on
+    // first request and then kept in step with the attributes for the element's life.
+    NSArray* attributeNames() const;
     const std::vector<TQXMLAttribute>& attributes() const { return _attributes; }
 
     NSUInteger childrenCount() const { return _children ? _children->count() : 0; }
@@ -134,11 +135,14 @@ private:
 
     NSMutableArray* mutableChildren();
     void sortAttributes(const std::function<NSComparisonResult(NSString*, NSString*)>& compare);
+    // Brings the name list, when one was handed out, in step after a change of names or order.
+    void attributeNamesChanged();
     TQXMLElement* appendElementContainingText(NSString* name, Ref<NSString> text);
 
     Ref<NSString> _name;
     Ref<NSMutableArray> _children;
     std::vector<TQXMLAttribute> _attributes;
+    mutable Ref<NSMutableArray> _attributeOrder;
     // Whether an attribute list exists (it may have become empty since).
     bool _hasAttributeList = false;
     bool _ignoreUnlessReferenced = false;
