@@ -1,5 +1,7 @@
 #include "foundation/XML/TQXMLDocument.h"
 
+#include <algorithm>
+
 #include "foundation/Base/KZError.h"
 #include "foundation/Base/TQErrors.h"
 #include "foundation/OpenStepExtensions/NSDate+TQExtensions.h"
@@ -351,12 +353,6 @@ bool TQXMLDocument::writeToFile_error(NSString* path, Ref<NSError>* outError) {
 Ref<TQXMLCursor> TQXMLDocument::cursor() { return make<TQXMLCursor>(this); }
 
 void TQXMLDocument::settleJoinedText() {
-    if (!_joinedText)
-        return;
-    if (_joinedTextElement && _joinedTextElement->lastChild() == _joinedText) {
-        _joinedTextElement->removeChildAtIndex(_joinedTextElement->childrenCount() - 1);
-        _joinedTextElement->appendChild(NSString::stringWithString(_joinedText));
-    }
     _joinedText = nullptr;
     _joinedTextElement = nullptr;
 }
@@ -374,25 +370,29 @@ void TQXMLDocument::parser_startElementWithQName_attributeQNames_attributeValues
                                                                                NSArray* attributeQNames,
                                                                                NSArray* attributeValues) {
     settleJoinedText();
-    Ref<NSMutableArray> order;
-    Ref<NSMutableDictionary> attributes;
+    std::vector<TQXMLAttribute> attributes;
     if (attributeQNames) {
-        order = NSMutableArray::array();
-        attributes = NSMutableDictionary::dictionary();
+        attributes.reserve(attributeQNames->count());
         for (NSUInteger i = 0; i < attributeQNames->count(); ++i) {
             auto* attributeQName = static_cast<TQXMLQName*>(attributeQNames->objectAtIndex(i));
             Ref<NSString> name = attributeQName->name();
             if (isNamespaceDeclaration(attributeQName))
                 name = name->length() == 0 ? Ref<NSString>(NS("xmlns"))
                                            : NSString::stringWithFormat(NS("xmlns:%@"), attributeQName->name());
+            auto* value = static_cast<NSString*>(attributeValues->objectAtIndex(i));
             // Two attributes of one local name in different namespaces: the later value wins and
             // the name keeps its first place, so it is never written twice.
-            if (!attributes->objectForKey(name))
-                order->addObject(name);
-            attributes->setObject_forKey(attributeValues->objectAtIndex(i), name);
+            auto same = std::find_if(attributes.begin(), attributes.end(), [&](const TQXMLAttribute& attribute) {
+                return attribute.name->isEqualToString(name);
+            });
+            if (same != attributes.end())
+                same->value = value;
+            else
+                attributes.push_back(TQXMLAttribute{std::move(name), value});
         }
     }
-    auto element = make<TQXMLElement>(qname->name(), order, attributes);
+    auto element = attributeQNames ? make<TQXMLElement>(qname->name(), std::move(attributes))
+                                   : make<TQXMLElement>(qname->name());
     if (!_rootElement)
         _rootElement = element;
     else

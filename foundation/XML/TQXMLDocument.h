@@ -130,8 +130,8 @@ private:
     void setUp(TQXMLWhitespaceBehavior* whitespaceBehavior, NSStringEncoding stringEncoding);
     bool requireRootElement(Ref<NSError>* outError);
     void appendChildToTop(NSObject* child);
-    // Text runs of one piece of character data are joined in a mutable string while parsing,
-    // then frozen into a plain string once something else follows.
+    // Text runs of one piece of character data are joined in place in a mutable string, which
+    // stays the child once something else follows.
     void settleJoinedText();
 
     Ref<NSString> _versionString;

@@ -114,7 +114,6 @@ TEST(TQXMLDocument, ParsedTextJoinsIntoOnePlainString) {
     TQXMLElement* root = document->rootElement();
     ASSERT_EQ(root->childrenCount(), 3u);
     EXPECT_EQ(textOf(static_cast<NSString*>(root->childAtIndex(0))), "a & b <c> \xE2\x98\xBA");
-    EXPECT_FALSE(cast<NSMutableString>(root->childAtIndex(0)));
     // Whitespace stands alone; the text after it joins it, since it is a plain string too.
     EXPECT_EQ(textOf(static_cast<NSString*>(root->childAtIndex(2))), "  \n tail");
 

@@ -14,6 +14,7 @@
 #include "foundation/XML/TQXMLTreeWriter.h"
 #include "foundation/XML/TQXMLUnparsedElement.h"
 #include "platform/Foundation/Class.h"
+#include "platform/Foundation/MergeSort.h"
 #include "platform/Foundation/NSException.h"
 #include "platform/Foundation/NSLog.h"
 #include "platform/Foundation/NSMutableString.h"
@@ -38,14 +39,15 @@ bool fieldsEqual(NSObject* a, NSObject* b) {
     return a->isEqual(b);
 }
 
-// Lists and maps are compared only when either side has entries, so absent equals empty.
-template <class Container>
-bool containersEqual(Container* a, Container* b) {
-    bool aEmpty = !a || a->count() == 0;
-    bool bEmpty = !b || b->count() == 0;
-    if (aEmpty && bEmpty)
-        return true;
-    return fieldsEqual(a, b);
+// Same names in the same order with equal values; an absent list equals an empty one.
+bool attributesEqual(const std::vector<TQXMLAttribute>& a, const std::vector<TQXMLAttribute>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (!a[i].name->isEqualToString(b[i].name) || !a[i].value->isEqualToString(b[i].value))
+            return false;
+    }
+    return true;
 }
 
 NSString* nameOfNode(NSObject* node) {
@@ -65,10 +67,9 @@ NSString* nameOfNode(NSObject* node) {
                                              operation, index));
 }
 
-void sortObjects(NSMutableArray* array, const std::function<bool(NSObject*, NSObject*)>& ascending) {
+void sortObjects(NSMutableArray* array, TQXMLObjectComparator comparator, void* context) {
     std::vector<id> objects = array->objects();
-    std::stable_sort(objects.begin(), objects.end(),
-                     [&](const id& a, const id& b) { return ascending(a.get(), b.get()); });
+    mergeSort(objects, [&](const id& a, const id& b) { return comparator(a, b, context); });
     array->setArray(make<NSArray>(std::move(objects)));
 }
 
@@ -104,8 +105,20 @@ void releaseChildList(Ref<NSMutableArray>& children) {
 
 TQXMLElement::TQXMLElement(NSString* name) : _name(copyOfString(name)) {}
 
-TQXMLElement::TQXMLElement(NSString* name, NSMutableArray* attributeOrder, NSMutableDictionary* attributes)
-    : _name(copyOfString(name)), _attributeOrder(attributeOrder), _attributes(attributes) {}
+TQXMLElement::TQXMLElement(NSString* name, NSArray* attributeOrder, NSDictionary* attributes)
+    : _name(copyOfString(name)), _hasAttributeList(attributeOrder || attributes) {
+    if (!attributeOrder || !attributes)
+        return;
+    for (const id& attributeName : *attributeOrder) {
+        auto* key = static_cast<NSString*>(attributeName.get());
+        auto* value = cast<NSString>(attributes->objectForKey(key));
+        if (value && !attributeNamed(key))
+            _attributes.push_back(TQXMLAttribute{key, value});
+    }
+}
+
+TQXMLElement::TQXMLElement(NSString* name, std::vector<TQXMLAttribute> attributes)
+    : _name(copyOfString(name)), _attributes(std::move(attributes)), _hasAttributeList(true) {}
 
 TQXMLElement::~TQXMLElement() { tqxml_detail::releaseChildList(_children); }
 
@@ -155,7 +168,7 @@ void TQXMLElement::setChildren(NSArray* children) {
 
 void TQXMLElement::sortChildrenUsingFunction_context(TQXMLObjectComparator comparator, void* context) {
     if (_children)
-        sortObjects(_children, [&](NSObject* a, NSObject* b) { return comparator(a, b, context) == NSOrderedAscending; });
+        sortObjects(_children, comparator, context);
 }
 
 NSObject* TQXMLElement::firstChildNamed(NSString* name) const {
@@ -195,15 +208,35 @@ NSObject* TQXMLElement::firstChildWithAttribute_value(NSString* attribute, NSStr
     return nullptr;
 }
 
-NSString* TQXMLElement::attributeNamed(NSString* name) const {
-    return _attributes ? cast<NSString>(_attributes->objectForKey(name)) : nullptr;
+NSArray* TQXMLElement::attributeNames() const {
+    if (!_hasAttributeList)
+        return nullptr;
+    if (!_attributeOrder) {
+        _attributeOrder = NSMutableArray::array();
+        for (const TQXMLAttribute& attribute : _attributes)
+            _attributeOrder->addObject(attribute.name);
+    }
+    return _attributeOrder;
 }
 
-void TQXMLElement::ensureAttributes() {
+void TQXMLElement::attributeNamesChanged() {
     if (!_attributeOrder)
-        _attributeOrder = NSMutableArray::array();
-    if (!_attributes)
-        _attributes = NSMutableDictionary::dictionary();
+        return;
+    std::vector<id> names;
+    names.reserve(_attributes.size());
+    for (const TQXMLAttribute& attribute : _attributes)
+        names.emplace_back(attribute.name);
+    _attributeOrder->setArray(make<NSArray>(std::move(names)));
+}
+
+NSString* TQXMLElement::attributeNamed(NSString* name) const {
+    if (!name)
+        return nullptr;
+    for (const TQXMLAttribute& attribute : _attributes) {
+        if (attribute.name == name || attribute.name->isEqualToString(name))
+            return attribute.value;
+    }
+    return nullptr;
 }
 
 void TQXMLElement::setAttribute_string(NSString* name, NSString* value) {
@@ -211,10 +244,16 @@ void TQXMLElement::setAttribute_string(NSString* name, NSString* value) {
         removeAttributeNamed(name);
         return;
     }
-    ensureAttributes();
-    if (!_attributes->objectForKey(name))
-        _attributeOrder->addObject(name);
-    _attributes->setObject_forKey(copyOfString(value), name);
+    _hasAttributeList = true;
+    Ref<NSString> copied = copyOfString(value);
+    for (TQXMLAttribute& attribute : _attributes) {
+        if (attribute.name == name || attribute.name->isEqualToString(name)) {
+            attribute.value = std::move(copied);
+            return;
+        }
+    }
+    _attributes.push_back(TQXMLAttribute{copyOfString(name), std::move(copied)});
+    attributeNamesChanged();
 }
 
 void TQXMLElement::setAttribute_value(NSString* name, NSObject* value) {
@@ -240,23 +279,23 @@ void TQXMLElement::setAttribute_double_format(NSString* name, double value, NSSt
 }
 
 void TQXMLElement::removeAttributeNamed(NSString* name) {
-    if (!_attributes || !_attributes->objectForKey(name))
-        return;
-    _attributes->removeObjectForKey(name);
-    _attributeOrder->removeObject(name);
+    if (std::erase_if(_attributes, [name](const TQXMLAttribute& attribute) {
+            return attribute.name == name || attribute.name->isEqualToString(name);
+        }))
+        attributeNamesChanged();
+}
+
+void TQXMLElement::sortAttributes(const std::function<NSComparisonResult(NSString*, NSString*)>& compare) {
+    mergeSort(_attributes, [&](const TQXMLAttribute& a, const TQXMLAttribute& b) { return compare(a.name, b.name); });
+    attributeNamesChanged();
 }
 
 void TQXMLElement::sortAttributesUsingFunction_context(TQXMLObjectComparator comparator, void* context) {
-    if (_attributeOrder)
-        sortObjects(_attributeOrder,
-                    [&](NSObject* a, NSObject* b) { return comparator(a, b, context) == NSOrderedAscending; });
+    sortAttributes([&](NSString* a, NSString* b) { return comparator(a, b, context); });
 }
 
-void TQXMLElement::sortAttributesUsingSelector(TQXMLStringComparison comparison) {
-    if (_attributeOrder)
-        sortObjects(_attributeOrder, [&](NSObject* a, NSObject* b) {
-            return (static_cast<NSString*>(a)->*comparison)(static_cast<NSString*>(b)) == NSOrderedAscending;
-        });
+void TQXMLElement::sortAttributesUsingSelector(SEL selector) {
+    sortAttributes([&](NSString* a, NSString* b) { return sendMessage<NSComparisonResult>(a, selector, b); });
 }
 
 NSString* TQXMLElement::stringValueForAttributeNamed_defaultValue(NSString* name, NSString* defaultValue) const {
@@ -333,11 +372,10 @@ void TQXMLElement::applyFunction_context(TQXMLElementApplier function, void* con
 
 Ref<TQXMLElement> TQXMLElement::deepCopyWithName(NSString* name) {
     auto shallowCopy = [](TQXMLElement* source, NSString* copyName) {
-        Ref<NSMutableArray> order = source->_attributeOrder ? NSMutableArray::arrayWithArray(source->_attributeOrder)
-                                                            : nullptr;
-        Ref<NSMutableDictionary> attributes =
-            source->_attributes ? NSMutableDictionary::dictionaryWithDictionary(source->_attributes) : nullptr;
-        return make<TQXMLElement>(copyName, order, attributes);
+        auto copy = make<TQXMLElement>(copyName);
+        copy->_attributes = source->_attributes;
+        copy->_hasAttributeList = source->_hasAttributeList;
+        return copy;
     };
     Ref<TQXMLElement> root = shallowCopy(this, name);
     std::vector<std::pair<TQXMLElement*, TQXMLElement*>> pending{{this, root}};
@@ -368,18 +406,16 @@ Ref<TQXMLFrozenElement> TQXMLElement::copyFrozenElement() {
         std::vector<id> frozenChildren;
     };
     auto freeze = [](Frame& frame) {
-        Ref<NSMutableArray> flat;
-        if (NSArray* names = frame.source->_attributeOrder) {
-            flat = NSMutableArray::array();
-            for (const id& attributeName : *names) {
-                if (NSString* value = frame.source->attributeNamed(static_cast<NSString*>(attributeName.get()))) {
-                    flat->addObject(attributeName);
-                    flat->addObject(value);
-                }
+        Ref<NSArray> flat;
+        if (frame.source->_hasAttributeList) {
+            std::vector<id> namesAndValues;
+            for (const TQXMLAttribute& attribute : frame.source->_attributes) {
+                namesAndValues.emplace_back(attribute.name);
+                namesAndValues.emplace_back(attribute.value);
             }
+            flat = make<NSArray>(std::move(namesAndValues));
         }
-        return make<TQXMLFrozenElement>(frame.source->_name, std::move(frame.frozenChildren),
-                                        flat ? Ref<NSArray>(make<NSArray>(flat->objects())) : nullptr);
+        return make<TQXMLFrozenElement>(frame.source->_name, std::move(frame.frozenChildren), flat);
     };
     std::vector<Frame> stack;
     stack.push_back(Frame{this, 0, {}});
@@ -412,8 +448,7 @@ bool TQXMLElement::isEqual(NSObject* other) {
         pending.pop_back();
         if (a == b)
             continue;
-        if (!fieldsEqual(a->_name, b->_name) || !containersEqual<NSArray>(a->_attributeOrder, b->_attributeOrder) ||
-            !containersEqual<NSDictionary>(a->_attributes, b->_attributes))
+        if (!fieldsEqual(a->_name, b->_name) || !attributesEqual(a->_attributes, b->_attributes))
             return false;
         NSUInteger count = a->childrenCount();
         if (count != b->childrenCount())
@@ -437,9 +472,12 @@ Ref<NSMutableDictionary> TQXMLElement::debugDictionary() {
     dictionary->setValue_forKey(_name, NS("_name"));
     if (_children)
         dictionary->setObject_forKey(_children, NS("_children"));
-    if (_attributeOrder && _attributeOrder->count() > 0) {
-        dictionary->setObject_forKey(_attributeOrder, NS("_attributeOrder"));
-        dictionary->setObject_forKey(_attributes, NS("_attributes"));
+    if (!_attributes.empty()) {
+        auto values = NSMutableDictionary::dictionary();
+        for (const TQXMLAttribute& attribute : _attributes)
+            values->setObject_forKey(attribute.value, attribute.name);
+        dictionary->setObject_forKey(attributeNames(), NS("_attributeOrder"));
+        dictionary->setObject_forKey(values, NS("_attributes"));
     }
     return dictionary;
 }

@@ -3,9 +3,16 @@
 // (elements, plain strings or any other object with a writing operation). Trees may be very deep
 // (parsed documents have no depth limit), so every operation over a subtree, destruction
 // included, walks it with an explicit stack rather than by recursion.
+//
+// Attributes are kept as one ordered list of name and value pairs, each name once: parsed
+// documents make an element per tag, and a map beside a name list cost several allocations each.
+#include <functional>
+#include <vector>
+
 #include "foundation/Base/TQObject.h"
 #include "foundation/XML/TQXMLWriting.h"
 #include "platform/Foundation/NSDate.h"
+#include "platform/Foundation/MessageSend.h"
 #include "platform/Foundation/NSData.h"
 #include "platform/Foundation/NSMutableArray.h"
 #include "platform/Foundation/NSMutableString.h"
@@ -19,23 +26,32 @@ void releaseChildList(Ref<NSMutableArray>& children);
 }  // namespace tqxml_detail
 
 using TQXMLElementApplier = void (*)(class TQXMLElement* element, void* context);
+
+struct TQXMLAttribute {
+    Ref<NSString> name;
+    Ref<NSString> value;
+};
 using TQXMLObjectComparator = NSComparisonResult (*)(NSObject* a, NSObject* b, void* context);
-using TQXMLStringComparison = NSComparisonResult (NSString::*)(NSString* other) const;
 
 class TQXMLElement : public TQObject, public TQXMLWriting {
     VORN_DECLARE_CLASS(TQXMLElement)
 public:
     // initWithName:
     explicit TQXMLElement(NSString* name);
-    // initWithName:attributeOrder:attributes: adopts both containers (either may be null).
-    TQXMLElement(NSString* name, NSMutableArray* attributeOrder, NSMutableDictionary* attributes);
+    // initWithName:attributeOrder:attributes: takes the names in order with their values from the
+    // map (either may be null; names without a value are left out).
+    TQXMLElement(NSString* name, NSArray* attributeOrder, NSDictionary* attributes);
+    // The attributes in order, each name once.
+    TQXMLElement(NSString* name, std::vector<TQXMLAttribute> attributes);
     ~TQXMLElement() override;
 
     NSString* name() const { return _name; }
     // Null until the first child is added.
     NSArray* children() const { return _children; }
-    // Null until the first attribute is set.
-    NSArray* attributeNames() const { return _attributeOrder; }
+    // The attribute names in order; null until the first attribute is set. The list is made on
+    // first request and then kept in step with the attributes for the element's life.
+    NSArray* attributeNames() const;
+    const std::vector<TQXMLAttribute>& attributes() const { return _attributes; }
 
     NSUInteger childrenCount() const { return _children ? _children->count() : 0; }
     // Raises NSRangeException for a bad index.
@@ -69,7 +85,8 @@ public:
     void setAttribute_double_format(NSString* name, double value, NSString* format);
     void removeAttributeNamed(NSString* name);
     void sortAttributesUsingFunction_context(TQXMLObjectComparator comparator, void* context);
-    void sortAttributesUsingSelector(TQXMLStringComparison comparison);
+    // The names compare by an operation sent by name, such as "compare:".
+    void sortAttributesUsingSelector(SEL selector);
 
     NSString* stringValueForAttributeNamed_defaultValue(NSString* name, NSString* defaultValue) const;
     int32_t integerValueForAttributeNamed_defaultValue(NSString* name, int32_t defaultValue) const;
@@ -117,13 +134,17 @@ private:
     friend void tqxml_detail::releaseChildList(Ref<NSMutableArray>& children);
 
     NSMutableArray* mutableChildren();
-    void ensureAttributes();
+    void sortAttributes(const std::function<NSComparisonResult(NSString*, NSString*)>& compare);
+    // Brings the name list, when one was handed out, in step after a change of names or order.
+    void attributeNamesChanged();
     TQXMLElement* appendElementContainingText(NSString* name, Ref<NSString> text);
 
     Ref<NSString> _name;
     Ref<NSMutableArray> _children;
-    Ref<NSMutableArray> _attributeOrder;
-    Ref<NSMutableDictionary> _attributes;
+    std::vector<TQXMLAttribute> _attributes;
+    mutable Ref<NSMutableArray> _attributeOrder;
+    // Whether an attribute list exists (it may have become empty since).
+    bool _hasAttributeList = false;
     bool _ignoreUnlessReferenced = false;
     bool _markedAsReferenced = false;
 };

@@ -51,6 +51,7 @@ TEST(TQXMLElement, AttributesKeepTheirFirstPosition) {
     EXPECT_FALSE(element->attributeNames());
     element->setAttribute_string(NS("b"), NS("1"));
     element->setAttribute_string(NS("a"), NS("2"));
+    NSArray* handedOut = element->attributeNames();
     element->setAttribute_string(NS("b"), NS("3"));
     EXPECT_EQ(names(element->attributeNames()), "b,a");
     EXPECT_EQ(textOf(element->attributeNamed(NS("b"))), "3");
@@ -71,8 +72,10 @@ TEST(TQXMLElement, AttributesKeepTheirFirstPosition) {
     EXPECT_EQ(textOf(element->attributeNamed(NS("x"))), "2.500");
     EXPECT_EQ(textOf(element->attributeNamed(NS("v"))), "7");
 
-    element->sortAttributesUsingSelector(&NSString::compare);
+    element->sortAttributesUsingSelector("compare:");
     EXPECT_EQ(names(element->attributeNames()), "a,d,f,i,v,x");
+    // The list handed out earlier stays the element's, in step with it.
+    EXPECT_EQ(handedOut, element->attributeNames());
 }
 
 TEST(TQXMLElement, TypedAttributeReadersFallBackToTheirDefaults) {

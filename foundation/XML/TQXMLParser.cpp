@@ -26,6 +26,11 @@ constexpr const char* kXMLNamespace = "http://www.w3.org/XML/1998/namespace";
 // XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NSCLEAN | XML_PARSE_NOCDATA | XML_PARSE_HUGE
 constexpr int kParserOptions = 0x86802;
 
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+
 struct NamePairHash {
     size_t operator()(const std::pair<const xmlChar*, const xmlChar*>& pair) const {
         return std::hash<const void*>()(pair.first) * 31 + std::hash<const void*>()(pair.second);
@@ -36,9 +41,18 @@ std::string_view bytes(const xmlChar* text) {
     return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
 }
 
+// Most of what documents hold is ASCII, which widens without a converter.
 Ref<NSString> stringFromUTF8(std::string_view utf8) {
-    Ref<NSString> string = NSString::stringWithUTF8String(utf8);
-    return string ? string : NSString::string();
+    std::u16string characters(utf8.size(), u'\0');
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte >= 0x80) {
+            Ref<NSString> string = NSString::stringWithUTF8String(utf8);
+            return string ? string : NSString::string();
+        }
+        characters[i] = byte;
+    }
+    return make<NSString>(std::move(characters));
 }
 
 // Whether a run of character data holds a character outside the whitespace-and-newline set.
@@ -91,6 +105,32 @@ struct TQXMLParser::State {
     // the parse, so a pointer pair finds its interned name without hashing the text.
     std::unordered_map<std::pair<const xmlChar*, const xmlChar*>, TQXMLQName*, NamePairHash> qnames;
     TQXMLQName* xmlIDName = nullptr;
+    // Whitespace between elements repeats the same few runs (a line feed and an indentation), so
+    // one string object serves each distinct run.
+    std::unordered_map<std::string, Ref<NSString>, TextHash, std::equal_to<>> whitespaceRuns;
+
+    Ref<NSString> whitespaceString(std::string_view utf8) {
+        auto found = whitespaceRuns.find(utf8);
+        if (found != whitespaceRuns.end())
+            return found->second;
+        Ref<NSString> string = stringFromUTF8(utf8);
+        if (utf8.size() <= 64 && whitespaceRuns.size() < 256)
+            whitespaceRuns.emplace(std::string(utf8), string);
+        return string;
+    }
+    // The attribute lists handed to the target, used again for the next tag unless the target
+    // kept them.
+    Ref<NSMutableArray> attributeQNames;
+    Ref<NSMutableArray> attributeValues;
+
+    void resetAttributeLists() {
+        for (Ref<NSMutableArray>* list : {&attributeQNames, &attributeValues}) {
+            if (*list && (*list)->retainCount() == 1)
+                (*list)->removeAllObjects();
+            else
+                *list = NSMutableArray::array();
+        }
+    }
 
     TQXMLQName* intern(const xmlChar* namespaceName, const xmlChar* name) {
         auto key = std::make_pair(namespaceName, name);
@@ -152,12 +192,13 @@ void startElement(void* context, const xmlChar* localName, const xmlChar*, const
         ++state->handOverDepth;
         return;
     }
-    Ref<NSMutableArray> attributeQNames;
-    Ref<NSMutableArray> attributeValues;
+    NSMutableArray* attributeQNames = nullptr;
+    NSMutableArray* attributeValues = nullptr;
     NSString* identifier = nullptr;
     if (namespaceCount > 0 || attributeCount > 0) {
-        attributeQNames = NSMutableArray::array();
-        attributeValues = NSMutableArray::array();
+        state->resetAttributeLists();
+        attributeQNames = state->attributeQNames;
+        attributeValues = state->attributeValues;
         for (int i = 0; i < namespaceCount; ++i) {
             const xmlChar* prefix = namespaces[2 * i];
             const xmlChar* namespaceName = namespaces[2 * i + 1];
@@ -191,6 +232,7 @@ void startElement(void* context, const xmlChar* localName, const xmlChar*, const
                 state->handOverBehavior = behavior;
                 state->handOverQName = qname;
                 state->handOverStart = state->absoluteOffset(position);
+
                 state->handOverDepth = 0;
                 state->handOverIdentifier = identifier ? Ref<NSString>(cast<NSString>(identifier->copy())) : nullptr;
                 return;
@@ -245,7 +287,7 @@ void characters(void* context, const xmlChar* text, int length) {
     if (holdsNonWhitespace(text, length))
         state->target->parser_addString(state->parser, stringFromUTF8(utf8));
     else if (state->behaviorStack.back() == TQXMLWhitespaceBehaviorTypePreserve)
-        state->target->parser_addWhitespace(state->parser, stringFromUTF8(utf8));
+        state->target->parser_addWhitespace(state->parser, state->whitespaceString(utf8));
 }
 
 void processingInstruction(void* context, const xmlChar* name, const xmlChar* value) {

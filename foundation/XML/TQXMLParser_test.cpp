@@ -100,6 +100,22 @@ TEST(TQXMLParser, NamespaceDeclarationsComeFirstAsAttributes) {
                                         "end"}));
 }
 
+TEST(TQXMLParser, AttributeListsATargetKeepsStayAsReported) {
+    struct Keeper : TQXMLParserTarget {
+        std::vector<Ref<NSArray>> values;
+        void parser_startElementWithQName_attributeQNames_attributeValues(TQXMLParser*, TQXMLQName*, NSArray*,
+                                                                        NSArray* attributeValues) override {
+            if (attributeValues)
+                values.emplace_back(attributeValues);
+        }
+    } keeper;
+    ASSERT_TRUE(parse("<r a='1'><b c='2' d='3'/><e f='4'/></r>", &keeper).succeeded);
+    ASSERT_EQ(keeper.values.size(), 3u);
+    EXPECT_EQ(textOf(keeper.values[0]->componentsJoinedByString(NS(","))), "1");
+    EXPECT_EQ(textOf(keeper.values[1]->componentsJoinedByString(NS(","))), "2,3");
+    EXPECT_EQ(textOf(keeper.values[2]->componentsJoinedByString(NS(","))), "4");
+}
+
 TEST(TQXMLParser, QualifiedNamesAreInternedPerTable) {
     struct Collector : TQXMLParserTarget {
         std::vector<Ref<TQXMLQName>> names;
@@ -149,17 +165,29 @@ TEST(TQXMLParser, HandedOverElementsComeBackAsTheirExactBytes) {
 
 TEST(TQXMLParser, HandOverSurvivesTheLibraryLettingGoOfItsInput) {
     // Far larger than the library's input buffer, with the handed-over elements late in it.
-    std::string xml = "<r>";
+    std::string body;
     for (int i = 0; i < 20000; ++i)
-        xml += "<item n='" + std::to_string(i) + "'>filler text</item>\n";
+        body += "<item n='" + std::to_string(i) + "'>filler text</item>\n";
     std::string big = "<text xml:id='late'>" + std::string(100000, 'x') + "<i>&lt;</i></text>";
-    xml += big + "<text/></r>";
-    Recorder recorder;
-    recorder.handOverName = "text";
-    ASSERT_TRUE(parse(xml, &recorder, TQXMLWhitespaceBehavior::ignoreWhitespaceBehavior()).succeeded);
-    ASSERT_GE(recorder.events.size(), 3u);
-    EXPECT_EQ(recorder.events[recorder.events.size() - 3], "unparsed text late " + big);
-    EXPECT_EQ(recorder.events[recorder.events.size() - 2], "unparsed text <null> <text/>");
+    std::string xml = "<r>" + body + big + "<text/>" + body + big + "</r>";
+    // The same document in UTF-16, which the library transcodes into a buffer of its own; the
+    // bytes handed over are then those of the transcoded (UTF-8) text.
+    std::string utf16 = "\xFF\xFE";
+    for (char c : xml)
+        utf16 += std::string{c, '\0'};
+    for (const std::string& input : {xml, utf16}) {
+        Recorder recorder;
+        recorder.handOverName = "text";
+        Parse result = parse(input, &recorder, TQXMLWhitespaceBehavior::ignoreWhitespaceBehavior());
+        ASSERT_TRUE(result.succeeded) << reasonOf(result.error);
+        std::vector<std::string> handedOver;
+        for (const std::string& event : recorder.events) {
+            if (event.starts_with("unparsed"))
+                handedOver.push_back(event);
+        }
+        EXPECT_EQ(handedOver, (std::vector<std::string>{"unparsed text late " + big, "unparsed text <null> <text/>",
+                                                        "unparsed text late " + big}));
+    }
 }
 
 TEST(TQXMLParser, ReportsDeclarationsAndDocumentType) {

@@ -126,14 +126,8 @@ private:
     }
 
     void appendAttributes(TQXMLElement* element) {
-        NSArray* names = element->attributeNames();
-        if (!names)
-            return;
-        for (const id& name : *names) {
-            auto* attributeName = static_cast<NSString*>(name.get());
-            if (NSString* value = element->attributeNamed(attributeName))
-                appendAttribute(attributeName, value);
-        }
+        for (const TQXMLAttribute& attribute : element->attributes())
+            appendAttribute(attribute.name, attribute.value);
     }
 
     void appendAttributes(NSArray* namesAndValues) {
