@@ -1,7 +1,6 @@
 #include "foundation/XML/TQXMLLibxml.h"
 
 #include <libxml/parser.h>
-#include <libxml/parserInternals.h>
 
 #include <mutex>
 

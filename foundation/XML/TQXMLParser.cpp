@@ -1,7 +1,6 @@
 #include "foundation/XML/TQXMLParser.h"
 
 #include <libxml/parser.h>
-#include <libxml/parserInternals.h>
 
 #include <algorithm>
 #include <climits>
