@@ -22,6 +22,7 @@
 #include "object-database/VYVObject.h"
 #include "object-database/VYVPredicateBuilding.h"
 #include "platform/Foundation/Foundation.h"
+#include "platform/Foundation/TestSupport/TemporaryFolder.h"
 
 namespace {
 
@@ -43,8 +44,6 @@ Ref<VYVModel> itemModel() {
 class Store {
 public:
     Store() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vyv-bench-XXXXXX").string();
-        _folder = mkdtemp(pattern.data());
         database = make<VYVDatabase>(itemModel());
         database->connectToURL_error(NSURL::fileURLWithPath(NSString::stringWithUTF8String(path())), nullptr);
         database->executeSQLWithoutResults_error(NS("CREATE INDEX Item_rank ON Item (rank)"), nullptr);
@@ -53,16 +52,13 @@ public:
         database->_commitTransaction(nullptr);
         database->didSave();
     }
-    ~Store() {
-        database = nullptr;
-        std::filesystem::remove_all(_folder);
-    }
-    std::string path() const { return _folder + "/bench.db"; }
+    ~Store() { database = nullptr; }
+    std::string path() const { return _folder.path("bench.db"); }
 
     Ref<VYVDatabase> database;
 
 private:
-    std::string _folder;
+    vorn_test::TemporaryFolder _folder{"vyv-bench"};
 };
 
 struct Rows {

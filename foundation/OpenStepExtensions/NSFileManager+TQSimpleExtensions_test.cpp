@@ -9,6 +9,7 @@
 
 #include "platform/Foundation/Foundation.h"
 #include "platform/Foundation/NSPathUtilities.h"
+#include "platform/Foundation/TestSupport/TemporaryFolder.h"
 #include "platform/Foundation/VirtualClock.h"
 
 namespace {
@@ -16,13 +17,7 @@ namespace {
 // A fresh folder for each test, removed afterwards.
 class FileManagerExtensions : public ::testing::Test {
 protected:
-    FileManagerExtensions() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vornix-fm-XXXXXX").string();
-        _root = mkdtemp(pattern.data());
-    }
-    ~FileManagerExtensions() override { std::filesystem::remove_all(_root); }
-
-    std::string at(const std::string& relative) const { return _root + "/" + relative; }
+    std::string at(const std::string& relative) const { return _folder.root() + "/" + relative; }
     Ref<NSString> path(const std::string& relative) const { return NSString::stringWithUTF8String(at(relative)); }
     bool isDirectory(const std::string& relative) const { return std::filesystem::is_directory(at(relative)); }
     mode_t modeOf(const std::string& relative) const {
@@ -32,7 +27,7 @@ protected:
     }
 
     NSFileManager* manager = NSFileManager::defaultManager();
-    std::string _root;
+    vorn_test::TemporaryFolder _folder{"vornix-fm"};
 };
 
 }  // namespace
@@ -80,10 +75,10 @@ TEST_F(FileManagerExtensions, ReportsAFileInTheWayAsAPosixError) {
         NSString::stringWithFormat(NS("mkdir: %@: "), path("plain"))));
     EXPECT_FALSE(isDirectory("plain/sub"));
 
-    ASSERT_EQ(chmod(_root.c_str(), 0500), 0);
+    ASSERT_EQ(chmod(_folder.root().c_str(), 0500), 0);
     error = nullptr;
     bool created = createPathComponents_attributes_error(manager, pathComponents(path("denied/x")), nullptr, &error);
-    chmod(_root.c_str(), 0700);
+    chmod(_folder.root().c_str(), 0700);
     if (geteuid() != 0) {  // the superuser is never denied
         EXPECT_FALSE(created);
         ASSERT_TRUE(error);

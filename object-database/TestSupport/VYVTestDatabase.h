@@ -12,28 +12,10 @@
 #include "object-database/TestSupport/VYVTestModel.h"
 #include "object-database/VYVDatabase.h"
 #include "object-database/VYVSQL.h"
+#include "platform/Foundation/TestSupport/TemporaryFolder.h"
 #include "platform/Foundation/NSURL.h"
 
 namespace vorn_test {
-
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vyv-XXXXXX").string();
-        _path = mkdtemp(pattern.data());
-    }
-    ~TemporaryFolder() { std::filesystem::remove_all(_path); }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    std::string path(const std::string& name) const { return (std::filesystem::path(_path) / name).string(); }
-    Ref<NSURL> url(const std::string& name) const {
-        return NSURL::fileURLWithPath(NSString::stringWithUTF8String(path(name)));
-    }
-
-private:
-    std::string _path;
-};
 
 // The first column of every row the SQL gives, as text ("NULL" for a missing value).
 inline std::vector<std::string> textColumn(VYVDatabase* database, NSString* sql, Ref<NSError>* outError = nullptr) {

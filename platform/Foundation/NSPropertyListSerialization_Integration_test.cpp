@@ -10,6 +10,7 @@
 
 #include "platform/Foundation/Foundation.h"
 #include "platform/Foundation/NSPropertyListSerialization.h"
+#include "platform/Foundation/TestSupport/TemporaryFolder.h"
 
 namespace {
 
@@ -36,18 +37,10 @@ else:
         plistlib.dump(value, f, fmt=plistlib.FMT_BINARY if sys.argv[2] == 'binary' else plistlib.FMT_XML)
 )PY";
 
-class Scratch {
+// A folder holding the canonicalising script.
+class Scratch : public vorn_test::TemporaryFolder {
 public:
-    Scratch() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "plist-XXXXXX").string();
-        _directory = mkdtemp(pattern.data());
-        std::ofstream(path("canon.py")) << CanonicalScript;
-    }
-    ~Scratch() { std::filesystem::remove_all(_directory); }
-    std::string path(const char* name) const { return (std::filesystem::path(_directory) / name).string(); }
-
-private:
-    std::string _directory;
+    Scratch() : TemporaryFolder("plist") { std::ofstream(path("canon.py")) << CanonicalScript; }
 };
 
 std::string python(const std::string& arguments) {

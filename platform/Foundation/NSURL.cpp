@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/Foundation/Class.h"
+#include "platform/Foundation/HexDigit.h"
 #include "platform/Foundation/NSNumber.h"
 #include "platform/Foundation/NSString.h"
 
@@ -18,22 +19,12 @@ bool isAllowedURLCharacter(unsigned char c) {
     return std::isalnum(c) || std::string_view("-._~:/?#[]@!$&'()*+,;=%").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 std::string percentDecode(std::string_view text) {
     std::string decoded;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 2 < text.size()) {
-            int high = hexValue(text[i + 1]);
-            int low = hexValue(text[i + 2]);
+            int high = hexDigitValue(static_cast<unsigned char>(text[i + 1]));
+            int low = hexDigitValue(static_cast<unsigned char>(text[i + 2]));
             if (high >= 0 && low >= 0) {
                 decoded.push_back(static_cast<char>(high * 16 + low));
                 i += 2;
