@@ -141,6 +141,23 @@ Ref<NSDate> NSCalendar::dateByAddingComponents_toDate_options(NSDateComponents* 
     return U_SUCCESS(status) ? dateFromMilliseconds(result) : nullptr;
 }
 
+NSRange NSCalendar::rangeOfUnit_inUnit_forDate(NSCalendarUnit smaller, NSCalendarUnit larger, NSDate* date) {
+    const NSRange unknown = NSMakeRange(NSNotFound, 0);
+    if (smaller != NSCalendarUnitDay || larger != NSCalendarUnitMonth || !date)
+        return unknown;
+    double milliseconds = date->timeIntervalSince1970() * 1000.0;
+    if (!representable(milliseconds))
+        return unknown;
+    std::lock_guard guard(_lock);
+    UErrorCode status = U_ZERO_ERROR;
+    _calendar->setTime(milliseconds, status);
+    int32_t first = _calendar->getActualMinimum(UCAL_DATE, status);
+    int32_t last = _calendar->getActualMaximum(UCAL_DATE, status);
+    if (U_FAILURE(status))
+        return unknown;
+    return NSMakeRange(static_cast<NSUInteger>(first), static_cast<NSUInteger>(last - first + 1));
+}
+
 Ref<NSString> NSCalendar::description() {
     return NSString::stringWithFormat(NS("<NSCalendar: %@ in %@>"), calendarIdentifier(), timeZone()->name());
 }
