@@ -153,11 +153,20 @@ JKWRepetitionInstance JKWCalRepetition::nextRepetitionInstance(JKWRepetitionInst
 }
 
 bool JKWCalRepetition::stepByComponents(JKWRepetitionInstance* r, NSCalendar* calendar) const {
+    // The largest interval is also the mark of an undefined component: it goes in as one unit
+    // less and the unit's length in the next smaller one.
+    bool largest = _intervalCount == NSDateComponentUndefined;
+    NSInteger units = largest ? _intervalCount - 1 : _intervalCount;
     Ref<NSDateComponents> step = make<NSDateComponents>();
-    if (_frequency == JKWRepetitionFrequencyMinutely)
-        step->setMinute(_intervalCount);
-    else
-        step->setHour(_intervalCount);
+    if (_frequency == JKWRepetitionFrequencyMinutely) {
+        step->setMinute(units);
+        if (largest)
+            step->setSecond(60);
+    } else {
+        step->setHour(units);
+        if (largest)
+            step->setMinute(60);
+    }
     Ref<NSDate> date = calendar->dateByAddingComponents_toDate_options(step, dateForInstance(*r), 0);
     if (!date)
         return false;
@@ -194,6 +203,8 @@ bool JKWCalRepetition::stepDays(JKWRepetitionInstance* r, NSCalendar* calendar) 
 bool JKWCalRepetition::stepMonthly(JKWRepetitionInstance* r, NSCalendar* calendar) const {
     if (_findMonthMatchAfterDay_instance(r->day, r))
         return true;
+    if (_intervalCount == NSDateComponentUndefined)
+        return false;  // that many months lie beyond the calendar's range
     // The date keeps a day clamped to a shorter month's end in the months after it.
     Ref<NSDate> date = dateForInstance(*r);
     Ref<NSDateComponents> step = make<NSDateComponents>();
@@ -212,6 +223,8 @@ bool JKWCalRepetition::stepMonthly(JKWRepetitionInstance* r, NSCalendar* calenda
 }
 
 bool JKWCalRepetition::stepYearly(JKWRepetitionInstance* r, NSCalendar* calendar) const {
+    if (_intervalCount == NSDateComponentUndefined)
+        return false;  // that many years lie beyond the calendar's range
     Ref<NSDate> date = dateForInstance(*r);
     Ref<NSDateComponents> step = make<NSDateComponents>();
     if (!_monthOfYearMask) {
