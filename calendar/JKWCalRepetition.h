@@ -93,7 +93,7 @@ private:
     bool _findMonthMatchAfterDay_instance(int32_t day, JKWRepetitionInstance* instance) const;
     static void _nextRepetition_fromDay_forMask_overwrite(JKWRepetitionInstance* instance, int32_t fromDay,
                                                           uint32_t mask, bool overwrite);
-    bool stepDays(JKWRepetitionInstance* instance, NSCalendar* calendar) const;
+    bool stepDays(JKWRepetitionInstance* instance) const;
     bool stepByComponents(JKWRepetitionInstance* instance, NSCalendar* calendar) const;
     bool stepMonthly(JKWRepetitionInstance* instance, NSCalendar* calendar) const;
     bool stepYearly(JKWRepetitionInstance* instance, NSCalendar* calendar) const;

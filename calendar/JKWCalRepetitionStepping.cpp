@@ -59,9 +59,15 @@ uint32_t daysUpTo(int32_t n) {
     return n >= 31 ? 0xFFFFFFFEu : (1u << (n + 1)) - 2;
 }
 
+Ref<NSDate> dateOfInstance(NSCalendar* calendar, const JKWRepetitionInstance& r) {
+    return composeDate(calendar, r.year, r.month, r.day, r.hour, r.minute);
+}
+
 // Moves the record to day t counted from the first of its month, carrying into the following
-// months. False when the year would leave the 32-bit range.
-bool carryIntoMonths(JKWRepetitionInstance* r, int64_t t, NSCalendar* calendar) {
+// months. False when the year would leave the 32-bit range. Only February's length is asked of
+// the calendar, which is made when first needed: most steps stay within integer arithmetic.
+bool carryIntoMonths(JKWRepetitionInstance* r, int64_t t) {
+    Ref<NSCalendar> calendar;
     int64_t year = r->year;
     while (t > r->daysInMonth) {
         if (t > daysInGregorianCycle + 31 && year >= firstGregorianCycleYear) {
@@ -80,6 +86,8 @@ bool carryIntoMonths(JKWRepetitionInstance* r, int64_t t, NSCalendar* calendar) 
         r->year = static_cast<int32_t>(year);
         if (r->month == 2) {
             r->day = 1;
+            if (!calendar)
+                calendar = NSCalendar::currentCalendar();
             r->daysInMonth = daysInFebruary(calendar, r->year);
         } else {
             r->daysInMonth = monthLengths[r->month];
@@ -111,8 +119,7 @@ JKWRepetitionInstance JKWCalRepetition::_instanceForDate_occurence(NSCalendar* c
 }
 
 Ref<NSDate> JKWCalRepetition::dateForInstance(const JKWRepetitionInstance& instance) {
-    return composeDate(NSCalendar::currentCalendar(), instance.year, instance.month, instance.day, instance.hour,
-                       instance.minute);
+    return dateOfInstance(NSCalendar::currentCalendar(), instance);
 }
 
 JKWRepetitionInstance JKWCalRepetition::firstRepetitionInstance() {
@@ -130,15 +137,14 @@ JKWRepetitionInstance JKWCalRepetition::nextRepetitionInstance(JKWRepetitionInst
     // An ended rule stays ended.
     if (r.day == 0)
         return r;
-    Ref<NSCalendar> calendar = NSCalendar::currentCalendar();
     bool stepped = false;
     switch (_frequency) {
     case JKWRepetitionFrequencyMinutely:
-    case JKWRepetitionFrequencyHourly: stepped = stepByComponents(&r, calendar); break;
+    case JKWRepetitionFrequencyHourly: stepped = stepByComponents(&r, NSCalendar::currentCalendar()); break;
     case JKWRepetitionFrequencyDaily:
-    case JKWRepetitionFrequencyWeekly: stepped = stepDays(&r, calendar); break;
-    case JKWRepetitionFrequencyMonthly: stepped = stepMonthly(&r, calendar); break;
-    case JKWRepetitionFrequencyYearly: stepped = stepYearly(&r, calendar); break;
+    case JKWRepetitionFrequencyWeekly: stepped = stepDays(&r); break;
+    case JKWRepetitionFrequencyMonthly: stepped = stepMonthly(&r, NSCalendar::currentCalendar()); break;
+    case JKWRepetitionFrequencyYearly: stepped = stepYearly(&r, NSCalendar::currentCalendar()); break;
     default: KZRaiseUnused(this, "nextRepetitionInstance:");
     }
     if (!stepped)
@@ -167,7 +173,7 @@ bool JKWCalRepetition::stepByComponents(JKWRepetitionInstance* r, NSCalendar* ca
         if (largest)
             step->setMinute(60);
     }
-    Ref<NSDate> date = calendar->dateByAddingComponents_toDate_options(step, dateForInstance(*r), 0);
+    Ref<NSDate> date = calendar->dateByAddingComponents_toDate_options(step, dateOfInstance(calendar, *r), 0);
     if (!date)
         return false;
     *r = _instanceForDate_occurence(calendar, date, r->occurrence);
@@ -188,13 +194,13 @@ int64_t JKWCalRepetition::weeklyAdvance(int32_t weekday) const {
     return 7 * int64_t(_intervalCount) + place(first) - place(weekday);
 }
 
-bool JKWCalRepetition::stepDays(JKWRepetitionInstance* r, NSCalendar* calendar) const {
+bool JKWCalRepetition::stepDays(JKWRepetitionInstance* r) const {
     // 64 bits: the interval may be as large as the text allows.
     int64_t advance = _intervalCount;
     if (_frequency == JKWRepetitionFrequencyWeekly)
         advance = _dayOfWeekMask ? weeklyAdvance(r->weekday) : 7 * int64_t(_intervalCount);
     int32_t weekday = modulo7(r->weekday + advance);
-    if (!carryIntoMonths(r, r->day + advance, calendar))
+    if (!carryIntoMonths(r, r->day + advance))
         return false;
     r->weekday = static_cast<uint8_t>(weekday);
     return true;
@@ -206,7 +212,7 @@ bool JKWCalRepetition::stepMonthly(JKWRepetitionInstance* r, NSCalendar* calenda
     if (_intervalCount == NSDateComponentUndefined)
         return false;  // that many months lie beyond the calendar's range
     // The date keeps a day clamped to a shorter month's end in the months after it.
-    Ref<NSDate> date = dateForInstance(*r);
+    Ref<NSDate> date = dateOfInstance(calendar, *r);
     Ref<NSDateComponents> step = make<NSDateComponents>();
     step->setMonth(_intervalCount);
     for (int visited = 0; visited < monthSearchLimit; ++visited) {
@@ -225,7 +231,7 @@ bool JKWCalRepetition::stepMonthly(JKWRepetitionInstance* r, NSCalendar* calenda
 bool JKWCalRepetition::stepYearly(JKWRepetitionInstance* r, NSCalendar* calendar) const {
     if (_intervalCount == NSDateComponentUndefined)
         return false;  // that many years lie beyond the calendar's range
-    Ref<NSDate> date = dateForInstance(*r);
+    Ref<NSDate> date = dateOfInstance(calendar, *r);
     Ref<NSDateComponents> step = make<NSDateComponents>();
     if (!_monthOfYearMask) {
         // 29 February becomes 28 February and stays there.

@@ -88,6 +88,12 @@ TEST(JKWCalRepetitionStepping, StepsMinutesAndHoursThroughTheCalendar) {
         {"FREQ=HOURLY", localDate(2015, 12, 31, 23), {"2016-01-01 00:00 w5"}},
         // Across the change to summer time the wall clock skips an hour.
         {"FREQ=HOURLY", localDate(2015, 3, 8, 1), {"2015-03-08 03:00 w0"}},
+        // Where the clock goes back, a clock time names the later of its two moments: the
+        // repeated hour passes once.
+        {"FREQ=HOURLY", localDate(2015, 11, 1, 0, 30), {"2015-11-01 01:30 w0", "2015-11-01 02:30 w0"}},
+        {"FREQ=MINUTELY;INTERVAL=20",
+         localDate(2015, 11, 1, 1, 20),
+         {"2015-11-01 01:40 w0", "2015-11-01 02:00 w0", "2015-11-01 02:20 w0"}},
     };
     for (const StepCase& c : cases)
         expectSteps(c);
