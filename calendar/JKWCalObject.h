@@ -8,11 +8,11 @@
 // date texts.
 #include <cstddef>
 
-#include "platform/Foundation/NSCalendar.h"
 #include "platform/Foundation/NSData.h"
 #include "platform/Foundation/NSDate.h"
 #include "platform/Foundation/NSDateComponents.h"
 #include "platform/Foundation/NSDictionary.h"
+#include "platform/Foundation/NSString.h"
 
 class JKWCalObjectEntry;
 

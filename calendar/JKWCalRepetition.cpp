@@ -298,7 +298,7 @@ Ref<NSDate> JKWCalRepetition::endDate() {
     if (_endCount == 0 || !_startDate)
         return nullptr;
     JKWRepetitionInstance last = firstRepetitionInstance();
-    for (JKWRepetitionInstance next = last; next.day != 0 && next.occurrence < _endCount - 1;) {
+    for (JKWRepetitionInstance next = last; next.day != 0 && next.occurrence < int64_t(_endCount) - 1;) {
         next = nextRepetitionInstance(next);
         if (next.day != 0)
             last = next;

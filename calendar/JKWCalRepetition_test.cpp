@@ -165,6 +165,10 @@ TEST(JKWCalRepetition, KeepsEitherAnEndDateOrACount) {
     EXPECT_EQ(textOf(rule->rrule()), "FREQ=WEEKLY;COUNT=2");
     EXPECT_EQ(describe(rule->endDate()), describe(localDate(2015, 2, 5, 9, 30)));
 
+    // A count below one leaves only the start.
+    rule->setRecurrenceCount(INT32_MIN);
+    EXPECT_EQ(describe(rule->endDate()), describe(localDate(2015, 1, 29, 9, 30)));
+
     rule->setEndDate(nullptr);
     EXPECT_EQ(textOf(rule->rrule()), "FREQ=WEEKLY");
     EXPECT_EQ(rule->endDate(), nullptr);
