@@ -159,7 +159,7 @@ bool JKWCalRepetition::readRRule(NSString* text) {
             int32_t day = integerValue(item);
             if (inRange(day, firstMonthDay, lastMonthDay))
                 _absoluteDaysMask |= 1u << day;
-            else if (inRange(-day, firstMonthDay, lastMonthDay))
+            else if (inRange(day, -lastMonthDay, -firstMonthDay))
                 _offsetDaysMask |= 1u << -day;
             else
                 return false;
