@@ -97,12 +97,57 @@ TEST_F(PredicateSQLTest, WritesConditionsWithEveryConstantBound) {
          "(flagged = ? OR rank = ?)", "0,2"},
         {negation(VYVKeyPathEqualToValue(NS("name"), NS("x"))), "(NOT name = ?)", "x"},
         {NSCompoundPredicate::andPredicateWithSubpredicates(NSArray::array()), "()", ""},
+        // The text options compare through the function both sides share; a column that holds
+        // no text in memory (a relationship's objects) compares plainly.
+        {compare(NS("name"), NSEqualToPredicateOperatorType, NS("abc"), 1), "VYVCompare(name, ?, 1) = 0", "abc"},
+        {compare(NS("name"), NSLessThanOrEqualToPredicateOperatorType, NS("abc"), 3), "VYVCompare(name, ?, 3) <= 0", "abc"},
+        {compare(NS("parent.persistentIdentifier"), NSNotEqualToPredicateOperatorType, NS("ka"), 2),
+         "VYVCompare(parent, ?, 2) != 0", "ka"},
+        {compare(NS("parent"), NSEqualToPredicateOperatorType, a, 1), "parent = ?", "ka"},
+        {compare(NS("name"), NSEqualToPredicateOperatorType, nullptr, 1), "name IS NULL", ""},
+        {compare(NS("name"), NSInPredicateOperatorType, NSArray::arrayWithObjects({NS("x"), NS("y")}), 1),
+         "(VYVCompare(name, ?, 1) = 0 OR VYVCompare(name, ?, 1) = 0)", "x,y"},
+        {compare(NS("name"), NSInPredicateOperatorType, NSArray::array(), 1), "name IN ()", ""},
     };
     for (const Case& c : cases) {
         Translation translation = translate(c.predicate, taskEntity);
         EXPECT_TRUE(translation.translated) << translation.reason;
         EXPECT_EQ(translation.sql, c.sql);
         EXPECT_EQ(translation.constants, c.constants);
+    }
+}
+
+// SQLite converts a constant to the affinity of the column it meets; the translation does so
+// itself, by the rule the in-memory evaluation follows, so that both convert alike.
+TEST_F(PredicateSQLTest, ConstantsTakeTheAffinityOfTheirColumn) {
+    struct Case {
+        Ref<NSPredicate> predicate;
+        const char* sql;
+        std::vector<std::string> constants;  // as "class:value"
+    } cases[] = {
+        {compare(NS("rank"), NSEqualToPredicateOperatorType, NS(" +5 ")), "rank = ?", {"NSNumber:5"}},
+        {compare(NS("added"), NSLessThanPredicateOperatorType, NS("-12")), "added < ?", {"NSNumber:-12"}},
+        {compare(NS("rank"), NSEqualToPredicateOperatorType, NS("5x")), "rank = ?", {"NSString:5x"}},
+        // A floating literal stays text, which SQLite reads as the same number.
+        {compare(NS("estimate"), NSEqualToPredicateOperatorType, NS("2.5")), "estimate = ?", {"NSString:2.5"}},
+        {compare(NS("rank"), NSInPredicateOperatorType, NSArray::arrayWithObjects({NS("1"), NS("x")})), "rank IN (?, ?)",
+         {"NSNumber:1", "NSString:x"}},
+        {compare(NS("name"), NSLessThanPredicateOperatorType, integer(5)), "name < ?", {"NSString:5"}},
+        {compare(NS("name"), NSEqualToPredicateOperatorType, NSNumber::numberWithDouble(1e20)), "name = ?",
+         {"NSString:1.0e+20"}},
+        {compare(NS("name"), NSEqualToPredicateOperatorType, NSDate::dateWithTimeIntervalSinceReferenceDate(100)),
+         "name = ?", {"NSString:100.0"}},
+        {compare(NS("note"), NSEqualToPredicateOperatorType, NS("5")), "note = ?", {"NSString:5"}},
+    };
+    for (const Case& c : cases) {
+        auto sql = NSMutableString::string();
+        auto constants = NSMutableArray::array();
+        ASSERT_TRUE(_appendSQL_entity_constants_error(c.predicate, sql, taskEntity, constants, nullptr));
+        EXPECT_EQ(sql->UTF8String(), c.sql);
+        std::vector<std::string> bound;
+        for (const id& constant : *constants)
+            bound.push_back(constant->objectClass()->name() + ":" + constant->description()->UTF8String());
+        EXPECT_EQ(bound, c.constants) << c.sql;
     }
 }
 
@@ -163,7 +208,8 @@ TEST_F(PredicateSQLTest, InMemoryAndSQLSelectTheSameObjects) {
                                        {NS("added"), NSDate::dateWithTimeIntervalSinceReferenceDate(500)}});
     Ref<VYVObject> c = task(NS("c"), {{NS("name"), NS("Cr\u00e8me br\u00fbl\u00e9e")}, {NS("rank"), integer(5)}, {NS("parent"), a},
                                        {NS("estimate"), NSNumber::numberWithDouble(30)}});
-    Ref<VYVObject> d = task(NS("d"), {{NS("rank"), integer(-2)}, {NS("parent"), b}, {NS("context"), NS("work")}});
+    Ref<VYVObject> d = task(NS("d"), {{NS("rank"), integer(-2)}, {NS("parent"), b}, {NS("context"), NS("work")},
+                                       {NS("estimate"), NSNumber::numberWithDouble(9007199254740992.0)}});
     Ref<VYVObject> e = task(NS("e"), {{NS("name"), NS("\u00c9t\u00e9 list")}, {NS("rank"), integer(3)}});
     Ref<NSArray> objects = NSArray::arrayWithObjects({a, b, c, d, e});
     for (const id& object : *objects)
@@ -207,6 +253,19 @@ TEST_F(PredicateSQLTest, InMemoryAndSQLSelectTheSameObjects) {
                          VYVKeyPathCompareToValue(NS("rank"), NSGreaterThanPredicateOperatorType, integer(0))),
         VYVOrPredicates(VYVKeyPathEqualToValue(NS("context"), NS("work")), VYVKeyPathIsTrue(NS("flagged"))),
         negation(VYVOrPredicates(VYVKeyPathEqualToValue(NS("context"), NS("nowhere")), VYVKeyPathIsTrue(NS("flagged")))),
+        // Text options on comparisons.
+        compare(NS("name"), NSEqualToPredicateOperatorType, NS("buy milk"), 1),
+        compare(NS("name"), NSLessThanPredicateOperatorType, NS("c"), 1),
+        compare(NS("name"), NSEqualToPredicateOperatorType, NS("creme brulee"), 3),
+        negation(compare(NS("name"), NSNotEqualToPredicateOperatorType, NS("ETE LIST"), 3)),
+        compare(NS("name"), NSInPredicateOperatorType, NSArray::arrayWithObjects({NS("buy bread"), NS("ETE LIST")}), 3),
+        // Mixed types.
+        VYVKeyPathEqualToValue(NS("rank"), NS("3")),
+        VYVKeyPathCompareToValue(NS("name"), NSGreaterThanPredicateOperatorType, integer(5)),
+        compare(NS("rank"), NSBeginsWithPredicateOperatorType, NS("3")),
+        compare(NS("added"), NSContainsPredicateOperatorType, NS("5")),
+        VYVKeyPathCompareToValue(NS("estimate"), NSLessThanPredicateOperatorType, NSNumber::numberWithLongLong(9007199254740993LL)),
+        VYVKeyPathEqualToValue(NS("estimate"), NSNumber::numberWithLongLong(9007199254740993LL)),
     };
     for (const Ref<NSPredicate>& predicate : predicates) {
         std::vector<std::string> inMemory;

@@ -269,6 +269,22 @@ NSString* VYVSQLColumnType(int32_t type) {
     }
 }
 
+PredicateAffinity VYVAffinityOfAttributeType(int32_t type) {
+    switch (type) {
+    case VYVAttributeTypeInt16:
+    case VYVAttributeTypeInt32:
+    case VYVAttributeTypeInt64:
+    case VYVAttributeTypeDecimal:
+    case VYVAttributeTypeFloat32:
+    case VYVAttributeTypeFloat64:
+    case VYVAttributeTypeBoolean:
+    case VYVAttributeTypeDate: return PredicateAffinity::Numeric;
+    case VYVAttributeTypeString: return PredicateAffinity::Text;
+    case VYVAttributeTypeData: return PredicateAffinity::Blob;
+    default: return PredicateAffinity::None;
+    }
+}
+
 bool VYVAppendColumnDeclaration(NSMutableString* sql, VYVEntity* entity, NSString* columnName, int32_t type,
                                 Ref<NSError>* outError) {
     NSString* columnType = VYVSQLColumnType(type);
