@@ -22,6 +22,13 @@ NSString* comparisonOperator(NSPredicateOperatorType type) {
 
 bool isMissing(NSObject* value) { return !value || cast<NSNull>(value); }
 
+bool refuse(NSComparisonPredicate* predicate, Ref<NSError>* outError) {
+    VYVFillError(outError, VYVStatementError, NS("Unable to create SQL query."),
+                 NS("Unable convert predicate of type %d (%@)."), static_cast<int>(predicate->predicateOperatorType()),
+                 predicate);
+    return false;
+}
+
 constexpr NSUInteger textOptions = NSCaseInsensitivePredicateOption | NSDiacriticInsensitivePredicateOption;
 
 // With the text options, "x IN (a, b)" compares through "VYVCompare", each member in turn.
@@ -93,6 +100,9 @@ bool appendComparison(NSComparisonPredicate* predicate, NSString* op, NSMutableS
     }
     VYVSQLOperand leftOperand = VYVSQLOperandOfExpression(left, entity);
     VYVSQLOperand rightOperand = VYVSQLOperandOfExpression(right, entity);
+    bool ordering = type != NSEqualToPredicateOperatorType && type != NSNotEqualToPredicateOperatorType;
+    if (ordering && (leftOperand.standsForObjects || rightOperand.standsForObjects))
+        return refuse(predicate, outError);
     PredicateAffinity affinity = PredicateComparisonAffinity(leftOperand.affinity, rightOperand.affinity);
     NSUInteger options = predicate->options() & textOptions;
     bool throughFunction = options && (leftOperand.comparesText || rightOperand.comparesText);
@@ -118,6 +128,8 @@ bool _appendSQL_entity_constants_error(NSComparisonPredicate* predicate, NSMutab
     if (NSString* op = comparisonOperator(type))
         return appendComparison(predicate, op, sql, entity, constants, outError);
     if (type == NSBeginsWithPredicateOperatorType || type == NSContainsPredicateOperatorType) {
+        if (VYVSQLOperandOfExpression(left, entity).standsForObjects || VYVSQLOperandOfExpression(right, entity).standsForObjects)
+            return refuse(predicate, outError);
         sql->appendString(type == NSBeginsWithPredicateOperatorType ? NS("VYVStartsWith(") : NS("VYVContains("));
         if (!_appendSQL_entity_constants_error(left, sql, entity, constants, outError))
             return false;
@@ -129,7 +141,5 @@ bool _appendSQL_entity_constants_error(NSComparisonPredicate* predicate, NSMutab
     }
     if (type == NSInPredicateOperatorType)
         return appendMembership(predicate, sql, entity, constants, outError);
-    VYVFillError(outError, VYVStatementError, NS("Unable to create SQL query."),
-                 NS("Unable convert predicate of type %d (%@)."), static_cast<int>(type), predicate);
-    return false;
+    return refuse(predicate, outError);
 }

@@ -78,14 +78,15 @@ bool _appendSQL_entity_constants_error(NSExpression* expression, NSMutableString
 
 VYVSQLOperand VYVSQLOperandOfExpression(NSExpression* expression, VYVEntity* entity) {
     switch (expression->expressionType()) {
-    case NSEvaluatedObjectExpressionType: return {VYVAffinityOfAttributeType(entity->primaryKeyAttribute()->type()), false};
+    case NSEvaluatedObjectExpressionType:
+        return {VYVAffinityOfAttributeType(entity->primaryKeyAttribute()->type()), false, true};
     case NSKeyPathExpressionType: {
         KeyPathColumn column = columnForKeyPath(entity, expression->keyPath());
         if (!column.property)
             return {};
         int32_t type = valueAttribute(column.property)->type();
-        bool memoryHoldsValue = !column.property->isRelationship() || column.throughDestinationKey;
-        return {VYVAffinityOfAttributeType(type), memoryHoldsValue && type == VYVAttributeTypeString};
+        bool objects = column.property->isRelationship() && !column.throughDestinationKey;
+        return {VYVAffinityOfAttributeType(type), !objects && type == VYVAttributeTypeString, objects};
     }
     default: return {};
     }

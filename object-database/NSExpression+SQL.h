@@ -20,6 +20,9 @@ NSObject* VYVSQLConstantForValue(NSObject* value);
 struct VYVSQLOperand {
     PredicateAffinity affinity = PredicateAffinity::None;
     bool comparesText = false;
+    // A bare to-one relationship or the evaluated object: objects in memory, which have no order
+    // and no text, only identity.
+    bool standsForObjects = false;
 };
 VYVSQLOperand VYVSQLOperandOfExpression(NSExpression* expression, VYVEntity* entity);
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
+
 #include "object-database/TestSupport/VYVTestDatabase.h"
 #include "object-database/VYVEntity+SQL.h"
 #include "object-database/VYVErrors.h"
@@ -184,6 +187,12 @@ TEST_F(PredicateSQLTest, RefusesWhatHasNoSQLForm) {
          "Unable convert key path 'parent.persistentIdentifier.x' to a column of entity 'Task'."},
         {VYVAndPredicates(VYVKeyPathIsTrue(NS("flagged")), VYVKeyPathEqualToValue(NS("x'"), NS("y"))),
          "Unable convert key path 'x'' to a column of entity 'Task'."},
+        // Objects in memory have no order and no text.
+        {compare(NS("parent"), NSLessThanPredicateOperatorType, NS("ka")), "Unable convert predicate of type 0 (parent < \"ka\")."},
+        {NSComparisonPredicate::predicateWithLeftExpression_rightExpression_modifier_type_options(
+             NSExpression::expressionForEvaluatedObject(), NSExpression::expressionForConstantValue(NS("k")),
+             NSDirectPredicateModifier, NSBeginsWithPredicateOperatorType, 0),
+         "Unable convert predicate of type 8 (SELF BEGINSWITH \"k\")."},
     };
     for (const Case& c : cases) {
         Translation translation = translate(c.predicate, taskEntity);
@@ -276,5 +285,155 @@ TEST_F(PredicateSQLTest, InMemoryAndSQLSelectTheSameObjects) {
         Ref<NSError> error;
         EXPECT_EQ(selectedKeys(database, taskEntity, predicate, &error), inMemory)
             << predicate->description()->UTF8String() << (error ? error->description()->UTF8String() : "");
+    }
+}
+
+namespace {
+
+// Random predicates over a fixed pool of values, for tasks whose values come from the same pool:
+// text that reads as numbers and text that does not, letters in both cases and with accents,
+// integers at the 32-bit limits and beyond 2^53, floating values, dates, data and missing values.
+class RandomPredicates {
+public:
+    RandomPredicates(uint32_t seed, NSArray* tasks) : _random(seed), _tasks(tasks) {}
+
+    id text() {
+        static const char* const texts[] = {"Buy milk", "buy MILK", "BUY BREAD", "Cr\u00e8me br\u00fbl\u00e9e", "CREME",
+                                            "creme", "\u00c9t\u00e9", "ete", "10", "5", " 5 ", "2.5", "1e3", "-3",
+                                            "3.0", "5x", "abc", ""};
+        return NSString::stringWithUTF8String(pick(texts));
+    }
+    id integer() {
+        static const long long integers[] = {0, 1, -1, 3, 5, 10, 2147483647, -2147483648LL};
+        return NSNumber::numberWithLongLong(pick(integers));
+    }
+    id real() {
+        static const double reals[] = {0.5, 2.5, 3.0, -1.0, 10.0, 9007199254740992.0, 1e20};
+        return NSNumber::numberWithDouble(pick(reals));
+    }
+    id date() {
+        static const double seconds[] = {-3, 0, 5, 100, 500.5};
+        return NSDate::dateWithTimeIntervalSinceReferenceDate(pick(seconds));
+    }
+    id data() {
+        static const char* const bytes[] = {"ab", "b", "\xff"};
+        const char* chosen = pick(bytes);
+        return NSData::dataWithBytes_length(chosen, static_cast<NSUInteger>(std::strlen(chosen)));
+    }
+    id orMissing(id value) { return chance(4) ? nullptr : value; }
+    bool chance(int oneIn) { return std::uniform_int_distribution<int>(0, oneIn - 1)(_random) == 0; }
+
+    Ref<NSPredicate> predicate(int depth = 0) {
+        if (depth < 2 && chance(3)) {
+            Ref<NSMutableArray> subpredicates = NSMutableArray::array();
+            for (int count = 1 + static_cast<int>(index(3)); count > 0; --count)
+                subpredicates->addObject(predicate(depth + 1));
+            switch (index(3)) {
+            case 0: return NSCompoundPredicate::notPredicateWithSubpredicate(static_cast<NSPredicate*>(subpredicates->lastObject()));
+            case 1: return NSCompoundPredicate::andPredicateWithSubpredicates(subpredicates);
+            default: return NSCompoundPredicate::orPredicateWithSubpredicates(subpredicates);
+            }
+        }
+        return comparison();
+    }
+
+private:
+    template <class T, size_t N>
+    T pick(T (&values)[N]) {
+        return values[index(N)];
+    }
+    size_t index(size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(_random); }
+
+    // A constant of the kinds that bind: integers, text and dates; floating values too where a
+    // text column compares them as their text.
+    id constant(bool textColumn) {
+        switch (index(textColumn ? 6 : 5)) {
+        case 0: return text();
+        case 1: return integer();
+        case 2: return NSNumber::numberWithLongLong(chance(2) ? 9007199254740993LL : -4294967296LL);
+        case 3: return date();
+        case 4: return NSNumber::numberWithBool(chance(2));
+        default: return real();
+        }
+    }
+
+    Ref<NSPredicate> comparison() {
+        static const char* const keyPaths[] = {"name", "rank", "flagged", "estimate", "added", "note",
+                                               "persistentIdentifier", "parent.persistentIdentifier", "parent"};
+        static const NSPredicateOperatorType operators[] = {
+            NSLessThanPredicateOperatorType, NSLessThanOrEqualToPredicateOperatorType, NSGreaterThanPredicateOperatorType,
+            NSGreaterThanOrEqualToPredicateOperatorType, NSEqualToPredicateOperatorType, NSNotEqualToPredicateOperatorType,
+            NSInPredicateOperatorType, NSBeginsWithPredicateOperatorType, NSContainsPredicateOperatorType};
+        std::string keyPath = pick(keyPaths);
+        NSPredicateOperatorType type = pick(operators);
+        // A relationship's objects are compared by identity only.
+        if (keyPath == "parent" && type != NSNotEqualToPredicateOperatorType && type != NSInPredicateOperatorType)
+            type = NSEqualToPredicateOperatorType;
+        bool equality = type == NSEqualToPredicateOperatorType || type == NSNotEqualToPredicateOperatorType;
+        bool substring = type == NSBeginsWithPredicateOperatorType || type == NSContainsPredicateOperatorType;
+        bool textColumn = keyPath == "name" || keyPath == "persistentIdentifier" || keyPath == "parent.persistentIdentifier";
+        auto one = [&]() -> id {
+            if (keyPath == "parent")
+                return _tasks->objectAtIndex(static_cast<NSUInteger>(index(_tasks->count())));
+            return constant(textColumn && !substring);
+        };
+        id value;
+        if (type == NSInPredicateOperatorType) {
+            Ref<NSMutableArray> members = NSMutableArray::array();
+            for (size_t count = index(4); count > 0; --count)
+                members->addObject(chance(5) ? id(NSNull::null()) : one());
+            value = id(members);
+        } else {
+            value = equality && chance(5) ? nullptr : one();
+        }
+        return NSComparisonPredicate::predicateWithLeftExpression_rightExpression_modifier_type_options(
+            NSExpression::expressionForKeyPath(NSString::stringWithUTF8String(keyPath)),
+            NSExpression::expressionForConstantValue(value), NSDirectPredicateModifier, type, index(4));
+    }
+
+    std::mt19937 _random;
+    Ref<NSArray> _tasks;
+};
+
+std::vector<std::string> keysOfObjects(NSArray* objects) {
+    std::vector<std::string> keys;
+    for (const id& object : *objects)
+        keys.push_back(cast<NSString>(static_cast<VYVObject*>(object.get())->objectID()->primaryKey())->UTF8String());
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+}  // namespace
+
+// Random predicates, each evaluated in memory on the objects and in SQL on their saved rows:
+// both select the same objects.
+TEST_F(PredicateSQLTest, RandomPredicatesSelectTheSameObjectsInMemoryAndInSQL) {
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        TemporaryFolder folder;
+        auto database = make<VYVDatabase>(model);
+        ASSERT_TRUE(database->connectToURL_error(folder.url("cache.db"), nullptr));
+        Ref<NSMutableArray> tasks = NSMutableArray::array();
+        RandomPredicates random(seed, tasks);
+        for (int index = 0; index < 10; ++index) {
+            Ref<VYVObject> made = task(NSString::stringWithFormat(NS("t%d"), index),
+                                       {{NS("name"), random.orMissing(random.text())},
+                                        {NS("rank"), random.integer()},
+                                        {NS("flagged"), NSNumber::numberWithBool(random.chance(2))},
+                                        {NS("estimate"), random.orMissing(random.real())},
+                                        {NS("added"), random.date()},
+                                        {NS("note"), random.orMissing(random.data())}});
+            if (tasks->count() > 0 && random.chance(2))
+                made->setPrimitiveValue_forProperty(tasks->objectAtIndex(0), taskEntity->propertyNamed(NS("parent")));
+            tasks->addObject(made);
+            ASSERT_TRUE(_writeInsert_database_object_error(taskEntity, database->_sqlite(), database, made, nullptr));
+        }
+        for (int round = 0; round < 150; ++round) {
+            Ref<NSPredicate> predicate = random.predicate();
+            Ref<NSError> error;
+            std::vector<std::string> inSQL = selectedKeys(database, taskEntity, predicate, &error);
+            ASSERT_FALSE(error) << predicate->description()->UTF8String() << ": " << error->description()->UTF8String();
+            ASSERT_EQ(inSQL, keysOfObjects(VYVFilterArrayWithPredicate(tasks, predicate)))
+                << "seed " << seed << ": " << predicate->description()->UTF8String();
+        }
     }
 }
