@@ -69,7 +69,9 @@ bool fetchRow(sqlite3* sqlite, VYVSQLStatement* statement, void* info, Ref<NSErr
         return false;
     Ref<VYVObject> object = rows.context->objectRegisteredForID(objectID);
     if (object) {
-        if (rows.context->isDeleted(object))
+        // An inserted object is not stored yet: the row is that of an object it replaces, and
+        // the merge of unsaved changes answers the inserted one when it matches.
+        if (rows.context->isDeleted(object) || rows.context->isInserted(object))
             return true;
         // A loaded object keeps its values: what is changed in memory wins over the row.
         if (object->isFault()) {
@@ -290,7 +292,7 @@ Ref<NSMutableSet> VYVEditingContextFetchToManyRelationship(VYVEditingContext* co
             if (!VYVColumnValueOfType(sqlite, row, 0, &key, rows.entity->primaryKeyAttribute()->type(), outError))
                 return false;
             VYVObject* destination = VYVEditingContextObjectOrFaultForID(rows.context, make<VYVObjectID>(rows.entity, key));
-            if (!rows.context->isDeleted(destination))
+            if (!rows.context->isDeleted(destination) && !rows.context->isInserted(destination))
                 rows.destinations->addObject(destination);
             return true;
         };

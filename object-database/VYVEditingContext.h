@@ -124,7 +124,7 @@ private:
     void markObjectsDeleted(NSSet* objects);
     void adjustInverseSets(VYVObject* object, NSKeyValueSetMutationKind kind);
     void removeActionsFromUndoManager();
-    void restoreRowsOfUndoneDeletions();
+    void reconcileInsertionsWithDeletedRows();
     void adoptSave();
 
     Ref<VYVDatabase> _database;
