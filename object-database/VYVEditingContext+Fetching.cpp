@@ -110,8 +110,8 @@ void applyChanges(NSMutableArray* result, std::unordered_set<NSObject*>& members
             }
         }
     }
-    // Never the same object twice: an object can be in a set and in the rows (an undone
-    // deletion of a saved object, for one) or in two of the sets.
+    // Never the same object twice: an updated object comes with the rows and again with its
+    // set, and an object can be in two of the sets.
     auto append = [&](NSSet* set) {
         for (const id& member : *set) {
             auto* object = static_cast<VYVObject*>(member.get());
