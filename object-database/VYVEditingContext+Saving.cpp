@@ -30,7 +30,14 @@ constexpr int maximumWillSaveCycles = 101;
 bool VYVEditingContext::saveWithDate_error(NSDate* date, Ref<NSError>* outError) {
     Ref<VYVEditingContext> keepAlive(this);
     _saveDate = date ? Ref<NSDate>(cast<NSDate>(date->copy())) : nullptr;
-    if (!_sendWillSave(outError)) {
+    bool settled = false;
+    try {
+        settled = _sendWillSave(outError);
+    } catch (...) {
+        _saveDate = nullptr;
+        throw;
+    }
+    if (!settled) {
         _saveDate = nullptr;
         return false;
     }
@@ -90,16 +97,16 @@ bool VYVEditingContext::_sendWillSave(Ref<NSError>* outError) {
     try {
         processPendingChanges();
         for (int cycle = 0; cycle < maximumWillSaveCycles; ++cycle) {
-            _isSendingWillSave = true;
-            forEachMember(_processedInsertedObjects, [](VYVObject* object) { object->willInsert(); });
-            forEachMember(_processedUpdatedObjects, [](VYVObject* object) { object->willUpdate(); });
-            forEachMember(_processedDeletedObjects, [](VYVObject* object) { object->willDelete(); });
-            _isSendingWillSave = false;
+            {
+                FlagScope sending(_isSendingWillSave);
+                forEachMember(_processedInsertedObjects, [](VYVObject* object) { object->willInsert(); });
+                forEachMember(_processedUpdatedObjects, [](VYVObject* object) { object->willUpdate(); });
+                forEachMember(_processedDeletedObjects, [](VYVObject* object) { object->willDelete(); });
+            }
             if (!processPendingChanges())
                 return true;
         }
     } catch (const NSException& exception) {
-        _isSendingWillSave = false;
         NSLog(NS("Exception raised while sending -willSave: %@"), exception.reason());
         VYVFillError(outError, VYVSaveError, NS("Unable to save."), NS("Exception raised while sending -willSave: %@"),
                      exception.reason());

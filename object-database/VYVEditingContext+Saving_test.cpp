@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <stdexcept>
 
 #include "object-database/TestSupport/VYVTestContext.h"
 #include "object-database/VYVErrors.h"
@@ -103,6 +104,24 @@ TEST_F(VYVSaveTest, HooksThatNeverSettleOrRaiseFailTheSave) {
 
     HookTask::onWillUpdate = [](HookTask*) { NSException::raise(NSGenericException, NS("boom")); };
     expectFailedSaveChangesNothing(VYVSaveError, "Exception raised while sending -willSave: boom");
+    EXPECT_FALSE(context->isSendingWillSave());
+
+    // Any other exception goes on to the caller, and the save leaves nothing of itself behind.
+    bool sendingInHook = false;
+    HookTask::onWillUpdate = [&](HookTask*) {
+        sendingInHook = context->isSendingWillSave();
+        throw std::runtime_error("not the platform's");
+    };
+    std::string before = fileContents(folder.path("cache.db"));
+    EXPECT_THROW(save(), std::runtime_error);
+    EXPECT_TRUE(sendingInHook);
+    EXPECT_FALSE(context->isSendingWillSave());
+    EXPECT_FALSE(context->isValidatingAndWritingChanges());
+    EXPECT_EQ(context->saveDate(), nullptr);
+    EXPECT_EQ(fileContents(folder.path("cache.db")), before);
+    HookTask::onWillUpdate = nullptr;
+    ASSERT_TRUE(save());
+    EXPECT_EQ(column("Task", "name"), std::vector<std::string>{"edited"});
 }
 
 TEST_F(VYVSaveTest, InvalidObjectsFailTheSaveWithTheirErrors) {

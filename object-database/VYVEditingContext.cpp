@@ -146,11 +146,7 @@ void VYVEditingContext::_databaseConnectionDidChange(NSNotification*) { reset();
 void VYVEditingContext::reset() {
     Ref<VYVEditingContext> keepAlive(this);
     {
-        _isResetting = true;
-        struct ResettingEnd {
-            bool& flag;
-            ~ResettingEnd() { flag = false; }
-        } resettingEnd{_isResetting};
+        FlagScope resetting(_isResetting);
         NSNotificationCenter::defaultCenter()->postNotificationName_object(VYVEditingContextWillReset, this);
         removeActionsFromUndoManager();
         _objectIDToCommittedPropertySnapshot = nullptr;
@@ -328,11 +324,7 @@ bool VYVEditingContext::processPendingChanges() {
     if (!hasUnprocessedChanges())
         return false;
     Ref<VYVEditingContext> keepAlive(this);
-    _inProcessPendingChanges = true;
-    struct ProcessingEnd {
-        bool& flag;
-        ~ProcessingEnd() { flag = false; }
-    } processingEnd{_inProcessPendingChanges};
+    FlagScope processing(_inProcessPendingChanges);
     doProcessPendingChanges();
     return true;
 }
