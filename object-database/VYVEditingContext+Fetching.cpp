@@ -227,7 +227,7 @@ void VYVEditingContextFillFault(VYVEditingContext* context, VYVObject* object) {
     if (!database->_sqlite()) {
         VYVFillError(&error, VYVFaultError, NS("Unable to fulfill fault."),
                      NS("Cannot prepare fetch for key %@ for query %@ while not connected to a database."), key,
-                     entity->_queryByPrimaryKeyStatementKey());
+                     _queryByPrimaryKeySQL(entity));
         raiseInaccessible(error);
     }
     Ref<VYVSQLStatement> statement = _queryByPrimaryKeyStatement_database(entity, &error, database);

@@ -140,6 +140,23 @@ TEST_F(VYVFetchTest, FaultsFillOnFirstTouchOrFailCleanly) {
         EXPECT_TRUE(exception.reason()->hasPrefix(NS("Unable to fulfill fault: ")));
     }
     EXPECT_TRUE(b->isFault());
+
+    // Without a connection the report names the key and the query's SQL.
+    Ref<VYVEditingContext> unconnected = make<VYVEditingContext>()->initWithDatabase(make<VYVDatabase>(model));
+    VYVObject* c = VYVEditingContextObjectOrFaultForID(unconnected, make<VYVObjectID>(entity("Task"), NS("c")));
+    try {
+        c->valueForKey(NS("rank"));
+        ADD_FAILURE() << "no exception";
+    } catch (const NSException& exception) {
+        EXPECT_NE(exception.reason()->UTF8String().find(
+                      "Cannot prepare fetch for key c for query SELECT persistentIdentifier, added, context, "
+                      "estimate, flagged, folder, name, note, parent, rank FROM Task WHERE persistentIdentifier = ? while "
+                      "not connected to a database."),
+                  std::string::npos)
+            << exception.reason()->UTF8String();
+    }
+    EXPECT_TRUE(c->isFault());
+    unconnected->reset();
 }
 
 TEST_F(VYVFetchTest, ToManyRelationshipsLoadTheirKeysAsFaultsAndSeeUnsavedInserts) {

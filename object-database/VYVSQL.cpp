@@ -119,7 +119,7 @@ bool VYVColumnValueOfType(sqlite3*, VYVSQLStatement* statement, int column, id* 
     default: break;
     }
     VYVFillError(outError, VYVExecutionError, NS("Unable to execute SQL."),
-                 NS("Unable read column %d of type %d for statement '%@'."), column, type, statement->sql());
+                 NS("Unable get value of type %d for result column %d of '%@'."), type, column, statement->sql());
     return false;
 }
 
