@@ -92,7 +92,7 @@ bool fetchRow(sqlite3* sqlite, VYVSQLStatement* statement, void* info, Ref<NSErr
 }
 
 [[noreturn]] void raiseInaccessible(NSError* error) {
-    NSException::raise_format(NSObjectInaccessibleException, NS("Unable to fulfill fault: %@"),
+    NSException::raise_format(NSObjectInaccessibleException, VYVLocalizedString(NS("Unable to fulfill fault: %@")),
                               error ? id(toPropertyList(error)) : id());
 }
 
@@ -225,8 +225,8 @@ void VYVEditingContextFillFault(VYVEditingContext* context, VYVObject* object) {
     Ref<NSError> error;
     NSObject* key = object->objectID()->primaryKey();
     if (!database->_sqlite()) {
-        VYVFillError(&error, VYVFaultError, NS("Unable to fulfill fault."),
-                     NS("Cannot prepare fetch for key %@ for query %@ while not connected to a database."), key,
+        VYVFillError(&error, VYVFaultError, VYVLocalizedString(NS("Unable to fulfill fault.")),
+                     VYVLocalizedString(NS("Cannot prepare fetch for key %@ for query %@ while not connected to a database.")), key,
                      _queryByPrimaryKeySQL(entity));
         raiseInaccessible(error);
     }
@@ -245,14 +245,14 @@ void VYVEditingContextFillFault(VYVEditingContext* context, VYVObject* object) {
             return false;
         VYVObject* registered = fill.context->objectRegisteredForID(objectID);
         if (!registered) {
-            VYVFillError(outError, VYVFaultError, NS("Unable to fulfill fault."),
-                         NS("Fetch for fault returned object with ID '%@' and no such object was registered."), objectID);
+            VYVFillError(outError, VYVFaultError, VYVLocalizedString(NS("Unable to fulfill fault.")),
+                         VYVLocalizedString(NS("Fetch for fault returned object with ID '%@' and no such object was registered.")), objectID);
             return false;
         }
         if (!registered->isFault()) {
-            VYVFillError(outError, VYVFaultError, NS("Unable to fulfill fault."),
-                         NS("Fetch for fault returned object with ID '%@', but that object has already had its fault "
-                            "cleared."),
+            VYVFillError(outError, VYVFaultError, VYVLocalizedString(NS("Unable to fulfill fault.")),
+                         VYVLocalizedString(NS("Fetch for fault returned object with ID '%@', but that object has "
+                                               "already had its fault cleared.")),
                          objectID);
             return false;
         }

@@ -108,12 +108,12 @@ bool VYVEditingContext::_sendWillSave(Ref<NSError>* outError) {
         }
     } catch (const NSException& exception) {
         NSLog(NS("Exception raised while sending -willSave: %@"), exception.reason());
-        VYVFillError(outError, VYVSaveError, NS("Unable to save."), NS("Exception raised while sending -willSave: %@"),
-                     exception.reason());
+        VYVFillError(outError, VYVSaveError, VYVLocalizedString(NS("Unable to save.")),
+                     VYVLocalizedString(NS("Exception raised while sending -willSave: %@")), exception.reason());
         return false;
     }
-    VYVFillError(outError, VYVSaveError, NS("Unable to save."),
-                 NS("Tried 100 times to settle -willSave, but edits kept being made."));
+    VYVFillError(outError, VYVSaveError, VYVLocalizedString(NS("Unable to save.")),
+                 VYVLocalizedString(NS("Tried 100 times to settle -willSave, but edits kept being made.")));
     return false;
 }
 
@@ -134,8 +134,8 @@ bool VYVEditingContext::_validateInsertsAndUpdates(Ref<NSError>* outError) {
         return false;
     }
     KZFillError(outError, VYVErrorDomain, VYVSaveError,
-                {{NSLocalizedDescriptionKey, NS("Unable to save.")},
-                 {NSLocalizedFailureReasonErrorKey, NS("Multiple validation errors occurred while saving.")},
+                {{NSLocalizedDescriptionKey, VYVLocalizedString(NS("Unable to save."))},
+                 {NSLocalizedFailureReasonErrorKey, VYVLocalizedString(NS("Multiple validation errors occurred while saving."))},
                  {VYVDetailedErrorsKey, errors}});
     return false;
 }
