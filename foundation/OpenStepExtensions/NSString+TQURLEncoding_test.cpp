@@ -25,16 +25,6 @@ Ref<NSString> encode(const char* utf8, bool asQuery, bool leaveSlashes, bool lea
                                                                                  asQuery, leaveSlashes, leaveColons);
 }
 
-std::string hex(std::string_view bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 0xF];
-    }
-    return out;
-}
-
 TQFastDecoderState decodeChunk(TQFastDecoderState state, CFStringEncoding encoding, std::string_view bytes,
                                std::u16string& out, NSUInteger capacity) {
     std::vector<unichar> buffer(capacity + 1);
@@ -151,7 +141,7 @@ TEST(TQFastStringDecoder, UTF8AcrossChunksAndMalformedInput) {
     for (const Case& c : cases) {
         std::u16string out;
         decodeChunk({}, kCFStringEncodingUTF8, c.bytes, out, 16);
-        EXPECT_EQ(out, c.expected) << hex(c.bytes);
+        EXPECT_EQ(out, c.expected) << vorn_test::hexOf(c.bytes);
     }
 
     // A character split between calls travels in the state.
@@ -286,7 +276,7 @@ TEST(URLEncoding_Integration, MatchesPythonsUrllib) {
     }
     std::vector<std::string> lines;
     for (const std::string& input : inputs)
-        lines.push_back(hex(input));
+        lines.push_back(vorn_test::hexOf(input));
     const char* script = R"(
 import sys
 from urllib.parse import unquote, quote, quote_plus
@@ -297,16 +287,16 @@ for line in sys.stdin:
         safe = '*@' + ('/' if flags & 1 else '') + (':' if flags & 2 else '')
         quoted = (quote_plus if flags & 4 else quote)(text, safe=safe)
         answers.append(quoted.replace('~', '%7E'))
-    print(' '.join(a.encode('utf-8').hex() for a in answers))
+    print(' '.join(a.encode("utf-8").hex() for a in answers))
 )";
     int status = -1;
     std::vector<std::string> python = vorn_test::runPython(script, lines, &status);
     ASSERT_EQ(status, 0);
     ASSERT_EQ(python.size(), inputs.size());
     for (size_t i = 0; i < inputs.size(); ++i) {
-        std::string expected = hex(text(decode(inputs[i].c_str())));
+        std::string expected = vorn_test::hexOf(text(decode(inputs[i].c_str())));
         for (int flags = 0; flags < 8; ++flags)
-            expected += " " + hex(text(encode(inputs[i].c_str(), flags & 4, flags & 1, flags & 2)));
+            expected += " " + vorn_test::hexOf(text(encode(inputs[i].c_str(), flags & 4, flags & 1, flags & 2)));
         EXPECT_EQ(python[i], expected) << inputs[i];
     }
 }
