@@ -1,7 +1,8 @@
 #pragma once
 // Text encodings: the platform's string encoding numbers, the CoreFoundation encoding numbers
 // that the stored data and the string extensions use, and conversion of UTF-16 text to and from
-// bytes in them. Backed by ICU converters.
+// bytes in them. Backed by ICU converters; an encoding ICU lacks comes from a table of our own
+// (SingleByteEncodingTables.h).
 #include <cstdint>
 #include <optional>
 #include <string>
