@@ -38,7 +38,7 @@ const TypeEntry& typeEntry(int32_t type) {
     return entries[type];
 }
 
-// The exact value of a number; every 64-bit integer and every double converts to it exactly.
+// The exact value of a number.
 long double exactValue(NSNumber* number) {
     switch (number->kind()) {
     case NSNumber::Kind::Unsigned: return static_cast<long double>(number->unsignedLongLongValue());
