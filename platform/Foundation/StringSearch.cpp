@@ -142,6 +142,23 @@ NSRange searchUTF16(std::u16string_view text, std::u16string_view target, NSUInt
     const NSRange notFound{static_cast<NSUInteger>(NSNotFound), 0};
     if (target.empty() || text.empty())
         return notFound;
+    // ASCII folds to itself unless case is ignored, and every unit is a character of its own:
+    // a plain search finds the same match without building folded copies.
+    if (!(options & NSCaseInsensitiveSearch) && isASCII(text) && isASCII(target)) {
+        if (target.size() > text.size())
+            return notFound;
+        size_t position;
+        if (options & NSAnchoredSearch) {
+            position = (options & NSBackwardsSearch) ? text.size() - target.size() : 0;
+            if (text.substr(position, target.size()) != target)
+                return notFound;
+        } else {
+            position = (options & NSBackwardsSearch) ? text.rfind(target) : text.find(target);
+            if (position == std::u16string_view::npos)
+                return notFound;
+        }
+        return NSRange{static_cast<NSUInteger>(position), static_cast<NSUInteger>(target.size())};
+    }
     FoldedText haystack = fold(text, options);
     std::u16string needle = fold(target, options).units;
     const std::u16string& units = haystack.units;
