@@ -119,7 +119,7 @@ void registerItems(NSString* className, NSDictionary* items, NSBundle* bundle, N
 void TQBundleRegistry::registerKnownBundles() {
     readConfigDictionary();
     registerBundles(linkedBundles());
-    registerBundles(bundlesFromStandardPath());
+    registerBundles(_bundlesFromStandardPath());
     registerAdditionalRegistrations();
 }
 
@@ -155,7 +155,7 @@ Ref<NSArray> TQBundleRegistry::standardPath() {
     return registry.standardPath;
 }
 
-Ref<NSArray> TQBundleRegistry::bundlesFromStandardPath() {
+Ref<NSArray> TQBundleRegistry::_bundlesFromStandardPath() {
     Ref<NSMutableSet> ignored = NSMutableSet::set();
     for (const id& object : *knownBundles()) {
         auto* description = cast<NSDictionary>(object);

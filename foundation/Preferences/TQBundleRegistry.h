@@ -37,7 +37,7 @@ public:
     // The user default "SearchPaths" when it is an array, else the configuration's, less the
     // entries "AppWrapper"; worked out once.
     static Ref<NSArray> standardPath();
-    static Ref<NSArray> bundlesFromStandardPath();
+    static Ref<NSArray> _bundlesFromStandardPath();
     // The descriptions of the entries of the folder with a bundle extension ("BundleExtensions",
     // else "tarvel"), in sorted order, leaving out the paths to ignore; null when the folder
     // cannot be listed or has none. A relative folder is taken inside the main bundle.
