@@ -60,7 +60,8 @@ void fillPOSIXError(Ref<NSError>* outError, int error, const std::string& path, 
     auto description = NSString::stringWithFormat(NS("%s %@: %s"), what, pathString.get(), std::strerror(error));
     *outError = NSError::errorWithDomain_code_userInfo(
         NSPOSIXErrorDomain, error,
-        NSDictionary::dictionaryWithPairs({{NSFilePathErrorKey, pathString}, {NSLocalizedDescriptionKey, description}}));
+        NSDictionary::dictionaryWithPairs(
+            {{NSFilePathErrorKey, pathString}, {NSLocalizedDescriptionKey, description}}));
 }
 
 // Makes every missing folder along the path, outermost first.

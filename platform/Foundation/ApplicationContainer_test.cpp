@@ -7,38 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <optional>
 
+#include "platform/Foundation/TestSupport/ScopedEnvironment.h"
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
 
 namespace {
-
-// Sets or clears environment variables for one test and puts the old values back afterwards.
-class ScopedEnvironment {
-public:
-    ~ScopedEnvironment() {
-        for (auto& [name, value] : _saved) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-    }
-    void set(const std::string& name, const char* value) {
-        if (!_saved.count(name)) {
-            const char* old = std::getenv(name.c_str());
-            _saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        if (value)
-            setenv(name.c_str(), value, 1);
-        else
-            unsetenv(name.c_str());
-    }
-
-private:
-    std::map<std::string, std::optional<std::string>> _saved;
-};
 
 mode_t modeOf(const std::string& path) {
     struct stat status;
@@ -52,7 +25,7 @@ protected:
     std::string at(const std::string& relative) const { return folder.root() + "/home/" + relative; }
 
     vorn_test::TemporaryFolder folder{"vornix-container"};
-    ScopedEnvironment environment;
+    vorn_test::ScopedEnvironment environment;
 };
 
 }  // namespace
@@ -71,7 +44,7 @@ TEST(ApplicationContainerPath, FollowsTheEnvironmentInOrder) {
         {nullptr, "relative/data", "/home/someone/.local/share/vornix"},
         {nullptr, nullptr, "/home/someone/.local/share/vornix"},
     };
-    ScopedEnvironment environment;
+    vorn_test::ScopedEnvironment environment;
     environment.set("HOME", "/home/someone");
     for (const Case& c : cases) {
         environment.set("VORNIX_HOME", c.vornixHome);
@@ -116,7 +89,8 @@ TEST_F(ApplicationContainerTest, NarrowsAnOpenTemporaryFolderAndRefusesAnImposto
     ASSERT_TRUE(error);
     EXPECT_TRUE(error->domain()->isEqualToString(NSPOSIXErrorDomain));
     EXPECT_EQ(error->code(), ENOTDIR);
-    EXPECT_TRUE(error->userInfo()->objectForKey(NSFilePathErrorKey)->isEqual(NSString::stringWithUTF8String(at("tmp"))));
+    EXPECT_TRUE(
+        error->userInfo()->objectForKey(NSFilePathErrorKey)->isEqual(NSString::stringWithUTF8String(at("tmp"))));
     EXPECT_FALSE(NSTemporaryDirectory());
 }
 
