@@ -78,9 +78,9 @@ public:
     ZStream& operator=(const ZStream&) = delete;
 
     int open(int level) {
-        int status = _deflating
-                         ? deflateInit2(&stream, level, Z_DEFLATED, kRawDeflateWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY)
-                         : inflateInit2(&stream, kRawDeflateWindowBits);
+        int status = _deflating ? deflateInit2(&stream, level, Z_DEFLATED, kRawDeflateWindowBits, kMemoryLevel,
+                                               Z_DEFAULT_STRATEGY)
+                                : inflateInit2(&stream, kRawDeflateWindowBits);
         _open = status == Z_OK;
         return status;
     }
@@ -112,9 +112,10 @@ private:
 };
 
 Ref<NSData> fail(Ref<NSError>* outError, bool compressing, NSString* suggestion) {
-    KZFillError(outError, TQErrorDomain, kCompressionErrorCode,
-                {{NSLocalizedDescriptionKey, compressing ? NS("Unable to compress data.") : NS("Unable to decompress data.")},
-                 {NSLocalizedRecoverySuggestionErrorKey, suggestion}});
+    KZFillError(
+        outError, TQErrorDomain, kCompressionErrorCode,
+        {{NSLocalizedDescriptionKey, compressing ? NS("Unable to compress data.") : NS("Unable to decompress data.")},
+         {NSLocalizedRecoverySuggestionErrorKey, suggestion}});
     return nullptr;
 }
 
@@ -276,8 +277,8 @@ Ref<NSData> decompressedGzipData_maximumLength_error(NSData* self, NSUInteger ma
         return fail(outError, false, NS("zlib stream is too short"));
     const uint8_t* trailer = self->bytes() + self->length() - 8;
     const uint32_t storedCRC = littleEndian32(trailer), storedLength = littleEndian32(trailer + 4);
-    Ref<NSString> tooLong = NSString::stringWithFormat(
-        NS("Gzip error: decompressed length exceeds the limit of %lu bytes"), maximumLength);
+    Ref<NSString> tooLong =
+        NSString::stringWithFormat(NS("Gzip error: decompressed length exceeds the limit of %lu bytes"), maximumLength);
     if (storedLength > maximumLength)
         return fail(outError, false, tooLong);
 
@@ -302,10 +303,10 @@ Ref<NSData> decompressedGzipData_maximumLength_error(NSData* self, NSUInteger ma
                                                storedCRC, static_cast<uint32_t>(crc)));
     }
     if (storedLength != output.used()) {
-        return fail(outError, false,
-                    NSString::stringWithFormat(
-                        NS("Gzip error: stored length (%lu) does not match decompressed length (%lu)"), storedLength,
-                        static_cast<uint32_t>(output.used())));
+        return fail(
+            outError, false,
+            NSString::stringWithFormat(NS("Gzip error: stored length (%lu) does not match decompressed length (%lu)"),
+                                       storedLength, static_cast<uint32_t>(output.used())));
     }
     return output.finish();
 }
