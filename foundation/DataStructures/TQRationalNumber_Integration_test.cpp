@@ -101,8 +101,9 @@ protected:
         }
         std::uniform_real_distribution<double> mantissa(-1, 1);
         for (int i = 0; i < 300; ++i) {
-            double number = i % 2 ? std::ldexp(mantissa(generator), int(generator() % 90) - 45)
-                                  : double(int64_t(generator() % 20001) - 10000) / std::pow(10.0, double(generator() % 7));
+            double number =
+                i % 2 ? std::ldexp(mantissa(generator), int(generator() % 90) - 45)
+                      : double(int64_t(generator() % 20001) - 10000) / std::pow(10.0, double(generator() % 7));
             doubles.push_back(number);
             char hex[64];
             std::snprintf(hex, sizeof hex, "%a", number);
@@ -143,8 +144,7 @@ TEST_F(TQRationalNumber_Integration, BestApproximationMatchesLimitDenominator) {
         const Approximation& c = approximations[i];
         uint64_t numerator = c.numerator, denominator = c.denominator;
         TQRationalBestApproximation(&numerator, &denominator, c.bound);
-        EXPECT_EQ(std::to_string(numerator) + "/" + std::to_string(denominator), answer(i))
-            << lines[i];
+        EXPECT_EQ(std::to_string(numerator) + "/" + std::to_string(denominator), answer(i)) << lines[i];
     }
 }
 

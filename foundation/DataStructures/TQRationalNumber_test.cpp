@@ -28,7 +28,9 @@ void expectValue(TQRationalNumberStruct value, const Expected& expected, const s
     EXPECT_EQ(TQRationalDescription(value)->UTF8String(), expected.description) << label;
 }
 
-TQRationalNumberStruct ratio(int32_t numerator, int32_t denominator) { return TQRationalFromRatio(numerator, denominator); }
+TQRationalNumberStruct ratio(int32_t numerator, int32_t denominator) {
+    return TQRationalFromRatio(numerator, denominator);
+}
 
 TQRationalNumberStruct inexact(TQRationalNumberStruct value) {
     value.lop = 1;
@@ -56,7 +58,8 @@ TEST(TQRationalNumberStruct, MakesReducedValuesFromRatios) {
         {2147483647, 2147483646, {2147483647, 2147483646, false, false, "2147483647/2147483646"}},
     };
     for (const Case& c : cases)
-        expectValue(ratio(c.numerator, c.denominator), c.expected, std::to_string(c.numerator) + "/" + std::to_string(c.denominator));
+        expectValue(ratio(c.numerator, c.denominator), c.expected,
+                    std::to_string(c.numerator) + "/" + std::to_string(c.denominator));
 }
 
 TEST(TQRationalNumberStruct, MakesValuesFromDoubles) {
@@ -196,9 +199,9 @@ TEST(TQRationalNumber, IsAPlatformNumberWithAFractionInside) {
         TQRationalNumber::initWithBytes_objCType(&copied, "i");
         ADD_FAILURE() << "a wrong type encoding must be refused";
     } catch (const NSException& exception) {
-        EXPECT_NE(exception.reason()->UTF8String().find(
-                      "objCType was \"i\", expecting \"{TQRationalNumberStruct=IIb1b1}\""),
-                  std::string::npos);
+        EXPECT_NE(
+            exception.reason()->UTF8String().find("objCType was \"i\", expecting \"{TQRationalNumberStruct=IIb1b1}\""),
+            std::string::npos);
     }
 }
 

@@ -68,8 +68,9 @@ TEST(TQVersionNumber, ComparesWithMissingComponentsAsZero) {
         NSComparisonResult order;
     };
     const Case cases[] = {
-        {"1.0", "1", NSOrderedSame},       {"1", "1.0.0", NSOrderedSame},       {"1.10", "1.9", NSOrderedDescending},
-        {"1.9", "1.10", NSOrderedAscending}, {"2", "1.99.99", NSOrderedDescending}, {"1.0.1", "1", NSOrderedDescending},
+        {"1.0", "1", NSOrderedSame},           {"1", "1.0.0", NSOrderedSame},
+        {"1.10", "1.9", NSOrderedDescending},  {"1.9", "1.10", NSOrderedAscending},
+        {"2", "1.99.99", NSOrderedDescending}, {"1.0.1", "1", NSOrderedDescending},
         {"v5.1", "5.1.0", NSOrderedSame},
     };
     for (const Case& c : cases) {
@@ -109,7 +110,8 @@ TEST(TQVersionNumber, DescribesItsTextsAndComponents) {
     EXPECT_TRUE(debug->objectForKey(NS("cleanVersionString"))->isEqual(NS("2.1")));
     auto* components = cast<NSArray>(debug->objectForKey(NS("components")));
     ASSERT_TRUE(components);
-    EXPECT_TRUE(components->isEqual(NSArray::arrayWithObjects({NSNumber::numberWithInt(2), NSNumber::numberWithInt(1)})));
+    EXPECT_TRUE(
+        components->isEqual(NSArray::arrayWithObjects({NSNumber::numberWithInt(2), NSNumber::numberWithInt(1)})));
     EXPECT_TRUE(debug->objectForKey(NS("__self__")));
 }
 
@@ -123,8 +125,10 @@ int releaseBits(const char* configured) {
     else
         unsetenv("VORNIX_SYSTEM_VERSION");
     auto bits = [] {
-        return TQVersionNumber::isOperatingSystemiOS50OrLater() | TQVersionNumber::isOperatingSystemiOS51OrLater() << 1 |
-               TQVersionNumber::isOperatingSystemiOS60OrLater() << 2 | TQVersionNumber::isOperatingSystemiOS61OrLater() << 3 |
+        return TQVersionNumber::isOperatingSystemiOS50OrLater() |
+               TQVersionNumber::isOperatingSystemiOS51OrLater() << 1 |
+               TQVersionNumber::isOperatingSystemiOS60OrLater() << 2 |
+               TQVersionNumber::isOperatingSystemiOS61OrLater() << 3 |
                TQVersionNumber::isOperatingSystemiOS7OrLater() << 4;
     };
     int first = bits();
@@ -140,7 +144,7 @@ TEST(TQVersionNumber, ReleaseTestsFollowTheConfiguredSystemVersionOnce) {
         int bits;
     };
     const Case cases[] = {
-        {"4.3.5", 0b00000}, {"5", 0b00001}, {"5.1", 0b00011}, {"6.0.1", 0b00111},
+        {"4.3.5", 0b00000}, {"5", 0b00001}, {"5.1", 0b00011},   {"6.0.1", 0b00111},
         {"6.1", 0b01111},   {"7", 0b11111}, {nullptr, 0b01111}, {"not a version", 0b01111},
     };
     for (const Case& c : cases) {

@@ -21,7 +21,8 @@ using Bytes = std::vector<uint8_t>;
 std::vector<Bytes> samples() {
     std::string text;
     for (int i = 0; text.size() < 300000; ++i)
-        text += "<task id=\"t" + std::to_string(i) + "\"><name>Call \xC3\xA9quipe</name><flagged>false</flagged></task>\n";
+        text +=
+            "<task id=\"t" + std::to_string(i) + "\"><name>Call \xC3\xA9quipe</name><flagged>false</flagged></task>\n";
     std::mt19937 generator(7);
     Bytes noise(200000);
     for (uint8_t& byte : noise)
@@ -59,7 +60,8 @@ TEST(TQCompression_Integration, GzipChecksAndReadsOurMembers) {
     int index = 0;
     for (const Bytes& sample : samples()) {
         for (int level : {-1, 1, 9}) {
-            Ref<NSData> member = compressedDataWithGzipHeader_compressionLevel_error(make<NSData>(sample), true, level, nullptr);
+            Ref<NSData> member =
+                compressedDataWithGzipHeader_compressionLevel_error(make<NSData>(sample), true, level, nullptr);
             ASSERT_TRUE(member);
             std::string path = folder.path("ours-" + std::to_string(index++) + ".gz");
             writeFile(path, member->bytes(), member->length());
@@ -94,7 +96,8 @@ TEST(TQCompression_Integration, PythonInflatesOurRawDeflateStreams) {
     std::vector<std::string> lines;
     for (const Bytes& input : inputs) {
         for (int level : {0, 6, 9}) {
-            Ref<NSData> raw = compressedDataWithGzipHeader_compressionLevel_error(make<NSData>(input), false, level, nullptr);
+            Ref<NSData> raw =
+                compressedDataWithGzipHeader_compressionLevel_error(make<NSData>(input), false, level, nullptr);
             ASSERT_TRUE(raw);
             lines.push_back(hex(raw->bytes(), raw->length()));
         }

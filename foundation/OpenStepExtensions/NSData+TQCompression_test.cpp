@@ -52,8 +52,8 @@ Bytes member(const std::string& text, uint8_t flags, const Bytes& fields) {
     Bytes bytes = {0x1F, 0x8B, 8, flags, 0, 0, 0, 0, 0, 3};
     bytes.insert(bytes.end(), fields.begin(), fields.end());
     bytes.insert(bytes.end(), raw->bytes(), raw->bytes() + raw->length());
-    appendLittleEndian32(bytes, static_cast<uint32_t>(
-                                    crc32(0, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()))));
+    appendLittleEndian32(bytes, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(text.data()),
+                                                            static_cast<uInt>(text.size()))));
     appendLittleEndian32(bytes, static_cast<uint32_t>(text.size()));
     return bytes;
 }
@@ -89,7 +89,8 @@ TEST(TQCompression, MembersReadBackUnchanged) {
 
         Ref<NSData> raw = compressedDataWithGzipHeader_compressionLevel_error(original, false, 1, &error);
         ASSERT_TRUE(raw);
-        EXPECT_EQ(raw->length() + 18, compressedDataWithGzipHeader_compressionLevel_error(original, true, 1, nullptr)->length());
+        EXPECT_EQ(raw->length() + 18,
+                  compressedDataWithGzipHeader_compressionLevel_error(original, true, 1, nullptr)->length());
     }
 }
 
@@ -110,7 +111,8 @@ TEST(TQCompression, ReadsTheOptionalHeaderFieldsAndRefusesExtraFields) {
     wrongHeaderCRC[16] ^= 1;
     expectDecompressionFailure(dataOf(wrongHeaderCRC), invalid);
     expectDecompressionFailure(dataOf(member("extra", 4, {2, 0, 'a', 'b'})), invalid);
-    expectDecompressionFailure(dataOf(Bytes{0x1F, 0x8B, 8, 8, 0, 0, 0, 0, 0, 3, 'n', 'o', ' ', 'e', 'n', 'd'}), invalid);
+    expectDecompressionFailure(dataOf(Bytes{0x1F, 0x8B, 8, 8, 0, 0, 0, 0, 0, 3, 'n', 'o', ' ', 'e', 'n', 'd'}),
+                               invalid);
     expectDecompressionFailure(dataOf(Bytes{0x1F, 0x8B, 7, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0}), invalid);
 }
 
@@ -125,7 +127,8 @@ TEST(TQCompression, ChecksTheTrailerAndTheStream) {
 
     Bytes wrongLength = good;
     wrongLength[wrongLength.size() - 4] += 1;
-    expectDecompressionFailure(dataOf(wrongLength), "Gzip error: stored length (13) does not match decompressed length (12)");
+    expectDecompressionFailure(dataOf(wrongLength),
+                               "Gzip error: stored length (13) does not match decompressed length (12)");
 
     Bytes wrongCRC = good;
     wrongCRC[wrongCRC.size() - 8] ^= 0xFF;
@@ -240,8 +243,8 @@ TEST(TQDataOpenForReading, ReadsAndSeeksWithinTheBytesAndHoldsTheData) {
         long position;
     };
     const Seek seeks[] = {
-        {2, SEEK_CUR, 0, 6},  {-1, SEEK_END, 0, 9}, {0, SEEK_END, 0, 10}, {1, SEEK_END, -1, 10},
-        {-11, SEEK_CUR, -1, 10}, {3, SEEK_SET, 0, 3}, {-1, SEEK_SET, -1, 3}, {11, SEEK_SET, -1, 3},
+        {2, SEEK_CUR, 0, 6},     {-1, SEEK_END, 0, 9}, {0, SEEK_END, 0, 10},  {1, SEEK_END, -1, 10},
+        {-11, SEEK_CUR, -1, 10}, {3, SEEK_SET, 0, 3},  {-1, SEEK_SET, -1, 3}, {11, SEEK_SET, -1, 3},
     };
     for (const Seek& seek : seeks) {
         EXPECT_EQ(fseek(stream, seek.offset, seek.whence), seek.result) << seek.offset << " from " << seek.whence;
