@@ -6,68 +6,24 @@
 #include <libxml/tree.h>
 #include <malloc.h>
 
-#include <cstdio>
-#include <map>
-#include <set>
 #include <string>
 
+#include "bench/RatioReporter.h"
+#include "bench/TransactionDocument.h"
 #include "foundation/XML/TQXMLDocument.h"
 
 namespace {
 
-// Thousands of tasks with attributes, text, dates and nested rich-text notes, about 10 MB.
-const std::string& transactionDocument() {
-    static const std::string document = [] {
-        std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n"
-                          "<vornix xmlns=\"http://example.com/xmlns/vornix/v2\" app-id=\"com.example.vornix\">\n";
-        char buffer[2048];
-        for (int i = 0; xml.size() < 10 * 1024 * 1024; ++i) {
-            std::snprintf(
-                buffer, sizeof buffer,
-                "  <task id=\"t%010d\" op=\"%s\">\n"
-                "    <added order=\"%d\">2012-05-17T10:%02d:12.345Z</added>\n"
-                "    <modified>2013-01-02T03:04:05.678Z</modified>\n"
-                "    <name>Task number %d: call &amp; confirm &lt;appointment&gt; with \xC3\xA9quipe</name>\n"
-                "    <context idref=\"c%04d\"/>\n"
-                "    <project idref=\"p%04d\"/>\n"
-                "    <note>\n"
-                "      <text xmlns=\"http://example.com/xmlns/text/v1\">\n"
-                "        <p><run><lit>Remember to bring the documents for item %d, and ask about the "
-                "schedule for next week.</lit></run></p>\n"
-                "        <p><run><style><value key=\"font-weight\">bold</value></style><lit>Important: "
-                "%d</lit></run></p>\n"
-                "      </text>\n"
-                "    </note>\n"
-                "    <flagged>%s</flagged>\n"
-                "    <estimated-minutes>%d</estimated-minutes>\n"
-                "    <repetition-rule>FREQ=WEEKLY;INTERVAL=%d</repetition-rule>\n"
-                "  </task>\n",
-                i, i % 3 ? "update" : "insert", i, i % 60, i, i % 500, i % 200, i, i, i % 7 ? "false" : "true",
-                (i * 5) % 240, 1 + i % 4);
-            xml += buffer;
-        }
-        xml += "</vornix>\n";
-        return xml;
-    }();
-    return document;
-}
-
-Ref<NSData> transactionData() {
-    static Ref<NSData> data =
-        NSData::dataWithBytes_length(transactionDocument().data(), NSUIntegerFromSize(transactionDocument().size()));
-    return data;
-}
-
 Ref<TQXMLDocument> parseOurs() {
     auto document = make<TQXMLDocument>();
-    if (!document->initWithData_whitespaceBehavior_error(transactionData(), nullptr, nullptr))
+    if (!document->initWithData_whitespaceBehavior_error(vorn_bench::transactionData(), nullptr, nullptr))
         std::abort();
     return document;
 }
 
 void setThroughput(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(transactionDocument().size()));
+                            static_cast<int64_t>(vorn_bench::transactionDocument().size()));
 }
 
 void OursParseAndBuild(benchmark::State& state) {
@@ -77,7 +33,7 @@ void OursParseAndBuild(benchmark::State& state) {
 }
 
 void LibxmlReadMemory(benchmark::State& state) {
-    const std::string& xml = transactionDocument();
+    const std::string& xml = vorn_bench::transactionDocument();
     for (auto _ : state) {
         xmlDocPtr document = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, 0);
         if (!document)
@@ -95,7 +51,7 @@ void OursWrite(benchmark::State& state) {
 }
 
 void LibxmlDocDumpMemory(benchmark::State& state) {
-    const std::string& xml = transactionDocument();
+    const std::string& xml = vorn_bench::transactionDocument();
     xmlDocPtr document = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, 0);
     for (auto _ : state) {
         xmlChar* bytes = nullptr;
@@ -113,39 +69,6 @@ BENCHMARK(LibxmlReadMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(OursWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(LibxmlDocDumpMemory)->Unit(benchmark::kMillisecond);
 
-// Prints the usual table, then each of our figures as a ratio to libxml2's from this run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        // With repetitions, the median stands for the benchmark.
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !_medians.count(run.run_name.function_name))
-                _seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                _seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-                _medians.insert(run.run_name.function_name);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        printRatio("parse and build", "OursParseAndBuild", "LibxmlReadMemory", 2.0);
-        printRatio("write", "OursWrite", "LibxmlDocDumpMemory", 1.0);
-    }
-
-private:
-    void printRatio(const char* what, const std::string& ours, const std::string& baseline, double goal) {
-        if (!_seconds.count(ours) || !_seconds.count(baseline))
-            return;
-        double ratio = _seconds[ours] / _seconds[baseline];
-        std::printf("%s: ours / libxml2 = %.2f (goal at most %.1f)\n", what, ratio, goal);
-    }
-
-    std::map<std::string, double> _seconds;
-    std::set<std::string> _medians;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -154,7 +77,8 @@ int main(int argc, char** argv) {
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    vorn_bench::RatioReporter reporter({{"parse and build", "OursParseAndBuild", "LibxmlReadMemory", "libxml2", 2.0},
+                                        {"write", "OursWrite", "LibxmlDocDumpMemory", "libxml2", 1.0}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

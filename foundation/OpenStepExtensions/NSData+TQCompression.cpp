@@ -89,16 +89,18 @@ public:
         stream.avail_in = static_cast<uInt>(length);
     }
     // Runs one call into the output's free room, adding the bytes it consumed (deflating) or
-    // produced (inflating) to the CRC.
-    int step(OutputBuffer& output, uLong& crc) {
+    // produced (inflating) to the CRC when there is one to keep.
+    int step(OutputBuffer& output, uLong* crc) {
         auto [room, size] = output.room();
         stream.next_out = room;
         stream.avail_out = size;
         const Bytef* input = stream.next_in;
         int status = _deflating ? deflate(&stream, Z_FINISH) : inflate(&stream, Z_SYNC_FLUSH);
         size_t produced = size - stream.avail_out;
-        crc = _deflating ? crc32(crc, input, static_cast<uInt>(stream.next_in - input))
-                         : crc32(crc, room, static_cast<uInt>(produced));
+        if (crc) {
+            *crc = _deflating ? crc32(*crc, input, static_cast<uInt>(stream.next_in - input))
+                              : crc32(*crc, room, static_cast<uInt>(produced));
+        }
         output.advance(produced);
         return status;
     }
@@ -165,7 +167,7 @@ std::optional<long> gzipHeaderLength(FILE* stream) {
         return std::nullopt;
     if (flags & FHCRC) {
         uint8_t stored[2];
-        if (std::fread(stored, 1, 2, stream) != 2 || (stored[0] | stored[1] << 8) != (crc & 0xFFFF))
+        if (std::fread(stored, 1, 2, stream) != 2 || uLong(stored[0] | stored[1] << 8) != (crc & 0xFFFF))
             return std::nullopt;
     }
     return std::ftell(stream);
@@ -236,9 +238,10 @@ Ref<NSData> compressedDataWithGzipHeader_compressionLevel_error(NSData* self, bo
     if (status != Z_OK)
         return fail(outError, true, zlibSuggestion(status, stream.message()));
     stream.setInput(self->bytes(), self->length());
+    // A bare stream has no trailer to carry the CRC.
     uLong crc = crc32(0, nullptr, 0);
     do
-        status = stream.step(output, crc);
+        status = stream.step(output, gzipHeader ? &crc : nullptr);
     while (status == Z_OK);
     if (status != Z_STREAM_END)
         return fail(outError, true, zlibSuggestion(status, stream.message()));
@@ -291,7 +294,7 @@ Ref<NSData> decompressedGzipData_maximumLength_error(NSData* self, NSUInteger ma
     stream.setInput(self->bytes() + start, length);
     uLong crc = crc32(0, nullptr, 0);
     do {
-        status = stream.step(output, crc);
+        status = stream.step(output, &crc);
         if (output.used() > maximumLength)
             return fail(outError, false, tooLong);
     } while (status == Z_OK);
