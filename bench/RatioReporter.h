@@ -1,12 +1,13 @@
 #pragma once
-// Prints Google Benchmark's usual table, then each of our figures as a ratio to its baseline from
-// the same run. With repetitions, the median stands for a benchmark.
+// The usual console table, then each comparison of the run as a ratio of our time to the
+// baseline's. With repetitions, a benchmark's median stands for it.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorn_bench {
@@ -15,9 +16,8 @@ struct Ratio {
     std::string what;
     std::string ours;
     std::string baseline;
-    // How the baseline is named in the printed line.
     std::string baselineName;
-    double goal;
+    double goal;  // the ratio we aim to stay at or below
 };
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -35,6 +35,7 @@ public:
         }
         ConsoleReporter::ReportRuns(runs);
     }
+
     void Finalize() override {
         ConsoleReporter::Finalize();
         for (const Ratio& ratio : _ratios) {

@@ -44,13 +44,7 @@ void writeFile(const std::string& path, const void* bytes, size_t length) {
 int run(const std::string& command) { return std::system(command.c_str()); }
 
 std::string hex(const uint8_t* bytes, size_t length) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (size_t i = 0; i < length; ++i) {
-        text.push_back(digits[bytes[i] >> 4]);
-        text.push_back(digits[bytes[i] & 15]);
-    }
-    return text;
+    return vorn_test::hexOf(std::string_view(reinterpret_cast<const char*>(bytes), length));
 }
 
 }  // namespace

@@ -26,27 +26,17 @@ for line in sys.stdin:
                    for key, values in groups.items()))
 )";
 
-std::string hex(const std::string& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char c : bytes) {
-        text.push_back(digits[c >> 4]);
-        text.push_back(digits[c & 15]);
-    }
-    return text;
-}
-
 // The parameters in the oracle's form: hexadecimal UTF-8, keys in order with their values.
 std::string ourAnswer(const std::string& query) {
     Ref<TQMultiValueDictionary> parameters = parametersFromQueryString(NSString::stringWithUTF8String(query));
     std::string answer;
     Ref<NSArray> keys = parameters->allKeys();
     for (const id& key : *keys) {
-        answer += (answer.empty() ? "" : ";") + hex(cast<NSString>(key)->UTF8String()) + ":";
+        answer += (answer.empty() ? "" : ";") + vorn_test::hexOf(cast<NSString>(key)->UTF8String()) + ":";
         bool first = true;
         for (const id& value : *parameters->arrayForKey(key)) {
             auto* string = cast<NSString>(value);
-            answer += (first ? "" : ",") + hex(string ? string->UTF8String() : "");
+            answer += (first ? "" : ",") + vorn_test::hexOf(string ? string->UTF8String() : "");
             first = false;
         }
     }
