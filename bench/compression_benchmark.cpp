@@ -2,7 +2,8 @@
 // beside zlib's own compress2 of the same bytes at the same level in the same run, and beside
 // zlib driven by hand with our stream parameters (raw deflate with memory level 9, where compress2
 // uses 8, plus the CRC-32 a gzip member carries), which shows what the wrapper itself costs. The
-// figures that matter are the ratios printed at the end.
+// figures that matter are the ratios printed at the end. On a busy machine run it with
+// --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 

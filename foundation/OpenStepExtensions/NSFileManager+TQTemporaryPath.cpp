@@ -49,14 +49,16 @@ void fillMoveError(Ref<NSError>* outError, int error, const char* function, NSSt
                 {{NSLocalizedDescriptionKey, NSString::stringWithFormat(NS("Unable to move '%@' to '%@'"), from, to)}});
 }
 
-// Flushes a file or a folder to disk; a folder's entry changes (renames) are made durable this way.
-bool syncToDisk(const std::string& path, int flags) {
+// Flushes a file or a folder to disk (a folder's renames are made durable this way): 0, or the
+// error of a flush that failed. What cannot be opened for reading cannot be flushed either, and
+// is left to the system.
+int syncToDisk(const std::string& path, int flags) {
     int descriptor = open(path.c_str(), flags | O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
-        return false;
-    bool synced = fsync(descriptor) == 0;
+        return 0;
+    int error = fsync(descriptor) == 0 ? 0 : errno;
     close(descriptor);
-    return synced;
+    return error;
 }
 
 void syncFolderOf(NSString* path) { syncToDisk(bytesOf(folderOf(path)), O_DIRECTORY); }
@@ -286,8 +288,8 @@ bool exchangeFileAtPath_withFileAtPath_deleteOriginal_error(NSFileManager* self,
             return false;
     }
     // The new bytes reach the disk before the name points at them.
-    if (!syncToDisk(bytesOf(replacement), 0)) {
-        fillMoveError(outError, errno, "fsync", replacement, originalPath);
+    if (int error = syncToDisk(bytesOf(replacement), 0)) {
+        fillMoveError(outError, error, "fsync", replacement, originalPath);
         return false;
     }
 
