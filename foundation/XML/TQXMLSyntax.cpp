@@ -2,9 +2,12 @@
 
 #include <unicode/utf16.h>
 
+#include <array>
+#include <cstdint>
+
 namespace {
 
-bool isNameStartCharacter(UChar32 c) {
+constexpr bool isNameStartCharacter(UChar32 c) {
     if (c < 0x80)
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
     return (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
@@ -13,12 +16,21 @@ bool isNameStartCharacter(UChar32 c) {
            (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
 }
 
-bool isNameCharacter(UChar32 c) {
+constexpr bool isNameCharacter(UChar32 c) {
     return isNameStartCharacter(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == 0xB7 ||
            (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
 
-// Whether the text is a name; counts its colons and notes where the first stands.
+// For each ASCII character: 1 when it may start a name, 2 when it may stand later in one.
+constexpr auto kASCIINameClasses = [] {
+    std::array<uint8_t, 128> classes{};
+    for (char16_t c = 0; c < 128; ++c)
+        classes[c] = (isNameStartCharacter(c) ? 1 : 0) | (isNameCharacter(c) ? 2 : 0);
+    return classes;
+}();
+
+// Whether the text is a name; counts its colons and notes where the first stands. Names are
+// mostly ASCII, which a table answers.
 bool scanName(std::u16string_view name, size_t& colons, size_t& firstColon) {
     colons = 0;
     firstColon = 0;
@@ -27,10 +39,16 @@ bool scanName(std::u16string_view name, size_t& colons, size_t& firstColon) {
         return false;
     for (int32_t offset = 0; offset < length;) {
         int32_t start = offset;
-        UChar32 c;
-        U16_NEXT(name.data(), offset, length, c);
-        if (U_IS_SURROGATE(c) || !(start == 0 ? isNameStartCharacter(c) : isNameCharacter(c)))
-            return false;
+        UChar32 c = name[static_cast<size_t>(offset)];
+        if (c < 0x80) {
+            ++offset;
+            if (!(kASCIINameClasses[static_cast<size_t>(c)] & (start == 0 ? 1 : 2)))
+                return false;
+        } else {
+            U16_NEXT(name.data(), offset, length, c);
+            if (U_IS_SURROGATE(c) || !(start == 0 ? isNameStartCharacter(c) : isNameCharacter(c)))
+                return false;
+        }
         if (c == ':' && colons++ == 0)
             firstColon = static_cast<size_t>(start);
     }

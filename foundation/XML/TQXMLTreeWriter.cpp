@@ -1,5 +1,7 @@
 #include "foundation/XML/TQXMLTreeWriter.h"
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "foundation/Base/KZError.h"
@@ -115,9 +117,14 @@ private:
         return true;
     }
 
+    // A document repeats a few name objects (a parsed one shares them between its elements), and
+    // the tree stands still while it is written, so names found good are remembered by identity.
     bool checkName(NSString* name, NSString* kind, Ref<NSError>* outError) {
-        if (name && TQXMLIsQualifiedName(name->characters()))
+        NSString*& remembered = _goodNames[(reinterpret_cast<uintptr_t>(name) >> 4) % _goodNames.size()];
+        if (name && (remembered == name || TQXMLIsQualifiedName(name->characters()))) {
+            remembered = name;
             return true;
+        }
         return TQXMLFailUnwritable(outError, NSString::stringWithFormat(NS("The %@ name \"%@\" is not an XML name."), kind,
                                                                         name ? name : NS("")));
     }
@@ -175,6 +182,7 @@ private:
     CFStringEncoding _encoding;
     TQXMLDocument* _document;
     std::vector<OpenElement> _stack;
+    std::array<NSString*, 64> _goodNames{};
 };
 
 }  // namespace
