@@ -2,6 +2,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -357,16 +358,11 @@ private:
     // turn a literal one into a line feed.
     std::optional<std::string> escaped(NSString* string) {
         std::u16string_view characters = string->characters();
-        const char16_t* end = characters.data() + characters.size();
-        for (const char16_t* c = characters.data(); c < end; ++c) {
-            if (*c >= 0x20 && *c < 0xD800)
-                continue;
-            if (*c >= 0xD800 && *c <= 0xDBFF && c + 1 < end && c[1] >= 0xDC00 && c[1] <= 0xDFFF) {
-                ++c;
-                continue;
-            }
-            if ((*c < 0x20 && *c != '\t' && *c != '\n' && *c != '\r') || *c == 0xFFFE || *c == 0xFFFF ||
-                (*c >= 0xD800 && *c <= 0xDFFF))
+        for (size_t i = 0; i < characters.size(); ++i) {
+            char16_t c = characters[i];
+            if (U16_IS_LEAD(c) && i + 1 < characters.size() && U16_IS_TRAIL(characters[i + 1]))
+                ++i;
+            else if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || U16_IS_SURROGATE(c) || c >= 0xFFFE)
                 return fail("a string holds a character that XML cannot carry");
         }
         std::string utf8 = string->UTF8String();
