@@ -1,32 +1,32 @@
 #pragma once
-// The usual console table, then each named ratio of two benchmarks' times from the same run: the
-// figures that matter, since absolute times say more about the machine than about the code. With
-// repetitions, the median stands for a benchmark. Benchmarks are named as on the command line,
-// "Function" or "Function/argument".
+// The usual console table, then each comparison of the run as a ratio of our time to the
+// baseline's. With repetitions, a benchmark's median stands for it.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
+
+namespace vorn_bench {
+
+struct Ratio {
+    std::string what;
+    std::string ours;
+    std::string baseline;
+    std::string baselineName;
+    double goal;  // the ratio we aim to stay at or below
+};
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    struct Ratio {
-        std::string what;
-        std::string numerator;
-        std::string denominator;
-        std::string note;
-    };
-
     explicit RatioReporter(std::vector<Ratio> ratios) : _ratios(std::move(ratios)) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            std::string name = run.run_name.function_name;
-            if (!run.run_name.args.empty())
-                name += "/" + run.run_name.args;
+            std::string name = nameOf(run);
             if (run.run_type == Run::RT_Iteration && !_medians.count(name))
                 _seconds[name] = run.GetAdjustedRealTime();
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
@@ -40,15 +40,24 @@ public:
     void Finalize() override {
         ConsoleReporter::Finalize();
         for (const Ratio& ratio : _ratios) {
-            if (!_seconds.count(ratio.numerator) || !_seconds.count(ratio.denominator))
+            if (!_seconds.count(ratio.ours) || !_seconds.count(ratio.baseline))
                 continue;
-            std::printf("%s = %.2f %s\n", ratio.what.c_str(), _seconds[ratio.numerator] / _seconds[ratio.denominator],
-                        ratio.note.c_str());
+            std::printf("%s: ours / %s = %.2f (goal at most %.1f)\n", ratio.what.c_str(), ratio.baselineName.c_str(),
+                        _seconds[ratio.ours] / _seconds[ratio.baseline], ratio.goal);
         }
     }
 
 private:
+    // A benchmark run with an argument is named as on the command line: "Function/argument".
+    static std::string nameOf(const Run& run) {
+        if (run.run_name.args.empty())
+            return run.run_name.function_name;
+        return run.run_name.function_name + "/" + run.run_name.args;
+    }
+
     std::vector<Ratio> _ratios;
     std::map<std::string, double> _seconds;
     std::set<std::string> _medians;
 };
+
+}  // namespace vorn_bench

@@ -1,9 +1,9 @@
 // How the cost of reading and writing grows with the input, where hostile input once made it
-// grow faster than the input: one tag with many attributes (loaded as a document and read by the
-// pull reader), property lists whose collections share members, and reading a large file. Each
-// "growth" figure is the time for four times the input over the time for the input: about 4
-// where the cost is linear, about 16 where it is quadratic. libxml2 2.9 itself checks a tag's
-// attributes for duplicates pairwise, so its own parse of the same bytes is measured beside ours.
+// grow faster than the input: one tag with many attributes (taken by the document and copied by
+// the pull reader), property lists whose collections share members, and reading a large file.
+// The growth figures compare four times the input with the input: about 4 where the cost is
+// linear, about 16 where it is quadratic. libxml2 2.9 itself checks a tag's attributes for
+// duplicates pairwise, so whole document loads are compared with libxml2's own parse.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <libxml/parser.h>
@@ -152,19 +152,17 @@ BENCHMARK(PlainReadOfFile)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     const std::string few = "/" + std::to_string(kFewAttributes), many = "/" + std::to_string(kManyAttributes);
-    RatioReporter reporter({
-        {"document taking one tag's attributes: growth", "DocumentTakesAttributes" + many,
-         "DocumentTakesAttributes" + few, "(4 is linear)"},
-        {"pull reader copying one tag's attributes: growth", "ReaderCopiesAttributes" + many,
-         "ReaderCopiesAttributes" + few, "(4 is linear)"},
-        {"document loading one tag: growth", "DocumentLoadsAttributes" + many, "DocumentLoadsAttributes" + few,
-         "(libxml2's own check is quadratic)"},
-        {"libxml2 loading one tag: growth", "LibxmlLoadsAttributes" + many, "LibxmlLoadsAttributes" + few, ""},
-        {"document loading one tag: ours / libxml2", "DocumentLoadsAttributes" + many, "LibxmlLoadsAttributes" + many,
-         ""},
-        {"binary property list of shared levels: 64 levels / 16 levels", "BinaryPropertyListWritesSharedLevels/64",
-         "BinaryPropertyListWritesSharedLevels/16", "(4 is linear)"},
-        {"reading a 50 MB file: ours / one read", "DataReadsFile", "PlainReadOfFile", ""},
+    const std::string fewName = std::to_string(kFewAttributes) + " attributes";
+    vorn_bench::RatioReporter reporter({
+        {"document taking one tag's " + std::to_string(kManyAttributes) + " attributes",
+         "DocumentTakesAttributes" + many, "DocumentTakesAttributes" + few, fewName, 5.0},
+        {"pull reader copying one tag's " + std::to_string(kManyAttributes) + " attributes",
+         "ReaderCopiesAttributes" + many, "ReaderCopiesAttributes" + few, fewName, 5.0},
+        {"document loading one tag of " + std::to_string(kManyAttributes) + " attributes",
+         "DocumentLoadsAttributes" + many, "LibxmlLoadsAttributes" + many, "libxml2's own parse", 1.0},
+        {"binary property list of 64 shared levels", "BinaryPropertyListWritesSharedLevels/64",
+         "BinaryPropertyListWritesSharedLevels/16", "16 levels", 5.0},
+        {"reading a 50 MB file", "DataReadsFile", "PlainReadOfFile", "one read", 1.2},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

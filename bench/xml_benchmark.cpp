@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "RatioReporter.h"
+#include "bench/RatioReporter.h"
 #include "foundation/XML/TQXMLDocument.h"
 
 namespace {
@@ -120,10 +120,8 @@ int main(int argc, char** argv) {
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({
-        {"parse and build: ours / libxml2", "OursParseAndBuild", "LibxmlReadMemory", "(goal at most 2.0)"},
-        {"write: ours / libxml2", "OursWrite", "LibxmlDocDumpMemory", "(goal at most 1.0)"},
-    });
+    vorn_bench::RatioReporter reporter({{"parse and build", "OursParseAndBuild", "LibxmlReadMemory", "libxml2", 2.0},
+                                        {"write", "OursWrite", "LibxmlDocDumpMemory", "libxml2", 1.0}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
