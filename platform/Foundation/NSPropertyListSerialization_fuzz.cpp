@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include "platform/Foundation/Foundation.h"
 #include "platform/Foundation/NSPropertyListSerialization.h"
@@ -30,42 +32,68 @@ uint64_t spelledOutCount(NSObject* value, std::unordered_map<NSObject*, uint64_t
     return count;
 }
 
+struct PairHash {
+    size_t operator()(const std::pair<NSObject*, NSObject*>& pair) const {
+        return std::hash<NSObject*>()(pair.first) * 31 + std::hash<NSObject*>()(pair.second);
+    }
+};
+
 // Equal, where not a number counts as equal to itself and, in the XML form, dates keep only
-// whole seconds.
-bool same(NSObject* a, NSObject* b, bool wholeSeconds) {
-    if (auto* number = cast<NSNumber>(a)) {
-        auto* other = cast<NSNumber>(b);
-        return other && (number->isEqual(other) || (std::isnan(number->doubleValue()) && std::isnan(other->doubleValue())));
+// whole seconds. Collections found equal are remembered as pairs, since shared members would
+// otherwise be compared once for every path to them.
+class Comparison {
+public:
+    explicit Comparison(bool wholeSeconds) : _wholeSeconds(wholeSeconds) {}
+
+    bool same(NSObject* a, NSObject* b) {
+        if (auto* number = cast<NSNumber>(a)) {
+            auto* other = cast<NSNumber>(b);
+            return other &&
+                   (number->isEqual(other) || (std::isnan(number->doubleValue()) && std::isnan(other->doubleValue())));
+        }
+        if (auto* date = cast<NSDate>(a)) {
+            auto* other = cast<NSDate>(b);
+            double seconds = date->timeIntervalSinceReferenceDate();
+            return other && (date->isEqual(other) || std::isnan(seconds) ||
+                             (_wholeSeconds && std::floor(seconds) == other->timeIntervalSinceReferenceDate()));
+        }
+        auto* array = cast<NSArray>(a);
+        auto* dictionary = cast<NSDictionary>(a);
+        if (!array && !dictionary)
+            return a->isEqual(b);
+        if (_equal.count({a, b}))
+            return true;
+        bool equal = array ? sameArrays(array, cast<NSArray>(b)) : sameDictionaries(dictionary, cast<NSDictionary>(b));
+        if (equal)
+            _equal.insert({a, b});
+        return equal;
     }
-    if (auto* date = cast<NSDate>(a)) {
-        auto* other = cast<NSDate>(b);
-        double seconds = date->timeIntervalSinceReferenceDate();
-        return other && (date->isEqual(other) || std::isnan(seconds) ||
-                         (wholeSeconds && std::floor(seconds) == other->timeIntervalSinceReferenceDate()));
-    }
-    if (auto* array = cast<NSArray>(a)) {
-        auto* other = cast<NSArray>(b);
+
+private:
+    bool sameArrays(NSArray* array, NSArray* other) {
         if (!other || other->count() != array->count())
             return false;
         for (NSUInteger i = 0; i < array->count(); ++i) {
-            if (!same(array->objectAtIndex(i), other->objectAtIndex(i), wholeSeconds))
+            if (!same(array->objectAtIndex(i), other->objectAtIndex(i)))
                 return false;
         }
         return true;
     }
-    if (auto* dictionary = cast<NSDictionary>(a)) {
-        auto* other = cast<NSDictionary>(b);
+
+    bool sameDictionaries(NSDictionary* dictionary, NSDictionary* other) {
         if (!other || other->count() != dictionary->count())
             return false;
         for (const auto& entry : *dictionary) {
             NSObject* value = other->objectForKey(entry.key);
-            if (!value || !same(entry.value, value, wholeSeconds))
+            if (!value || !same(entry.value, value))
                 return false;
         }
         return true;
     }
-    return a->isEqual(b);
-}
+
+    bool _wholeSeconds;
+    std::unordered_set<std::pair<NSObject*, NSObject*>, PairHash> _equal;
+};
 
 void roundTrip(NSObject* plist, NSPropertyListFormat format) {
     Ref<NSError> error;
@@ -76,7 +104,7 @@ void roundTrip(NSObject* plist, NSPropertyListFormat format) {
         return;
     }
     id back = NSPropertyListSerialization::propertyListWithData_options_format_error(data, 0, nullptr, nullptr);
-    if (!back || !same(plist, back, format == NSPropertyListXMLFormat_v1_0))
+    if (!back || !Comparison(format == NSPropertyListXMLFormat_v1_0).same(plist, back))
         __builtin_trap();
 }
 
