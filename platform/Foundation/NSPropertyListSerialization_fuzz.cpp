@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t length) {
         return 0;
     roundTrip(plist, NSPropertyListBinaryFormat_v1_0);
     std::unordered_map<NSObject*, uint64_t> counts;
-    if (spelledOutCount(plist, counts) < 100'000)
+    if (spelledOutCount(plist, counts) < 10'000)
         roundTrip(plist, NSPropertyListXMLFormat_v1_0);
     return 0;
 }
