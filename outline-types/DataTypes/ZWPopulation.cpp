@@ -26,6 +26,7 @@ namespace {
     registerMethod<&ZWPopulation::compareByPopulation>(cls, "compareByPopulation:");
     registerMethod<&ZWPopulation::compareByTotalPopulation>(cls, "compareByTotalPopulation:");
     registerMethod<&ZWPopulation::compareByMissingPopulation>(cls, "compareByMissingPopulation:");
+    registerMethod<&ZWPopulation::compareByFractionFull>(cls, "compareByFractionFull:");
     return true;
 }();
 
@@ -105,6 +106,28 @@ NSComparisonResult ZWPopulation::compareByTotalPopulation(NSObject* other) const
 NSComparisonResult ZWPopulation::compareByMissingPopulation(NSObject* other) const {
     auto* population = cast<ZWPopulation>(other);
     return population ? compareCounts(missingPopulation(), population->missingPopulation()) : NSOrderedAscending;
+}
+
+TQRationalNumberStruct ZWPopulation::rationalValue() const {
+    constexpr uint64_t largest = 2147483647;
+    if (population() > largest) {
+        NSException::raise_format(NSInvalidArgumentException,
+                                  NS("Cannot convert population of %qu (which is greater than %d) to a rational"),
+                                  population(), static_cast<int32_t>(largest));
+    }
+    if (totalPopulation() > largest) {
+        NSException::raise_format(NSInvalidArgumentException,
+                                  NS("Cannot convert population total of %qu (which is greater than %d) to a rational"),
+                                  totalPopulation(), static_cast<int32_t>(largest));
+    }
+    return TQRationalFromRatio(static_cast<int32_t>(population()), static_cast<int32_t>(totalPopulation()));
+}
+
+NSComparisonResult ZWPopulation::compareByFractionFull(NSObject* other) const {
+    auto* population = cast<ZWPopulation>(other);
+    if (!population)
+        return NSOrderedAscending;
+    return static_cast<NSComparisonResult>(TQRationalCompare(rationalValue(), population->rationalValue()));
 }
 
 Ref<NSString> ZWPopulation::description() {

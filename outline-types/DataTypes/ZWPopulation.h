@@ -12,6 +12,7 @@
 // count. Counts are unsigned 64-bit in every interface.
 #include <cstdint>
 
+#include "foundation/DataStructures/TQRationalNumberStruct.h"
 #include "platform/Foundation/NSObject.h"
 
 class NSString;
@@ -46,6 +47,9 @@ public:
     // The sums of the populations and of the totals, under the same class choice and checks
     // as newPopulation_ofTotal; nothing counts as 0 of 0.
     Ref<ZWPopulation> newPopulationByAddingPopulation(ZWPopulation* other) const;
+    // population / total in lowest terms; raises NSInvalidArgumentException for a count above
+    // 2^31 - 1, which no rational holds.
+    TQRationalNumberStruct rationalValue() const;
 
     // Equal to any population of the same counts, whatever its class.
     bool isEqual(NSObject* other) override;
@@ -54,6 +58,8 @@ public:
     NSComparisonResult compareByPopulation(NSObject* other) const;
     NSComparisonResult compareByTotalPopulation(NSObject* other) const;
     NSComparisonResult compareByMissingPopulation(NSObject* other) const;
+    // By the fractions population / total, as rationals.
+    NSComparisonResult compareByFractionFull(NSObject* other) const;
 
     id copy() override { return this; }
     // "<ZWPopulation_uint8_t: 0x... -- 3 of 5>"

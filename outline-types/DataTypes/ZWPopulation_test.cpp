@@ -128,6 +128,38 @@ TEST(ZWPopulation, EqualityHashingAndComparisons) {
     EXPECT_EQ(sorted->objectAtIndex(0), ZWOneOfOnePopulation::shared());
     EXPECT_EQ(sorted->objectAtIndex(2), twoOfFive.get());
 
+    EXPECT_EQ(twoOfFive->compareByFractionFull(threeOfFour), NSOrderedAscending);
+    EXPECT_EQ(ZWPopulation::newPopulation_ofTotal(2, 4)->compareByFractionFull(ZWPopulation::newPopulation_ofTotal(3, 6)),
+              NSOrderedSame);
+    EXPECT_EQ(ZWZeroOfOnePopulation::shared()->compareByFractionFull(ZWZeroOfZeroPopulation::shared()), NSOrderedSame);
+    EXPECT_EQ(twoOfFive->compareByFractionFull(NS("half")), NSOrderedAscending);
+
     std::string description = threeOfFive->description()->UTF8String();
     EXPECT_TRUE(std::regex_match(description, std::regex("<ZWPopulation_uint8_t: 0x[0-9a-f]+ -- 3 of 5>"))) << description;
+}
+
+TEST(ZWPopulation, RationalValuesStopAt31Bits) {
+    TQRationalNumberStruct half = ZWPopulation::newPopulation_ofTotal(3, 6)->rationalValue();
+    EXPECT_EQ(half.numerator, 1u);
+    EXPECT_EQ(half.denominator, 2u);
+    TQRationalNumberStruct zero = ZWPopulation::newPopulation_ofTotal(0, 7)->rationalValue();
+    EXPECT_EQ(zero.numerator, 0u);
+    EXPECT_EQ(zero.denominator, 0u);
+    TQRationalNumberStruct whole = ZWPopulation::newPopulation_ofTotal(2147483647, 2147483647)->rationalValue();
+    EXPECT_EQ(whole.numerator, 1u);
+
+    auto reasonOfRational = [](uint64_t population, uint64_t total) {
+        try {
+            ZWPopulation::newPopulation_ofTotal(population, total)->rationalValue();
+        } catch (const NSException& exception) {
+            return std::string(exception.reason()->UTF8String());
+        }
+        return std::string();
+    };
+    EXPECT_EQ(reasonOfRational(2147483648, 2147483648),
+              "Cannot convert population of 2147483648 (which is greater than 2147483647) to a rational");
+    EXPECT_EQ(reasonOfRational(5, 2147483648),
+              "Cannot convert population total of 2147483648 (which is greater than 2147483647) to a rational");
+    EXPECT_THROW(ZWPopulation::newPopulation_ofTotal(5, 2147483648)->compareByFractionFull(ZWOneOfOnePopulation::shared()),
+                 NSException);
 }

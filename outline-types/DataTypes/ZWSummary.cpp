@@ -48,10 +48,13 @@ id ZWConcreteSummary::createSummaryForObject_summaryKeyPath_modelKeyPath_childOb
                                                                                     NSString* summaryKeyPath,
                                                                                     NSString* modelKeyPath,
                                                                                     NSArray* children) const {
+    // Summary keys are single keys; reading them as such skips splitting a path.
+    bool singleKey = summaryKeyPath->characters().find(u'.') == std::u16string_view::npos;
     ZWSummaryCallbacks callbacks{
         [object, modelKeyPath] { return object ? object->valueForKeyPath(modelKeyPath) : id(); },
-        [children, summaryKeyPath](NSUInteger index) {
-            return children->objectAtIndex(index)->valueForKeyPath(summaryKeyPath);
+        [children, summaryKeyPath, singleKey](NSUInteger index) {
+            NSObject* child = children->objectAtIndex(index);
+            return singleKey ? child->valueForKey(summaryKeyPath) : child->valueForKeyPath(summaryKeyPath);
         }};
     return createSummarizedValueWithCallbacks_objectCount(callbacks, children ? children->count() : 0);
 }
