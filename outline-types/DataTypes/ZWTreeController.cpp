@@ -10,6 +10,7 @@
 #include "outline-types/DataTypes/NSSortDescriptor+ZWExtensions.h"
 #include "outline-types/DataTypes/ZWTreeErrors.h"
 #include "platform/Foundation/Class.h"
+#include "platform/Foundation/KeyValueCoding.h"
 #include "platform/Foundation/MergeSort.h"
 #include "platform/Foundation/NSError.h"
 #include "platform/Foundation/NSKeyValueObserving.h"
@@ -18,6 +19,12 @@
 #include "platform/Foundation/NSObject+NSDelayedPerforming.h"
 
 VORN_DEFINE_CLASS(ZWTreeController, TQObject)
+VORN_PROPERTIES(ZWTreeController, VORN_PROPERTY(content, &ZWTreeController::content, &ZWTreeController::setContent),
+                VORN_READONLY_PROPERTY(rootNode, &ZWTreeController::rootNode),
+                VORN_PROPERTY(selectedNodes, &ZWTreeController::selectedNodes, &ZWTreeController::setSelectedNodes),
+                VORN_READONLY_PROPERTY(topSelectedNodes, &ZWTreeController::topSelectedNodes),
+                VORN_READONLY_PROPERTY(selectedObjects, &ZWTreeController::selectedObjects),
+                VORN_READONLY_PROPERTY(canDeleteSelectedNodes, &ZWTreeController::canDeleteSelectedNodes))
 
 namespace {
 

@@ -173,3 +173,83 @@ TEST(ZWTreeController, DeletingWhenNothingMayBeDeletedFailsWithCode3) {
     EXPECT_FALSE(controller->deleteNodes_selectingNode_error(nodes, nullptr, nullptr));
     controller->setContent(nullptr);
 }
+
+TEST(ZWTreeController, ASelectedNodeWhoseObjectMovedIsReplacedAfterThePass) {
+    SmallOutline outline;
+    // The path of an item is found by searching the model from the root.
+    outline.controller->pathForObject = [&outline](NSObject* object) -> Ref<NSArray> {
+        std::function<bool(OutlineItem*, NSMutableArray*)> search = [&](OutlineItem* from, NSMutableArray* path) {
+            Ref<NSArray> children = from->children()->allObjects();
+            for (const id& child : *children) {
+                path->addObject(child);
+                if (child.get() == object || search(static_cast<OutlineItem*>(child.get()), path))
+                    return true;
+                path->removeLastObject();
+            }
+            return false;
+        };
+        Ref<NSMutableArray> path = NSMutableArray::array();
+        return search(outline.root, path) ? Ref<NSArray>(path) : nullptr;
+    };
+    ZWTreeNode* before = outline.node(outline.a1);
+    outline.controller->setSelectedNodes(NSSet::setWithObject(before));
+    Ref<OutlineItem> moving = outline.a1;
+    outline.a->removeChild(moving);
+    outline.b->addChild(moving);
+    runLoopTurn();
+    ASSERT_EQ(outline.controller->selectedNodes()->count(), 1u);
+    auto* after = static_cast<ZWTreeNode*>(outline.controller->selectedNodes()->anyObject());
+    EXPECT_NE(after, before);
+    EXPECT_EQ(itemOf(after), moving.get());
+    EXPECT_EQ(itemOf(after->parentNode()), outline.b);
+    EXPECT_TRUE(outline.controller->selectedObjects()->containsObject(moving));
+    EXPECT_EQ(outline.controller->nodeForObject(moving), after);
+}
+
+TEST(ZWTreeController, SelectionChangesAreAnnouncedWithTheirDependents) {
+    SmallOutline outline;
+    struct Counter : NSObject {
+        std::vector<std::string> keys;
+        void observeValueForKeyPath_ofObject_change_context(NSString* keyPath, NSObject*, NSDictionary*, void*) override {
+            keys.push_back(keyPath->UTF8String());
+        }
+    };
+    Ref<Counter> counter = make<Counter>();
+    for (NSString* key : {NS("selectedNodes"), NS("topSelectedNodes"), NS("selectedObjects")})
+        outline.controller->addObserver_forKeyPath_options_context(counter, key, NSKeyValueObservingOptionNew, nullptr);
+    ZWTreeNode* a = outline.node(outline.a);
+    ZWTreeNode* a1 = outline.node(outline.a1);
+    outline.controller->addSelectedNodesObject(a);
+    outline.controller->addSelectedNodesObject(a);
+    EXPECT_EQ(counter->keys.size(), 3u) << "one change of the selection and its two observed dependents";
+    outline.controller->addSelectedNodes(NSSet::setWithObjects({a, a1}));
+    EXPECT_EQ(outline.controller->topSelectedNodes()->count(), 1u);
+    EXPECT_TRUE(outline.controller->canDeleteSelectedNodes());
+    outline.controller->removeSelectedNodes(NSSet::setWithObject(outline.node(outline.b)));
+    EXPECT_EQ(counter->keys.size(), 6u) << "removing what is not selected announces nothing";
+    outline.controller->setSelectedNodes(NSSet::setWithObjects({a, a1}));
+    EXPECT_EQ(counter->keys.size(), 6u) << "the same selection again announces nothing";
+    outline.controller->setSelectedNodes(nullptr);
+    EXPECT_EQ(outline.controller->selectedNodes()->count(), 0u);
+    EXPECT_TRUE(ZWTreeController::keyPathsForValuesAffectingValueForKey(NS("selectedObjects"))->containsObject(NS("selectedNodes")));
+    for (NSString* key : {NS("selectedNodes"), NS("topSelectedNodes"), NS("selectedObjects")})
+        outline.controller->removeObserver_forKeyPath(counter, key);
+}
+
+TEST(ZWTreeController, AssociatedTreesAreCountedAndArrangedFirst) {
+    SmallOutline first, second;
+    first.controller->addAssociatedTree(second.controller);
+    first.controller->addAssociatedTree(second.controller);
+    first.controller->removeAssociatedTree(second.controller);
+    EXPECT_TRUE(first.controller->isAssociatedWithTree(second.controller));
+    // Trees associated with each other do not arrange each other without end.
+    second.controller->addAssociatedTree(first.controller);
+    second.a2->setScoreValue(9);
+    first.controller->arrangeTree();
+    EXPECT_FALSE(second.controller->arrangeTreeQueued());
+    EXPECT_EQ(visibleTree(second.controller->rootNode()), "root(b a(a1 a2))");
+    first.controller->removeAssociatedTree(second.controller);
+    EXPECT_FALSE(first.controller->isAssociatedWithTree(second.controller));
+    second.controller->removeAssociatedTree(first.controller);
+    EXPECT_EQ(second.controller->associatedTrees()->count(), 0u);
+}

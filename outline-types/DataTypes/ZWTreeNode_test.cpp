@@ -345,30 +345,32 @@ TEST(ZWTreeNode, SummariesAreCachedAndInvalidatedUpTheTree) {
 
 // A tree 100,000 nodes wide and a chain 100,000 deep are built, arranged, summarized and torn
 // down without recursion as deep as the tree.
-TEST(ZWTreeNode, WideAndDeepTreesNeedNoDeepRecursion) {
+static void buildArrangeSummarizeAndTearDown(bool deep) {
     constexpr int kNodes = 100000;
-    for (bool deep : {false, true}) {
-        Outline outline;
-        outline.controller->setSortDescriptors(
-            NSArray::arrayWithObject(NSSortDescriptor::sortDescriptorWithKey_ascending(NS("score"), true)));
-        OutlineItem* parent = outline.root;
-        for (int index = 0; index < kNodes; ++index) {
-            Ref<OutlineItem> item = make<OutlineItem>("n", 100000 - index);
-            item->setHours(NSNumber::numberWithInt(1));
-            parent->addChild(item);
-            if (deep)
-                parent = item;
-        }
-        Ref<NSString> total = outline.controller->addSummaryKeyWithClass_modelKeyPath(ZWTotalSummary::kind(), NS("hours"));
-        ZWTreeNode* root = outline.show();
-        runLoopTurn();
-        EXPECT_EQ(root->valueForKey(total)->description()->UTF8String(), std::to_string(deep ? 1 : kNodes));
-        NSUInteger count = 0;
-        root->applyBlock([&count](ZWTreeNode*) {
-            ++count;
-            return ZWTreeNodeTraversalContinue;
-        });
-        EXPECT_EQ(count, NSUInteger(kNodes + 1));
-        outline.controller->setContent(nullptr);
+    Outline outline;
+    outline.controller->setSortDescriptors(
+        NSArray::arrayWithObject(NSSortDescriptor::sortDescriptorWithKey_ascending(NS("score"), true)));
+    OutlineItem* parent = outline.root;
+    for (int index = 0; index < kNodes; ++index) {
+        Ref<OutlineItem> item = make<OutlineItem>("n", kNodes - index);
+        item->setHours(NSNumber::numberWithInt(1));
+        parent->addChild(item);
+        if (deep)
+            parent = item;
     }
+    Ref<NSString> total = outline.controller->addSummaryKeyWithClass_modelKeyPath(ZWTotalSummary::kind(), NS("hours"));
+    ZWTreeNode* root = outline.show();
+    runLoopTurn();
+    EXPECT_EQ(root->valueForKey(total)->description()->UTF8String(), std::to_string(deep ? 1 : kNodes));
+    NSUInteger count = 0;
+    root->applyBlock([&count](ZWTreeNode*) {
+        ++count;
+        return ZWTreeNodeTraversalContinue;
+    });
+    EXPECT_EQ(count, NSUInteger(kNodes + 1));
+    outline.controller->setContent(nullptr);
 }
+
+TEST(ZWTreeNode, AWideTreeNeedsNoDeepRecursion) { buildArrangeSummarizeAndTearDown(false); }
+
+TEST(ZWTreeNode, ADeepChainNeedsNoDeepRecursion) { buildArrangeSummarizeAndTearDown(true); }
