@@ -131,6 +131,8 @@ NSComparisonResult compareUTF16(std::u16string_view a, std::u16string_view b, NS
     NSComparisonResult result;
     if ((options & NSLiteralSearch) && !(options & ~(NSLiteralSearch | NSNumericSearch | NSForcedOrderingSearch)))
         result = compareFolded(a, b, numeric);
+    else if (!(options & NSCaseInsensitiveSearch) && isASCII(a) && isASCII(b))
+        result = compareFolded(a, b, numeric);  // ASCII folds to itself unless case is ignored
     else
         result = compareFolded(fold(a, options).units, fold(b, options).units, numeric);
     if (result == NSOrderedSame && (options & NSForcedOrderingSearch) && (options & ~NSForcedOrderingSearch))
