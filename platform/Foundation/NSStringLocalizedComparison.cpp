@@ -1,9 +1,11 @@
 // Comparison by the current locale's collation (ICU). Collators are costly to make, so each
-// thread keeps its own, made for the locale current when it first compares.
+// thread keeps its own, made for the locale current when it first compares. The POSIX locale's
+// collation is the byte order, which sorts every capital first: it gives way to the root one.
 #include <unicode/coll.h>
 #include <unicode/unistr.h>
 
 #include <memory>
+#include <string_view>
 
 #include "platform/Foundation/NSLocale.h"
 #include "platform/Foundation/NSString.h"
@@ -12,7 +14,10 @@ namespace {
 
 std::unique_ptr<icu::Collator> makeCollator(bool numeric) {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(NSLocale::currentLocale()->icuLocale(), status));
+    Ref<NSLocale> currentLocale = NSLocale::currentLocale();
+    const icu::Locale& current = currentLocale->icuLocale();
+    const icu::Locale& locale = std::string_view(current.getVariant()) == "POSIX" ? icu::Locale::getRoot() : current;
+    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
     if (U_FAILURE(status) || !collator) {
         status = U_ZERO_ERROR;
         collator.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
