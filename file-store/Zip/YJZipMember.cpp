@@ -55,7 +55,8 @@ Ref<YJZipMember> YJZipMember::_initWithFileWrapper_name(NSFileWrapper* wrapper, 
 }
 
 Ref<YJZipMember> YJZipMember::initWithPath_fileManager(NSString* path, NSFileManager* fileManager) {
-    auto* name = cast<NSString>(pathComponents(path)->lastObject());
+    Ref<NSArray> components = pathComponents(path);
+    auto* name = cast<NSString>(components->lastObject());
     Ref<NSDictionary> attributes = fileManager->attributesOfItemAtPath_error(path, nullptr);
     if (!attributes)
         return nullptr;
