@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <mutex>
 
 #include "file-store/Zip/YJZipErrors.h"
 #include "file-store/Zip/YJZipMember.h"
@@ -18,6 +17,7 @@
 #include "platform/Foundation/NSFileWrapper.h"
 #include "platform/Foundation/NSLog.h"
 #include "platform/Foundation/NSPathUtilities.h"
+#include "platform/Foundation/NewFileMode.h"
 
 VORN_DEFINE_CLASS(YJZipArchive, TQObject)
 
@@ -26,18 +26,6 @@ namespace {
 constexpr uLong kDirectoryAttributes = 0x41ED0000;
 constexpr uLong kSymbolicLinkAttributes = 0xA1A40000;
 constexpr uLong kRegularFileAttributes = 0x81A40000;
-
-// New archives get the permissions the process's mask leaves of rw-rw-rw-, as a plain create would.
-mode_t newFileMode() {
-    static const mode_t mode = [] {
-        static std::mutex lock;
-        std::lock_guard guard(lock);
-        mode_t mask = umask(022);
-        umask(mask);
-        return static_cast<mode_t>(0666 & ~mask);
-    }();
-    return mode;
-}
 
 // An empty file under a fresh name beside the target: ".name.XXXXXX", hidden and without the
 // target's extension, so listings for the target's kind do not pick it up half-written.
@@ -49,7 +37,7 @@ bool createTemporaryFileBeside(const std::string& target, std::string& temporary
     int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
     if (descriptor < 0)
         return false;
-    bool prepared = fchmod(descriptor, newFileMode()) == 0;
+    bool prepared = fchmod(descriptor, NSNewFileMode()) == 0;
     int saved = errno;
     ::close(descriptor);
     if (!prepared) {

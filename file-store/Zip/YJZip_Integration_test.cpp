@@ -196,20 +196,18 @@ def archive(name, entries):
 archive('dotdot.zip', [('Doc/../../escaped.txt', 'x'), ('Doc/fine.txt', 'y')])
 archive('absolute.zip', [('/tmp/absolute-escape.txt', 'x')])
 archive('backslash.zip', [('Doc\\..\\..\\escaped.txt', 'x')])
+def patch_size(name, local_offset, central_offset, value):
+    data = bytearray(open(folder + '/' + name, 'rb').read())
+    central = data.find(b'PK\x01\x02')
+    struct.pack_into('<I', data, local_offset, value)
+    struct.pack_into('<I', data, central + central_offset, value)
+    open(folder + '/' + name, 'wb').write(data)
 # Sizes that claim gigabytes, in both headers.
 archive('huge.zip', [('bomb', 'b' * 1000)])
-data = bytearray(open(folder + '/huge.zip', 'rb').read())
-central = data.find(b'PK\x01\x02')
-struct.pack_into('<I', data, 22, 0xFFFFFFF0)
-struct.pack_into('<I', data, central + 24, 0xFFFFFFF0)
-open(folder + '/huge.zip', 'wb').write(data)
+patch_size('huge.zip', 22, 24, 0xFFFFFFF0)
 # A compressed size that runs past the data into the directory.
 archive('truncated.zip', [('cut', 'c' * 5000)])
-data = bytearray(open(folder + '/truncated.zip', 'rb').read())
-central = data.find(b'PK\x01\x02')
-struct.pack_into('<I', data, 18, 0x00100000)
-struct.pack_into('<I', data, central + 20, 0x00100000)
-open(folder + '/truncated.zip', 'wb').write(data)
+patch_size('truncated.zip', 18, 20, 0x00100000)
 # Half an archive: its directory is gone.
 whole = open(folder + '/dotdot.zip', 'rb').read()
 open(folder + '/half.zip', 'wb').write(whole[:len(whole) // 2])

@@ -9,13 +9,13 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/NSError.h"
 #include "platform/Foundation/NSException.h"
 #include "platform/Foundation/NSString.h"
 #include "platform/Foundation/RangeCheck.h"
+#include "platform/Foundation/NewFileMode.h"
 
 VORN_DEFINE_CLASS(NSData, NSObject)
 VORN_DEFINE_CLASS(NSMutableData, NSData)
@@ -42,18 +42,6 @@ bool writeAll(int descriptor, const std::vector<uint8_t>& bytes) {
         written += static_cast<size_t>(count);
     }
     return true;
-}
-
-// New files get the permissions the process's mask leaves of rw-rw-rw-, as plain writes do.
-mode_t newFileMode() {
-    static mode_t mode = [] {
-        static std::mutex lock;
-        std::lock_guard guard(lock);
-        mode_t mask = umask(022);
-        umask(mask);
-        return static_cast<mode_t>(0666 & ~mask);
-    }();
-    return mode;
 }
 
 bool failWrite(NSString* path, int errorNumber, Ref<NSError>* outError) {
@@ -97,7 +85,7 @@ bool NSData::writeToFile_options_error(NSString* path, NSUInteger options, Ref<N
     int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
     if (descriptor < 0)
         return failWrite(path, errno, outError);
-    bool written = fchmod(descriptor, newFileMode()) == 0 && writeAll(descriptor, _bytes) && fsync(descriptor) == 0;
+    bool written = fchmod(descriptor, NSNewFileMode()) == 0 && writeAll(descriptor, _bytes) && fsync(descriptor) == 0;
     int errorNumber = errno;
     if (::close(descriptor) != 0 && written) {
         written = false;
