@@ -191,7 +191,7 @@ Ref<NSURL> TQSFileFileManager::writeData_toURL_atomically_error(NSData* data, NS
         NSLog(NS("FILE operation: WRITE %@ (data of %ld bytes)"), url, data ? data->length() : 0);
     Ref<NSString> path = TQSLocalPathForFileURL(url, outError);
     Ref<NSData> contents = data ? Ref<NSData>(data) : NSData::data();
-    if (!path || !contents->writeToFile_options_error(path, atomically ? NSDataWritingAtomic : 0, outError))
+    if (!path || !contents->writeToFile_options_error(path, atomically ? NSUInteger(NSDataWritingAtomic) : 0u, outError))
         return nullptr;
     return url;
 }
