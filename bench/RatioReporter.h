@@ -1,12 +1,13 @@
 #pragma once
-// Prints the usual table, then each of our figures as a ratio to its baseline from the same run.
-// With repetitions, the median stands for each benchmark.
+// The usual console table, then each comparison of the run as a ratio of our time to the
+// baseline's. With repetitions, a benchmark's median stands for it.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorn_bench {
@@ -15,8 +16,8 @@ struct Ratio {
     std::string what;
     std::string ours;
     std::string baseline;
-    std::string baselineLabel;
-    double goal;
+    std::string baselineName;
+    double goal;  // the ratio we aim to stay at or below
 };
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -34,12 +35,13 @@ public:
         }
         ConsoleReporter::ReportRuns(runs);
     }
+
     void Finalize() override {
         ConsoleReporter::Finalize();
         for (const Ratio& ratio : _ratios) {
             if (!_seconds.count(ratio.ours) || !_seconds.count(ratio.baseline))
                 continue;
-            std::printf("%s: ours / %s = %.2f (goal at most %.1f)\n", ratio.what.c_str(), ratio.baselineLabel.c_str(),
+            std::printf("%s: ours / %s = %.2f (goal at most %.1f)\n", ratio.what.c_str(), ratio.baselineName.c_str(),
                         _seconds[ratio.ours] / _seconds[ratio.baseline], ratio.goal);
         }
     }

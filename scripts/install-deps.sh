@@ -7,7 +7,8 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   clang libclang-rt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libicu-dev libxml2-dev libxml2-utils libsqlite3-dev sqlite3 zlib1g-dev libminizip-dev zip unzip
+  libicu-dev libxml2-dev libxml2-utils libsqlite3-dev sqlite3 zlib1g-dev libical-dev
+  libminizip-dev zip unzip
   python3
 )
 
