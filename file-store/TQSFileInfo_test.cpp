@@ -48,22 +48,9 @@ TEST(TQSFileInfo, MakesItsNameFromTheURLAndComparesNamesAsABrowserLists) {
     EXPECT_EQ(info("b")->compareByName(info("B")), NSOrderedSame);
 }
 
-TEST(TQSNameEscaping, SplitsACounterAndEscapesNamesForFileURLs) {
-    struct Case {
-        const char* text;
-        const char* name;
-        NSUInteger counter;
-    } cases[] = {{"Report 12", "Report", 12}, {"Copy 002", "Copy", 2}, {"Report12", "Report12", 0},
-                 {"Report ", "Report ", 0},   {"12", "12", 0}};
-    for (const Case& c : cases) {
-        Ref<NSString> name;
-        NSUInteger counter = 99;
-        TQSSplitNameAndCounter(NSString::stringWithUTF8String(c.text), &name, &counter);
-        EXPECT_EQ(name->UTF8String(), c.name) << c.text;
-        EXPECT_EQ(counter, c.counter) << c.text;
-    }
-    EXPECT_EQ(TQSEscapeFileNameForFileURL(NS("a b/c:d~e"))->UTF8String(), "a%20b%2Fc%3Ad%7Ee");
-    EXPECT_EQ(TQSEscapeFileNameForFileURL(NSString::stringWithUTF8String("\u00e9"))->UTF8String(), "%C3%A9");
+TEST(TQSNameEscaping, NamesForOtherURLsEscapeSeparatorsAndSpaces) {
+    EXPECT_EQ(TQSEscapeFileNameForURL(NSString::stringWithUTF8String("a b/c?d#e\u00e9~"))->UTF8String(),
+              "a%20b%2Fc%3Fd%23e%C3%A9~");
 }
 
 }  // namespace

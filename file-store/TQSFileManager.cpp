@@ -10,6 +10,8 @@
 #include "file-store/TQSNameEscaping.h"
 #include "file-store/TQSURLFunctions.h"
 #include "foundation/Base/KZProgrammerErrors.h"
+#include "foundation/OpenStepExtensions/NSString+TQPathExtensions.h"
+#include "foundation/OpenStepExtensions/NSString+TQURLEncoding.h"
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/NSLog.h"
 #include "platform/Foundation/NSNumber.h"
@@ -117,13 +119,15 @@ Ref<NSURL> TQSFileManager::availableURL(NSURL* wishedURL) {
     Ref<NSString> extension = TQSPathExtension(name);
     Ref<NSString> base = extension->length() ? name->substringToIndex(name->length() - extension->length() - 1) : name;
     Ref<NSString> stem;
-    NSUInteger counter = 0;
-    TQSSplitNameAndCounter(base, &stem, &counter);
+    NSInteger counter = 0;
+    splitName_andCounter(base, &stem, &counter);
     bool fileURL = wishedURL->isFileURL();
 
     // Answers whether the candidate is free, with its URL; false with a null URL when the lookup failed.
     auto lookUp = [&](NSString* candidate, Ref<NSURL>* url) {
-        Ref<NSString> escaped = fileURL ? TQSEscapeFileNameForFileURL(candidate) : TQSEscapeFileNameForURL(candidate);
+        Ref<NSString> escaped =
+            fileURL ? NSString_TQURLEncoding::encodeURLString_asQuery_leaveSlashes_leaveColons(candidate, false, false, false)
+                    : TQSEscapeFileNameForURL(candidate);
         *url = TQSURLWithChildComponent(folder, escaped);
         Ref<NSError> error;
         Ref<TQSFileInfo> info = *url ? fileInfoAtURL_error(*url, &error) : nullptr;
@@ -143,8 +147,8 @@ Ref<NSURL> TQSFileManager::availableURL(NSURL* wishedURL) {
         if (counter == 0)
             counter = 2;
         Ref<NSString> numbered = extension->length()
-                                     ? NSString::stringWithFormat(NS("%@ %lu.%@"), stem, counter, extension)
-                                     : NSString::stringWithFormat(NS("%@ %lu"), stem, counter);
+                                     ? NSString::stringWithFormat(NS("%@ %lu.%@"), stem, static_cast<NSUInteger>(counter), extension)
+                                     : NSString::stringWithFormat(NS("%@ %lu"), stem, static_cast<NSUInteger>(counter));
         ++counter;
         if (lookUp(numbered, &url) || !url)
             return url;

@@ -4,15 +4,45 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Foundation/HexDigit.h"
+#include "foundation/OpenStepExtensions/NSString+TQURLEncoding.h"
 
 namespace {
 
-Ref<NSString> escapeBytes(NSString* name, std::string_view keep) {
+bool isProtectedEscape(std::u16string_view text, size_t at) {
+    if (at + 3 > text.size() || text[at] != u'%')
+        return false;
+    std::u16string_view digits = text.substr(at + 1, 2);
+    return digits == u"2F" || digits == u"2f" || digits == u"00";
+}
+
+// One round: the pieces between escapes of "/" and NUL decoded, the escapes kept.
+Ref<NSString> decodeOnce(NSString* text) {
+    std::u16string_view characters = text->characters();
+    std::u16string decoded;
+    size_t pieceStart = 0;
+    auto flush = [&](size_t end) {
+        Ref<NSString> piece = NSString::stringWithUTF16(std::u16string(characters.substr(pieceStart, end - pieceStart)));
+        decoded.append(NSString_TQURLEncoding::decodeURLString(piece)->characters());
+    };
+    for (size_t i = 0; i < characters.size(); ++i) {
+        if (!isProtectedEscape(characters, i))
+            continue;
+        flush(i);
+        decoded.append(characters.substr(i, 3));
+        pieceStart = i + 3;
+        i += 2;
+    }
+    flush(characters.size());
+    return NSString::stringWithUTF16(std::move(decoded));
+}
+
+}  // namespace
+
+Ref<NSString> TQSEscapeFileNameForURL(NSString* name) {
     static const char digits[] = "0123456789ABCDEF";
     std::string escaped;
     for (unsigned char c : name ? name->UTF8String() : std::string()) {
-        if (std::isalnum(c) || keep.find(static_cast<char>(c)) != std::string_view::npos) {
+        if (std::isalnum(c) || std::string_view("-._~!$&'()*+,;=:@").find(static_cast<char>(c)) != std::string_view::npos) {
             escaped.push_back(static_cast<char>(c));
         } else {
             escaped.push_back('%');
@@ -22,33 +52,6 @@ Ref<NSString> escapeBytes(NSString* name, std::string_view keep) {
     }
     return NSString::stringWithUTF8String(escaped);
 }
-
-// One round of decoding; the text unchanged when the decoded bytes are not UTF-8.
-Ref<NSString> decodeOnce(NSString* text) {
-    std::string bytes = text->UTF8String();
-    std::string decoded;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '%' && i + 2 < bytes.size()) {
-            int high = hexDigitValue(static_cast<unsigned char>(bytes[i + 1]));
-            int low = hexDigitValue(static_cast<unsigned char>(bytes[i + 2]));
-            int value = high * 16 + low;
-            if (high >= 0 && low >= 0 && value != '/' && value != 0) {
-                decoded.push_back(static_cast<char>(value));
-                i += 2;
-                continue;
-            }
-        }
-        decoded.push_back(bytes[i]);
-    }
-    Ref<NSString> result = NSString::stringWithUTF8String(decoded);
-    return result ? result : Ref<NSString>(text);
-}
-
-}  // namespace
-
-Ref<NSString> TQSEscapeFileNameForFileURL(NSString* name) { return escapeBytes(name, "*-.@_"); }
-
-Ref<NSString> TQSEscapeFileNameForURL(NSString* name) { return escapeBytes(name, "-._~!$&'()*+,;=:@"); }
 
 Ref<NSString> TQSDecodeFileName(NSString* name) {
     if (!name)
@@ -60,22 +63,4 @@ Ref<NSString> TQSDecodeFileName(NSString* name) {
             return current;
         current = next;
     }
-}
-
-void TQSSplitNameAndCounter(NSString* text, Ref<NSString>* name, NSUInteger* counter) {
-    std::u16string_view characters = text ? text->characters() : std::u16string_view();
-    size_t end = characters.size();
-    size_t digitsStart = end;
-    while (digitsStart > 0 && characters[digitsStart - 1] >= u'0' && characters[digitsStart - 1] <= u'9')
-        --digitsStart;
-    if (digitsStart == end || digitsStart == 0 || characters[digitsStart - 1] != u' ') {
-        *name = text;
-        *counter = 0;
-        return;
-    }
-    uint64_t value = 0;
-    for (size_t i = digitsStart; i < end; ++i)
-        value = (value * 10 + static_cast<uint64_t>(characters[i] - u'0')) & 0xFFFFFFFFu;
-    *name = NSString::stringWithUTF16(std::u16string(characters.substr(0, digitsStart - 1)));
-    *counter = static_cast<NSUInteger>(value);
 }
