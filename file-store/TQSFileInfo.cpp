@@ -2,6 +2,7 @@
 
 #include "file-store/TQSNameEscaping.h"
 #include "file-store/TQSURLFunctions.h"
+#include "foundation/FileTypes/TQUTI.h"
 #include "platform/Foundation/Class.h"
 
 VORN_DEFINE_CLASS(TQSFileInfo, TQObject)
@@ -59,6 +60,10 @@ Ref<NSString> TQSFileInfo::nameForURL(NSURL* url) {
 
 bool TQSFileInfo::hasExtension(NSString* extension) const {
     return extension && TQSPathExtension(_name)->caseInsensitiveCompare(extension) == NSOrderedSame;
+}
+
+Ref<NSString> TQSFileInfo::UTI() const {
+    return TQUTIForFileExtensionIsDirectory(TQSPathExtension(_name), _directory);
 }
 
 NSComparisonResult TQSFileInfo::compareByName(TQSFileInfo* other) const {

@@ -27,6 +27,9 @@ public:
 
     // Whether the name's extension equals the given one without regard to case.
     bool hasExtension(NSString* extension) const;
+    // The type identifier of the name's extension, conforming to a folder or to data as the record
+    // says; null when no known type has that extension.
+    Ref<NSString> UTI() const;
     // The order a file browser shows names in.
     NSComparisonResult compareByName(TQSFileInfo* other) const;
     NSComparisonResult compareByURLPath(TQSFileInfo* other) const;

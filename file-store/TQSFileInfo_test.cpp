@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "file-store/TQSNameEscaping.h"
+#include "foundation/FileTypes/TQUTI.h"
 
 namespace {
 
@@ -42,6 +43,11 @@ TEST(TQSFileInfo, MakesItsNameFromTheURLAndComparesNamesAsABrowserLists) {
     EXPECT_FALSE(unnamed->hasExtension(NS("zi")));
     EXPECT_EQ(unnamed->eTag()->UTF8String(), "\"e1\"");
     EXPECT_EQ(unnamed->shortDescription()->UTF8String(), "Notes.ZIP");
+    EXPECT_EQ(unnamed->UTI()->UTF8String(), TQUTIForFileExtensionIsDirectory(NS("zip"), false)->UTF8String());
+    Ref<TQSFileInfo> folder = TQSFileInfo::initWithOriginalURL_name_exists_directory_size_lastModifiedDate(
+        NSURL::URLWithString(NS("file:///d/Pictures.txt/")), nullptr, true, true, 0, nullptr);
+    Ref<NSString> folderType = TQUTIForFileExtensionIsDirectory(NS("txt"), true);
+    EXPECT_EQ(folder->UTI() ? folder->UTI()->UTF8String() : "", folderType ? folderType->UTF8String() : "");
 
     EXPECT_EQ(info("File 9")->compareByName(info("File 10")), NSOrderedAscending);
     EXPECT_EQ(info("apple")->compareByName(info("Banana")), NSOrderedAscending);
