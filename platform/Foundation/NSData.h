@@ -14,6 +14,13 @@ enum NSDataWritingOptions : NSUInteger {
     NSDataWritingAtomic = 1,
 };
 
+enum NSDataReadingOptions : NSUInteger {
+    // A hint that the file may be mapped; the stand-in reads it whole all the same.
+    NSDataReadingMappedIfSafe = 1,
+    // The file's pages are dropped from the system's cache once read.
+    NSDataReadingUncached = 2,
+};
+
 class NSData : public NSObject {
     VORN_DECLARE_CLASS(NSData)
 public:
@@ -25,6 +32,8 @@ public:
     static Ref<NSData> dataWithData(NSData* other);
     // The whole file, or null when it cannot be read.
     static Ref<NSData> dataWithContentsOfFile(NSString* path);
+    // The whole file, or null with NSFileManager's errors (NSCocoaErrorDomain over POSIX).
+    static Ref<NSData> dataWithContentsOfFile_options_error(NSString* path, NSUInteger options, Ref<NSError>* outError);
 
     const uint8_t* bytes() const { return _bytes.data(); }
     NSUInteger length() const { return NSUIntegerFromSize(_bytes.size()); }

@@ -64,6 +64,10 @@ public:
     NSComparisonResult compare_options(NSString* other, NSUInteger options) const;
     NSComparisonResult compare_options_range(NSString* other, NSUInteger options, NSRange range) const;
     NSComparisonResult caseInsensitiveCompare(NSString* other) const;
+    // By the current locale's collation without regard to case; the standard form also orders
+    // runs of digits by value ("File 9" before "File 10"), as a file browser lists names.
+    NSComparisonResult localizedCaseInsensitiveCompare(NSString* other) const;
+    NSComparisonResult localizedStandardCompare(NSString* other) const;
     bool hasPrefix(NSString* prefix) const;
     bool hasSuffix(NSString* suffix) const;
     // {NSNotFound, 0} when absent.
