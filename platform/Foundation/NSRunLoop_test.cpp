@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fcntl.h>
+#include <future>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/Foundation/Foundation.h"
@@ -38,11 +42,11 @@ struct StageRecorder {
 }  // namespace
 
 TEST(NSRunLoop, OnePerThreadAndTheMainOneIsKnownEverywhere) {
-    NSRunLoop* main = NSRunLoop::currentRunLoop();
+    Ref<NSRunLoop> main = NSRunLoop::currentRunLoop();
     EXPECT_EQ(main, NSRunLoop::mainRunLoop());
     EXPECT_TRUE(NSThread::isMainThread());
-    NSRunLoop* seenByWorker = nullptr;
-    NSRunLoop* workerLoop = nullptr;
+    Ref<NSRunLoop> seenByWorker;
+    Ref<NSRunLoop> workerLoop;
     std::thread worker([&] {
         seenByWorker = NSRunLoop::mainRunLoop();
         workerLoop = NSRunLoop::currentRunLoop();
@@ -54,6 +58,30 @@ TEST(NSRunLoop, OnePerThreadAndTheMainOneIsKnownEverywhere) {
     EXPECT_EQ(seenByWorker, main);
     EXPECT_NE(workerLoop, main);
     EXPECT_EQ(main->currentMode(), nullptr);
+}
+
+TEST(NSRunLoop, AThreadIsKnownByItsObjectNotByAReusableKernelNumber) {
+    // Threads that follow each other may get the same kernel thread number; the objects that
+    // outlive them still tell them apart, and none of them is the asking thread.
+    std::vector<Ref<NSThread>> ended;
+    std::vector<Ref<NSRunLoop>> endedLoops;
+    for (int i = 0; i < 8; ++i) {
+        std::thread([&] {
+            ended.push_back(NSThread::currentThread());
+            endedLoops.push_back(NSRunLoop::currentRunLoop());
+            EXPECT_TRUE(ended.back()->isCurrentThread());
+        }).join();
+    }
+    std::thread([&] {
+        for (const auto& thread : ended)
+            EXPECT_FALSE(thread->isCurrentThread());
+        for (const auto& loop : endedLoops) {
+            EXPECT_FALSE(loop->isCurrentRunLoop());
+            EXPECT_THROW(loop->runMode_beforeDate(NSDefaultRunLoopMode, nullptr), NSException);
+        }
+    }).join();
+    // A loop whose thread has gone still takes work without harm; it never runs it.
+    endedLoops.front()->performBlock([] { ADD_FAILURE() << "ran on a loop whose thread has ended"; });
 }
 
 TEST(NSRunLoop, APassRunsItsStagesInOrder) {
@@ -148,7 +176,7 @@ TEST(NSRunLoop, NestedRunsInAnotherModeLeaveRunningCalloutsAlone) {
 }
 
 TEST(NSRunLoop, OtherThreadsWakeAWaitingLoop) {
-    NSRunLoop* main = NSRunLoop::currentRunLoop();
+    Ref<NSRunLoop> main = NSRunLoop::currentRunLoop();
     Ref<NSRunLoopSource> source;
     std::atomic<int> handled = 0;
     source = make<NSRunLoopSource>(0, [&] { ++handled; });
@@ -194,8 +222,12 @@ TEST(NSRunLoop, PerformOnMainThreadWaitsUntilDone) {
         performSelectorOnMainThread_withObject_waitUntilDone(recipient, VORN_SELECTOR(Recipient, take), NS("hi"), true);
         returned = true;
     });
-    while (recipient->received.empty())
-        NSRunLoop::currentRunLoop()->runMode_beforeDate(NSDefaultRunLoopMode, NSDate::dateWithTimeIntervalSinceNow(0.05));
+    // Nothing else is queued on this loop, so it waits in poll until the worker's perform arrives.
+    Ref<NSRunLoopSource> keepWaiting = make<NSRunLoopSource>(0, [] {});
+    NSRunLoop::currentRunLoop()->addSource_forMode(keepWaiting, NSDefaultRunLoopMode);
+    EXPECT_TRUE(NSRunLoop::currentRunLoop()->runMode_untilCondition_beforeDate(
+        NSDefaultRunLoopMode, [&] { return !recipient->received.empty(); }, nullptr));
+    keepWaiting->invalidate();
     worker.join();
     EXPECT_TRUE(returned);
     EXPECT_TRUE(recipient->onMain);
@@ -211,21 +243,19 @@ TEST(NSRunLoop, PerformOnMainThreadWaitsUntilDone) {
 
 TEST(NSRunLoop, PerformOnAWorkerThreadRunsThere) {
     Ref<Recipient> recipient = make<Recipient>();
-    Ref<NSThread> workerThread;
-    std::atomic<bool> started = false;
-    std::atomic<bool> stop = false;
+    // The worker makes its thread object before the main thread may ask for it.
+    std::promise<Ref<NSThread>> workerThreadPromise;
+    bool stop = false;
     std::thread worker([&] {
-        workerThread = NSThread::currentThread();
-        started = true;
+        workerThreadPromise.set_value(NSThread::currentThread());
         // A worker keeps its loop alive with a source of its own while it waits for work.
         Ref<NSRunLoopSource> keepAlive = make<NSRunLoopSource>(0, [] {});
         NSRunLoop::currentRunLoop()->addSource_forMode(keepAlive, NSDefaultRunLoopMode);
-        while (!stop)
-            NSRunLoop::currentRunLoop()->runMode_beforeDate(NSDefaultRunLoopMode, NSDate::distantFuture());
+        NSRunLoop::currentRunLoop()->runMode_untilCondition_beforeDate(NSDefaultRunLoopMode, [&] { return stop; },
+                                                                       nullptr);
         keepAlive->invalidate();
     });
-    while (!started)
-        std::this_thread::yield();
+    Ref<NSThread> workerThread = workerThreadPromise.get_future().get();
     performSelector_onThread_withObject_waitUntilDone(recipient, VORN_SELECTOR(Recipient, take), workerThread,
                                                       NS("work"), true);
     EXPECT_EQ(recipient->received, std::vector<std::string>{"work"});
@@ -291,6 +321,11 @@ TEST(NSRunLoop, MisuseIsRefused) {
     std::thread worker([&] { workerLoop = NSRunLoop::currentRunLoop(); });
     worker.join();
     EXPECT_THROW(workerLoop->addTimer_forMode(timer, NSDefaultRunLoopMode), NSException);
+    Ref<NSRunLoopDescriptorSource> source = make<NSRunLoopDescriptorSource>(0, NSRunLoopDescriptorReadable,
+                                                                            [](NSRunLoopDescriptorSource*, uint32_t) {});
+    NSRunLoop::currentRunLoop()->addDescriptorSource_forMode(source, UITrackingRunLoopMode);
+    EXPECT_THROW(workerLoop->addDescriptorSource_forMode(source, NSDefaultRunLoopMode), NSException);
+    source->invalidate();
     EXPECT_THROW(workerLoop->runMode_beforeDate(NSDefaultRunLoopMode, nullptr), NSException);
     EXPECT_THROW(pump(NSRunLoopCommonModes), NSException);
     timer->invalidate();
