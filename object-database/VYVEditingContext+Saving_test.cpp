@@ -18,10 +18,10 @@ using namespace vorn_test;
 namespace {
 
 // A task whose save hooks a test can script.
-class HookTask : public VYVObject {
-    VORN_DECLARE_CLASS(HookTask)
+class TestHookTask : public VYVObject {
+    VORN_DECLARE_CLASS(TestHookTask)
 public:
-    static inline std::function<void(HookTask*)> onWillUpdate;
+    static inline std::function<void(TestHookTask*)> onWillUpdate;
     static inline int willUpdateCalls = 0;
     void willUpdate() override {
         VYVObject::willUpdate();
@@ -30,7 +30,7 @@ public:
             onWillUpdate(this);
     }
 };
-VORN_DEFINE_CLASS(HookTask, VYVObject)
+VORN_DEFINE_CLASS(TestHookTask, VYVObject)
 
 std::string fileContents(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -40,12 +40,12 @@ std::string fileContents(const std::string& path) {
 class VYVSaveTest : public VYVContextTest {
 protected:
     void SetUp() override {
-        HookTask::onWillUpdate = nullptr;
-        HookTask::willUpdateCalls = 0;
-        open(editingSpecs("HookTask"));
+        TestHookTask::onWillUpdate = nullptr;
+        TestHookTask::willUpdateCalls = 0;
+        open(editingSpecs("TestHookTask"));
     }
     void TearDown() override {
-        HookTask::onWillUpdate = nullptr;
+        TestHookTask::onWillUpdate = nullptr;
         VYVContextTest::TearDown();
     }
     VYVObject* object(const char* entityName, const char* key) {
@@ -76,14 +76,14 @@ TEST_F(VYVSaveTest, WillSaveCyclesRunUntilTheHooksMakeNoMoreChanges) {
     insert("Task", "b");
     ASSERT_TRUE(save());
     Ref<NSDate> seenDate;
-    HookTask::onWillUpdate = [&](HookTask* task) {
+    TestHookTask::onWillUpdate = [&](TestHookTask* task) {
         seenDate = context->saveDate();
         if (keyOf(task) == "a")
             VYVSetValueIfChanged(object("Task", "b"), NS("name"), NS("set by a"), nullptr);
     };
     object("Task", "a")->setValue_forKey(NS("edited"), NS("name"));
     ASSERT_TRUE(save());
-    EXPECT_EQ(HookTask::willUpdateCalls, 3) << "a in the first cycle, a and b in the second";
+    EXPECT_EQ(TestHookTask::willUpdateCalls, 3) << "a in the first cycle, a and b in the second";
     ASSERT_TRUE(seenDate);
     EXPECT_EQ(seenDate->timeIntervalSinceReferenceDate(), 1000);
     EXPECT_EQ(context->saveDate(), nullptr);
@@ -93,14 +93,14 @@ TEST_F(VYVSaveTest, WillSaveCyclesRunUntilTheHooksMakeNoMoreChanges) {
 TEST_F(VYVSaveTest, HooksThatNeverSettleOrRaiseFailTheSave) {
     insert("Task", "a");
     ASSERT_TRUE(save());
-    HookTask::onWillUpdate = [](HookTask* task) {
-        task->setValue_forKey(NSNumber::numberWithInt(HookTask::willUpdateCalls), NS("rank"));
+    TestHookTask::onWillUpdate = [](TestHookTask* task) {
+        task->setValue_forKey(NSNumber::numberWithInt(TestHookTask::willUpdateCalls), NS("rank"));
     };
     object("Task", "a")->setValue_forKey(NS("edited"), NS("name"));
     expectFailedSaveChangesNothing(VYVSaveError, "Tried 100 times to settle -willSave, but edits kept being made.");
-    EXPECT_EQ(HookTask::willUpdateCalls, 101);
+    EXPECT_EQ(TestHookTask::willUpdateCalls, 101);
 
-    HookTask::onWillUpdate = [](HookTask*) { NSException::raise(NSGenericException, NS("boom")); };
+    TestHookTask::onWillUpdate = [](TestHookTask*) { NSException::raise(NSGenericException, NS("boom")); };
     expectFailedSaveChangesNothing(VYVSaveError, "Exception raised while sending -willSave: boom");
 }
 

@@ -53,7 +53,8 @@ class Class final : public NSObject {
 public:
     using Factory = id (*)();
 
-    // Makes and registers a class; the registry keeps it for the life of the process.
+    // Makes and registers a class; the registry keeps it for the life of the process. A name
+    // that is already taken raises NSInternalInconsistencyException: a programmer error.
     static Class* create(std::string_view name, Class* superclass, Factory factory);
     // The registered class of that name, or null.
     static Class* named(std::string_view name);

@@ -201,8 +201,8 @@ TEST(NSRunLoop, OtherThreadsWakeAWaitingLoop) {
 
 namespace {
 
-struct Recipient : NSObject {
-    VORN_DECLARE_CLASS(Recipient)
+struct TestRunLoopRecipient : NSObject {
+    VORN_DECLARE_CLASS(TestRunLoopRecipient)
 public:
     std::vector<std::string> received;
     std::atomic<bool> onMain = false;
@@ -211,15 +211,15 @@ public:
         onMain = NSThread::isMainThread();
     }
 };
-VORN_DEFINE_CLASS(Recipient, NSObject)
+VORN_DEFINE_CLASS(TestRunLoopRecipient, NSObject)
 
 }  // namespace
 
 TEST(NSRunLoop, PerformOnMainThreadWaitsUntilDone) {
-    Ref<Recipient> recipient = make<Recipient>();
+    Ref<TestRunLoopRecipient> recipient = make<TestRunLoopRecipient>();
     std::atomic<bool> returned = false;
     std::thread worker([&] {
-        performSelectorOnMainThread_withObject_waitUntilDone(recipient, VORN_SELECTOR(Recipient, take), NS("hi"), true);
+        performSelectorOnMainThread_withObject_waitUntilDone(recipient, VORN_SELECTOR(TestRunLoopRecipient, take), NS("hi"), true);
         returned = true;
     });
     // Nothing else is queued on this loop, so it waits in poll until the worker's perform arrives.
@@ -234,15 +234,15 @@ TEST(NSRunLoop, PerformOnMainThreadWaitsUntilDone) {
     EXPECT_EQ(recipient->received, std::vector<std::string>{"hi"});
 
     // On the target thread itself, waiting sends at once; not waiting queues for the next pass.
-    performSelectorOnMainThread_withObject_waitUntilDone(recipient, VORN_SELECTOR(Recipient, take), nullptr, true);
-    performSelectorOnMainThread_withObject_waitUntilDone(recipient, VORN_SELECTOR(Recipient, take), NS("later"), false);
+    performSelectorOnMainThread_withObject_waitUntilDone(recipient, VORN_SELECTOR(TestRunLoopRecipient, take), nullptr, true);
+    performSelectorOnMainThread_withObject_waitUntilDone(recipient, VORN_SELECTOR(TestRunLoopRecipient, take), NS("later"), false);
     EXPECT_EQ(recipient->received.size(), 2u);
     pump();
     EXPECT_EQ(recipient->received, (std::vector<std::string>{"hi", "nil", "later"}));
 }
 
 TEST(NSRunLoop, PerformOnAWorkerThreadRunsThere) {
-    Ref<Recipient> recipient = make<Recipient>();
+    Ref<TestRunLoopRecipient> recipient = make<TestRunLoopRecipient>();
     // The worker makes its thread object before the main thread may ask for it.
     std::promise<Ref<NSThread>> workerThreadPromise;
     bool stop = false;
@@ -256,7 +256,7 @@ TEST(NSRunLoop, PerformOnAWorkerThreadRunsThere) {
         keepAlive->invalidate();
     });
     Ref<NSThread> workerThread = workerThreadPromise.get_future().get();
-    performSelector_onThread_withObject_waitUntilDone(recipient, VORN_SELECTOR(Recipient, take), workerThread,
+    performSelector_onThread_withObject_waitUntilDone(recipient, VORN_SELECTOR(TestRunLoopRecipient, take), workerThread,
                                                       NS("work"), true);
     EXPECT_EQ(recipient->received, std::vector<std::string>{"work"});
     EXPECT_FALSE(recipient->onMain);
@@ -266,8 +266,8 @@ TEST(NSRunLoop, PerformOnAWorkerThreadRunsThere) {
 
 TEST(NSRunLoop, DelayedPerformsRunInALaterPassAndCanBeCancelled) {
     VirtualClock clock(0);
-    Ref<Recipient> recipient = make<Recipient>();
-    Selector take = VORN_SELECTOR(Recipient, take);
+    Ref<TestRunLoopRecipient> recipient = make<TestRunLoopRecipient>();
+    Selector take = VORN_SELECTOR(TestRunLoopRecipient, take);
     performSelector_withObject_afterDelay(recipient, take, NS("now"), 0);
     performSelector_withObject_afterDelay(recipient, take, NS("a"), 5);
     performSelector_withObject_afterDelay(recipient, take, NS("b"), 5);
@@ -331,5 +331,5 @@ TEST(NSRunLoop, MisuseIsRefused) {
     timer->invalidate();
 
     Ref<NSObject> plain = make<NSObject>();
-    EXPECT_THROW(VORN_SELECTOR(Recipient, take).perform(plain, nullptr), NSException);
+    EXPECT_THROW(VORN_SELECTOR(TestRunLoopRecipient, take).perform(plain, nullptr), NSException);
 }
