@@ -58,17 +58,26 @@ function(vornix_add_test_suites target)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
 
-# vornix_library(NAME DIRS dir... LINKS lib... [TEST_LINKS lib...])
+# vornix_library(NAME DIRS dir... LINKS lib... [TEST_LINKS lib...] [THREADED_TESTS file...])
+# THREADED_TESTS names the test files, relative to the library's folder, whose tests start
+# threads; the tsan preset builds them alone into one ThreadSanitizer program.
 function(vornix_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;LINKS;TEST_LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;LINKS;TEST_LINKS;THREADED_TESTS" ${ARGN})
   vornix_collect_sources(sources tests ${ARG_DIRS})
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   vornix_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  vornix_precompile_headers(${name})
+  if(VORNIX_THREAD_SANITIZER AND ARG_THREADED_TESTS)
+    list(TRANSFORM ARG_THREADED_TESTS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    set_property(GLOBAL APPEND PROPERTY VORNIX_THREADED_TEST_SOURCES ${ARG_THREADED_TESTS})
+    set_property(GLOBAL APPEND PROPERTY VORNIX_THREADED_TEST_LIBRARIES ${name} ${ARG_TEST_LINKS})
+  endif()
   if(VORNIX_TESTS AND tests)
     add_executable(${name}_tests ${tests})
     vornix_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_LINKS} GTest::gtest GTest::gtest_main)
     target_compile_definitions(${name}_tests PRIVATE VORNIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    vornix_precompile_headers(${name}_tests <gtest/gtest.h>)
     vornix_add_test_suites(${name}_tests)
     vornix_class_registration_test(${name} ${sources})
   endif()
@@ -94,4 +103,27 @@ function(vornix_class_registration_test name)
   string(REGEX REPLACE "^vornix_" "" prefix ${name})
   add_test(NAME ${prefix}.ClassRegistration COMMAND ${target})
   set_tests_properties(${prefix}.ClassRegistration PROPERTIES LABELS unit)
+endfunction()
+
+# The headers nearly every source includes, parsed once per target instead of once per file:
+# the standard library's containers and the platform's base classes.
+function(vornix_precompile_headers target)
+  target_precompile_headers(${target} PRIVATE
+    <algorithm> <atomic> <functional> <map> <memory> <mutex> <string> <string_view> <vector>
+    ${ARGN}
+    "${PROJECT_SOURCE_DIR}/platform/Foundation/Foundation.h")
+endfunction()
+
+# The tsan preset's one program: the test files that libraries list as THREADED_TESTS, linked
+# with those libraries and built with ThreadSanitizer; suites that start an outside process are
+# left out when it runs.
+function(vornix_threaded_tests)
+  get_property(sources GLOBAL PROPERTY VORNIX_THREADED_TEST_SOURCES)
+  get_property(libraries GLOBAL PROPERTY VORNIX_THREADED_TEST_LIBRARIES)
+  list(REMOVE_DUPLICATES libraries)
+  add_executable(vornix_threaded_tests ${sources})
+  vornix_link_libraries(vornix_threaded_tests PRIVATE ${libraries} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(vornix_threaded_tests PRIVATE VORNIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  vornix_precompile_headers(vornix_threaded_tests <gtest/gtest.h>)
+  vornix_add_test_suites(vornix_threaded_tests)
 endfunction()

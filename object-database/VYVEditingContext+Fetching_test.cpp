@@ -101,7 +101,7 @@ TEST_F(VYVFetchTest, AnUndoneDeletionIsFetchedOnce) {
 TEST_F(VYVFetchTest, FaultsFillOnFirstTouchOrFailCleanly) {
     Ref<VYVEditingContext> other = savedTasks();
     Ref<VYVObjectID> aID = make<VYVObjectID>(entity("Task"), NS("a"));
-    VYVObject* a = VYVEditingContextObjectOrFaultForID(other, aID);
+    Ref<VYVObject> a = VYVEditingContextObjectOrFaultForID(other, aID);
     EXPECT_TRUE(a->isFault());
     EXPECT_EQ(other->fetchObjectWithObjectID_error(aID, nullptr), a) << "a registered fault is answered unfilled";
     EXPECT_TRUE(a->isFault());
@@ -110,7 +110,7 @@ TEST_F(VYVFetchTest, FaultsFillOnFirstTouchOrFailCleanly) {
     EXPECT_FALSE(a->isFault());
 
     // A fault whose row went away cannot be filled, and stays a fault.
-    VYVObject* b = VYVEditingContextObjectOrFaultForID(other, make<VYVObjectID>(entity("Task"), NS("b")));
+    Ref<VYVObject> b = VYVEditingContextObjectOrFaultForID(other, make<VYVObjectID>(entity("Task"), NS("b")));
     ASSERT_TRUE(other->database()->executeSQLWithoutResults_error(NS("DELETE FROM Task WHERE persistentIdentifier = 'b'"), nullptr));
     try {
         b->valueForKey(NS("rank"));
@@ -127,7 +127,7 @@ TEST_F(VYVFetchTest, ToManyRelationshipsLoadTheirKeysAsFaultsAndSeeUnsavedInsert
     Ref<NSMutableArray> folders = fetch(other, "Folder");
     auto* f = static_cast<VYVObject*>(folders->objectAtIndex(0));
     EXPECT_TRUE(f->hasFaultForRelationshipNamed(NS("projects")));
-    VYVObject* d = VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(NS("Task"), other,
+    Ref<VYVObject> d = VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(NS("Task"), other,
                                                                                                         NS("d"));
     d->setValue_forKey(f, NS("folder"));
     Ref<NSSet> projects = cast<NSSet>(f->valueForKey(NS("projects")));

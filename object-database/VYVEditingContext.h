@@ -112,7 +112,7 @@ public:
     Ref<NSMutableDictionary> debugDictionary() override;
 
 private:
-    friend VYVObject* VYVEditingContextObjectOrFaultForID(VYVEditingContext* context, VYVObjectID* objectID);
+    friend Ref<VYVObject> VYVEditingContextObjectOrFaultForID(VYVEditingContext* context, VYVObjectID* objectID);
     friend void VYVEditingContextMergeUnsavedChanges(VYVEditingContext* context, NSMutableArray* result,
                                                      VYVEntity* entity, NSPredicate* predicate);
     friend void VYVEditingContextFillFault(VYVEditingContext* context, VYVObject* object);
@@ -150,7 +150,7 @@ private:
 };
 
 // The registered object of the identity, or a new registered fault of its entity's class.
-VYVObject* VYVEditingContextObjectOrFaultForID(VYVEditingContext* context, VYVObjectID* objectID);
+Ref<VYVObject> VYVEditingContextObjectOrFaultForID(VYVEditingContext* context, VYVObjectID* objectID);
 // The user information of a change or save notification for the three sets, each possibly null.
 Ref<NSDictionary> VYVEditingContextMakeChangeUserInfo(VYVEditingContext* context, NSSet* inserted, NSSet* updated,
                                                       NSSet* deleted);

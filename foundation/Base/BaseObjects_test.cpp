@@ -9,6 +9,7 @@
 #include "foundation/Base/TQNull.h"
 #include "foundation/Base/TQObject.h"
 #include "platform/Foundation/Foundation.h"
+#include "platform/Foundation/MessageSend.h"
 
 namespace {
 
@@ -44,9 +45,10 @@ VORN_DEFINE_CLASS(TestDerived, TestBase)
 using Greeting = const char* (*)(NSObject*);
 const char* hello(NSObject*) { return "hello"; }
 const char* bonjour(NSObject*) { return "bonjour"; }
+const char* greetByName(NSObject*, NSString*) { return "hello you"; }
 
 const char* greet(NSObject* object) {
-    return fromIMP<const char*(NSObject*)>(object->objectClass()->instanceMethod("greet")->implementation())(object);
+    return sendMessage<const char*>(object, "greet");
 }
 
 }  // namespace
@@ -128,13 +130,20 @@ TEST(TQNull, NullTest) {
 }
 
 TEST(KZMethodReplacement, OverridesInheritedOperationsWithoutTouchingTheSuperclass) {
-    TestBase::classObject()->addMethod("greet", toIMP(&hello), "*@:");
-    TestBase::classObject()->addMethod("greetInFrench", toIMP(&bonjour), "*@:");
+    registerMethod<&hello>(TestBase::classObject(), "greet");
+    registerMethod<&bonjour>(TestBase::classObject(), "greetInFrench");
+    registerMethod<&greetByName>(TestBase::classObject(), "greetByName:");
     Ref<TestBase> base = make<TestBase>();
     Ref<TestDerived> derived = make<TestDerived>();
 
+    // A replacement of another signature would be called through the wrong function type.
+    EXPECT_EQ(KZReplaceInstanceMethodWithSelector(TestDerived::classObject(), "greet", "greetByName:"), nullptr);
+    EXPECT_STREQ(greet(derived), "hello");
+
+    Method* original = TestBase::classObject()->ownInstanceMethod("greet");
     IMP replaced = KZReplaceInstanceMethodWithSelector(TestDerived::classObject(), "greet", "greetInFrench");
-    EXPECT_EQ(replaced, toIMP(&hello));
+    EXPECT_EQ(replaced, original->implementation());
+    EXPECT_STREQ(callReplacedImplementation<const char*>(replaced, derived), "hello");
     EXPECT_STREQ(greet(derived), "bonjour");
     EXPECT_STREQ(greet(base), "hello");
     EXPECT_EQ(TestDerived::classObject()->ownInstanceMethod("greet")->types(), "*@:");
@@ -142,7 +151,7 @@ TEST(KZMethodReplacement, OverridesInheritedOperationsWithoutTouchingTheSupercla
     EXPECT_EQ(KZReplaceInstanceMethodWithSelector(TestDerived::classObject(), "missing", "greetInFrench"), nullptr);
 
     // On the class that owns the operation, the implementation itself is swapped.
-    EXPECT_EQ(KZReplaceInstanceMethodWithSelector(TestBase::classObject(), "greet", "greetInFrench"), toIMP(&hello));
+    EXPECT_EQ(KZReplaceInstanceMethodWithSelector(TestBase::classObject(), "greet", "greetInFrench"), replaced);
     EXPECT_STREQ(greet(base), "bonjour");
 }
 

@@ -212,6 +212,18 @@ TEST(NSArray_TQExtensions, FiltersAndFindsWithBlocksAndConditions) {
     EXPECT_EQ(lastInRange_that(values, NSMakeRange(0, 3), even), values->objectAtIndex(1));
     EXPECT_EQ(lastInRange_that(values, NSMakeRange(2, 0), even), nullptr);
     EXPECT_THROW(firstInRange_that(values, NSMakeRange(3, 2), even), NSException);
+    // A predicate that takes the match out of the array leaves the caller holding it, not a freed object.
+    for (auto find : {first, last}) {
+        Ref<NSMutableArray> owned = NSMutableArray::array();
+        owned->addObject(NSString::stringWithFormat(NS("only %d"), 1));
+        id found = find(owned, [&](NSObject* e) {
+            owned->removeObject(e);
+            return true;
+        });
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(std::string(cast<NSString>(found)->UTF8String()), "only 1");
+        EXPECT_EQ(owned->count(), 0u);
+    }
     EXPECT_TRUE(anyObjectSatisfiesPredicate(values, even));
     EXPECT_FALSE(anyObjectSatisfiesPredicate(NSArray::array(), even));
 

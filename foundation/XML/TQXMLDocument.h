@@ -74,12 +74,12 @@ public:
 
     // Building. Every operation works on the top of the stack of open elements.
     TQXMLElement* topElement() const { return _elementStack.empty() ? nullptr : _elementStack.back().get(); }
-    // Appends a new element to the top element and opens it.
+    // Appends a new element to the top element and opens it; the answer is the new top element.
     TQXMLElement* pushElement(NSString* name);
     void popElement();
     void addElement_childBlock(NSString* name, const std::function<void()>& block);
-    // Appends a new empty element.
-    TQXMLElement* appendElement(NSString* name);
+    // Appends a new empty element; held, since with no open element nothing else holds it.
+    Ref<TQXMLElement> appendElement(NSString* name);
     // Text, or any object that can be written.
     void appendString(NSObject* string);
     void appendString_quotingMask_newlineReplacment(NSString* string, uint32_t mask, NSString* newlineReplacement);

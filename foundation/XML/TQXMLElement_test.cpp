@@ -195,6 +195,12 @@ TEST(TQXMLElement, FrozenCopiesWriteAndCompareLikeTheirSource) {
               "</holder>");
     root->setAttribute_string(NS("later"), NS("x"));
     EXPECT_FALSE(frozen->attributeNamesAndValues());
+
+    // An empty attribute list and a missing one compare the same, both ways round.
+    auto withEmptyList = make<TQXMLFrozenElement>(NS("e"), std::vector<id>{}, NSArray::array());
+    auto withoutList = make<TQXMLFrozenElement>(NS("e"), std::vector<id>{}, nullptr);
+    EXPECT_TRUE(withEmptyList->isEqual(withoutList));
+    EXPECT_TRUE(withoutList->isEqual(withEmptyList));
 }
 
 TEST(TQXMLElement, WalksVisitEveryElementInDocumentOrder) {

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <libxml/parser.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "foundation/Base/TQErrors.h"
 #include "foundation/OpenStepExtensions/NSDate+TQExtensions.h"
 #include "foundation/TestSupport/XMLTestSupport.h"
+#include "foundation/XML/TQXMLLibxml.h"
 
 using vorn_test::dataOf;
 using vorn_test::textOf;
@@ -226,6 +230,28 @@ TEST(TQXMLReader, StreamErrorsAndTruncationFailTheNextRead) {
     EXPECT_EQ(truncation->code(), 9);
 }
 
+namespace {
+
+// Records every outside resource the XML library is asked to load, then lets the loader in
+// place answer, so that a test sees a request even where the loader refuses it.
+struct ExternalLoadRecorder {
+    static inline std::vector<std::string> requests;
+    static inline xmlExternalEntityLoader previous = nullptr;
+
+    static xmlParserInputPtr record(const char* url, const char* id, xmlParserCtxtPtr context) {
+        requests.push_back(url ? url : id ? id : "");
+        return previous(url, id, context);
+    }
+    ExternalLoadRecorder() {
+        requests.clear();
+        previous = xmlGetExternalEntityLoader();
+        xmlSetExternalEntityLoader(record);
+    }
+    ~ExternalLoadRecorder() { xmlSetExternalEntityLoader(previous); }
+};
+
+}  // namespace
+
 TEST(TQXMLReader, OutsideEntitiesAndBombsReadNothing) {
     std::string secret = vorn_test::temporaryFileWith("TOP SECRET");
     std::string bomb = "<!ENTITY l0 'lol'>";
@@ -234,13 +260,30 @@ TEST(TQXMLReader, OutsideEntitiesAndBombsReadNothing) {
         bomb += "<!ENTITY l" + std::to_string(i) + " '" + previous + previous + previous + previous + previous +
                 previous + previous + previous + previous + previous + "'>";
     }
-    for (const std::string& xml : {"<!DOCTYPE r [<!ENTITY s SYSTEM 'file://" + secret + "'>]><r>&s;</r>",
-                                   "<!DOCTYPE r [" + bomb + "]><r>&l9;</r>",
-                                   "<!DOCTYPE r SYSTEM 'file://" + secret + "'><r/>"}) {
+    // Each root uses the entity. The reader starts only at a top-level element and refuses the
+    // document type in front of it, but the library has read ahead by then: no outside file may
+    // even be asked for, and an outside entity left unexpanded leaves the refusal the reader's
+    // own. A bomb is stopped by the library's guard against entity loops.
+    TQXMLLibxmlSetUp();
+    struct Case {
+        std::string xml;
+        const char* firstError;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"<!DOCTYPE r [<!ENTITY s SYSTEM 'file://" + secret + "'>]><r a='x'>&s;</r>", "Missing top level element."},
+             {"<!DOCTYPE r [<!ENTITY s SYSTEM 'file://" + secret + "'>]><r><s>&s;&s;</s></r>",
+              "Missing top level element."},
+             {"<!DOCTYPE r [" + bomb + "]><r a='&l9;'>&l9;</r>", "Detected an entity reference loop\n"},
+             {"<!DOCTYPE r SYSTEM 'file://" + secret + "'><r>&s;</r>", "Entity 's' not defined\n"},
+         }) {
+        ExternalLoadRecorder recorder;
         auto reader = make<TQXMLReader>();
         Ref<NSError> error;
-        EXPECT_FALSE(reader->initWithData_error(dataOf(xml), &error)) << xml;
+        EXPECT_FALSE(reader->initWithData_error(dataOf(c.xml), &error)) << c.xml;
         ASSERT_TRUE(error);
+        EXPECT_EQ(recorder.requests, std::vector<std::string>{}) << c.xml;
+        Ref<NSString> reason = cast<NSString>(error->userInfo()->objectForKey(NSLocalizedFailureReasonErrorKey));
+        EXPECT_EQ(textOf(reason ? reason : error->localizedDescription()), c.firstError) << c.xml;
         EXPECT_EQ(textOf(error->description()).find("SECRET"), std::string::npos);
     }
     unlink(secret.c_str());

@@ -95,7 +95,7 @@ TEST(TQXMLWriting, IgnoredElementsAreLeftOutWithTheirContents) {
     document->appendElement(NS("inside"));
     document->popElement();
     hidden->setIgnoreUnlessReferenced(true);
-    TQXMLElement* referenced = document->appendElement(NS("kept"));
+    Ref<TQXMLElement> referenced = document->appendElement(NS("kept"));
     referenced->setIgnoreUnlessReferenced(true);
     referenced->markAsReferenced();
     EXPECT_EQ(written(document), std::string(kDeclaration) + "<r><kept/></r>\n");

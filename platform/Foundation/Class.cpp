@@ -82,6 +82,10 @@ Method* Class::instanceMethod(std::string_view name) const {
     return nullptr;
 }
 
+bool Class::addMethod(std::string_view name, const Method* implementation) {
+    return addMethod(name, implementation->implementation(), implementation->types());
+}
+
 bool Class::addMethod(std::string_view name, IMP implementation, std::string_view types) {
     std::lock_guard guard(_methodsLock);
     for (const auto& method : _methods) {

@@ -79,6 +79,11 @@ TEST(MessageSend, SendsToOwnAndInheritedImplementations) {
     EXPECT_EQ(sendMessage<NSComparisonResult>(NSNumber::numberWithInt(3), "compare:", NSNumber::numberWithDouble(2.5)),
               NSOrderedDescending);
     EXPECT_TRUE(cast<NSString>(sendMessage(NSNumber::numberWithInt(7), "description"))->isEqualToString(NS("7")));
+    // The error initializer too is stored in the form its signature describes.
+    Ref<NSError> error = cast<NSError>(
+        sendMessage(make<NSError>(), "initWithDomain:code:userInfo:", NS("domain"), NSInteger(3), nullptr));
+    EXPECT_TRUE(error->domain()->isEqualToString(NS("domain")));
+    EXPECT_EQ(error->code(), 3);
 
     EXPECT_EQ(classImplementingSelector(TestSendSubProbe::classObject(), "name"), TestSendProbe::classObject());
     EXPECT_EQ(classImplementingSelector(TestSendSubProbe::classObject(), "description"), NSObject::classObject());

@@ -88,7 +88,7 @@ TEST(NSRunLoop, APassRunsItsStagesInOrder) {
     VirtualClock clock(0);
     StageRecorder recorder;
     std::string& stages = recorder.stages;
-    NSRunLoop* loop = NSRunLoop::currentRunLoop();
+    Ref<NSRunLoop> loop = NSRunLoop::currentRunLoop();
 
     EXPECT_FALSE(pump()) << "nothing to run: the loop returns at once";
     EXPECT_EQ(stages, "");
@@ -110,7 +110,7 @@ TEST(NSRunLoop, APassRunsItsStagesInOrder) {
 }
 
 TEST(NSRunLoop, ObserversRunByOrderAndOnlyForTheirStagesAndModes) {
-    NSRunLoop* loop = NSRunLoop::currentRunLoop();
+    Ref<NSRunLoop> loop = NSRunLoop::currentRunLoop();
     std::string calls;
     auto observer = [&](uint32_t activities, bool repeats, NSInteger order, char mark, NSString* mode) {
         Ref<NSRunLoopObserver> o = make<NSRunLoopObserver>(activities, repeats, order,
@@ -142,7 +142,7 @@ TEST(NSRunLoop, ObserversRunByOrderAndOnlyForTheirStagesAndModes) {
 
 TEST(NSRunLoop, NestedRunsInAnotherModeLeaveRunningCalloutsAlone) {
     VirtualClock clock(0);
-    NSRunLoop* loop = NSRunLoop::currentRunLoop();
+    Ref<NSRunLoop> loop = NSRunLoop::currentRunLoop();
     std::string calls;
     int depth = 0;
     Ref<NSRunLoopObserver> endOfPass = make<NSRunLoopObserver>(
@@ -297,7 +297,7 @@ TEST(NSRunLoop, DelayedPerformsRunInALaterPassAndCanBeCancelled) {
 
 TEST(NSRunLoop, RunUntilDateStopsAtItsLimit) {
     VirtualClock clock(0);
-    NSRunLoop* loop = NSRunLoop::currentRunLoop();
+    Ref<NSRunLoop> loop = NSRunLoop::currentRunLoop();
     std::vector<NSTimeInterval> ticks;
     Ref<NSTimer> timer = NSTimer::scheduledTimerWithTimeInterval_repeats_block(
         1, true, [&](NSTimer*) { ticks.push_back(clock.now()); });

@@ -89,7 +89,8 @@ public:
     long long longLongValue() const;
     double doubleValue() const;
     float floatValue() const { return static_cast<float>(doubleValue()); }
-    // True for a leading "Y", "y", "T", "t" or non-zero digit.
+    // True for "YES", "Y" or "true" in any case, or exactly "1"; false for anything else,
+    // blanks around a word included. The whole system reads flags from text by this rule.
     bool boolValue() const;
 
     Ref<NSString> description() override;

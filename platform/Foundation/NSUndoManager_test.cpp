@@ -10,7 +10,7 @@
 namespace {
 
 void endPass() {
-    NSRunLoop* loop = NSRunLoop::currentRunLoop();
+    Ref<NSRunLoop> loop = NSRunLoop::currentRunLoop();
     loop->performBlock([] {});
     loop->runMode_beforeDate(NSDefaultRunLoopMode, NSDate::distantPast());
 }
