@@ -23,7 +23,9 @@ endfunction()
 # Our libraries register their classes, property tables and class operations from static
 # initialisers. A linker pulls an archive member only for a symbol someone refers to, so a class
 # named only in a model file or an archive would be missing; every vornix_* library is therefore
-# linked whole. Use this wherever a library, program, test, fuzzer or benchmark links one.
+# linked whole. Use this wherever a library, program, test, fuzzer or benchmark links one, and
+# name a library before the libraries it stands on: a whole archive that the linker meets twice
+# defines everything twice.
 function(vornix_link_libraries target scope)
   set(items)
   foreach(lib IN LISTS ARGN)
@@ -121,6 +123,8 @@ function(vornix_threaded_tests)
   get_property(sources GLOBAL PROPERTY VORNIX_THREADED_TEST_SOURCES)
   get_property(libraries GLOBAL PROPERTY VORNIX_THREADED_TEST_LIBRARIES)
   list(REMOVE_DUPLICATES libraries)
+  # Registered from the bottom layer up; linked from the top down.
+  list(REVERSE libraries)
   add_executable(vornix_threaded_tests ${sources})
   vornix_link_libraries(vornix_threaded_tests PRIVATE ${libraries} GTest::gtest GTest::gtest_main)
   target_compile_definitions(vornix_threaded_tests PRIVATE VORNIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
