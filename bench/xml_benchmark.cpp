@@ -7,10 +7,9 @@
 #include <malloc.h>
 
 #include <cstdio>
-#include <map>
-#include <set>
 #include <string>
 
+#include "bench/RatioReporter.h"
 #include "foundation/XML/TQXMLDocument.h"
 
 namespace {
@@ -113,39 +112,6 @@ BENCHMARK(LibxmlReadMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(OursWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(LibxmlDocDumpMemory)->Unit(benchmark::kMillisecond);
 
-// Prints the usual table, then each of our figures as a ratio to libxml2's from this run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        // With repetitions, the median stands for the benchmark.
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !_medians.count(run.run_name.function_name))
-                _seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                _seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-                _medians.insert(run.run_name.function_name);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        printRatio("parse and build", "OursParseAndBuild", "LibxmlReadMemory", 2.0);
-        printRatio("write", "OursWrite", "LibxmlDocDumpMemory", 1.0);
-    }
-
-private:
-    void printRatio(const char* what, const std::string& ours, const std::string& baseline, double goal) {
-        if (!_seconds.count(ours) || !_seconds.count(baseline))
-            return;
-        double ratio = _seconds[ours] / _seconds[baseline];
-        std::printf("%s: ours / libxml2 = %.2f (goal at most %.1f)\n", what, ratio, goal);
-    }
-
-    std::map<std::string, double> _seconds;
-    std::set<std::string> _medians;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -154,7 +120,8 @@ int main(int argc, char** argv) {
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    vorn_bench::RatioReporter reporter({{"parse and build", "OursParseAndBuild", "LibxmlReadMemory", "libxml2", 2.0},
+                                        {"write", "OursWrite", "LibxmlDocDumpMemory", "libxml2", 1.0}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

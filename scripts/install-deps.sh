@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   clang libclang-rt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libicu-dev libxml2-dev libxml2-utils libsqlite3-dev sqlite3 zlib1g-dev
+  libicu-dev libxml2-dev libxml2-utils libsqlite3-dev sqlite3 zlib1g-dev libical-dev libssl-dev
   python3
 )
 

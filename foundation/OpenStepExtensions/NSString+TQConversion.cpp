@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/CoreFoundationExtensions/TQByteCharacters.h"
 #include "platform/Foundation/HexDigit.h"
 #include "platform/Foundation/NSNumber.h"
 #include "platform/Foundation/OpenStepPropertyList.h"
@@ -142,4 +143,14 @@ Ref<NSString> NSString_TQConversion::stringWithData_encoding(NSData* data, NSStr
     std::optional<std::u16string> text =
         decodeTextBytes(data->view(), CFStringConvertNSStringEncodingToEncoding(encoding));
     return text ? make<NSString>(std::move(*text)) : nullptr;
+}
+
+Ref<NSData> dataUsingCFEncoding(NSString* self, CFStringEncoding encoding) {
+    return dataUsingCFEncoding_allowLossyConversion(self, encoding, false);
+}
+
+Ref<NSData> dataUsingCFEncoding_allowLossyConversion(NSString* self, CFStringEncoding encoding, bool lossy) {
+    if (!self)
+        return nullptr;
+    return TQCreateDataKeepingByteCharacters(self, NSMakeRange(0, self->length()), encoding, lossy ? '?' : 0);
 }

@@ -40,3 +40,9 @@ struct NSString_TQConversion {
     // Null when the data are not valid in the encoding.
     static Ref<NSString> stringWithData_encoding(NSData* data, NSStringEncoding encoding);
 };
+
+// The text's bytes in the encoding, byte characters written as their bytes; null when a
+// character has no form in the encoding.
+Ref<NSData> dataUsingCFEncoding(NSString* self, CFStringEncoding encoding);
+// The same, with "?" for such characters when lossy.
+Ref<NSData> dataUsingCFEncoding_allowLossyConversion(NSString* self, CFStringEncoding encoding, bool lossy);

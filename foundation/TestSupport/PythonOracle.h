@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorn_test {
@@ -47,6 +48,17 @@ inline std::vector<std::string> runPython(const std::string& script, const std::
     unlink(scriptPath);
     unlink(inputPath);
     return answers;
+}
+
+// Lower-case hexadecimal of bytes, the safe way to hand any text to an oracle on one line.
+inline std::string hexOf(std::string_view bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char b : bytes) {
+        hex += digits[b >> 4];
+        hex += digits[b & 0xF];
+    }
+    return hex;
 }
 
 }  // namespace vorn_test

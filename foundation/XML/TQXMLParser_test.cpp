@@ -209,7 +209,7 @@ TEST(TQXMLParser, ReportsDeclarationsAndDocumentType) {
     EXPECT_EQ(bare.parser->encoding(), NSUTF8StringEncoding);
 
     // An encoding the library decodes but the platform does not know leaves UTF-8.
-    Parse unknown = parse("<?xml version='1.0' encoding='ISO-8859-5'?><r>\xD0</r>", nullptr);
+    Parse unknown = parse("<?xml version='1.0' encoding='ISO-8859-16'?><r>\xD0</r>", nullptr);
     ASSERT_TRUE(unknown.succeeded) << reasonOf(unknown.error);
     EXPECT_EQ(unknown.parser->encoding(), NSUTF8StringEncoding);
 }

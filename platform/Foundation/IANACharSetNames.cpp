@@ -33,6 +33,22 @@ constexpr CharSetName charSetNames[] = {
     {kCFStringEncodingUTF32, "utf-32"},
     {kCFStringEncodingUTF32BE, "utf-32be"},
     {kCFStringEncodingUTF32LE, "utf-32le"},
+    {0x0203, "iso-8859-3"},
+    {0x0204, "iso-8859-4"},
+    {0x0205, "iso-8859-5"},
+    {0x0206, "iso-8859-6"},
+    {0x0207, "iso-8859-7"},
+    {0x0208, "iso-8859-8"},
+    {0x0209, "iso-8859-9"},
+    {0x020A, "iso-8859-10"},
+    {0x020B, "iso-8859-11"},
+    {0x020D, "iso-8859-13"},
+    {0x020E, "iso-8859-14"},
+    {0x020F, "iso-8859-15"},
+    {kCFStringEncodingKOI8_R, "koi8-r"},
+    {kCFStringEncodingHZ_GB_2312, "hz-gb-2312"},
+    {kCFStringEncodingISO_2022_JP_1, "iso-2022-jp-1"},
+    {kCFStringEncodingNextStepLatin, "x-nextstep"},
 };
 
 const char* canonicalConverterName(const char* name) {

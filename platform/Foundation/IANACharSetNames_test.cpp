@@ -14,7 +14,14 @@ TEST(IANACharSetNames, NamesAndEncodingsMapBothWays) {
         {"latin1", kCFStringEncodingISOLatin1},
         {"US-ASCII", kCFStringEncodingASCII},
         {"UTF-16", kCFStringEncodingUTF16},
-        {"ISO-8859-5", kCFStringEncodingInvalidId},
+        {"ISO-8859-5", 0x0205},
+        {"iso-8859-15", 0x020F},
+        {"KOI8-R", kCFStringEncodingKOI8_R},
+        {"HZ-GB-2312", kCFStringEncodingHZ_GB_2312},
+        {"ISO-2022-JP-1", kCFStringEncodingISO_2022_JP_1},
+        {"ISO-2022-JP", 0x0820},
+        {"x-nextstep", kCFStringEncodingNextStepLatin},
+        {"KOI8-U", kCFStringEncodingInvalidId},
         {"no-such-charset", kCFStringEncodingInvalidId},
     };
     for (const Case& c : cases)

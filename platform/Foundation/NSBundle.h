@@ -15,6 +15,11 @@ public:
 
     NSString* bundlePath() const { return _path; }
 
+    // The translation of the key in the bundle's strings table "<table>.strings" (UTF-8 text of
+    // "key" = "value"; pairs; "Localizable" when no table is named); without one, the value when
+    // it is not empty, else the key.
+    Ref<NSString> localizedStringForKey_value_table(NSString* key, NSString* value, NSString* table);
+
     Ref<NSString> description() override;
 
 private:

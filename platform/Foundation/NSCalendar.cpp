@@ -20,6 +20,19 @@ constexpr double representableMilliseconds = 1.8e17;
 
 bool representable(double milliseconds) { return std::isfinite(milliseconds) && std::fabs(milliseconds) <= representableMilliseconds; }
 
+// ICU's lenient calendar wraps silently when fields or amounts run past its range, so what
+// surely lies outside is refused before ICU sees it: the moment estimated with average lengths
+// of years and months, which stays within days of the true one.
+constexpr double millisecondsPerDay = 86400000.0;
+constexpr double averageYearMilliseconds = 365.2425 * millisecondsPerDay;
+constexpr double averageMonthMilliseconds = averageYearMilliseconds / 12;
+
+double estimatedMilliseconds(double years, double months, double days, double hours, double minutes,
+                             double seconds) {
+    return years * averageYearMilliseconds + months * averageMonthMilliseconds + days * millisecondsPerDay +
+           (hours * 3600.0 + minutes * 60.0 + seconds) * 1000.0;
+}
+
 Ref<NSDate> dateFromMilliseconds(double milliseconds) {
     if (!representable(milliseconds))
         return nullptr;
@@ -104,6 +117,10 @@ Ref<NSDate> NSCalendar::dateFromComponents(NSDateComponents* components) {
     auto valueOr = [](NSInteger value, NSInteger fallback) {
         return value == NSDateComponentUndefined ? fallback : value;
     };
+    if (!representable(estimatedMilliseconds(valueOr(components->year(), 1) - 1970.0, valueOr(components->month(), 1) - 1.0,
+                                             valueOr(components->day(), 1) - 1.0, valueOr(components->hour(), 0),
+                                             valueOr(components->minute(), 0), valueOr(components->second(), 0))))
+        return nullptr;
     std::lock_guard guard(_lock);
     _calendar->clear();
     _calendar->set(UCAL_ERA, valueOr(components->era(), icu::GregorianCalendar::AD));
@@ -130,6 +147,11 @@ Ref<NSDate> NSCalendar::dateByAddingComponents_toDate_options(NSDateComponents* 
         {components->hour(), UCAL_HOUR_OF_DAY}, {components->minute(), UCAL_MINUTE},
         {components->second(), UCAL_SECOND},
     };
+    auto amount = [](NSInteger value) { return value == NSDateComponentUndefined ? 0.0 : double(value); };
+    if (!representable(milliseconds + estimatedMilliseconds(amount(components->year()), amount(components->month()),
+                                                            amount(components->day()), amount(components->hour()),
+                                                            amount(components->minute()), amount(components->second()))))
+        return nullptr;
     std::lock_guard guard(_lock);
     UErrorCode status = U_ZERO_ERROR;
     _calendar->setTime(milliseconds, status);
@@ -139,6 +161,23 @@ Ref<NSDate> NSCalendar::dateByAddingComponents_toDate_options(NSDateComponents* 
     // The calendar counts whole milliseconds; the part below one is carried over unchanged.
     double result = _calendar->getTime(status) + (milliseconds - std::floor(milliseconds));
     return U_SUCCESS(status) ? dateFromMilliseconds(result) : nullptr;
+}
+
+NSRange NSCalendar::rangeOfUnit_inUnit_forDate(NSCalendarUnit smaller, NSCalendarUnit larger, NSDate* date) {
+    const NSRange unknown = NSMakeRange(NSNotFound, 0);
+    if (smaller != NSCalendarUnitDay || larger != NSCalendarUnitMonth || !date)
+        return unknown;
+    double milliseconds = date->timeIntervalSince1970() * 1000.0;
+    if (!representable(milliseconds))
+        return unknown;
+    std::lock_guard guard(_lock);
+    UErrorCode status = U_ZERO_ERROR;
+    _calendar->setTime(milliseconds, status);
+    int32_t first = _calendar->getActualMinimum(UCAL_DATE, status);
+    int32_t last = _calendar->getActualMaximum(UCAL_DATE, status);
+    if (U_FAILURE(status))
+        return unknown;
+    return NSMakeRange(static_cast<NSUInteger>(first), static_cast<NSUInteger>(last - first + 1));
 }
 
 Ref<NSString> NSCalendar::description() {

@@ -58,8 +58,13 @@ public:
     // Null when the fields give no representable moment.
     Ref<NSDate> dateFromComponents(NSDateComponents* components);
     // Adds the defined fields, largest first; a day of the month that the new month lacks is
-    // clamped to its last day (January 31 plus one month is the last day of February).
+    // clamped to its last day (January 31 plus one month is the last day of February). Null when
+    // the result lies beyond what the calendar can represent.
     Ref<NSDate> dateByAddingComponents_toDate_options(NSDateComponents* components, NSDate* date, NSUInteger options);
+    // The days of the month that holds the date ({1, 28} to {1, 31}). Only days in a month are
+    // known; any other pair of units, or a date the calendar cannot represent, gives
+    // {NSNotFound, 0}.
+    NSRange rangeOfUnit_inUnit_forDate(NSCalendarUnit smaller, NSCalendarUnit larger, NSDate* date);
 
     Ref<NSString> description() override;
     id copy() override;

@@ -104,3 +104,41 @@ TEST(NSDateFormatter, WritesByPatternInItsLocaleAndZone) {
     Ref<NSString> text = formatter->stringFromDate(NSDate::dateWithTimeIntervalSince1970(1337249472));
     EXPECT_EQ(text->UTF8String(), "Donnerstag, 17. Mai 2012 12:11");
 }
+
+TEST(NSCalendar, KnowsTheDaysOfEachMonth) {
+    Ref<NSCalendar> calendar = calendarIn("Europe/Berlin");
+    struct Case {
+        NSInteger year, month, days;
+    };
+    // 1500 lies before the change to the Gregorian rules: a Julian leap year.
+    const Case cases[] = {{2012, 2, 29}, {2013, 2, 28}, {2000, 2, 29}, {1900, 2, 28}, {1500, 2, 29}, {2013, 4, 30}, {2013, 12, 31}};
+    for (const Case& c : cases) {
+        Ref<NSDate> date = calendar->dateFromComponents(components(c.year, c.month, 15));
+        EXPECT_EQ(calendar->rangeOfUnit_inUnit_forDate(NSCalendarUnitDay, NSCalendarUnitMonth, date),
+                  NSMakeRange(1, c.days))
+            << c.year << "-" << c.month;
+    }
+    Ref<NSDate> date = calendar->dateFromComponents(components(2013, 2, 1));
+    EXPECT_EQ(calendar->rangeOfUnit_inUnit_forDate(NSCalendarUnitMonth, NSCalendarUnitYear, date).location, NSNotFound);
+    EXPECT_EQ(calendar->rangeOfUnit_inUnit_forDate(NSCalendarUnitDay, NSCalendarUnitMonth, nullptr).location, NSNotFound);
+}
+
+TEST(NSCalendar, RefusesMomentsBeyondItsRange) {
+    Ref<NSCalendar> calendar = calendarIn("UTC");
+    Ref<NSDate> start = calendar->dateFromComponents(components(2015, 1, 1));
+    auto adding = [&](void (NSDateComponents::*setter)(NSInteger), NSInteger amount) {
+        Ref<NSDateComponents> step = make<NSDateComponents>();
+        (step.get()->*setter)(amount);
+        return calendar->dateByAddingComponents_toDate_options(step, start, 0);
+    };
+    EXPECT_EQ(adding(&NSDateComponents::setMonth, NSIntegerMax - 1), nullptr);
+    EXPECT_EQ(adding(&NSDateComponents::setYear, 6000000), nullptr);
+    EXPECT_EQ(adding(&NSDateComponents::setYear, -6000000), nullptr);
+    EXPECT_EQ(calendar->dateFromComponents(components(40000000, 2, 1)), nullptr);
+    // Far, but within reach.
+    Ref<NSDate> far = adding(&NSDateComponents::setYear, 5000000);
+    ASSERT_TRUE(far);
+    EXPECT_EQ(calendar->components_fromDate(allUnits, far)->year(), 5002015);
+    EXPECT_EQ(calendar->components_fromDate(allUnits, calendar->dateFromComponents(components(5000000, 2, 1)))->year(),
+              5000000);
+}

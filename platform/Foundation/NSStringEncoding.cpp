@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "platform/Foundation/SingleByteEncodingTables.h"
+
 namespace {
 
 struct EncodingName {
@@ -33,6 +35,24 @@ constexpr EncodingName encodingNames[] = {
     {NSUTF32StringEncoding, kCFStringEncodingUTF32, "UTF-32"},
     {NSUTF32BigEndianStringEncoding, kCFStringEncodingUTF32BE, "UTF-32BE"},
     {NSUTF32LittleEndianStringEncoding, kCFStringEncodingUTF32LE, "UTF-32LE"},
+    // Encodings without a platform constant have the platform number 0x80000000 plus theirs.
+    {0x80000203, 0x0203, "ISO-8859-3"},
+    {0x80000204, 0x0204, "ISO-8859-4"},
+    {0x80000205, 0x0205, "ISO-8859-5"},
+    {0x80000206, 0x0206, "ISO-8859-6"},
+    {0x80000207, 0x0207, "ISO-8859-7"},
+    {0x80000208, 0x0208, "ISO-8859-8"},
+    {0x80000209, 0x0209, "ISO-8859-9"},
+    {0x8000020A, 0x020A, "ISO-8859-10"},
+    {0x8000020B, 0x020B, "ISO-8859-11"},
+    {0x8000020D, 0x020D, "ISO-8859-13"},
+    {0x8000020E, 0x020E, "ISO-8859-14"},
+    {0x8000020F, 0x020F, "ISO-8859-15"},
+    {0x80000A02, kCFStringEncodingKOI8_R, "KOI8-R"},
+    {0x80000A05, kCFStringEncodingHZ_GB_2312, "HZ-GB-2312"},
+    {0x80000822, kCFStringEncodingISO_2022_JP_1, "ISO-2022-JP-1"},
+    // ICU has no converter for it: SingleByteEncodingTable holds it.
+    {NSNEXTSTEPStringEncoding, kCFStringEncodingNextStepLatin, nullptr},
 };
 
 const EncodingName* findCoreFoundation(CFStringEncoding encoding) {
@@ -49,7 +69,7 @@ using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 
 Converter openConverter(CFStringEncoding encoding) {
     const EncodingName* name = findCoreFoundation(encoding);
-    if (!name)
+    if (!name || !name->converter)
         return nullptr;
     UErrorCode status = U_ZERO_ERROR;
     Converter converter(ucnv_open(name->converter, &status));
@@ -80,6 +100,29 @@ bool representable(UConverter* converter, CFStringEncoding encoding, const char1
     return U_SUCCESS(status);
 }
 
+// ICU's HZ converter leaves a text that ends in GB mode without the "~}" that returns to
+// ASCII; readers that expect every shift to close get it here.
+void closeHZShift(std::string& bytes) {
+    bool gbMode = false;
+    size_t i = 0;
+    while (i < bytes.size()) {
+        bool shift = bytes[i] == '~' && i + 1 < bytes.size();
+        if (!gbMode && shift && bytes[i + 1] == '{') {
+            gbMode = true;
+            i += 2;
+        } else if (gbMode && shift && bytes[i + 1] == '}') {
+            gbMode = false;
+            i += 2;
+        } else {
+            // Outside GB mode "~~" and "~" with a line end are two-byte escapes; in it, characters
+            // are byte pairs.
+            i += gbMode || shift ? 2 : 1;
+        }
+    }
+    if (gbMode)
+        bytes += "~}";
+}
+
 }  // namespace
 
 CFStringEncoding CFStringConvertNSStringEncodingToEncoding(NSStringEncoding encoding) {
@@ -94,9 +137,13 @@ NSStringEncoding CFStringConvertEncodingToNSStringEncoding(CFStringEncoding enco
     return name ? name->platform : 0;
 }
 
-bool CFStringIsEncodingAvailable(CFStringEncoding encoding) { return openConverter(encoding) != nullptr; }
+bool CFStringIsEncodingAvailable(CFStringEncoding encoding) {
+    return SingleByteEncodingTable::forEncoding(encoding) || openConverter(encoding) != nullptr;
+}
 
 std::optional<std::u16string> decodeTextBytes(std::string_view bytes, CFStringEncoding encoding) {
+    if (const SingleByteEncodingTable* table = SingleByteEncodingTable::forEncoding(encoding))
+        return table->decode(bytes);
     Converter converter = openConverter(encoding);
     if (!converter)
         return std::nullopt;
@@ -117,6 +164,8 @@ std::optional<std::u16string> decodeTextBytes(std::string_view bytes, CFStringEn
 
 std::optional<std::string> encodeTextBytes(std::u16string_view text, CFStringEncoding encoding,
                                            std::optional<char> lossByte) {
+    if (const SingleByteEncodingTable* table = SingleByteEncodingTable::forEncoding(encoding))
+        return table->encode(text, lossByte);
     Converter converter = openConverter(encoding);
     if (!converter)
         return std::nullopt;
@@ -139,10 +188,14 @@ std::optional<std::string> encodeTextBytes(std::u16string_view text, CFStringEnc
     ucnv_fromUChars(converter.get(), bytes.data(), needed + 1, text.data(), length, &status);
     if (U_FAILURE(status))
         return std::nullopt;
+    if (encoding == kCFStringEncodingHZ_GB_2312)
+        closeHZShift(bytes);
     return bytes;
 }
 
 NSUInteger convertibleUnitCount(std::u16string_view text, CFStringEncoding encoding) {
+    if (const SingleByteEncodingTable* table = SingleByteEncodingTable::forEncoding(encoding))
+        return table->convertibleUnitCount(text);
     Converter converter = openConverter(encoding);
     if (!converter)
         return 0;

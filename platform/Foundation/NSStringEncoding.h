@@ -1,7 +1,8 @@
 #pragma once
 // Text encodings: the platform's string encoding numbers, the CoreFoundation encoding numbers
 // that the stored data and the string extensions use, and conversion of UTF-16 text to and from
-// bytes in them. Backed by ICU converters.
+// bytes in them. Backed by ICU converters; an encoding ICU lacks comes from a table of our own
+// (SingleByteEncodingTables.h).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 
 using NSStringEncoding = NSUInteger;
 inline constexpr NSStringEncoding NSASCIIStringEncoding = 1;
+inline constexpr NSStringEncoding NSNEXTSTEPStringEncoding = 2;
 inline constexpr NSStringEncoding NSJapaneseEUCStringEncoding = 3;
 inline constexpr NSStringEncoding NSUTF8StringEncoding = 4;
 inline constexpr NSStringEncoding NSISOLatin1StringEncoding = 5;
@@ -44,6 +46,11 @@ inline constexpr CFStringEncoding kCFStringEncodingUTF16LE = 0x14000100;
 inline constexpr CFStringEncoding kCFStringEncodingUTF32 = 0x0c000100;
 inline constexpr CFStringEncoding kCFStringEncodingUTF32BE = 0x18000100;
 inline constexpr CFStringEncoding kCFStringEncodingUTF32LE = 0x1c000100;
+inline constexpr CFStringEncoding kCFStringEncodingKOI8_R = 0x0A02;
+inline constexpr CFStringEncoding kCFStringEncodingMacRomanLatin1 = 0x0A04;
+inline constexpr CFStringEncoding kCFStringEncodingHZ_GB_2312 = 0x0A05;
+inline constexpr CFStringEncoding kCFStringEncodingNextStepLatin = 0x0B01;
+inline constexpr CFStringEncoding kCFStringEncodingISO_2022_JP_1 = 0x0822;
 inline constexpr CFStringEncoding kCFStringEncodingInvalidId = 0xffffffffU;
 
 CFStringEncoding CFStringConvertNSStringEncodingToEncoding(NSStringEncoding encoding);

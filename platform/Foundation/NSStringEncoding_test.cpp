@@ -24,3 +24,23 @@ TEST(NSStringEncoding, ConvertsBetweenTextAndBytes) {
     EXPECT_EQ(convertibleUnitCount(u"a\xD800z", kCFStringEncodingUTF8), 1u);  // a lone surrogate
     EXPECT_EQ(convertibleUnitCount(u"a\xD800z", kCFStringEncodingUTF16BE), 3u);
 }
+
+TEST(NSStringEncoding, ConvertsTheEncodingsOfMailAndPreferenceTexts) {
+    EXPECT_EQ(decodeTextBytes("\xC1", kCFStringEncodingKOI8_R), std::u16string(u"\u0430"));
+    EXPECT_EQ(encodeTextBytes(u"\u03B1", 0x0207), std::string("\xE1"));
+    EXPECT_EQ(encodeTextBytes(u"\u20AC", 0x020F), std::string("\xA4"));
+    EXPECT_EQ(encodeTextBytes(u"\u4F60", kCFStringEncodingHZ_GB_2312), std::string("~{Dc~}"));
+    EXPECT_EQ(CFStringConvertEncodingToNSStringEncoding(kCFStringEncodingKOI8_R), 0x80000A02u);
+}
+
+// ICU has no NeXTSTEP converter; the encoding comes from a table of our own.
+TEST(NSStringEncoding, NextStepLatinFromItsOwnTable) {
+    EXPECT_TRUE(CFStringIsEncodingAvailable(kCFStringEncodingNextStepLatin));
+    EXPECT_EQ(CFStringConvertNSStringEncodingToEncoding(NSNEXTSTEPStringEncoding), kCFStringEncodingNextStepLatin);
+    EXPECT_EQ(decodeTextBytes("a\x80\xA9\xFD", kCFStringEncodingNextStepLatin), std::u16string(u"a\u00A0\u2019\u00FF"));
+    EXPECT_FALSE(decodeTextBytes("\xFE", kCFStringEncodingNextStepLatin));
+    EXPECT_EQ(encodeTextBytes(u"\u00E9x", kCFStringEncodingNextStepLatin), std::string("\xDDx"));
+    EXPECT_FALSE(encodeTextBytes(u"\u20AC", kCFStringEncodingNextStepLatin));
+    EXPECT_EQ(encodeTextBytes(u"\u20AC\U0001F600!", kCFStringEncodingNextStepLatin, '?'), std::string("?" "?!"));
+    EXPECT_EQ(convertibleUnitCount(u"ab\u00E9\u20AC", kCFStringEncodingNextStepLatin), 3u);
+}

@@ -1,0 +1,5 @@
+#include "calendar/JKWMutableCalObjectLine.h"
+
+#include "platform/Foundation/Class.h"
+
+VORN_DEFINE_CLASS(JKWMutableCalObjectLine, NSObject)
