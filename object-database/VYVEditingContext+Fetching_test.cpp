@@ -143,7 +143,7 @@ TEST_F(VYVFetchTest, FaultsFillOnFirstTouchOrFailCleanly) {
 
     // Without a connection the report names the key and the query's SQL.
     Ref<VYVEditingContext> unconnected = make<VYVEditingContext>()->initWithDatabase(make<VYVDatabase>(model));
-    VYVObject* c = VYVEditingContextObjectOrFaultForID(unconnected, make<VYVObjectID>(entity("Task"), NS("c")));
+    Ref<VYVObject> c = VYVEditingContextObjectOrFaultForID(unconnected, make<VYVObjectID>(entity("Task"), NS("c")));
     try {
         c->valueForKey(NS("rank"));
         ADD_FAILURE() << "no exception";

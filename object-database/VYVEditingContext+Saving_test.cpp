@@ -108,7 +108,7 @@ TEST_F(VYVSaveTest, HooksThatNeverSettleOrRaiseFailTheSave) {
 
     // Any other exception goes on to the caller, and the save leaves nothing of itself behind.
     bool sendingInHook = false;
-    HookTask::onWillUpdate = [&](HookTask*) {
+    TestHookTask::onWillUpdate = [&](TestHookTask*) {
         sendingInHook = context->isSendingWillSave();
         throw std::runtime_error("not the platform's");
     };
@@ -119,7 +119,7 @@ TEST_F(VYVSaveTest, HooksThatNeverSettleOrRaiseFailTheSave) {
     EXPECT_FALSE(context->isValidatingAndWritingChanges());
     EXPECT_EQ(context->saveDate(), nullptr);
     EXPECT_EQ(fileContents(folder.path("cache.db")), before);
-    HookTask::onWillUpdate = nullptr;
+    TestHookTask::onWillUpdate = nullptr;
     ASSERT_TRUE(save());
     EXPECT_EQ(column("Task", "name"), std::vector<std::string>{"edited"});
 }

@@ -11,9 +11,10 @@ struct VYVEntity_VYVEditingContext {
     static VYVEntity* entityForName_inEditingContext(NSString* name, VYVEditingContext* context);
     // A new object of the entity's instance class, inserted into the context, which keeps it; a
     // missing key is generated. Null, inserting nothing, for an unknown entity.
-    static Ref<VYVObject> insertNewObjectForEntityForName_inEditingContext_primaryKey(NSString* name,
+    [[nodiscard]] static Ref<VYVObject> insertNewObjectForEntityForName_inEditingContext_primaryKey(NSString* name,
                                                                                  VYVEditingContext* context,
                                                                                  NSObject* primaryKey);
+    [[nodiscard]]
     static Ref<VYVObject> insertNewObjectForEntityForName_inEditingContext(NSString* name, VYVEditingContext* context) {
         return insertNewObjectForEntityForName_inEditingContext_primaryKey(name, context, nullptr);
     }

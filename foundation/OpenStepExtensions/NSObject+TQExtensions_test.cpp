@@ -177,7 +177,7 @@ TEST(NSInvocation_TQExtensions, HoldsTargetAndOperationForALaterSend) {
     EXPECT_EQ(invocation->methodSignature(), "i@:");
     invocation->invoke();
     EXPECT_EQ(invocation->returnValue().integer, 3u);
-    EXPECT_THROW(NSInvocation_TQExtensions::invocationWithTarget_action(probe, "absent"), NSException);
+    EXPECT_THROW((void)NSInvocation_TQExtensions::invocationWithTarget_action(probe, "absent"), NSException);
     EXPECT_THROW(NSInvocation_TQExtensions::invocationWithTarget_action(probe, "collect:")->invoke(), NSException);
     try {
         isDefinedByProtocol(invocation, nullptr);

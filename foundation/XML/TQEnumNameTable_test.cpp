@@ -76,7 +76,7 @@ TEST(TQEnumNameTable, MapsValuesAndNamesBothWays) {
         EXPECT_EQ(textOf(exception.reason()), "Attempted to get name for unregistered enum value 7");
     }
     EXPECT_THROW(table->displayNameForEnum(7), NSException);
-    EXPECT_THROW(make<TQEnumNameTable>(), NSException);
+    EXPECT_THROW((void)make<TQEnumNameTable>(), NSException);
 }
 
 TEST(TQEnumNameTable, XMLFormIsOrderedByValueAndReadsBack) {

@@ -20,16 +20,21 @@ public:
     explicit NSNumber(double value, Kind kind = Kind::Double)
         : _kind(kind), _byteSize(kind == Kind::Float ? 4 : 8), _double(value) {}
 
-    static Ref<NSNumber> numberWithBool(bool value);
+    [[nodiscard]] static Ref<NSNumber> numberWithBool(bool value);
+    [[nodiscard]]
     static Ref<NSNumber> numberWithInt(int32_t value) { return make<NSNumber>(static_cast<long long>(value), 4); }
-    static Ref<NSNumber> numberWithInteger(NSInteger value) { return numberWithInt(value); }
-    static Ref<NSNumber> numberWithLong(int32_t value) { return numberWithInt(value); }
-    static Ref<NSNumber> numberWithLongLong(long long value) { return make<NSNumber>(value); }
+    [[nodiscard]] static Ref<NSNumber> numberWithInteger(NSInteger value) { return numberWithInt(value); }
+    [[nodiscard]] static Ref<NSNumber> numberWithLong(int32_t value) { return numberWithInt(value); }
+    [[nodiscard]] static Ref<NSNumber> numberWithLongLong(long long value) { return make<NSNumber>(value); }
+    [[nodiscard]]
     static Ref<NSNumber> numberWithUnsignedInt(uint32_t value) { return make<NSNumber>(static_cast<long long>(value)); }
+    [[nodiscard]]
     static Ref<NSNumber> numberWithUnsignedInteger(NSUInteger value) { return numberWithUnsignedInt(value); }
+    [[nodiscard]]
     static Ref<NSNumber> numberWithUnsignedLongLong(unsigned long long value) { return make<NSNumber>(value); }
+    [[nodiscard]]
     static Ref<NSNumber> numberWithFloat(float value) { return make<NSNumber>(static_cast<double>(value), Kind::Float); }
-    static Ref<NSNumber> numberWithDouble(double value) { return make<NSNumber>(value); }
+    [[nodiscard]] static Ref<NSNumber> numberWithDouble(double value) { return make<NSNumber>(value); }
 
     Kind kind() const { return _kind; }
     // The bytes the value is stored in: 1 for a boolean, 4 for a 32-bit int or a float, 8 for a

@@ -16,6 +16,7 @@ inline constexpr NSInteger NSPropertyListWriteInvalidError = 3852;
 struct NSPropertyListSerialization {
     // Null with an error (NSCocoaErrorDomain, NSPropertyListWriteInvalidError) when the object
     // is not a property list. No writing options exist; pass 0.
+    [[nodiscard]]
     static Ref<NSData> dataWithPropertyList_format_options_error(NSObject* plist, NSPropertyListFormat format,
                                                                  NSUInteger options, Ref<NSError>* outError);
     // The form is told by the bytes; format, when given, receives it. Null with an error

@@ -45,8 +45,8 @@ public:
     explicit NSRunLoop(const NSThread* thread);
     ~NSRunLoop() override;
 
-    static Ref<NSRunLoop> currentRunLoop();
-    static Ref<NSRunLoop> mainRunLoop();
+    [[nodiscard]] static Ref<NSRunLoop> currentRunLoop();
+    [[nodiscard]] static Ref<NSRunLoop> mainRunLoop();
 
     // The mode of the innermost run under way on the loop's thread; null when the loop is not running.
     NSString* currentMode() const { return _currentMode; }

@@ -16,7 +16,7 @@ class NSRunLoop;
 class NSThread : public NSObject {
     VORN_DECLARE_CLASS(NSThread)
 public:
-    static Ref<NSThread> currentThread();
+    [[nodiscard]] static Ref<NSThread> currentThread();
     // The process's first thread, whose run loop is the application's event loop; never freed.
     static NSThread* mainThread();
     static bool isMainThread();

@@ -87,6 +87,6 @@ struct std::hash<Ref<T>> {
 
 // The one way to create an object: the new object's first owner is the returned Ref.
 template <class T, class... Args>
-Ref<T> make(Args&&... args) {
+[[nodiscard]] Ref<T> make(Args&&... args) {
     return Ref<T>::adopt(new T(std::forward<Args>(args)...));
 }
