@@ -33,9 +33,10 @@ public:
 
     // The item itself, not what a symbolic link points at: NSFileType, NSFileSize,
     // NSFileModificationDate and NSFilePosixPermissions.
-    Ref<NSDictionary> attributesOfItemAtPath_error(NSString* path, Ref<NSError>* outError);
-    Ref<NSString> destinationOfSymbolicLinkAtPath_error(NSString* path, Ref<NSError>* outError);
+    [[nodiscard]] Ref<NSDictionary> attributesOfItemAtPath_error(NSString* path, Ref<NSError>* outError);
+    [[nodiscard]] Ref<NSString> destinationOfSymbolicLinkAtPath_error(NSString* path, Ref<NSError>* outError);
     // Applies NSFilePosixPermissions and NSFileModificationDate; other keys are ignored.
+    [[nodiscard]]
     bool setAttributes_ofItemAtPath_error(NSDictionary* attributes, NSString* path, Ref<NSError>* outError);
 
     // The names in the folder (without "." and ".."), sorted by their bytes so that listings are

@@ -103,7 +103,6 @@ public:
 
 protected:
     virtual ~NSObject();
-    void resetExtraRefCount() noexcept { _extraRefCount.store(0, std::memory_order_relaxed); }
 
 private:
     void discardSideTableObservationInfo();
