@@ -19,11 +19,11 @@ namespace {
 
 constexpr int rowCount = 10000;
 
-class Row : public NSObject {
-    VORN_DECLARE_CLASS(Row)
+class TestRow : public NSObject {
+    VORN_DECLARE_CLASS(TestRow)
 public:
-    Row() = default;
-    Row(NSString* name, int score) : _name(name), _score(NSNumber::numberWithInt(score)) {}
+    TestRow() = default;
+    TestRow(NSString* name, int score) : _name(name), _score(NSNumber::numberWithInt(score)) {}
 
     NSString* name() const { return _name; }
     void setName(NSString* name) { _name = name; }
@@ -42,10 +42,10 @@ private:
     Ref<NSMutableSet> _children = NSMutableSet::set();
 };
 
-VORN_DEFINE_CLASS(Row, NSObject)
-VORN_PROPERTIES(Row, VORN_PROPERTY(name, &Row::name, &Row::setName),
-                VORN_PROPERTY(score, &Row::score, &Row::setScore),
-                VORN_PROPERTY(children, &Row::children, &Row::setChildren))
+VORN_DEFINE_CLASS(TestRow, NSObject)
+VORN_PROPERTIES(TestRow, VORN_PROPERTY(name, &TestRow::name, &TestRow::setName),
+                VORN_PROPERTY(score, &TestRow::score, &TestRow::setScore),
+                VORN_PROPERTY(children, &TestRow::children, &TestRow::setChildren))
 
 struct Record {
     int score;
@@ -62,11 +62,11 @@ std::vector<Record> records() {
 
 void OursArrangeAfterOneChange(benchmark::State& state) {
     std::vector<Record> source = records();
-    Ref<Row> root = make<Row>(NS("root"), 0);
+    Ref<TestRow> root = make<TestRow>(NS("root"), 0);
     Ref<NSMutableSet> children = NSMutableSet::set();
-    std::vector<Ref<Row>> rows;
+    std::vector<Ref<TestRow>> rows;
     for (const Record& record : source) {
-        rows.push_back(make<Row>(NSString::stringWithUTF8String(record.name), record.score));
+        rows.push_back(make<TestRow>(NSString::stringWithUTF8String(record.name), record.score));
         children->addObject(rows.back());
     }
     root->setChildren(children);

@@ -14,11 +14,11 @@
 
 namespace {
 
-class RankedItem : public NSObject {
-    VORN_DECLARE_CLASS(RankedItem)
+class TestRankedItem : public NSObject {
+    VORN_DECLARE_CLASS(TestRankedItem)
 public:
-    RankedItem() = default;
-    explicit RankedItem(int identifier) : identifier(identifier) {}
+    TestRankedItem() = default;
+    explicit TestRankedItem(int identifier) : identifier(identifier) {}
 
     ZWRank* rank() const { return _rank; }
     void setRank(ZWRank* rank) { _rank = rank; }
@@ -30,19 +30,19 @@ private:
 };
 
 // An item that keeps its rank out of the order's repair.
-class PinnedItem : public RankedItem {
-    VORN_DECLARE_CLASS(PinnedItem)
+class TestPinnedItem : public TestRankedItem {
+    VORN_DECLARE_CLASS(TestPinnedItem)
 public:
     bool canByRankedByKey(NSString*) const { return false; }
 };
 
 }  // namespace
 
-VORN_DEFINE_CLASS(RankedItem, NSObject)
-VORN_PROPERTIES(RankedItem, VORN_PROPERTY(rank, &RankedItem::rank, &RankedItem::setRank))
-VORN_DEFINE_CLASS(PinnedItem, RankedItem)
+VORN_DEFINE_CLASS(TestRankedItem, NSObject)
+VORN_PROPERTIES(TestRankedItem, VORN_PROPERTY(rank, &TestRankedItem::rank, &TestRankedItem::setRank))
+VORN_DEFINE_CLASS(TestPinnedItem, TestRankedItem)
 [[maybe_unused]] static const bool pinnedRegistered =
-    registerMethod<&PinnedItem::canByRankedByKey>(PinnedItem::classObject(), "canByRankedByKey:");
+    registerMethod<&TestPinnedItem::canByRankedByKey>(TestPinnedItem::classObject(), "canByRankedByKey:");
 
 namespace {
 
@@ -51,7 +51,7 @@ Ref<ZWRank> rank(std::vector<int> digits) {
     return ZWRank::newRankWithBytes_length(bytes.data(), static_cast<NSUInteger>(bytes.size()));
 }
 
-template <class Item = RankedItem>
+template <class Item = TestRankedItem>
 Ref<Item> item(std::vector<int> digits) {
     Ref<Item> made = make<Item>();
     made->setRank(rank(std::move(digits)));
@@ -60,7 +60,7 @@ Ref<Item> item(std::vector<int> digits) {
 
 Ref<NSArray> array(std::initializer_list<id> objects) { return NSArray::arrayWithObjects(objects); }
 
-std::string digits(RankedItem* item) {
+std::string digits(TestRankedItem* item) {
     std::string text = "[";
     for (NSUInteger position = 0; position < item->rank()->length(); ++position)
         text += (position ? " " : "") + std::to_string(item->rank()->digitAt(position));
@@ -71,25 +71,25 @@ std::string digits(RankedItem* item) {
 
 TEST(NSArray_ZWExtensions, MovedObjectsTakeRanksBesideTheirNeighbours) {
     // To the front, before the first unmoved rank.
-    Ref<RankedItem> first = item({}), second = item({}), anchor = item({5});
+    Ref<TestRankedItem> first = item({}), second = item({}), anchor = item({5});
     moveObjects_toIndex_inArraySortedByRankKey(array({anchor}), array({first, second}), 0, NS("rank"));
     EXPECT_EQ(digits(second), "[5 -1]");
     EXPECT_EQ(digits(first), "[5 -2]");
 
     // Into an empty array.
-    Ref<RankedItem> a = item({9}), b = item({9}), c = item({9});
+    Ref<TestRankedItem> a = item({9}), b = item({9}), c = item({9});
     moveObjects_toIndex_inArraySortedByRankKey(NSArray::array(), array({a, b, c}), 0, NS("rank"));
     EXPECT_EQ(digits(a) + digits(b) + digits(c), "[][0 1][0 2]");
     moveObjects_toIndex_inArraySortedByRankKey(NSArray::array(), array({a}), 0, NS("rank"));
     EXPECT_EQ(digits(a), "[]");
 
     // Between two neighbours, the middle object first; the moved objects' old places do not count.
-    Ref<RankedItem> low = item({1}), high = item({9}), x = item({0}), y = item({3}), z = item({20});
+    Ref<TestRankedItem> low = item({1}), high = item({9}), x = item({0}), y = item({3}), z = item({20});
     moveObjects_toIndex_inArraySortedByRankKey(array({x, low, y, high, z}), array({x, y, z}), 2, NS("rank"));
     EXPECT_EQ(digits(x) + digits(y) + digits(z), "[3][5][7]");
 
     // To the end, after the last unmoved rank.
-    Ref<RankedItem> last = item({});
+    Ref<TestRankedItem> last = item({});
     moveObjects_toIndex_inArraySortedByRankKey(array({low, high}), array({last}), 2, NS("rank"));
     EXPECT_EQ(digits(last), "[9 1]");
 
@@ -99,7 +99,7 @@ TEST(NSArray_ZWExtensions, MovedObjectsTakeRanksBesideTheirNeighbours) {
 }
 
 TEST(NSArray_ZWExtensions, RepairSkipsPinnedAndRanklessObjects) {
-    Ref<RankedItem> a = item({3}), b = item({2}), pinned = item<PinnedItem>({0}), rankless = item({}), d = item({1});
+    Ref<TestRankedItem> a = item({3}), b = item({2}), pinned = item<TestPinnedItem>({0}), rankless = item({}), d = item({1});
     rankless->setRank(nullptr);
     moveObjects_toIndex_inArraySortedByRankKey(array({a, pinned, b, rankless, d}), NSArray::array(), 0, NS("rank"));
     EXPECT_EQ(digits(a) + digits(pinned) + digits(b) + digits(d), "[3][][3 1][1]");
@@ -128,22 +128,22 @@ TEST(NSArray_ZWExtensions_Integration, RankOrderFollowsAPlainListThroughRandomMo
     // reach about 15 digits. Growth on every move, or gaps that stop closing, would pass 24.
     constexpr NSUInteger kRankLengthBound = 24;
     std::mt19937 random(20240616);
-    std::vector<Ref<RankedItem>> items;
-    std::vector<Ref<RankedItem>> receiver;
+    std::vector<Ref<TestRankedItem>> items;
+    std::vector<Ref<TestRankedItem>> receiver;
     std::vector<std::string> lines;
     std::vector<std::string> snapshots;
     NSUInteger longest = 0;
 
-    auto before = [](const Ref<RankedItem>& a, const Ref<RankedItem>& b) {
+    auto before = [](const Ref<TestRankedItem>& a, const Ref<TestRankedItem>& b) {
         return a->rank()->compareToRank(b->rank()) == NSOrderedAscending;
     };
     for (int move = 1; move <= kMoves; ++move) {
-        std::vector<Ref<RankedItem>> moving;
+        std::vector<Ref<TestRankedItem>> moving;
         if (items.size() < 3 || (items.size() < kListSize && random() % 2 == 0)) {
-            items.push_back(make<RankedItem>(static_cast<int>(items.size())));
+            items.push_back(make<TestRankedItem>(static_cast<int>(items.size())));
             moving.push_back(items.back());
         } else {
-            std::vector<Ref<RankedItem>> pool = items;
+            std::vector<Ref<TestRankedItem>> pool = items;
             std::shuffle(pool.begin(), pool.end(), random);
             moving.assign(pool.begin(), pool.begin() + 1 + random() % 3);
         }
@@ -158,7 +158,7 @@ TEST(NSArray_ZWExtensions_Integration, RankOrderFollowsAPlainListThroughRandomMo
 
         // Only the moved objects change ranks: they leave their places and are put back where their
         // new ranks belong; the whole list must then be in strictly ascending rank order.
-        std::erase_if(receiver, [&](const Ref<RankedItem>& object) {
+        std::erase_if(receiver, [&](const Ref<TestRankedItem>& object) {
             return std::find(moving.begin(), moving.end(), object) != moving.end();
         });
         for (const auto& object : moving)

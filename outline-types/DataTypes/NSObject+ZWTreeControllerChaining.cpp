@@ -18,6 +18,6 @@ id controllerItself(ZWTreeController* self) { return self; }
 
 }  // namespace
 
-ZWTreeController* associatedTreeController(NSObject* self) {
+Ref<ZWTreeController> associatedTreeController(NSObject* self) {
     return cast<ZWTreeController>(sendMessage<id>(self, "associatedTreeController"));
 }

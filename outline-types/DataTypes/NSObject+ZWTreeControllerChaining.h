@@ -5,4 +5,4 @@
 
 class ZWTreeController;
 
-ZWTreeController* associatedTreeController(NSObject* self);
+Ref<ZWTreeController> associatedTreeController(NSObject* self);

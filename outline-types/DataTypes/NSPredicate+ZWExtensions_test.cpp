@@ -8,8 +8,8 @@
 namespace {
 
 // A predicate kind that the key collection does not know.
-class OpaquePredicate : public NSPredicate {
-    VORN_DECLARE_CLASS(OpaquePredicate)
+class TestOpaquePredicate : public NSPredicate {
+    VORN_DECLARE_CLASS(TestOpaquePredicate)
 };
 
 std::string keysOf(NSMutableSet* keys) {
@@ -26,7 +26,7 @@ Ref<NSComparisonPredicate> comparison(NSExpression* left, NSExpression* right) {
 
 }  // namespace
 
-VORN_DEFINE_CLASS(OpaquePredicate, NSPredicate)
+VORN_DEFINE_CLASS(TestOpaquePredicate, NSPredicate)
 
 TEST(NSPredicate_ZWExtensions, CollectsTheKeyPathsThatAConditionReads) {
     auto keyPath = [](const char* path) { return NSExpression::expressionForKeyPath(NSString::stringWithUTF8String(path)); };
@@ -51,7 +51,7 @@ TEST(NSPredicate_ZWExtensions, CollectsTheKeyPathsThatAConditionReads) {
     }
 
     Ref<NSMutableSet> keys = NSMutableSet::set();
-    EXPECT_THROW(addReferencedKeys(make<OpaquePredicate>().get(), keys), NSException);
+    EXPECT_THROW(addReferencedKeys(make<TestOpaquePredicate>().get(), keys), NSException);
 }
 
 TEST(NSSortDescriptor_ZWExtensions, AddsItsKeyWhenItHasOne) {

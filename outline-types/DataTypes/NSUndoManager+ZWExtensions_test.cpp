@@ -7,8 +7,8 @@
 
 namespace {
 
-class Counter : public NSObject {
-    VORN_DECLARE_CLASS(Counter)
+class TestCounter : public NSObject {
+    VORN_DECLARE_CLASS(TestCounter)
 public:
     void setValue(NSNumber* value) { this->value = value->intValue(); }
     int value = 0;
@@ -16,16 +16,16 @@ public:
 
 }  // namespace
 
-VORN_DEFINE_CLASS(Counter, NSObject)
+VORN_DEFINE_CLASS(TestCounter, NSObject)
 [[maybe_unused]] static const bool counterOperations =
-    registerMethod<&Counter::setValue>(Counter::classObject(), "setValue:");
+    registerMethod<&TestCounter::setValue>(TestCounter::classObject(), "setValue:");
 
 TEST(NSUndoManager_ZWExtensions, PreparingATargetAnswersNothingWhileRegistrationIsOff) {
     NSUndoManager_ZWExtensions::performPosing();
     NSUndoManager_ZWExtensions::performPosing();
     Ref<NSUndoManager> undoManager = make<NSUndoManager>();
     undoManager->setGroupsByEvent(false);
-    Ref<Counter> counter = make<Counter>();
+    Ref<TestCounter> counter = make<TestCounter>();
 
     undoManager->disableUndoRegistration();
     EXPECT_EQ(undoManager->prepareWithInvocationTarget(counter), nullptr);

@@ -2,19 +2,19 @@
 
 namespace vorn_test {
 
-VORN_DEFINE_CLASS(OutlineItem, NSObject)
-VORN_PROPERTIES(OutlineItem, VORN_PROPERTY(name, &OutlineItem::name, &OutlineItem::setName),
-                VORN_PROPERTY(score, &OutlineItem::score, &OutlineItem::setScore),
-                VORN_PROPERTY(done, &OutlineItem::done, &OutlineItem::setDone),
-                VORN_PROPERTY(hours, &OutlineItem::hours, &OutlineItem::setHours),
-                VORN_PROPERTY(children, &OutlineItem::children, &OutlineItem::setChildren))
+VORN_DEFINE_CLASS(TestOutlineItem, NSObject)
+VORN_PROPERTIES(TestOutlineItem, VORN_PROPERTY(name, &TestOutlineItem::name, &TestOutlineItem::setName),
+                VORN_PROPERTY(score, &TestOutlineItem::score, &TestOutlineItem::setScore),
+                VORN_PROPERTY(done, &TestOutlineItem::done, &TestOutlineItem::setDone),
+                VORN_PROPERTY(hours, &TestOutlineItem::hours, &TestOutlineItem::setHours),
+                VORN_PROPERTY(children, &TestOutlineItem::children, &TestOutlineItem::setChildren))
 VORN_DEFINE_CLASS(TestTreeController, ZWTreeController)
 
-OutlineItem::OutlineItem(const char* name, int score)
+TestOutlineItem::TestOutlineItem(const char* name, int score)
     : _name(NSString::stringWithUTF8String(name)), _score(NSNumber::numberWithInt(score)),
       _children(NSMutableSet::set()) {}
 
-OutlineItem::~OutlineItem() {
+TestOutlineItem::~TestOutlineItem() {
     // A long chain of items goes one by one rather than by recursion as deep as the chain.
     std::vector<Ref<NSMutableSet>> pending{std::move(_children)};
     while (!pending.empty()) {
@@ -24,65 +24,66 @@ OutlineItem::~OutlineItem() {
             continue;
         Ref<NSArray> members = children->allObjects();
         for (const id& child : *members) {
-            auto* item = static_cast<OutlineItem*>(child.get());
+            auto* item = static_cast<TestOutlineItem*>(child.get());
             if (item->retainCount() == 2)
                 pending.push_back(std::move(item->_children));
         }
     }
 }
 
-void OutlineItem::setName(NSString* name) {
+void TestOutlineItem::setName(NSString* name) {
     willChangeValueForKey(NS("name"));
     _name = name;
     didChangeValueForKey(NS("name"));
 }
 
-void OutlineItem::setScore(NSNumber* score) {
+void TestOutlineItem::setScore(NSNumber* score) {
     willChangeValueForKey(NS("score"));
     _score = score;
     didChangeValueForKey(NS("score"));
 }
 
-void OutlineItem::setDone(ZWPopulation* done) {
+void TestOutlineItem::setDone(ZWPopulation* done) {
     willChangeValueForKey(NS("done"));
     _done = done;
     didChangeValueForKey(NS("done"));
 }
 
-void OutlineItem::setHours(NSNumber* hours) {
+void TestOutlineItem::setHours(NSNumber* hours) {
     willChangeValueForKey(NS("hours"));
     _hours = hours;
     didChangeValueForKey(NS("hours"));
 }
 
-void OutlineItem::setChildren(NSSet* children) {
+void TestOutlineItem::setChildren(NSSet* children) {
     willChangeValueForKey(NS("children"));
     _children = children ? NSMutableSet::setWithSet(children) : nullptr;
     didChangeValueForKey(NS("children"));
 }
 
-void OutlineItem::addChild(OutlineItem* child) {
+void TestOutlineItem::addChild(TestOutlineItem* child) {
     Ref<NSSet> added = NSSet::setWithObject(child);
     willChangeValueForKey_withSetMutation_usingObjects(NS("children"), NSKeyValueUnionSetMutation, added);
     _children->addObject(child);
     didChangeValueForKey_withSetMutation_usingObjects(NS("children"), NSKeyValueUnionSetMutation, added);
 }
 
-void OutlineItem::removeChild(OutlineItem* child) {
+void TestOutlineItem::removeChild(TestOutlineItem* child) {
     Ref<NSSet> removed = NSSet::setWithObject(child);
     willChangeValueForKey_withSetMutation_usingObjects(NS("children"), NSKeyValueMinusSetMutation, removed);
     _children->removeObject(child);
     didChangeValueForKey_withSetMutation_usingObjects(NS("children"), NSKeyValueMinusSetMutation, removed);
 }
 
-OutlineItem* OutlineItem::add(const char* name, int score) {
-    Ref<OutlineItem> child = make<OutlineItem>(name, score);
+TestOutlineItem* TestOutlineItem::add(const char* name, int score) {
+    Ref<TestOutlineItem> child = make<TestOutlineItem>(name, score);
     addChild(child);
-    return child;
+    TestOutlineItem* held = child;  // the parent holds it now
+    return held;
 }
 
 void runLoopTurn() {
-    NSRunLoop* loop = NSRunLoop::currentRunLoop();
+    Ref<NSRunLoop> loop = NSRunLoop::currentRunLoop();
     loop->performBlock([] {});
     loop->runMode_beforeDate(NSDefaultRunLoopMode, NSDate::distantPast());
 }
@@ -103,6 +104,6 @@ Ref<NSArray> sortByScoreThenName() {
                                       NSSortDescriptor::sortDescriptorWithKey_ascending(NS("name"), true)});
 }
 
-OutlineItem* itemOf(ZWTreeNode* node) { return static_cast<OutlineItem*>(node->directlyRepresentedObject()); }
+TestOutlineItem* itemOf(ZWTreeNode* node) { return static_cast<TestOutlineItem*>(node->directlyRepresentedObject()); }
 
 }  // namespace vorn_test

@@ -9,15 +9,15 @@
 
 namespace {
 
-class SubSelection : public ZWSelection {
-    VORN_DECLARE_CLASS(SubSelection)
+class TestSubSelection : public ZWSelection {
+    VORN_DECLARE_CLASS(TestSubSelection)
 public:
     using ZWSelection::ZWSelection;
 };
 
 }  // namespace
 
-VORN_DEFINE_CLASS(SubSelection, ZWSelection)
+VORN_DEFINE_CLASS(TestSubSelection, ZWSelection)
 
 TEST(ZWSelection, EqualOnlyForTheSameNodeColumnAndRange) {
     Ref<ZWTreeNode> node = make<ZWTreeNode>();
@@ -30,7 +30,7 @@ TEST(ZWSelection, EqualOnlyForTheSameNodeColumnAndRange) {
     EXPECT_FALSE(a->isEqual(make<ZWSelection>(node, column, NSMakeRange(2, 4))));
     // The very same column, not an equal one.
     EXPECT_FALSE(a->isEqual(make<ZWSelection>(node, NSString::stringWithUTF8String("title"), NSMakeRange(2, 3))));
-    EXPECT_FALSE(a->isEqual(make<SubSelection>(node, column, NSMakeRange(2, 3))));
+    EXPECT_FALSE(a->isEqual(make<TestSubSelection>(node, column, NSMakeRange(2, 3))));
     EXPECT_EQ(a->copy().get(), a.get());
     EXPECT_FALSE(make<ZWSelection>(node)->hasRange());
 }

@@ -19,8 +19,8 @@ int rankOf(NSObject* task) { return cast<NSNumber>(task->valueForKey(NS("rank"))
 
 // A concrete outline of tasks: a move gives the tasks the destination as parent and ranks them
 // at the index among its children; a delete deletes them from the editing context.
-class TaskOutlineController : public ZWTreeController {
-    VORN_DECLARE_CLASS(TaskOutlineController)
+class TestTaskOutlineController : public ZWTreeController {
+    VORN_DECLARE_CLASS(TestTaskOutlineController)
 public:
     VYVEditingContext* context = nullptr;
 
@@ -91,7 +91,7 @@ protected:
 
 }  // namespace
 
-VORN_DEFINE_CLASS(TaskOutlineController, ZWTreeController)
+VORN_DEFINE_CLASS(TestTaskOutlineController, ZWTreeController)
 
 TEST_F(ZWTreeControllerObjectDatabase, TheVisibleTreeFollowsRandomEditsAndModelChanges) {
     std::mt19937 random(16);
@@ -110,7 +110,7 @@ TEST_F(ZWTreeControllerObjectDatabase, TheVisibleTreeFollowsRandomEditsAndModelC
     for (int index = 0; index < 30; ++index)
         makeTask(index < 5 ? root.get() : tasks[random() % tasks.size()].get());
 
-    Ref<TaskOutlineController> controller = make<TaskOutlineController>();
+    Ref<TestTaskOutlineController> controller = make<TestTaskOutlineController>();
     controller->context = context;
     controller->setChildrenKeyPath(NS("children"));
     controller->setSortDescriptors(NSArray::arrayWithObjects({NSSortDescriptor::sortDescriptorWithKey_ascending(NS("rank"), true),

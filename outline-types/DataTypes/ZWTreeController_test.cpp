@@ -13,11 +13,11 @@ namespace {
 
 // A root with two groups and leaves; the controller sorts by score, then name.
 struct SmallOutline {
-    Ref<OutlineItem> root = make<OutlineItem>("root");
-    OutlineItem* a = root->add("a", 2);
-    OutlineItem* b = root->add("b", 1);
-    OutlineItem* a1 = a->add("a1", 5);
-    OutlineItem* a2 = a->add("a2", 4);
+    Ref<TestOutlineItem> root = make<TestOutlineItem>("root");
+    TestOutlineItem* a = root->add("a", 2);
+    TestOutlineItem* b = root->add("b", 1);
+    TestOutlineItem* a1 = a->add("a1", 5);
+    TestOutlineItem* a2 = a->add("a2", 4);
     Ref<TestTreeController> controller = make<TestTreeController>();
 
     SmallOutline() {
@@ -27,7 +27,7 @@ struct SmallOutline {
         controller->rootNode()->populateDescendants();
     }
     ~SmallOutline() { controller->setContent(nullptr); }
-    ZWTreeNode* node(OutlineItem* item) {
+    ZWTreeNode* node(TestOutlineItem* item) {
         std::function<ZWTreeNode*(ZWTreeNode*)> find = [&](ZWTreeNode* from) -> ZWTreeNode* {
             if (itemOf(from) == item)
                 return from;
@@ -108,7 +108,7 @@ TEST(ZWTreeController, TogglesCheckBoxStatesFromTheFirstDecisiveNode) {
     EXPECT_EQ(outline.a2->done(), ZWZeroOfOnePopulation::shared());
     // b comes first, and without a value its state is some: all become done.
     EXPECT_TRUE(outline.controller->toggleStatusOnNodes_forKeyPath(NSSet::setWithObjects({a1, a2, b}), nullptr));
-    for (OutlineItem* item : {outline.a1, outline.a2, outline.b})
+    for (TestOutlineItem* item : {outline.a1, outline.a2, outline.b})
         EXPECT_EQ(item->done(), ZWOneOfOnePopulation::shared());
     // Of a parent and its child, only the child counts.
     EXPECT_TRUE(outline.controller->toggleStatusOnNodes_forKeyPath(
@@ -147,20 +147,20 @@ TEST(ZWTreeController, EditHooksAnswerUserCancelledAndLeaveTheTreeAsItWas) {
 
 namespace {
 
-class UndeletableController : public TestTreeController {
-    VORN_DECLARE_CLASS(UndeletableController)
+class TestUndeletableController : public TestTreeController {
+    VORN_DECLARE_CLASS(TestUndeletableController)
 public:
     bool canDeleteNode(ZWTreeNode*) override { return false; }
 };
 
 }  // namespace
 
-VORN_DEFINE_CLASS(UndeletableController, TestTreeController)
+VORN_DEFINE_CLASS(TestUndeletableController, TestTreeController)
 
 TEST(ZWTreeController, DeletingWhenNothingMayBeDeletedFailsWithCode3) {
-    Ref<OutlineItem> root = make<OutlineItem>("root");
+    Ref<TestOutlineItem> root = make<TestOutlineItem>("root");
     root->add("x");
-    Ref<UndeletableController> controller = make<UndeletableController>();
+    Ref<TestUndeletableController> controller = make<TestUndeletableController>();
     controller->setChildrenKeyPath(NS("children"));
     controller->setContent(root);
     Ref<NSArray> nodes = controller->rootNode()->childNodes();
@@ -178,11 +178,11 @@ TEST(ZWTreeController, ASelectedNodeWhoseObjectMovedIsReplacedAfterThePass) {
     SmallOutline outline;
     // The path of an item is found by searching the model from the root.
     outline.controller->pathForObject = [&outline](NSObject* object) -> Ref<NSArray> {
-        std::function<bool(OutlineItem*, NSMutableArray*)> search = [&](OutlineItem* from, NSMutableArray* path) {
+        std::function<bool(TestOutlineItem*, NSMutableArray*)> search = [&](TestOutlineItem* from, NSMutableArray* path) {
             Ref<NSArray> children = from->children()->allObjects();
             for (const id& child : *children) {
                 path->addObject(child);
-                if (child.get() == object || search(static_cast<OutlineItem*>(child.get()), path))
+                if (child.get() == object || search(static_cast<TestOutlineItem*>(child.get()), path))
                     return true;
                 path->removeLastObject();
             }
@@ -193,7 +193,7 @@ TEST(ZWTreeController, ASelectedNodeWhoseObjectMovedIsReplacedAfterThePass) {
     };
     ZWTreeNode* before = outline.node(outline.a1);
     outline.controller->setSelectedNodes(NSSet::setWithObject(before));
-    Ref<OutlineItem> moving = outline.a1;
+    Ref<TestOutlineItem> moving = outline.a1;
     outline.a->removeChild(moving);
     outline.b->addChild(moving);
     runLoopTurn();
@@ -208,13 +208,13 @@ TEST(ZWTreeController, ASelectedNodeWhoseObjectMovedIsReplacedAfterThePass) {
 
 TEST(ZWTreeController, SelectionChangesAreAnnouncedWithTheirDependents) {
     SmallOutline outline;
-    struct Counter : NSObject {
+    struct TestCounter : NSObject {
         std::vector<std::string> keys;
         void observeValueForKeyPath_ofObject_change_context(NSString* keyPath, NSObject*, NSDictionary*, void*) override {
             keys.push_back(keyPath->UTF8String());
         }
     };
-    Ref<Counter> counter = make<Counter>();
+    Ref<TestCounter> counter = make<TestCounter>();
     for (NSString* key : {NS("selectedNodes"), NS("topSelectedNodes"), NS("selectedObjects")})
         outline.controller->addObserver_forKeyPath_options_context(counter, key, NSKeyValueObservingOptionNew, nullptr);
     ZWTreeNode* a = outline.node(outline.a);

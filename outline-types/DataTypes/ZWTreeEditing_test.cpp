@@ -15,8 +15,8 @@ namespace {
 
 // A concrete outline over the test items: rows keep their order in integer scores, moves take
 // items from their parents to the destination and number the destination's children again.
-class RankedOutlineController : public TestTreeController, public ZWTreeExpansionState {
-    VORN_DECLARE_CLASS(RankedOutlineController)
+class TestRankedOutlineController : public TestTreeController, public ZWTreeExpansionState {
+    VORN_DECLARE_CLASS(TestRankedOutlineController)
 public:
     bool failMoves = false;
     bool refuseGroups = false;
@@ -38,12 +38,12 @@ public:
             KZFillError(outError, NS("test"), 7, {});
             return false;
         }
-        std::vector<Ref<OutlineItem>> order;
+        std::vector<Ref<TestOutlineItem>> order;
         Ref<NSArray> siblings = location.parent->childNodes();
         for (const id& node : *siblings)
             order.push_back(itemOf(static_cast<ZWTreeNode*>(node.get())));
         NSUInteger position = std::min<NSUInteger>(location.index, NSUIntegerFromSize(order.size()));
-        std::vector<Ref<OutlineItem>> moved;
+        std::vector<Ref<TestOutlineItem>> moved;
         for (const id& object : *nodes) {
             auto* node = static_cast<ZWTreeNode*>(object.get());
             moved.push_back(itemOf(node));
@@ -55,11 +55,11 @@ public:
             }
         }
         order.insert(order.begin() + position, moved.begin(), moved.end());
-        OutlineItem* destination = itemOf(location.parent);
+        TestOutlineItem* destination = itemOf(location.parent);
         for (const id& object : *nodes) {
             auto* node = static_cast<ZWTreeNode*>(object.get());
             if (itemOf(node->parentNode()) != destination) {
-                Ref<OutlineItem> item = itemOf(node);
+                Ref<TestOutlineItem> item = itemOf(node);
                 itemOf(node->parentNode())->removeChild(item);
                 destination->addChild(item);
             }
@@ -82,9 +82,9 @@ public:
         if (refuseGroups)
             return nullptr;
         // The group takes the place at the index among the children there now.
-        Ref<OutlineItem> group = make<OutlineItem>("group");
+        Ref<TestOutlineItem> group = make<TestOutlineItem>("group");
         Ref<NSArray> siblings = location.parent->childNodes();
-        std::vector<Ref<OutlineItem>> order;
+        std::vector<Ref<TestOutlineItem>> order;
         for (const id& node : *siblings)
             order.push_back(itemOf(static_cast<ZWTreeNode*>(node.get())));
         order.insert(order.begin() + std::min<NSUInteger>(location.index, NSUIntegerFromSize(order.size())), group);
@@ -134,8 +134,8 @@ private:
 
 // root(a b c d) with children under a and b.
 struct EditedOutline {
-    Ref<OutlineItem> root = make<OutlineItem>("root");
-    Ref<RankedOutlineController> controller = make<RankedOutlineController>();
+    Ref<TestOutlineItem> root = make<TestOutlineItem>("root");
+    Ref<TestRankedOutlineController> controller = make<TestRankedOutlineController>();
     RecordingEditor editor{controller};
 
     EditedOutline() {
@@ -149,14 +149,14 @@ struct EditedOutline {
     }
     ~EditedOutline() { controller->setContent(nullptr); }
 
-    OutlineItem* item(const char* name) {
-        OutlineItem* found = nullptr;
-        std::function<void(OutlineItem*)> search = [&](OutlineItem* from) {
+    TestOutlineItem* item(const char* name) {
+        TestOutlineItem* found = nullptr;
+        std::function<void(TestOutlineItem*)> search = [&](TestOutlineItem* from) {
             if (from->name()->isEqual(NSString::stringWithUTF8String(name)))
                 found = from;
             Ref<NSArray> children = from->children()->allObjects();
             for (const id& child : *children)
-                search(static_cast<OutlineItem*>(child.get()));
+                search(static_cast<TestOutlineItem*>(child.get()));
         };
         search(root);
         return found;
@@ -173,7 +173,7 @@ struct EditedOutline {
 
 }  // namespace
 
-VORN_DEFINE_CLASS(RankedOutlineController, TestTreeController)
+VORN_DEFINE_CLASS(TestRankedOutlineController, TestTreeController)
 
 TEST(ZWTreeEditing, IndentingMovesRunsUnderTheirPreviousSiblings) {
     EditedOutline outline;
@@ -302,5 +302,5 @@ TEST(ZWTreeEditorPreferences, KeysInvertAsTheModifiersSay) {
     EXPECT_TRUE(ZWTreeEditorPreferences::tabShouldNavigateCells());
     ZWTreeEditorPreferences::setTabShouldNavigateCells(false);
     EXPECT_FALSE(ZWTreeEditorPreferences::tabShouldNavigateCells());
-    EXPECT_THROW(make<ZWTreeEditorPreferences>(), NSException);
+    EXPECT_THROW((void)make<ZWTreeEditorPreferences>(), NSException);
 }

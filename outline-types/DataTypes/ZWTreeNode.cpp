@@ -583,7 +583,7 @@ void ZWTreeNode::_removeChildNodeAtIndex_changingTreeMembership(NSUInteger index
 
 ZWTreeNode* ZWTreeNode::addTransientChildObject(NSObject* object) {
     setFlag(HasTransientlyAddedChildObject, true);
-    Ref<ZWTreeNode> node = hiddenChildNodeRepresentingObject(object);
+    ZWTreeNode* node = hiddenChildNodeRepresentingObject(object);
     if (!node) {
         mutableSetValueForKeyPath(this, ModelChildrenKey)->unionSet(NSSet::setWithObject(object));
         node = childNodeRepresentingObject(object);

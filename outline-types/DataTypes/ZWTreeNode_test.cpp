@@ -20,7 +20,7 @@ NSInteger levelByName(ZWTreeNode* node) {
 }
 
 struct Outline {
-    Ref<OutlineItem> root = make<OutlineItem>("root");
+    Ref<TestOutlineItem> root = make<TestOutlineItem>("root");
     Ref<TestTreeController> controller = make<TestTreeController>();
 
     Outline() {
@@ -43,7 +43,7 @@ struct Outline {
     static NSObject* byName(ZWTreeNode* node, const char* name) {
         Ref<NSArray> items = itemOf(node)->children()->allObjects();
         for (const id& item : *items)
-            if (static_cast<OutlineItem*>(item.get())->name()->isEqual(NSString::stringWithUTF8String(name)))
+            if (static_cast<TestOutlineItem*>(item.get())->name()->isEqual(NSString::stringWithUTF8String(name)))
                 return item;
         return nullptr;
     }
@@ -64,11 +64,11 @@ public:
 TEST(ZWTreeNode, VisibilityFollowsTheLevelsOfAncestorsAndDescendants) {
     Outline outline;
     outline.controller->visibility = levelByName;
-    OutlineItem* quiet = outline.root->add("~quiet", 1);
+    TestOutlineItem* quiet = outline.root->add("~quiet", 1);
     quiet->add("-secret");
-    OutlineItem* busy = outline.root->add("~busy", 2);
+    TestOutlineItem* busy = outline.root->add("~busy", 2);
     busy->add("-private");
-    OutlineItem* shown = busy->add("shown");
+    TestOutlineItem* shown = busy->add("shown");
     outline.root->add("-hidden", 3);
     ZWTreeNode* root = outline.show();
 
@@ -104,7 +104,7 @@ TEST(ZWTreeNode, ATransientChildShowsWhateverTheControllerSays) {
     Outline outline;
     outline.controller->visibility = [](ZWTreeNode*) { return ZWTreeNodeVisibilityHidden; };
     ZWTreeNode* root = outline.show();
-    Ref<OutlineItem> group = make<OutlineItem>("new group");
+    Ref<TestOutlineItem> group = make<TestOutlineItem>("new group");
     ZWTreeNode* transient = root->addTransientChildObject(group);
     ASSERT_TRUE(transient);
     EXPECT_TRUE(transient->isTransientlyAdded());
@@ -119,7 +119,7 @@ TEST(ZWTreeNode, ATransientChildShowsWhateverTheControllerSays) {
     EXPECT_EQ(outline.controller->transientlyAddedNodes()->count(), 0u);
     EXPECT_EQ(root->countOfChildNodes(), 1u);
 
-    Ref<OutlineItem> other = make<OutlineItem>("other");
+    Ref<TestOutlineItem> other = make<TestOutlineItem>("other");
     ZWTreeNode* second = root->addTransientChildObject(other);
     root->removeTransientChildNode(second);
     runLoopTurn();
@@ -139,7 +139,7 @@ TEST(ZWTreeNode, ChildrenAreASetOrNothing) {
 
 TEST(ZWTreeNode, TopAndBottomNodesAndOrderByIndexPath) {
     Outline outline;
-    OutlineItem* a = outline.root->add("a", 1);
+    TestOutlineItem* a = outline.root->add("a", 1);
     a->add("a1");
     outline.root->add("b", 2);
     ZWTreeNode* root = outline.show();
@@ -170,7 +170,7 @@ TEST(ZWTreeNode, TopAndBottomNodesAndOrderByIndexPath) {
 
 TEST(ZWTreeNode, TraversalsSkipStopAndWalkInDocumentOrder) {
     Outline outline;
-    OutlineItem* a = outline.root->add("a", 1);
+    TestOutlineItem* a = outline.root->add("a", 1);
     a->add("a1", 1);
     a->add("a2", 2);
     outline.root->add("b", 2)->add("b1");
@@ -220,7 +220,7 @@ TEST(ZWTreeNode, ChildNoticesGoOnlyToObserversAndNotForHiddenChildren) {
     Outline outline;
     outline.controller->visibility = levelByName;
     outline.root->add("a");
-    OutlineItem* hidden = outline.root->add("-h");
+    TestOutlineItem* hidden = outline.root->add("-h");
     ZWTreeNode* root = outline.show();
     Ref<NoticeCounter> counter = make<NoticeCounter>();
     root->addObserver_forKeyPath_options_context(counter, NS("childNodes"), NSKeyValueObservingOptionNew, nullptr);
@@ -235,7 +235,7 @@ TEST(ZWTreeNode, ChildNoticesGoOnlyToObserversAndNotForHiddenChildren) {
 
 TEST(ZWTreeNode, ForwardsModelValuesAndTheirNotices) {
     Outline outline;
-    OutlineItem* a = outline.root->add("a", 1);
+    TestOutlineItem* a = outline.root->add("a", 1);
     ZWTreeNode* root = outline.show();
     ZWTreeNode* node = outline.child(root, "a");
     EXPECT_TRUE(node->valueForKey(NS("name"))->isEqual(NS("a")));
@@ -267,10 +267,10 @@ TEST(ZWTreeNode, ForwardsModelValuesAndTheirNotices) {
 
 TEST(ZWTreeNode, CheckBoxStatesGoThroughPopulations) {
     Outline outline;
-    OutlineItem* a = outline.root->add("a");
-    OutlineItem* a1 = a->add("a1");
-    OutlineItem* a2 = a->add("a2");
-    OutlineItem* a3 = a->add("a3");
+    TestOutlineItem* a = outline.root->add("a");
+    TestOutlineItem* a1 = a->add("a1");
+    TestOutlineItem* a2 = a->add("a2");
+    TestOutlineItem* a3 = a->add("a3");
     a3->setDone(ZWZeroOfZeroPopulation::shared());
     ZWTreeNode* root = outline.show();
     ZWTreeNode* aNode = outline.child(root, "a");
@@ -300,10 +300,10 @@ TEST(ZWTreeNode, CheckBoxStatesGoThroughPopulations) {
 
 TEST(ZWTreeNode, SummariesAreCachedAndInvalidatedUpTheTree) {
     Outline outline;
-    OutlineItem* a = outline.root->add("a");
-    OutlineItem* a1 = a->add("a1");
-    OutlineItem* a2 = a->add("a2");
-    OutlineItem* b = outline.root->add("b");
+    TestOutlineItem* a = outline.root->add("a");
+    TestOutlineItem* a1 = a->add("a1");
+    TestOutlineItem* a2 = a->add("a2");
+    TestOutlineItem* b = outline.root->add("b");
     a1->setHours(NSNumber::numberWithInt(2));
     a2->setHours(NSNumber::numberWithDouble(1.5));
     b->setHours(NSNumber::numberWithInt(4));
@@ -350,9 +350,9 @@ static void buildArrangeSummarizeAndTearDown(bool deep) {
     Outline outline;
     outline.controller->setSortDescriptors(
         NSArray::arrayWithObject(NSSortDescriptor::sortDescriptorWithKey_ascending(NS("score"), true)));
-    OutlineItem* parent = outline.root;
+    TestOutlineItem* parent = outline.root;
     for (int index = 0; index < kNodes; ++index) {
-        Ref<OutlineItem> item = make<OutlineItem>("n", kNodes - index);
+        Ref<TestOutlineItem> item = make<TestOutlineItem>("n", kNodes - index);
         item->setHours(NSNumber::numberWithInt(1));
         parent->addChild(item);
         if (deep)

@@ -13,12 +13,12 @@
 
 namespace vorn_test {
 
-class OutlineItem : public NSObject {
-    VORN_DECLARE_CLASS(OutlineItem)
+class TestOutlineItem : public NSObject {
+    VORN_DECLARE_CLASS(TestOutlineItem)
 public:
-    OutlineItem() = default;
-    explicit OutlineItem(const char* name, int score = 0);
-    ~OutlineItem() override;
+    TestOutlineItem() = default;
+    explicit TestOutlineItem(const char* name, int score = 0);
+    ~TestOutlineItem() override;
 
     NSString* name() const { return _name; }
     void setName(NSString* name);
@@ -32,10 +32,10 @@ public:
     NSSet* children() const { return _children; }
     void setChildren(NSSet* children);
 
-    void addChild(OutlineItem* child);
-    void removeChild(OutlineItem* child);
+    void addChild(TestOutlineItem* child);
+    void removeChild(TestOutlineItem* child);
     // Makes a child of that name (and score) and answers it.
-    OutlineItem* add(const char* name, int score = 0);
+    TestOutlineItem* add(const char* name, int score = 0);
 
 private:
     Ref<NSString> _name;
@@ -72,6 +72,6 @@ std::string visibleTree(ZWTreeNode* node);
 
 Ref<NSArray> sortByScoreThenName();
 
-OutlineItem* itemOf(ZWTreeNode* node);
+TestOutlineItem* itemOf(ZWTreeNode* node);
 
 }  // namespace vorn_test
