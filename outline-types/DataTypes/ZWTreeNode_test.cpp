@@ -371,6 +371,7 @@ static void buildArrangeSummarizeAndTearDown(bool deep) {
     outline.controller->setContent(nullptr);
 }
 
-TEST(ZWTreeNode, AWideTreeNeedsNoDeepRecursion) { buildArrangeSummarizeAndTearDown(false); }
+// Each large tree is a suite of its own, so that the test runner can run the two side by side.
+TEST(ZWTreeNodeWideTree, NeedsNoDeepRecursion) { buildArrangeSummarizeAndTearDown(false); }
 
-TEST(ZWTreeNode, ADeepChainNeedsNoDeepRecursion) { buildArrangeSummarizeAndTearDown(true); }
+TEST(ZWTreeNodeDeepChain, NeedsNoDeepRecursion) { buildArrangeSummarizeAndTearDown(true); }
