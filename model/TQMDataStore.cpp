@@ -52,6 +52,8 @@ TQMDataStore* TQMDataStore::dataStoreForManagedObject(VYVObject* object) {
     return object ? dataStoreForEditingContext(object->editingContext()) : nullptr;
 }
 
+TQMDataStore::TQMDataStore() = default;
+
 TQMDataStore::~TQMDataStore() { invalidate(); }
 
 bool TQMDataStore::initWithOwner_liveFetchClass(TQMDataStoreOwner* owner, Class* liveFetchClass) {

@@ -70,7 +70,7 @@ public:
     Ref<NSMutableDictionary> debugDictionary() override;
 
 protected:
-    TQMDataStore() = default;
+    TQMDataStore();
 
 private:
     TQMConcreteDataStore* concreteStore();

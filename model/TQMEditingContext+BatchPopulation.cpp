@@ -58,7 +58,8 @@ void TQMEditingContext::_batchPopulateCaches() {
     TQMQualifiedRelationshipCacheManager* remainingTasks =
         caches->contextToRemainingTasksInRemainingProjectsCacheManager();
     BatchPopulation population;
-    for (const auto& entry : *registeredObjectByID()) {
+    Ref<NSDictionary> registered = registeredObjectByID();
+    for (const auto& entry : *registered) {
         auto* object = cast<TQMObject>(entry.value);
         if (!object || object->hasBeenDeletedOrInvalidated())
             continue;
