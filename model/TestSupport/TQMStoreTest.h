@@ -19,6 +19,8 @@
 #include "model/TestSupport/TQMTestDataStore.h"
 #include "object-database/VYVDatabase.h"
 #include "object-database/VYVEntity+VYVEditingContext.h"
+#include "object-database/VYVFetchRequest.h"
+#include "object-database/VYVModel.h"
 #include "platform/Foundation/NSDate.h"
 #include "platform/Foundation/NSKeyValueObserving.h"
 #include "platform/Foundation/NSNumber.h"
@@ -167,6 +169,16 @@ protected:
         for (const auto& [name, value] : values)
             info->setValue_forKey(value, name);
         return cast<TQMProjectInfo>(info);
+    }
+
+    Ref<NSMutableArray> fetch(NSString* entityName, NSPredicate* predicate = nullptr) {
+        Ref<VYVFetchRequest> request = make<VYVFetchRequest>();
+        request->setEntity(store->model()->entityNamed(entityName));
+        request->setPredicate(predicate);
+        Ref<NSError> error;
+        Ref<NSMutableArray> objects = context->executeFetchRequest_error(request, &error);
+        EXPECT_TRUE(objects) << (error ? error->description()->UTF8String() : "");
+        return objects;
     }
 
     bool save(Ref<NSError>* error = nullptr) {
