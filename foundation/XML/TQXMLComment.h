@@ -1,6 +1,7 @@
 #pragma once
 // A comment node. "--" may not stand inside a comment, so each one becomes an em dash when the
-// comment is made, and the comment can always be written.
+// comment is made, and control characters other than whitespace are dropped, so the comment can
+// always be written.
 #include "foundation/XML/TQXMLWriting.h"
 #include "platform/Foundation/NSString.h"
 
@@ -15,7 +16,7 @@ public:
     NSUInteger hash() override { return _quotedString ? _quotedString->hash() : 0; }
 
     // "<!-- text -->", characters the encoding lacks as character references.
-    bool appendXML_withParentWhiteSpaceBehavior_document_level_error(TQXMLBuffer* xml,
+    [[nodiscard]] bool appendXML_withParentWhiteSpaceBehavior_document_level_error(TQXMLBuffer* xml,
                                                                      TQXMLWhitespaceBehaviorType parentBehavior,
                                                                      TQXMLDocument* document, unsigned level,
                                                                      Ref<NSError>* outError) override;

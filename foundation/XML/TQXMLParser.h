@@ -23,11 +23,12 @@ public:
     // Parses the data, reporting to the target (none: nothing is reported). Without a behaviour
     // object every element takes its enclosing element's behaviour; the default is the outermost.
     // False with the error when the document is not well-formed; reports already made stay made.
-    bool initWithData_whitespaceBehavior_defaultWhitespaceBehavior_target_error(
+    [[nodiscard]] bool initWithData_whitespaceBehavior_defaultWhitespaceBehavior_target_error(
         NSData* data, TQXMLWhitespaceBehavior* whitespaceBehavior, TQXMLWhitespaceBehaviorType defaultBehavior,
         TQXMLParserTarget* target, Ref<NSError>* outError);
 
-    // The declared encoding; UTF-8 when none is declared or the platform does not know it.
+    // The encoding a byte-order mark names, which decides over the declaration; else the declared
+    // encoding, UTF-8 when none is declared or the platform does not know it.
     NSStringEncoding encoding() const { return _encoding; }
     // "1.0" when none or an empty one is declared.
     NSString* versionString() const { return _versionString; }
