@@ -108,7 +108,7 @@ TEST_F(TQMDataStoreCachesTest, TheViewsSelectWhatTheListsShow) {
     project("held", {{TQMStatusKey, TQMStatusInactive}});
     project("finished", {{TQMStatusKey, TQMStatusDone}});
     project("stored", {{TQMFolderEffectiveActiveKey, no()}});
-    TQMTask* root = cast<TQMTask>(singles->valueForKey(TQMTaskKey));
+    Ref<TQMTask> root = cast<TQMTask>(singles->valueForKey(TQMTaskKey));
     root->setValue_forKey(yes(), TQMContainingProjectContainsSingletonsKey);
     root->setValue_forKey(yes(), TQMEffectiveContainingProjectInfoActiveKey);
     task("inbox", {{TQMInInboxKey, yes()}, {TQMEffectiveInInboxKey, yes()}, {TQMContextKey, place}});

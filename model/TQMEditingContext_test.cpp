@@ -136,7 +136,7 @@ TEST_F(TQMRecordingContextTest, CreationOrdinalsStartAgainAfterEverySave) {
 
 TEST_F(TQMRecordingContextTest, SummaryPassUpdatesTheDeepestFirstAndEachObjectOnce) {
     TQMProjectInfo* info = project("p");
-    TQMTask* root = cast<TQMTask>(info->valueForKey(TQMTaskKey));
+    Ref<TQMTask> root = cast<TQMTask>(info->valueForKey(TQMTaskKey));
     root->setValue_forKey(rankPath({0}), TQMRankPathKey);
     TQMTask* child = task("child", {{TQMParentKey, root}, {TQMRankPathKey, rankPath({0, 0})}});
     task("grandchild", {{TQMParentKey, child}, {TQMRankPathKey, rankPath({0, 0, 0})}});

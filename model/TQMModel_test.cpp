@@ -237,7 +237,7 @@ TEST_F(TQMModelObjects, RankParentAndFolderChangesLeaveTheModificationDateAlone)
     TQMFolder* folderA = folderObject("A");
     TQMFolder* folderB = folderObject("B");
     TQMProjectInfo* info = project("p", {{TQMFolderKey, folderA}});
-    TQMTask* root = cast<TQMTask>(info->valueForKey(TQMTaskKey));
+    Ref<TQMTask> root = cast<TQMTask>(info->valueForKey(TQMTaskKey));
     TQMTask* parent = task("parent");
     TQMTask* child = task("child");
     ASSERT_TRUE(save());
@@ -282,8 +282,9 @@ TEST_F(TQMModelObjects, ASettingExistsOnceUnderItsName) {
     {
         Ref<TQMTestDataStore> second = make<TQMTestDataStore>(owner.get());
         ASSERT_TRUE(second->connectToURL_error(folder.url("cache.db"), nullptr));
-        VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(
+        Ref<VYVObject> duplicate = VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(
             TQMSettingEntityName, second->editingContext(), NS("DueSoonInterval"));
+        ASSERT_TRUE(duplicate);
         Ref<NSError> error;
         EXPECT_FALSE(second->editingContext()->saveWithDate_error(NSDate::date(), &error));
         EXPECT_TRUE(error);
@@ -292,7 +293,7 @@ TEST_F(TQMModelObjects, ASettingExistsOnceUnderItsName) {
 
 TEST_F(TQMModelObjects, ManagedPropertiesByKindOfObject) {
     TQMProjectInfo* info = project("p");
-    TQMTask* root = cast<TQMTask>(info->valueForKey(TQMTaskKey));
+    Ref<TQMTask> root = cast<TQMTask>(info->valueForKey(TQMTaskKey));
     TQMContext* place = contextObject("c");
     struct Case {
         NSObject* object;

@@ -104,8 +104,13 @@ TEST_F(TQMRelationshipCacheTest, UnusedCachesWithoutObserversGoAfterAMinute) {
     TQMContext* work = contextObject("work");
     ASSERT_TRUE(save());
     Ref<TQMQualifiedRelationshipCacheManager> manager = openTasksManager();
-    TQMQualifiedRelationshipCache* watchedCache = manager->newCacheForSourceObject(home).get();
-    TQMQualifiedRelationshipCache* idleCache = manager->newCacheForSourceObject(work).get();
+    Ref<TQMQualifiedRelationshipCache> watchedCache = manager->newCacheForSourceObject(home);
+    // Only the manager may hold the idle cache: the pointer kept here is compared, never used.
+    TQMQualifiedRelationshipCache* idleCache = nullptr;
+    {
+        Ref<TQMQualifiedRelationshipCache> made = manager->newCacheForSourceObject(work);
+        idleCache = made;
+    }
     ChangeRecorder watcher;
     watcher.observe(watchedCache, NS("objects"));
 

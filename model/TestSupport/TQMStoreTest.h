@@ -132,8 +132,10 @@ protected:
 
     VYVObject* insert(NSString* entityName, const char* key,
                       std::initializer_list<std::pair<NSString*, id>> values = {}) {
-        VYVObject* object = VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(
+        Ref<VYVObject> inserted = VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(
             entityName, context, NSString::stringWithUTF8String(key));
+        // The context keeps what it inserts, so the borrowed pointer outlives this call.
+        VYVObject* object = inserted;
         for (const auto& [name, value] : values)
             object->setValue_forKey(value, name);
         return object;
