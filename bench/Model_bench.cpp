@@ -56,8 +56,10 @@ NSString* key(const char* prefix, int index) {
 
 VYVObject* insert(TQMEditingContext* context, NSString* entity, NSString* primaryKey,
                   std::initializer_list<std::pair<NSString*, id>> values) {
-    VYVObject* object =
+    Ref<VYVObject> inserted =
         VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(entity, context, primaryKey);
+    // The context keeps what it inserts, so the borrowed pointer outlives this call.
+    VYVObject* object = inserted;
     for (const auto& [name, value] : values)
         object->setValue_forKey(value, name);
     return object;

@@ -1,8 +1,9 @@
 #include "model/TQMLiveExpressionSet.h"
 
-#include "platform/Foundation/Class.h"
 #include <vector>
 
+#include "model/TQMCountedValues.h"
+#include "platform/Foundation/Class.h"
 #include "platform/Foundation/KeyValueCoding.h"
 #include "platform/Foundation/NSNull.h"
 
@@ -10,10 +11,6 @@ VORN_DEFINE_CLASS(TQMLiveExpressionSet, TQObject)
 VORN_PROPERTIES(TQMLiveExpressionSet, VORN_READONLY_PROPERTY(values, &TQMLiveExpressionSet::values),
                 VORN_PROPERTY(sourceObjects, &TQMLiveExpressionSet::sourceObjects,
                               &TQMLiveExpressionSet::setSourceObjects))
-
-namespace {
-NSString* const kValuesKey = NS("values");
-}  // namespace
 
 TQMLiveExpressionSet::~TQMLiveExpressionSet() { invalidate(); }
 
@@ -53,20 +50,9 @@ void TQMLiveExpressionSet::addSourceObjects(NSSet* added) {
     if (!objects->count())
         return;
     std::vector<id> collected;
-    Ref<NSMutableSet> appearing = NSMutableSet::set();
-    for (const id& object : *objects) {
+    for (const id& object : *objects)
         collected.push_back(valueOf(object));
-        if (!_cachedValues->containsObject(collected.back()))
-            appearing->addObject(collected.back());
-    }
-    bool announce = appearing->count() > 0;
-    if (announce)
-        willChangeValueForKey_withSetMutation_usingObjects(kValuesKey, NSKeyValueUnionSetMutation, appearing);
-    for (const id& value : collected)
-        _cachedValues->addObject(value);
-    _sourceObjects->unionSet(objects);
-    if (announce)
-        didChangeValueForKey_withSetMutation_usingObjects(kValuesKey, NSKeyValueUnionSetMutation, appearing);
+    TQMAddCountedValues(this, _cachedValues, collected, [&] { _sourceObjects->unionSet(objects); });
 }
 
 void TQMLiveExpressionSet::removeSourceObjects(NSSet* removed) {
@@ -77,22 +63,9 @@ void TQMLiveExpressionSet::removeSourceObjects(NSSet* removed) {
     if (!leaving->count())
         return;
     std::vector<id> collected;
-    Ref<NSCountedSet> removedCounts = NSCountedSet::set();
-    Ref<NSMutableSet> vanishing = NSMutableSet::set();
-    for (const id& object : *leaving) {
+    for (const id& object : *leaving)
         collected.push_back(valueOf(object));
-        removedCounts->addObject(collected.back());
-        if (removedCounts->countForObject(collected.back()) == _cachedValues->countForObject(collected.back()))
-            vanishing->addObject(collected.back());
-    }
-    bool announce = vanishing->count() > 0;
-    if (announce)
-        willChangeValueForKey_withSetMutation_usingObjects(kValuesKey, NSKeyValueMinusSetMutation, vanishing);
-    for (const id& value : collected)
-        _cachedValues->removeObject(value);
-    _sourceObjects->minusSet(leaving);
-    if (announce)
-        didChangeValueForKey_withSetMutation_usingObjects(kValuesKey, NSKeyValueMinusSetMutation, vanishing);
+    TQMRemoveCountedValues(this, _cachedValues, collected, [&] { _sourceObjects->minusSet(leaving); });
 }
 
 void TQMLiveExpressionSet::addSourceObjectsObject(NSObject* object) {

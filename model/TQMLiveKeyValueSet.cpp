@@ -1,8 +1,9 @@
 #include "model/TQMLiveKeyValueSet.h"
 
-#include "platform/Foundation/Class.h"
 #include <vector>
 
+#include "model/TQMCountedValues.h"
+#include "platform/Foundation/Class.h"
 #include "platform/Foundation/KeyValueCoding.h"
 #include "platform/Foundation/NSNull.h"
 
@@ -13,7 +14,6 @@ VORN_PROPERTIES(TQMLiveKeyValueSet, VORN_READONLY_PROPERTY(values, &TQMLiveKeyVa
 
 namespace {
 
-NSString* const kValuesKey = NS("values");
 NSString* const kSourceObjectsKey = NS("sourceObjects");
 // Tells this class's observations of the followed objects from any other.
 char observationContext;
@@ -65,19 +65,7 @@ void TQMLiveKeyValueSet::addSourceObjects(NSSet* added) {
         if (value)
             collected.push_back(value);
     }
-    Ref<NSMutableSet> appearing = NSMutableSet::set();
-    for (const id& value : collected) {
-        if (!_cachedValues->containsObject(value))
-            appearing->addObject(value);
-    }
-    bool announce = appearing->count() > 0;
-    if (announce)
-        willChangeValueForKey_withSetMutation_usingObjects(kValuesKey, NSKeyValueUnionSetMutation, appearing);
-    for (const id& value : collected)
-        _cachedValues->addObject(value);
-    _sourceObjects->unionSet(objects);
-    if (announce)
-        didChangeValueForKey_withSetMutation_usingObjects(kValuesKey, NSKeyValueUnionSetMutation, appearing);
+    TQMAddCountedValues(this, _cachedValues, collected, [&] { _sourceObjects->unionSet(objects); });
     if (_needsObservations) {
         for (const id& object : *objects)
             object->addObserver_forKeyPath_options_context(this, _keyPath, NSKeyValueObservingOptionNew,
@@ -103,21 +91,7 @@ void TQMLiveKeyValueSet::removeSourceObjects(NSSet* removed) {
             collected.push_back(entry->second);
         _cachedValueBySourceObject.erase(entry);
     }
-    Ref<NSCountedSet> removedCounts = NSCountedSet::set();
-    Ref<NSMutableSet> vanishing = NSMutableSet::set();
-    for (const id& value : collected) {
-        removedCounts->addObject(value);
-        if (removedCounts->countForObject(value) == _cachedValues->countForObject(value))
-            vanishing->addObject(value);
-    }
-    bool announce = vanishing->count() > 0;
-    if (announce)
-        willChangeValueForKey_withSetMutation_usingObjects(kValuesKey, NSKeyValueMinusSetMutation, vanishing);
-    for (const id& value : collected)
-        _cachedValues->removeObject(value);
-    _sourceObjects->minusSet(leaving);
-    if (announce)
-        didChangeValueForKey_withSetMutation_usingObjects(kValuesKey, NSKeyValueMinusSetMutation, vanishing);
+    TQMRemoveCountedValues(this, _cachedValues, collected, [&] { _sourceObjects->minusSet(leaving); });
 }
 
 void TQMLiveKeyValueSet::addSourceObjectsObject(NSObject* object) {
@@ -144,26 +118,10 @@ void TQMLiveKeyValueSet::observeValueForKeyPath_ofObject_change_context(NSString
     if (newValue == oldValue || (newValue && oldValue && newValue->isEqual(oldValue)))
         return;
     entry->second = newValue;
-    if (newValue) {
-        if (_cachedValues->containsObject(newValue)) {
-            _cachedValues->addObject(newValue);
-        } else {
-            Ref<NSSet> appearing = NSSet::setWithObject(newValue);
-            willChangeValueForKey_withSetMutation_usingObjects(kValuesKey, NSKeyValueUnionSetMutation, appearing);
-            _cachedValues->addObject(newValue);
-            didChangeValueForKey_withSetMutation_usingObjects(kValuesKey, NSKeyValueUnionSetMutation, appearing);
-        }
-    }
-    if (oldValue) {
-        if (_cachedValues->countForObject(oldValue) == 1) {
-            Ref<NSSet> vanishing = NSSet::setWithObject(oldValue);
-            willChangeValueForKey_withSetMutation_usingObjects(kValuesKey, NSKeyValueMinusSetMutation, vanishing);
-            _cachedValues->removeObject(oldValue);
-            didChangeValueForKey_withSetMutation_usingObjects(kValuesKey, NSKeyValueMinusSetMutation, vanishing);
-        } else {
-            _cachedValues->removeObject(oldValue);
-        }
-    }
+    if (newValue)
+        TQMAddCountedValues(this, _cachedValues, {newValue});
+    if (oldValue)
+        TQMRemoveCountedValues(this, _cachedValues, {oldValue});
 }
 
 void TQMLiveKeyValueSet::invalidate() {
