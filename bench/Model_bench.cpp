@@ -134,7 +134,7 @@ struct OpenDocument {
         context->reset();
     }
 
-    VYVObject* object(NSString* entity, NSString* primaryKey) {
+    Ref<VYVObject> object(NSString* entity, NSString* primaryKey) {
         return cast<VYVObject>(context->fetchObjectWithPrimaryKey_entityName_error(primaryKey, entity, nullptr));
     }
 
@@ -171,7 +171,7 @@ void BM_FlagOne(benchmark::State& state) {
     OpenDocument document;
     TQMLiveFetch* flagged = document.store->caches()->flaggedTaskFetch();
     NSUInteger before = flagged->objects()->count();
-    VYVObject* task = document.object(TQMTaskEntityName, NS("t1"));
+    Ref<VYVObject> task = document.object(TQMTaskEntityName, NS("t1"));
     bool on = false;
     for (auto _ : state) {
         on = !on;
@@ -200,12 +200,12 @@ void BM_MoveOne(benchmark::State& state) {
     OpenDocument document;
     TQMQualifiedRelationshipCacheManager* manager =
         document.store->caches()->contextToRemainingTasksInRemainingProjectsCacheManager();
-    VYVObject* home = document.object(TQMContextEntityName, NS("c1"));
-    VYVObject* work = document.object(TQMContextEntityName, NS("c2"));
+    Ref<VYVObject> home = document.object(TQMContextEntityName, NS("c1"));
+    Ref<VYVObject> work = document.object(TQMContextEntityName, NS("c2"));
     Ref<TQMQualifiedRelationshipCache> homeCache = manager->newCacheForSourceObject(home);
     Ref<TQMQualifiedRelationshipCache> workCache = manager->newCacheForSourceObject(work);
     NSUInteger homeCount = homeCache->objects()->count();
-    VYVObject* task = document.object(TQMTaskEntityName, NS("t1"));
+    Ref<VYVObject> task = document.object(TQMTaskEntityName, NS("t1"));
     bool atWork = false;
     for (auto _ : state) {
         atWork = !atWork;
