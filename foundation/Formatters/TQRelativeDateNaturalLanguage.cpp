@@ -15,7 +15,12 @@ constexpr NSCalendarUnit moment = NSCalendarUnitEra | NSCalendarUnitYear | NSCal
                                   NSCalendarUnitHour | NSCalendarUnitMinute | NSCalendarUnitSecond;
 
 void skipWhitespace(NSScanner* scanner) {
-    scanner->scanCharactersFromSet_intoString(NSCharacterSet::whitespaceAndNewlineCharacterSet(), nullptr);
+    NSString* string = scanner->string();
+    NSCharacterSet* whitespace = NSCharacterSet::whitespaceAndNewlineCharacterSet();
+    NSUInteger location = scanner->scanLocation();
+    while (location < string->length() && whitespace->characterIsMember(string->characterAtIndex(location)))
+        ++location;
+    scanner->setScanLocation(location);
 }
 
 bool followedByLowercaseLetter(NSScanner* scanner) {
@@ -230,6 +235,7 @@ Ref<NSDate> TQRelativeDateParser::_parseDateNaturalLangauge_withDate_timeSpecifi
         scanModifiers();
 
         // Signs belong to the modifiers: a number here is digits only.
+        skipWhitespace(scanner);
         int32_t number = 0;
         bool integerRead = startsWithDigit(scanner) && scanner->scanInt(&number);
         if (integerRead) {

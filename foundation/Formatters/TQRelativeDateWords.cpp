@@ -102,7 +102,7 @@ Ref<NSArray> englishNames(bool shortNames) {
 
 Ref<TQRegularExpression> makeHoursPattern() {
     Ref<NSString> pattern = NSString::stringWithFormat(
-        NS("\\d+(%@|%@|%@|h|hour|hours)"), regularExpressionForLiteralString(localizedWord(u"h")),
+        NS("\\d+\\s?(%@|%@|%@|h|hour|hours)"), regularExpressionForLiteralString(localizedWord(u"h")),
         regularExpressionForLiteralString(localizedWord(u"hour")),
         regularExpressionForLiteralString(localizedWord(u"hours")));
     return TQRegularExpression::initWithString(pattern);

@@ -35,7 +35,8 @@ struct TQRelativeDateWords {
     // The English names, Sunday first, understood in every locale.
     Ref<NSArray> englishWeekdays;
     Ref<NSArray> englishShortdays;
-    // A number followed by a word of hours: such a text keeps the time it computed.
+    // A number followed by a word of hours, with or without a blank between ("+3h", "3 hours"):
+    // such a text keeps the time it computed.
     Ref<TQRegularExpression> hoursPattern;
 };
 
