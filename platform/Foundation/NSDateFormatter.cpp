@@ -98,16 +98,21 @@ void NSDateFormatter::setTimeStyle(NSDateFormatterStyle style) {
 void NSDateFormatter::applyStyles() {
     _usesStyles = true;
     _formatter.reset();
-    _pattern = NS("");
-    if (_dateStyle == NSDateFormatterNoStyle && _timeStyle == NSDateFormatterNoStyle)
-        return;
+    _pattern = patternOfStyles(_locale, _dateStyle, _timeStyle);
+}
+
+Ref<NSString> NSDateFormatter::patternOfStyles(NSLocale* locale, NSDateFormatterStyle dateStyle,
+                                               NSDateFormatterStyle timeStyle) {
+    if (dateStyle == NSDateFormatterNoStyle && timeStyle == NSDateFormatterNoStyle)
+        return NS("");
     std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateTimeInstance(icuStyle(_dateStyle), icuStyle(_timeStyle), _locale->icuLocale()));
-    if (auto* simple = dynamic_cast<icu::SimpleDateFormat*>(format.get())) {
-        icu::UnicodeString pattern;
-        simple->toPattern(pattern);
-        _pattern = stringFromUnicode(pattern);
-    }
+        icu::DateFormat::createDateTimeInstance(icuStyle(dateStyle), icuStyle(timeStyle), locale->icuLocale()));
+    auto* simple = dynamic_cast<icu::SimpleDateFormat*>(format.get());
+    if (!simple)
+        return NS("");
+    icu::UnicodeString pattern;
+    simple->toPattern(pattern);
+    return stringFromUnicode(pattern);
 }
 
 void NSDateFormatter::setDateFormat(NSString* pattern) {
@@ -158,38 +163,52 @@ Ref<NSArray> NSDateFormatter::shortWeekdaySymbols() { return symbols(SymbolKind:
 Ref<NSArray> NSDateFormatter::monthSymbols() { return symbols(SymbolKind::Months); }
 Ref<NSArray> NSDateFormatter::shortMonthSymbols() { return symbols(SymbolKind::ShortMonths); }
 
+std::unique_ptr<icu::SimpleDateFormat> NSDateFormatter::makeFormatter(NSString* pattern) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::u16string_view characters = pattern->characters();
+    auto made = std::make_unique<icu::SimpleDateFormat>(
+        icu::UnicodeString(characters.data(), static_cast<int32_t>(characters.size())), _locale->icuLocale(), status);
+    if (U_FAILURE(status))
+        return nullptr;
+    made->adoptCalendar(new icu::GregorianCalendar(_timeZone->icuTimeZone(), _locale->icuLocale(), status));
+    if (U_FAILURE(status))
+        return nullptr;
+    return made;
+}
+
 icu::SimpleDateFormat* NSDateFormatter::formatter() {
-    if (!_formatter) {
-        UErrorCode status = U_ZERO_ERROR;
-        std::u16string_view pattern = _pattern->characters();
-        auto made = std::make_unique<icu::SimpleDateFormat>(
-            icu::UnicodeString(pattern.data(), static_cast<int32_t>(pattern.size())), _locale->icuLocale(), status);
-        if (U_FAILURE(status))
-            return nullptr;
-        made->adoptCalendar(new icu::GregorianCalendar(_timeZone->icuTimeZone(), _locale->icuLocale(), status));
-        if (U_FAILURE(status))
-            return nullptr;
-        _formatter = std::move(made);
-    }
+    if (!_formatter)
+        _formatter = makeFormatter(_pattern);
     return _formatter.get();
 }
 
-Ref<NSString> NSDateFormatter::stringFromDate(NSDate* date) {
-    if (!date)
+Ref<NSString> NSDateFormatter::format(icu::SimpleDateFormat* formatter, NSDate* date) {
+    if (!formatter || !date)
         return nullptr;
     double milliseconds = date->timeIntervalSince1970() * 1000.0;
     if (!std::isfinite(milliseconds))
         return nullptr;
-    std::lock_guard guard(_lock);
-    icu::SimpleDateFormat* format = formatter();
-    if (!format)
-        return nullptr;
     icu::UnicodeString text;
-    format->format(milliseconds, text);
+    formatter->format(milliseconds, text);
     return stringFromUnicode(text);
 }
 
-Ref<NSDate> NSDateFormatter::dateFromString(NSString* string) {
+Ref<NSString> NSDateFormatter::formattedString(NSDate* date) {
+    std::lock_guard guard(_lock);
+    return format(formatter(), date);
+}
+
+Ref<NSString> NSDateFormatter::formattedStringWithStyles(NSDate* date, NSDateFormatterStyle dateStyle,
+                                                         NSDateFormatterStyle timeStyle) {
+    std::lock_guard guard(_lock);
+    return format(makeFormatter(patternOfStyles(_locale, dateStyle, timeStyle)).get(), date);
+}
+
+Ref<NSString> NSDateFormatter::stringFromDate(NSDate* date) { return formattedString(date); }
+
+Ref<NSDate> NSDateFormatter::dateFromString(NSString* string) { return parsedDate(string); }
+
+Ref<NSDate> NSDateFormatter::parsedDate(NSString* string) {
     if (!string)
         return nullptr;
     std::lock_guard guard(_lock);
@@ -205,11 +224,11 @@ Ref<NSDate> NSDateFormatter::dateFromString(NSString* string) {
     return NSDate::dateWithTimeIntervalSince1970(milliseconds / 1000.0);
 }
 
-Ref<NSString> NSDateFormatter::stringForObjectValue(NSObject* object) { return stringFromDate(cast<NSDate>(object)); }
+Ref<NSString> NSDateFormatter::stringForObjectValue(NSObject* object) { return formattedString(cast<NSDate>(object)); }
 
 bool NSDateFormatter::getObjectValue_forString_errorDescription(id* object, NSString* string,
                                                                 Ref<NSString>* errorDescription) {
-    Ref<NSDate> date = dateFromString(string);
+    Ref<NSDate> date = parsedDate(string);
     if (!date) {
         if (errorDescription)
             *errorDescription = NS("Invalid date");

@@ -71,12 +71,21 @@ public:
 protected:
     // Copies the settings of another formatter into this new one.
     void copySettingsFrom(NSDateFormatter* other);
+    // The date in the formatter's pattern and the date read from text in it, whatever a
+    // subclass makes of stringFromDate and dateFromString.
+    Ref<NSString> formattedString(NSDate* date);
+    Ref<NSDate> parsedDate(NSString* string);
+    // The date in the locale's pattern for these styles, as if they were set for this one call.
+    Ref<NSString> formattedStringWithStyles(NSDate* date, NSDateFormatterStyle dateStyle, NSDateFormatterStyle timeStyle);
 
 private:
     enum class SymbolKind { Weekdays, ShortWeekdays, Months, ShortMonths };
 
     // Built from the settings on first use after a change.
     icu::SimpleDateFormat* formatter();
+    std::unique_ptr<icu::SimpleDateFormat> makeFormatter(NSString* pattern);
+    static Ref<NSString> patternOfStyles(NSLocale* locale, NSDateFormatterStyle dateStyle, NSDateFormatterStyle timeStyle);
+    static Ref<NSString> format(icu::SimpleDateFormat* formatter, NSDate* date);
     void applyStyles();
     Ref<NSArray> symbols(SymbolKind kind);
 
