@@ -1,7 +1,9 @@
 #include "platform/Foundation/NSNumberFormatter.h"
 
 #include <unicode/numfmt.h>
+#include <unicode/uchar.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Foundation/Class.h"
@@ -83,18 +85,28 @@ Ref<NSNumber> NSNumberFormatter::numberAt(NSString* string, NSRange* range) {
     if (!string || range->location > string->length() || range->length > string->length() - range->location)
         return nullptr;
     std::u16string_view characters = string->characters().substr(range->location, range->length);
-    if (_zeroSymbol && _zeroSymbol->length() > 0 && characters.starts_with(_zeroSymbol->characters())) {
-        range->length = _zeroSymbol->length();
-        return NSNumber::numberWithInt(0);
-    }
     icu::NumberFormat* numberFormat = format();
     if (!numberFormat)
         return nullptr;
     icu::Formattable result;
     icu::ParsePosition position(0);
     numberFormat->parse(unicodeFrom(characters), result, position);
-    if (position.getIndex() == 0)
+    // ICU takes white space after digits for grouping and then refuses the whole text ("2 1/2"),
+    // so the number before the first white space is tried on its own.
+    if (position.getIndex() == 0 && characters.size() > 1) {
+        auto whitespace = std::find_if(characters.begin() + 1, characters.end(),
+                                       [](char16_t unit) { return u_isUWhiteSpace(unit); });
+        if (whitespace != characters.end())
+            numberFormat->parse(unicodeFrom(characters.substr(0, whitespace - characters.begin())), result, position);
+    }
+    if (position.getIndex() == 0) {
+        // A zero symbol that is no number of the locale still reads as zero.
+        if (_zeroSymbol && _zeroSymbol->length() > 0 && characters.starts_with(_zeroSymbol->characters())) {
+            range->length = _zeroSymbol->length();
+            return NSNumber::numberWithInt(0);
+        }
         return nullptr;
+    }
     UErrorCode status = U_ZERO_ERROR;
     Ref<NSNumber> number;
     if (_generatesDecimalNumbers) {
