@@ -64,11 +64,11 @@ bool NSScanner::scanString_intoString(NSString* string, Ref<NSString>* into) {
     return true;
 }
 
-bool NSScanner::scanCharactersFromSet_intoString(NSCharacterSet* set, Ref<NSString>* into) {
+bool NSScanner::scanRun_intoString(NSCharacterSet* set, bool members, Ref<NSString>* into) {
     NSUInteger start = skippedLocation();
     NSUInteger end = start;
     std::u16string_view characters = _string->characters();
-    while (set && end < characters.size() && set->characterIsMember(characters[end]))
+    while (end < characters.size() && (set && set->characterIsMember(characters[end])) == members)
         ++end;
     if (end == start)
         return false;
@@ -78,18 +78,12 @@ bool NSScanner::scanCharactersFromSet_intoString(NSCharacterSet* set, Ref<NSStri
     return true;
 }
 
+bool NSScanner::scanCharactersFromSet_intoString(NSCharacterSet* set, Ref<NSString>* into) {
+    return scanRun_intoString(set, true, into);
+}
+
 bool NSScanner::scanUpToCharactersFromSet_intoString(NSCharacterSet* set, Ref<NSString>* into) {
-    NSUInteger start = skippedLocation();
-    NSUInteger end = start;
-    std::u16string_view characters = _string->characters();
-    while (end < characters.size() && !(set && set->characterIsMember(characters[end])))
-        ++end;
-    if (end == start)
-        return false;
-    _location = end;
-    if (into)
-        *into = _string->substringWithRange(NSMakeRange(start, end - start));
-    return true;
+    return scanRun_intoString(set, false, into);
 }
 
 bool NSScanner::scanInt(int32_t* value) {

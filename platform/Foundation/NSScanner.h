@@ -41,6 +41,8 @@ public:
 
 private:
     NSUInteger skippedLocation() const;
+    // The run of members of the set, or of non-members, after the skipped characters.
+    bool scanRun_intoString(NSCharacterSet* set, bool members, Ref<NSString>* into);
 
     Ref<NSString> _string;
     NSUInteger _location = 0;
