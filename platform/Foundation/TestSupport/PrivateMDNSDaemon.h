@@ -36,7 +36,7 @@ public:
             return;
         }
         _startedDaemon = true;
-        if (!waitFor([this] { return daemonAnswers(); })) {
+        if (!waitFor([] { return daemonAnswers(); })) {
             _failure = "avahi-daemon started but never answered avahi-daemon --check";
             return;
         }
@@ -46,7 +46,7 @@ public:
     ~PrivateMDNSDaemon() {
         if (_startedDaemon) {
             run("avahi-daemon -k");
-            waitFor([this] { return !daemonAnswers(); });
+            waitFor([] { return !daemonAnswers(); });
         }
         if (_busPid > 0)
             kill(_busPid, SIGTERM);
