@@ -50,7 +50,7 @@ print('ok')
 const char* const ReadScript = R"PY(
 import datetime, glob, os, plistlib, sys
 sys.stdin.readline()
-[path] = glob.glob(os.path.join(os.environ['VORNIX_HOME'], 'Preferences', '*.plist'))
+[path] = glob.glob(os.path.join(os.environ['VORNIX_HOME'], 'Library', 'Preferences', '*.plist'))
 with open(path, 'rb') as f: values = plistlib.load(f)
 for key in sorted(values):
     if not key.startswith('Written'): continue

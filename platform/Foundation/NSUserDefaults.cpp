@@ -117,7 +117,7 @@ NSUserDefaults::NSUserDefaults(NSString* path, NSArray* arguments)
 NSUserDefaults* NSUserDefaults::standardUserDefaults() {
     static NSUserDefaults* const shared = [] {
         Ref<NSError> error;
-        Ref<NSString> folder = ApplicationContainer::preferencesPath(&error);
+        Ref<NSString> folder = ApplicationContainerDirectory(ApplicationContainerFolder::Preferences, &error);
         if (!folder)
             NSLog(NS("NSUserDefaults: preferences are kept in memory only: %@"), error);
         NSString* identifier = NSBundle::mainBundle()->bundleIdentifier();
