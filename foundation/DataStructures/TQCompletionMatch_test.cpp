@@ -208,7 +208,7 @@ TEST_F(CompletionMatch, DescribesItselfAndRefusesPlainInitialization) {
 
     std::string raised;
     try {
-        make<TQCompletionMatch>();
+        Ref<TQCompletionMatch> unusable = make<TQCompletionMatch>();
     } catch (const NSException& exception) {
         raised = exception.name()->UTF8String();
     }
