@@ -8,6 +8,7 @@ packages=(
   clang libclang-rt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev libxml2-dev libxml2-utils libsqlite3-dev sqlite3 zlib1g-dev libical-dev libssl-dev
+  libminizip-dev zip unzip
   python3 gzip
   libavahi-client-dev avahi-daemon avahi-utils dbus
 )
