@@ -11,6 +11,7 @@ packages=(
   libminizip-dev zip unzip
   libcurl4-openssl-dev apache2 openssl
   python3 gzip
+  libavahi-client-dev avahi-daemon avahi-utils dbus
 )
 
 missing=()
