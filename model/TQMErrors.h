@@ -9,6 +9,7 @@ inline NSString* const TQMModelErrorDomain = NS("com.tarvelworks.Vornix.Model.Er
 
 enum TQMModelErrorCode : NSInteger {
     TQMModelErrorCannotReconnect = 15,
+    TQMModelErrorInvalidRepetition = 2,
 };
 
 inline Ref<NSString> TQMLocalizedString(NSString* english) {
