@@ -1,10 +1,15 @@
 #include "model/TQMDataStoreCaches.h"
 
 #include "foundation/Base/KZProgrammerErrors.h"
+#include "model/TQMContainerDescription.h"
 #include "model/TQMEditingContext.h"
+#include "model/TQMFolder.h"
+#include "model/TQMProjectInfo.h"
+#include "model/TQMRankSortDescriptors.h"
 #include "model/TQMLiveFetch.h"
 #include "model/TQMModelKeys.h"
 #include "model/TQMQualifiedRelationshipCacheManager.h"
+#include "model/TQMSettingWrapper.h"
 #include "model/TQMTaskPredicates.h"
 #include "object-database/VYVPredicateBuilding.h"
 #include "platform/Foundation/Class.h"
@@ -35,7 +40,8 @@ Class* TQMDataStoreCaches::liveFetchClass() { return TQMLiveFetch::classObject()
 
 TQMDataStoreCaches::TQMDataStoreCaches(TQMEditingContext* editingContext, Class* liveFetchClass)
     : _liveFetchClass(liveFetchClass ? liveFetchClass : TQMDataStoreCaches::liveFetchClass()),
-      _editingContext(editingContext) {
+      _editingContext(editingContext),
+      _settingWrapper(TQMSettingWrapper::settingWrapperForEditingContext(editingContext)) {
     if (!_liveFetchClass->isSubclassOfClass(TQMLiveFetch::classObject()))
         KZRaiseInvalidCall(this, "initWithEditingContext:liveFetchClass:", __FILE__, __LINE__,
                            NS("%@ is not a kind of live fetch"), _liveFetchClass->nameString());
@@ -247,4 +253,32 @@ Ref<NSSet> TQMDataStoreCaches::activeFoldersSet() {
     TQMLiveFetch* folders = activeFoldersFetch();
     NSSet* objects = folders ? folders->objects() : nullptr;
     return objects ? Ref<NSSet>(objects) : NSSet::set();
+}
+
+Ref<NSMutableArray> TQMDataStoreCaches::allChildrenForContainerDescriptionSortedByRank(
+    TQMContainerDescription* description) {
+    if (!description)
+        return NSMutableArray::array();
+    if (auto* project = cast<TQMProjectInfo>(description->container())) {
+        id task = project->valueForKey(TQMTaskKey);
+        description->setContainer(task);
+        description->setEntityName(TQMTaskEntityName);
+    }
+    NSString* entityName = description->entityName();
+    NSObject* container = description->container();
+    if (entityName && entityName->isEqualToString(TQMTaskEntityName)) {
+        if (!container) {
+            Ref<NSMutableArray> inbox = NSMutableArray::arrayWithArray(inboxTaskFetch()->objects()->allObjects());
+            inbox->sortUsingDescriptors(TQMRankSortDescriptors());
+            return inbox;
+        }
+        return allActionsInTaskCacheManager()->allObjectsForSourceObject_sortedUsingDescriptors(
+            container, TQMRankSortDescriptors());
+    }
+    if (entityName && entityName->isEqualToString(TQMFolderEntityName))
+        return TQMFolderChildrenSortedByRank(_editingContext, cast<TQMFolder>(container));
+    if (entityName && entityName->isEqualToString(TQMContextEntityName))
+        return allContextCacheManager()->allObjectsForSourceObject_sortedUsingDescriptors(container,
+                                                                                          TQMRankSortDescriptors());
+    return NSMutableArray::array();
 }

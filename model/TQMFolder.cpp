@@ -1,11 +1,32 @@
 #include "model/TQMFolder.h"
 
+#include "model/TQMDataStore.h"
+#include "model/TQMDataStoreCaches.h"
+#include "model/TQMEditingContext.h"
+#include "model/TQMErrors.h"
 #include "model/TQMModelKeys.h"
+#include "model/TQMQualifiedRelationshipCacheManager.h"
+#include "model/TQMRankSortDescriptors.h"
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/NSArray.h"
 #include "platform/Foundation/NSSet.h"
 
 VORN_DEFINE_CLASS(TQMFolder, TQMActiveObject)
+
+Ref<NSString> TQMFolder::displayStringForEmptyName() { return TQMLocalizedString(NS("untitled folder")); }
+
+bool TQMFolder::updateContentsTransientHierarchyAttributes() {
+    if (!TQMActiveObject::updateContentsTransientHierarchyAttributes() || hasFaultForRelationshipNamed(TQMProjectInfosKey))
+        return false;
+    id value = valueForKey(TQMProjectInfosKey);
+    Ref<NSArray> projects = value ? cast<NSSet>(value.get())->allObjects() : NSArray::array();
+    for (NSObject* project : *projects) {
+        id task = project->valueForKey(TQMTaskKey);
+        if (auto* root = cast<TQMNamedObject>(task.get()))
+            root->updateLocalTransientHierarchyAttributes();
+    }
+    return true;
+}
 VYV_CLASS_OPERATIONS(TQMFolder, TQMFolderClassOperations)
 
 NSArray* TQMFolderClassOperations::allowedStatuses() {
@@ -23,4 +44,48 @@ void TQMFolderClassOperations::computeNonDateModifyingPropertyNameSet_withEntity
                                                                                 VYVEntity* entity) {
     TQMActiveObjectClassOperations::computeNonDateModifyingPropertyNameSet_withEntity(names, entity);
     names->removeObject(TQMProjectInfosKey);
+}
+
+namespace {
+
+Ref<NSMutableArray> childrenFrom(TQMEditingContext* context, TQMFolder* folder, bool projects, bool subfolders) {
+    Ref<NSMutableArray> children = NSMutableArray::array();
+    TQMDataStore* store = TQMDataStore::dataStoreForEditingContext(context);
+    TQMDataStoreCaches* caches = store ? store->caches() : nullptr;
+    if (!caches)
+        return children;
+    if (projects) {
+        Ref<NSSet> found = caches->folderToAllProjectInfoCacheManager()->allObjectsForSourceObject(folder);
+        children->addObjectsFromArray(found->allObjects());
+    }
+    if (subfolders) {
+        Ref<NSSet> found = caches->allFolderCacheManager()->allObjectsForSourceObject(folder);
+        children->addObjectsFromArray(found->allObjects());
+    }
+    children->sortUsingDescriptors(TQMRankSortDescriptors());
+    return children;
+}
+
+}  // namespace
+
+Ref<NSMutableArray> TQMFolderChildrenSortedByRank(TQMEditingContext* context, TQMFolder* folder) {
+    if (context && context->hasUnprocessedChanges())
+        context->processPendingChanges();
+    return childrenFrom(context, folder, true, true);
+}
+
+Ref<NSMutableArray> TQMFolderChildrenSortedByRankExcluding(TQMEditingContext* context, TQMFolder* folder,
+                                                           NSObject* excluded) {
+    Ref<NSMutableArray> children = TQMFolderChildrenSortedByRank(context, folder);
+    if (!folder && excluded)
+        children->removeObjectIdenticalTo(excluded);
+    return children;
+}
+
+Ref<NSMutableArray> TQMFolderProjectsSortedByRank(TQMEditingContext* context, TQMFolder* folder) {
+    return childrenFrom(context, folder, true, false);
+}
+
+Ref<NSMutableArray> TQMFolderSubfoldersSortedByRank(TQMEditingContext* context, TQMFolder* folder) {
+    return childrenFrom(context, folder, false, true);
 }
