@@ -164,3 +164,11 @@ void TQMNamedObject::willSave() {
         setName(NS(""));
     TQMDatedObject::willSave();
 }
+
+void TQMNamedObject::willUpdate() {
+    TQMDatedObject::willUpdate();
+    if (!hasChangedKeySinceLastSave(TQMRankKey))
+        return;
+    if (auto* container = cast<TQMDatedObject>(rankContainer()))
+        container->takeDateModifiedFromSaveDate();
+}

@@ -55,4 +55,6 @@ public:
     void awakeFromFetch() override;
     void awakeFromUnarchive() override;
     void willSave() override;
+    // Re-ordering children counts as a change of their container.
+    void willUpdate() override;
 };
