@@ -86,6 +86,8 @@ void TQMSetting::setValueData(NSData* data) {
     auto* key = cast<NSString>(objectID()->primaryKey());
     auto* context = cast<TQMEditingContext>(editingContext());
     TQMSettingWrapper* wrapper = context ? context->settingWrapper() : nullptr;
+    if (wrapper && wrapper->isAnnouncingChangeForKey(key))
+        wrapper = nullptr;
     if (wrapper)
         wrapper->willChangeValueForKey(key);
     VYVObjectSetPrimitiveValueIfChanged(this, TQMValueDataKey, data, nullptr);

@@ -79,6 +79,7 @@ void TQMSettingWrapper::setObject_forKey(NSObject* value, NSString* key) {
     if (VYVValuesAreEqual(current, value))
         return;
     willChangeValueForKey(key);
+    _announcedKey = key;
     TQMSetting* setting = _settingForKey(key);
     if (!setting) {
         Ref<VYVObject> inserted = VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(
@@ -87,6 +88,7 @@ void TQMSettingWrapper::setObject_forKey(NSObject* value, NSString* key) {
     }
     if (setting)
         setting->setValue(value);
+    _announcedKey = nullptr;
     didChangeValueForKey(key);
 }
 
@@ -153,7 +155,9 @@ Ref<NSDateComponents> TQMSettingWrapper::timeComponentsForSetting(NSString* key)
 void TQMSettingWrapper::setTimeComponents_forSetting(NSDateComponents* components, NSString* key) {
     if (!components)
         return;
-    setObject_forKey(NSString::stringWithFormat(NS("%02d:%02d:%02d"), components->hour(), components->minute(),
-                                                components->second()),
+    // A field nobody set is written as 0.
+    auto field = [](NSInteger value) { return value == NSDateComponentUndefined ? 0 : value; };
+    setObject_forKey(NSString::stringWithFormat(NS("%02d:%02d:%02d"), field(components->hour()),
+                                                field(components->minute()), field(components->second())),
                      key);
 }

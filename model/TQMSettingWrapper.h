@@ -43,7 +43,11 @@ public:
     TQMSetting* _settingForKey(NSString* key);
 
     TQMEditingContext* editingContext() const { return _editingContext; }
+    // Whether a change of the key made through the wrapper is being announced already, so that
+    // the stored setting does not announce it a second time.
+    bool isAnnouncingChangeForKey(NSString* key) const { return _announcedKey && _announcedKey->isEqual(key); }
 
 private:
     Ref<TQMEditingContext> _editingContext;
+    Ref<NSString> _announcedKey;
 };
