@@ -1,5 +1,9 @@
 #include "model/TQMFolder.h"
 
+#include <algorithm>
+
+#include "model/NSArray+TQMExtensions.h"
+#include "model/TQMContainerDescription.h"
 #include "model/TQMDataStore.h"
 #include "model/TQMDataStoreCaches.h"
 #include "model/TQMEditingContext.h"
@@ -88,4 +92,42 @@ Ref<NSMutableArray> TQMFolderProjectsSortedByRank(TQMEditingContext* context, TQ
 
 Ref<NSMutableArray> TQMFolderSubfoldersSortedByRank(TQMEditingContext* context, TQMFolder* folder) {
     return childrenFrom(context, folder, false, true);
+}
+
+void TQMMoveObjectInFolder(TQMEditingContext* context, TQMFolder* folder, NSObject* object, NSInteger index) {
+    if (!object)
+        return;
+    Ref<NSMutableArray> sections = TQMFolderChildrenSortedByRank(context, folder);
+    if (!folder)
+        sections->removeObjectIdenticalTo(object);
+    NSUInteger destination = index < 0 ? sections->count() : std::min(static_cast<NSUInteger>(index), sections->count());
+    moveObjects_toIndex_inArraySortedByIntegerKey(sections, NSArray::arrayWithObjects({object}), destination, TQMRankKey);
+    if (auto* subfolder = cast<TQMFolder>(object)) {
+        Ref<TQMContainerDescription> description = TQMContainerDescription::containerDescriptionWithContainer_entityName(
+            folder, folder ? TQMFolderEntityName : nullptr);
+        subfolder->setContainerFromDescription(description);
+    } else {
+        object->setValue_forKey(folder, TQMFolderKey);
+    }
+}
+
+void TQMMoveObjectToEndOfFolder(TQMEditingContext* context, TQMFolder* folder, NSObject* object) {
+    TQMMoveObjectInFolder(context, folder, object, -1);
+}
+
+void TQMAddObjectAtEndOfFolder(TQMEditingContext* context, TQMFolder* folder, NSObject* object) {
+    TQMMoveObjectInFolder(context, folder, object, -1);
+}
+
+void TQMMoveObjectsToEndByRank(NSSet* objects, NSMutableArray* moved) {
+    if (!objects || !moved)
+        return;
+    Ref<NSMutableArray> others = NSMutableArray::array();
+    Ref<NSArray> members = objects->allObjects();
+    for (NSObject* member : *members)
+        if (moved->indexOfObjectIdenticalTo(member) == NSUInteger(NSNotFound))
+            others->addObject(member);
+    others->sortUsingDescriptors(TQMRankSortDescriptors());
+    moved->sortUsingDescriptors(TQMRankSortDescriptors());
+    moveObjects_toIndex_inArraySortedByIntegerKey(others, moved, others->count(), TQMRankKey);
 }

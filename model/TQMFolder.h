@@ -33,3 +33,12 @@ Ref<NSMutableArray> TQMFolderChildrenSortedByRankExcluding(TQMEditingContext* co
 // The folder's projects only, and its subfolders only, sorted the same way.
 Ref<NSMutableArray> TQMFolderProjectsSortedByRank(TQMEditingContext* context, TQMFolder* folder);
 Ref<NSMutableArray> TQMFolderSubfoldersSortedByRank(TQMEditingContext* context, TQMFolder* folder);
+
+// Moves the object (a project or a folder) to the index among the folder's sections (-1: the end)
+// by rank, then into the folder.
+void TQMMoveObjectInFolder(TQMEditingContext* context, TQMFolder* folder, NSObject* object, NSInteger index);
+void TQMMoveObjectToEndOfFolder(TQMEditingContext* context, TQMFolder* folder, NSObject* object);
+void TQMAddObjectAtEndOfFolder(TQMEditingContext* context, TQMFolder* folder, NSObject* object);
+// Gives the listed members of the set ranks after every other member, keeping their order by
+// rank among themselves; sorts the list in place.
+void TQMMoveObjectsToEndByRank(NSSet* objects, NSMutableArray* moved);

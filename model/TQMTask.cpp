@@ -2,10 +2,12 @@
 
 #include <unordered_set>
 
+#include "foundation/Base/KZProgrammerErrors.h"
 #include "model/TQMErrors.h"
 #include "model/TQMModelKeys.h"
 #include "model/TQMProjectInfo.h"
 #include "platform/Foundation/Class.h"
+#include "platform/Foundation/NSData.h"
 #include "platform/Foundation/NSNumber.h"
 #include "platform/Foundation/NSSet.h"
 
@@ -106,4 +108,40 @@ void TQMTask::_updateEffectiveFlaggedIfNeeded(bool onlyIfNeeded) {
             if (auto* childTask = cast<TQMTask>(child))
                 pending.push_back(childTask);
     }
+}
+
+bool TQMTask::isSafeToDelete() {
+    id taskName = name();
+    auto* nameText = cast<NSString>(taskName.get());
+    if (nameText && nameText->length() > 0)
+        return false;
+    if (VYVObjectGetPrimitiveValueForKey(this, TQMContextKey))
+        return false;
+    id note = VYVObjectGetPrimitiveValueForKey(this, TQMNoteXMLDataKey);
+    auto* noteData = cast<NSData>(note.get());
+    if (noteData && noteData->length() > 0)
+        return false;
+    if (childrenCount() > 0)
+        return false;
+    // The files of attachments live only in the document: a task holding one is kept.
+    id attachments = valueForKey(TQMAttachmentsKey);
+    auto* attachmentSet = cast<NSSet>(attachments.get());
+    return !attachmentSet || attachmentSet->count() == 0;
+}
+
+bool TQMTask::recursiveDeleteIfEmpty() {
+    if (hasBeenDeletedOrInvalidated())
+        return false;
+    Ref<NSArray> children = childrenArray();
+    for (NSObject* child : *children) {
+        auto* childTask = cast<TQMTask>(child);
+        if (childTask && !childTask->hasBeenDeletedOrInvalidated())
+            childTask->recursiveDeleteIfEmpty();
+    }
+    if (!isSafeToDelete())
+        return false;
+    Ref<NSError> error;
+    if (!editingContext()->deleteObject_error(this, &error))
+        KZRaiseInvalidCall(this, "recursiveDeleteIfEmpty", __FILE__, __LINE__, NS("Deletion should always work here."));
+    return true;
 }

@@ -33,4 +33,10 @@ public:
     // The effective flag is the task's own, else its parent's. With onlyIfNeeded the walk down
     // stops where nothing changed; without, the whole subtree is visited.
     void _updateEffectiveFlaggedIfNeeded(bool onlyIfNeeded);
+
+    // No name, context, note, counted children or attachments: deleting it loses nothing.
+    bool isSafeToDelete();
+    // Children first (over a copy, skipping any already deleted), then the task when it is safe
+    // to delete; true when the task was deleted.
+    bool recursiveDeleteIfEmpty();
 };
