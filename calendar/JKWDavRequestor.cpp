@@ -1,8 +1,16 @@
 #include "calendar/JKWDavRequestor.h"
 
+#include "foundation/OpenStepExtensions/NSData+TQCompression.h"
 #include "platform/Foundation/NSLog.h"
 
 VORN_DEFINE_CLASS(JKWDavRequestor, NSObject)
+
+namespace {
+
+// A compressed reply may not unpack to more than this.
+constexpr NSUInteger kMaximumReplyLength = 256u << 20;
+
+}  // namespace
 
 JKWDavRequestor::~JKWDavRequestor() {
     for (NSUInteger index = 0; index < _requestQueue->count(); ++index)
@@ -100,6 +108,18 @@ void JKWDavRequestor::connectionDidFinishLoading(NSURLConnection* connection) {
     if (!request)
         return;
     NSInteger status = request->response() ? request->response()->statusCode() : 0;
+    NSString* encoding = request->response() ? request->response()->valueForHTTPHeaderField(NS("Content-Encoding")) : nullptr;
+    // The URL loading hands over the bytes as sent; a reply compressed on request is unpacked here.
+    if (encoding && encoding->caseInsensitiveCompare(NS("gzip")) == NSOrderedSame && request->data()->length()) {
+        Ref<NSError> error;
+        Ref<NSData> unpacked = decompressedGzipData_maximumLength_error(request->data(), kMaximumReplyLength, &error);
+        if (!unpacked) {
+            connection_didFailWithError(connection, error);
+            return;
+        }
+        request->data()->setLength(0);
+        request->data()->appendData(unpacked);
+    }
     if (status >= 200 && status <= 299) {
         _doneWithRequest_forConnection(request, connection);
         return;
