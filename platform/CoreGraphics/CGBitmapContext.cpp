@@ -57,7 +57,7 @@ CGBitmapContext::~CGBitmapContext() { flush(); }
 
 void CGBitmapContext::flush() {
     CGContext::flush();
-    if (_drawsInPlace)
+    if (_drawsInPlace || !takeDrawnMark())
         return;
     cairo_surface_t* surface = cairo_get_target(cairo());
     vorn_cg::writePixels(_layout, reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface)),

@@ -160,7 +160,18 @@ void CGContext::setSource(cairo_t* target, bool stroke, CGFloat alpha) {
         setPatternSource(target, color, alpha);
 }
 
+void CGContext::clearRect(CGRect rect) {
+    _drawn = true;
+    cairo_save(_cr);
+    cairo_new_path(_cr);
+    cairo_rectangle(_cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    cairo_set_operator(_cr, CAIRO_OPERATOR_CLEAR);
+    cairo_fill(_cr);
+    cairo_restore(_cr);
+}
+
 void CGContext::paint(const Painter& painter) {
+    _drawn = true;
     GState& current = state();
     cairo_operator_t op = cairoOperator(current.blendMode);
     if (!current.clipMask && !hasShadow(current)) {

@@ -10,6 +10,7 @@
 // blurred and offset in device space (the transform does not move or scale them), drawn under
 // the drawing; clipping to an image mask multiplies a coverage mask kept with the state.
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/CoreGraphics/CGAffineTransform.h"
@@ -94,6 +95,8 @@ public:
     // the global alpha multiplied in; the context adds the blend mode, clip mask and shadow.
     using Painter = std::function<void(cairo_t* target, CGFloat alpha)>;
     void paint(const Painter& painter);
+    // Makes the rectangle transparent, ignoring alpha, blend mode, shadow and clip mask.
+    void clearRect(CGRect rect);
     // Sets the source for filling (or stroking) on a target: colour or pattern, times alpha.
     void setSource(cairo_t* target, bool stroke, CGFloat alpha);
     // Makes what was drawn reach the destination's memory or stream.
@@ -102,6 +105,8 @@ public:
 protected:
     // Back to one fresh graphics state with a new device space, as a new PDF page starts.
     void resetState(CGSize deviceSize, CGAffineTransform deviceToSurface);
+    // Whether anything was drawn since the last call; clears the mark.
+    bool takeDrawnMark() { return std::exchange(_drawn, false); }
 
 private:
     void applyMatrix();
@@ -115,6 +120,7 @@ private:
     std::vector<std::unique_ptr<GState>> _states;
     // For each open transparency layer, how deep the state stack was when it began.
     std::vector<size_t> _layerDepths;
+    bool _drawn = false;
 };
 
 using CGContextRef = CGContext*;

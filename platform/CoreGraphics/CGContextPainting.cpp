@@ -113,15 +113,8 @@ void CGContextStrokeLineSegments(CGContextRef c, const CGPoint points[], size_t 
 }
 
 void CGContextClearRect(CGContextRef c, CGRect rect) {
-    if (!c)
-        return;
-    cairo_t* cr = c->cairo();
-    cairo_save(cr);
-    cairo_new_path(cr);
-    cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
-    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_fill(cr);
-    cairo_restore(cr);
+    if (c)
+        c->clearRect(rect);
 }
 
 void CGContextSetLineWidth(CGContextRef c, CGFloat width) {
