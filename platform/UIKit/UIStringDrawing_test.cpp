@@ -167,7 +167,7 @@ TEST(UIStringDrawing, AttributedTextDrawsItsRunsBackgroundsAndMiddleTruncation) 
     EXPECT_LE(drawn.height, 25);
     CGRect ink = canvas.inked();
     // "Home" on yellow from the left edge; the middle left out, "Waiting" kept at the end.
-    vorn_test::RGBA corner = canvas.at(2, 1);  // above the capitals
+    vorn_test::RGBA corner = canvas.at(5, 1);  // inside the H
     EXPECT_EQ(corner.r, 255);
     EXPECT_EQ(corner.g, 255);
     EXPECT_EQ(corner.b, 0);
