@@ -91,49 +91,78 @@ bool PixelLayout::hasAlpha() const {
 
 size_t PixelLayout::minimumBytesPerRow(size_t width) const { return (width * bitsPerPixel + 7) / 8; }
 
+namespace {
+
+// Where each component sits in a pixel's bytes; -1 for none.
+struct Positions {
+    int alpha = -1, color[3] = {-1, -1, -1}, skip = -1;
+};
+
+Positions positionsOf(const PixelLayout& layout) {
+    std::array<Role, 4> roles = byteRoles(layout);
+    Positions positions;
+    size_t bytes = std::max<size_t>(1, layout.bitsPerPixel / 8);
+    for (size_t i = 0; i < bytes; ++i) {
+        if (roles[i] == Alpha)
+            positions.alpha = int(i);
+        else if (roles[i] == Skip)
+            positions.skip = int(i);
+        else
+            positions.color[roles[i] - Color0] = int(i);
+    }
+    return positions;
+}
+
+bool isNative(const PixelLayout& layout) {
+    return layout.colorComponents == 3 && layout.bitsPerPixel == 32 && layout.alpha == kCGImageAlphaPremultipliedFirst &&
+           layout.byteOrder == kCGBitmapByteOrder32Little;
+}
+
+}  // namespace
+
 void readPixels(const PixelLayout& layout, const uint8_t* source, size_t sourceStride, uint32_t* target,
                 size_t targetStride, size_t width, size_t height) {
-    std::array<Role, 4> roles = byteRoles(layout);
     size_t bytes = std::max<size_t>(1, layout.bitsPerPixel / 8);
     bool needsPremultiply = layout.hasAlpha() && !premultiplied(layout.alpha);
+    Positions at = positionsOf(layout);
+    bool gray = layout.colorComponents == 1;
     for (size_t y = 0; y < height; ++y) {
         const uint8_t* row = source + y * sourceStride;
         uint32_t* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(target) + y * targetStride);
+        if (isNative(layout)) {
+            std::copy_n(reinterpret_cast<const uint32_t*>(row), width, out);
+            continue;
+        }
         for (size_t x = 0; x < width; ++x) {
             if (layout.isMask) {
                 out[x] = word(255 - maskSample(row, x, layout.bitsPerComponent), 0, 0, 0);
                 continue;
             }
-            unsigned a = 255, c[3] = {0, 0, 0};
             const uint8_t* pixel = row + x * bytes;
-            for (size_t i = 0; i < bytes; ++i) {
-                switch (roles[i]) {
-                    case Alpha: a = pixel[i]; break;
-                    case Color0: c[0] = pixel[i]; break;
-                    case Color1: c[1] = pixel[i]; break;
-                    case Color2: c[2] = pixel[i]; break;
-                    case Skip: break;
-                }
-            }
-            if (layout.colorComponents == 1)
-                c[1] = c[2] = c[0];
+            unsigned a = at.alpha >= 0 ? pixel[at.alpha] : 255;
+            unsigned c0 = at.color[0] >= 0 ? pixel[at.color[0]] : 0;
+            unsigned c1 = gray ? c0 : at.color[1] >= 0 ? pixel[at.color[1]] : 0;
+            unsigned c2 = gray ? c0 : at.color[2] >= 0 ? pixel[at.color[2]] : 0;
             if (needsPremultiply)
-                for (unsigned& value : c)
-                    value = multiply(value, a);
-            out[x] = word(a, c[0], c[1], c[2]);
+                c0 = multiply(c0, a), c1 = multiply(c1, a), c2 = multiply(c2, a);
+            out[x] = word(a, c0, c1, c2);
         }
     }
 }
 
 void writePixels(const PixelLayout& layout, const uint32_t* source, size_t sourceStride, uint8_t* target,
                  size_t targetStride, size_t width, size_t height) {
-    std::array<Role, 4> roles = byteRoles(layout);
     size_t bytes = std::max<size_t>(1, layout.bitsPerPixel / 8);
     bool needsUnpremultiply = layout.hasAlpha() && !premultiplied(layout.alpha);
+    Positions at = positionsOf(layout);
     for (size_t y = 0; y < height; ++y) {
         const uint32_t* in =
             reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(source) + y * sourceStride);
         uint8_t* row = target + y * targetStride;
+        if (isNative(layout)) {
+            std::copy_n(in, width, reinterpret_cast<uint32_t*>(row));
+            continue;
+        }
         if (layout.isMask && layout.bitsPerComponent == 1)
             std::fill(row, row + (width + 7) / 8, 0);
         for (size_t x = 0; x < width; ++x) {
@@ -151,15 +180,13 @@ void writePixels(const PixelLayout& layout, const uint32_t* source, size_t sourc
                 for (unsigned& value : c)
                     value = divide(value, a);
             uint8_t* pixel = row + x * bytes;
-            for (size_t i = 0; i < bytes; ++i) {
-                switch (roles[i]) {
-                    case Alpha: pixel[i] = static_cast<uint8_t>(a); break;
-                    case Color0: pixel[i] = static_cast<uint8_t>(c[0]); break;
-                    case Color1: pixel[i] = static_cast<uint8_t>(c[1]); break;
-                    case Color2: pixel[i] = static_cast<uint8_t>(c[2]); break;
-                    case Skip: pixel[i] = 0xFF; break;
-                }
-            }
+            if (at.alpha >= 0)
+                pixel[at.alpha] = static_cast<uint8_t>(a);
+            for (int i = 0; i < 3; ++i)
+                if (at.color[i] >= 0)
+                    pixel[at.color[i]] = static_cast<uint8_t>(c[i]);
+            if (at.skip >= 0)
+                pixel[at.skip] = 0xFF;
         }
     }
 }

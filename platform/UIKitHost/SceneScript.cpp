@@ -113,7 +113,7 @@ bool SceneScript::hostHandleScriptCommand(const std::vector<std::string>& words,
             CGContextDrawLinearGradient(c, gradient.get(), rect.origin,
                                         CGPointMake(rect.origin.x, rect.origin.y + rect.size.height), 0);
         });
-    } else if (command == "text") {
+    } else if (command == "label") {
         auto values = numbers(words, 1, 5);
         auto color = words.size() == 9 ? colorNamed(words[6]) : std::nullopt;
         auto alignment = words.size() == 9 ? alignmentNamed(words[7]) : std::nullopt;

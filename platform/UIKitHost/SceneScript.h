@@ -4,7 +4,7 @@
 // given. It keeps the events it receives.
 //   fill X Y W H COLOR            stroke X Y W H COLOR WIDTH        ellipse X Y W H COLOR
 //   line X1 Y1 X2 Y2 COLOR WIDTH  gradient X Y W H TOPCOLOR BOTTOMCOLOR
-//   text X Y W H SIZE COLOR left|center|right "WORDS"   (the system font, wrapped in the box)
+//   label X Y W H SIZE COLOR left|center|right "WORDS"  (the system font, wrapped in the box)
 //   image X Y W H FILE            (a PNG or JPEG file)
 // Colours are #rrggbb or #rrggbbaa.
 #include <functional>
