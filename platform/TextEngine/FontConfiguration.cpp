@@ -89,6 +89,11 @@ PangoContext* newContext() {
     return context;
 }
 
+PangoContext* sharedContext() {
+    static PangoContext* const context = newContext();
+    return context;
+}
+
 const std::set<std::string>& aliasFamilies() { return configuration().aliases; }
 
 const std::set<std::string>& installedFamilies() { return configuration().installed; }

@@ -23,6 +23,8 @@ PangoFontMap* fontMap();
 // A new context on the font map with the engine's rendering options: grayscale outlines, no
 // hinting, positions not rounded to whole pixels. The caller releases it with g_object_unref.
 PangoContext* newContext();
+// One such context kept for the engine's layouts; the caller holds the engine's lock.
+PangoContext* sharedContext();
 
 // The family names the configuration answers with another family (Helvetica, ...), as written
 // there; and the families of the fonts it holds.

@@ -65,7 +65,7 @@ FontFace::FontFace(std::string fontName, std::string family, bool bold, bool ita
     pango_font_description_set_style(_description, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     pango_font_description_set_absolute_size(_description, size * PANGO_SCALE);
 
-    PangoContext* context = newContext();
+    PangoContext* context = sharedContext();
     PangoFont* font = pango_font_map_load_font(fontMap(), context, _description);
     PangoFontMetrics* metrics = pango_font_get_metrics(font, nullptr);
     _metrics.ascender = CGFloat(pango_font_metrics_get_ascent(metrics)) / PANGO_SCALE;
@@ -81,7 +81,6 @@ FontFace::FontFace(std::string fontName, std::string family, bool bold, bool ita
     _metrics.xHeight = fontUnits(unscaled, HB_OT_METRICS_TAG_X_HEIGHT, scale);
     hb_font_destroy(unscaled);
     g_object_unref(font);
-    g_object_unref(context);
 
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(_family.c_str()));

@@ -119,17 +119,12 @@ bool hasColors(const StyledText& text) {
 }  // namespace
 
 struct ParagraphLayout::Impl {
-    PangoContext* context = nullptr;
+    PangoContext* context = nullptr;  // the engine's shared one
     std::vector<Piece> pieces;
     // For each line: its piece and its index there.
     std::vector<std::pair<size_t, int>> lineSources;
     bool colored = false;
 
-    ~Impl() {
-        pieces.clear();
-        if (context)
-            g_object_unref(context);
-    }
 
     PangoLayoutLine* line(size_t index) const {
         auto [piece, number] = lineSources[index];
@@ -141,7 +136,7 @@ ParagraphLayout::ParagraphLayout(const StyledText& source, const LayoutOptions& 
     if (source.text.empty())
         return;
     std::lock_guard guard(engineLock());
-    _impl->context = newContext();
+    _impl->context = sharedContext();
     _impl->colored = hasColors(source);
     bool truncates = ellipsizeMode(options.lineBreakMode) != PANGO_ELLIPSIZE_NONE;
     bool bounded = std::isfinite(options.width) && options.width >= 0;

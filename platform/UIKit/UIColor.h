@@ -6,7 +6,7 @@
 class UIColor : public NSObject {
     VORN_DECLARE_CLASS(UIColor)
 public:
-    explicit UIColor(Ref<CGColor> color) : _color(std::move(color)) {}
+    explicit UIColor(Ref<::CGColor> color) : _color(std::move(color)) {}
 
     static Ref<UIColor> colorWithRed_green_blue_alpha(CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha);
     static Ref<UIColor> colorWithWhite_alpha(CGFloat white, CGFloat alpha);
