@@ -42,6 +42,13 @@ cairo_operator_t cairoOperator(CGBlendMode mode) {
     return mode >= 0 && mode <= kCGBlendModePlusLighter ? Operators[mode] : CAIRO_OPERATOR_OVER;
 }
 
+// Cairo's in, out, dest-in and dest-atop change the destination everywhere in the clip, even
+// where nothing is drawn; the platform's change it only under the drawing.
+bool reachesPastTheDrawing(cairo_operator_t op) {
+    return op == CAIRO_OPERATOR_IN || op == CAIRO_OPERATOR_OUT || op == CAIRO_OPERATOR_DEST_IN ||
+           op == CAIRO_OPERATOR_DEST_ATOP;
+}
+
 bool hasShadow(const CGContext::GState& state) {
     return state.shadowColor && state.shadowColor->alpha() > 0;
 }
@@ -152,6 +159,10 @@ void CGContext::restoreGState() {
 void CGContext::flush() { cairo_surface_flush(_surface); }
 
 void CGContext::setSource(cairo_t* target, bool stroke, CGFloat alpha) {
+    if (_measuringCoverage) {
+        cairo_set_source_rgba(target, 1, 1, 1, 1);
+        return;
+    }
     CGColor* color = stroke ? state().strokeColor.get() : state().fillColor.get();
     CGFloat rgba[4];
     color->getRGBA(rgba);
@@ -174,7 +185,7 @@ void CGContext::paint(const Painter& painter) {
     _drawn = true;
     GState& current = state();
     cairo_operator_t op = cairoOperator(current.blendMode);
-    if (!current.clipMask && !hasShadow(current)) {
+    if (!current.clipMask && !hasShadow(current) && !reachesPastTheDrawing(op)) {
         cairo_set_operator(_cr, op);
         painter(_cr, current.alpha);
         cairo_set_operator(_cr, CAIRO_OPERATOR_OVER);
@@ -189,27 +200,45 @@ void CGContext::paint(const Painter& painter) {
                            3 * current.shadowBlur);
     int width = static_cast<int>(std::ceil(_deviceSize.width + 2 * margin));
     int height = static_cast<int>(std::ceil(_deviceSize.height + 2 * margin));
-    cairo_surface_t* layer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_surface_set_device_offset(layer, margin, margin);
-    cairo_t* target = cairo_create(layer);
-    copyDrawingState(_cr, target);
-    painter(target, current.alpha);
-    cairo_destroy(target);
+    auto drawLayer = [&](CGFloat alpha) {
+        cairo_surface_t* layer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        cairo_surface_set_device_offset(layer, margin, margin);
+        cairo_t* target = cairo_create(layer);
+        copyDrawingState(_cr, target);
+        painter(target, alpha);
+        cairo_destroy(target);
+        return layer;
+    };
+    cairo_surface_t* layer = drawLayer(current.alpha);
+    // Where the drawing reaches, whatever its colour's alpha: the same drawing in opaque white.
+    cairo_surface_t* coverage = nullptr;
+    if (reachesPastTheDrawing(op)) {
+        _measuringCoverage = true;
+        coverage = drawLayer(1);
+        _measuringCoverage = false;
+    }
     cairo_new_path(_cr);
-    compositeLayer(layer, margin);
+    compositeLayer(layer, coverage, margin);
     cairo_surface_destroy(layer);
+    if (coverage)
+        cairo_surface_destroy(coverage);
 }
 
 // Puts a layer drawn by paint() onto the destination: first its shadow, then the layer, each
 // through the clip mask, with the blend mode.
-void CGContext::compositeLayer(cairo_surface_t* layer, CGFloat margin) {
+void CGContext::compositeLayer(cairo_surface_t* layer, cairo_surface_t* coverage, CGFloat margin) {
     GState& current = state();
     cairo_save(_cr);
     cairo_identity_matrix(_cr);
     // Device space is y-up; the surface's rows run down.
     cairo_matrix_t toSurface = cairoMatrix(_deviceToSurface);
-    cairo_set_operator(_cr, cairoOperator(current.blendMode));
+    cairo_operator_t op = cairoOperator(current.blendMode);
+    cairo_set_operator(_cr, op);
     auto put = [&](cairo_surface_t* surface, double dx, double dy) {
+        if (reachesPastTheDrawing(op)) {
+            putWithin(surface, surface == layer && coverage ? coverage : surface, dx, dy, op);
+            return;
+        }
         cairo_set_source_surface(_cr, surface, dx, dy);
         if (current.clipMask)
             cairo_mask_surface(_cr, current.clipMask.get(), 0, 0);
@@ -250,6 +279,41 @@ void CGContext::compositeLayer(cairo_surface_t* layer, CGFloat margin) {
     }
     put(layer, 0, 0);
     cairo_restore(_cr);
+}
+
+// Composites the surface with an operator that Cairo lets reach past the drawing: the result is
+// worked out over a copy of the destination, then put back through the drawing's coverage (the
+// alpha of `reach`, times the clip mask), so that the destination elsewhere stays as it was.
+// Device space, identity transform.
+void CGContext::putWithin(cairo_surface_t* surface, cairo_surface_t* reach, double dx, double dy, int cairoOp) {
+    auto op = static_cast<cairo_operator_t>(cairoOp);
+    cairo_surface_t* destination = cairo_get_group_target(_cr);
+    cairo_push_group(_cr);
+    cairo_set_operator(_cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(_cr, destination, 0, 0);
+    cairo_paint(_cr);
+    cairo_set_operator(_cr, op);
+    cairo_set_source_surface(_cr, surface, dx, dy);
+    cairo_paint(_cr);
+    cairo_pattern_t* result = cairo_pop_group(_cr);
+
+    int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+    vorn_cg::SharedMask coverage = vorn_cg::makeMask(width, height);
+    cairo_t* mask = cairo_create(coverage.get());
+    cairo_set_source_surface(mask, reach, 0, 0);
+    cairo_paint(mask);
+    if (state().clipMask) {
+        cairo_set_operator(mask, CAIRO_OPERATOR_DEST_IN);
+        cairo_set_source_surface(mask, state().clipMask.get(), -dx, -dy);
+        cairo_paint(mask);
+    }
+    cairo_destroy(mask);
+
+    cairo_set_operator(_cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source(_cr, result);
+    cairo_mask_surface(_cr, coverage.get(), dx, dy);
+    cairo_set_operator(_cr, op);
+    cairo_pattern_destroy(result);
 }
 
 void CGContext::beginTransparencyLayer(const CGRect* bounds) {

@@ -99,6 +99,9 @@ public:
     void clearRect(CGRect rect);
     // Sets the source for filling (or stroking) on a target: colour or pattern, times alpha.
     void setSource(cairo_t* target, bool stroke, CGFloat alpha);
+    // True while a painter runs only to find where its drawing reaches: it then paints opaque
+    // white (setSource does that) wherever it would paint at all.
+    bool isMeasuringCoverage() const { return _measuringCoverage; }
     // Makes what was drawn reach the destination's memory or stream.
     virtual void flush();
 
@@ -111,7 +114,8 @@ protected:
 private:
     void applyMatrix();
     void setPatternSource(cairo_t* target, CGColor* color, CGFloat alpha);
-    void compositeLayer(cairo_surface_t* layer, CGFloat margin);
+    void compositeLayer(cairo_surface_t* layer, cairo_surface_t* coverage, CGFloat margin);
+    void putWithin(cairo_surface_t* surface, cairo_surface_t* reach, double dx, double dy, int op);
 
     cairo_surface_t* _surface = nullptr;
     cairo_t* _cr = nullptr;
@@ -121,6 +125,7 @@ private:
     // For each open transparency layer, how deep the state stack was when it began.
     std::vector<size_t> _layerDepths;
     bool _drawn = false;
+    bool _measuringCoverage = false;
 };
 
 using CGContextRef = CGContext*;

@@ -69,6 +69,8 @@ void drawAxial(CGContextRef c, CGGradientRef gradient, CGPoint start, CGPoint en
         if (before != after)
             clipToBand(target, start, end, before, after);
         cairo_set_source(target, pattern);
+        if (c->isMeasuringCoverage())
+            c->setSource(target, false, alpha);
         cairo_paint(target);
         cairo_pattern_destroy(pattern);
         cairo_restore(target);
@@ -102,6 +104,8 @@ void drawRadial(CGContextRef c, CGGradientRef gradient, CGPoint startCenter, CGF
             cairo_clip(target);
         }
         cairo_set_source(target, pattern);
+        if (c->isMeasuringCoverage())
+            c->setSource(target, false, alpha);
         cairo_paint(target);
         cairo_pattern_destroy(pattern);
         cairo_restore(target);

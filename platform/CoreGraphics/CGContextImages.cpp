@@ -53,7 +53,10 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
         cairo_rectangle(target, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
         cairo_clip(target);
         placeImage(target, rect, image);
-        if (image->layout().isMask) {
+        if (c->isMeasuringCoverage()) {
+            c->setSource(target, false, alpha);
+            cairo_paint(target);
+        } else if (image->layout().isMask) {
             c->setSource(target, false, alpha);
             cairo_pattern_t* mask = imagePattern(image->maskSurface(), filter);
             cairo_mask(target, mask);

@@ -67,6 +67,20 @@ TEST(CGContext, BlendModesFollowTheCompositingFormulas) {
          }},
         {kCGBlendModeCopy, [](Premultiplied s, Premultiplied) { return s; }},
         {kCGBlendModeClear, [](Premultiplied, Premultiplied) { return Premultiplied{0, 0, 0, 0}; }},
+        {kCGBlendModeSourceIn, [](Premultiplied s, Premultiplied d) {
+             return eachStatic(s, d, [](double sc, double, double, double da) { return sc * da; });
+         }},
+        {kCGBlendModeSourceOut, [](Premultiplied s, Premultiplied d) {
+             return eachStatic(s, d, [](double sc, double, double, double da) { return sc * (1 - da); });
+         }},
+        {kCGBlendModeDestinationIn, [](Premultiplied s, Premultiplied d) {
+             return eachStatic(s, d, [](double, double sa, double dc, double) { return dc * sa; });
+         }},
+        {kCGBlendModeDestinationAtop, [](Premultiplied s, Premultiplied d) {
+             return eachStatic(s, d, [](double sc, double sa, double dc, double da) {
+                 return sc * (1 - da) + dc * sa;
+             });
+         }},
         {kCGBlendModeSourceAtop, [](Premultiplied s, Premultiplied d) {
              return eachStatic(s, d, [](double sc, double sa, double dc, double da) { return sc * da + dc * (1 - sa); });
          }},
@@ -93,25 +107,46 @@ TEST(CGContext, BlendModesFollowTheCompositingFormulas) {
              return eachStatic(s, d, [](double sc, double, double dc, double) { return sc + dc - sc * dc; });
          }},
     };
-    const Premultiplied destination = premultiply(0.2, 0.6, 1.0, 0.8);
     const double source[4] = {1.0, 0.4, 0.0, 0.6};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "blend mode " << c.mode);
-        RGBABitmap bitmap(8, 8);
-        CGContextRef context = bitmap.context();
-        CGContextSetBlendMode(context, kCGBlendModeCopy);
-        CGContextSetRGBFillColor(context, 0.2, 0.6, 1.0, 0.8);
-        CGContextFillRect(context, CGRectMake(0, 0, 8, 8));
-        CGContextSetBlendMode(context, c.mode);
-        CGContextSetRGBFillColor(context, source[0], source[1], source[2], source[3]);
-        CGContextFillRect(context, CGRectMake(2, 2, 4, 4));
-        // What the destination holds is itself rounded to bytes.
-        RGBA stored = bitmap.at(0, 0);
-        Premultiplied d{stored.r / 255.0, stored.g / 255.0, stored.b / 255.0, stored.a / 255.0};
-        RGBA expected = bytes(c.formula(premultiply(source[0], source[1], source[2], source[3]), d));
-        expectPixel(bitmap.at(3, 3), expected, 2);
-        expectPixel(bitmap.at(5, 4), expected, 2);
-        expectPixel(bitmap.at(0, 7), bytes(destination), 1);
+    auto over = [](Premultiplied s, Premultiplied d) {
+        return Premultiplied{s.r + d.r * (1 - s.a), s.g + d.g * (1 - s.a), s.b + d.b * (1 - s.a), s.a + d.a * (1 - s.a)};
+    };
+    auto stored = [](RGBA p) { return Premultiplied{p.r / 255.0, p.g / 255.0, p.b / 255.0, p.a / 255.0}; };
+    // Straight onto the bitmap, and inside a transparency layer, whose group the mode then works in
+    // before the group goes over the bitmap.
+    for (bool inLayer : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "blend mode " << c.mode << (inLayer ? " in a layer" : ""));
+            RGBABitmap bitmap(8, 8);
+            CGContextRef context = bitmap.context();
+            auto fillDestination = [&] {
+                CGContextSetBlendMode(context, kCGBlendModeCopy);
+                CGContextSetRGBFillColor(context, 0.2, 0.6, 1.0, 0.8);
+                CGContextFillRect(context, CGRectMake(0, 0, 8, 8));
+            };
+            fillDestination();
+            // What the destination holds is itself rounded to bytes.
+            Premultiplied d = stored(bitmap.at(0, 0));
+            if (inLayer) {
+                CGContextSetBlendMode(context, kCGBlendModeNormal);
+                CGContextBeginTransparencyLayer(context, nullptr);
+                fillDestination();
+            }
+            CGContextSetBlendMode(context, c.mode);
+            CGContextSetRGBFillColor(context, source[0], source[1], source[2], source[3]);
+            CGContextFillRect(context, CGRectMake(2, 2, 4, 4));
+            if (inLayer)
+                CGContextEndTransparencyLayer(context);
+            Premultiplied inside = c.formula(premultiply(source[0], source[1], source[2], source[3]), d);
+            Premultiplied outside = d;
+            if (inLayer)
+                inside = over(inside, d), outside = over(d, d);
+            expectPixel(bitmap.at(3, 3), bytes(inside), 3);
+            expectPixel(bitmap.at(5, 4), bytes(inside), 3);
+            // The mode acts only where the square is drawn.
+            expectPixel(bitmap.at(0, 7), bytes(outside), 2);
+            expectPixel(bitmap.at(7, 0), bytes(outside), 2);
+        }
     }
 }
 
