@@ -26,11 +26,12 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !_medians.count(run.run_name.function_name))
-                _seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+            std::string name = nameOf(run);
+            if (run.run_type == Run::RT_Iteration && !_medians.count(name))
+                _seconds[name] = run.GetAdjustedRealTime();
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                _seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-                _medians.insert(run.run_name.function_name);
+                _seconds[name] = run.GetAdjustedRealTime();
+                _medians.insert(name);
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -47,6 +48,13 @@ public:
     }
 
 private:
+    // A benchmark run with an argument is named as on the command line: "Function/argument".
+    static std::string nameOf(const Run& run) {
+        if (run.run_name.args.empty())
+            return run.run_name.function_name;
+        return run.run_name.function_name + "/" + run.run_name.args;
+    }
+
     std::vector<Ratio> _ratios;
     std::map<std::string, double> _seconds;
     std::set<std::string> _medians;

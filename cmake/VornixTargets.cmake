@@ -27,7 +27,8 @@ function(vornix_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
   if(VORNIX_TESTS AND tests)
-    add_executable(${name}_tests ${tests})
+    add_executable(${name}_tests ${tests}
+      ${PROJECT_SOURCE_DIR}/platform/Foundation/TestSupport/PrivateApplicationContainer.cpp)
     target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_LINKS} GTest::gtest GTest::gtest_main)
     target_compile_definitions(${name}_tests PRIVATE VORNIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     # Tests whose name ends in _Integration start an outside process (a tool, a server, python3).

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
+
 #include "object-database/TestSupport/VYVTestDatabase.h"
 #include "object-database/VYVEntity+SQL.h"
 #include "object-database/VYVErrors.h"
@@ -97,12 +100,57 @@ TEST_F(PredicateSQLTest, WritesConditionsWithEveryConstantBound) {
          "(flagged = ? OR rank = ?)", "0,2"},
         {negation(VYVKeyPathEqualToValue(NS("name"), NS("x"))), "(NOT name = ?)", "x"},
         {NSCompoundPredicate::andPredicateWithSubpredicates(NSArray::array()), "()", ""},
+        // The text options compare through the function both sides share; a column that holds
+        // no text in memory (a relationship's objects) compares plainly.
+        {compare(NS("name"), NSEqualToPredicateOperatorType, NS("abc"), 1), "VYVCompare(name, ?, 1) = 0", "abc"},
+        {compare(NS("name"), NSLessThanOrEqualToPredicateOperatorType, NS("abc"), 3), "VYVCompare(name, ?, 3) <= 0", "abc"},
+        {compare(NS("parent.persistentIdentifier"), NSNotEqualToPredicateOperatorType, NS("ka"), 2),
+         "VYVCompare(parent, ?, 2) != 0", "ka"},
+        {compare(NS("parent"), NSEqualToPredicateOperatorType, a, 1), "parent = ?", "ka"},
+        {compare(NS("name"), NSEqualToPredicateOperatorType, nullptr, 1), "name IS NULL", ""},
+        {compare(NS("name"), NSInPredicateOperatorType, NSArray::arrayWithObjects({NS("x"), NS("y")}), 1),
+         "(VYVCompare(name, ?, 1) = 0 OR VYVCompare(name, ?, 1) = 0)", "x,y"},
+        {compare(NS("name"), NSInPredicateOperatorType, NSArray::array(), 1), "name IN ()", ""},
     };
     for (const Case& c : cases) {
         Translation translation = translate(c.predicate, taskEntity);
         EXPECT_TRUE(translation.translated) << translation.reason;
         EXPECT_EQ(translation.sql, c.sql);
         EXPECT_EQ(translation.constants, c.constants);
+    }
+}
+
+// SQLite converts a constant to the affinity of the column it meets; the translation does so
+// itself, by the rule the in-memory evaluation follows, so that both convert alike.
+TEST_F(PredicateSQLTest, ConstantsTakeTheAffinityOfTheirColumn) {
+    struct Case {
+        Ref<NSPredicate> predicate;
+        const char* sql;
+        std::vector<std::string> constants;  // as "class:value"
+    } cases[] = {
+        {compare(NS("rank"), NSEqualToPredicateOperatorType, NS(" +5 ")), "rank = ?", {"NSNumber:5"}},
+        {compare(NS("added"), NSLessThanPredicateOperatorType, NS("-12")), "added < ?", {"NSNumber:-12"}},
+        {compare(NS("rank"), NSEqualToPredicateOperatorType, NS("5x")), "rank = ?", {"NSString:5x"}},
+        // A floating literal stays text, which SQLite reads as the same number.
+        {compare(NS("estimate"), NSEqualToPredicateOperatorType, NS("2.5")), "estimate = ?", {"NSString:2.5"}},
+        {compare(NS("rank"), NSInPredicateOperatorType, NSArray::arrayWithObjects({NS("1"), NS("x")})), "rank IN (?, ?)",
+         {"NSNumber:1", "NSString:x"}},
+        {compare(NS("name"), NSLessThanPredicateOperatorType, integer(5)), "name < ?", {"NSString:5"}},
+        {compare(NS("name"), NSEqualToPredicateOperatorType, NSNumber::numberWithDouble(1e20)), "name = ?",
+         {"NSString:1.0e+20"}},
+        {compare(NS("name"), NSEqualToPredicateOperatorType, NSDate::dateWithTimeIntervalSinceReferenceDate(100)),
+         "name = ?", {"NSString:100.0"}},
+        {compare(NS("note"), NSEqualToPredicateOperatorType, NS("5")), "note = ?", {"NSString:5"}},
+    };
+    for (const Case& c : cases) {
+        auto sql = NSMutableString::string();
+        auto constants = NSMutableArray::array();
+        ASSERT_TRUE(_appendSQL_entity_constants_error(c.predicate, sql, taskEntity, constants, nullptr));
+        EXPECT_EQ(sql->UTF8String(), c.sql);
+        std::vector<std::string> bound;
+        for (const id& constant : *constants)
+            bound.push_back(constant->objectClass()->name() + ":" + constant->description()->UTF8String());
+        EXPECT_EQ(bound, c.constants) << c.sql;
     }
 }
 
@@ -139,6 +187,12 @@ TEST_F(PredicateSQLTest, RefusesWhatHasNoSQLForm) {
          "Unable convert key path 'parent.persistentIdentifier.x' to a column of entity 'Task'."},
         {VYVAndPredicates(VYVKeyPathIsTrue(NS("flagged")), VYVKeyPathEqualToValue(NS("x'"), NS("y"))),
          "Unable convert key path 'x'' to a column of entity 'Task'."},
+        // Objects in memory have no order and no text.
+        {compare(NS("parent"), NSLessThanPredicateOperatorType, NS("ka")), "Unable convert predicate of type 0 (parent < \"ka\")."},
+        {NSComparisonPredicate::predicateWithLeftExpression_rightExpression_modifier_type_options(
+             NSExpression::expressionForEvaluatedObject(), NSExpression::expressionForConstantValue(NS("k")),
+             NSDirectPredicateModifier, NSBeginsWithPredicateOperatorType, 0),
+         "Unable convert predicate of type 8 (SELF BEGINSWITH \"k\")."},
     };
     for (const Case& c : cases) {
         Translation translation = translate(c.predicate, taskEntity);
@@ -163,7 +217,8 @@ TEST_F(PredicateSQLTest, InMemoryAndSQLSelectTheSameObjects) {
                                        {NS("added"), NSDate::dateWithTimeIntervalSinceReferenceDate(500)}});
     Ref<VYVObject> c = task(NS("c"), {{NS("name"), NS("Cr\u00e8me br\u00fbl\u00e9e")}, {NS("rank"), integer(5)}, {NS("parent"), a},
                                        {NS("estimate"), NSNumber::numberWithDouble(30)}});
-    Ref<VYVObject> d = task(NS("d"), {{NS("rank"), integer(-2)}, {NS("parent"), b}, {NS("context"), NS("work")}});
+    Ref<VYVObject> d = task(NS("d"), {{NS("rank"), integer(-2)}, {NS("parent"), b}, {NS("context"), NS("work")},
+                                       {NS("estimate"), NSNumber::numberWithDouble(9007199254740992.0)}});
     Ref<VYVObject> e = task(NS("e"), {{NS("name"), NS("\u00c9t\u00e9 list")}, {NS("rank"), integer(3)}});
     Ref<NSArray> objects = NSArray::arrayWithObjects({a, b, c, d, e});
     for (const id& object : *objects)
@@ -207,6 +262,19 @@ TEST_F(PredicateSQLTest, InMemoryAndSQLSelectTheSameObjects) {
                          VYVKeyPathCompareToValue(NS("rank"), NSGreaterThanPredicateOperatorType, integer(0))),
         VYVOrPredicates(VYVKeyPathEqualToValue(NS("context"), NS("work")), VYVKeyPathIsTrue(NS("flagged"))),
         negation(VYVOrPredicates(VYVKeyPathEqualToValue(NS("context"), NS("nowhere")), VYVKeyPathIsTrue(NS("flagged")))),
+        // Text options on comparisons.
+        compare(NS("name"), NSEqualToPredicateOperatorType, NS("buy milk"), 1),
+        compare(NS("name"), NSLessThanPredicateOperatorType, NS("c"), 1),
+        compare(NS("name"), NSEqualToPredicateOperatorType, NS("creme brulee"), 3),
+        negation(compare(NS("name"), NSNotEqualToPredicateOperatorType, NS("ETE LIST"), 3)),
+        compare(NS("name"), NSInPredicateOperatorType, NSArray::arrayWithObjects({NS("buy bread"), NS("ETE LIST")}), 3),
+        // Mixed types.
+        VYVKeyPathEqualToValue(NS("rank"), NS("3")),
+        VYVKeyPathCompareToValue(NS("name"), NSGreaterThanPredicateOperatorType, integer(5)),
+        compare(NS("rank"), NSBeginsWithPredicateOperatorType, NS("3")),
+        compare(NS("added"), NSContainsPredicateOperatorType, NS("5")),
+        VYVKeyPathCompareToValue(NS("estimate"), NSLessThanPredicateOperatorType, NSNumber::numberWithLongLong(9007199254740993LL)),
+        VYVKeyPathEqualToValue(NS("estimate"), NSNumber::numberWithLongLong(9007199254740993LL)),
     };
     for (const Ref<NSPredicate>& predicate : predicates) {
         std::vector<std::string> inMemory;
@@ -217,5 +285,155 @@ TEST_F(PredicateSQLTest, InMemoryAndSQLSelectTheSameObjects) {
         Ref<NSError> error;
         EXPECT_EQ(selectedKeys(database, taskEntity, predicate, &error), inMemory)
             << predicate->description()->UTF8String() << (error ? error->description()->UTF8String() : "");
+    }
+}
+
+namespace {
+
+// Random predicates over a fixed pool of values, for tasks whose values come from the same pool:
+// text that reads as numbers and text that does not, letters in both cases and with accents,
+// integers at the 32-bit limits and beyond 2^53, floating values, dates, data and missing values.
+class RandomPredicates {
+public:
+    RandomPredicates(uint32_t seed, NSArray* tasks) : _random(seed), _tasks(tasks) {}
+
+    id text() {
+        static const char* const texts[] = {"Buy milk", "buy MILK", "BUY BREAD", "Cr\u00e8me br\u00fbl\u00e9e", "CREME",
+                                            "creme", "\u00c9t\u00e9", "ete", "10", "5", " 5 ", "2.5", "1e3", "-3",
+                                            "3.0", "5x", "abc", ""};
+        return NSString::stringWithUTF8String(pick(texts));
+    }
+    id integer() {
+        static const long long integers[] = {0, 1, -1, 3, 5, 10, 2147483647, -2147483648LL};
+        return NSNumber::numberWithLongLong(pick(integers));
+    }
+    id real() {
+        static const double reals[] = {0.5, 2.5, 3.0, -1.0, 10.0, 9007199254740992.0, 1e20};
+        return NSNumber::numberWithDouble(pick(reals));
+    }
+    id date() {
+        static const double seconds[] = {-3, 0, 5, 100, 500.5};
+        return NSDate::dateWithTimeIntervalSinceReferenceDate(pick(seconds));
+    }
+    id data() {
+        static const char* const bytes[] = {"ab", "b", "\xff"};
+        const char* chosen = pick(bytes);
+        return NSData::dataWithBytes_length(chosen, static_cast<NSUInteger>(std::strlen(chosen)));
+    }
+    id orMissing(id value) { return chance(4) ? nullptr : value; }
+    bool chance(int oneIn) { return std::uniform_int_distribution<int>(0, oneIn - 1)(_random) == 0; }
+
+    Ref<NSPredicate> predicate(int depth = 0) {
+        if (depth < 2 && chance(3)) {
+            Ref<NSMutableArray> subpredicates = NSMutableArray::array();
+            for (int count = 1 + static_cast<int>(index(3)); count > 0; --count)
+                subpredicates->addObject(predicate(depth + 1));
+            switch (index(3)) {
+            case 0: return NSCompoundPredicate::notPredicateWithSubpredicate(static_cast<NSPredicate*>(subpredicates->lastObject()));
+            case 1: return NSCompoundPredicate::andPredicateWithSubpredicates(subpredicates);
+            default: return NSCompoundPredicate::orPredicateWithSubpredicates(subpredicates);
+            }
+        }
+        return comparison();
+    }
+
+private:
+    template <class T, size_t N>
+    T pick(T (&values)[N]) {
+        return values[index(N)];
+    }
+    size_t index(size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(_random); }
+
+    // A constant of the kinds that bind: integers, text and dates; floating values too where a
+    // text column compares them as their text.
+    id constant(bool textColumn) {
+        switch (index(textColumn ? 6 : 5)) {
+        case 0: return text();
+        case 1: return integer();
+        case 2: return NSNumber::numberWithLongLong(chance(2) ? 9007199254740993LL : -4294967296LL);
+        case 3: return date();
+        case 4: return NSNumber::numberWithBool(chance(2));
+        default: return real();
+        }
+    }
+
+    Ref<NSPredicate> comparison() {
+        static const char* const keyPaths[] = {"name", "rank", "flagged", "estimate", "added", "note",
+                                               "persistentIdentifier", "parent.persistentIdentifier", "parent"};
+        static const NSPredicateOperatorType operators[] = {
+            NSLessThanPredicateOperatorType, NSLessThanOrEqualToPredicateOperatorType, NSGreaterThanPredicateOperatorType,
+            NSGreaterThanOrEqualToPredicateOperatorType, NSEqualToPredicateOperatorType, NSNotEqualToPredicateOperatorType,
+            NSInPredicateOperatorType, NSBeginsWithPredicateOperatorType, NSContainsPredicateOperatorType};
+        std::string keyPath = pick(keyPaths);
+        NSPredicateOperatorType type = pick(operators);
+        // A relationship's objects are compared by identity only.
+        if (keyPath == "parent" && type != NSNotEqualToPredicateOperatorType && type != NSInPredicateOperatorType)
+            type = NSEqualToPredicateOperatorType;
+        bool equality = type == NSEqualToPredicateOperatorType || type == NSNotEqualToPredicateOperatorType;
+        bool substring = type == NSBeginsWithPredicateOperatorType || type == NSContainsPredicateOperatorType;
+        bool textColumn = keyPath == "name" || keyPath == "persistentIdentifier" || keyPath == "parent.persistentIdentifier";
+        auto one = [&]() -> id {
+            if (keyPath == "parent")
+                return _tasks->objectAtIndex(static_cast<NSUInteger>(index(_tasks->count())));
+            return constant(textColumn && !substring);
+        };
+        id value;
+        if (type == NSInPredicateOperatorType) {
+            Ref<NSMutableArray> members = NSMutableArray::array();
+            for (size_t count = index(4); count > 0; --count)
+                members->addObject(chance(5) ? id(NSNull::null()) : one());
+            value = id(members);
+        } else {
+            value = equality && chance(5) ? nullptr : one();
+        }
+        return NSComparisonPredicate::predicateWithLeftExpression_rightExpression_modifier_type_options(
+            NSExpression::expressionForKeyPath(NSString::stringWithUTF8String(keyPath)),
+            NSExpression::expressionForConstantValue(value), NSDirectPredicateModifier, type, index(4));
+    }
+
+    std::mt19937 _random;
+    Ref<NSArray> _tasks;
+};
+
+std::vector<std::string> keysOfObjects(NSArray* objects) {
+    std::vector<std::string> keys;
+    for (const id& object : *objects)
+        keys.push_back(cast<NSString>(static_cast<VYVObject*>(object.get())->objectID()->primaryKey())->UTF8String());
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+}  // namespace
+
+// Random predicates, each evaluated in memory on the objects and in SQL on their saved rows:
+// both select the same objects.
+TEST_F(PredicateSQLTest, RandomPredicatesSelectTheSameObjectsInMemoryAndInSQL) {
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        TemporaryFolder folder;
+        auto database = make<VYVDatabase>(model);
+        ASSERT_TRUE(database->connectToURL_error(folder.url("cache.db"), nullptr));
+        Ref<NSMutableArray> tasks = NSMutableArray::array();
+        RandomPredicates random(seed, tasks);
+        for (int index = 0; index < 10; ++index) {
+            Ref<VYVObject> made = task(NSString::stringWithFormat(NS("t%d"), index),
+                                       {{NS("name"), random.orMissing(random.text())},
+                                        {NS("rank"), random.integer()},
+                                        {NS("flagged"), NSNumber::numberWithBool(random.chance(2))},
+                                        {NS("estimate"), random.orMissing(random.real())},
+                                        {NS("added"), random.date()},
+                                        {NS("note"), random.orMissing(random.data())}});
+            if (tasks->count() > 0 && random.chance(2))
+                made->setPrimitiveValue_forProperty(tasks->objectAtIndex(0), taskEntity->propertyNamed(NS("parent")));
+            tasks->addObject(made);
+            ASSERT_TRUE(_writeInsert_database_object_error(taskEntity, database->_sqlite(), database, made, nullptr));
+        }
+        for (int round = 0; round < 150; ++round) {
+            Ref<NSPredicate> predicate = random.predicate();
+            Ref<NSError> error;
+            std::vector<std::string> inSQL = selectedKeys(database, taskEntity, predicate, &error);
+            ASSERT_FALSE(error) << predicate->description()->UTF8String() << ": " << error->description()->UTF8String();
+            ASSERT_EQ(inSQL, keysOfObjects(VYVFilterArrayWithPredicate(tasks, predicate)))
+                << "seed " << seed << ": " << predicate->description()->UTF8String();
+        }
     }
 }

@@ -1,5 +1,9 @@
 #include "object-database/VYVAttribute.h"
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 #include "object-database/VYVEntity.h"
 #include "object-database/VYVErrors.h"
 #include "object-database/VYVModelFileReading.h"
@@ -10,6 +14,9 @@
 #include "platform/Foundation/NSNumber.h"
 
 VORN_DEFINE_CLASS(VYVAttribute, VYVProperty)
+
+// Every 64-bit integer and every double converts to it exactly.
+static_assert(std::numeric_limits<long double>::digits >= 64);
 
 namespace {
 
@@ -31,7 +38,40 @@ const TypeEntry& typeEntry(int32_t type) {
     return entries[type];
 }
 
+// The exact value of a number.
+long double exactValue(NSNumber* number) {
+    switch (number->kind()) {
+    case NSNumber::Kind::Unsigned: return static_cast<long double>(number->unsignedLongLongValue());
+    case NSNumber::Kind::Float:
+    case NSNumber::Kind::Double: return number->doubleValue();
+    default: return static_cast<long double>(number->longLongValue());
+    }
+}
+
+bool isWholeBetween(NSNumber* number, long double lowest, long double highest) {
+    long double value = exactValue(number);
+    return std::isfinite(value) && std::trunc(value) == value && value >= lowest && value <= highest;
+}
+
 }  // namespace
+
+bool VYVAttributeValueFitsType(int32_t type, NSObject* value) {
+    auto* number = cast<NSNumber>(value);
+    if (!number)
+        return true;
+    switch (type) {
+    case VYVAttributeTypeInt16: return isWholeBetween(number, INT16_MIN, INT16_MAX);
+    case VYVAttributeTypeInt32: return isWholeBetween(number, INT32_MIN, INT32_MAX);
+    case VYVAttributeTypeInt64: return isWholeBetween(number, INT64_MIN, INT64_MAX);
+    case VYVAttributeTypeBoolean: return isWholeBetween(number, 0, 1);
+    case VYVAttributeTypeFloat32:
+    case VYVAttributeTypeFloat64:
+        if (number->isFloatingPoint())
+            return !std::isnan(number->doubleValue());
+        return static_cast<long double>(number->doubleValue()) == exactValue(number);
+    default: return true;
+    }
+}
 
 NSString* VYVAttributeTypeName(int32_t type) {
     return type >= VYVAttributeTypeUndefined && type <= VYVAttributeTypeData ? typeEntry(type).name : NS("--invalid--");

@@ -48,6 +48,10 @@ private:
     Class* _valueClass = nullptr;
 };
 
+// Whether a save stores the value as it is: the integer types hold whole numbers in their range
+// (a boolean 0 or 1), the floating types any number but NaN, integers only those a double holds
+// exactly. Values that are not numbers, and numbers of the other types, always fit.
+bool VYVAttributeValueFitsType(int32_t type, NSObject* value);
 // The name of a type code ("string"), or "--invalid--" for an unknown code.
 NSString* VYVAttributeTypeName(int32_t type);
 // The code of a type name, or VYVAttributeTypeInvalid.

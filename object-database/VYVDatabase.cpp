@@ -12,6 +12,7 @@
 #include "object-database/VYVPredicateBuilding.h"
 #include "object-database/VYVRelationship.h"
 #include "object-database/VYVSQL.h"
+#include "object-database/VYVSQLFunctions.h"
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/NSLog.h"
 #include "platform/Foundation/NSNotificationCenter.h"
@@ -19,7 +20,6 @@
 #include "platform/Foundation/NSNumber.h"
 #include "platform/Foundation/NSPropertyListSerialization.h"
 #include "platform/Foundation/NSUserDefaults.h"
-#include "platform/Foundation/SubstringMatch.h"
 
 VORN_DEFINE_CLASS(VYVDatabase, TQObject)
 
@@ -42,35 +42,6 @@ const Settings& settings() {
     }();
     return shared;
 }
-
-// "VYVStartsWith" and "VYVContains" (text, pattern, options): the begins-with and contains
-// tests of predicates, by the rule in-memory evaluation follows too. A missing text or pattern
-// matches nothing.
-void substringFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
-    bool anchored = *static_cast<const bool*>(sqlite3_user_data(context));
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
-    int textLength = sqlite3_value_bytes(arguments[0]);
-    const auto* pattern = reinterpret_cast<const char*>(sqlite3_value_text(arguments[1]));
-    int patternLength = sqlite3_value_bytes(arguments[1]);
-    int options = sqlite3_value_int(arguments[2]);
-    bool found = false;
-    if (text && pattern) {
-        std::string_view textBytes(text, static_cast<size_t>(textLength));
-        std::string_view patternBytes(pattern, static_cast<size_t>(patternLength));
-        if (options == 0 || (isASCIIText(textBytes) && isASCIIText(patternBytes))) {
-            found = containsASCIICaseFolded(textBytes, patternBytes, anchored);
-        } else {
-            Ref<NSString> textString = NSString::stringWithUTF8String(textBytes);
-            Ref<NSString> patternString = NSString::stringWithUTF8String(patternBytes);
-            found = textString && patternString &&
-                    containsUnicodeWithPredicateOptions(textString, patternString, anchored, static_cast<NSUInteger>(options));
-        }
-    }
-    sqlite3_result_int(context, found ? 1 : 0);
-}
-
-const bool Anchored = true;
-const bool Anywhere = false;
 
 struct MetadataRows {
     NSMutableDictionary* metadata;
@@ -147,14 +118,8 @@ bool VYVDatabase::connectToURL_error(NSURL* url, Ref<NSError>* outError) {
         (settings().keepTemporaryStoreInMemory && !executeSQLWithoutResults_error(NS("PRAGMA temp_store = memory"), outError)) ||
         !executeSQLWithoutResults_error(NS("PRAGMA auto_vacuum = none"), outError))
         return false;
-    for (auto [name, mode] : {std::pair{"VYVStartsWith", &Anchored}, std::pair{"VYVContains", &Anywhere}}) {
-        result = sqlite3_create_function(handle, name, 3, SQLITE_UTF8, const_cast<bool*>(mode), substringFunction, nullptr,
-                                         nullptr);
-        if (result != SQLITE_OK) {
-            VYVMakeSQLiteError(outError, result, handle);
-            return false;
-        }
-    }
+    if (!VYVRegisterSQLFunctions(handle, outError))
+        return false;
 
     if (existed ? !_populateCachedMetadata(outError) : !_setupNewDatabase(outError)) {
         _disconnectWithoutNotifying(nullptr);

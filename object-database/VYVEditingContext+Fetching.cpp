@@ -69,7 +69,9 @@ bool fetchRow(sqlite3* sqlite, VYVSQLStatement* statement, void* info, Ref<NSErr
         return false;
     Ref<VYVObject> object = rows.context->objectRegisteredForID(objectID);
     if (object) {
-        if (rows.context->isDeleted(object))
+        // An inserted object is not stored yet: the row is that of an object it replaces, and
+        // the merge of unsaved changes answers the inserted one when it matches.
+        if (rows.context->isDeleted(object) || rows.context->isInserted(object))
             return true;
         // A loaded object keeps its values: what is changed in memory wins over the row.
         if (object->isFault()) {
@@ -90,7 +92,7 @@ bool fetchRow(sqlite3* sqlite, VYVSQLStatement* statement, void* info, Ref<NSErr
 }
 
 [[noreturn]] void raiseInaccessible(NSError* error) {
-    NSException::raise_format(NSObjectInaccessibleException, NS("Unable to fulfill fault: %@"),
+    NSException::raise_format(NSObjectInaccessibleException, VYVLocalizedString(NS("Unable to fulfill fault: %@")),
                               error ? id(toPropertyList(error)) : id());
 }
 
@@ -108,8 +110,8 @@ void applyChanges(NSMutableArray* result, std::unordered_set<NSObject*>& members
             }
         }
     }
-    // Never the same object twice: an object can be in a set and in the rows (an undone
-    // deletion of a saved object, for one) or in two of the sets.
+    // Never the same object twice: an updated object comes with the rows and again with its
+    // set, and an object can be in two of the sets.
     auto append = [&](NSSet* set) {
         for (const id& member : *set) {
             auto* object = static_cast<VYVObject*>(member.get());
@@ -223,9 +225,9 @@ void VYVEditingContextFillFault(VYVEditingContext* context, VYVObject* object) {
     Ref<NSError> error;
     NSObject* key = object->objectID()->primaryKey();
     if (!database->_sqlite()) {
-        VYVFillError(&error, VYVFaultError, NS("Unable to fulfill fault."),
-                     NS("Cannot prepare fetch for key %@ for query %@ while not connected to a database."), key,
-                     entity->_queryByPrimaryKeyStatementKey());
+        VYVFillError(&error, VYVFaultError, VYVLocalizedString(NS("Unable to fulfill fault.")),
+                     VYVLocalizedString(NS("Cannot prepare fetch for key %@ for query %@ while not connected to a database.")), key,
+                     _queryByPrimaryKeySQL(entity));
         raiseInaccessible(error);
     }
     Ref<VYVSQLStatement> statement = _queryByPrimaryKeyStatement_database(entity, &error, database);
@@ -243,14 +245,14 @@ void VYVEditingContextFillFault(VYVEditingContext* context, VYVObject* object) {
             return false;
         VYVObject* registered = fill.context->objectRegisteredForID(objectID);
         if (!registered) {
-            VYVFillError(outError, VYVFaultError, NS("Unable to fulfill fault."),
-                         NS("Fetch for fault returned object with ID '%@' and no such object was registered."), objectID);
+            VYVFillError(outError, VYVFaultError, VYVLocalizedString(NS("Unable to fulfill fault.")),
+                         VYVLocalizedString(NS("Fetch for fault returned object with ID '%@' and no such object was registered.")), objectID);
             return false;
         }
         if (!registered->isFault()) {
-            VYVFillError(outError, VYVFaultError, NS("Unable to fulfill fault."),
-                         NS("Fetch for fault returned object with ID '%@', but that object has already had its fault "
-                            "cleared."),
+            VYVFillError(outError, VYVFaultError, VYVLocalizedString(NS("Unable to fulfill fault.")),
+                         VYVLocalizedString(NS("Fetch for fault returned object with ID '%@', but that object has "
+                                               "already had its fault cleared.")),
                          objectID);
             return false;
         }
@@ -290,7 +292,7 @@ Ref<NSMutableSet> VYVEditingContextFetchToManyRelationship(VYVEditingContext* co
             if (!VYVColumnValueOfType(sqlite, row, 0, &key, rows.entity->primaryKeyAttribute()->type(), outError))
                 return false;
             VYVObject* destination = VYVEditingContextObjectOrFaultForID(rows.context, make<VYVObjectID>(rows.entity, key));
-            if (!rows.context->isDeleted(destination))
+            if (!rows.context->isDeleted(destination) && !rows.context->isInserted(destination))
                 rows.destinations->addObject(destination);
             return true;
         };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 
 #include "object-database/TestSupport/VYVTestContext.h"
 #include "object-database/VYVErrors.h"
@@ -77,23 +78,42 @@ TEST_F(VYVFetchTest, UnsavedChangesWinOverTheStoredRows) {
     EXPECT_EQ(keysOf(fetch(other, "Task").get()), (Keys{"a", "c", "d"}));
 }
 
-TEST_F(VYVFetchTest, AnUndoneDeletionIsFetchedOnce) {
-    insert("Task", "t");
+// Fetches from an observer of the folder while undo brings a deleted task back: the task is
+// among the recent insertions then, and its row is still stored.
+class FetchOnChange : public NSObject {
+public:
+    explicit FetchOnChange(std::function<void()> fetch) : _fetch(std::move(fetch)) {}
+    void observeValueForKeyPath_ofObject_change_context(NSString*, NSObject*, NSDictionary*, void*) override { _fetch(); }
+
+private:
+    std::function<void()> _fetch;
+};
+
+TEST_F(VYVFetchTest, AnObjectIsAnsweredOnceWhileUndoBringsItBack) {
+    VYVObject* folder = insert("Folder", "f");
+    insert("Task", "t", {{"folder", folder}});
     ASSERT_TRUE(save());
     Ref<NSUndoManager> undoManager = make<NSUndoManager>();
-    undoManager->setGroupsByEvent(false);
     context->setUndoManager(undoManager);
-    undoManager->beginUndoGrouping();
+    auto endPass = [] {
+        NSRunLoop::currentRunLoop()->performBlock([] {});
+        NSRunLoop::currentRunLoop()->runMode_beforeDate(NSDefaultRunLoopMode, NSDate::distantPast());
+    };
     ASSERT_TRUE(context->deleteObject_error(registered(context, "Task", "t"), nullptr));
-    context->processPendingChanges();
-    undoManager->endUndoGrouping();
-    // The undo leaves the restored object among the recent insertions while its row is still there.
-    undoManager->beginUndoGrouping();
-    context->_undoWithObjectIDsAndSnapshotsToInsert_updates_objectIDsToDelete(
-        NSArray::arrayWithObjects({make<VYVObjectID>(entity("Task"), NS("t")),
-                                   context->_committedPropertySnapshotForObjectID(make<VYVObjectID>(entity("Task"), NS("t")))}),
-        nullptr, nullptr);
-    undoManager->endUndoGrouping();
+    endPass();
+    ASSERT_EQ(keysOf(fetch(context, "Task").get()), Keys{});
+
+    std::vector<Keys> seen;
+    Ref<FetchOnChange> observer = make<FetchOnChange>([&] {
+        seen.push_back(keysOf(fetch(context, "Task").get()));
+        seen.push_back(keysOf(fetch(context, "Task", VYVKeyPathEqualToValue(NS("folder"), folder)).get()));
+    });
+    folder->addObserver_forKeyPath_options_context(observer, NS("projects"), NSKeyValueObservingOptionNew, nullptr);
+    undoManager->undo();
+    folder->removeObserver_forKeyPath(observer, NS("projects"));
+    ASSERT_FALSE(seen.empty()) << "the undo puts the task back into the folder's projects";
+    for (const Keys& keys : seen)
+        EXPECT_EQ(keys, Keys{"t"});
     EXPECT_EQ(keysOf(fetch(context, "Task").get()), Keys{"t"});
     context->setUndoManager(nullptr);
 }
@@ -120,6 +140,23 @@ TEST_F(VYVFetchTest, FaultsFillOnFirstTouchOrFailCleanly) {
         EXPECT_TRUE(exception.reason()->hasPrefix(NS("Unable to fulfill fault: ")));
     }
     EXPECT_TRUE(b->isFault());
+
+    // Without a connection the report names the key and the query's SQL.
+    Ref<VYVEditingContext> unconnected = make<VYVEditingContext>()->initWithDatabase(make<VYVDatabase>(model));
+    VYVObject* c = VYVEditingContextObjectOrFaultForID(unconnected, make<VYVObjectID>(entity("Task"), NS("c")));
+    try {
+        c->valueForKey(NS("rank"));
+        ADD_FAILURE() << "no exception";
+    } catch (const NSException& exception) {
+        EXPECT_NE(exception.reason()->UTF8String().find(
+                      "Cannot prepare fetch for key c for query SELECT persistentIdentifier, added, context, "
+                      "estimate, flagged, folder, name, note, parent, rank FROM Task WHERE persistentIdentifier = ? while "
+                      "not connected to a database."),
+                  std::string::npos)
+            << exception.reason()->UTF8String();
+    }
+    EXPECT_TRUE(c->isFault());
+    unconnected->reset();
 }
 
 TEST_F(VYVFetchTest, ToManyRelationshipsLoadTheirKeysAsFaultsAndSeeUnsavedInserts) {

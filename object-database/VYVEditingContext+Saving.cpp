@@ -30,7 +30,14 @@ constexpr int maximumWillSaveCycles = 101;
 bool VYVEditingContext::saveWithDate_error(NSDate* date, Ref<NSError>* outError) {
     Ref<VYVEditingContext> keepAlive(this);
     _saveDate = date ? Ref<NSDate>(cast<NSDate>(date->copy())) : nullptr;
-    if (!_sendWillSave(outError)) {
+    bool settled = false;
+    try {
+        settled = _sendWillSave(outError);
+    } catch (...) {
+        _saveDate = nullptr;
+        throw;
+    }
+    if (!settled) {
         _saveDate = nullptr;
         return false;
     }
@@ -90,23 +97,23 @@ bool VYVEditingContext::_sendWillSave(Ref<NSError>* outError) {
     try {
         processPendingChanges();
         for (int cycle = 0; cycle < maximumWillSaveCycles; ++cycle) {
-            _isSendingWillSave = true;
-            forEachMember(_processedInsertedObjects, [](VYVObject* object) { object->willInsert(); });
-            forEachMember(_processedUpdatedObjects, [](VYVObject* object) { object->willUpdate(); });
-            forEachMember(_processedDeletedObjects, [](VYVObject* object) { object->willDelete(); });
-            _isSendingWillSave = false;
+            {
+                FlagScope sending(_isSendingWillSave);
+                forEachMember(_processedInsertedObjects, [](VYVObject* object) { object->willInsert(); });
+                forEachMember(_processedUpdatedObjects, [](VYVObject* object) { object->willUpdate(); });
+                forEachMember(_processedDeletedObjects, [](VYVObject* object) { object->willDelete(); });
+            }
             if (!processPendingChanges())
                 return true;
         }
     } catch (const NSException& exception) {
-        _isSendingWillSave = false;
         NSLog(NS("Exception raised while sending -willSave: %@"), exception.reason());
-        VYVFillError(outError, VYVSaveError, NS("Unable to save."), NS("Exception raised while sending -willSave: %@"),
-                     exception.reason());
+        VYVFillError(outError, VYVSaveError, VYVLocalizedString(NS("Unable to save.")),
+                     VYVLocalizedString(NS("Exception raised while sending -willSave: %@")), exception.reason());
         return false;
     }
-    VYVFillError(outError, VYVSaveError, NS("Unable to save."),
-                 NS("Tried 100 times to settle -willSave, but edits kept being made."));
+    VYVFillError(outError, VYVSaveError, VYVLocalizedString(NS("Unable to save.")),
+                 VYVLocalizedString(NS("Tried 100 times to settle -willSave, but edits kept being made.")));
     return false;
 }
 
@@ -127,8 +134,8 @@ bool VYVEditingContext::_validateInsertsAndUpdates(Ref<NSError>* outError) {
         return false;
     }
     KZFillError(outError, VYVErrorDomain, VYVSaveError,
-                {{NSLocalizedDescriptionKey, NS("Unable to save.")},
-                 {NSLocalizedFailureReasonErrorKey, NS("Multiple validation errors occurred while saving.")},
+                {{NSLocalizedDescriptionKey, VYVLocalizedString(NS("Unable to save."))},
+                 {NSLocalizedFailureReasonErrorKey, VYVLocalizedString(NS("Multiple validation errors occurred while saving."))},
                  {VYVDetailedErrorsKey, errors}});
     return false;
 }

@@ -8,9 +8,11 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <stdexcept>
 
 #include "object-database/TestSupport/VYVTestContext.h"
 #include "object-database/VYVErrors.h"
+#include "object-database/VYVPredicateBuilding.h"
 #include "platform/Foundation/Foundation.h"
 
 using namespace vorn_test;
@@ -102,6 +104,24 @@ TEST_F(VYVSaveTest, HooksThatNeverSettleOrRaiseFailTheSave) {
 
     HookTask::onWillUpdate = [](HookTask*) { NSException::raise(NSGenericException, NS("boom")); };
     expectFailedSaveChangesNothing(VYVSaveError, "Exception raised while sending -willSave: boom");
+    EXPECT_FALSE(context->isSendingWillSave());
+
+    // Any other exception goes on to the caller, and the save leaves nothing of itself behind.
+    bool sendingInHook = false;
+    HookTask::onWillUpdate = [&](HookTask*) {
+        sendingInHook = context->isSendingWillSave();
+        throw std::runtime_error("not the platform's");
+    };
+    std::string before = fileContents(folder.path("cache.db"));
+    EXPECT_THROW(save(), std::runtime_error);
+    EXPECT_TRUE(sendingInHook);
+    EXPECT_FALSE(context->isSendingWillSave());
+    EXPECT_FALSE(context->isValidatingAndWritingChanges());
+    EXPECT_EQ(context->saveDate(), nullptr);
+    EXPECT_EQ(fileContents(folder.path("cache.db")), before);
+    HookTask::onWillUpdate = nullptr;
+    ASSERT_TRUE(save());
+    EXPECT_EQ(column("Task", "name"), std::vector<std::string>{"edited"});
 }
 
 TEST_F(VYVSaveTest, InvalidObjectsFailTheSaveWithTheirErrors) {
@@ -196,6 +216,44 @@ TEST_F(VYVSaveTest, AnUndoneDeletionOfASavedObjectSavesAsAnUpdate) {
     EXPECT_EQ(column("Task", "folder"), std::vector<std::string>{"f"});
     EXPECT_EQ(keysOf(cast<NSSet>(folder->valueForKey(NS("projects"))).get()), Keys{"t"});
     context->setUndoManager(nullptr);
+}
+
+TEST_F(VYVSaveTest, AnObjectReplacedUnderItsKeyInOnePassSavesAsAnUpdate) {
+    Ref<NSUndoManager> undoManager = make<NSUndoManager>();
+    undoManager->setGroupsByEvent(false);
+    insert("Task", "t", {{"name", NS("old")}});
+    ASSERT_TRUE(save());
+    context->setUndoManager(undoManager);
+    auto byName = [&](NSString* name) { return keysOf(fetch(context, "Task", VYVKeyPathEqualToValue(NS("name"), name)).get()); };
+
+    undoManager->beginUndoGrouping();
+    ASSERT_TRUE(context->deleteObject_error(object("Task", "t"), nullptr));
+    Ref<VYVObject> replacement = insert("Task", "t", {{"name", NS("new")}});
+    // The stored row is the deleted object's: it does not stand for the new one.
+    EXPECT_EQ(byName(NS("old")), Keys{});
+    EXPECT_EQ(byName(NS("new")), Keys{"t"});
+    context->processPendingChanges();
+    undoManager->endUndoGrouping();
+    EXPECT_EQ(byName(NS("old")), Keys{});
+    EXPECT_EQ(byName(NS("new")), Keys{"t"});
+    Ref<NSError> error;
+    ASSERT_TRUE(save(&error)) << error->description()->UTF8String();
+    EXPECT_EQ(column("Task", "name"), std::vector<std::string>{"new"});
+
+    // Undo brings the old object back in the new one's place, redo the new one again.
+    undoManager->undo();
+    EXPECT_TRUE(replacement->isInvalid()) << "its row went back to the old object";
+    ASSERT_TRUE(save(&error)) << error->description()->UTF8String();
+    EXPECT_EQ(column("Task", "name"), std::vector<std::string>{"old"});
+    undoManager->redo();
+    ASSERT_TRUE(save(&error)) << error->description()->UTF8String();
+    EXPECT_EQ(column("Task", "name"), std::vector<std::string>{"new"});
+
+    // The context saves on.
+    context->setUndoManager(nullptr);
+    object("Task", "t")->setValue_forKey(NS("later"), NS("name"));
+    ASSERT_TRUE(save(&error)) << error->description()->UTF8String();
+    EXPECT_EQ(column("Task", "name"), std::vector<std::string>{"later"});
 }
 
 TEST_F(VYVSaveTest, TheSaveHoldsOtherConnectionsOffUntilItCommits) {

@@ -146,11 +146,7 @@ void VYVEditingContext::_databaseConnectionDidChange(NSNotification*) { reset();
 void VYVEditingContext::reset() {
     Ref<VYVEditingContext> keepAlive(this);
     {
-        _isResetting = true;
-        struct ResettingEnd {
-            bool& flag;
-            ~ResettingEnd() { flag = false; }
-        } resettingEnd{_isResetting};
+        FlagScope resetting(_isResetting);
         NSNotificationCenter::defaultCenter()->postNotificationName_object(VYVEditingContextWillReset, this);
         removeActionsFromUndoManager();
         _objectIDToCommittedPropertySnapshot = nullptr;
@@ -328,11 +324,7 @@ bool VYVEditingContext::processPendingChanges() {
     if (!hasUnprocessedChanges())
         return false;
     Ref<VYVEditingContext> keepAlive(this);
-    _inProcessPendingChanges = true;
-    struct ProcessingEnd {
-        bool& flag;
-        ~ProcessingEnd() { flag = false; }
-    } processingEnd{_inProcessPendingChanges};
+    FlagScope processing(_inProcessPendingChanges);
     doProcessPendingChanges();
     return true;
 }
@@ -363,7 +355,7 @@ void VYVEditingContext::doProcessPendingChanges() {
             _processedUpdatedObjects->minusSet(_recentlyDeletedObjects);
     }
     _nonretainedLastRecentlyInsertedObject = nullptr;
-    restoreRowsOfUndoneDeletions();
+    reconcileInsertionsWithDeletedRows();
     auto fold = [](Ref<NSMutableSet>& processed, Ref<NSMutableSet>& recent) {
         if (!recent)
             return;
@@ -380,32 +372,36 @@ void VYVEditingContext::doProcessPendingChanges() {
         VYVEditingContextObjectsDidChangeNotification, this, userInfo);
 }
 
-// An object that undo brings back while the deletion of its saved row still waits for the save
-// is no insertion: its row is there. The new object takes the deleted one's place as an update,
-// so the save writes the restored values into the row instead of inserting it a second time.
-void VYVEditingContext::restoreRowsOfUndoneDeletions() {
-    if (!_recentlyInsertedObjects || !_processedDeletedObjects)
+// An object inserted under the identity of a saved object whose deletion still waits for the
+// save (brought back by undo, or made anew under the same key in the same pass) is no insertion:
+// the row is there. It takes the deleted object's place as an update, so the save writes its
+// values into the row instead of inserting the row a second time.
+void VYVEditingContext::reconcileInsertionsWithDeletedRows() {
+    if (!_recentlyInsertedObjects || (!_processedDeletedObjects && !_recentlyDeletedObjects))
         return;
     Ref<NSMutableDictionary> deletedByID = NSMutableDictionary::dictionary();
-    for (const id& member : *_processedDeletedObjects)
-        deletedByID->setObject_forKey(member, static_cast<VYVObject*>(member.get())->objectID());
+    for (NSMutableSet* deletions : {_processedDeletedObjects.get(), _recentlyDeletedObjects.get()})
+        if (deletions)
+            for (const id& member : *deletions)
+                deletedByID->setObject_forKey(member, static_cast<VYVObject*>(member.get())->objectID());
     Ref<NSSet> inserted = NSSet::setWithSet(_recentlyInsertedObjects);
     for (const id& member : *inserted) {
-        auto* restored = static_cast<VYVObject*>(member.get());
-        auto* deleted = static_cast<VYVObject*>(deletedByID->objectForKey(restored->objectID()));
-        if (!deleted || deleted == restored)
+        auto* replacement = static_cast<VYVObject*>(member.get());
+        Ref<VYVObject> deleted = cast<VYVObject>(deletedByID->objectForKey(replacement->objectID()));
+        if (!deleted || deleted == replacement)
             continue;
-        _processedDeletedObjects->removeObject(deleted);
+        for (NSMutableSet* deletions : {_processedDeletedObjects.get(), _recentlyDeletedObjects.get()})
+            if (deletions)
+                deletions->removeObject(deleted);
         deleted->_invalidate();
-        _recentlyInsertedObjects->removeObject(restored);
+        _recentlyInsertedObjects->removeObject(replacement);
         if (!_processedUpdatedObjects)
             _processedUpdatedObjects = NSMutableSet::set();
-        _processedUpdatedObjects->addObject(restored);
+        _processedUpdatedObjects->addObject(replacement);
     }
-    if (_recentlyInsertedObjects->count() == 0)
-        _recentlyInsertedObjects = nullptr;
-    if (_processedDeletedObjects->count() == 0)
-        _processedDeletedObjects = nullptr;
+    for (Ref<NSMutableSet>* set : {&_recentlyInsertedObjects, &_processedDeletedObjects, &_recentlyDeletedObjects})
+        if (*set && (*set)->count() == 0)
+            *set = nullptr;
 }
 
 void VYVEditingContext::_registerUndoForRecentChanges() {
@@ -473,6 +469,14 @@ void VYVEditingContext::adjustInverseSets(VYVObject* object, NSKeyValueSetMutati
 void VYVEditingContext::_undoWithObjectIDsAndSnapshotsToInsert_updates_objectIDsToDelete(
     NSArray* objectIDsAndSnapshots, NSArray* changeLists, NSArray* objectIDsToDelete) {
     Ref<VYVEditingContext> keepAlive(this);
+    // Found before anything is brought back: an object inserted in place of a deleted one shares
+    // its identity, and its undo brings the deleted one back under it.
+    std::vector<Ref<VYVObject>> toDelete;
+    if (objectIDsToDelete) {
+        for (NSUInteger index = objectIDsToDelete->count(); index-- > 0;)
+            if (VYVObject* object = objectRegisteredForID(static_cast<VYVObjectID*>(objectIDsToDelete->objectAtIndex(index))))
+                toDelete.push_back(object);
+    }
     if (objectIDsAndSnapshots) {
         std::vector<Ref<VYVObject>> restored;
         for (NSUInteger index = 0; index + 1 < objectIDsAndSnapshots->count(); index += 2) {
@@ -497,17 +501,13 @@ void VYVEditingContext::_undoWithObjectIDsAndSnapshotsToInsert_updates_objectIDs
                 VYVObjectApplyChanges(object, changes);
         }
     }
-    if (objectIDsToDelete) {
+    if (!toDelete.empty()) {
         Ref<NSMutableSet> deleted = NSMutableSet::set();
-        for (NSUInteger index = objectIDsToDelete->count(); index-- > 0;) {
-            VYVObject* object = objectRegisteredForID(static_cast<VYVObjectID*>(objectIDsToDelete->objectAtIndex(index)));
-            if (!object)
-                continue;
+        for (const auto& object : toDelete) {
             adjustInverseSets(object, NSKeyValueMinusSetMutation);
             deleted->addObject(object);
         }
-        if (deleted->count() > 0)
-            markObjectsDeleted(deleted);
+        markObjectsDeleted(deleted);
     }
     processPendingChanges();
 }

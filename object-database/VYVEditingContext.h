@@ -100,6 +100,9 @@ public:
     NSDate* saveDate() const { return _saveDate; }
     virtual bool saveWithDate_error(NSDate* date, Ref<NSError>* outError);
     bool _sendWillSave(Ref<NSError>* outError);
+    // True while the will-save hooks run, and while a save validates and writes.
+    bool isSendingWillSave() const { return _isSendingWillSave; }
+    bool isValidatingAndWritingChanges() const { return _isValidatingAndWritingChanges; }
     bool _validateInsertsAndUpdates(Ref<NSError>* outError);
     bool _writeProcessedEdits(Ref<NSError>* outError);
 
@@ -119,12 +122,24 @@ private:
     friend Ref<NSMutableSet> VYVEditingContextFetchToManyRelationship(VYVEditingContext* context, VYVObject* owner,
                                                                       VYVRelationship* relationship);
 
+    // Holds a flag set for the life of a scope, also when an exception leaves it.
+    class FlagScope {
+    public:
+        explicit FlagScope(bool& flag) : _flag(flag) { _flag = true; }
+        ~FlagScope() { _flag = false; }
+        FlagScope(const FlagScope&) = delete;
+        FlagScope& operator=(const FlagScope&) = delete;
+
+    private:
+        bool& _flag;
+    };
+
     Ref<NSMutableSet> makeRecentSet();
     void doProcessPendingChanges();
     void markObjectsDeleted(NSSet* objects);
     void adjustInverseSets(VYVObject* object, NSKeyValueSetMutationKind kind);
     void removeActionsFromUndoManager();
-    void restoreRowsOfUndoneDeletions();
+    void reconcileInsertionsWithDeletedRows();
     void adoptSave();
 
     Ref<VYVDatabase> _database;

@@ -1,10 +1,12 @@
 #include "object-database/VYVEntity+SQL.h"
 
+#include "object-database/NSPredicate+SQL.h"
 #include "object-database/VYVAttribute.h"
 #include "object-database/VYVDatabase.h"
 #include "object-database/VYVPredicateBuilding.h"
 #include "object-database/VYVRelationship.h"
 #include "object-database/VYVSQL.h"
+#include "object-database/VYVSQLStatement.h"
 
 namespace {
 
@@ -32,6 +34,11 @@ bool bindColumns(VYVEntity* entity, sqlite3* sqlite, VYVSQLStatement* statement,
             return false;
     }
     return true;
+}
+
+// Built with a placeholder key, which each run rebinds.
+Ref<NSPredicate> primaryKeyPredicate(VYVEntity* entity) {
+    return VYVKeyPathEqualToValue(entity->primaryKeyAttribute()->name(), NS("something"));
 }
 
 }  // namespace
@@ -117,14 +124,22 @@ bool _writeDelete_database_object_error(VYVEntity* entity, sqlite3* sqlite, VYVD
            VYVStepStatementDiscardingRows(sqlite, statement, outError);
 }
 
+Ref<NSString> _queryByPrimaryKeySQL(VYVEntity* entity) {
+    Ref<NSMutableString> sql = VYVSelectSQL(entity->_schemaProperties(), entity);
+    sql->appendString(NS(" WHERE "));
+    // The primary key is a column of every entity: the translation cannot fail.
+    [[maybe_unused]] bool translated =
+        _appendSQL_entity_constants_error(primaryKeyPredicate(entity), sql, entity, NSMutableArray::array(), nullptr);
+    return sql;
+}
+
 Ref<VYVSQLStatement> _queryByPrimaryKeyStatement_database(VYVEntity* entity, Ref<NSError>* outError,
                                                           VYVDatabase* database) {
     NSString* key = entity->_queryByPrimaryKeyStatementKey();
     if (VYVSQLStatement* statement = database->_cachedStatementForKey(key))
         return statement;
     Ref<VYVSQLStatement> statement = make<VYVSQLStatement>()->initSelectProperties_fromEntity_database_predicate_error(
-        entity->_schemaProperties(), entity, database,
-        VYVKeyPathEqualToValue(entity->primaryKeyAttribute()->name(), NS("something")), outError);
+        entity->_schemaProperties(), entity, database, primaryKeyPredicate(entity), outError);
     if (statement)
         database->_setCachedStatement_forKey(statement, key);
     return statement;

@@ -25,3 +25,5 @@ bool _writeDelete_database_object_error(VYVEntity* entity, sqlite3* sqlite, VYVD
 // slot 1 before each run.
 Ref<VYVSQLStatement> _queryByPrimaryKeyStatement_database(VYVEntity* entity, Ref<NSError>* outError,
                                                           VYVDatabase* database);
+// The text of that query, also while no connection can prepare it.
+Ref<NSString> _queryByPrimaryKeySQL(VYVEntity* entity);

@@ -2,6 +2,7 @@
 // The object database reports into the application's own domain, with SQLite's errors
 // underneath in SQLite's domain (code: SQLite's result code).
 #include "foundation/Base/KZError.h"
+#include "platform/Foundation/NSBundle.h"
 #include "platform/Foundation/NSString.h"
 
 inline NSString* const VYVErrorDomain = NS("com.tarvelworks.Vornix.iPad");
@@ -33,3 +34,9 @@ inline NSString* const NSObjectInaccessibleException = NS("NSObjectInaccessibleE
     KZFillError(outError, VYVErrorDomain, code,                                            \
                 {{NSLocalizedDescriptionKey, description},                                 \
                  {NSLocalizedFailureReasonErrorKey, NSString::stringWithFormat(__VA_ARGS__)}})
+
+// A text the user may see: its translation in the strings table "TarvelDataObjects", keyed by
+// the English text, which is also the fallback.
+inline Ref<NSString> VYVLocalizedString(NSString* english) {
+    return NSBundle::mainBundle()->localizedStringForKey_value_table(english, english, NS("TarvelDataObjects"));
+}

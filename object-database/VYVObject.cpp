@@ -503,7 +503,8 @@ bool VYVObject::validateForSave(Ref<NSError>* outError) {
                                                property->name(), shortDescription(), value->objectClass()->name().c_str(),
                                                keyClass->name().c_str()));
         } else {
-            Class* valueClass = static_cast<VYVAttribute*>(property)->valueClass();
+            auto* attribute = static_cast<VYVAttribute*>(property);
+            Class* valueClass = attribute->valueClass();
             if (!value->isKindOfClass(valueClass))
                 valid = failValidation(outError, VYVPropertyValueError,
                                        NSString::stringWithFormat(NS("Attribute '%@' of '%@' has value of class '%s' "
@@ -511,6 +512,12 @@ bool VYVObject::validateForSave(Ref<NSError>* outError) {
                                                                   property->name(), shortDescription(),
                                                                   value->objectClass()->name().c_str(),
                                                                   valueClass->name().c_str()));
+            else if (!VYVAttributeValueFitsType(attribute->type(), value))
+                valid = failValidation(outError, VYVPropertyValueError,
+                                       NSString::stringWithFormat(NS("Attribute '%@' of '%@' has value %@, which its type "
+                                                                     "'%@' cannot hold."),
+                                                                  property->name(), shortDescription(), value,
+                                                                  VYVAttributeTypeName(attribute->type())));
         }
         return valid;
     });

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+
 #include "object-database/TestSupport/VYVTestContext.h"
 #include "object-database/VYVErrors.h"
 #include "object-database/VYVPredicateBuilding.h"
@@ -139,6 +142,63 @@ TEST_F(VYVObjectTest, ValidationChecksRequiredValuesAndTheirClasses) {
     task->turnIntoFault();
     EXPECT_TRUE(task->validateForSave(nullptr));
     EXPECT_TRUE(task->hasFaultForRelationshipNamed(NS("children")));
+}
+
+// A save must store every value as it is: what the column would narrow fails validation.
+TEST_F(VYVObjectTest, ValuesThatASaveWouldChangeFailValidation) {
+    VYVObject* task = insert("Task", "t", {{"name", NS("kept")}});
+    ASSERT_TRUE(save());
+    struct Row {
+        const char* key;
+        Ref<NSNumber> value;
+        bool fits;
+    } rows[] = {
+        {"rank", NSNumber::numberWithInt(INT32_MAX), true},
+        {"rank", NSNumber::numberWithInt(INT32_MIN), true},
+        {"rank", NSNumber::numberWithDouble(-7.0), true},
+        {"rank", NSNumber::numberWithBool(true), true},
+        {"rank", NSNumber::numberWithLongLong(2147483648LL), false},
+        {"rank", NSNumber::numberWithLongLong(-2147483649LL), false},
+        {"rank", NSNumber::numberWithLongLong((1LL << 40) + 1), false},
+        {"rank", NSNumber::numberWithUnsignedLongLong(UINT64_MAX), false},
+        {"rank", NSNumber::numberWithDouble(1e20), false},
+        {"rank", NSNumber::numberWithDouble(2.7), false},
+        {"rank", NSNumber::numberWithDouble(NAN), false},
+        {"flagged", NSNumber::numberWithInt(1), true},
+        {"flagged", NSNumber::numberWithInt(2), false},
+        {"flagged", NSNumber::numberWithDouble(0.5), false},
+        {"estimate", NSNumber::numberWithDouble(1e300), true},
+        {"estimate", NSNumber::numberWithLongLong(1LL << 53), true},
+        {"estimate", NSNumber::numberWithLongLong((1LL << 53) + 1), false},
+        {"estimate", NSNumber::numberWithDouble(NAN), false},
+    };
+    for (const Row& row : rows) {
+        Ref<NSString> key = NSString::stringWithUTF8String(row.key);
+        task->setValue_forKey(row.value, key);
+        Ref<NSError> error;
+        EXPECT_EQ(task->validateForSave(&error), row.fits) << row.key << " " << row.value->description()->UTF8String();
+        if (!row.fits) {
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->code(), VYVPropertyValueError);
+            EXPECT_TRUE(error->localizedFailureReason()->hasPrefix(
+                NSString::stringWithFormat(NS("Attribute '%@' of '%@' has value "), key, task->shortDescription())));
+        }
+        task->setValue_forKey(row.key == std::string("rank") ? NSNumber::numberWithInt(0) : nullptr, key);
+        if (row.key == std::string("flagged"))
+            task->setValue_forKey(NSNumber::numberWithBool(false), key);
+    }
+
+    // The failed save changes nothing and keeps the change for the caller to mend.
+    task->setValue_forKey(NSNumber::numberWithLongLong(2147483648LL), NS("rank"));
+    Ref<NSError> error;
+    EXPECT_FALSE(save(&error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), VYVPropertyValueError);
+    EXPECT_EQ(column("Task", "rank"), std::vector<std::string>{"0"});
+    EXPECT_TRUE(task->valueForKey(NS("rank"))->isEqual(NSNumber::numberWithLongLong(2147483648LL)));
+    task->setValue_forKey(NSNumber::numberWithInt(INT32_MAX), NS("rank"));
+    ASSERT_TRUE(save(&error)) << error->description()->UTF8String();
+    EXPECT_EQ(column("Task", "rank"), std::vector<std::string>{"2147483647"});
 }
 
 TEST_F(VYVObjectTest, ChangesAreMeasuredAgainstTheLastSave) {

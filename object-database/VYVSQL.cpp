@@ -119,7 +119,7 @@ bool VYVColumnValueOfType(sqlite3*, VYVSQLStatement* statement, int column, id* 
     default: break;
     }
     VYVFillError(outError, VYVExecutionError, NS("Unable to execute SQL."),
-                 NS("Unable read column %d of type %d for statement '%@'."), column, type, statement->sql());
+                 NS("Unable get value of type %d for result column %d of '%@'."), type, column, statement->sql());
     return false;
 }
 
@@ -266,6 +266,22 @@ NSString* VYVSQLColumnType(int32_t type) {
     case VYVAttributeTypeDate: return NS("timestamp");
     case VYVAttributeTypeData: return NS("blob");
     default: return nullptr;
+    }
+}
+
+PredicateAffinity VYVAffinityOfAttributeType(int32_t type) {
+    switch (type) {
+    case VYVAttributeTypeInt16:
+    case VYVAttributeTypeInt32:
+    case VYVAttributeTypeInt64:
+    case VYVAttributeTypeDecimal:
+    case VYVAttributeTypeFloat32:
+    case VYVAttributeTypeFloat64:
+    case VYVAttributeTypeBoolean:
+    case VYVAttributeTypeDate: return PredicateAffinity::Numeric;
+    case VYVAttributeTypeString: return PredicateAffinity::Text;
+    case VYVAttributeTypeData: return PredicateAffinity::Blob;
+    default: return PredicateAffinity::None;
     }
 }
 

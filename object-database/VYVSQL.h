@@ -7,6 +7,7 @@
 
 #include "foundation/Base/KZError.h"
 #include "object-database/VYVSQLStatement.h"
+#include "platform/Foundation/PredicateValueOrder.h"
 
 struct sqlite3;
 class NSData;
@@ -53,6 +54,9 @@ bool VYVBindFloat64ToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int slot,
 // The SQL column type of an attribute type ("integer", "real", "text", "timestamp", "blob"), or
 // null for the types without one.
 NSString* VYVSQLColumnType(int32_t type);
+// The affinity SQLite gives a column of the type: numeric for numbers and dates, text for
+// strings, blob for data.
+PredicateAffinity VYVAffinityOfAttributeType(int32_t type);
 // Appends "name type"; a type without a column type fails with a schema error (code 4).
 bool VYVAppendColumnDeclaration(NSMutableString* sql, VYVEntity* entity, NSString* columnName, int32_t type,
                                 Ref<NSError>* outError);

@@ -31,8 +31,7 @@ Ref<VYVSQLStatement> VYVSQLStatement::initWithDatabase_sql_error(VYVDatabase* da
     return nullptr;
 }
 
-Ref<VYVSQLStatement> VYVSQLStatement::initSelectProperties_fromEntity_database_predicate_error(
-    NSArray* properties, VYVEntity* entity, VYVDatabase* database, NSPredicate* predicate, Ref<NSError>* outError) {
+Ref<NSMutableString> VYVSelectSQL(NSArray* properties, VYVEntity* entity) {
     auto sql = NSMutableString::stringWithString(NS("SELECT "));
     bool first = true;
     for (const id& property : *properties) {
@@ -42,7 +41,13 @@ Ref<VYVSQLStatement> VYVSQLStatement::initSelectProperties_fromEntity_database_p
         sql->appendString(static_cast<VYVProperty*>(property.get())->name());
     }
     sql->appendFormat(NS(" FROM %@"), entity->name());
-    return _initSelectStatement_fromEntity_database_predicate_error(sql, entity, database, predicate, outError);
+    return sql;
+}
+
+Ref<VYVSQLStatement> VYVSQLStatement::initSelectProperties_fromEntity_database_predicate_error(
+    NSArray* properties, VYVEntity* entity, VYVDatabase* database, NSPredicate* predicate, Ref<NSError>* outError) {
+    return _initSelectStatement_fromEntity_database_predicate_error(VYVSelectSQL(properties, entity), entity, database,
+                                                                    predicate, outError);
 }
 
 Ref<VYVSQLStatement> VYVSQLStatement::initRowCountFromEntity_database_predicate_error(VYVEntity* entity,

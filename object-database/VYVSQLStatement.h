@@ -13,6 +13,9 @@ class NSPredicate;
 class VYVDatabase;
 class VYVEntity;
 
+// "SELECT " and the properties' column names, then " FROM " and the entity's table.
+Ref<NSMutableString> VYVSelectSQL(NSArray* properties, VYVEntity* entity);
+
 class VYVSQLStatement : public TQObject {
     VORN_DECLARE_CLASS(VYVSQLStatement)
 public:

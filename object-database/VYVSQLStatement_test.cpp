@@ -136,6 +136,7 @@ TEST_F(VYVSQLStatementTest, TypesWithoutStorageFailOnWriteAndRead) {
     error = nullptr;
     EXPECT_FALSE(VYVStepStatement(wideDatabase->_sqlite(), select, readInt64, nullptr, &error));
     EXPECT_EQ(error->code(), VYVExecutionError);
+    EXPECT_EQ(reasonOf(error), "Unable get value of type 3 for result column 0 of 'SELECT count FROM Wide'.");
     // The failed run reset the statement: a plain run starts again from the first row.
     EXPECT_TRUE(VYVStepStatementDiscardingRows(wideDatabase->_sqlite(), select, nullptr));
     select->invalidate();

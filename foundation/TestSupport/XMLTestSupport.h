@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/XML/TQXMLDocument.h"
 
@@ -55,6 +56,36 @@ inline std::pair<int, std::string> xmllint(std::string_view bytes) {
     }
     unlink(path.c_str());
     return {status, output};
+}
+
+// A document whose byte-order mark and declaration may disagree; its root r holds the text
+// U+00E9, and the mark says the encoding.
+struct MarkedDocument {
+    std::string what;
+    std::string bytes;
+    NSStringEncoding encoding;
+};
+
+inline std::vector<MarkedDocument> documentsWithByteOrderMarks() {
+    auto utf16 = [](std::u16string_view text, bool bigEndian) {
+        std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (char16_t c : text) {
+            char high = static_cast<char>(c >> 8), low = static_cast<char>(c & 0xFF);
+            bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+        }
+        return bytes;
+    };
+    return {
+        {"UTF-8 mark, Latin-1 declared", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>\xC3\xA9</r>",
+         NSUTF8StringEncoding},
+        {"UTF-8 mark, UTF-16 declared", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-16\"?><r>\xC3\xA9</r>",
+         NSUTF8StringEncoding},
+        {"UTF-16LE mark, Latin-1 declared", utf16(u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>\u00e9</r>", false),
+         NSUTF16StringEncoding},
+        {"UTF-16BE mark, UTF-8 declared", utf16(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>\u00e9</r>", true),
+         NSUTF16StringEncoding},
+        {"UTF-16LE mark, nothing declared", utf16(u"<r>\u00e9</r>", false), NSUTF16StringEncoding},
+    };
 }
 
 }  // namespace vorn_test

@@ -49,6 +49,8 @@ void TQXMLBuffer::appendUTF16(std::u16string_view text) {
                 continue;
             }
             c = 0xfffd;
+        } else if (c >= 0xfffe) {
+            c = 0xfffd;
         }
         *out++ = static_cast<uint8_t>(0xe0 | (c >> 12));
         *out++ = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3f));

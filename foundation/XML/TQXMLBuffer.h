@@ -37,7 +37,8 @@ struct TQXMLBuffer {
         reserve(1);
         bytes[used++] = byte;
     }
-    // UTF-16 text as UTF-8; a lone surrogate becomes U+FFFD, as no XML reader accepts one.
+    // UTF-16 text as UTF-8; a lone surrogate, U+FFFE and U+FFFF become U+FFFD, as no XML reader
+    // accepts them.
     void appendUTF16(std::u16string_view text);
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 // A comment node. "--" may not stand inside a comment, so each one becomes an em dash when the
-// comment is made, and the comment can always be written.
+// comment is made, and control characters other than whitespace are dropped, so the comment can
+// always be written.
 #include "foundation/XML/TQXMLWriting.h"
 #include "platform/Foundation/NSString.h"
 

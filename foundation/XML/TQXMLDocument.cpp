@@ -1,6 +1,9 @@
 #include "foundation/XML/TQXMLDocument.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
 
 #include "foundation/Base/KZError.h"
 #include "foundation/Base/TQErrors.h"
@@ -10,10 +13,11 @@
 #include "foundation/XML/TQXMLCursor.h"
 #include "foundation/XML/TQXMLParser.h"
 #include "foundation/XML/TQXMLString.h"
+#include "foundation/XML/TQXMLSyntax.h"
+#include "foundation/XML/TQXMLTreeWriter.h"
 #include "foundation/XML/TQXMLUnparsedElement.h"
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/IANACharSetNames.h"
-#include "platform/Foundation/NSCharacterSet.h"
 #include "platform/Foundation/NSException.h"
 #include "platform/Foundation/NSMutableString.h"
 
@@ -22,20 +26,49 @@ VORN_DEFINE_CLASS(TQXMLDocument, TQXMLIdentifierRegistry)
 namespace {
 
 constexpr const char* kXMLNSNamespace = "http://www.w3.org/2000/xmlns/";
+// Up to this many attributes a tag's names are compared in order, which costs less than a table.
+constexpr NSUInteger kAttributesSearchedInOrder = 8;
 
 bool isNamespaceDeclaration(TQXMLQName* qname) {
     static NSString* const xmlnsNamespace = NSString::stringWithUTF8String(kXMLNSNamespace).leakRef();
     return qname->namespace_()->isEqualToString(xmlnsNamespace);
 }
 
-// Whether a processing instruction's value holds anything but whitespace and newlines.
+bool isXMLWhitespace(unichar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+
+// Whether a processing instruction's value holds anything but XML whitespace, which alone is not
+// written.
 bool holdsNonWhitespace(NSString* text) {
-    NSCharacterSet* whitespace = NSCharacterSet::whitespaceAndNewlineCharacterSet();
-    for (unichar c : text->characters()) {
-        if (!whitespace->characterIsMember(c))
-            return true;
-    }
-    return false;
+    std::u16string_view characters = text->characters();
+    return std::any_of(characters.begin(), characters.end(), [](unichar c) { return !isXMLWhitespace(c); });
+}
+
+// The target must be a name other than "xml" in any case, and the value must not end the
+// instruction early.
+bool checkProcessingInstruction(NSString* name, NSString* value, Ref<NSError>* outError) {
+    std::u16string_view target = name->characters();
+    bool reserved = target.size() == 3 && (target[0] | 0x20) == u'x' && (target[1] | 0x20) == u'm' &&
+                    (target[2] | 0x20) == u'l';
+    if (TQXMLIsName(target) && !reserved && TQXMLHoldsOnlyCharacters(value->characters()) &&
+        value->characters().find(u"?>") == std::u16string_view::npos)
+        return true;
+    return TQXMLFailUnwritable(
+        outError, NSString::stringWithFormat(NS("The processing instruction \"%@\" cannot be written as XML."), name));
+}
+
+// The public identifier is limited to the characters XML allows there; the system identifier is
+// written between quotation marks, so it must not hold one.
+bool checkDocumentType(NSString* publicID, NSString* systemID, Ref<NSError>* outError) {
+    auto isPublicIDCharacter = [](unichar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+               c == u' ' || c == u'\r' || c == u'\n' || std::u16string_view(u"-'()+,./:=?;!*#@$_%").find(c) !=
+                                                              std::u16string_view::npos;
+    };
+    std::u16string_view publicCharacters = publicID ? publicID->characters() : std::u16string_view();
+    if (std::all_of(publicCharacters.begin(), publicCharacters.end(), isPublicIDCharacter) &&
+        TQXMLHoldsOnlyCharacters(systemID->characters()) && systemID->characters().find(u'"') == std::u16string_view::npos)
+        return true;
+    return TQXMLFailUnwritable(outError, NS("The document type's identifiers cannot be written as XML."));
 }
 
 }  // namespace
@@ -308,9 +341,12 @@ Ref<NSData> TQXMLDocument::xmlDataForElements_asFragment_defaultWhiteSpaceBehavi
         // A negative flag means the parsed document declared nothing, which is not a "yes".
         xml.append(_standalone > 0 ? "\" standalone=\"yes\"?>\n" : "\" standalone=\"no\"?>\n");
         for (NSUInteger i = 0; i < processingInstructionCount(); ++i) {
-            xml.append("<?");
-            TQXMLBufferAppendString(&xml, processingInstructionNameAtIndex(i));
+            NSString* name = processingInstructionNameAtIndex(i);
             NSString* value = processingInstructionValueAtIndex(i);
+            if (!checkProcessingInstruction(name, value, outError))
+                return nullptr;
+            xml.append("<?");
+            TQXMLBufferAppendString(&xml, name);
             if (holdsNonWhitespace(value)) {
                 xml.appendByte(' ');
                 TQXMLBufferAppendString(&xml, value);
@@ -320,8 +356,16 @@ Ref<NSData> TQXMLDocument::xmlDataForElements_asFragment_defaultWhiteSpaceBehavi
         // A public identifier needs a system identifier after it; without one there is no valid
         // document type to write.
         if (_dtdSystemID) {
+            Ref<NSString> systemID = _dtdSystemID->absoluteString();
+            if (!checkDocumentType(_dtdPublicID, systemID, outError))
+                return nullptr;
+            NSString* rootName = _rootElement ? _rootElement->name() : nullptr;
+            if (!rootName || !TQXMLIsQualifiedName(rootName->characters())) {
+                TQXMLFailUnwritable(outError, NS("The document type's root name is not an XML name."));
+                return nullptr;
+            }
             xml.append("<!DOCTYPE ");
-            TQXMLBufferAppendString(&xml, _rootElement ? _rootElement->name() : nullptr);
+            TQXMLBufferAppendString(&xml, rootName);
             if (_dtdPublicID) {
                 xml.append(" PUBLIC \"");
                 TQXMLBufferAppendString(&xml, _dtdPublicID);
@@ -329,7 +373,7 @@ Ref<NSData> TQXMLDocument::xmlDataForElements_asFragment_defaultWhiteSpaceBehavi
             } else {
                 xml.append(" SYSTEM \"");
             }
-            TQXMLBufferAppendString(&xml, _dtdSystemID->absoluteString());
+            TQXMLBufferAppendString(&xml, systemID);
             xml.append("\">\n");
         }
     }
@@ -342,7 +386,14 @@ Ref<NSData> TQXMLDocument::xmlDataForElements_asFragment_defaultWhiteSpaceBehavi
     }
     if (!asFragment)
         xml.appendByte('\n');
-    return TQXMLBufferCopyData(&xml, _cfStringEncoding);
+    // Names and markup are written without references, so one the encoding lacks cannot be
+    // written at all (nor can the raw bytes of an unparsed element that are not UTF-8).
+    Ref<NSData> data = TQXMLBufferCopyData(&xml, _cfStringEncoding);
+    if (!data)
+        TQXMLFailUnwritable(outError, NSString::stringWithFormat(
+                                          NS("The document holds a name or markup that its encoding (%@) cannot represent."),
+                                          CFStringConvertEncodingToIANACharSetName(_cfStringEncoding)));
+    return data;
 }
 
 bool TQXMLDocument::writeToFile_error(NSString* path, Ref<NSError>* outError) {
@@ -372,21 +423,33 @@ void TQXMLDocument::parser_startElementWithQName_attributeQNames_attributeValues
     settleJoinedText();
     std::vector<TQXMLAttribute> attributes;
     if (attributeQNames) {
-        attributes.reserve(attributeQNames->count());
-        for (NSUInteger i = 0; i < attributeQNames->count(); ++i) {
+        NSUInteger count = attributeQNames->count();
+        attributes.reserve(count);
+        // Two attributes of one local name in different namespaces: the later value wins and
+        // the name keeps its first place, so it is never written twice. Tags with many
+        // attributes find the earlier one by hashing, so a tag costs time in proportion to its
+        // attributes.
+        std::unordered_map<std::u16string_view, size_t> positions;
+        for (NSUInteger i = 0; i < count; ++i) {
             auto* attributeQName = static_cast<TQXMLQName*>(attributeQNames->objectAtIndex(i));
             Ref<NSString> name = attributeQName->name();
             if (isNamespaceDeclaration(attributeQName))
                 name = name->length() == 0 ? Ref<NSString>(NS("xmlns"))
                                            : NSString::stringWithFormat(NS("xmlns:%@"), attributeQName->name());
             auto* value = static_cast<NSString*>(attributeValues->objectAtIndex(i));
-            // Two attributes of one local name in different namespaces: the later value wins and
-            // the name keeps its first place, so it is never written twice.
-            auto same = std::find_if(attributes.begin(), attributes.end(), [&](const TQXMLAttribute& attribute) {
-                return attribute.name->isEqualToString(name);
-            });
-            if (same != attributes.end())
-                same->value = value;
+            std::optional<size_t> same;
+            if (count <= kAttributesSearchedInOrder) {
+                for (size_t j = 0; j < attributes.size() && !same; ++j) {
+                    if (attributes[j].name->isEqualToString(name))
+                        same = j;
+                }
+            } else if (auto found = positions.find(name->characters()); found != positions.end()) {
+                same = found->second;
+            } else {
+                positions.emplace(name->characters(), attributes.size());
+            }
+            if (same)
+                attributes[*same].value = value;
             else
                 attributes.push_back(TQXMLAttribute{std::move(name), value});
         }

@@ -105,6 +105,26 @@ TEST(TQXMLDocument, ParsedDocumentsKeepNamespaceDeclarationsAsAttributes) {
     Ref<TQXMLDocument> clash = parseDocument("<r xmlns:p='urn:p' xmlns:s='urn:s' p:x='1' s:x='2' y='3'/>");
     ASSERT_TRUE(clash);
     EXPECT_EQ(fragment(clash), "<r xmlns:p=\"urn:p\" xmlns:s=\"urn:s\" x=\"2\" y=\"3\"/>");
+    // The same among many attributes.
+    std::string many = "<r xmlns:p='urn:p' xmlns:s='urn:s' p:x='1'";
+    std::string written = "<r xmlns:p=\"urn:p\" xmlns:s=\"urn:s\" x=\"2\"";
+    for (int i = 0; i < 20; ++i) {
+        many += " a" + std::to_string(i) + "='" + std::to_string(i) + "'";
+        written += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    }
+    Ref<TQXMLDocument> manyClash = parseDocument(many + " s:x='2'/>");
+    ASSERT_TRUE(manyClash);
+    EXPECT_EQ(fragment(manyClash), written + "/>");
+}
+
+TEST(TQXMLDocument, ByteOrderMarkDecidesTheEncoding) {
+    for (const vorn_test::MarkedDocument& marked : vorn_test::documentsWithByteOrderMarks()) {
+        Ref<NSError> error;
+        Ref<TQXMLDocument> document = parseDocument(marked.bytes, nullptr, &error);
+        ASSERT_TRUE(document) << marked.what << ": " << textOf(error ? error->description() : nullptr);
+        EXPECT_EQ(textOf(TQXMLCharacterDataOfElement(document->rootElement())), "\xC3\xA9") << marked.what;
+        EXPECT_EQ(document->stringEncoding(), marked.encoding) << marked.what;
+    }
 }
 
 TEST(TQXMLDocument, ParsedTextJoinsIntoOnePlainString) {

@@ -64,3 +64,11 @@ Ref<NSError> TQXMLCreateFailureWithoutLibxmlError(NSString* reason) {
         NSDictionary::dictionaryWithPairs(
             {{NSLocalizedDescriptionKey, warningDescription()}, {NSLocalizedFailureReasonErrorKey, reason}}));
 }
+
+NSStringEncoding TQXMLByteOrderMarkEncoding(std::string_view start) {
+    if (start.starts_with("\xEF\xBB\xBF"))
+        return NSUTF8StringEncoding;
+    if (start.starts_with("\xFF\xFE") || start.starts_with("\xFE\xFF"))
+        return NSUTF16StringEncoding;
+    return 0;
+}

@@ -3,7 +3,10 @@
 // conversion of its error records into the foundation library's errors.
 #include <libxml/xmlerror.h>
 
+#include <string_view>
+
 #include "platform/Foundation/NSError.h"
+#include "platform/Foundation/NSStringEncoding.h"
 
 // Checks the library's version and installs an external-entity loader that refuses everything:
 // documents arrive from servers, other devices and the pasteboard, and none of them may make
@@ -16,3 +19,8 @@ Ref<NSError> TQXMLCreateLibxmlError(const xmlError* error);
 
 // An error of the same form for a failure the library reported without an error record.
 Ref<NSError> TQXMLCreateFailureWithoutLibxmlError(NSString* reason);
+
+// The encoding named by a byte-order mark at the start of the bytes: UTF-8 or UTF-16 (either
+// order), or 0 without one. A document with a mark is in that encoding whatever its declaration
+// says, so the parser and the reader then tell the library to ignore the declaration.
+NSStringEncoding TQXMLByteOrderMarkEncoding(std::string_view start);

@@ -12,7 +12,6 @@
 #include "foundation/XML/TQXMLLibxml.h"
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/IANACharSetNames.h"
-#include "platform/Foundation/NSCharacterSet.h"
 #include "platform/Foundation/NSLog.h"
 #include "platform/Foundation/NSMutableArray.h"
 
@@ -54,26 +53,13 @@ Ref<NSString> stringFromUTF8(std::string_view utf8) {
     return make<NSString>(std::move(characters));
 }
 
-// Whether a run of character data holds a character outside the whitespace-and-newline set.
+// Whether a run of character data holds anything but XML whitespace (space, tab, line feed and
+// carriage return): only such runs are whitespace that a behaviour may drop. Other spaces, such as
+// U+00A0 or U+3000, are text.
 bool holdsNonWhitespace(const xmlChar* text, int length) {
-    NSCharacterSet* whitespace = nullptr;
-    for (int i = 0; i < length;) {
-        xmlChar byte = text[i];
-        if (byte < 0x80) {
-            if (byte != ' ' && (byte < '\t' || byte > '\r'))
-                return true;
-            ++i;
-            continue;
-        }
-        int remaining = length - i;
-        int c = xmlGetUTF8Char(text + i, &remaining);
-        if (c < 0)
+    for (int i = 0; i < length; ++i) {
+        if (text[i] != ' ' && text[i] != '\t' && text[i] != '\n' && text[i] != '\r')
             return true;
-        if (!whitespace)
-            whitespace = NSCharacterSet::whitespaceAndNewlineCharacterSet();
-        if (!whitespace->longCharacterIsMember(static_cast<uint32_t>(c)))
-            return true;
-        i += remaining;
     }
     return false;
 }
@@ -371,7 +357,9 @@ bool TQXMLParser::initWithData_whitespaceBehavior_defaultWhitespaceBehavior_targ
     if (!state.context) {
         state.error = TQXMLCreateFailureWithoutLibxmlError(NS("Unable to create the XML parser."));
     } else {
-        int unsupported = xmlCtxtUseOptions(state.context, kParserOptions);
+        NSStringEncoding markedEncoding = TQXMLByteOrderMarkEncoding(
+            std::string_view(reinterpret_cast<const char*>(input.data()), std::min<size_t>(input.size(), 4)));
+        int unsupported = xmlCtxtUseOptions(state.context, kParserOptions | (markedEncoding ? XML_PARSE_IGNORE_ENC : 0));
         if (unsupported)
             NSLog(NS("Unsupported xml parser options: 0x%08x"), unsupported);
         int result = 0;
@@ -398,7 +386,7 @@ bool TQXMLParser::initWithData_whitespaceBehavior_defaultWhitespaceBehavior_targ
             if (encodingName)
                 encoding = CFStringConvertEncodingToNSStringEncoding(
                     CFStringConvertIANACharSetNameToEncoding(stringFromUTF8(bytes(encodingName))));
-            _encoding = encoding ? encoding : NSUTF8StringEncoding;
+            _encoding = markedEncoding ? markedEncoding : encoding ? encoding : NSUTF8StringEncoding;
             _loadWarnings = make<NSArray>(state.warnings->objects());
             const xmlChar* version = state.context->version;
             _versionString = version && *version ? stringFromUTF8(bytes(version)) : Ref<NSString>(NS("1.0"));

@@ -27,7 +27,8 @@ public:
         NSData* data, TQXMLWhitespaceBehavior* whitespaceBehavior, TQXMLWhitespaceBehaviorType defaultBehavior,
         TQXMLParserTarget* target, Ref<NSError>* outError);
 
-    // The declared encoding; UTF-8 when none is declared or the platform does not know it.
+    // The encoding a byte-order mark names, which decides over the declaration; else the declared
+    // encoding, UTF-8 when none is declared or the platform does not know it.
     NSStringEncoding encoding() const { return _encoding; }
     // "1.0" when none or an empty one is declared.
     NSString* versionString() const { return _versionString; }

@@ -91,6 +91,20 @@ TEST(TQXMLParser, WhitespaceRunsFollowTheBehaviourInEffect) {
                                                       "space [\n  ]", "end", "end"}));
 }
 
+TEST(TQXMLParser, OnlyXMLWhitespaceIsWhitespace) {
+    // No-break, next-line, line and ideographic spaces are text that an ignore behaviour keeps.
+    Recorder ignored;
+    ASSERT_TRUE(parse("<r><a>\xC2\xA0</a><a>\xC2\x85</a><a>\xE2\x80\xA8</a><a>\xE2\x80\x83</a><a>\xE3\x80\x80</a>"
+                      "<a> \t\r\n</a><a>&#13;</a></r>",
+                      &ignored, TQXMLWhitespaceBehavior::ignoreWhitespaceBehavior())
+                    .succeeded);
+    EXPECT_EQ(ignored.events,
+              (std::vector<std::string>{"start r", "start a", "text [\xC2\xA0]", "end", "start a", "text [\xC2\x85]",
+                                        "end", "start a", "text [\xE2\x80\xA8]", "end", "start a",
+                                        "text [\xE2\x80\x83]", "end", "start a", "text [\xE3\x80\x80]", "end",
+                                        "start a", "end", "start a", "end", "end"}));
+}
+
 TEST(TQXMLParser, NamespaceDeclarationsComeFirstAsAttributes) {
     Recorder recorder;
     ASSERT_TRUE(parse("<r xmlns='urn:d' a='1' xmlns:p='urn:p' p:q='2'/>", &recorder).succeeded);

@@ -62,26 +62,33 @@ std::u16string_view replacementFor(char16_t c, const Quoting& quoting) {
     }
 }
 
-bool hasLoneSurrogate(std::u16string_view text) {
+// Lone surrogates, U+FFFE and U+FFFF are not XML characters, not even as references: no reader
+// accepts a document holding one.
+bool isNotXMLCharacter(std::u16string_view text, size_t& i) {
+    char16_t c = text[i];
+    if (c >= 0xfffe)
+        return true;
+    if (!U16_IS_SURROGATE(c))
+        return false;
+    if (U16_IS_LEAD(c) && i + 1 < text.size() && U16_IS_TRAIL(text[i + 1])) {
+        ++i;
+        return false;
+    }
+    return true;
+}
+
+bool holdsNonCharacter(std::u16string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
-        if (!U16_IS_SURROGATE(text[i]))
-            continue;
-        if (U16_IS_LEAD(text[i]) && i + 1 < text.size() && U16_IS_TRAIL(text[i + 1]))
-            ++i;
-        else
+        if (isNotXMLCharacter(text, i))
             return true;
     }
     return false;
 }
 
-std::u16string replacingLoneSurrogates(std::u16string_view text) {
+std::u16string replacingNonCharacters(std::u16string_view text) {
     std::u16string result(text);
     for (size_t i = 0; i < result.size(); ++i) {
-        if (!U16_IS_SURROGATE(result[i]))
-            continue;
-        if (U16_IS_LEAD(result[i]) && i + 1 < result.size() && U16_IS_TRAIL(result[i + 1]))
-            ++i;
-        else
+        if (isNotXMLCharacter(result, i))
             result[i] = 0xfffd;
     }
     return result;
@@ -128,8 +135,8 @@ Ref<NSString> TQXMLCreateEncodableString(NSString* text, CFStringEncoding encodi
     if (!text)
         return nullptr;
     Ref<NSString> source = text;
-    if (hasLoneSurrogate(text->characters()))
-        source = NSString::stringWithUTF16(replacingLoneSurrogates(text->characters()));
+    if (holdsNonCharacter(text->characters()))
+        source = NSString::stringWithUTF16(replacingNonCharacters(text->characters()));
     NSUInteger length = source->length();
     NSUInteger index = indexOfCharacterNotRepresentableInCFEncoding_range(source, encoding, NSMakeRange(0, length));
     if (index == static_cast<NSUInteger>(NSNotFound))
@@ -180,8 +187,8 @@ void appendQuoted(TQXMLBuffer* buffer, NSString* text, const Quoting& quoting, C
         buffer->appendUTF16(quotedString(text, quoting, encoding)->characters());
         return;
     }
-    // Every character but a lone surrogate exists in UTF-8, and appendUTF16 mends those, so the
-    // text goes in run by run between special characters.
+    // Every XML character exists in UTF-8, and appendUTF16 mends the rest, so the text goes in
+    // run by run between special characters.
     std::u16string_view characters = text->characters();
     size_t runStart = 0;
     for (size_t i = 0; i < characters.size(); ++i) {

@@ -8,8 +8,9 @@
 //   bits 16-23: the quotation mark: 0 "&quot;", 1 "&#34;", 2 itself, above 2 dropped.
 // Whatever the mask, "&" and "<" are always references, a tab passes, a carriage return is written
 // "&#13;" (a reader would turn a literal one into a line feed), and every other control character
-// below U+0020 (line feed aside) is dropped. A lone surrogate becomes U+FFFD; characters the
-// encoding lacks become decimal character references.
+// below U+0020 (line feed aside) is dropped. A lone surrogate, U+FFFE and U+FFFF, which are not
+// XML characters, become U+FFFD; characters the encoding lacks become decimal character
+// references.
 #include <cstdint>
 
 #include "platform/Foundation/NSString.h"
@@ -26,7 +27,8 @@ inline constexpr uint32_t TQXMLHTMLQuotingMask = 259;
 Ref<NSString> TQXMLCreateQuotedString(NSString* text, uint32_t mask, NSString* newlineReplacement,
                                       CFStringEncoding encoding);
 // The text with each composed character sequence that holds a character the encoding lacks
-// written as character references; the text itself when nothing needs replacing.
+// written as character references, and characters XML lacks as U+FFFD; the text itself when
+// nothing needs replacing.
 Ref<NSString> TQXMLCreateEncodableString(NSString* text, CFStringEncoding encoding);
 // The quoted text appended to the buffer, as TQXMLCreateQuotedString would give it, without an
 // intermediate string for UTF-8.

@@ -2,6 +2,7 @@
 
 #include <libxml/xmlIO.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -44,8 +45,15 @@ bool fail(Ref<NSError>* outError, NSInteger code, NSString* message) {
 }  // namespace
 
 struct TQXMLReader::Callbacks {
+    // The bytes read ahead to look for a byte-order mark go first.
     static int read(void* context, char* buffer, int length) {
         auto* reader = static_cast<TQXMLReader*>(context);
+        if (!reader->_readAhead.empty()) {
+            size_t count = std::min(reader->_readAhead.size(), static_cast<size_t>(length));
+            std::memcpy(buffer, reader->_readAhead.data(), count);
+            reader->_readAhead.erase(0, count);
+            return static_cast<int>(count);
+        }
         NSInputStream* stream = reader->_inputStream;
         NSInteger count = stream->read_maxLength(reinterpret_cast<uint8_t*>(buffer), static_cast<NSUInteger>(length));
         if (count > 0)
@@ -115,12 +123,23 @@ bool TQXMLReader::setUp(NSInputStream* stream, TQXMLInternedNameTable* table, Re
     TQXMLLibxmlSetUp();
     _inputStream = stream;
     _inputStream->open();
+    // A byte-order mark decides the encoding over the declaration, as in the parser, so the first
+    // bytes are looked at before the library is told how to read.
+    uint8_t start[4];
+    while (_readAhead.size() < sizeof start) {
+        NSInteger count = _inputStream->read_maxLength(start, static_cast<NSUInteger>(sizeof start - _readAhead.size()));
+        if (count <= 0)
+            break;
+        _readAhead.append(reinterpret_cast<const char*>(start), static_cast<size_t>(count));
+    }
+    // The parser's limits (none on depth or text length), and no network.
+    int options = XML_PARSE_NONET | XML_PARSE_HUGE | (TQXMLByteOrderMarkEncoding(_readAhead) ? XML_PARSE_IGNORE_ENC : 0);
     _inputBuffer = xmlParserInputBufferCreateIO(Callbacks::read, Callbacks::close, this, XML_CHAR_ENCODING_NONE);
     if (!_inputBuffer)
         return fail(outError, 14, NS("Unable to create XML input buffer."));
     std::string baseURI = _url ? _url->absoluteString()->UTF8String() : std::string();
     _reader = xmlNewTextReader(_inputBuffer, _url ? baseURI.c_str() : nullptr);
-    if (!_reader)
+    if (!_reader || xmlTextReaderSetup(_reader, nullptr, _url ? baseURI.c_str() : nullptr, nullptr, options) != 0)
         return fail(outError, 15, NS("Unable to create XML reader."));
     // Whatever the process-wide defaults say: no entity substitution, no document type loaded.
     xmlTextReaderSetParserProp(_reader, XML_PARSER_SUBST_ENTITIES, 0);
@@ -128,8 +147,14 @@ bool TQXMLReader::setUp(NSInputStream* stream, TQXMLInternedNameTable* table, Re
     xmlTextReaderSetParserProp(_reader, XML_PARSER_DEFAULTATTRS, 0);
     xmlTextReaderSetParserProp(_reader, XML_PARSER_VALIDATE, 0);
     xmlTextReaderSetStructuredErrorHandler(_reader, Callbacks::error, this);
-    if (!readNext(outError))
-        return false;
+    // What may come before the root: comments, processing instructions, a document type and
+    // whitespace, all of which the document writer makes.
+    do {
+        if (!readNext(outError))
+            return false;
+    } while (_currentNodeType == XML_READER_TYPE_COMMENT || _currentNodeType == XML_READER_TYPE_PROCESSING_INSTRUCTION ||
+             _currentNodeType == XML_READER_TYPE_DOCUMENT_TYPE || _currentNodeType == XML_READER_TYPE_WHITESPACE ||
+             _currentNodeType == XML_READER_TYPE_SIGNIFICANT_WHITESPACE);
     if (_currentNodeType == XML_READER_TYPE_ELEMENT)
         return true;
     if (_errors->count() > 0)
@@ -300,9 +325,11 @@ bool TQXMLReader::copyValueOfAttribute_named_error(Ref<NSString>* outValue, TQXM
 bool TQXMLReader::collectAttributes(bool declarationsOnly, Ref<NSMutableDictionary> attributes,
                                     Ref<NSError>* outError) {
     const xmlChar* elementNamespace = xmlTextReaderConstNamespaceUri(_reader);
-    int count = xmlTextReaderAttributeCount(_reader);
-    for (int i = 0; i < count; ++i) {
-        if (xmlTextReaderMoveToAttributeNo(_reader, i) != 1) {
+    // Stepping from one attribute to the next, not by index, which the library finds by walking
+    // the list from its start each time.
+    for (int moved = xmlTextReaderMoveToFirstAttribute(_reader); moved != 0;
+         moved = xmlTextReaderMoveToNextAttribute(_reader)) {
+        if (moved != 1) {
             xmlTextReaderMoveToElement(_reader);
             return failWithFirstError(outError);
         }
@@ -354,10 +381,8 @@ Ref<NSData> TQXMLReader::copyUTF8ElementData(Ref<NSError>* outError) {
             xml.appendByte('<');
             TQXMLBufferAppendCString(&xml, chars(xmlTextReaderConstLocalName(_reader)));
             bool empty = currentIsEmptyElement();
-            int count = xmlTextReaderAttributeCount(_reader);
-            for (int i = 0; i < count; ++i) {
-                if (xmlTextReaderMoveToAttributeNo(_reader, i) != 1)
-                    break;
+            for (int moved = xmlTextReaderMoveToFirstAttribute(_reader); moved == 1;
+                 moved = xmlTextReaderMoveToNextAttribute(_reader)) {
                 xml.appendByte(' ');
                 TQXMLBufferAppendCString(&xml, chars(xmlTextReaderConstLocalName(_reader)));
                 xml.append("=\"");

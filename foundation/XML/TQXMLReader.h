@@ -9,6 +9,8 @@
 // cannot go on reports the oldest one.
 #include <libxml/xmlreader.h>
 
+#include <string>
+
 #include "foundation/Base/TQObject.h"
 #include "foundation/XML/TQXMLInternedNameTable.h"
 #include "platform/Foundation/NSDate.h"
@@ -21,10 +23,11 @@ public:
     TQXMLReader() = default;
     ~TQXMLReader() override;
 
-    // Each stands the reader on the root element, or answers false with the error: code 13 for a
-    // URL that is not a file URL, 14 and 15 when the library's buffer or reader cannot be made,
-    // 15 "Missing top level element." when something other than an element comes first, or the
-    // first error collected. Starting names: a dictionary whose values are qualified names, an
+    // Each stands the reader on the root element, past any comments, processing instructions and
+    // document type before it, or answers false with the error: code 13 for a URL that is not a
+    // file URL, 14 and 15 when the library's buffer or reader cannot be made, 15 "Missing top
+    // level element." when there is no root element, or the first error collected. A byte-order
+    // mark decides the encoding over the declaration; depth and text length are not limited. Starting names: a dictionary whose values are qualified names, an
     // interned table, or none.
     bool initWithInputStream_startingInternedNames_error(NSInputStream* stream, NSDictionary* names,
                                                          Ref<NSError>* outError);
@@ -85,6 +88,9 @@ private:
 
     Ref<NSURL> _url;
     Ref<NSInputStream> _inputStream;
+    // The first bytes of the stream, read to find a byte-order mark and handed to the library
+    // before the rest.
+    std::string _readAhead;
     xmlParserInputBufferPtr _inputBuffer = nullptr;
     xmlTextReaderPtr _reader = nullptr;
     TQXMLQNameTablePtr _nameTable;

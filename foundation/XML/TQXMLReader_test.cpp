@@ -190,7 +190,7 @@ TEST(TQXMLReader, ElementDataIsRewrittenWithoutPrefixes) {
 }
 
 TEST(TQXMLReader, CreationFailuresSayWhy) {
-    EXPECT_EQ(creationFailure("<!-- first --><r/>"), "15 Missing top level element.");
+    EXPECT_EQ(creationFailure("<!-- only a comment -->").substr(0, 2), "9 ");
     EXPECT_EQ(creationFailure("<r><unclosed></r>").substr(0, 2), "9 ");
     auto remote = make<TQXMLReader>();
     Ref<NSError> error;
@@ -204,6 +204,44 @@ TEST(TQXMLReader, CreationFailuresSayWhy) {
     EXPECT_TRUE(fromFile->url());
     EXPECT_EQ(contents(fromFile), "text");
     unlink(path.c_str());
+}
+
+TEST(TQXMLReader, ReadsWhatTheDocumentWriterWrites) {
+    // Processing instructions and a document type before the root, nesting deeper than the XML
+    // library allows unless told otherwise, and an attribute longer than its default limit.
+    auto document = make<TQXMLDocument>();
+    ASSERT_TRUE(document->initWithRootElementName_dtdSystemID_dtdPublicID_whitespaceBehavior_stringEncoding_error(
+        NS("r"), NSURL::URLWithString(NS("http://example.com/r.dtd")), nullptr, nullptr, NSUTF8StringEncoding, nullptr));
+    document->addProcessingInstructionNamed_value(NS("app"), NS("version=\"2\""));
+    const NSUInteger longValue = 10'000'001;
+    document->setAttribute_string(NS("long"), NSString::stringWithUTF16(std::u16string(longValue, u'v')));
+    const int depth = 300;
+    for (int i = 0; i < depth; ++i)
+        document->pushElement(NS("n"));
+    document->appendString(NS("deepest"));
+    Ref<NSData> data = document->xmlData(nullptr);
+    ASSERT_TRUE(data);
+
+    Ref<TQXMLReader> reader = readerFor(data->view());
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(textOf(reader->elementQName()->name()), "r");
+    Ref<NSString> value;
+    ASSERT_TRUE(reader->copyValueOfAttribute_named_error(&value, make<TQXMLQName>(nullptr, NS("long")), nullptr));
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->length(), longValue);
+    for (int i = 0; i < depth; ++i) {
+        ASSERT_TRUE(reader->openElement(nullptr)) << i;
+        ASSERT_EQ(nextName(reader), "n") << i;
+    }
+    EXPECT_EQ(contents(reader), "deepest");
+}
+
+TEST(TQXMLReader, ByteOrderMarkDecidesTheEncoding) {
+    for (const vorn_test::MarkedDocument& marked : vorn_test::documentsWithByteOrderMarks()) {
+        Ref<TQXMLReader> reader = readerFor(marked.bytes);
+        ASSERT_TRUE(reader) << marked.what;
+        EXPECT_EQ(contents(reader), "\xC3\xA9") << marked.what;
+    }
 }
 
 TEST(TQXMLReader, StreamErrorsAndTruncationFailTheNextRead) {
@@ -234,14 +272,19 @@ TEST(TQXMLReader, OutsideEntitiesAndBombsReadNothing) {
         bomb += "<!ENTITY l" + std::to_string(i) + " '" + previous + previous + previous + previous + previous +
                 previous + previous + previous + previous + previous + "'>";
     }
+    // The document type is stepped over, never loaded, and references stay unexpanded, so the
+    // text cannot be read as text.
     for (const std::string& xml : {"<!DOCTYPE r [<!ENTITY s SYSTEM 'file://" + secret + "'>]><r>&s;</r>",
                                    "<!DOCTYPE r [" + bomb + "]><r>&l9;</r>",
-                                   "<!DOCTYPE r SYSTEM 'file://" + secret + "'><r/>"}) {
+                                   "<!DOCTYPE r SYSTEM 'file://" + secret + "'><r>&s;</r>"}) {
         auto reader = make<TQXMLReader>();
         Ref<NSError> error;
-        EXPECT_FALSE(reader->initWithData_error(dataOf(xml), &error)) << xml;
-        ASSERT_TRUE(error);
-        EXPECT_EQ(textOf(error->description()).find("SECRET"), std::string::npos);
+        if (!reader->initWithData_error(dataOf(xml), &error)) {
+            ASSERT_TRUE(error);
+            EXPECT_EQ(textOf(error->description()).find("SECRET"), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(contents(reader), "<failed 16: Hit node type 5 while reading string.>") << xml;
     }
     unlink(secret.c_str());
 }

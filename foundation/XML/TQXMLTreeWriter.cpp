@@ -1,13 +1,18 @@
 #include "foundation/XML/TQXMLTreeWriter.h"
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
+#include "foundation/Base/KZError.h"
+#include "foundation/Base/TQErrors.h"
 #include "foundation/XML/NSObject+TQXMLWritingPartial.h"
 #include "foundation/XML/TQXMLBuffer.h"
 #include "foundation/XML/TQXMLDocument.h"
 #include "foundation/XML/TQXMLFrozenElement.h"
 #include "foundation/XML/TQXMLNodeKind.h"
 #include "foundation/XML/TQXMLQuoting.h"
+#include "foundation/XML/TQXMLSyntax.h"
 
 namespace {
 
@@ -32,7 +37,8 @@ public:
 
     bool write(NSObject* root, TQXMLNodeKind kind, TQXMLWhitespaceBehaviorType parentBehavior, unsigned level,
                Ref<NSError>* outError) {
-        open(root, kind, parentBehavior, level);
+        if (!open(root, kind, parentBehavior, level, outError))
+            return false;
         while (!_stack.empty()) {
             size_t top = _stack.size() - 1;
             OpenElement& element = _stack[top];
@@ -61,7 +67,8 @@ public:
             switch (childKind) {
             case TQXMLNodeKind::Element:
             case TQXMLNodeKind::FrozenElement:
-                open(child, childKind, behavior, childLevel);
+                if (!open(child, childKind, behavior, childLevel, outError))
+                    return false;
                 break;
             case TQXMLNodeKind::String:
                 TQXMLBufferAppendQuotedString(_xml, static_cast<NSString*>(child), TQXMLBasicQuotingMask, nullptr,
@@ -78,13 +85,14 @@ public:
     }
 
 private:
-    void open(NSObject* node, TQXMLNodeKind kind, TQXMLWhitespaceBehaviorType parentBehavior, unsigned level) {
+    bool open(NSObject* node, TQXMLNodeKind kind, TQXMLWhitespaceBehaviorType parentBehavior, unsigned level,
+              Ref<NSError>* outError) {
         NSString* name;
         NSArray* children;
         if (kind == TQXMLNodeKind::Element) {
             auto* element = static_cast<TQXMLElement*>(node);
             if (element->shouldIgnore())
-                return;
+                return true;
             name = element->name();
             children = element->children();
         } else {
@@ -92,17 +100,33 @@ private:
             name = frozen->name();
             children = frozen->children();
         }
+        if (!checkName(name, NS("element"), outError))
+            return false;
         TQXMLWhitespaceBehaviorType behavior = _behaviors->behaviorForElementName(name);
         if (behavior == TQXMLWhitespaceBehaviorTypeAuto)
             behavior = parentBehavior;
         _xml->appendByte('<');
         TQXMLBufferAppendString(_xml, name);
-        if (kind == TQXMLNodeKind::Element)
-            appendAttributes(static_cast<TQXMLElement*>(node));
-        else
-            appendAttributes(static_cast<TQXMLFrozenElement*>(node)->attributeNamesAndValues());
+        bool written = kind == TQXMLNodeKind::Element
+                           ? appendAttributes(static_cast<TQXMLElement*>(node), outError)
+                           : appendAttributes(static_cast<TQXMLFrozenElement*>(node)->attributeNamesAndValues(), outError);
+        if (!written)
+            return false;
         _stack.push_back(OpenElement{name, children ? &children->objects() : nullptr, 0, level, behavior,
                                      kind == TQXMLNodeKind::Element, false, false});
+        return true;
+    }
+
+    // A document repeats a few name objects (a parsed one shares them between its elements), and
+    // the tree stands still while it is written, so names found good are remembered by identity.
+    bool checkName(NSString* name, NSString* kind, Ref<NSError>* outError) {
+        NSString*& remembered = _goodNames[(reinterpret_cast<uintptr_t>(name) >> 4) % _goodNames.size()];
+        if (name && (remembered == name || TQXMLIsQualifiedName(name->characters()))) {
+            remembered = name;
+            return true;
+        }
+        return TQXMLFailUnwritable(outError, NSString::stringWithFormat(NS("The %@ name \"%@\" is not an XML name."), kind,
+                                                                        name ? name : NS("")));
     }
 
     void close(const OpenElement& element) {
@@ -117,25 +141,35 @@ private:
         }
     }
 
-    void appendAttribute(NSString* name, NSString* value) {
+    bool appendAttribute(NSString* name, NSString* value, Ref<NSError>* outError) {
+        if (!checkName(name, NS("attribute"), outError))
+            return false;
         _xml->appendByte(' ');
         TQXMLBufferAppendString(_xml, name);
         _xml->append("=\"");
         TQXMLBufferAppendQuotedAttributeValue(_xml, value, _encoding);
         _xml->appendByte('"');
+        return true;
     }
 
-    void appendAttributes(TQXMLElement* element) {
-        for (const TQXMLAttribute& attribute : element->attributes())
-            appendAttribute(attribute.name, attribute.value);
+    bool appendAttributes(TQXMLElement* element, Ref<NSError>* outError) {
+        for (const TQXMLAttribute& attribute : element->attributes()) {
+            if (!appendAttribute(attribute.name, attribute.value, outError))
+                return false;
+        }
+        return true;
     }
 
-    void appendAttributes(NSArray* namesAndValues) {
+    bool appendAttributes(NSArray* namesAndValues, Ref<NSError>* outError) {
         if (!namesAndValues)
-            return;
+            return true;
         const std::vector<id>& flat = namesAndValues->objects();
-        for (size_t i = 0; i + 1 < flat.size(); i += 2)
-            appendAttribute(static_cast<NSString*>(flat[i].get()), static_cast<NSString*>(flat[i + 1].get()));
+        for (size_t i = 0; i + 1 < flat.size(); i += 2) {
+            if (!appendAttribute(static_cast<NSString*>(flat[i].get()), static_cast<NSString*>(flat[i + 1].get()),
+                                 outError))
+                return false;
+        }
+        return true;
     }
 
     void newLine(unsigned level) {
@@ -148,9 +182,15 @@ private:
     CFStringEncoding _encoding;
     TQXMLDocument* _document;
     std::vector<OpenElement> _stack;
+    std::array<NSString*, 64> _goodNames{};
 };
 
 }  // namespace
+
+bool TQXMLFailUnwritable(Ref<NSError>* outError, NSString* description) {
+    KZFillError(outError, TQErrorDomain, TQXMLUnwritableErrorCode, {{NSLocalizedDescriptionKey, description}});
+    return false;
+}
 
 bool TQXMLWriteElementTree(NSObject* element, TQXMLBuffer* xml, TQXMLWhitespaceBehaviorType parentBehavior,
                            TQXMLDocument* document, unsigned level, Ref<NSError>* outError) {

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unicode/utf16.h>
 
+#include <algorithm>
+#include <random>
+
+#include "foundation/Base/TQErrors.h"
 #include "foundation/TestSupport/PythonOracle.h"
 #include "foundation/TestSupport/XMLTestSupport.h"
 #include "foundation/XML/TQXMLBuffer.h"
 #include "foundation/XML/TQXMLComment.h"
+#include "foundation/XML/TQXMLFrozenElement.h"
 #include "foundation/XML/TQXMLQuoting.h"
 #include "foundation/XML/TQXMLString.h"
 #include "foundation/XML/TQXMLUnparsedElement.h"
@@ -177,15 +183,64 @@ TEST(TQXMLWriting, CharactersTheEncodingLacksBecomeDecimalReferences) {
               "\xC3\xA9t\xC3\xA9");
 }
 
-TEST(TQXMLWriting, LoneSurrogatesBecomeReplacementCharacters) {
-    const unichar lone[] = {u'a', 0xD800, u'b', 0xDC00};
-    Ref<NSString> text = NSString::stringWithCharacters_length(lone, 4);
+TEST(TQXMLWriting, CharactersXMLLacksBecomeReplacementCharacters) {
+    // Lone surrogates, U+FFFE and U+FFFF; control characters go altogether, in comments too.
+    const unichar lacking[] = {u'a', 0xD800, u'b', 0xDC00, 0xFFFE, u'c', 0xFFFF};
+    Ref<NSString> text = NSString::stringWithCharacters_length(lacking, 7);
+    const char* const mended = "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD" "c\xEF\xBF\xBD";
     auto document = documentWithRoot(NS("r"));
     document->setAttribute_string(NS("v"), text);
     document->appendString(text);
-    EXPECT_EQ(textOf(document->xmlDataAsFragment(nullptr)),
-              "<r v=\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\">a\xEF\xBF\xBD" "b\xEF\xBF\xBD</r>");
-    EXPECT_EQ(textOf(TQXMLCreateQuotedString(text, 1, nullptr, kCFStringEncodingASCII)), "a&#65533;b&#65533;");
+    document->appendString(make<TQXMLComment>(NSString::stringWithFormat(NS("%@ -\x01- \x02"), text)));
+    std::string bytes = textOf(document->xmlDataAsFragment(nullptr));
+    EXPECT_EQ(bytes, std::string("<r v=\"") + mended + "\">" + mended + "<!-- " + mended + " \xE2\x80\x94  -->" + "</r>");
+    EXPECT_TRUE(vorn_test::parseDocument(bytes)) << bytes;
+    for (CFStringEncoding encoding : {kCFStringEncodingASCII, kCFStringEncodingUTF8})
+        EXPECT_EQ(textOf(TQXMLCreateQuotedString(text, 1, nullptr, encoding)),
+                  encoding == kCFStringEncodingASCII ? "a&#65533;b&#65533;&#65533;c&#65533;" : mended);
+}
+
+TEST(TQXMLWriting, UnwritableNamesAndMarkupFailWithAnError) {
+    auto expectUnwritable = [](TQXMLDocument* document, const std::string& what) {
+        Ref<NSError> error;
+        EXPECT_FALSE(document->xmlData(&error)) << what;
+        ASSERT_TRUE(error) << what;
+        EXPECT_TRUE(error->domain()->isEqualToString(TQErrorDomain)) << what;
+        EXPECT_EQ(error->code(), 17) << what;
+    };
+    for (const char* name : {"a<b", "", "1a", "-a", "a b", "a:b:c", ":a", "a:", "a\"b", "\xE2\x9C\x93"}) {
+        expectUnwritable(documentWithRoot(string(name)), std::string("element ") + name);
+        Ref<TQXMLDocument> attribute = documentWithRoot(NS("r"));
+        attribute->setAttribute_string(string(name), NS("v"));
+        expectUnwritable(attribute, std::string("attribute ") + name);
+        Ref<TQXMLDocument> frozen = documentWithRoot(NS("r"));
+        Ref<TQXMLFrozenElement> frozenChild = make<TQXMLElement>(string(name))->copyFrozenElement();
+        frozen->appendString(frozenChild);
+        expectUnwritable(frozen, std::string("frozen element ") + name);
+    }
+    const std::pair<const char*, const char*> instructions[] = {
+        {"xml", "v"}, {"XmL", "v"}, {"a b", "v"}, {"", "v"}, {"app", "x ?> y"}, {"app", "bell \x07"}};
+    for (auto [name, value] : instructions) {
+        Ref<TQXMLDocument> document = documentWithRoot(NS("r"));
+        document->addProcessingInstructionNamed_value(string(name), string(value));
+        expectUnwritable(document, std::string("instruction ") + name + " " + value);
+    }
+    auto withPublicID = make<TQXMLDocument>();
+    ASSERT_TRUE(withPublicID->initWithRootElementName_dtdSystemID_dtdPublicID_whitespaceBehavior_stringEncoding_error(
+        NS("r"), NSURL::URLWithString(NS("http://example.com/r.dtd")), NS("-//A \"quoted\" id//EN"), nullptr,
+        NSUTF8StringEncoding, nullptr));
+    expectUnwritable(withPublicID, "public identifier");
+
+    // Names are written without references, so a name the encoding lacks cannot be written.
+    for (NSStringEncoding encoding : {NSASCIIStringEncoding, NSISOLatin1StringEncoding})
+        expectUnwritable(documentWithRoot(string("\xE5\x90\x8D"), encoding), "a name outside the encoding");
+    // Names of every script that XML allows are written.
+    for (const char* name : {"na\xC3\xAFve", "\xE5\x90\x8D\xE5\x89\x8D", "x-y.z_1", "_", "p:local", "\xF0\x90\x90\x80" "b"}) {
+        Ref<TQXMLDocument> document = documentWithRoot(string(name));
+        document->setAttribute_string(string(name), NS("v"));
+        Ref<NSError> error;
+        EXPECT_TRUE(document->xmlData(&error)) << name;
+    }
 }
 
 TEST(TQXMLWriting, SpecialNodesWriteThemselves) {
@@ -213,7 +268,7 @@ TEST(TQXMLWriting, UnicodeDocumentsBeginWithAByteOrderMark) {
     EXPECT_TRUE(reread->rootElement()->isEqual(document->rootElement()));
 }
 
-TEST(TQXMLWriting, FailuresStopTheWriteOrLeaveTheErrorAlone) {
+TEST(TQXMLWriting, AFailingNodeStopsTheWrite) {
     auto document = documentWithRoot(NS("r"));
     document->appendElement(NS("before"));
     document->appendString(make<FailingNode>());
@@ -222,11 +277,6 @@ TEST(TQXMLWriting, FailuresStopTheWriteOrLeaveTheErrorAlone) {
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), 42);
 
-    // Names are written without references, so a name the encoding lacks cannot be written.
-    auto ascii = documentWithRoot(string("caf\xC3\xA9"), NSASCIIStringEncoding);
-    Ref<NSError> untouched;
-    EXPECT_FALSE(ascii->xmlData(&untouched));
-    EXPECT_FALSE(untouched);
 }
 
 TEST(TQXMLWriting, WritingToAFileReplacesItWhole) {
@@ -343,4 +393,173 @@ TEST(TQXMLWriting_Integration, ElementTreeReadsBackTheTreeWeReadBack) {
     // Whitespace in attribute values and carriage returns in text survive the trip.
     EXPECT_NE(all.find("('lines', 'one\\ntwo\\tthree\\rfour')"), std::string::npos) << all;
     EXPECT_NE(all.find("'line one\\r\\nline"), std::string::npos) << all;
+}
+
+namespace {
+
+// Random trees: names of several scripts, attributes and text with the characters that need care
+// (markup characters, whitespace, carriage returns, characters outside the Basic Multilingual
+// Plane, combining marks, control characters and characters XML lacks), comments, frozen copies
+// and elements left out unless referenced.
+class RandomTree {
+public:
+    explicit RandomTree(unsigned seed) : _random(seed) {}
+
+    Ref<TQXMLElement> tree(int depth = 0) {
+        static const char* const names[] = {"a", "task", "x-y.z", "_n", "na\xC3\xAFve", "\xE5\x90\x8D\xE5\x89\x8D",
+                                            "\xF0\x90\x90\x80\x62"};
+        auto element = make<TQXMLElement>(vorn_test::string(names[pick(std::size(names))]));
+        for (size_t count = pick(4); count > 0; --count)
+            element->setAttribute_string(vorn_test::string(names[pick(std::size(names))]), text());
+        for (size_t count = depth < 4 ? pick(5) : 0; count > 0; --count) {
+            switch (pick(6)) {
+            case 0:
+            case 1: element->appendChild(text()); break;
+            case 2: element->appendChild(make<TQXMLComment>(text())); break;
+            case 3: {
+                Ref<TQXMLElement> child = tree(depth + 1);
+                element->appendChild(child->copyFrozenElement().get());
+                break;
+            }
+            default: {
+                Ref<TQXMLElement> child = tree(depth + 1);
+                child->setIgnoreUnlessReferenced(pick(8) == 0);
+                element->appendChild(child);
+            }
+            }
+        }
+        return element;
+    }
+
+private:
+    size_t pick(size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(_random); }
+
+    Ref<NSString> text() {
+        static const std::u16string pieces[] = {u"a", u"Z", u" ", u"\t", u"\n", u"\r", u"\r\n", u"&", u"<", u">",
+                                                u"]]>", u"\"", u"'", u"--", u"\u00e9", u"\u00a0", u"\u3000",
+                                                u"\ufffd", u"\U0001F600", u"e\u0301", u"\u0001", u"\ufffe",
+                                                u"\uffff", std::u16string(1, char16_t(0xD800)),
+                                                std::u16string(1, char16_t(0xDC00))};
+        std::u16string characters;
+        for (size_t count = pick(6); count > 0; --count)
+            characters += pieces[pick(std::size(pieces))];
+        return NSString::stringWithUTF16(std::move(characters));
+    }
+
+    std::mt19937 _random;
+};
+
+// Text as a reader finds it: control characters other than whitespace gone, characters XML lacks
+// as U+FFFD.
+std::u16string asRead(std::u16string_view text) {
+    std::u16string read;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char16_t c = text[i];
+        if (U16_IS_LEAD(c) && i + 1 < text.size() && U16_IS_TRAIL(text[i + 1])) {
+            read += text.substr(i++, 2);
+        } else if (c >= 0x20 || c == u'\t' || c == u'\n' || c == u'\r') {
+            read.push_back(U16_IS_SURROGATE(c) || c >= 0xFFFE ? u'\uFFFD' : c);
+        }
+    }
+    return read;
+}
+
+// The tree a reader finds in what the writer wrote: no comments or ignored elements, frozen
+// elements as elements, text as read, and each run of text one string (a parser may cut text
+// anywhere).
+Ref<TQXMLElement> asRead(NSObject* node) {
+    NSString* name;
+    NSArray* children;
+    std::vector<std::pair<NSString*, NSString*>> attributes;
+    if (auto* element = cast<TQXMLElement>(node)) {
+        name = element->name();
+        children = element->children();
+        for (const TQXMLAttribute& attribute : element->attributes())
+            attributes.emplace_back(attribute.name, attribute.value);
+    } else {
+        auto* frozen = static_cast<TQXMLFrozenElement*>(node);
+        name = frozen->name();
+        children = frozen->children();
+        for (NSUInteger i = 0; frozen->attributeNamesAndValues() && i < frozen->attributeNamesAndValues()->count(); i += 2)
+            attributes.emplace_back(static_cast<NSString*>(frozen->attributeNamesAndValues()->objectAtIndex(i)),
+                                    static_cast<NSString*>(frozen->attributeNamesAndValues()->objectAtIndex(i + 1)));
+    }
+    auto read = make<TQXMLElement>(name);
+    for (auto [attributeName, value] : attributes)
+        read->setAttribute_string(attributeName, NSString::stringWithUTF16(asRead(value->characters())));
+    std::u16string text;
+    auto endText = [&] {
+        if (!text.empty())
+            read->appendChild(NSString::stringWithUTF16(std::move(text)));
+        text.clear();
+    };
+    for (const id& child : children ? children->objects() : std::vector<id>()) {
+        if (auto* string = cast<NSString>(child)) {
+            text += asRead(string->characters());
+        } else if (cast<TQXMLFrozenElement>(child) ||
+                   (cast<TQXMLElement>(child) && !static_cast<TQXMLElement*>(child.get())->shouldIgnore())) {
+            endText();
+            read->appendChild(asRead(child.get()));
+        }
+    }
+    endText();
+    return read;
+}
+
+}  // namespace
+
+TEST(TQXMLWriting, RandomTreesReadBackAsWritten) {
+    const NSStringEncoding encodings[] = {NSUTF8StringEncoding, NSUTF16StringEncoding, NSISOLatin1StringEncoding,
+                                          NSASCIIStringEncoding};
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE(seed);
+        Ref<TQXMLElement> tree = RandomTree(seed).tree();
+        NSStringEncoding encoding = encodings[seed % std::size(encodings)];
+        auto document = make<TQXMLDocument>();
+        ASSERT_TRUE(document->initWithRootElement_dtdSystemID_dtdPublicID_whitespaceBehavior_stringEncoding_error(
+            tree, nullptr, nullptr, nullptr, encoding, nullptr));
+        Ref<NSError> error;
+        Ref<NSData> data = document->xmlData(&error);
+        // Names are written as they are, so an encoding without their characters fails the write.
+        bool namesFit = true;
+        std::vector<NSObject*> pending{tree};
+        while (!pending.empty() && (encoding == NSASCIIStringEncoding || encoding == NSISOLatin1StringEncoding)) {
+            NSObject* node = pending.back();
+            pending.pop_back();
+            std::vector<NSString*> names;
+            if (auto* element = cast<TQXMLElement>(node)) {
+                if (element->shouldIgnore())
+                    continue;
+                names.push_back(element->name());
+                for (const TQXMLAttribute& attribute : element->attributes())
+                    names.push_back(attribute.name);
+                for (NSUInteger i = 0; i < element->childrenCount(); ++i)
+                    pending.push_back(element->childAtIndex(i));
+            } else if (auto* frozen = cast<TQXMLFrozenElement>(node)) {
+                names.push_back(frozen->name());
+                for (NSUInteger i = 0; frozen->attributeNamesAndValues() && i < frozen->attributeNamesAndValues()->count(); i += 2)
+                    names.push_back(static_cast<NSString*>(frozen->attributeNamesAndValues()->objectAtIndex(i)));
+                for (NSUInteger i = 0; frozen->children() && i < frozen->children()->count(); ++i)
+                    pending.push_back(frozen->children()->objectAtIndex(i));
+            }
+            char16_t limit = encoding == NSASCIIStringEncoding ? 0x80 : 0x100;
+            for (NSString* name : names)
+                namesFit = namesFit && std::all_of(name->characters().begin(), name->characters().end(),
+                                                   [limit](char16_t c) { return c < limit; });
+        }
+        if (!namesFit) {
+            EXPECT_FALSE(data);
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->code(), 17);
+            continue;
+        }
+        ASSERT_TRUE(data) << textOf(error ? error->description() : nullptr);
+        Ref<TQXMLDocument> reread = vorn_test::parseDocument(data->view(), nullptr, &error);
+        ASSERT_TRUE(reread) << textOf(error ? error->description() : nullptr) << "\n" << textOf(data);
+        EXPECT_EQ(reread->stringEncoding(), encoding);
+        Ref<TQXMLElement> expected = asRead(tree.get());
+        Ref<TQXMLElement> found = asRead(reread->rootElement());
+        EXPECT_TRUE(found->isEqual(expected)) << textOf(expected->debugDescription()) << "\nread back as\n"
+                                              << textOf(found->debugDescription());
+    }
 }

@@ -1,9 +1,11 @@
 #include "platform/Foundation/BinaryPropertyList.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <unordered_map>
 
 #include "platform/Foundation/NSArray.h"
 #include "platform/Foundation/NSData.h"
@@ -31,8 +33,6 @@ enum Marker : uint8_t {
 };
 
 constexpr size_t TrailerLength = 32;
-// Deeper nesting than any real property list has; it bounds the reader's recursion.
-constexpr unsigned MaximumDepth = 512;
 
 unsigned bytesFor(uint64_t value) {
     unsigned width = 1;
@@ -81,7 +81,12 @@ private:
         std::vector<uint64_t> references;  // a dictionary's keys, then its values
     };
 
+    // Each object once, however often the list holds it: the object table is what lets shared
+    // objects stay shared. The recursion is bounded, as the list was checked for depth.
     uint64_t collect(NSObject* object) {
+        auto [known, added] = _indexes.try_emplace(object, _nodes.size());
+        if (!added)
+            return known->second;
         uint64_t index = _nodes.size();
         _nodes.push_back(Node{object, {}});
         std::vector<uint64_t> references;
@@ -178,6 +183,7 @@ private:
 
     std::vector<uint8_t>& _out;
     std::vector<Node> _nodes;
+    std::unordered_map<NSObject*, uint64_t> _indexes;
     unsigned _referenceWidth = 1;
 };
 
@@ -193,6 +199,7 @@ public:
             return nullptr;
         }
         _objects.resize(_objectCount);
+        _heights.resize(_objectCount);
         _open.assign(_objectCount, false);
         id top = object(_topObject, 0);
         if (!top)
@@ -250,26 +257,29 @@ private:
         return count;
     }
 
+    // An object read before is shared, but its depth is checked on every path to it, so that
+    // the reader refuses exactly what the writer would refuse to write.
     id object(uint64_t index, unsigned depth) {
         if (index >= _objectCount)
             return failure("object reference out of range");
+        if (depth > PropertyListMaximumDepth || (_objects[index] && depth + _heights[index] > PropertyListMaximumDepth))
+            return failure("collections nested too deeply");
         if (_objects[index])
             return _objects[index];
         if (_open[index])
             return failure("a collection contains itself");
-        if (depth > MaximumDepth)
-            return failure("collections nested too deeply");
         uint64_t position = readBigEndian(_bytes + _tableOffset + index * _offsetWidth, _offsetWidth);
         if (position < BinaryPropertyListHeader.size() || available(position) < 1)
             return failure("object offset out of range");
         _open[index] = true;
-        id value = parse(position, depth);
+        id value = parse(position, depth, _heights[index]);
         _open[index] = false;
         _objects[index] = value;
         return value;
     }
 
-    id parse(uint64_t position, unsigned depth) {
+    // A collection's height is how far its deepest member lies below it.
+    id parse(uint64_t position, unsigned depth, unsigned& height) {
         uint8_t marker = _bytes[position++];
         uint8_t size = marker & 0x0F;
         switch (marker & 0xF0) {
@@ -324,7 +334,7 @@ private:
             return NSString::stringWithUTF16(std::move(characters));
         }
         case Array:
-        case Dictionary: return parseCollection(marker & 0xF0, position, *count, depth);
+        case Dictionary: return parseCollection(marker & 0xF0, position, *count, depth, height);
         default: return failure("unsupported object kind");
         }
     }
@@ -349,10 +359,11 @@ private:
         return failure("integer beyond 64 bits");
     }
 
-    id parseCollection(uint8_t kind, uint64_t position, uint64_t count, unsigned depth) {
-        uint64_t references = kind == Dictionary ? count * 2 : count;
-        if (count > _objectCount * 2 || available(position) / _referenceWidth < references)
+    id parseCollection(uint8_t kind, uint64_t position, uint64_t count, unsigned depth, unsigned& height) {
+        // Members may repeat one object any number of times; only the bytes bound their count.
+        if (count > available(position) / _referenceWidth / (kind == Dictionary ? 2 : 1))
             return failure("collection runs past the objects");
+        uint64_t references = kind == Dictionary ? count * 2 : count;
         std::vector<id> members;
         members.reserve(static_cast<size_t>(references));
         for (uint64_t i = 0; i < references; ++i) {
@@ -360,6 +371,7 @@ private:
             id member = object(reference, depth + 1);
             if (!member)
                 return nullptr;
+            height = std::max(height, _heights[reference] + 1);
             if (kind == Dictionary && i < count && !cast<NSString>(member))
                 return failure("dictionary key is not a string");
             members.push_back(std::move(member));
@@ -380,6 +392,7 @@ private:
     uint64_t _topObject = 0;
     uint64_t _tableOffset = 0;
     std::vector<id> _objects;
+    std::vector<unsigned> _heights;
     std::vector<bool> _open;
     std::string _reason;
 };

@@ -1,7 +1,6 @@
 #include "platform/Foundation/NSComparisonPredicate.h"
 
 #include <unicode/regex.h>
-#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <optional>
@@ -9,13 +8,11 @@
 
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/NSArray.h"
-#include "platform/Foundation/NSData.h"
-#include "platform/Foundation/NSDate.h"
 #include "platform/Foundation/NSException.h"
 #include "platform/Foundation/NSMutableString.h"
 #include "platform/Foundation/NSNull.h"
-#include "platform/Foundation/NSNumber.h"
 #include "platform/Foundation/NSSet.h"
+#include "platform/Foundation/PredicateValueOrder.h"
 #include "platform/Foundation/StringSearch.h"
 #include "platform/Foundation/SubstringMatch.h"
 
@@ -24,30 +21,6 @@ VORN_DEFINE_CLASS(NSComparisonPredicate, NSPredicate)
 namespace {
 
 bool isMissing(NSObject* value) { return !value || cast<NSNull>(value); }
-
-// The storage classes of a SQL database, in their sort order.
-enum class Storage { Numeric, Text, Blob, Other };
-
-Storage storageOf(NSObject* value) {
-    if (cast<NSNumber>(value) || cast<NSDate>(value))
-        return Storage::Numeric;
-    if (cast<NSString>(value))
-        return Storage::Text;
-    if (cast<NSData>(value))
-        return Storage::Blob;
-    return Storage::Other;
-}
-
-double numericValue(NSObject* value) {
-    if (auto* date = cast<NSDate>(value))
-        return date->timeIntervalSinceReferenceDate();
-    return cast<NSNumber>(value)->doubleValue();
-}
-
-template <class T>
-NSComparisonResult order(const T& a, const T& b) {
-    return a < b ? NSOrderedAscending : (b < a ? NSOrderedDescending : NSOrderedSame);
-}
 
 NSUInteger searchOptions(NSUInteger predicateOptions) {
     NSUInteger options = 0;
@@ -58,43 +31,8 @@ NSUInteger searchOptions(NSUInteger predicateOptions) {
     return options;
 }
 
-// Null when the two values have no order between them (objects that are not values).
-std::optional<NSComparisonResult> orderValues(NSObject* a, NSObject* b, NSUInteger options) {
-    Storage aStorage = storageOf(a), bStorage = storageOf(b);
-    if (aStorage == Storage::Other || bStorage == Storage::Other)
-        return std::nullopt;
-    if (aStorage != bStorage)
-        return order(aStorage, bStorage);
-    switch (aStorage) {
-    case Storage::Numeric: {
-        auto* aNumber = cast<NSNumber>(a);
-        auto* bNumber = cast<NSNumber>(b);
-        if (aNumber && bNumber)
-            return aNumber->compare(bNumber);
-        return order(numericValue(a), numericValue(b));
-    }
-    case Storage::Text: {
-        auto* aText = static_cast<NSString*>(a);
-        auto* bText = static_cast<NSString*>(b);
-        if (searchOptions(options))
-            return aText->compare_options(bText, searchOptions(options));
-        std::u16string_view x = aText->characters(), y = bText->characters();
-        int32_t result = u_strCompare(x.data(), static_cast<int32_t>(x.size()), y.data(), static_cast<int32_t>(y.size()),
-                                      true);
-        return order(result, 0);
-    }
-    case Storage::Blob: {
-        const auto& x = static_cast<NSData*>(a)->byteVector();
-        const auto& y = static_cast<NSData*>(b)->byteVector();
-        return order(x, y);
-    }
-    case Storage::Other: break;
-    }
-    return std::nullopt;
-}
-
 bool valuesEqual(NSObject* a, NSObject* b, NSUInteger options) {
-    std::optional<NSComparisonResult> result = orderValues(a, b, options);
+    std::optional<NSComparisonResult> result = PredicateOrderValues(a, b, options);
     return result ? *result == NSOrderedSame : a->isEqual(b);
 }
 
@@ -158,11 +96,12 @@ PredicateTruth truthOfOrder(NSPredicateOperatorType type, NSComparisonResult res
 PredicateTruth orderedComparison(NSPredicateOperatorType type, NSObject* left, NSObject* right, NSUInteger options) {
     if (isMissing(left) || isMissing(right))
         return PredicateTruth::Unknown;
-    std::optional<NSComparisonResult> result = orderValues(left, right, options);
+    std::optional<NSComparisonResult> result = PredicateOrderValues(left, right, options);
     return result ? truthOfOrder(type, *result) : PredicateTruth::Unknown;
 }
 
-PredicateTruth membership(NSObject* left, NSObject* right, NSUInteger options) {
+// The members count as constants beside the left operand, which gives them its affinity.
+PredicateTruth membership(NSObject* left, NSObject* right, NSUInteger options, PredicateAffinity affinity) {
     std::vector<id> members = membersOf(right);
     if (members.empty())
         return PredicateTruth::False;
@@ -172,19 +111,20 @@ PredicateTruth membership(NSObject* left, NSObject* right, NSUInteger options) {
     for (const id& member : members) {
         if (isMissing(member))
             sawMissing = true;
-        else if (valuesEqual(left, member, options))
+        else if (valuesEqual(left, PredicateValueWithAffinity(member, affinity), options))
             return PredicateTruth::True;
     }
     return sawMissing ? PredicateTruth::Unknown : PredicateTruth::False;
 }
 
-PredicateTruth between(NSObject* left, NSObject* right, NSUInteger options) {
+PredicateTruth between(NSObject* left, NSObject* right, NSUInteger options, PredicateAffinity affinity) {
     auto* bounds = cast<NSArray>(right);
     if (!bounds || bounds->count() != 2)
         NSException::raise(NSInvalidArgumentException, NS("BETWEEN needs an array of two bounds"));
-    PredicateTruth low =
-        orderedComparison(NSGreaterThanOrEqualToPredicateOperatorType, left, bounds->objectAtIndex(0), options);
-    PredicateTruth high = orderedComparison(NSLessThanOrEqualToPredicateOperatorType, left, bounds->objectAtIndex(1), options);
+    PredicateTruth low = orderedComparison(NSGreaterThanOrEqualToPredicateOperatorType, left,
+                                           PredicateValueWithAffinity(bounds->objectAtIndex(0), affinity), options);
+    PredicateTruth high = orderedComparison(NSLessThanOrEqualToPredicateOperatorType, left,
+                                            PredicateValueWithAffinity(bounds->objectAtIndex(1), affinity), options);
     if (low == PredicateTruth::False || high == PredicateTruth::False)
         return PredicateTruth::False;
     return low == PredicateTruth::True && high == PredicateTruth::True ? PredicateTruth::True : PredicateTruth::Unknown;
@@ -239,6 +179,11 @@ PredicateTruth NSComparisonPredicate::truthWithObject(NSObject* object) {
 }
 
 PredicateTruth NSComparisonPredicate::compare(NSObject* left, NSObject* right) {
+    auto affinityOf = [](NSExpression* expression, NSObject* value) {
+        return expression->expressionType() == NSKeyPathExpressionType ? PredicateAffinityOfValue(value)
+                                                                       : PredicateAffinity::None;
+    };
+    PredicateAffinity affinity = PredicateComparisonAffinity(affinityOf(_left, left), affinityOf(_right, right));
     switch (_type) {
     case NSEqualToPredicateOperatorType:
     case NSNotEqualToPredicateOperatorType: {
@@ -247,14 +192,19 @@ PredicateTruth NSComparisonPredicate::compare(NSObject* left, NSObject* right) {
             return PredicateTruthFromBool(isMissing(left) == wantEqual);
         if (isMissing(left) || isMissing(right))
             return PredicateTruth::Unknown;
-        return PredicateTruthFromBool(valuesEqual(left, right, _options) == wantEqual);
+        return PredicateTruthFromBool(valuesEqual(PredicateValueWithAffinity(left, affinity),
+                                                  PredicateValueWithAffinity(right, affinity), _options) == wantEqual);
     }
     case NSLessThanPredicateOperatorType:
     case NSLessThanOrEqualToPredicateOperatorType:
     case NSGreaterThanPredicateOperatorType:
-    case NSGreaterThanOrEqualToPredicateOperatorType: return orderedComparison(_type, left, right, _options);
-    case NSInPredicateOperatorType: return membership(left, right, _options);
-    case NSBetweenPredicateOperatorType: return between(left, right, _options);
+    case NSGreaterThanOrEqualToPredicateOperatorType:
+        return orderedComparison(_type, PredicateValueWithAffinity(left, affinity),
+                                 PredicateValueWithAffinity(right, affinity), _options);
+    case NSInPredicateOperatorType:
+        return membership(left, right, _options, PredicateComparisonAffinity(affinityOf(_left, left), PredicateAffinity::None));
+    case NSBetweenPredicateOperatorType:
+        return between(left, right, _options, PredicateComparisonAffinity(affinityOf(_left, left), PredicateAffinity::None));
     default: break;
     }
 

@@ -2,11 +2,13 @@
 // A comparison of two expressions under an operator, with options for text and a modifier for
 // collections on the left.
 //
-// In memory, values compare as a SQL database compares the same values: numbers and dates by
-// their numeric value (a date by its seconds since the reference date), text by character code
-// (or under the case and diacritic options), data byte by byte; numbers and dates order before
-// text and text before data. A missing value (null or NSNull) makes a comparison unknown, except
-// that "equal" and "not equal" against a missing constant test for a missing left value.
+// In memory, values compare as SQLite compares the same values (PredicateValueOrder.h): numbers
+// and dates by their exact numeric value (a date by its seconds since the reference date), text
+// by character code (or under the case and diacritic options), data byte by byte; numbers and
+// dates order before text and text before data; a key path's value gives the other operand the
+// affinity of its column first ("5" counts as 5 beside a number, 5 as "5" beside a string). A
+// missing value (null or NSNull) makes a comparison unknown, except that "equal" and "not equal"
+// against a missing constant test for a missing left value.
 #include "platform/Foundation/NSExpression.h"
 #include "platform/Foundation/NSPredicate.h"
 

@@ -44,6 +44,9 @@ TEST(NSComparisonPredicate, EvaluatesLikeSQLWithThreeValuedAnswers) {
         {NS("due"), NSDate::dateWithTimeIntervalSinceReferenceDate(100)},
         {NS("tags"), NSArray::arrayWithObjects({NS("a"), NS("b")})},
         {NS("empty"), NSNull::null()},
+        {NS("code"), NS("10")},
+        {NS("price"), NS("2.5")},
+        {NS("big"), NSNumber::numberWithDouble(9007199254740992.0)},
     });
     auto none = NSArray::array();
     struct Case {
@@ -61,7 +64,21 @@ TEST(NSComparisonPredicate, EvaluatesLikeSQLWithThreeValuedAnswers) {
         {compare(NS("rank"), NSLessThanPredicateOperatorType, integer(4)), T},
         {compare(NS("rank"), NSGreaterThanOrEqualToPredicateOperatorType, integer(3)), T},
         {compare(NS("rank"), NSGreaterThanPredicateOperatorType, integer(3)), F},
-        {compare(NS("rank"), NSLessThanPredicateOperatorType, NS("1")), T},  // numbers order before text
+        {compare(NS("rank"), NSLessThanPredicateOperatorType, NS("a")), T},  // numbers order before text
+        // Beside a number, text that reads as a number is that number; beside text, a number is
+        // its text; as a column's affinity makes SQLite compare them.
+        {compare(NS("rank"), NSLessThanPredicateOperatorType, NS("1")), F},
+        {compare(NS("rank"), NSEqualToPredicateOperatorType, NS(" +3 ")), T},
+        {compare(NS("rank"), NSEqualToPredicateOperatorType, NS("3.0")), T},
+        {compare(NS("rank"), NSEqualToPredicateOperatorType, NS("3e0x")), F},
+        {compare(NS("rank"), NSInPredicateOperatorType, NSArray::arrayWithObjects({NS("1"), NS("3")})), T},
+        {compare(NS("due"), NSEqualToPredicateOperatorType, NS("1e2")), T},
+        {compare(NS("code"), NSLessThanPredicateOperatorType, integer(5)), T},  // "10" < "5"
+        {compare(NS("price"), NSEqualToPredicateOperatorType, NSNumber::numberWithDouble(2.5)), T},
+        {compare(NS("code"), NSEqualToPredicateOperatorType, NSNumber::numberWithDouble(10)), F},  // "10.0"
+        // Integers against floating values compare exactly, beyond 2^53 too.
+        {compare(NS("big"), NSLessThanPredicateOperatorType, NSNumber::numberWithLongLong(9007199254740993LL)), T},
+        {compare(NS("big"), NSEqualToPredicateOperatorType, NSNumber::numberWithLongLong(9007199254740993LL)), F},
         {compare(NS("note"), NSLessThanPredicateOperatorType, integer(4)), U},
         {compare(NS("due"), NSGreaterThanPredicateOperatorType, NSDate::dateWithTimeIntervalSinceReferenceDate(50)), T},
         {compare(NS("due"), NSLessThanPredicateOperatorType, integer(200)), T},  // dates are their seconds

@@ -7,9 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <mutex>
+#include <optional>
 
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/NSError.h"
@@ -44,6 +43,27 @@ bool writeAll(int descriptor, const std::vector<uint8_t>& bytes) {
     return true;
 }
 
+// The file's bytes in one read of its size when it stays as large as it was; files that report
+// no size (those of /proc) or grow are read on to their end.
+std::optional<std::vector<uint8_t>> readAll(int descriptor, size_t expectedSize) {
+    std::vector<uint8_t> bytes(std::max<size_t>(expectedSize + 1, 4096));
+    size_t used = 0;
+    while (true) {
+        if (used == bytes.size())
+            bytes.resize(2 * bytes.size());
+        ssize_t count = ::read(descriptor, bytes.data() + used, bytes.size() - used);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return std::nullopt;
+        if (count == 0)
+            break;
+        used += static_cast<size_t>(count);
+    }
+    bytes.resize(used);
+    return bytes;
+}
+
 // New files get the permissions the process's mask leaves of rw-rw-rw-, as plain writes do.
 mode_t newFileMode() {
     static mode_t mode = [] {
@@ -73,13 +93,15 @@ Ref<NSData> NSData::data() { return make<NSData>(); }
 Ref<NSData> NSData::dataWithContentsOfFile(NSString* path) {
     if (!path)
         return nullptr;
-    std::ifstream file(path->UTF8String(), std::ios::binary);
-    if (!file)
+    int descriptor = ::open(path->UTF8String().c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
         return nullptr;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad())
-        return nullptr;
-    return make<NSData>(std::move(bytes));
+    struct stat status;
+    std::optional<std::vector<uint8_t>> bytes;
+    if (fstat(descriptor, &status) == 0 && !S_ISDIR(status.st_mode))
+        bytes = readAll(descriptor, static_cast<size_t>(std::max<off_t>(status.st_size, 0)));
+    ::close(descriptor);
+    return bytes ? make<NSData>(std::move(*bytes)) : nullptr;
 }
 
 bool NSData::writeToFile_options_error(NSString* path, NSUInteger options, Ref<NSError>* outError) {

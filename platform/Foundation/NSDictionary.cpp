@@ -33,7 +33,7 @@ Ref<NSDictionary> NSDictionary::dictionaryWithObject_forKey(NSObject* object, NS
 }
 
 Ref<NSDictionary> NSDictionary::dictionaryWithDictionary(NSDictionary* other) {
-    return other ? make<NSDictionary>(other->_table) : make<NSDictionary>();
+    return other ? make<NSDictionary>(other->entries()) : make<NSDictionary>();
 }
 
 NSObject* NSDictionary::objectForKey(NSObject* key) const {
@@ -43,14 +43,14 @@ NSObject* NSDictionary::objectForKey(NSObject* key) const {
 
 Ref<NSArray> NSDictionary::allKeys() const {
     auto keys = NSMutableArray::array();
-    for (const auto& entry : _table)
+    for (const auto& entry : entries())
         keys->addObject(entry.key);
     return keys;
 }
 
 Ref<NSArray> NSDictionary::allValues() const {
     auto values = NSMutableArray::array();
-    for (const auto& entry : _table)
+    for (const auto& entry : entries())
         values->addObject(entry.value);
     return values;
 }
@@ -58,7 +58,7 @@ Ref<NSArray> NSDictionary::allValues() const {
 bool NSDictionary::isEqualToDictionary(NSDictionary* other) const {
     if (!other || other->count() != count())
         return false;
-    for (const auto& entry : _table) {
+    for (const auto& entry : entries()) {
         NSObject* value = other->objectForKey(entry.key);
         if (!value || !entry.value->isEqual(value))
             return false;
@@ -72,7 +72,7 @@ Ref<NSString> NSDictionary::descriptionWithLocale_indent(NSObject* locale, NSUIn
     if (count() == 0)
         return NSString::stringWithUTF16(u"{\n" + collectionIndent(level) + u"}");
     std::u16string text = u"{\n";
-    for (const auto& entry : _table) {
+    for (const auto& entry : entries()) {
         text += collectionIndent(level + 1) + collectionMemberDescription(entry.key, locale, level + 1) + u" = " +
                 collectionMemberDescription(entry.value, locale, level + 1) + u";\n";
     }
@@ -89,7 +89,7 @@ bool NSDictionary::isEqual(NSObject* other) {
 
 id NSDictionary::copy() { return this; }
 
-id NSDictionary::mutableCopy() { return make<NSMutableDictionary>(_table); }
+id NSDictionary::mutableCopy() { return make<NSMutableDictionary>(entries()); }
 
 Ref<NSMutableDictionary> NSMutableDictionary::dictionary() { return make<NSMutableDictionary>(); }
 
@@ -105,7 +105,7 @@ id NSDictionary::valueForKey(NSString* key) { return objectForKey(key); }
 
 void NSMutableDictionary::setValue_forKey(NSObject* value, NSString* key) {
     if (value)
-        store(value, key);
+        setObject_forKey(value, key);
     else
         removeObjectForKey(key);
 }
@@ -114,7 +114,7 @@ void NSMutableDictionary::addEntriesFromDictionary(NSDictionary* other) {
     if (!other || other == this)
         return;
     for (const auto& entry : *other)
-        _table.set(entry.key, entry.value);
+        setObject_forKey(entry.value, entry.key);
 }
 
-id NSMutableDictionary::copy() { return make<NSDictionary>(_table); }
+id NSMutableDictionary::copy() { return make<NSDictionary>(entries()); }

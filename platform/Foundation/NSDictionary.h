@@ -24,14 +24,16 @@ public:
     static Ref<NSDictionary> dictionaryWithObject_forKey(NSObject* object, NSObject* key);
     static Ref<NSDictionary> dictionaryWithDictionary(NSDictionary* other);
 
-    NSUInteger count() const { return _table.count(); }
-    NSObject* objectForKey(NSObject* key) const;
+    // The primitive operations: a dictionary class that keeps its entries in a storage of its own
+    // overrides them and entries(), and every other operation works through them.
+    virtual NSUInteger count() const { return _table.count(); }
+    virtual NSObject* objectForKey(NSObject* key) const;
     // Keys and values in insertion order.
-    Ref<NSArray> allKeys() const;
-    Ref<NSArray> allValues() const;
+    virtual Ref<NSArray> allKeys() const;
+    virtual Ref<NSArray> allValues() const;
     // Iterates entries; each has .key and .value.
-    auto begin() const { return _table.begin(); }
-    auto end() const { return _table.end(); }
+    auto begin() const { return entries().begin(); }
+    auto end() const { return entries().end(); }
 
     bool isEqualToDictionary(NSDictionary* other) const;
     // Key-value coding reads entries: the value of the key, or null.
@@ -46,6 +48,8 @@ public:
 
 protected:
     void store(NSObject* object, NSObject* key);
+    // The entries in iteration order.
+    virtual const OrderedObjectTable& entries() const { return _table; }
 
     OrderedObjectTable _table;
 };
@@ -60,11 +64,11 @@ public:
     static Ref<NSMutableDictionary> dictionaryWithDictionary(NSDictionary* other);
 
     // Raises NSInvalidArgumentException for a null object or key.
-    void setObject_forKey(NSObject* object, NSObject* key);
+    virtual void setObject_forKey(NSObject* object, NSObject* key);
     // A null value removes the key.
     void setValue_forKey(NSObject* value, NSString* key) override;
-    void removeObjectForKey(NSObject* key) { _table.remove(key); }
-    void removeAllObjects() { _table.clear(); }
+    virtual void removeObjectForKey(NSObject* key) { _table.remove(key); }
+    virtual void removeAllObjects() { _table.clear(); }
     void addEntriesFromDictionary(NSDictionary* other);
 
     id copy() override;

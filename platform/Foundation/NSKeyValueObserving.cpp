@@ -9,6 +9,8 @@
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/NSDictionary.h"
 #include "platform/Foundation/NSException.h"
+#include "platform/Foundation/NSIndexSet.h"
+#include "platform/Foundation/NSMutableArray.h"
 #include "platform/Foundation/NSNull.h"
 #include "platform/Foundation/NSNumber.h"
 #include "platform/Foundation/NSSet.h"
@@ -40,6 +42,8 @@ struct PendingEntry {
     id oldValue;
     // For set mutations, the members that the change adds, computed before it happens.
     id newMembers;
+    // For changes of an array at indexes.
+    Ref<NSIndexSet> indexes;
 };
 
 struct PendingChange {
@@ -171,8 +175,27 @@ SetDifference differenceOf(NSObject* object, NSString* key, NSKeyValueSetMutatio
     NSException::raise(NSInvalidArgumentException, NS("unknown set mutation kind"));
 }
 
+// A change of the array held under a key, at indexes.
+struct IndexedChange {
+    NSKeyValueChange kind;
+    Ref<NSIndexSet> indexes;
+};
+
+Ref<NSArray> objectsAtIndexes(NSObject* object, NSString* key, NSIndexSet* indexes) {
+    auto array = cast<NSArray>(object->valueForKey(key));
+    Ref<NSMutableArray> objects = NSMutableArray::array();
+    for (NSRange range : indexes->ranges()) {
+        for (NSUInteger index = range.location; index < NSMaxRange(range); ++index) {
+            if (array && index < array->count())
+                objects->addObject(array->objectAtIndex(index));
+        }
+    }
+    return objects;
+}
+
 // Records the observers' old values for the change about to happen and sends the prior notices.
-void announceWillChange(NSObject* object, NSString* key, const SetDifference* setMutation) {
+void announceWillChange(NSObject* object, NSString* key, const SetDifference* setMutation,
+                        const IndexedChange* indexed = nullptr) {
     ObservationInfo* info = infoOf(object);
     if (!info)
         return;
@@ -187,6 +210,11 @@ void announceWillChange(NSObject* object, NSString* key, const SetDifference* se
             entry.kind = setMutation->kind;
             entry.oldValue = setMutation->removed.get();
             entry.newMembers = setMutation->added.get();
+        } else if (indexed && !observance->restOfPath) {
+            entry.kind = indexed->kind;
+            entry.indexes = indexed->indexes;
+            if (indexed->kind != NSKeyValueChangeInsertion && (observance->options & NSKeyValueObservingOptionOld))
+                entry.oldValue = id(objectsAtIndexes(object, key, indexed->indexes));
         } else if (observance->options & NSKeyValueObservingOptionOld) {
             entry.oldValue = orNull(object->valueForKeyPath(observance->keyPath));
         }
@@ -202,6 +230,8 @@ void announceWillChange(NSObject* object, NSString* key, const SetDifference* se
         if (!(observance.options & NSKeyValueObservingOptionPrior))
             continue;
         Ref<NSMutableDictionary> change = changeOfKind(entry.kind);
+        if (entry.indexes)
+            change->setObject_forKey(entry.indexes, NSKeyValueChangeIndexesKey);
         change->setObject_forKey(NSNumber::numberWithBool(true), NSKeyValueChangeNotificationIsPriorKey);
         if ((observance.options & NSKeyValueObservingOptionOld) && entry.oldValue)
             change->setObject_forKey(entry.oldValue, NSKeyValueChangeOldKey);
@@ -226,10 +256,14 @@ void announceDidChange(NSObject* object, NSString* key) {
         if (observance.restOfPath)
             attach(observance, object);
         Ref<NSMutableDictionary> change = changeOfKind(entry.kind);
+        if (entry.indexes)
+            change->setObject_forKey(entry.indexes, NSKeyValueChangeIndexesKey);
         if ((observance.options & NSKeyValueObservingOptionOld) && entry.oldValue)
             change->setObject_forKey(entry.oldValue, NSKeyValueChangeOldKey);
         if (observance.options & NSKeyValueObservingOptionNew) {
-            if (entry.kind == NSKeyValueChangeSetting)
+            if (entry.indexes && entry.kind != NSKeyValueChangeRemoval)
+                change->setObject_forKey(objectsAtIndexes(object, key, entry.indexes), NSKeyValueChangeNewKey);
+            else if (entry.kind == NSKeyValueChangeSetting)
                 change->setObject_forKey(orNull(object->valueForKeyPath(observance.keyPath)), NSKeyValueChangeNewKey);
             else if (entry.newMembers)
                 change->setObject_forKey(entry.newMembers, NSKeyValueChangeNewKey);
@@ -352,6 +386,18 @@ void NSObject::willChangeValueForKey_withSetMutation_usingObjects(NSString* key,
 
 void NSObject::didChangeValueForKey_withSetMutation_usingObjects(NSString* key, NSKeyValueSetMutationKind,
                                                                  NSSet*) {
+    if (observationInfo())
+        announceDidChange(this, key);
+}
+
+void NSObject::willChange_valuesAtIndexes_forKey(NSKeyValueChange kind, NSIndexSet* indexes, NSString* key) {
+    if (!observationInfo())
+        return;
+    IndexedChange change{kind, indexes ? Ref<NSIndexSet>(cast<NSIndexSet>(indexes->copy())) : NSIndexSet::indexSet()};
+    announceWillChange(this, key, nullptr, &change);
+}
+
+void NSObject::didChange_valuesAtIndexes_forKey(NSKeyValueChange, NSIndexSet*, NSString* key) {
     if (observationInfo())
         announceDidChange(this, key);
 }

@@ -42,8 +42,9 @@ public:
     double doubleValue() const;
     Ref<NSString> stringValue();
 
-    NSComparisonResult compare(NSNumber* other) const;
-    bool isEqualToNumber(NSNumber* other) const { return other && compare(other) == NSOrderedSame; }
+    // Virtual for number classes with values of their own (fractions).
+    virtual NSComparisonResult compare(NSNumber* other) const;
+    virtual bool isEqualToNumber(NSNumber* other) const { return other && compare(other) == NSOrderedSame; }
 
     Ref<NSString> description() override;
     bool isEqual(NSObject* other) override;

@@ -79,6 +79,16 @@ id NSObject::valueForKeyPath(NSString* keyPath) {
     return value;
 }
 
+void NSObject::setValue_forKeyPath(NSObject* value, NSString* keyPath) {
+    NSRange dot = keyPath ? keyPath->rangeOfString_options(NS("."), NSBackwardsSearch) : NSRange{NSNotFound, 0};
+    if (dot.location == static_cast<NSUInteger>(NSNotFound)) {
+        setValue_forKey(value, keyPath);
+        return;
+    }
+    if (id owner = valueForKeyPath(keyPath->substringToIndex(dot.location)))
+        owner->setValue_forKey(value, keyPath->substringFromIndex(dot.location + 1));
+}
+
 id NSObject::valueForUndefinedKey(NSString* key) {
     NSException::raise(NSUndefinedKeyException,
                        NSString::stringWithFormat(NS("[<%s %p> valueForUndefinedKey:]: no property for the key %@"),

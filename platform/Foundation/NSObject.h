@@ -10,9 +10,11 @@
 
 class Class;
 class NSDictionary;
+class NSIndexSet;
 class NSObject;
 class NSSet;
 class NSString;
+enum NSKeyValueChange : NSUInteger;
 enum NSKeyValueObservingOptions : NSUInteger;
 enum NSKeyValueSetMutationKind : NSUInteger;
 
@@ -66,6 +68,9 @@ public:
     virtual void setValue_forKey(NSObject* value, NSString* key);
     // Keys joined by "."; a null value on the way answers null.
     id valueForKeyPath(NSString* keyPath);
+    // Sets the last key of the path on the object that the keys before it lead to; nothing when
+    // that object is null.
+    void setValue_forKeyPath(NSObject* value, NSString* keyPath);
     // Raise NSUndefinedKeyException; a class that answers further keys overrides them.
     virtual id valueForUndefinedKey(NSString* key);
     virtual void setValue_forUndefinedKey(NSObject* value, NSString* key);
@@ -87,6 +92,10 @@ public:
                                                                     NSSet* objects);
     virtual void didChangeValueForKey_withSetMutation_usingObjects(NSString* key, NSKeyValueSetMutationKind kind,
                                                                    NSSet* objects);
+    // Around a change of the array held under the key: an insertion, removal or replacement at
+    // the indexes (the indexes the objects have after an insertion, before a removal).
+    void willChange_valuesAtIndexes_forKey(NSKeyValueChange kind, NSIndexSet* indexes, NSString* key);
+    void didChange_valuesAtIndexes_forKey(NSKeyValueChange kind, NSIndexSet* indexes, NSString* key);
     // Where the observing machinery keeps the object's observers; a side table unless a class
     // keeps it in a field of its own.
     virtual void* observationInfo() const;

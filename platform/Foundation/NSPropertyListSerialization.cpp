@@ -52,7 +52,7 @@ id NSPropertyListSerialization::propertyListWithData_options_format_error(NSData
 }
 
 bool NSPropertyListSerialization::propertyList_isValidForFormat(NSObject* plist, NSPropertyListFormat format) {
-    if (format != NSPropertyListXMLFormat_v1_0 && format != NSPropertyListBinaryFormat_v1_0)
-        return false;
-    return propertyListProblem(plist).empty();
+    if (format == NSPropertyListXMLFormat_v1_0)
+        return xmlPropertyListProblem(plist).empty();
+    return format == NSPropertyListBinaryFormat_v1_0 && propertyListProblem(plist).empty();
 }

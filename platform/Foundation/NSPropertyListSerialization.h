@@ -15,12 +15,17 @@ inline constexpr NSInteger NSPropertyListWriteInvalidError = 3852;
 
 struct NSPropertyListSerialization {
     // Null with an error (NSCocoaErrorDomain, NSPropertyListWriteInvalidError) when the object
-    // is not a property list. No writing options exist; pass 0.
+    // is not a property list or the form cannot hold it (propertyList_isValidForFormat). No
+    // writing options exist; pass 0.
     static Ref<NSData> dataWithPropertyList_format_options_error(NSObject* plist, NSPropertyListFormat format,
                                                                  NSUInteger options, Ref<NSError>* outError);
     // The form is told by the bytes; format, when given, receives it. Null with an error
     // (NSCocoaErrorDomain, NSPropertyListReadCorruptError) when the bytes are neither form.
     static id propertyListWithData_options_format_error(NSData* data, NSUInteger options, NSPropertyListFormat* format,
                                                         Ref<NSError>* outError);
+    // Whether writing in the form would succeed. Either form holds values nested at most 512
+    // deep; the XML form, which writes a shared value in full wherever it stands, cannot hold
+    // control characters, U+FFFE, U+FFFF or lone surrogates in strings, dates outside the years
+    // 1 to 9999, or more than 2 GB of text.
     static bool propertyList_isValidForFormat(NSObject* plist, NSPropertyListFormat format);
 };

@@ -1,6 +1,7 @@
 #include "platform/Foundation/NSUndoManager.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/NSException.h"
@@ -10,9 +11,16 @@
 
 VORN_DEFINE_CLASS(NSUndoManager, NSObject)
 
+namespace {
+
+std::atomic<NSUndoManagerTraceHook*> traceHook{nullptr};
+
+}  // namespace
+
 NSUndoManager::NSUndoManager() = default;
 
 NSUndoManager::~NSUndoManager() {
+    trace(NSUndoManagerTraceEvent::WillDeallocate);
     if (_endOfEventObserver) {
         _endOfEventObserver->invalidate();
         _observedRunLoop->removeObserver_forMode(_endOfEventObserver, NSDefaultRunLoopMode);
@@ -26,6 +34,7 @@ void NSUndoManager::registerUndoWithTarget_handler(NSObject* target, Handler han
 void NSUndoManager::registerUndoWithTarget_selector_object(NSObject* target, const Selector& selector,
                                                            NSObject* object) {
     registerAction(Action{target, [selector, object = id(object)](NSObject* t) { selector.perform(t, object); }});
+    trace(NSUndoManagerTraceEvent::DidRegisterUndoWithSelector, target, &selector, object);
 }
 
 void NSUndoManager::registerAction(Action action) {
@@ -45,6 +54,7 @@ void NSUndoManager::registerAction(Action action) {
 }
 
 void NSUndoManager::removeAllActions() {
+    trace(NSUndoManagerTraceEvent::WillRemoveAllActions);
     std::vector<Group> droppedUndo, droppedRedo;
     droppedUndo.swap(_undoStack);
     droppedRedo.swap(_redoStack);
@@ -53,6 +63,7 @@ void NSUndoManager::removeAllActions() {
 }
 
 void NSUndoManager::removeAllActionsWithTarget(NSObject* target) {
+    trace(NSUndoManagerTraceEvent::WillRemoveAllActionsWithTarget, target);
     std::vector<Action> dropped;
     auto sweep = [&](std::vector<Group>& stack, bool hasOpenGroup) {
         for (Group& group : stack) {
@@ -71,6 +82,7 @@ void NSUndoManager::removeAllActionsWithTarget(NSObject* target) {
 }
 
 void NSUndoManager::beginUndoGrouping() {
+    trace(NSUndoManagerTraceEvent::WillBeginUndoGrouping);
     if (_groupingLevel == 0)
         openStack().push_back(Group{});
     ++_groupingLevel;
@@ -92,6 +104,12 @@ void NSUndoManager::endUndoGrouping() {
             trim(stack);
     }
     post(NSUndoManagerDidCloseUndoGroupNotification);
+    trace(NSUndoManagerTraceEvent::DidEndUndoGrouping);
+}
+
+void NSUndoManager::disableUndoRegistration() {
+    ++_disableCount;
+    trace(NSUndoManagerTraceEvent::DidDisableUndoRegistration);
 }
 
 void NSUndoManager::enableUndoRegistration() {
@@ -99,6 +117,7 @@ void NSUndoManager::enableUndoRegistration() {
         NSException::raise(NSInternalInconsistencyException,
                            NS("enableUndoRegistration without a matching disableUndoRegistration"));
     --_disableCount;
+    trace(NSUndoManagerTraceEvent::DidEnableUndoRegistration);
 }
 
 void NSUndoManager::setLevelsOfUndo(NSUInteger levels) {
@@ -149,6 +168,8 @@ void NSUndoManager::closeGroupBeforeUndoOrRedo(const char* operation) {
 }
 
 void NSUndoManager::undo() {
+    trace(NSUndoManagerTraceEvent::WillUndo);
+    TraceOnExit traced{this, NSUndoManagerTraceEvent::DidUndo};
     if (_isUndoing || _isRedoing)
         NSException::raise(NSInternalInconsistencyException, NS("undo called while undoing or redoing"));
     closeGroupBeforeUndoOrRedo("undo");
@@ -160,6 +181,8 @@ void NSUndoManager::undo() {
 }
 
 void NSUndoManager::redo() {
+    trace(NSUndoManagerTraceEvent::WillRedo);
+    TraceOnExit traced{this, NSUndoManagerTraceEvent::DidRedo};
     if (_isUndoing || _isRedoing)
         NSException::raise(NSInternalInconsistencyException, NS("redo called while undoing or redoing"));
     closeGroupBeforeUndoOrRedo("redo");
@@ -211,6 +234,14 @@ Ref<NSString> NSUndoManager::redoActionName() const {
     if (_redoStack.empty() || !_redoStack.back().actionName)
         return NSString::string();
     return _redoStack.back().actionName;
+}
+
+void NSUndoManager::setTraceHook(NSUndoManagerTraceHook* hook) { traceHook.store(hook, std::memory_order_release); }
+
+void NSUndoManager::trace(NSUndoManagerTraceEvent::Kind kind, NSObject* target, const Selector* selector,
+                          NSObject* object) {
+    if (NSUndoManagerTraceHook* hook = traceHook.load(std::memory_order_acquire))
+        hook->undoManager_didTrace(this, NSUndoManagerTraceEvent{kind, target, selector, object});
 }
 
 void NSUndoManager::post(NSString* name) {

@@ -36,6 +36,40 @@ inline NSString* const NSUndoManagerDidRedoChangeNotification = NS("NSUndoManage
 // The order of the run-loop observer that closes the event's group.
 inline constexpr NSInteger NSUndoCloseGroupingRunLoopOrdering = 350000;
 
+class NSUndoManager;
+
+// One operation of an undo manager as a trace hook sees it: removals before they happen,
+// registrations after, undo and redo on both sides, groups opening before and closing after,
+// registration switched off or on after the switch, and teardown.
+struct NSUndoManagerTraceEvent {
+    enum Kind {
+        WillRemoveAllActions,
+        WillRemoveAllActionsWithTarget,
+        DidRegisterUndoWithSelector,
+        WillUndo,
+        DidUndo,
+        WillRedo,
+        DidRedo,
+        WillBeginUndoGrouping,
+        DidEndUndoGrouping,
+        DidDisableUndoRegistration,
+        DidEnableUndoRegistration,
+        WillDeallocate,
+    };
+    Kind kind;
+    NSObject* target = nullptr;
+    const Selector* selector = nullptr;
+    NSObject* object = nullptr;
+};
+
+// A debugging trace of every undo manager's operations; the process has at most one, and none
+// unless something installs it.
+class NSUndoManagerTraceHook {
+public:
+    virtual ~NSUndoManagerTraceHook() = default;
+    virtual void undoManager_didTrace(NSUndoManager* undoManager, const NSUndoManagerTraceEvent& event) = 0;
+};
+
 class NSUndoManager : public NSObject {
     VORN_DECLARE_CLASS(NSUndoManager)
 public:
@@ -43,6 +77,9 @@ public:
 
     NSUndoManager();
     ~NSUndoManager() override;
+
+    // Installs the process's trace hook (null removes it); the hook must outlive its use.
+    static void setTraceHook(NSUndoManagerTraceHook* hook);
 
     void registerUndoWithTarget_handler(NSObject* target, Handler handler);
     template <class T>
@@ -60,7 +97,7 @@ public:
     bool groupsByEvent() const { return _groupsByEvent; }
     void setGroupsByEvent(bool groupsByEvent) { _groupsByEvent = groupsByEvent; }
 
-    void disableUndoRegistration() { ++_disableCount; }
+    void disableUndoRegistration();
     void enableUndoRegistration();
     bool isUndoRegistrationEnabled() const { return _disableCount == 0; }
 
@@ -100,6 +137,14 @@ private:
     void runGroup(std::vector<Group>& from, bool undoing);
     void trim(std::vector<Group>& stack) const;
     void post(NSString* name);
+    void trace(NSUndoManagerTraceEvent::Kind kind, NSObject* target = nullptr, const Selector* selector = nullptr,
+               NSObject* object = nullptr);
+    // Reports the end of an undo or redo, also one ended by an exception.
+    struct TraceOnExit {
+        NSUndoManager* undoManager;
+        NSUndoManagerTraceEvent::Kind kind;
+        ~TraceOnExit() { undoManager->trace(kind); }
+    };
 
     std::vector<Group> _undoStack;
     std::vector<Group> _redoStack;

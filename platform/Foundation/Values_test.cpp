@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/Foundation/Foundation.h"
+#include "platform/Foundation/TestSupport/TemporaryFolder.h"
 
 TEST(NSData, DescriptionGroupsFourBytes) {
     const uint8_t bytes[] = {0x01, 0x02, 0xAB, 0xFF, 0x10};
@@ -12,6 +13,31 @@ TEST(NSData, DescriptionGroupsFourBytes) {
     data->appendBytes_length(bytes, 2);
     EXPECT_TRUE(data->isEqual(NSData::dataWithBytes_length(bytes, 2)));
     EXPECT_THROW(data->subdataWithRange(NSMakeRange(1, 2)), NSException);
+}
+
+TEST(NSData, ReadsWholeFilesAndNothingElse) {
+    vorn_test::TemporaryFolder folder("data");
+    std::vector<uint8_t> bytes(100'000);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7);
+    Ref<NSString> path = NSString::stringWithUTF8String(folder.path("bytes"));
+    ASSERT_TRUE(make<NSData>(bytes)->writeToFile_options_error(path, 0, nullptr));
+    Ref<NSData> read = NSData::dataWithContentsOfFile(path);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->byteVector(), bytes);
+
+    Ref<NSString> empty = NSString::stringWithUTF8String(folder.path("empty"));
+    ASSERT_TRUE(NSData::data()->writeToFile_options_error(empty, 0, nullptr));
+    ASSERT_TRUE(NSData::dataWithContentsOfFile(empty));
+    EXPECT_EQ(NSData::dataWithContentsOfFile(empty)->length(), 0u);
+    // A file that reports no size still reads to its end.
+    Ref<NSData> status = NSData::dataWithContentsOfFile(NS("/proc/self/status"));
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->view().starts_with("Name:"));
+
+    EXPECT_FALSE(NSData::dataWithContentsOfFile(NSString::stringWithUTF8String(folder.root())));
+    EXPECT_FALSE(NSData::dataWithContentsOfFile(NSString::stringWithUTF8String(folder.path("missing"))));
+    EXPECT_FALSE(NSData::dataWithContentsOfFile(nullptr));
 }
 
 TEST(NSDate, ReferenceDateAndClock) {

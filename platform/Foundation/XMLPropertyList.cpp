@@ -2,7 +2,9 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <unicode/utf16.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 
 #include "platform/Foundation/NSArray.h"
 #include "platform/Foundation/NSData.h"
@@ -87,8 +90,17 @@ std::optional<double> parseDate(std::string_view text) {
     return static_cast<double>(timegm(&parts)) - NSTimeIntervalSince1970;
 }
 
-std::string formatDate(double sinceReferenceDate) {
-    auto seconds = static_cast<time_t>(std::floor(sinceReferenceDate + NSTimeIntervalSince1970));
+// The first and last second of the years 1 to 9999, since 1970: what the reader reads back.
+constexpr double FirstWritableSecond = -62135596800.0;
+constexpr double LastWritableSecond = 253402300799.0;
+
+// "YYYY-MM-DDTHH:MM:SSZ", fractions of a second dropped; none for a date outside the years 1 to
+// 9999 (or not a number at all), which that form cannot hold.
+std::optional<std::string> formatDate(double sinceReferenceDate) {
+    double since1970 = std::floor(sinceReferenceDate) + NSTimeIntervalSince1970;
+    if (!(since1970 >= FirstWritableSecond && since1970 <= LastWritableSecond))
+        return std::nullopt;
+    auto seconds = static_cast<time_t>(since1970);
     std::tm parts{};
     gmtime_r(&seconds, &parts);
     char buffer[64];
@@ -112,13 +124,15 @@ public:
     id read(std::string_view bytes, std::string& reason) {
         static std::once_flag initialized;
         std::call_once(initialized, [] { xmlInitParser(); });
-        if (bytes.size() > static_cast<size_t>(INT32_MAX)) {
+        if (bytes.size() > XMLPropertyListMaximumLength) {
             reason = "property list too large";
             return nullptr;
         }
+        // No limits of the library's on depth or text length: the depth is checked against the
+        // limit both forms share, and a long string or data value is as good as a short one.
         std::unique_ptr<xmlDoc, DocumentDeleter> document(
             xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
-                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+                          XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
         xmlNode* root = document ? xmlDocGetRootElement(document.get()) : nullptr;
         if (!root) {
             reason = "not well-formed XML";
@@ -128,7 +142,7 @@ public:
         if (!named(root, "plist"))
             fail("the root element is not plist");
         else if (xmlNode* element = onlyElement(root))
-            value = parse(element);
+            value = parse(element, 0);
         else
             fail("plist must hold exactly one value");
         if (!value)
@@ -210,9 +224,11 @@ private:
         return fail("bad integer \"" + copy + "\"");
     }
 
-    id parse(xmlNode* element) {
+    id parse(xmlNode* element, unsigned depth) {
+        if (depth > PropertyListMaximumDepth)
+            return fail("collections nested too deeply");
         if (named(element, "dict") || named(element, "array"))
-            return parseCollection(element);
+            return parseCollection(element, depth);
         if (named(element, "true") || named(element, "false")) {
             if (element->children)
                 return fail("true and false are empty elements");
@@ -246,7 +262,7 @@ private:
         return fail(std::string("unknown element ") + reinterpret_cast<const char*>(element->name));
     }
 
-    id parseCollection(xmlNode* element) {
+    id parseCollection(xmlNode* element, unsigned depth) {
         bool dictionary = named(element, "dict");
         std::vector<id> members;
         auto entries = NSMutableDictionary::dictionary();
@@ -265,7 +281,7 @@ private:
                     return fail("key is not UTF-8");
                 continue;
             }
-            id value = parse(child);
+            id value = parse(child, depth + 1);
             if (!value)
                 return nullptr;
             if (dictionary) {
@@ -287,139 +303,236 @@ private:
 
 // ---- Writing ----
 
+// A line's indentation is one tab a level; sizes are counted as if written at level 0, and every
+// line of a value written one level deeper takes one byte more.
+struct Shape {
+    uint64_t bytes;
+    uint64_t lines;
+};
+
+// Sizes stop growing here, far above any length that can be written, so that sums of the sizes
+// of exponentially many copies never overflow.
+constexpr uint64_t SizeCeiling = uint64_t(1) << 62;
+
+uint64_t saturatingSum(uint64_t a, uint64_t b) { return std::min(a + b, SizeCeiling); }
+
+constexpr std::string_view Header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n";
+constexpr std::string_view Footer = "</plist>\n";
+
+// The XML form has no references between objects: a value that the list holds in several places
+// is written in full at each. One pass over the distinct objects first renders each leaf once,
+// finds what cannot be written and adds up the length of the whole text, so a few levels of
+// shared collections are refused at once rather than written until memory runs out.
 class Writer {
 public:
-    explicit Writer(std::string& out) : _out(out) {}
+    // Empty when the list can be written, else why not. The list has passed propertyListProblem,
+    // so the recursion is bounded.
+    std::string check(NSObject* plist) {
+        std::optional<Shape> top = measure(plist);
+        if (top && saturatingSum(Header.size() + Footer.size(), top->bytes) > XMLPropertyListMaximumLength)
+            fail("the XML form of the property list would be longer than a property list can be read from");
+        if (top)
+            _length = Header.size() + Footer.size() + top->bytes;
+        return _reason;
+    }
 
-    bool write(NSObject* plist, std::string& reason) {
-        _out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n";
-        if (!value(plist, 0)) {
-            reason = "a string holds a character that XML cannot carry";
-            return false;
-        }
-        _out += "</plist>\n";
-        return true;
+    // After a successful check.
+    std::string text(NSObject* plist) {
+        std::string out;
+        out.reserve(static_cast<size_t>(_length));
+        out += Header;
+        write(out, plist, 0);
+        out += Footer;
+        return out;
     }
 
 private:
-    void indent(unsigned level) { _out.append(level, '\t'); }
+    std::nullopt_t fail(const std::string& reason) {
+        if (_reason.empty())
+            _reason = reason;
+        return std::nullopt;
+    }
 
-    bool escaped(NSString* string) {
-        for (char16_t c : string->characters()) {
-            if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xFFFE || c == 0xFFFF)
-                return false;
+    // Control characters other than tab, line feed and carriage return, U+FFFE, U+FFFF and lone
+    // surrogates are not XML characters at all. A carriage return is a reference, since readers
+    // turn a literal one into a line feed.
+    std::optional<std::string> escaped(NSString* string) {
+        std::u16string_view characters = string->characters();
+        for (size_t i = 0; i < characters.size(); ++i) {
+            char16_t c = characters[i];
+            if (U16_IS_LEAD(c) && i + 1 < characters.size() && U16_IS_TRAIL(characters[i + 1]))
+                ++i;
+            else if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || U16_IS_SURROGATE(c) || c >= 0xFFFE)
+                return fail("a string holds a character that XML cannot carry");
         }
         std::string utf8 = string->UTF8String();
-        for (char c : utf8) {
-            if (c == '&')
-                _out += "&amp;";
-            else if (c == '<')
-                _out += "&lt;";
-            else if (c == '>')
-                _out += "&gt;";
-            else
-                _out.push_back(c);
+        size_t special = utf8.find_first_of("&<>\r");
+        if (special == std::string::npos)
+            return utf8;
+        std::string text;
+        text.reserve(utf8.size() + utf8.size() / 8);
+        for (size_t runStart = 0;; special = utf8.find_first_of("&<>\r", runStart)) {
+            text.append(utf8, runStart, special == std::string::npos ? std::string::npos : special - runStart);
+            if (special == std::string::npos)
+                return text;
+            switch (utf8[special]) {
+            case '&': text += "&amp;"; break;
+            case '<': text += "&lt;"; break;
+            case '>': text += "&gt;"; break;
+            default: text += "&#13;"; break;
+            }
+            runStart = special + 1;
         }
-        return true;
     }
 
-    bool element(const char* name, NSString* content, unsigned level) {
-        indent(level);
-        _out += std::string("<") + name + ">";
-        if (!escaped(content))
-            return false;
-        _out += std::string("</") + name + ">\n";
-        return true;
+    static std::string element(const char* name, const std::string& content) {
+        return std::string("<") + name + ">" + content + "</" + name + ">\n";
     }
 
-    void element(const char* name, const std::string& content, unsigned level) {
-        indent(level);
-        _out += std::string("<") + name + ">" + content + "</" + name + ">\n";
-    }
-
-    bool value(NSObject* object, unsigned level) {
-        if (auto* string = cast<NSString>(object))
-            return element("string", string, level);
+    // The line of a value that is not a collection, as written at level 0.
+    std::optional<std::string> leafLine(NSObject* object) {
+        if (auto* string = cast<NSString>(object)) {
+            std::optional<std::string> content = escaped(string);
+            return content ? std::optional(element("string", *content)) : std::nullopt;
+        }
         if (auto* number = cast<NSNumber>(object)) {
             char buffer[64];
             switch (number->kind()) {
-            case NSNumber::Kind::Bool:
-                indent(level);
-                _out += number->boolValue() ? "<true/>\n" : "<false/>\n";
-                return true;
+            case NSNumber::Kind::Bool: return number->boolValue() ? "<true/>\n" : "<false/>\n";
             case NSNumber::Kind::Float:
             case NSNumber::Kind::Double: {
                 double real = number->doubleValue();
                 if (std::isnan(real))
-                    std::snprintf(buffer, sizeof buffer, "nan");
-                else if (std::isinf(real))
-                    std::snprintf(buffer, sizeof buffer, real > 0 ? "inf" : "-inf");
-                else
-                    std::snprintf(buffer, sizeof buffer, "%.17g", real);
-                element("real", buffer, level);
-                return true;
+                    return element("real", "nan");
+                if (std::isinf(real))
+                    return element("real", real > 0 ? "inf" : "-inf");
+                std::snprintf(buffer, sizeof buffer, "%.17g", real);
+                return element("real", buffer);
             }
             case NSNumber::Kind::Unsigned:
                 std::snprintf(buffer, sizeof buffer, "%llu", number->unsignedLongLongValue());
-                break;
-            case NSNumber::Kind::Signed: std::snprintf(buffer, sizeof buffer, "%lld", number->longLongValue()); break;
+                return element("integer", buffer);
+            case NSNumber::Kind::Signed:
+                std::snprintf(buffer, sizeof buffer, "%lld", number->longLongValue());
+                return element("integer", buffer);
             }
-            element("integer", buffer, level);
-            return true;
         }
         if (auto* date = cast<NSDate>(object)) {
-            element("date", formatDate(date->timeIntervalSinceReferenceDate()), level);
-            return true;
+            std::optional<std::string> text = formatDate(date->timeIntervalSinceReferenceDate());
+            if (!text)
+                return fail("a date outside the years 1 to 9999 cannot be written in the XML form");
+            return element("date", *text);
         }
-        if (auto* data = cast<NSData>(object)) {
-            element("data", base64Encode(data->byteVector()), level);
-            return true;
-        }
-        if (auto* array = cast<NSArray>(object)) {
-            indent(level);
-            if (array->count() == 0) {
-                _out += "<array/>\n";
-                return true;
-            }
-            _out += "<array>\n";
-            for (const id& member : *array) {
-                if (!value(member, level + 1))
-                    return false;
-            }
-            indent(level);
-            _out += "</array>\n";
-            return true;
-        }
-        auto* dictionary = static_cast<NSDictionary*>(object);
-        indent(level);
-        if (dictionary->count() == 0) {
-            _out += "<dict/>\n";
-            return true;
-        }
-        _out += "<dict>\n";
-        for (const auto& entry : *dictionary) {
-            if (!element("key", static_cast<NSString*>(entry.key.get()), level + 1) || !value(entry.value, level + 1))
-                return false;
-        }
-        indent(level);
-        _out += "</dict>\n";
-        return true;
+        return element("data", base64Encode(static_cast<NSData*>(object)->byteVector()));
     }
 
-    std::string& _out;
+    std::optional<Shape> measure(NSObject* object) {
+        auto* array = cast<NSArray>(object);
+        auto* dictionary = array ? nullptr : cast<NSDictionary>(object);
+        if (!array && !dictionary) {
+            auto [line, added] = _leafLines.try_emplace(object);
+            if (added) {
+                std::optional<std::string> text = leafLine(object);
+                if (!text)
+                    return std::nullopt;
+                line->second = std::move(*text);
+            }
+            return Shape{line->second.size(), 1};
+        }
+        if (auto known = _shapes.find(object); known != _shapes.end())
+            return known->second;
+        Shape shape{array ? std::string_view("<array>\n</array>\n").size() : std::string_view("<dict>\n</dict>\n").size(),
+                    2};
+        auto add = [&shape](Shape member) {
+            shape.bytes = saturatingSum(shape.bytes, saturatingSum(member.bytes, member.lines));
+            shape.lines = saturatingSum(shape.lines, member.lines);
+        };
+        if (array) {
+            if (array->count() == 0)
+                shape = Shape{std::string_view("<array/>\n").size(), 1};
+            for (const id& member : *array) {
+                std::optional<Shape> measured = measure(member);
+                if (!measured)
+                    return std::nullopt;
+                add(*measured);
+            }
+        } else {
+            if (dictionary->count() == 0)
+                shape = Shape{std::string_view("<dict/>\n").size(), 1};
+            for (const auto& entry : *dictionary) {
+                auto [keyLine, added] = _keyLines.try_emplace(entry.key.get());
+                if (added) {
+                    std::optional<std::string> key = escaped(static_cast<NSString*>(entry.key.get()));
+                    if (!key)
+                        return std::nullopt;
+                    keyLine->second = element("key", *key);
+                }
+                add(Shape{keyLine->second.size(), 1});
+                std::optional<Shape> measured = measure(entry.value);
+                if (!measured)
+                    return std::nullopt;
+                add(*measured);
+            }
+        }
+        _shapes.emplace(object, shape);
+        return shape;
+    }
+
+    void write(std::string& out, NSObject* object, unsigned level) {
+        out.append(level, '\t');
+        if (auto* array = cast<NSArray>(object)) {
+            if (array->count() == 0) {
+                out += "<array/>\n";
+                return;
+            }
+            out += "<array>\n";
+            for (const id& member : *array)
+                write(out, member, level + 1);
+            out.append(level, '\t');
+            out += "</array>\n";
+        } else if (auto* dictionary = cast<NSDictionary>(object)) {
+            if (dictionary->count() == 0) {
+                out += "<dict/>\n";
+                return;
+            }
+            out += "<dict>\n";
+            for (const auto& entry : *dictionary) {
+                out.append(level + 1, '\t');
+                out += _keyLines[entry.key.get()];
+                write(out, entry.value, level + 1);
+            }
+            out.append(level, '\t');
+            out += "</dict>\n";
+        } else {
+            out += _leafLines[object];
+        }
+    }
+
+    std::unordered_map<NSObject*, std::string> _leafLines;
+    std::unordered_map<NSObject*, std::string> _keyLines;
+    std::unordered_map<NSObject*, Shape> _shapes;
+    uint64_t _length = 0;
+    std::string _reason;
 };
 
 }  // namespace
 
 id readXMLPropertyList(std::string_view bytes, std::string& reason) { return Reader().read(bytes, reason); }
 
+std::string xmlPropertyListProblem(NSObject* plist) {
+    std::string problem = propertyListProblem(plist);
+    return problem.empty() ? Writer().check(plist) : problem;
+}
+
 bool writeXMLPropertyList(NSObject* plist, std::vector<uint8_t>& bytes, std::string& reason) {
     reason = propertyListProblem(plist);
     if (!reason.empty())
         return false;
-    std::string text;
-    if (!Writer(text).write(plist, reason))
+    Writer writer;
+    reason = writer.check(plist);
+    if (!reason.empty())
         return false;
+    std::string text = writer.text(plist);
     bytes.assign(text.begin(), text.end());
     return true;
 }

@@ -1,0 +1,31 @@
+#pragma once
+// Uniform type identifiers: what the system knows of a type (what it conforms to, its tags, the
+// bundle that declares it). The types are the system's own table (UTTypes.plist beside this
+// file, compiled in), declared by the core-services bundle, followed by the exported and
+// imported declarations of the main bundle's Info.plist, declared by the main bundle; all are
+// read on the first look-up. Identifiers and tags compare without regard to case.
+#include "platform/Foundation/NSArray.h"
+#include "platform/Foundation/NSString.h"
+
+inline NSString* const kUTTagClassFilenameExtension = NS("public.filename-extension");
+inline NSString* const kUTTypeItem = NS("public.item");
+inline NSString* const kUTTypeData = NS("public.data");
+inline NSString* const kUTTypeDirectory = NS("public.directory");
+
+inline NSString* const kUTExportedTypeDeclarationsKey = NS("UTExportedTypeDeclarations");
+inline NSString* const kUTImportedTypeDeclarationsKey = NS("UTImportedTypeDeclarations");
+inline NSString* const kUTTypeIdentifierKey = NS("UTTypeIdentifier");
+inline NSString* const kUTTypeTagSpecificationKey = NS("UTTypeTagSpecification");
+inline NSString* const kUTTypeConformsToKey = NS("UTTypeConformsTo");
+
+// The identifier of the bundle that declares the system's own types.
+inline NSString* const kUTCoreServicesBundleIdentifier = NS("org.vornix.platform.CoreServices");
+
+// Whether the type is the other one or conforms to it, directly or through the types it
+// conforms to.
+bool UTTypeConformsTo(NSString* type, NSString* conformsTo);
+// Every known type that has the tag in the tag class and conforms to the given type (any type
+// for null), in the order of declaration; empty when there is none.
+Ref<NSArray> UTTypeCreateAllIdentifiersForTag(NSString* tagClass, NSString* tag, NSString* conformingToType);
+// The identifier of the bundle that declares the type, or null for a type nobody declares.
+Ref<NSString> UTTypeCopyDeclaringBundleIdentifier(NSString* type);
