@@ -62,16 +62,21 @@ GoldenResult compareWithGolden(CGImageRef picture, const std::string& goldenPath
         result.message = "no golden picture at " + goldenPath + " (VORNIX_UPDATE_GOLDENS=1 writes it)";
         return result;
     }
+    GoldenResult compared = comparePictures(picture, golden.get(), goldenPath, updating() ? "" : diffPath, tolerance);
+    return !compared.matches && updating() ? updated(picture, goldenPath) : compared;
+}
+
+GoldenResult comparePictures(CGImageRef picture, CGImageRef reference, const std::string& what,
+                             const std::string& diffPath, const GoldenTolerance& tolerance) {
+    GoldenResult result;
     size_t width = CGImageGetWidth(picture), height = CGImageGetHeight(picture);
-    if (CGImageGetWidth(golden.get()) != width || CGImageGetHeight(golden.get()) != height) {
-        if (updating())
-            return updated(picture, goldenPath);
-        result.message = "the picture is " + std::to_string(width) + "x" + std::to_string(height) + ", the golden " +
-                         std::to_string(CGImageGetWidth(golden.get())) + "x" +
-                         std::to_string(CGImageGetHeight(golden.get()));
+    if (CGImageGetWidth(reference) != width || CGImageGetHeight(reference) != height) {
+        result.message = "the picture is " + std::to_string(width) + "x" + std::to_string(height) + ", " + what +
+                         " " + std::to_string(CGImageGetWidth(reference)) + "x" +
+                         std::to_string(CGImageGetHeight(reference));
         return result;
     }
-    std::vector<uint8_t> ours = pixelsOf(picture), theirs = pixelsOf(golden.get());
+    std::vector<uint8_t> ours = pixelsOf(picture), theirs = pixelsOf(reference);
     std::vector<uint8_t> diff(ours.size());
     size_t mismatched = 0;
     result.largestDifference = 0;
@@ -93,15 +98,14 @@ GoldenResult compareWithGolden(CGImageRef picture, const std::string& goldenPath
     result.matches = result.mismatchedShare <= tolerance.mismatchedShare;
     if (result.matches)
         return result;
-    if (updating())
-        return updated(picture, goldenPath);
-    Ref<CGDataProvider> provider = CGDataProviderCreateWithCFData(NSData::dataWithBytes_length(diff.data(), NSUIntegerFromSize(diff.size())).get());
+    Ref<CGDataProvider> provider = CGDataProviderCreateWithCFData(
+        NSData::dataWithBytes_length(diff.data(), NSUIntegerFromSize(diff.size())).get());
     Ref<CGImage> diffImage = CGImageCreate(width, height, 8, 32, width * 4, CGColorSpaceCreateDeviceRGB().get(),
                                            kCGImageAlphaPremultipliedLast, provider.get(), nullptr, false,
                                            kCGRenderingIntentDefault);
     bool wrote = !diffPath.empty() && writePNG(diffImage.get(), diffPath);
     result.message = std::to_string(mismatched) + " pixels (" + std::to_string(result.mismatchedShare * 100) +
-                     "%) differ from " + goldenPath + " by more than " + std::to_string(tolerance.channelDifference) +
+                     "%) differ from " + what + " by more than " + std::to_string(tolerance.channelDifference) +
                      " levels, the largest by " + std::to_string(result.largestDifference) +
                      (wrote ? "; the differences are drawn in " + diffPath : "");
     return result;

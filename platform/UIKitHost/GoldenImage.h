@@ -27,5 +27,8 @@ struct GoldenResult {
 
 GoldenResult compareWithGolden(CGImageRef picture, const std::string& goldenPath, const std::string& diffPath,
                                const GoldenTolerance& tolerance = {});
+// The same measure between two pictures; `what` names the reference in the message.
+GoldenResult comparePictures(CGImageRef picture, CGImageRef reference, const std::string& what,
+                             const std::string& diffPath, const GoldenTolerance& tolerance = {});
 
 }  // namespace vorn_host
