@@ -42,16 +42,16 @@ public:
     virtual Ref<NSData> icsData() { return _data; }
 
     // "yyyymmddThhmmss" with an optional sixteenth character ("Z"), read as UTC.
-    static Ref<NSDate> zuluStringAsDate(NSString* text);
+    [[nodiscard]] static Ref<NSDate> zuluStringAsDate(NSString* text);
     // "yyyymmdd", midnight of that day in the current calendar.
-    static Ref<NSDate> dateOnlyStringAsDate(NSString* text);
+    [[nodiscard]] static Ref<NSDate> dateOnlyStringAsDate(NSString* text);
     // "yyyymmddThhmmssZ" in UTC.
-    static Ref<NSString> datetimeAsZuluString(NSDate* date);
+    [[nodiscard]] static Ref<NSString> datetimeAsZuluString(NSDate* date);
     // "yyyymmdd" in the current calendar: the local date.
-    static Ref<NSString> dateAsZuluString(NSDate* date);
+    [[nodiscard]] static Ref<NSString> dateAsZuluString(NSDate* date);
     // A duration ("PT1H30M", "-PT15M", "P1W") as the parts it names; weeks become days and a
     // leading "-" negates every part. Null unless the text starts with "P", "+P" or "-P".
-    static Ref<NSDateComponents> icalDurationAsDateComponents(NSString* text);
+    [[nodiscard]] static Ref<NSDateComponents> icalDurationAsDateComponents(NSString* text);
 
 protected:
     JKWCalObject(NSData* data, size_t start);

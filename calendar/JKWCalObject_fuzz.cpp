@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             reader->modifiers();
             bool fullDay = false;
             reader->valueAsDateIsFullDay(&fullDay);
-            JKWCalObject::icalDurationAsDateComponents(value);
+            (void)JKWCalObject::icalDurationAsDateComponents(value);
             if (key && key->isEqualToString(NS("BEGIN"))) {
                 Ref<JKWCalObjectEntry> entry = reader->subparserForCurrentEntry();
                 Ref<NSData> bytes = entry->icsData();

@@ -29,7 +29,7 @@ public:
     JKWCalRepetition() = default;
 
     // Null for text that is not an acceptable rule.
-    static Ref<JKWCalRepetition> initWithRRule(NSString* text);
+    [[nodiscard]] static Ref<JKWCalRepetition> initWithRRule(NSString* text);
     // The weekdays are JKWCalRepetitionDayOfWeek values; a first weekday outside 0 to 6 means
     // Monday. Null for a frequency outside minutely to yearly, an interval below 1 or a month
     // outside 1 to 12. Month days, weeks or days of the year, set positions, an end and weekdays
@@ -39,6 +39,7 @@ public:
         int32_t frequency, int32_t interval, NSArray* daysOfTheWeek, int32_t firstWeekday, NSArray* daysOfTheMonth,
         NSArray* monthsOfTheYear, NSArray* weeksOfTheYear, NSArray* daysOfTheYear, NSArray* setPositions,
         NSObject* end);
+    [[nodiscard]]
     static Ref<JKWCalRepetition> initWithFrequency_interval_end(int32_t frequency, int32_t interval, NSObject* end);
 
     // The rule's text in canonical order. For a weekly rule with weekdays an unset first
@@ -75,7 +76,7 @@ public:
     // A day of 0 in the answer means the rule has ended.
     JKWRepetitionInstance nextRepetitionInstance(JKWRepetitionInstance instance);
     // Year, month, day, hour and minute in the current calendar; seconds are dropped.
-    static Ref<NSDate> dateForInstance(const JKWRepetitionInstance& instance);
+    [[nodiscard]] static Ref<NSDate> dateForInstance(const JKWRepetitionInstance& instance);
     // The first occurrence whose day is not before the date's, or the ending record. Daily and
     // coarser rules only.
     JKWRepetitionInstance repetitionInstanceAtOrAfterDate(NSDate* date);
@@ -85,7 +86,7 @@ public:
 private:
     static NSArray* _dayAbbreviations();
     static int32_t _indexForWKST(NSString* text);
-    static Ref<NSString> _joinedNumberString(NSArray* numbers);
+    [[nodiscard]] static Ref<NSString> _joinedNumberString(NSArray* numbers);
     bool readRRule(NSString* text);
     void setEndDateFromDay(NSDate* date);
 

@@ -10,8 +10,9 @@ public:
     JKWCalRepetitionDayOfWeek(int32_t dayOfTheWeek, int32_t weekNumber)
         : _dayOfTheWeek(dayOfTheWeek), _weekNumber(weekNumber) {}
 
+    [[nodiscard]]
     static Ref<JKWCalRepetitionDayOfWeek> dayOfWeek(int32_t dayOfTheWeek) { return dayOfWeek_weekNumber(dayOfTheWeek, 0); }
-    static Ref<JKWCalRepetitionDayOfWeek> dayOfWeek_weekNumber(int32_t dayOfTheWeek, int32_t weekNumber) {
+    [[nodiscard]] static Ref<JKWCalRepetitionDayOfWeek> dayOfWeek_weekNumber(int32_t dayOfTheWeek, int32_t weekNumber) {
         return make<JKWCalRepetitionDayOfWeek>(dayOfTheWeek, weekNumber);
     }
 

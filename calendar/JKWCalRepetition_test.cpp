@@ -146,7 +146,7 @@ TEST(JKWCalRepetition, BuildsRulesFromTheEditorsValues) {
 TEST(JKWCalRepetitionDeathTest, RefusesWhatNoCallerPasses) {
     Ref<NSArray> numbered = NSArray::arrayWithObjects({JKWCalRepetitionDayOfWeek::dayOfWeek_weekNumber(1, 2)});
     EXPECT_DEATH(designated(JKWRepetitionFrequencyMonthly, 1, numbered, 1, nullptr), "KZFinishPorting");
-    EXPECT_DEATH(JKWCalRepetition::initWithFrequency_interval_end(3, 1, NS("end")), "KZFinishPorting");
+    EXPECT_DEATH((void)JKWCalRepetition::initWithFrequency_interval_end(3, 1, NS("end")), "KZFinishPorting");
     Ref<JKWCalRepetition> hourly = JKWCalRepetition::initWithRRule(NS("FREQ=HOURLY"));
     hourly->setStartDate(localDate(2015, 1, 1));
     EXPECT_DEATH(hourly->repetitionInstanceAtOrAfterDate(localDate(2015, 2, 1)), "KZFinishPorting");

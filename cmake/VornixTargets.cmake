@@ -19,27 +19,137 @@ function(vornix_collect_sources out_sources out_tests)
   set(${out_tests} ${tests} PARENT_SCOPE)
 endfunction()
 
-# vornix_library(NAME DIRS dir... LINKS lib... [TEST_LINKS lib...] [TEST_LABEL unit|integration])
+# vornix_link_libraries(TARGET PUBLIC|PRIVATE lib...)
+# Our libraries register their classes, property tables and class operations from static
+# initialisers. A linker pulls an archive member only for a symbol someone refers to, so a class
+# named only in a model file or an archive would be missing; every vornix_* library is therefore
+# linked whole. Use this wherever a library, program, test, fuzzer or benchmark links one, and
+# name a library before the libraries it stands on: a whole archive that the linker meets twice
+# defines everything twice.
+function(vornix_link_libraries target scope)
+  set(items)
+  foreach(lib IN LISTS ARGN)
+    if(lib MATCHES "^vornix_")
+      list(APPEND items "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+    else()
+      list(APPEND items ${lib})
+    endif()
+  endforeach()
+  target_link_libraries(${target} ${scope} ${items})
+endfunction()
+
+# Registers a test program with CTest as one entry per test suite, not one per test: each entry
+# is one process, and under AddressSanitizer starting a process costs more than most tests. The
+# suites are listed by the program itself once it has linked (VornixListTestSuites.cmake).
+function(vornix_add_test_suites target)
+  string(REGEX REPLACE "^vornix_(.*)_tests$" "\\1" prefix ${target})
+  set(suites ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${target}> -D PREFIX=${prefix} -D OUTPUT=${suites}
+            -P ${PROJECT_SOURCE_DIR}/cmake/VornixListTestSuites.cmake
+    BYPRODUCTS ${suites}
+    VERBATIM)
+  # Before the program is built there is nothing to list: say so rather than run no test.
+  file(WRITE ${include}
+    "if(EXISTS [=[${suites}]=])\n"
+    "  include([=[${suites}]=])\n"
+    "else()\n"
+    "  add_test([=[${target}_NOT_BUILT]=] [=[${target}_NOT_BUILT]=])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
+endfunction()
+
+# vornix_library(NAME DIRS dir... LINKS lib... [TEST_LINKS lib...] [THREADED_TESTS file...])
+# THREADED_TESTS names the test files, relative to the library's folder, whose tests start
+# threads; the tsan preset builds them alone into one ThreadSanitizer program.
 function(vornix_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;LINKS;TEST_LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;LINKS;TEST_LINKS;THREADED_TESTS" ${ARGN})
   vornix_collect_sources(sources tests ${ARG_DIRS})
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  vornix_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  set_property(GLOBAL PROPERTY VORNIX_LINKS_${name} ${ARG_LINKS})
+  vornix_precompile_headers(${name})
+  if(VORNIX_THREAD_SANITIZER AND ARG_THREADED_TESTS)
+    list(TRANSFORM ARG_THREADED_TESTS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    set_property(GLOBAL APPEND PROPERTY VORNIX_THREADED_TEST_SOURCES ${ARG_THREADED_TESTS})
+    set_property(GLOBAL APPEND PROPERTY VORNIX_THREADED_TEST_LIBRARIES ${name} ${ARG_TEST_LINKS})
+  endif()
   if(VORNIX_TESTS AND tests)
     add_executable(${name}_tests ${tests}
       ${PROJECT_SOURCE_DIR}/platform/Foundation/TestSupport/PrivateApplicationContainer.cpp)
-    target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_LINKS} GTest::gtest GTest::gtest_main)
+    vornix_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_LINKS} GTest::gtest GTest::gtest_main)
     target_compile_definitions(${name}_tests PRIVATE VORNIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-    # Tests whose name ends in _Integration start an outside process (a tool, a server, python3).
-    gtest_discover_tests(${name}_tests
-      TEST_FILTER "-*_Integration*"
-      PROPERTIES LABELS unit
-      DISCOVERY_TIMEOUT 60)
-    gtest_discover_tests(${name}_tests
-      TEST_FILTER "*_Integration*"
-      TEST_SUFFIX " [integration]"
-      PROPERTIES LABELS integration
-      DISCOVERY_TIMEOUT 60)
+    vornix_precompile_headers(${name}_tests <gtest/gtest.h>)
+    vornix_add_test_suites(${name}_tests)
+    vornix_class_registration_test(${name} ${sources})
   endif()
+endfunction()
+
+# A program that links the library alone and refers to none of its classes, and finds each class
+# that the library's sources define by name: proof that registration does not depend on what the
+# linker happens to keep.
+function(vornix_class_registration_test name)
+  set(classes)
+  foreach(source IN LISTS ARGN)
+    file(STRINGS ${source} definitions REGEX "^VORN_DEFINE_CLASS\\(")
+    foreach(definition IN LISTS definitions)
+      string(REGEX REPLACE "^VORN_DEFINE_CLASS\\(([A-Za-z0-9_]+),.*$" "\\1" class "${definition}")
+      list(APPEND classes ${class})
+    endforeach()
+  endforeach()
+  if(NOT classes)
+    return()
+  endif()
+  list(JOIN classes "," joined)
+  set(target ${name}_class_registration)
+  add_executable(${target} ${PROJECT_SOURCE_DIR}/platform/Foundation/TestSupport/ClassRegistration_check.cpp)
+  vornix_link_libraries(${target} PRIVATE ${name} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${target} PRIVATE VORNIX_DEFINED_CLASSES="${joined}")
+  string(REGEX REPLACE "^vornix_" "" prefix ${name})
+  add_test(NAME ${prefix}.ClassRegistration COMMAND ${target})
+  set_tests_properties(${prefix}.ClassRegistration PROPERTIES LABELS unit)
+endfunction()
+
+# The headers nearly every source includes, parsed once per target instead of once per file:
+# the standard library's containers and the platform's base classes.
+function(vornix_precompile_headers target)
+  target_precompile_headers(${target} PRIVATE
+    <algorithm> <atomic> <functional> <map> <memory> <mutex> <string> <string_view> <vector>
+    ${ARGN}
+    "${PROJECT_SOURCE_DIR}/platform/Foundation/Foundation.h")
+endfunction()
+
+# The tsan preset's one program: the test files that libraries list as THREADED_TESTS, linked
+# with those libraries and built with ThreadSanitizer; suites that start an outside process are
+# left out when it runs.
+function(vornix_threaded_tests)
+  get_property(sources GLOBAL PROPERTY VORNIX_THREADED_TEST_SOURCES)
+  get_property(libraries GLOBAL PROPERTY VORNIX_THREADED_TEST_LIBRARIES)
+  list(REMOVE_DUPLICATES libraries)
+  # Name only the libraries that none of the others stands on: the rest come with them, once and
+  # in order, where naming them here too would put one whole archive on the line twice.
+  set(beneath)
+  set(pending ${libraries})
+  while(pending)
+    list(POP_FRONT pending library)
+    get_property(links GLOBAL PROPERTY VORNIX_LINKS_${library})
+    list(FILTER links INCLUDE REGEX "^vornix_")
+    foreach(link IN LISTS links)
+      if(NOT link IN_LIST beneath)
+        list(APPEND beneath ${link})
+        list(APPEND pending ${link})
+      endif()
+    endforeach()
+  endwhile()
+  if(beneath)
+    list(REMOVE_ITEM libraries ${beneath})
+  endif()
+  add_executable(vornix_threaded_tests ${sources}
+    ${PROJECT_SOURCE_DIR}/platform/Foundation/TestSupport/PrivateApplicationContainer.cpp)
+  vornix_link_libraries(vornix_threaded_tests PRIVATE ${libraries} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(vornix_threaded_tests PRIVATE VORNIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  vornix_precompile_headers(vornix_threaded_tests <gtest/gtest.h>)
+  vornix_add_test_suites(vornix_threaded_tests)
 endfunction()

@@ -40,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto text = make<NSString>(units);
 
     Ref<NSString> decoded = NSString_TQURLEncoding::decodeURLString(text);
-    NSString_TQURLEncoding::decodeURLString_encoding(text, TQDeferredCFStringEncoding);
-    NSString_TQURLEncoding::decodeURLString_encoding(text, kCFStringEncodingWindowsLatin1);
+    (void)NSString_TQURLEncoding::decodeURLString_encoding(text, TQDeferredCFStringEncoding);
+    (void)NSString_TQURLEncoding::decodeURLString_encoding(text, kCFStringEncodingWindowsLatin1);
     dataUsingCFEncoding_allowLossyConversion_hexEscapes(text, kCFStringEncodingUTF8, true, NS("%"));
     fullyEncodeAsIURIReference(text);
 

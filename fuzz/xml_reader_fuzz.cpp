@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 3: moved = reader->copyUTF8ElementData(nullptr) != nullptr; break;
         case 4: moved = reader->readBoolContentsOfElement_defaultValue_error(&value, false, nullptr); break;
         default:
-            reader->copyAttributes_error(&attributes, nullptr);
-            reader->copyNamespaceDeclarations_error(&attributes, nullptr);
+            (void)reader->copyAttributes_error(&attributes, nullptr);
+            (void)reader->copyNamespaceDeclarations_error(&attributes, nullptr);
             moved = reader->skipCurrentElement(nullptr);
             break;
         }

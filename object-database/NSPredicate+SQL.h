@@ -13,5 +13,5 @@ class VYVEntity;
 // The always-true predicate appends "1=1", the always-false one "1=0"; compound and comparison
 // predicates translate by their own kind. A failure (code 5, "Unable to create SQL query.")
 // leaves the text and constants partly written: the caller drops them.
-bool _appendSQL_entity_constants_error(NSPredicate* predicate, NSMutableString* sql, VYVEntity* entity,
+[[nodiscard]] bool _appendSQL_entity_constants_error(NSPredicate* predicate, NSMutableString* sql, VYVEntity* entity,
                                        NSMutableArray* constants, Ref<NSError>* outError);

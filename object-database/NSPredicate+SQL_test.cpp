@@ -200,7 +200,7 @@ TEST_F(PredicateSQLTest, RefusesWhatHasNoSQLForm) {
         EXPECT_EQ(translation.reason, c.reason);
     }
     auto sql = NSMutableString::string();
-    EXPECT_THROW(_appendSQL_entity_constants_error(VYVKeyPathCompareToValue(NS("rank"), NSLessThanPredicateOperatorType, nullptr),
+    EXPECT_THROW((void)_appendSQL_entity_constants_error(VYVKeyPathCompareToValue(NS("rank"), NSLessThanPredicateOperatorType, nullptr),
                                                    sql, taskEntity, NSMutableArray::array(), nullptr),
                  NSException);
 }

@@ -29,8 +29,9 @@ public:
     // Reads an "attribute" element's attributes ("name", "type", "optional", "transient",
     // "primary", "default"); null with the model-load error on failure.
     // Reads the "attribute" element the cursor has open.
+    [[nodiscard]]
     Ref<VYVAttribute> initWithCursor_entity_error(TQXMLCursor* cursor, VYVEntity* entity, Ref<NSError>* outError);
-    Ref<VYVAttribute> initWithXMLAttributes_entity_error(NSDictionary* attributes, VYVEntity* entity,
+    [[nodiscard]] Ref<VYVAttribute> initWithXMLAttributes_entity_error(NSDictionary* attributes, VYVEntity* entity,
                                                          Ref<NSError>* outError);
 
     int32_t type() const { return _type; }

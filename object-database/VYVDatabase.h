@@ -37,7 +37,7 @@ public:
     bool isFreshlyCreated() const { return _isFreshlyCreated; }
 
     // Opens the file (creating it with the schema when missing, else loading its metadata).
-    bool connectToURL_error(NSURL* url, Ref<NSError>* outError);
+    [[nodiscard]] bool connectToURL_error(NSURL* url, Ref<NSError>* outError);
     bool disconnect(Ref<NSError>* outError);
     // Called by the editing context after every successful save.
     void didSave() { _isFreshlyCreated = false; }
@@ -50,14 +50,15 @@ public:
     void setMetadata_forKey(NSObject* value, NSString* key);
     // Deletes the key's row at once, outside any save; the saved dictionary in memory keeps the
     // old value until the next connect.
-    bool deleteCommittedMetadataForKey_error(NSString* key, Ref<NSError>* outError);
+    [[nodiscard]] bool deleteCommittedMetadataForKey_error(NSString* key, Ref<NSError>* outError);
     // Counts the saved rows of the entity that match the predicate (all without one).
-    bool fetchCommittedRowCount_fromEntity_matchingPredicate_error(uint64_t* outCount, VYVEntity* entity,
+    [[nodiscard]] bool fetchCommittedRowCount_fromEntity_matchingPredicate_error(uint64_t* outCount, VYVEntity* entity,
                                                                    NSPredicate* predicate, Ref<NSError>* outError);
     // Runs one statement to its end, ignoring its rows.
-    bool executeSQLWithoutResults_error(NSString* sql, Ref<NSError>* outError);
+    [[nodiscard]] bool executeSQLWithoutResults_error(NSString* sql, Ref<NSError>* outError);
     // The same with the values bound to the statement's "?" slots in order, as predicate
     // constants are; values from outside must come this way, never inside the text.
+    [[nodiscard]]
     bool executeSQLWithoutResults_bindings_error(NSString* sql, NSArray* bindings, Ref<NSError>* outError);
 
     // For the editing context and the statement layer.
@@ -76,7 +77,7 @@ public:
     void _setCachedStatement_forKey(VYVSQLStatement* statement, NSObject* key);
     // The cached select of the destination primary keys whose inverse foreign key equals the
     // value bound to slot 1.
-    Ref<VYVSQLStatement> _queryForDestinationPrimaryKeysByDestinationForeignKeyStatement_error(
+    [[nodiscard]] Ref<VYVSQLStatement> _queryForDestinationPrimaryKeysByDestinationForeignKeyStatement_error(
         VYVRelationship* relationship, Ref<NSError>* outError);
     bool _setupNewDatabase(Ref<NSError>* outError);
     bool _populateCachedMetadata(Ref<NSError>* outError);

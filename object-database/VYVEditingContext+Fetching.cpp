@@ -291,7 +291,8 @@ Ref<NSMutableSet> VYVEditingContextFetchToManyRelationship(VYVEditingContext* co
             id key;
             if (!VYVColumnValueOfType(sqlite, row, 0, &key, rows.entity->primaryKeyAttribute()->type(), outError))
                 return false;
-            VYVObject* destination = VYVEditingContextObjectOrFaultForID(rows.context, make<VYVObjectID>(rows.entity, key));
+            Ref<VYVObject> destination =
+                VYVEditingContextObjectOrFaultForID(rows.context, make<VYVObjectID>(rows.entity, key));
             if (!rows.context->isDeleted(destination) && !rows.context->isInserted(destination))
                 rows.destinations->addObject(destination);
             return true;

@@ -121,7 +121,7 @@ TEST_F(VYVFetchTest, AnObjectIsAnsweredOnceWhileUndoBringsItBack) {
 TEST_F(VYVFetchTest, FaultsFillOnFirstTouchOrFailCleanly) {
     Ref<VYVEditingContext> other = savedTasks();
     Ref<VYVObjectID> aID = make<VYVObjectID>(entity("Task"), NS("a"));
-    VYVObject* a = VYVEditingContextObjectOrFaultForID(other, aID);
+    Ref<VYVObject> a = VYVEditingContextObjectOrFaultForID(other, aID);
     EXPECT_TRUE(a->isFault());
     EXPECT_EQ(other->fetchObjectWithObjectID_error(aID, nullptr), a) << "a registered fault is answered unfilled";
     EXPECT_TRUE(a->isFault());
@@ -130,7 +130,7 @@ TEST_F(VYVFetchTest, FaultsFillOnFirstTouchOrFailCleanly) {
     EXPECT_FALSE(a->isFault());
 
     // A fault whose row went away cannot be filled, and stays a fault.
-    VYVObject* b = VYVEditingContextObjectOrFaultForID(other, make<VYVObjectID>(entity("Task"), NS("b")));
+    Ref<VYVObject> b = VYVEditingContextObjectOrFaultForID(other, make<VYVObjectID>(entity("Task"), NS("b")));
     ASSERT_TRUE(other->database()->executeSQLWithoutResults_error(NS("DELETE FROM Task WHERE persistentIdentifier = 'b'"), nullptr));
     try {
         b->valueForKey(NS("rank"));
@@ -143,7 +143,7 @@ TEST_F(VYVFetchTest, FaultsFillOnFirstTouchOrFailCleanly) {
 
     // Without a connection the report names the key and the query's SQL.
     Ref<VYVEditingContext> unconnected = make<VYVEditingContext>()->initWithDatabase(make<VYVDatabase>(model));
-    VYVObject* c = VYVEditingContextObjectOrFaultForID(unconnected, make<VYVObjectID>(entity("Task"), NS("c")));
+    Ref<VYVObject> c = VYVEditingContextObjectOrFaultForID(unconnected, make<VYVObjectID>(entity("Task"), NS("c")));
     try {
         c->valueForKey(NS("rank"));
         ADD_FAILURE() << "no exception";
@@ -164,7 +164,7 @@ TEST_F(VYVFetchTest, ToManyRelationshipsLoadTheirKeysAsFaultsAndSeeUnsavedInsert
     Ref<NSMutableArray> folders = fetch(other, "Folder");
     auto* f = static_cast<VYVObject*>(folders->objectAtIndex(0));
     EXPECT_TRUE(f->hasFaultForRelationshipNamed(NS("projects")));
-    VYVObject* d = VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(NS("Task"), other,
+    Ref<VYVObject> d = VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(NS("Task"), other,
                                                                                                         NS("d"));
     d->setValue_forKey(f, NS("folder"));
     Ref<NSSet> projects = cast<NSSet>(f->valueForKey(NS("projects")));

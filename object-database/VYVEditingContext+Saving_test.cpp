@@ -20,10 +20,10 @@ using namespace vorn_test;
 namespace {
 
 // A task whose save hooks a test can script.
-class HookTask : public VYVObject {
-    VORN_DECLARE_CLASS(HookTask)
+class TestHookTask : public VYVObject {
+    VORN_DECLARE_CLASS(TestHookTask)
 public:
-    static inline std::function<void(HookTask*)> onWillUpdate;
+    static inline std::function<void(TestHookTask*)> onWillUpdate;
     static inline int willUpdateCalls = 0;
     void willUpdate() override {
         VYVObject::willUpdate();
@@ -32,7 +32,7 @@ public:
             onWillUpdate(this);
     }
 };
-VORN_DEFINE_CLASS(HookTask, VYVObject)
+VORN_DEFINE_CLASS(TestHookTask, VYVObject)
 
 std::string fileContents(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -42,12 +42,12 @@ std::string fileContents(const std::string& path) {
 class VYVSaveTest : public VYVContextTest {
 protected:
     void SetUp() override {
-        HookTask::onWillUpdate = nullptr;
-        HookTask::willUpdateCalls = 0;
-        open(editingSpecs("HookTask"));
+        TestHookTask::onWillUpdate = nullptr;
+        TestHookTask::willUpdateCalls = 0;
+        open(editingSpecs("TestHookTask"));
     }
     void TearDown() override {
-        HookTask::onWillUpdate = nullptr;
+        TestHookTask::onWillUpdate = nullptr;
         VYVContextTest::TearDown();
     }
     VYVObject* object(const char* entityName, const char* key) {
@@ -78,14 +78,14 @@ TEST_F(VYVSaveTest, WillSaveCyclesRunUntilTheHooksMakeNoMoreChanges) {
     insert("Task", "b");
     ASSERT_TRUE(save());
     Ref<NSDate> seenDate;
-    HookTask::onWillUpdate = [&](HookTask* task) {
+    TestHookTask::onWillUpdate = [&](TestHookTask* task) {
         seenDate = context->saveDate();
         if (keyOf(task) == "a")
             VYVSetValueIfChanged(object("Task", "b"), NS("name"), NS("set by a"), nullptr);
     };
     object("Task", "a")->setValue_forKey(NS("edited"), NS("name"));
     ASSERT_TRUE(save());
-    EXPECT_EQ(HookTask::willUpdateCalls, 3) << "a in the first cycle, a and b in the second";
+    EXPECT_EQ(TestHookTask::willUpdateCalls, 3) << "a in the first cycle, a and b in the second";
     ASSERT_TRUE(seenDate);
     EXPECT_EQ(seenDate->timeIntervalSinceReferenceDate(), 1000);
     EXPECT_EQ(context->saveDate(), nullptr);
@@ -95,20 +95,20 @@ TEST_F(VYVSaveTest, WillSaveCyclesRunUntilTheHooksMakeNoMoreChanges) {
 TEST_F(VYVSaveTest, HooksThatNeverSettleOrRaiseFailTheSave) {
     insert("Task", "a");
     ASSERT_TRUE(save());
-    HookTask::onWillUpdate = [](HookTask* task) {
-        task->setValue_forKey(NSNumber::numberWithInt(HookTask::willUpdateCalls), NS("rank"));
+    TestHookTask::onWillUpdate = [](TestHookTask* task) {
+        task->setValue_forKey(NSNumber::numberWithInt(TestHookTask::willUpdateCalls), NS("rank"));
     };
     object("Task", "a")->setValue_forKey(NS("edited"), NS("name"));
     expectFailedSaveChangesNothing(VYVSaveError, "Tried 100 times to settle -willSave, but edits kept being made.");
-    EXPECT_EQ(HookTask::willUpdateCalls, 101);
+    EXPECT_EQ(TestHookTask::willUpdateCalls, 101);
 
-    HookTask::onWillUpdate = [](HookTask*) { NSException::raise(NSGenericException, NS("boom")); };
+    TestHookTask::onWillUpdate = [](TestHookTask*) { NSException::raise(NSGenericException, NS("boom")); };
     expectFailedSaveChangesNothing(VYVSaveError, "Exception raised while sending -willSave: boom");
     EXPECT_FALSE(context->isSendingWillSave());
 
     // Any other exception goes on to the caller, and the save leaves nothing of itself behind.
     bool sendingInHook = false;
-    HookTask::onWillUpdate = [&](HookTask*) {
+    TestHookTask::onWillUpdate = [&](TestHookTask*) {
         sendingInHook = context->isSendingWillSave();
         throw std::runtime_error("not the platform's");
     };
@@ -119,7 +119,7 @@ TEST_F(VYVSaveTest, HooksThatNeverSettleOrRaiseFailTheSave) {
     EXPECT_FALSE(context->isValidatingAndWritingChanges());
     EXPECT_EQ(context->saveDate(), nullptr);
     EXPECT_EQ(fileContents(folder.path("cache.db")), before);
-    HookTask::onWillUpdate = nullptr;
+    TestHookTask::onWillUpdate = nullptr;
     ASSERT_TRUE(save());
     EXPECT_EQ(column("Task", "name"), std::vector<std::string>{"edited"});
 }

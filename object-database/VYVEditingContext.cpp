@@ -520,7 +520,7 @@ Ref<NSMutableDictionary> VYVEditingContext::debugDictionary() {
     return dictionary;
 }
 
-VYVObject* VYVEditingContextObjectOrFaultForID(VYVEditingContext* context, VYVObjectID* objectID) {
+Ref<VYVObject> VYVEditingContextObjectOrFaultForID(VYVEditingContext* context, VYVObjectID* objectID) {
     if (VYVObject* registered = context->objectRegisteredForID(objectID))
         return registered;
     Ref<VYVObject> fault = cast<VYVObject>(objectID->entity()->instanceClass()->createInstance());

@@ -84,7 +84,7 @@ public:
     NSArray* _committedPropertySnapshotForObjectID(VYVObjectID* objectID) const;
     // Deletes the object and what its delete rules reach; false, changing nothing, when a deny
     // rule refuses.
-    bool deleteObject_error(VYVObject* object, Ref<NSError>* outError);
+    [[nodiscard]] bool deleteObject_error(VYVObject* object, Ref<NSError>* outError);
     // False when nothing was recorded since the last processing.
     virtual bool processPendingChanges();
     void _undoGroupStarterHack() {}
@@ -98,7 +98,7 @@ public:
     bool shouldSetSaveDates() const { return !_avoidSettingSaveDates; }
     // The date of the save under way; null outside a save.
     NSDate* saveDate() const { return _saveDate; }
-    virtual bool saveWithDate_error(NSDate* date, Ref<NSError>* outError);
+    [[nodiscard]] virtual bool saveWithDate_error(NSDate* date, Ref<NSError>* outError);
     bool _sendWillSave(Ref<NSError>* outError);
     // True while the will-save hooks run, and while a save validates and writes.
     bool isSendingWillSave() const { return _isSendingWillSave; }
@@ -107,7 +107,7 @@ public:
     bool _writeProcessedEdits(Ref<NSError>* outError);
 
     // Fetching.
-    Ref<NSMutableArray> executeFetchRequest_error(VYVFetchRequest* request, Ref<NSError>* outError);
+    [[nodiscard]] Ref<NSMutableArray> executeFetchRequest_error(VYVFetchRequest* request, Ref<NSError>* outError);
     // The object; NSNull when no such object exists; null when the identity has no entity or the
     // fetch fails.
     id fetchObjectWithObjectID_error(VYVObjectID* objectID, Ref<NSError>* outError);
@@ -115,7 +115,7 @@ public:
     Ref<NSMutableDictionary> debugDictionary() override;
 
 private:
-    friend VYVObject* VYVEditingContextObjectOrFaultForID(VYVEditingContext* context, VYVObjectID* objectID);
+    friend Ref<VYVObject> VYVEditingContextObjectOrFaultForID(VYVEditingContext* context, VYVObjectID* objectID);
     friend void VYVEditingContextMergeUnsavedChanges(VYVEditingContext* context, NSMutableArray* result,
                                                      VYVEntity* entity, NSPredicate* predicate);
     friend void VYVEditingContextFillFault(VYVEditingContext* context, VYVObject* object);
@@ -165,7 +165,7 @@ private:
 };
 
 // The registered object of the identity, or a new registered fault of its entity's class.
-VYVObject* VYVEditingContextObjectOrFaultForID(VYVEditingContext* context, VYVObjectID* objectID);
+Ref<VYVObject> VYVEditingContextObjectOrFaultForID(VYVEditingContext* context, VYVObjectID* objectID);
 // The user information of a change or save notification for the three sets, each possibly null.
 Ref<NSDictionary> VYVEditingContextMakeChangeUserInfo(VYVEditingContext* context, NSSet* inserted, NSSet* updated,
                                                       NSSet* deleted);

@@ -36,7 +36,7 @@ protected:
 TEST_F(VYVEditingContextTest, InsertionThroughTheEntityNeedsAKnownEntity) {
     EXPECT_EQ(VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext(NS("Nothing"), context), nullptr);
     EXPECT_FALSE(context->hasChanges());
-    VYVObject* made = VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext(NS("Task"), context);
+    Ref<VYVObject> made = VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext(NS("Task"), context);
     ASSERT_TRUE(made);
     EXPECT_EQ(static_cast<NSString*>(made->objectID()->primaryKey())->length(), 11u) << "a generated identifier";
     EXPECT_EQ(context->objectRegisteredForID(made->objectID()), made);

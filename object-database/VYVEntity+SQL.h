@@ -9,15 +9,18 @@ class VYVObject;
 class VYVSQLStatement;
 
 // "create table Entity (column type [NOT NULL] [PRIMARY KEY], ...)"
-bool _createSchemaInDatabase_error(VYVEntity* entity, VYVDatabase* database, Ref<NSError>* outError);
+[[nodiscard]] bool _createSchemaInDatabase_error(VYVEntity* entity, VYVDatabase* database, Ref<NSError>* outError);
 // One index "Entity_relationship" per to-one relationship, from the last column to the first.
-bool _createIndexesInDatabase_error(VYVEntity* entity, VYVDatabase* database, Ref<NSError>* outError);
+[[nodiscard]] bool _createIndexesInDatabase_error(VYVEntity* entity, VYVDatabase* database, Ref<NSError>* outError);
 
 // The object's row: every column bound by position, the primary key last for an update.
+[[nodiscard]]
 bool _writeInsert_database_object_error(VYVEntity* entity, sqlite3* sqlite, VYVDatabase* database, VYVObject* object,
                                         Ref<NSError>* outError);
+[[nodiscard]]
 bool _writeUpdate_database_object_error(VYVEntity* entity, sqlite3* sqlite, VYVDatabase* database, VYVObject* object,
                                         Ref<NSError>* outError);
+[[nodiscard]]
 bool _writeDelete_database_object_error(VYVEntity* entity, sqlite3* sqlite, VYVDatabase* database, VYVObject* object,
                                         Ref<NSError>* outError);
 

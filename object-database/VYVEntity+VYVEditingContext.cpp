@@ -10,7 +10,7 @@ VYVEntity* VYVEntity_VYVEditingContext::entityForName_inEditingContext(NSString*
     return context->database()->model()->entityNamed(name);
 }
 
-VYVObject* VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(
+Ref<VYVObject> VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(
     NSString* name, VYVEditingContext* context, NSObject* primaryKey) {
     VYVEntity* entity = entityForName_inEditingContext(name, context);
     if (!entity)

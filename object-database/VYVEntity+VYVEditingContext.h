@@ -11,10 +11,11 @@ struct VYVEntity_VYVEditingContext {
     static VYVEntity* entityForName_inEditingContext(NSString* name, VYVEditingContext* context);
     // A new object of the entity's instance class, inserted into the context, which keeps it; a
     // missing key is generated. Null, inserting nothing, for an unknown entity.
-    static VYVObject* insertNewObjectForEntityForName_inEditingContext_primaryKey(NSString* name,
+    [[nodiscard]] static Ref<VYVObject> insertNewObjectForEntityForName_inEditingContext_primaryKey(NSString* name,
                                                                                  VYVEditingContext* context,
                                                                                  NSObject* primaryKey);
-    static VYVObject* insertNewObjectForEntityForName_inEditingContext(NSString* name, VYVEditingContext* context) {
+    [[nodiscard]]
+    static Ref<VYVObject> insertNewObjectForEntityForName_inEditingContext(NSString* name, VYVEditingContext* context) {
         return insertNewObjectForEntityForName_inEditingContext_primaryKey(name, context, nullptr);
     }
 };

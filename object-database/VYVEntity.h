@@ -21,16 +21,18 @@ public:
     // Reads the "entity" element the cursor has open: its own attributes, then its "attribute"
     // children, then the "relationship" children after the last attribute (one standing before
     // or between attributes is not read). Fails with the model-load error.
+    [[nodiscard]]
     Ref<VYVEntity> initWithCursor_model_error(TQXMLCursor* cursor, VYVModel* model, Ref<NSError>* outError);
 
     // The reading steps, in the order the reader runs them; each fails with the model-load
     // error. First the "entity" element's own attributes ("name", "class"), which must name a
     // persistent-object class.
+    [[nodiscard]]
     Ref<VYVEntity> initWithXMLAttributes_model_error(NSDictionary* attributes, VYVModel* model, Ref<NSError>* outError);
-    bool addAttribute_error(VYVAttribute* attribute, Ref<NSError>* outError);
+    [[nodiscard]] bool addAttribute_error(VYVAttribute* attribute, Ref<NSError>* outError);
     // After the last attribute: there must be one primary key, a string without a default.
-    bool checkPrimaryKey_error(Ref<NSError>* outError);
-    bool addRelationship_error(VYVRelationship* relationship, Ref<NSError>* outError);
+    [[nodiscard]] bool checkPrimaryKey_error(Ref<NSError>* outError);
+    [[nodiscard]] bool addRelationship_error(VYVRelationship* relationship, Ref<NSError>* outError);
     // After the last relationship: sorts the properties by name and freezes the tables.
     void finishReading();
     // Once every entity is read: resolves the relationships, builds the column and snapshot

@@ -4,4 +4,4 @@
 class VYVDatabase;
 
 // Every entity's table, then every entity's indexes; the first failure stops.
-bool _createSchemaInDatabase_error(VYVModel* model, VYVDatabase* database, Ref<NSError>* outError);
+[[nodiscard]] bool _createSchemaInDatabase_error(VYVModel* model, VYVDatabase* database, Ref<NSError>* outError);

@@ -19,9 +19,8 @@ NSString* VYVModel::internName(NSString* name) {
         return nullptr;
     if (auto* interned = static_cast<NSString*>(names->member(name)))
         return interned;
-    id registered = name->copy();
-    names->addObject(registered);
-    return static_cast<NSString*>(registered.get());
+    names->addObject(name->copy());
+    return static_cast<NSString*>(names->member(name));
 }
 
 Ref<VYVModel> VYVModel::initWithContentsOfFile_error(NSString* path, Ref<NSError>* outError) {

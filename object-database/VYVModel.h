@@ -23,7 +23,7 @@ public:
 
     // Reads the model file (an XML document read with the "ignore" whitespace behaviour); fails
     // with the model-load error, whose reason says what is wrong.
-    Ref<VYVModel> initWithContentsOfFile_error(NSString* path, Ref<NSError>* outError);
+    [[nodiscard]] Ref<VYVModel> initWithContentsOfFile_error(NSString* path, Ref<NSError>* outError);
 
     NSString* path() const { return _path; }
     NSDictionary* entitiesByName() const { return _entitiesByName; }
@@ -32,8 +32,8 @@ public:
     // Reading steps, shared with models built in code: the path for messages, each entity as
     // it is read (a reserved or repeated name fails), then the finalization of every entity.
     void setPath(NSString* path);
-    bool addEntity_error(VYVEntity* entity, Ref<NSError>* outError);
-    bool finishLoading_error(Ref<NSError>* outError);
+    [[nodiscard]] bool addEntity_error(VYVEntity* entity, Ref<NSError>* outError);
+    [[nodiscard]] bool finishLoading_error(Ref<NSError>* outError);
 
     Ref<NSMutableDictionary> debugDictionary() override;
 

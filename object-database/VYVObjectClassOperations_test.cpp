@@ -12,18 +12,18 @@ namespace {
 
 // One class adds "rank" to its derived names, one only to its non-date-modifying names, and a
 // subclass of the first registers nothing of its own.
-class RankedObject : public VYVObject {
-    VORN_DECLARE_CLASS(RankedObject)
+class TestRankedObject : public VYVObject {
+    VORN_DECLARE_CLASS(TestRankedObject)
 };
-class DatelessRankObject : public VYVObject {
-    VORN_DECLARE_CLASS(DatelessRankObject)
+class TestDatelessRankObject : public VYVObject {
+    VORN_DECLARE_CLASS(TestDatelessRankObject)
 };
-class RankedSubobject : public RankedObject {
-    VORN_DECLARE_CLASS(RankedSubobject)
+class TestRankedSubobject : public TestRankedObject {
+    VORN_DECLARE_CLASS(TestRankedSubobject)
 };
-VORN_DEFINE_CLASS(RankedObject, VYVObject)
-VORN_DEFINE_CLASS(DatelessRankObject, VYVObject)
-VORN_DEFINE_CLASS(RankedSubobject, RankedObject)
+VORN_DEFINE_CLASS(TestRankedObject, VYVObject)
+VORN_DEFINE_CLASS(TestDatelessRankObject, VYVObject)
+VORN_DEFINE_CLASS(TestRankedSubobject, TestRankedObject)
 
 class RankedOperations : public VYVObjectClassOperations {
     void addDerivedPropertyNames_withEntity(NSMutableSet* names, VYVEntity* entity) override {
@@ -37,8 +37,8 @@ class DatelessRankOperations : public VYVObjectClassOperations {
         names->addObject(NS("rank"));
     }
 };
-VYV_CLASS_OPERATIONS(RankedObject, RankedOperations)
-VYV_CLASS_OPERATIONS(DatelessRankObject, DatelessRankOperations)
+VYV_CLASS_OPERATIONS(TestRankedObject, RankedOperations)
+VYV_CLASS_OPERATIONS(TestDatelessRankObject, DatelessRankOperations)
 
 
 }  // namespace
@@ -51,8 +51,8 @@ TEST(VYVObjectClassOperations, SubclassesAddDerivedAndNonDateModifyingNames) {
                            {{"name", "tasks"}, {"entity", name}, {"inverse", "parent"}, {"delete", "cascade"}, {"many", "true"}},
                            {{"name", "parent"}, {"entity", name}, {"inverse", "children"}, {"delete", "nullify"}}}};
     };
-    Ref<VYVModel> model = buildModel({specFor("Plain", "VYVObject"), specFor("Ranked", "RankedObject"),
-                                      specFor("Dateless", "DatelessRankObject"), specFor("Inherited", "RankedSubobject"),
+    Ref<VYVModel> model = buildModel({specFor("Plain", "VYVObject"), specFor("Ranked", "TestRankedObject"),
+                                      specFor("Dateless", "TestDatelessRankObject"), specFor("Inherited", "TestRankedSubobject"),
                                       {{{"name", "Bare"}, {"class", "VYVObject"}}, {primaryKey()}, {}}});
     ASSERT_TRUE(model);
     struct Case {

@@ -27,6 +27,7 @@ public:
     // The reading step shared by attributes and relationships: the name (interned) and the
     // "optional" and "transient" flags from the attributes of the property's element. The base
     // flags carry the kind and the snapshot index.
+    [[nodiscard]]
     bool readXMLAttributes_entity_baseFlags_error(NSDictionary* attributes, VYVEntity* entity, uint32_t baseFlags,
                                                   Ref<NSError>* outError);
 

@@ -20,8 +20,9 @@ public:
     // Reads a "relationship" element's attributes ("name", "entity", "inverse", "delete",
     // "many", "optional", "transient"); null with the model-load error on failure.
     // Reads the "relationship" element the cursor has open.
+    [[nodiscard]]
     Ref<VYVRelationship> initWithCursor_entity_error(TQXMLCursor* cursor, VYVEntity* entity, Ref<NSError>* outError);
-    Ref<VYVRelationship> initWithXMLAttributes_entity_error(NSDictionary* attributes, VYVEntity* entity,
+    [[nodiscard]] Ref<VYVRelationship> initWithXMLAttributes_entity_error(NSDictionary* attributes, VYVEntity* entity,
                                                             Ref<NSError>* outError);
     // Finds the destination entity and the inverse relationship by their names.
     bool finalizeModelLoading(Ref<NSError>* outError);

@@ -23,18 +23,21 @@ public:
 
     // Prepares the text (only its first statement) on the database's connection; null with a
     // statement error (code 5) and SQLite's error underneath.
+    [[nodiscard]]
     Ref<VYVSQLStatement> initWithDatabase_sql_error(VYVDatabase* database, NSString* sql, Ref<NSError>* outError);
     // "SELECT" of the properties' columns from the entity's table, with the predicate as the
     // WHERE clause and its constants bound.
+    [[nodiscard]]
     Ref<VYVSQLStatement> initSelectProperties_fromEntity_database_predicate_error(NSArray* properties, VYVEntity* entity,
                                                                                   VYVDatabase* database,
                                                                                   NSPredicate* predicate,
                                                                                   Ref<NSError>* outError);
     // "SELECT COUNT(*)" from the entity's table, with the predicate as above.
+    [[nodiscard]]
     Ref<VYVSQLStatement> initRowCountFromEntity_database_predicate_error(VYVEntity* entity, VYVDatabase* database,
                                                                          NSPredicate* predicate, Ref<NSError>* outError);
     // The common tail: appends the WHERE clause, prepares, binds the constants.
-    Ref<VYVSQLStatement> _initSelectStatement_fromEntity_database_predicate_error(NSMutableString* sql,
+    [[nodiscard]] Ref<VYVSQLStatement> _initSelectStatement_fromEntity_database_predicate_error(NSMutableString* sql,
                                                                                   VYVEntity* entity,
                                                                                   VYVDatabase* database,
                                                                                   NSPredicate* predicate,

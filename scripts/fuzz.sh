@@ -1,16 +1,40 @@
 #!/usr/bin/env bash
-# Runs each libFuzzer target of the test build for a bounded time from its seed corpus.
+# Runs every libFuzzer target of the test build from its seed corpus, side by side on the
+# available cores, within a bounded time: FUZZ_SECONDS each when set, otherwise a share of the
+# total FUZZ_BUDGET (wall seconds, default 120) so that more fuzzers do not make CI longer.
 # Expects the test preset to be built (scripts/test.sh does that first).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${FUZZ_SECONDS:-45}
 shopt -s nullglob
-for fuzzer in build/test/fuzz/*_fuzz; do
+fuzzers=(build/test/fuzz/*_fuzz)
+[ ${#fuzzers[@]} -gt 0 ] || { echo "No fuzzers built in build/test/fuzz"; exit 1; }
+jobs=${FUZZ_JOBS:-$(nproc)}
+budget=${FUZZ_BUDGET:-120}
+rounds=$(( (${#fuzzers[@]} + jobs - 1) / jobs ))
+seconds=${FUZZ_SECONDS:-$(( budget / rounds ))}
+[ "$seconds" -ge 5 ] || seconds=5
+echo "Fuzzing ${#fuzzers[@]} targets for ${seconds}s each, $jobs at a time"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fuzz_one() {
+  local fuzzer=$1 seconds=$2 work=$3
+  local name corpus seeds
   name=$(basename "$fuzzer")
-  corpus=$(mktemp -d)
+  corpus="$work/$name"
+  mkdir -p "$corpus"
   seeds="fuzz/corpus/${name%_fuzz}"
   [ -d "$seeds" ] && cp -r "$seeds"/. "$corpus"/
-  echo "Fuzzing $name for ${seconds}s"
-  "$fuzzer" -max_total_time="$seconds" -print_final_stats=0 "$corpus" 2>"$corpus.log" || { tail -n 60 "$corpus.log"; exit 1; }
-  rm -rf "$corpus" "$corpus.log"
-done
+  if "$fuzzer" -max_total_time="$seconds" -print_final_stats=0 -artifact_prefix="$work/$name-" "$corpus" \
+      >"$work/$name.log" 2>&1; then
+    echo "  $name: no failure"
+  else
+    echo "  $name FAILED:"
+    tail -n 60 "$work/$name.log"
+    return 1
+  fi
+}
+export -f fuzz_one
+
+printf '%s\n' "${fuzzers[@]}" | xargs -P "$jobs" -I{} bash -c 'fuzz_one "$@"' _ {} "$seconds" "$work"

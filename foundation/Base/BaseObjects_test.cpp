@@ -9,11 +9,12 @@
 #include "foundation/Base/TQNull.h"
 #include "foundation/Base/TQObject.h"
 #include "platform/Foundation/Foundation.h"
+#include "platform/Foundation/MessageSend.h"
 
 namespace {
 
-class Described : public KZObject {
-    VORN_DECLARE_CLASS(Described)
+class TestDescribed : public KZObject {
+    VORN_DECLARE_CLASS(TestDescribed)
 public:
     Ref<NSMutableDictionary> debugDictionary() override {
         Ref<NSMutableDictionary> dictionary = KZObject::debugDictionary();
@@ -21,7 +22,7 @@ public:
         return dictionary;
     }
 };
-VORN_DEFINE_CLASS(Described, KZObject)
+VORN_DEFINE_CLASS(TestDescribed, KZObject)
 
 class Counted : public TQObject {
 public:
@@ -32,29 +33,30 @@ private:
     bool* _destroyed;
 };
 
-class Base : public NSObject {
-    VORN_DECLARE_CLASS(Base)
+class TestBase : public NSObject {
+    VORN_DECLARE_CLASS(TestBase)
 };
-VORN_DEFINE_CLASS(Base, NSObject)
-class Derived : public Base {
-    VORN_DECLARE_CLASS(Derived)
+VORN_DEFINE_CLASS(TestBase, NSObject)
+class TestDerived : public TestBase {
+    VORN_DECLARE_CLASS(TestDerived)
 };
-VORN_DEFINE_CLASS(Derived, Base)
+VORN_DEFINE_CLASS(TestDerived, TestBase)
 
 using Greeting = const char* (*)(NSObject*);
 const char* hello(NSObject*) { return "hello"; }
 const char* bonjour(NSObject*) { return "bonjour"; }
+const char* greetByName(NSObject*, NSString*) { return "hello you"; }
 
 const char* greet(NSObject* object) {
-    return fromIMP<const char*(NSObject*)>(object->objectClass()->instanceMethod("greet")->implementation())(object);
+    return sendMessage<const char*>(object, "greet");
 }
 
 }  // namespace
 
 TEST(KZObject, NestedDescriptionsShrinkPastTheThirdLevel) {
-    Ref<Described> object = make<Described>();
+    Ref<TestDescribed> object = make<TestDescribed>();
     std::string shortText = object->shortDescription()->UTF8String();
-    EXPECT_EQ(shortText.rfind("<Described: 0x", 0), 0u);
+    EXPECT_EQ(shortText.rfind("<TestDescribed: 0x", 0), 0u);
     EXPECT_EQ(object->descriptionWithLocale_indent(nullptr, 3)->UTF8String(), shortText);
     std::string level2 = object->descriptionWithLocale_indent(nullptr, 2)->UTF8String();
     EXPECT_NE(level2.find("__self__ = \"" + shortText + "\";"), std::string::npos) << level2;
@@ -66,9 +68,9 @@ TEST(KZObject, PlatformObjectsAnswerTheDefaultScheme) {
     EXPECT_EQ(shortDescription(NS("plain"))->UTF8String(), "plain");
     EXPECT_EQ(debugDictionary(NS("plain"))->description()->UTF8String(), "{\n    __self__ = plain;\n}");
     EXPECT_EQ(KZClassAndPointerDescription(nullptr), nullptr);
-    Ref<Described> object = make<Described>();
+    Ref<TestDescribed> object = make<TestDescribed>();
     char expected[64];
-    std::snprintf(expected, sizeof expected, "<Described:0x%llx>",
+    std::snprintf(expected, sizeof expected, "<TestDescribed:0x%llx>",
                   static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(object.get())));
     EXPECT_EQ(KZClassAndPointerDescription(object)->UTF8String(), expected);
 }
@@ -128,49 +130,56 @@ TEST(TQNull, NullTest) {
 }
 
 TEST(KZMethodReplacement, OverridesInheritedOperationsWithoutTouchingTheSuperclass) {
-    Base::classObject()->addMethod("greet", toIMP(&hello), "*@:");
-    Base::classObject()->addMethod("greetInFrench", toIMP(&bonjour), "*@:");
-    Ref<Base> base = make<Base>();
-    Ref<Derived> derived = make<Derived>();
+    registerMethod<&hello>(TestBase::classObject(), "greet");
+    registerMethod<&bonjour>(TestBase::classObject(), "greetInFrench");
+    registerMethod<&greetByName>(TestBase::classObject(), "greetByName:");
+    Ref<TestBase> base = make<TestBase>();
+    Ref<TestDerived> derived = make<TestDerived>();
 
-    IMP replaced = KZReplaceInstanceMethodWithSelector(Derived::classObject(), "greet", "greetInFrench");
-    EXPECT_EQ(replaced, toIMP(&hello));
+    // A replacement of another signature would be called through the wrong function type.
+    EXPECT_EQ(KZReplaceInstanceMethodWithSelector(TestDerived::classObject(), "greet", "greetByName:"), nullptr);
+    EXPECT_STREQ(greet(derived), "hello");
+
+    Method* original = TestBase::classObject()->ownInstanceMethod("greet");
+    IMP replaced = KZReplaceInstanceMethodWithSelector(TestDerived::classObject(), "greet", "greetInFrench");
+    EXPECT_EQ(replaced, original->implementation());
+    EXPECT_STREQ(callReplacedImplementation<const char*>(replaced, derived), "hello");
     EXPECT_STREQ(greet(derived), "bonjour");
     EXPECT_STREQ(greet(base), "hello");
-    EXPECT_EQ(Derived::classObject()->ownInstanceMethod("greet")->types(), "*@:");
+    EXPECT_EQ(TestDerived::classObject()->ownInstanceMethod("greet")->types(), "*@:");
 
-    EXPECT_EQ(KZReplaceInstanceMethodWithSelector(Derived::classObject(), "missing", "greetInFrench"), nullptr);
+    EXPECT_EQ(KZReplaceInstanceMethodWithSelector(TestDerived::classObject(), "missing", "greetInFrench"), nullptr);
 
     // On the class that owns the operation, the implementation itself is swapped.
-    EXPECT_EQ(KZReplaceInstanceMethodWithSelector(Base::classObject(), "greet", "greetInFrench"), toIMP(&hello));
+    EXPECT_EQ(KZReplaceInstanceMethodWithSelector(TestBase::classObject(), "greet", "greetInFrench"), replaced);
     EXPECT_STREQ(greet(base), "bonjour");
 }
 
 TEST(KZProgrammerErrors, ReportsNameTheKindClassOperationAndPlace) {
-    Ref<Described> object = make<Described>();
+    Ref<TestDescribed> object = make<TestDescribed>();
     try {
         KZRaiseAbstractImplementation(object, "save:", "/src/Store.cpp", 12);
     } catch (const NSException& exception) {
         EXPECT_EQ(std::string(exception.name()->UTF8String()), "KZAbstractImplementation");
-        EXPECT_EQ(exception.reason()->UTF8String(), "Described needs a concrete implementation of -save: at /src/Store.cpp:12");
+        EXPECT_EQ(exception.reason()->UTF8String(), "TestDescribed needs a concrete implementation of -save: at /src/Store.cpp:12");
     }
     try {
-        KZRaiseAbstractImplementation(Described::classObject(), "sharedInstance", "/src/Store.cpp", 13);
+        KZRaiseAbstractImplementation(TestDescribed::classObject(), "sharedInstance", "/src/Store.cpp", 13);
     } catch (const NSException& exception) {
         EXPECT_EQ(exception.reason()->UTF8String(),
-                  "Described needs a concrete implementation of +sharedInstance at /src/Store.cpp:13");
+                  "TestDescribed needs a concrete implementation of +sharedInstance at /src/Store.cpp:13");
     }
     try {
         KZRaiseUnusedImplementation(object, "init", "/src/Store.cpp", 14);
     } catch (const NSException& exception) {
         EXPECT_EQ(std::string(exception.name()->UTF8String()), "KZUnusedImplementation");
-        EXPECT_EQ(exception.reason()->UTF8String(), "-[Described init] should not be invoked (/src/Store.cpp:14)");
+        EXPECT_EQ(exception.reason()->UTF8String(), "-[TestDescribed init] should not be invoked (/src/Store.cpp:14)");
     }
     try {
         KZRaiseInvalidCall(object, "setTasks:", "/src/Task.cpp", 15, NS("%@ has %d"), NS("project"), 2);
     } catch (const NSException& exception) {
         EXPECT_EQ(exception.name(), NSInvalidArgumentException);
-        EXPECT_EQ(exception.reason()->UTF8String(), "-[Described setTasks:] (/src/Task.cpp:15) project has 2");
+        EXPECT_EQ(exception.reason()->UTF8String(), "-[TestDescribed setTasks:] (/src/Task.cpp:15) project has 2");
     }
     try {
         KZRaiseInvalidCall(nullptr, "run", "/src/Task.cpp", 16, NS("x"));
@@ -181,12 +190,12 @@ TEST(KZProgrammerErrors, ReportsNameTheKindClassOperationAndPlace) {
 
 TEST(KZProgrammerErrorsDeathTest, ReportsStopTheProgram) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    Ref<Described> object = make<Described>();
+    Ref<TestDescribed> object = make<TestDescribed>();
     // Nothing catches these reports in the running system; a noexcept frame stands for that here.
     EXPECT_DEATH([&]() noexcept { KZRaiseAbstractImplementation(object, "save:", "Store.cpp", 12); }(),
-                 "Described needs a concrete implementation of -save: at Store.cpp:12");
-    EXPECT_DEATH([&]() noexcept { KZRaiseUnusedImplementation(Described::classObject(), "new", "Store.cpp", 3); }(),
-                 "\\+\\[Described new\\] should not be invoked");
+                 "TestDescribed needs a concrete implementation of -save: at Store.cpp:12");
+    EXPECT_DEATH([&]() noexcept { KZRaiseUnusedImplementation(TestDescribed::classObject(), "new", "Store.cpp", 3); }(),
+                 "\\+\\[TestDescribed new\\] should not be invoked");
     EXPECT_DEATH(KZFinishPorting(), "KZFinishPorting at .*BaseObjects_test.cpp:[0-9]+ in TestBody");
 }
 

@@ -166,7 +166,7 @@ TEST(NSErrorKZExtensions, PerformPosingLogsErrorCreationWhenThePreferenceIsOn) {
     NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
     NSError_KZExtensions::performPosing();  // preference off: nothing changes
     testing::internal::CaptureStderr();
-    NSError::errorWithDomain_code_userInfo(D1, 1, nullptr);
+    (void)NSError::errorWithDomain_code_userInfo(D1, 1, nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
     defaults->setBool_forKey(true, NS("KZLogErrorCreations"));

@@ -5,6 +5,7 @@
 #include "foundation/Base/KZMethodReplacement.h"
 #include "foundation/Base/NSObject+KZDebuggingExtensions.h"
 #include "platform/Foundation/Class.h"
+#include "platform/Foundation/MessageSend.h"
 #include "platform/Foundation/NSArray.h"
 #include "platform/Foundation/NSData.h"
 #include "platform/Foundation/NSDate.h"
@@ -152,9 +153,9 @@ Ref<NSError> NSError_KZExtensions::initWithPropertyList(NSDictionary* propertyLi
 NSError* init_logging_WithDomain_code_userInfo(NSError* self, NSString* domain, NSInteger code,
                                                NSDictionary* userInfo) {
     IMP replaced = replacedInitializer.load(std::memory_order_acquire);
-    auto initializer = replaced ? fromIMP<NSError*(NSError*, NSString*, NSInteger, NSDictionary*)>(replaced)
-                                : &NSError::initWithDomain_code_userInfo;
-    NSError* error = initializer(self, domain, code, userInfo);
+    id initialized = replaced ? callReplacedImplementation<id>(replaced, self, domain, code, userInfo)
+                              : id(NSError::initWithDomain_code_userInfo(self, domain, code, userInfo));
+    auto* error = cast<NSError>(initialized.get());
     if (error)
         NSLog(NS("Error created: %@"), toPropertyList(error));
     return error;
@@ -164,9 +165,9 @@ void NSError_KZExtensions::performPosing() {
     if (!NSUserDefaults::standardUserDefaults()->boolForKey(NS("KZLogErrorCreations")))
         return;
     Class* cls = NSError::classObject();
-    cls->addMethod("init_logging_WithDomain:code:userInfo:", toIMP(&init_logging_WithDomain_code_userInfo), "@@:@i@");
-    IMP replaced = KZReplaceInstanceMethodWithSelector(cls, "initWithDomain:code:userInfo:",
-                                                       "init_logging_WithDomain:code:userInfo:");
-    if (replaced != toIMP(&init_logging_WithDomain_code_userInfo))
+    registerMethod<&init_logging_WithDomain_code_userInfo>(cls, "init_logging_WithDomain:code:userInfo:");
+    Method* logging = cls->ownInstanceMethod("init_logging_WithDomain:code:userInfo:");
+    IMP replaced = KZReplaceInstanceMethodWithMethod(cls, "initWithDomain:code:userInfo:", logging);
+    if (replaced != logging->implementation())
         replacedInitializer.store(replaced, std::memory_order_release);
 }

@@ -18,7 +18,7 @@ NSError* init_logging_WithDomain_code_userInfo(NSError* self, NSString* domain, 
 
 struct NSError_KZExtensions {
     // An error rebuilt from its property-list form; underlying errors are rebuilt as errors.
-    static Ref<NSError> initWithPropertyList(NSDictionary* propertyList);
+    [[nodiscard]] static Ref<NSError> initWithPropertyList(NSDictionary* propertyList);
     // Logs every error created from now on when the preference "KZLogErrorCreations" is on.
     static void performPosing();
 };

@@ -5,8 +5,6 @@
 
 class TQObject : public KZObject {
     VORN_DECLARE_CLASS(TQObject)
-public:
-    void _resetInternalReferenceCount() noexcept { resetExtraRefCount(); }
 };
 
 // Writes a warning to standard error when an allocation-statistics tool is attached (it cannot

@@ -20,7 +20,7 @@ public:
     explicit TQCharacterSet(TQCharacterSet* characterSet);
     explicit TQCharacterSet(NSString* string);
 
-    static Ref<TQCharacterSet> characterSetWithString(NSString* string);
+    [[nodiscard]] static Ref<TQCharacterSet> characterSetWithString(NSString* string);
     // Space, tab, CR and LF; shared and never changed.
     static TQCharacterSet* whitespaceTQCharacterSet();
 

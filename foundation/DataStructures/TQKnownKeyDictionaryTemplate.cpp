@@ -28,7 +28,8 @@ TQKnownKeyDictionaryTemplate* TQKnownKeyDictionaryTemplate::templateWithKeys(NSA
         return existing;
     auto made = make<TQKnownKeyDictionaryTemplate>(sortedKeys);
     templates->setObject_forKey(made, sortedKeys);
-    return made;
+    // The table keeps every template for the life of the process.
+    return cast<TQKnownKeyDictionaryTemplate>(templates->objectForKey(sortedKeys));
 }
 
 NSUInteger TQKnownKeyDictionaryTemplate::indexOfKey(NSObject* key) const {

@@ -359,15 +359,15 @@ Ref<NSMutableArray> objectsSatisfyingCondition_withObject(NSArray* self, SEL sel
     return filtered(self, [&](NSObject* element) { return satisfiesCondition_withObject(element, selector, object); });
 }
 
-NSObject* first(NSArray* self, const std::function<bool(NSObject*)>& predicate) {
+id first(NSArray* self, const std::function<bool(NSObject*)>& predicate) {
     return self ? firstInRange_that(self, NSMakeRange(0, self->count()), predicate) : nullptr;
 }
 
-NSObject* firstInRange_that(NSArray* self, NSRange range, const std::function<bool(NSObject*)>& predicate) {
+id firstInRange_that(NSArray* self, NSRange range, const std::function<bool(NSObject*)>& predicate) {
     if (!self)
         return nullptr;
     NSCheckRange(self, "firstInRange:that:", range, self->count());
-    NSObject* found = nullptr;
+    id found;
     TQWalkArray(self, range.location, NSMaxRange(range), [&](NSObject* element, NSUInteger) {
         if (predicate(element))
             found = element;
@@ -376,11 +376,11 @@ NSObject* firstInRange_that(NSArray* self, NSRange range, const std::function<bo
     return found;
 }
 
-NSObject* last(NSArray* self, const std::function<bool(NSObject*)>& predicate) {
+id last(NSArray* self, const std::function<bool(NSObject*)>& predicate) {
     return self ? lastInRange_that(self, NSMakeRange(0, self->count()), predicate) : nullptr;
 }
 
-NSObject* lastInRange_that(NSArray* self, NSRange range, const std::function<bool(NSObject*)>& predicate) {
+id lastInRange_that(NSArray* self, NSRange range, const std::function<bool(NSObject*)>& predicate) {
     if (!self)
         return nullptr;
     NSCheckRange(self, "lastInRange:that:", range, self->count());

@@ -81,10 +81,12 @@ Ref<NSMutableArray> reject(NSArray* self, const std::function<bool(NSObject*)>& 
 // The elements whose satisfiesCondition_withObject answers true.
 Ref<NSMutableArray> objectsSatisfyingCondition(NSArray* self, SEL selector);
 Ref<NSMutableArray> objectsSatisfyingCondition_withObject(NSArray* self, SEL selector, NSObject* object);
-NSObject* first(NSArray* self, const std::function<bool(NSObject*)>& predicate);
-NSObject* firstInRange_that(NSArray* self, NSRange range, const std::function<bool(NSObject*)>& predicate);
-NSObject* last(NSArray* self, const std::function<bool(NSObject*)>& predicate);
-NSObject* lastInRange_that(NSArray* self, NSRange range, const std::function<bool(NSObject*)>& predicate);
+// The first or last element that the predicate accepts, held: a predicate may remove it from
+// the array, which would otherwise free it.
+id first(NSArray* self, const std::function<bool(NSObject*)>& predicate);
+id firstInRange_that(NSArray* self, NSRange range, const std::function<bool(NSObject*)>& predicate);
+id last(NSArray* self, const std::function<bool(NSObject*)>& predicate);
+id lastInRange_that(NSArray* self, NSRange range, const std::function<bool(NSObject*)>& predicate);
 bool anyObjectSatisfiesCondition(NSArray* self, SEL selector);
 bool anyObjectSatisfiesCondition_withObject(NSArray* self, SEL selector, NSObject* object);
 bool anyObjectSatisfiesPredicate(NSArray* self, const std::function<bool(NSObject*)>& predicate);

@@ -11,10 +11,10 @@ namespace {
 
 // An element with a tag (possibly null) that it answers by name, and a record of the
 // operations sent to it.
-class TaggedElement : public NSObject {
-    VORN_DECLARE_CLASS(TaggedElement)
+class TestTaggedElement : public NSObject {
+    VORN_DECLARE_CLASS(TestTaggedElement)
 public:
-    explicit TaggedElement(NSObject* tag = nullptr, const char* name = "e") : tag(tag), name(name) {}
+    explicit TestTaggedElement(NSObject* tag = nullptr, const char* name = "e") : tag(tag), name(name) {}
     Ref<NSObject> tagValue() { return tag; }
     Ref<NSObject> tagOr(NSObject* fallback) { return tag ? tag : Ref<NSObject>(fallback); }
     void setPair(NSObject* first, NSObject* second) {
@@ -30,15 +30,15 @@ public:
     bool flag = false;
 };
 
-VORN_DEFINE_CLASS(TaggedElement, NSObject)
+VORN_DEFINE_CLASS(TestTaggedElement, NSObject)
 
 bool registered = [] {
-    Class* cls = TaggedElement::classObject();
-    registerMethod<&TaggedElement::tagValue>(cls, "tag");
-    registerMethod<&TaggedElement::tagOr>(cls, "tagOr:");
-    registerMethod<&TaggedElement::setPair>(cls, "setPair:and:");
-    registerMethod<&TaggedElement::setFlag>(cls, "setFlag:");
-    registerMethod<&TaggedElement::tagEquals>(cls, "tagEquals:");
+    Class* cls = TestTaggedElement::classObject();
+    registerMethod<&TestTaggedElement::tagValue>(cls, "tag");
+    registerMethod<&TestTaggedElement::tagOr>(cls, "tagOr:");
+    registerMethod<&TestTaggedElement::setPair>(cls, "setPair:and:");
+    registerMethod<&TestTaggedElement::setFlag>(cls, "setFlag:");
+    registerMethod<&TestTaggedElement::tagEquals>(cls, "tagEquals:");
     return true;
 }();
 
@@ -147,18 +147,18 @@ TEST(NSArray_TQExtensions, LooksUpStringsKeyValuesAndIdentity) {
     EXPECT_EQ(firstObjectWithValueForKey_equalTo(rows, NS("k"), n(3)), nullptr);
     EXPECT_EQ(firstObjectWithValueForKey_equalTo(rows, NS("other"), n(2)), rows->objectAtIndex(1));
 
-    auto a = make<TaggedElement>(), b = make<TaggedElement>(), c = make<TaggedElement>();
+    auto a = make<TestTaggedElement>(), b = make<TestTaggedElement>(), c = make<TestTaggedElement>();
     auto abc = NSArray::arrayWithObjects({a, b, c});
     struct Case {
         std::vector<id> wanted;
         bool inOrder;
     };
     for (const Case& order : std::vector<Case>{{{a, c}, true}, {{c, a}, false}, {{}, true}, {{a, b, c}, true},
-                                               {{c, c}, false}, {{make<TaggedElement>()}, false}}) {
+                                               {{c, c}, false}, {{make<TestTaggedElement>()}, false}}) {
         EXPECT_EQ(containsObjectsInOrder(abc, make<NSArray>(order.wanted)), order.inOrder);
     }
     EXPECT_TRUE(containsObjectIdenticalTo(abc, b));
-    EXPECT_FALSE(containsObjectIdenticalTo(abc, make<TaggedElement>()));
+    EXPECT_FALSE(containsObjectIdenticalTo(abc, make<TestTaggedElement>()));
     EXPECT_TRUE(isIdenticalToArray(abc, NSArray::arrayWithObjects({a, b, c})));
     EXPECT_FALSE(isIdenticalToArray(numbers({1}), numbers({1})));
     EXPECT_FALSE(isIdenticalToArray(abc, nullptr));
@@ -173,14 +173,14 @@ TEST(NSArray_TQExtensions, LooksUpStringsKeyValuesAndIdentity) {
 
 TEST(NSArray_TQExtensions, MapsAnswersIntoArraysSetsAndIndexes) {
     auto shared = n(1);
-    auto elements = NSArray::arrayWithObjects({make<TaggedElement>(shared, "a"), make<TaggedElement>(nullptr, "b"),
-                                               make<TaggedElement>(shared, "c")});
+    auto elements = NSArray::arrayWithObjects({make<TestTaggedElement>(shared, "a"), make<TestTaggedElement>(nullptr, "b"),
+                                               make<TestTaggedElement>(shared, "c")});
     EXPECT_EQ(text(arrayByPerformingSelector(elements, "tag")), "1 1 ");
     EXPECT_EQ(text(arrayByPerformingSelector_withObject(elements, "tagOr:", NS("none"))), "1 none 1 ");
     EXPECT_EQ(setByPerformingSelector(elements, "tag")->count(), 1u);
-    EXPECT_EQ(setByPerformingSelector(NSArray::arrayWithObject(make<TaggedElement>()), "tag")->count(), 0u);
+    EXPECT_EQ(setByPerformingSelector(NSArray::arrayWithObject(make<TestTaggedElement>()), "tag")->count(), 0u);
     auto distinct = setByPerformingBlock(elements, [](NSObject* element) -> id {
-        return cast<TaggedElement>(element)->description();
+        return cast<TestTaggedElement>(element)->description();
     });
     EXPECT_EQ(distinct->count(), 3u);
     // Equal answers that are different objects meet in one set member.
@@ -212,10 +212,22 @@ TEST(NSArray_TQExtensions, FiltersAndFindsWithBlocksAndConditions) {
     EXPECT_EQ(lastInRange_that(values, NSMakeRange(0, 3), even), values->objectAtIndex(1));
     EXPECT_EQ(lastInRange_that(values, NSMakeRange(2, 0), even), nullptr);
     EXPECT_THROW(firstInRange_that(values, NSMakeRange(3, 2), even), NSException);
+    // A predicate that takes the match out of the array leaves the caller holding it, not a freed object.
+    for (auto find : {first, last}) {
+        Ref<NSMutableArray> owned = NSMutableArray::array();
+        owned->addObject(NSString::stringWithFormat(NS("only %d"), 1));
+        id found = find(owned, [&](NSObject* e) {
+            owned->removeObject(e);
+            return true;
+        });
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(std::string(cast<NSString>(found)->UTF8String()), "only 1");
+        EXPECT_EQ(owned->count(), 0u);
+    }
     EXPECT_TRUE(anyObjectSatisfiesPredicate(values, even));
     EXPECT_FALSE(anyObjectSatisfiesPredicate(NSArray::array(), even));
 
-    auto elements = NSArray::arrayWithObjects({make<TaggedElement>(n(1)), make<TaggedElement>(n(2))});
+    auto elements = NSArray::arrayWithObjects({make<TestTaggedElement>(n(1)), make<TestTaggedElement>(n(2))});
     EXPECT_EQ(objectsSatisfyingCondition_withObject(elements, "tagEquals:", n(2))->count(), 1u);
     EXPECT_TRUE(objectsSatisfyingCondition(elements, "tagEquals:")->count() == 0);
     EXPECT_TRUE(anyObjectSatisfiesCondition_withObject(elements, "tagEquals:", n(1)));
@@ -224,8 +236,8 @@ TEST(NSArray_TQExtensions, FiltersAndFindsWithBlocksAndConditions) {
     makeObjectsPerformSelector_withObject_withObject(elements, "setPair:and:", NS("x"), NS("y"));
     makeObjectsPerformSelector_withBool(elements, "setFlag:", true);
     for (const id& element : *elements) {
-        EXPECT_EQ(text(cast<TaggedElement>(element)->pair), "x y ");
-        EXPECT_TRUE(cast<TaggedElement>(element)->flag);
+        EXPECT_EQ(text(cast<TestTaggedElement>(element)->pair), "x y ");
+        EXPECT_TRUE(cast<TestTaggedElement>(element)->flag);
     }
     int sum = 0;
     applyFunction_context(values, [](NSObject* e, void* total) { *static_cast<int*>(total) += cast<NSNumber>(e)->intValue(); },
@@ -285,14 +297,14 @@ TEST(NSMutableArray_TQExtensions, ChangesInBulk) {
 
 TEST(NSMutableArray_TQExtensions, ReplacesByAnswersOrNotAtAll) {
     auto elements = NSMutableArray::array();
-    elements->addObject(make<TaggedElement>(NS("a")));
-    elements->addObject(make<TaggedElement>(NS("b")));
-    elements->addObject(make<TaggedElement>(nullptr, "untagged"));
+    elements->addObject(make<TestTaggedElement>(NS("a")));
+    elements->addObject(make<TestTaggedElement>(NS("b")));
+    elements->addObject(make<TestTaggedElement>(nullptr, "untagged"));
     replaceObjectsInRange_byApplyingSelector(elements, NSMakeRange(0, 2), "tag");
     EXPECT_EQ(text(elements), "a b untagged ");
 
-    elements->setArray(NSArray::arrayWithObjects({make<TaggedElement>(NS("x"), "a"), make<TaggedElement>(NS("y"), "b"),
-                                                  make<TaggedElement>(nullptr, "untagged")}));
+    elements->setArray(NSArray::arrayWithObjects({make<TestTaggedElement>(NS("x"), "a"), make<TestTaggedElement>(NS("y"), "b"),
+                                                  make<TestTaggedElement>(nullptr, "untagged")}));
     try {
         replaceObjectsInRange_byApplyingSelector(elements, NSMakeRange(0, 3), "tag");
         FAIL() << "no exception";
@@ -305,8 +317,8 @@ TEST(NSMutableArray_TQExtensions, ReplacesByAnswersOrNotAtAll) {
 }
 
 TEST(NSMutableArray_TQExtensions, SortsByPositionsInAReferenceArray) {
-    auto a = make<TaggedElement>(nullptr, "a"), c = make<TaggedElement>(nullptr, "c");
-    auto x = make<TaggedElement>(nullptr, "x"), y = make<TaggedElement>(nullptr, "y");
+    auto a = make<TestTaggedElement>(nullptr, "a"), c = make<TestTaggedElement>(nullptr, "c");
+    auto x = make<TestTaggedElement>(nullptr, "x"), y = make<TestTaggedElement>(nullptr, "y");
     auto reference = NSArray::arrayWithObjects({c, a, c});
     struct Case {
         bool unknownAtFront;

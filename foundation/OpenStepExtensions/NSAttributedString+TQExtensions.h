@@ -7,6 +7,7 @@
 
 struct NSAttributedString_TQExtensions {
     // The string with the one attribute over its whole length.
+    [[nodiscard]]
     static Ref<NSAttributedString> initWithString_attributeName_attributeValue(NSString* string, NSString* name,
                                                                                NSObject* value);
 };

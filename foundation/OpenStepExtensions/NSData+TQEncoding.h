@@ -34,18 +34,18 @@ Ref<NSString> quotedPrintableStringWithMapping_lengthHint(NSData* self, const TQ
                                                           NSUInteger lengthHint);
 
 struct NSData_TQEncoding {
-    static Ref<NSData> dataWithHexString_error(NSString* string, Ref<NSError>* outError) {
+    [[nodiscard]] static Ref<NSData> dataWithHexString_error(NSString* string, Ref<NSError>* outError) {
         return initWithHexString_error(string, outError);
     }
     // An optional "0x" or "0X", then hexadecimal digits; an odd count makes the first digit a
     // byte of its own. Any other character fails with code 12 of TQErrorDomain.
-    static Ref<NSData> initWithHexString_error(NSString* string, Ref<NSError>* outError);
-    static Ref<NSData> dataWithBase64String(NSString* string) { return initWithBase64String(string); }
+    [[nodiscard]] static Ref<NSData> initWithHexString_error(NSString* string, Ref<NSError>* outError);
+    [[nodiscard]] static Ref<NSData> dataWithBase64String(NSString* string) { return initWithBase64String(string); }
     // Characters outside the alphabet and "=" are skipped wherever they stand, characters
     // outside ASCII included; decoding ends at the first "=". Raises "Base64Error" when the text
     // ends inside a group of four.
-    static Ref<NSData> initWithBase64String(NSString* string);
-    static Ref<NSData> initWithASCII85String(NSString* string);
+    [[nodiscard]] static Ref<NSData> initWithBase64String(NSString* string);
+    [[nodiscard]] static Ref<NSData> initWithASCII85String(NSString* string);
     // "-" is skipped; letters of either case count.
-    static Ref<NSData> initWithASCII26String(NSString* string);
+    [[nodiscard]] static Ref<NSData> initWithASCII26String(NSString* string);
 };

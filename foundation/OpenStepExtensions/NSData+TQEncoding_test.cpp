@@ -145,7 +145,7 @@ TEST(NSDataTQEncoding, Base64ReadingSkipsWhatIsNotInTheAlphabet) {
 
 TEST(NSDataTQEncoding, Base64ReadingRaisesWhenAGroupIsCutShort) {
     for (const char* cut : {"QQ", "QQ=", "=", "QUJDQ", "QUJD\xC3\xA9QU"})
-        EXPECT_EQ(raised([&] { NSData_TQEncoding::initWithBase64String(string(cut)); }),
+        EXPECT_EQ(raised([&] { (void)NSData_TQEncoding::initWithBase64String(string(cut)); }),
                   "Base64Error: Premature end of Base64 string")
             << cut;
 }
@@ -172,7 +172,7 @@ TEST(NSDataTQEncoding, Ascii85) {
         {"uuuuu", "ASCII85Error: ASCII85: ascii85 5-tuple exceeds 32 bits"},
     };
     for (const Bad& b : bad)
-        EXPECT_EQ(raised([&] { NSData_TQEncoding::initWithASCII85String(string(b.text)); }), b.report) << b.text;
+        EXPECT_EQ(raised([&] { (void)NSData_TQEncoding::initWithASCII85String(string(b.text)); }), b.report) << b.text;
 }
 
 TEST(NSDataTQEncoding, Ascii26) {
@@ -190,11 +190,11 @@ TEST(NSDataTQEncoding, Ascii26) {
             << plainHex(sample);
     }
 
-    EXPECT_EQ(raised([] { NSData_TQEncoding::initWithASCII26String(NS("JVA")); }),
+    EXPECT_EQ(raised([] { (void)NSData_TQEncoding::initWithASCII26String(NS("JVA")); }),
               "IllegalBase26String: Malformed base26 string -- last block is 3 long");
-    EXPECT_EQ(raised([] { NSData_TQEncoding::initWithASCII26String(NS("J V")); }),
+    EXPECT_EQ(raised([] { (void)NSData_TQEncoding::initWithASCII26String(NS("J V")); }),
               "ASCII26Error: ASCII26: bad character in ascii26 string: 040");
-    EXPECT_EQ(raised([] { NSData_TQEncoding::initWithASCII26String(string("J\xC3\x89")); }),
+    EXPECT_EQ(raised([] { (void)NSData_TQEncoding::initWithASCII26String(string("J\xC3\x89")); }),
               "ASCII26Error: ASCII26: bad character in ascii26 string: 0311");
 }
 

@@ -1,5 +1,6 @@
 #include "foundation/OpenStepExtensions/NSDate+TQExtensions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -162,12 +163,14 @@ Ref<NSString> descriptionWithHTTPFormat(NSDate* self) {
     return httpDateFormatter()->stringFromDate(self);
 }
 
+// Sleeps in short slices and reads the time through Clock after each, so that a test's virtual
+// clock reaching the date ends the wait.
 void sleepUntilDate(NSDate* self) {
     if (!self)
         return;
-    NSTimeInterval wait = self->timeIntervalSinceNow();
-    if (wait > 0)
-        std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    constexpr NSTimeInterval longestSlice = 0.05;
+    for (NSTimeInterval wait = self->timeIntervalSinceNow(); wait > 0; wait = self->timeIntervalSinceNow())
+        std::this_thread::sleep_for(std::chrono::duration<double>(std::min(wait, longestSlice)));
 }
 
 bool isAfterDate(NSDate* self, NSDate* other) {

@@ -34,13 +34,13 @@ struct NSDate_TQExtensions {
     // The readers answer null for text they refuse.
     // An XML date-time of 1 to 100 ASCII characters: "yyyy-mm-ddThh:mm:ss", an optional fraction
     // of 1 to 9 digits, then "Z" (ending the text) or an offset "+hh:mm" / "-hh:mm".
-    static Ref<NSDate> initWithXMLString(NSString* string);
+    [[nodiscard]] static Ref<NSDate> initWithXMLString(NSString* string);
     // The same form from NUL-terminated bytes, of any length.
-    static Ref<NSDate> initWithXMLCString(const char* bytes);
+    [[nodiscard]] static Ref<NSDate> initWithXMLCString(const char* bytes);
     // "yyyy-mm-dd" at midnight in the user's calendar as it was at the first call.
-    static Ref<NSDate> initWithXMLDateString(NSString* string);
+    [[nodiscard]] static Ref<NSDate> initWithXMLDateString(NSString* string);
     // "yyyymmdd" at midnight in the user's calendar as it was at the first call.
-    static Ref<NSDate> initWithICSDateOnlyString(NSString* string);
+    [[nodiscard]] static Ref<NSDate> initWithICSDateOnlyString(NSString* string);
     // "yyyymmddThhmmss" with or without a trailing "Z", always read as UTC.
-    static Ref<NSDate> initWithICSDateString(NSString* string);
+    [[nodiscard]] static Ref<NSDate> initWithICSDateString(NSString* string);
 };

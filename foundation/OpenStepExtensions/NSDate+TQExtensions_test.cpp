@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "foundation/TestSupport/PythonOracle.h"
 #include "platform/Foundation/NSException.h"
+#include "platform/Foundation/VirtualClock.h"
 
 namespace {
 
@@ -193,12 +195,20 @@ TEST(NSDateTQExtensions, ComparisonsAreStrict) {
 }
 
 TEST(NSDateTQExtensions, SleepUntilDateWaitsOnlyForTheFuture) {
-    auto start = std::chrono::steady_clock::now();
-    sleepUntilDate(NSDate::dateWithTimeIntervalSinceNow(-1));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
-    start = std::chrono::steady_clock::now();
-    sleepUntilDate(NSDate::dateWithTimeIntervalSinceNow(0.05));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(45));
+    // The clock stands still: a date in the past returns at once, a day ahead as soon as the
+    // clock is moved there, and no sooner.
+    VirtualClock clock(100);
+    sleepUntilDate(NSDate::dateWithTimeIntervalSinceReferenceDate(99));
+    const NSTimeInterval dayLater = 100 + 86400;
+    std::atomic<NSTimeInterval> wokeAt = 0;
+    std::thread sleeper([&] {
+        sleepUntilDate(NSDate::dateWithTimeIntervalSinceReferenceDate(dayLater));
+        wokeAt = clock.now();
+    });
+    clock.set(dayLater - 1);
+    clock.set(dayLater);
+    sleeper.join();
+    EXPECT_EQ(wokeAt, dayLater);
 }
 
 TEST(HTTPDate_Integration, MatchesPython) {

@@ -18,14 +18,14 @@ Ref<NSDictionary> dictionary(std::initializer_list<NSDictionary::Pair> pairs) {
 }
 
 // Records the objects it was sent, to see an operation reach every value.
-class Recorder : public NSObject {
-    VORN_DECLARE_CLASS(Recorder)
+class TestRecorder : public NSObject {
+    VORN_DECLARE_CLASS(TestRecorder)
 public:
     void record(NSObject* argument) { received.push_back(argument); }
     std::vector<id> received;
 };
-VORN_DEFINE_CLASS(Recorder, NSObject)
-[[maybe_unused]] const bool recorderRegistered = registerMethod<&Recorder::record>(Recorder::classObject(), "record:");
+VORN_DEFINE_CLASS(TestRecorder, NSObject)
+[[maybe_unused]] const bool recorderRegistered = registerMethod<&TestRecorder::record>(TestRecorder::classObject(), "record:");
 
 }  // namespace
 
@@ -188,7 +188,7 @@ TEST(NSDictionaryTQExtensions, DeepCopiesKeysAndValueOperations) {
     mutableCopyKeySet(outer)->addObject(NS("extra"));
     EXPECT_EQ(outer->count(), 3u);
 
-    Ref<Recorder> first = make<Recorder>(), second = make<Recorder>();
+    Ref<TestRecorder> first = make<TestRecorder>(), second = make<TestRecorder>();
     Ref<NSDictionary> recorders = dictionary({{NS("1"), first}, {NS("2"), second}});
     makeValuesPerformSelector_withObject(recorders, "record:", one);
     makeValuesPerformSelector(recorders, "record:");

@@ -110,8 +110,9 @@ bool createPathComponents_attributes_error(NSFileManager* self, NSArray* compone
                 *outError = directoryError(errno, "mkdir", *directory, fullPath);
             return false;
         }
+        // The directory stands even where its attributes cannot be set.
         if (applied)
-            self->setAttributes_ofItemAtPath_error(applied, *directory, nullptr);
+            (void)self->setAttributes_ofItemAtPath_error(applied, *directory, nullptr);
     }
     return true;
 }

@@ -20,10 +20,11 @@ NSRange TQParseIndexRangeString(NSString* element, NSObject* receiver, const cha
 struct NSIndexSet_TQExtensions {
     // Elements may come in any order and overlap; empty elements add nothing. Null or "" gives
     // the empty set.
-    static Ref<NSIndexSet> initWithRangeString(NSString* rangeString);
+    [[nodiscard]] static Ref<NSIndexSet> initWithRangeString(NSString* rangeString);
+    [[nodiscard]]
     static Ref<NSIndexSet> indexSetWithRangeString(NSString* rangeString) { return initWithRangeString(rangeString); }
 };
 
 struct NSMutableIndexSet_TQExtensions {
-    static Ref<NSMutableIndexSet> initWithRangeString(NSString* rangeString);
+    [[nodiscard]] static Ref<NSMutableIndexSet> initWithRangeString(NSString* rangeString);
 };

@@ -4,7 +4,7 @@
 
 struct NSInvocation_TQExtensions {
     // Built from the target's signature for the operation, with no arguments set.
-    static Ref<NSInvocation> invocationWithTarget_action(NSObject* target, SEL action);
+    [[nodiscard]] static Ref<NSInvocation> invocationWithTarget_action(NSObject* target, SEL action);
 };
 
 // Not available: calling it is reported as an abstract operation and stops the program.

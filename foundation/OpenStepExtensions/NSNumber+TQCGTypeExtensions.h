@@ -3,8 +3,8 @@
 #include "platform/Foundation/NSNumber.h"
 
 struct NSNumber_TQCGTypeExtensions {
-    static Ref<NSNumber> numberWithCGFloat(CGFloat value);
-    static Ref<NSNumber> initWithCGFloat(CGFloat value) { return numberWithCGFloat(value); }
+    [[nodiscard]] static Ref<NSNumber> numberWithCGFloat(CGFloat value);
+    [[nodiscard]] static Ref<NSNumber> initWithCGFloat(CGFloat value) { return numberWithCGFloat(value); }
 };
 
 // A platform number's value as CGFloat; any other number object's answer to floatValue.

@@ -36,15 +36,13 @@ Profile profileOfTypeCode(const char* type) {
                        NS("Unknown numeric type"));
 }
 
+// A platform number computes at the size it is stored in: two 32-bit ints wrap at 32 bits.
 Profile profileOf(NSObject* number) {
     if (auto* platform = cast<NSNumber>(number)) {
-        switch (platform->kind()) {
-        case NSNumber::Kind::Bool: return {7, true, true};
-        case NSNumber::Kind::Signed:
-        case NSNumber::Kind::Unsigned: return {63, true, true};
-        case NSNumber::Kind::Float: return {32, true, false};
-        case NSNumber::Kind::Double: return {64, true, false};
-        }
+        int bits = 8 * platform->byteSize();
+        if (platform->isFloatingPoint())
+            return {bits, true, false};
+        return {bits - 1, true, true};
     }
     return profileOfTypeCode(sendMessage<const char*>(number, "objCType"));
 }
@@ -109,7 +107,7 @@ Ref<NSNumber> integerNumber(int32_t operation, NSObject* first, NSObject* second
     if (!result)
         return nullptr;
     if constexpr (std::is_signed_v<T>)
-        return NSNumber::numberWithLongLong(*result);
+        return make<NSNumber>(static_cast<long long>(*result), static_cast<int>(sizeof(T)));
     else
         return NSNumber::numberWithUnsignedLongLong(*result);
 }

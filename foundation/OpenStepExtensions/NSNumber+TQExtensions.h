@@ -12,7 +12,7 @@ enum TQNumberOperation : int32_t {
 
 struct NSNumber_TQExtensions {
     // A float of the string's floatValue when it holds a ".", else an int of its intValue.
-    static Ref<NSNumber> initWithString(NSString* string);
+    [[nodiscard]] static Ref<NSNumber> initWithString(NSString* string);
     // The result in the type wide enough for both operands (see the profile below); integer
     // results wrap to their type and division truncates toward zero. Null for an unknown
     // operation code and for an integer division by zero.
@@ -22,6 +22,7 @@ struct NSNumber_TQExtensions {
     // stored size: the platform keeps every integer number in 64 bits (63 value bits, signed)
     // and booleans in 8 bits (7 value bits), floats in 32 and doubles in 64. An unknown type
     // code raises the invalid-call report ("Unknown numeric type").
+    [[nodiscard]]
     static Ref<NSNumber> numberByPerformingOperation_withNumber_andNumber(int32_t operation, NSObject* first,
                                                                            NSObject* second);
 };

@@ -14,30 +14,30 @@
 namespace {
 
 // A number object of another kind: an unsigned short by its type code.
-class UnsignedShortNumber : public NSObject {
-    VORN_DECLARE_CLASS(UnsignedShortNumber)
+class TestUnsignedShortNumber : public NSObject {
+    VORN_DECLARE_CLASS(TestUnsignedShortNumber)
 public:
-    explicit UnsignedShortNumber(uint16_t value = 0) : value(value) {}
+    explicit TestUnsignedShortNumber(uint16_t value = 0) : value(value) {}
     const char* objCType() const { return "S"; }
     unsigned long long unsignedLongLongValue() const { return value; }
     float floatValue() const { return value; }
     uint16_t value;
 };
-VORN_DEFINE_CLASS(UnsignedShortNumber, NSObject)
+VORN_DEFINE_CLASS(TestUnsignedShortNumber, NSObject)
 
-class OddNumber : public NSObject {
-    VORN_DECLARE_CLASS(OddNumber)
+class TestOddNumber : public NSObject {
+    VORN_DECLARE_CLASS(TestOddNumber)
 public:
     const char* objCType() const { return "{pair=ii}"; }
 };
-VORN_DEFINE_CLASS(OddNumber, NSObject)
+VORN_DEFINE_CLASS(TestOddNumber, NSObject)
 
 bool registered = [] {
-    registerMethod<&UnsignedShortNumber::objCType>(UnsignedShortNumber::classObject(), "objCType");
-    registerMethod<&UnsignedShortNumber::unsignedLongLongValue>(UnsignedShortNumber::classObject(),
+    registerMethod<&TestUnsignedShortNumber::objCType>(TestUnsignedShortNumber::classObject(), "objCType");
+    registerMethod<&TestUnsignedShortNumber::unsignedLongLongValue>(TestUnsignedShortNumber::classObject(),
                                                                 "unsignedLongLongValue");
-    registerMethod<&UnsignedShortNumber::floatValue>(UnsignedShortNumber::classObject(), "floatValue");
-    registerMethod<&OddNumber::objCType>(OddNumber::classObject(), "objCType");
+    registerMethod<&TestUnsignedShortNumber::floatValue>(TestUnsignedShortNumber::classObject(), "floatValue");
+    registerMethod<&TestOddNumber::objCType>(TestOddNumber::classObject(), "objCType");
     return true;
 }();
 
@@ -47,31 +47,40 @@ using Kind = NSNumber::Kind;
 
 TEST(NSNumber_TQExtensions, ComputesInTheWiderOperandsType) {
     auto i = [](long long v) -> id { return NSNumber::numberWithLongLong(v); };
+    auto i32 = [](int32_t v) -> id { return NSNumber::numberWithInt(v); };
     auto f = [](float v) -> id { return NSNumber::numberWithFloat(v); };
     auto d = [](double v) -> id { return NSNumber::numberWithDouble(v); };
     struct Case {
         int32_t operation;
         id first, second;
         Kind kind;
+        int byteSize;
         double value;
     };
     const long long maximum = std::numeric_limits<long long>::max();
     const long long minimum = std::numeric_limits<long long>::min();
     for (const Case& c : std::vector<Case>{
-             {TQNumberOperationDivide, i(7), i(2), Kind::Signed, 3},
-             {TQNumberOperationDivide, i(-7), i(2), Kind::Signed, -3},
-             {TQNumberOperationSubtract, i(2), i(9), Kind::Signed, -7},
-             {TQNumberOperationMultiply, i(6), NSNumber::numberWithBool(true), Kind::Signed, 6},
-             {TQNumberOperationAdd, d(0.5), i(2), Kind::Double, 2.5},
-             {TQNumberOperationMultiply, f(1.5f), f(2), Kind::Float, 3},
-             {TQNumberOperationDivide, f(1), d(4), Kind::Double, 0.25},
-             {TQNumberOperationAdd, make<UnsignedShortNumber>(65535), make<UnsignedShortNumber>(2), Kind::Unsigned, 1},
-             {TQNumberOperationAdd, make<UnsignedShortNumber>(1), f(0.5f), Kind::Float, 1.5},
+             {TQNumberOperationDivide, i(7), i(2), Kind::Signed, 8, 3},
+             {TQNumberOperationDivide, i(-7), i(2), Kind::Signed, 8, -3},
+             {TQNumberOperationSubtract, i(2), i(9), Kind::Signed, 8, -7},
+             {TQNumberOperationMultiply, i(6), NSNumber::numberWithBool(true), Kind::Signed, 8, 6},
+             // Two 32-bit ints compute and wrap at 32 bits; a 64-bit operand widens.
+             {TQNumberOperationAdd, i32(2147483647), i32(1), Kind::Signed, 4, -2147483648.0},
+             {TQNumberOperationDivide, i32(7), i32(2), Kind::Signed, 4, 3},
+             {TQNumberOperationMultiply, i32(3), NSNumber::numberWithBool(true), Kind::Signed, 4, 3},
+             {TQNumberOperationAdd, i32(2147483647), i(1), Kind::Signed, 8, 2147483648.0},
+             {TQNumberOperationAdd, i32(1), f(0.5f), Kind::Float, 4, 1.5},
+             {TQNumberOperationAdd, d(0.5), i(2), Kind::Double, 8, 2.5},
+             {TQNumberOperationMultiply, f(1.5f), f(2), Kind::Float, 4, 3},
+             {TQNumberOperationDivide, f(1), d(4), Kind::Double, 8, 0.25},
+             {TQNumberOperationAdd, make<TestUnsignedShortNumber>(65535), make<TestUnsignedShortNumber>(2), Kind::Unsigned, 8, 1},
+             {TQNumberOperationAdd, make<TestUnsignedShortNumber>(1), f(0.5f), Kind::Float, 4, 1.5},
          }) {
         Ref<NSNumber> result =
             NSNumber_TQExtensions::numberByPerformingOperation_withNumber_andNumber(c.operation, c.first, c.second);
         ASSERT_TRUE(result);
         EXPECT_EQ(result->kind(), c.kind) << c.value;
+        EXPECT_EQ(result->byteSize(), c.byteSize) << c.value;
         EXPECT_EQ(result->doubleValue(), c.value);
     }
     // 64-bit integer results wrap instead of overflowing.
@@ -83,7 +92,7 @@ TEST(NSNumber_TQExtensions, ComputesInTheWiderOperandsType) {
     EXPECT_TRUE(std::isinf(op(TQNumberOperationDivide, d(5), i(0))->doubleValue()));
     EXPECT_EQ(op(4, i(1), i(2)), nullptr);
     EXPECT_TRUE(std::isnan(op(TQNumberOperationAdd, TQNaN::sharedNaN(), i(1))->doubleValue()));
-    EXPECT_THROW(op(TQNumberOperationAdd, make<OddNumber>(), i(1)), NSException);
+    EXPECT_THROW(op(TQNumberOperationAdd, make<TestOddNumber>(), i(1)), NSException);
 }
 
 TEST(NSNumber_TQExtensions, ReadsStringsAndTellsExactNumbers) {

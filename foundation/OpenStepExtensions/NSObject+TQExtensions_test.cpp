@@ -14,8 +14,8 @@ namespace {
 
 // Answers conditions in every result type the condition test reads, and keeps what it was
 // sent.
-class ConditionProbe : public NSObject {
-    VORN_DECLARE_CLASS(ConditionProbe)
+class TestConditionProbe : public NSObject {
+    VORN_DECLARE_CLASS(TestConditionProbe)
 public:
     int8_t byteTwo(NSObject*) { return 2; }
     uint8_t byteZero(NSObject*) { return 0; }
@@ -35,39 +35,39 @@ public:
     Ref<NSMutableArray> seen = NSMutableArray::array();
 };
 
-class ConditionProbeChild : public ConditionProbe {
-    VORN_DECLARE_CLASS(ConditionProbeChild)
+class TestConditionProbeChild : public TestConditionProbe {
+    VORN_DECLARE_CLASS(TestConditionProbeChild)
 };
 
-VORN_DEFINE_CLASS(ConditionProbe, NSObject)
-VORN_DEFINE_CLASS(ConditionProbeChild, ConditionProbe)
-VORN_PROPERTIES(ConditionProbe, VORN_READONLY_PROPERTY(named, &ConditionProbe::named),
-                VORN_READONLY_PROPERTY(missing, &ConditionProbe::missing),
-                VORN_READONLY_PROPERTY(count, &ConditionProbe::count))
+VORN_DEFINE_CLASS(TestConditionProbe, NSObject)
+VORN_DEFINE_CLASS(TestConditionProbeChild, TestConditionProbe)
+VORN_PROPERTIES(TestConditionProbe, VORN_READONLY_PROPERTY(named, &TestConditionProbe::named),
+                VORN_READONLY_PROPERTY(missing, &TestConditionProbe::missing),
+                VORN_READONLY_PROPERTY(count, &TestConditionProbe::count))
 
 bool registered = [] {
-    Class* cls = ConditionProbe::classObject();
-    registerMethod<&ConditionProbe::byteTwo>(cls, "byteTwo:");
-    registerMethod<&ConditionProbe::byteZero>(cls, "byteZero:");
-    registerMethod<&ConditionProbe::shortLowZero>(cls, "shortLowZero:");
-    registerMethod<&ConditionProbe::bigInt>(cls, "bigInt:");
-    registerMethod<&ConditionProbe::wideOne>(cls, "wideOne:");
-    registerMethod<&ConditionProbe::half>(cls, "half:");
-    registerMethod<&ConditionProbe::zero>(cls, "zero:");
-    registerMethod<&ConditionProbe::same>(cls, "same:");
-    registerMethod<&ConditionProbe::text>(cls, "text:");
-    registerMethod<&ConditionProbe::nothing>(cls, "nothing:");
-    registerMethod<&ConditionProbe::collect>(cls, "collect:");
-    registerMethod<&ConditionProbe::named>(cls, "named");
-    registerMethod<&ConditionProbe::missing>(cls, "missing");
-    registerMethod<&ConditionProbe::count>(cls, "count");
+    Class* cls = TestConditionProbe::classObject();
+    registerMethod<&TestConditionProbe::byteTwo>(cls, "byteTwo:");
+    registerMethod<&TestConditionProbe::byteZero>(cls, "byteZero:");
+    registerMethod<&TestConditionProbe::shortLowZero>(cls, "shortLowZero:");
+    registerMethod<&TestConditionProbe::bigInt>(cls, "bigInt:");
+    registerMethod<&TestConditionProbe::wideOne>(cls, "wideOne:");
+    registerMethod<&TestConditionProbe::half>(cls, "half:");
+    registerMethod<&TestConditionProbe::zero>(cls, "zero:");
+    registerMethod<&TestConditionProbe::same>(cls, "same:");
+    registerMethod<&TestConditionProbe::text>(cls, "text:");
+    registerMethod<&TestConditionProbe::nothing>(cls, "nothing:");
+    registerMethod<&TestConditionProbe::collect>(cls, "collect:");
+    registerMethod<&TestConditionProbe::named>(cls, "named");
+    registerMethod<&TestConditionProbe::missing>(cls, "missing");
+    registerMethod<&TestConditionProbe::count>(cls, "count");
     return true;
 }();
 
 }  // namespace
 
 TEST(NSObject_TQExtensions, ReadsConditionsByTheirReturnType) {
-    auto probe = make<ConditionProbe>();
+    auto probe = make<TestConditionProbe>();
     struct Case {
         SEL selector;
         NSObject* argument;
@@ -91,7 +91,7 @@ TEST(NSObject_TQExtensions, ReadsConditionsByTheirReturnType) {
 }
 
 TEST(NSObject_TQExtensions, SendsOneOperationPerElement) {
-    auto probe = make<ConditionProbe>();
+    auto probe = make<TestConditionProbe>();
     auto elements = NSArray::arrayWithObjects({NS("a"), NS("b")});
     performSelector_withEachObjectInArray(probe, "collect:", elements);
     performSelector_withEachObjectInSet(probe, "collect:", NSSet::setWithObject(NS("c")));
@@ -102,11 +102,11 @@ TEST(NSObject_TQExtensions, SendsOneOperationPerElement) {
     EXPECT_EQ(arrayByPerformingSelector_withEachObjectInArray(probe, "same:", nullptr), nullptr);
     EXPECT_THROW(arrayByPerformingSelector_withEachObjectInArray(probe, "byteTwo:", elements), NSException);
 
-    EXPECT_EQ(NSObject_TQExtensions::classImplementingSelector(ConditionProbeChild::classObject(), "named"),
-              ConditionProbe::classObject());
-    EXPECT_EQ(NSObject_TQExtensions::classImplementingSelector(ConditionProbeChild::classObject(), "absent"), nullptr);
+    EXPECT_EQ(NSObject_TQExtensions::classImplementingSelector(TestConditionProbeChild::classObject(), "named"),
+              TestConditionProbe::classObject());
+    EXPECT_EQ(NSObject_TQExtensions::classImplementingSelector(TestConditionProbeChild::classObject(), "absent"), nullptr);
 
-    NSBundle* bundle = NSObject_TQExtensions::bundle(ConditionProbe::classObject());
+    NSBundle* bundle = NSObject_TQExtensions::bundle(TestConditionProbe::classObject());
     ASSERT_TRUE(bundle);
     EXPECT_EQ(::bundle(probe), bundle);
     EXPECT_EQ(::bundle(nullptr), nullptr);
@@ -116,7 +116,7 @@ TEST(NSObject_TQExtensions, SendsOneOperationPerElement) {
 }
 
 TEST(NSObject_TQExtensions, LeavesEmptyKeyValuesOut) {
-    auto probe = make<ConditionProbe>();
+    auto probe = make<TestConditionProbe>();
     Ref<NSMutableDictionary> values =
         dictionaryWithNonNilValuesForKeys(probe, NSArray::arrayWithObjects({NS("named"), NS("missing"), NS("count")}));
     EXPECT_EQ(values->count(), 2u);
@@ -128,7 +128,7 @@ TEST(NSObject_TQExtensions, LeavesEmptyKeyValuesOut) {
 TEST(NSObject_TQExtensions, RunsADelayedBlockOnceOnTheCallersRunLoop) {
     VirtualClock clock(500);
     auto pump = [](NSString* mode) { NSRunLoop::currentRunLoop()->runMode_beforeDate(mode, NSDate::distantPast()); };
-    auto receiver = make<ConditionProbe>();
+    auto receiver = make<TestConditionProbe>();
     std::vector<int> ran;
     afterDelay_performBlock(receiver, 0, [&] { ran.push_back(0); });
     afterDelay_performBlock(receiver, 2.5, [&] { ran.push_back(1); });
@@ -147,8 +147,8 @@ TEST(NSObject_TQExtensions, RunsADelayedBlockOnceOnTheCallersRunLoop) {
 }
 
 TEST(NSSet_TQExtensions, MapsSortsFindsAndSelects) {
-    auto probe = make<ConditionProbe>();
-    auto probes = NSSet::setWithObjects({probe, make<ConditionProbe>()});
+    auto probe = make<TestConditionProbe>();
+    auto probes = NSSet::setWithObjects({probe, make<TestConditionProbe>()});
     EXPECT_EQ(setByPerformingSelector(probes, "named")->count(), 1u);  // one literal answers for both
     EXPECT_EQ(setByPerformingSelector(probes, "missing")->count(), 0u);
     EXPECT_EQ(setByPerformingSelector(probes, "description")->count(), 2u);
@@ -171,13 +171,13 @@ TEST(NSSet_TQExtensions, MapsSortsFindsAndSelects) {
 }
 
 TEST(NSInvocation_TQExtensions, HoldsTargetAndOperationForALaterSend) {
-    auto probe = make<ConditionProbe>();
+    auto probe = make<TestConditionProbe>();
     Ref<NSInvocation> invocation = NSInvocation_TQExtensions::invocationWithTarget_action(probe, "count");
     EXPECT_EQ(invocation->target(), probe.get());
     EXPECT_EQ(invocation->methodSignature(), "i@:");
     invocation->invoke();
     EXPECT_EQ(invocation->returnValue().integer, 3u);
-    EXPECT_THROW(NSInvocation_TQExtensions::invocationWithTarget_action(probe, "absent"), NSException);
+    EXPECT_THROW((void)NSInvocation_TQExtensions::invocationWithTarget_action(probe, "absent"), NSException);
     EXPECT_THROW(NSInvocation_TQExtensions::invocationWithTarget_action(probe, "collect:")->invoke(), NSException);
     try {
         isDefinedByProtocol(invocation, nullptr);

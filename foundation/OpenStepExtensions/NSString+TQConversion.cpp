@@ -55,14 +55,8 @@ bool isHexSpace(unichar c) { return c < 128 ? isCSpace(char(c)) : u_isUWhiteSpac
 
 }  // namespace
 
-bool boolValue(NSString* self) {
-    if (!self)
-        return false;
-    for (NSString* yes : {NS("YES"), NS("Y"), NS("true")})
-        if (self->caseInsensitiveCompare(yes) == NSOrderedSame && self->length() == yes->length())
-            return true;
-    return self->isEqualToString(NS("1"));
-}
+// The platform string reads flags by the same rule, so that every caller sees one answer.
+bool boolValue(NSString* self) { return self && self->boolValue(); }
 
 long long longLongValue(NSString* self) { return self ? std::strtoll(DecimalText(self).get(), nullptr, 10) : 0; }
 

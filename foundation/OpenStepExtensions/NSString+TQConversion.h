@@ -38,7 +38,7 @@ Ref<NSData> dataValue(NSString* self);
 
 struct NSString_TQConversion {
     // Null when the data are not valid in the encoding.
-    static Ref<NSString> stringWithData_encoding(NSData* data, NSStringEncoding encoding);
+    [[nodiscard]] static Ref<NSString> stringWithData_encoding(NSData* data, NSStringEncoding encoding);
 };
 
 // The text's bytes in the encoding, byte characters written as their bytes; null when a

@@ -5,6 +5,7 @@
 #include "platform/Foundation/NSDictionary.h"
 #include "platform/Foundation/NSException.h"
 #include "platform/Foundation/NSNumber.h"
+#include "platform/Foundation/NSUserDefaults.h"
 #include "platform/Foundation/OpenStepPropertyList.h"
 
 namespace {
@@ -14,10 +15,21 @@ Ref<NSString> string(const char* utf8) { return NSString::stringWithUTF8String(u
 }  // namespace
 
 TEST(NSStringTQConversion, BoolValueAcceptsOnlyWholeWords) {
-    for (const char* yes : {"yes", "YES", "Y", "y", "TRUE", "true", "tRuE", "1"})
+    // Every reader of a flag from text answers alike: the string itself and the preferences too.
+    NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
+    for (const char* yes : {"yes", "YES", "Y", "y", "TRUE", "true", "tRuE", "1"}) {
         EXPECT_TRUE(boolValue(string(yes))) << yes;
-    for (const char* no : {"01", "2", " YES", "YES ", "", "on", "no", "t", "yes!", "11"})
+        EXPECT_TRUE(string(yes)->boolValue()) << yes;
+        defaults->setObject_forKey(string(yes), NS("TestBoolValueWord"));
+        EXPECT_TRUE(defaults->boolForKey(NS("TestBoolValueWord"))) << yes;
+    }
+    for (const char* no : {"01", "2", " YES", "YES ", "", "on", "no", "t", "yes!", "11"}) {
         EXPECT_FALSE(boolValue(string(no))) << no;
+        EXPECT_FALSE(string(no)->boolValue()) << no;
+        defaults->setObject_forKey(string(no), NS("TestBoolValueWord"));
+        EXPECT_FALSE(defaults->boolForKey(NS("TestBoolValueWord"))) << no;
+    }
+    defaults->removeObjectForKey(NS("TestBoolValueWord"));
     EXPECT_FALSE(boolValue(nullptr));
 }
 

@@ -30,18 +30,18 @@ struct NSString_TQExtensions {
     static CFStringEncoding cfStringEncodingForDefaultValue(NSString* value);
     // "0" for the invalid encoding, "iana <name>" when it has an IANA name not beginning with
     // "x-", else "cf <number>".
-    static Ref<NSString> defaultValueForCFStringEncoding(CFStringEncoding encoding);
+    [[nodiscard]] static Ref<NSString> defaultValueForCFStringEncoding(CFStringEncoding encoding);
     // In powers of 1000: "999 bytes", "1.0 kB", ..., "PB".
-    static Ref<NSString> abbreviatedStringForBytes(uint64_t bytes);
+    [[nodiscard]] static Ref<NSString> abbreviatedStringForBytes(uint64_t bytes);
     // "990 Hz", "1.0 KHz", "MHz", "GHz", "THz".
-    static Ref<NSString> abbreviatedStringForHertz(uint64_t hertz);
+    [[nodiscard]] static Ref<NSString> abbreviatedStringForHertz(uint64_t hertz);
     // "about 5 seconds", "about a minute", "about 3 minutes", "about an hour", "about 1.1
     // hours"; null below half of five seconds.
-    static Ref<NSString> approximateStringForTimeInterval(double seconds);
+    [[nodiscard]] static Ref<NSString> approximateStringForTimeInterval(double seconds);
     // A string of that many spaces, cut from one shared run; safe from any thread.
-    static Ref<NSString> spacesOfLength(NSUInteger length);
+    [[nodiscard]] static Ref<NSString> spacesOfLength(NSUInteger length);
     // The strings up to the first null, joined.
-    static Ref<NSString> stringWithStrings(std::initializer_list<NSString*> strings);
+    [[nodiscard]] static Ref<NSString> stringWithStrings(std::initializer_list<NSString*> strings);
 };
 
 // A "%" after a run of only digits and full stops from the start ("50%", "2.5%", "%").

@@ -10,7 +10,7 @@ struct NSString_TQPathExtensions {
     static unichar pathSeparator();
     // The leading components that the first path and the second (standardized) share; null when
     // they share none.
-    static Ref<NSString> commonRootPathOfFilename_andFilename(NSString* first, NSString* second);
+    [[nodiscard]] static Ref<NSString> commonRootPathOfFilename_andFilename(NSString* first, NSString* second);
 };
 
 // "notes.txt — /Users/a/docs": the last component, an em dash and the rest; the receiver when

@@ -14,16 +14,16 @@ struct NSString_TQURLEncoding {
     // Every "%" with two hexadecimal digits becomes its byte and the bytes are decoded in the
     // encoding. Malformed escapes stay as they are, bytes that do not decode come back as
     // escapes, and malformed UTF-8 becomes U+FFFD. Text without "%" is answered itself.
-    static Ref<NSString> decodeURLString_encoding(NSString* string, CFStringEncoding encoding);
-    static Ref<NSString> decodeURLString(NSString* string);
+    [[nodiscard]] static Ref<NSString> decodeURLString_encoding(NSString* string, CFStringEncoding encoding);
+    [[nodiscard]] static Ref<NSString> decodeURLString(NSString* string);
     // The text's bytes in the encoding (a character it cannot write becomes "?"), each written as
     // itself or as "%" and two upper-case digits. "*-.@_", digits and ASCII letters stay, and "/"
     // and ":" when asked; a space becomes "+" in a query and "%20" elsewhere. Null gives "".
-    static Ref<NSString> encodeURLString_encoding_asQuery_leaveSlashes_leaveColons(NSString* string,
+    [[nodiscard]] static Ref<NSString> encodeURLString_encoding_asQuery_leaveSlashes_leaveColons(NSString* string,
                                                                                 CFStringEncoding encoding,
                                                                                 bool asQuery, bool leaveSlashes,
                                                                                 bool leaveColons);
-    static Ref<NSString> encodeURLString_asQuery_leaveSlashes_leaveColons(NSString* string, bool asQuery,
+    [[nodiscard]] static Ref<NSString> encodeURLString_asQuery_leaveSlashes_leaveColons(NSString* string, bool asQuery,
                                                                        bool leaveSlashes, bool leaveColons);
 };
 

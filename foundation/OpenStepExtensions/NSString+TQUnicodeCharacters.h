@@ -6,7 +6,7 @@
 
 struct NSString_TQUnicodeCharacters {
     // A character beyond U+FFFF takes a surrogate pair.
-    static Ref<NSString> stringWithCharacter(uint32_t character);
+    [[nodiscard]] static Ref<NSString> stringWithCharacter(uint32_t character);
     // The same object on every call.
     static NSString* horizontalEllipsisString();
     static NSString* leftPointingDoubleAngleQuotationMarkString();

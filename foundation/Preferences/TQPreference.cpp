@@ -71,7 +71,8 @@ TQPreference* TQPreference::preferenceForKey_enumeration(NSString* key, TQEnumNa
         return existing;
     Ref<TQPreference> made = make<TQEnumeratedPreference>(Making(), key, names);
     state.preferences->setObject_forKey(made, key);
-    return made;
+    // The table keeps every preference for the life of the process.
+    return cast<TQPreference>(state.preferences->objectForKey(key));
 }
 
 TQPreference* TQPreference::preferenceForKey_maker(NSString* key, Maker maker) {
@@ -83,7 +84,8 @@ TQPreference* TQPreference::preferenceForKey_maker(NSString* key, Maker maker) {
         return existing;
     Ref<TQPreference> made = maker(key);
     state.preferences->setObject_forKey(made, key);
-    return made;
+    // The table keeps every preference for the life of the process.
+    return cast<TQPreference>(state.preferences->objectForKey(key));
 }
 
 Ref<NSSet> TQPreference::registeredKeys() {

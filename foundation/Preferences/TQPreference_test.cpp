@@ -69,7 +69,7 @@ TEST(TQPreference, HandsOutOneObjectPerKeyToEveryThread) {
     EXPECT_EQ(TQPreference::preferenceForKey_enumeration(NS("OneObjectPerKey"), viewStyles()), found[0]);
     EXPECT_FALSE(found[0]->enumeration()) << "the plain preference made first stays";
     EXPECT_TRUE(found[0]->isEqual(TQPreference::preferenceForKey(make<NSString>(u"OneObjectPerKey"))));
-    EXPECT_THROW(make<TQPreference>(), NSException);
+    EXPECT_THROW((void)make<TQPreference>(), NSException);
 }
 
 TEST(TQPreference, ReadsNothingWithoutAValueOrADefault) {
@@ -144,8 +144,8 @@ TEST(TQPreference, TypedGettersReadNumbersAndText) {
     };
     TQPreference* preference = TQPreference::preferenceForKey(NS("TypedValue"));
     for (const Case& c : {Case{NSNumber::numberWithDouble(2.5), 2, 2, 2.5, true, "2.5"},
-                          Case{NS("42"), 42, 42, 42.0, true, "42"},
-                          Case{NS("-1"), -1, 4294967295u, -1.0, true, "-1"},
+                          Case{NS("42"), 42, 42, 42.0, false, "42"},
+                          Case{NS("-1"), -1, 4294967295u, -1.0, false, "-1"},
                           Case{NS("YES"), 0, 0, 0.0, true, "YES"},
                           Case{NSNumber::numberWithBool(false), 0, 0, 0.0, false, "0"},
                           Case{NSArray::arrayWithObject(NS("a")), 0, 0, 0.0, false, "(\n    a\n)"}}) {

@@ -25,9 +25,9 @@ public:
     // Null for a null or empty pattern, for every syntax error and for a pattern beyond the
     // limits (4095 groups, nesting ten deep, 65536 program words). The pattern ends at its first
     // 0 character.
-    static Ref<TQRegularExpression> initWithCharacters(const unichar* pattern);
+    [[nodiscard]] static Ref<TQRegularExpression> initWithCharacters(const unichar* pattern);
     // The same for the string's characters; the expression keeps a copy of the pattern.
-    static Ref<TQRegularExpression> initWithString(NSString* pattern);
+    [[nodiscard]] static Ref<TQRegularExpression> initWithString(NSString* pattern);
 
     NSUInteger subexpressionCount() const { return _subExpressionCount; }
     NSString* patternString() const { return _patternString; }

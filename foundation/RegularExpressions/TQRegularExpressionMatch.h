@@ -19,7 +19,7 @@ public:
     TQRegularExpressionMatch() = default;
 
     // Null when the expression finds nothing from the scanner's location.
-    static Ref<TQRegularExpressionMatch> initWithExpression_inScanner(TQRegularExpression* expression,
+    [[nodiscard]] static Ref<TQRegularExpressionMatch> initWithExpression_inScanner(TQRegularExpression* expression,
                                                                       TQCharacterScanner* scanner);
 
     NSRange matchRange() const { return _matchRange; }

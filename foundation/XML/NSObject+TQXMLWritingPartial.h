@@ -9,7 +9,7 @@ bool xmlRepresentationCanContainChildren(NSObject* self);
 id copyFrozenElement(NSObject* self);
 // Raises NSInvalidArgumentException for an object that has no writing operation, as a message
 // it does not understand would.
-bool appendXML_withParentWhiteSpaceBehavior_document_level_error(NSObject* self, TQXMLBuffer* xml,
+[[nodiscard]] bool appendXML_withParentWhiteSpaceBehavior_document_level_error(NSObject* self, TQXMLBuffer* xml,
                                                                  TQXMLWhitespaceBehaviorType parentBehavior,
                                                                  TQXMLDocument* document, unsigned level,
                                                                  Ref<NSError>* outError);

@@ -4,7 +4,7 @@
 #include "foundation/XML/TQXMLWriting.h"
 #include "platform/Foundation/NSString.h"
 
-bool appendXML_withParentWhiteSpaceBehavior_document_level_error(NSString* self, TQXMLBuffer* xml,
+[[nodiscard]] bool appendXML_withParentWhiteSpaceBehavior_document_level_error(NSString* self, TQXMLBuffer* xml,
                                                                  TQXMLWhitespaceBehaviorType parentBehavior,
                                                                  TQXMLDocument* document, unsigned level,
                                                                  Ref<NSError>* outError);

@@ -44,12 +44,12 @@ std::string unarchivingFailure(std::string_view xml) {
 
 }  // namespace
 
-class OtherEnumTable : public TQEnumNameTable {
-    VORN_DECLARE_CLASS(OtherEnumTable)
+class TestOtherEnumTable : public TQEnumNameTable {
+    VORN_DECLARE_CLASS(TestOtherEnumTable)
 public:
-    OtherEnumTable() : TQEnumNameTable(1) {}
+    TestOtherEnumTable() : TQEnumNameTable(1) {}
 };
-VORN_DEFINE_CLASS(OtherEnumTable, TQEnumNameTable)
+VORN_DEFINE_CLASS(TestOtherEnumTable, TQEnumNameTable)
 
 TEST(TQEnumNameTable, MapsValuesAndNamesBothWays) {
     Ref<TQEnumNameTable> table = sampleTable();
@@ -76,7 +76,7 @@ TEST(TQEnumNameTable, MapsValuesAndNamesBothWays) {
         EXPECT_EQ(textOf(exception.reason()), "Attempted to get name for unregistered enum value 7");
     }
     EXPECT_THROW(table->displayNameForEnum(7), NSException);
-    EXPECT_THROW(make<TQEnumNameTable>(), NSException);
+    EXPECT_THROW((void)make<TQEnumNameTable>(), NSException);
 }
 
 TEST(TQEnumNameTable, XMLFormIsOrderedByValueAndReadsBack) {
@@ -128,7 +128,7 @@ TEST(TQEnumNameTable, EqualityIgnoresDisplayNamesAndOrder) {
     otherDefault->setName_forEnumValue(NS("three"), 3);
     EXPECT_FALSE(table->isEqual(otherDefault));
 
-    auto subclass = make<OtherEnumTable>();
+    auto subclass = make<TestOtherEnumTable>();
     subclass->setName_forEnumValue(NS("one"), 1);
     subclass->setName_forEnumValue(NS("two"), 2);
     subclass->setName_forEnumValue(NS("three"), 3);

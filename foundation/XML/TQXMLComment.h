@@ -16,7 +16,7 @@ public:
     NSUInteger hash() override { return _quotedString ? _quotedString->hash() : 0; }
 
     // "<!-- text -->", characters the encoding lacks as character references.
-    bool appendXML_withParentWhiteSpaceBehavior_document_level_error(TQXMLBuffer* xml,
+    [[nodiscard]] bool appendXML_withParentWhiteSpaceBehavior_document_level_error(TQXMLBuffer* xml,
                                                                      TQXMLWhitespaceBehaviorType parentBehavior,
                                                                      TQXMLDocument* document, unsigned level,
                                                                      Ref<NSError>* outError) override;

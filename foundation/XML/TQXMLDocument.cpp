@@ -216,8 +216,8 @@ void TQXMLDocument::appendChildToTop(NSObject* child) {
 TQXMLElement* TQXMLDocument::pushElement(NSString* name) {
     auto element = make<TQXMLElement>(name);
     appendChildToTop(element);
-    _elementStack.push_back(element);
-    return element;
+    _elementStack.push_back(std::move(element));
+    return topElement();
 }
 
 void TQXMLDocument::popElement() {
@@ -231,7 +231,7 @@ void TQXMLDocument::addElement_childBlock(NSString* name, const std::function<vo
     popElement();
 }
 
-TQXMLElement* TQXMLDocument::appendElement(NSString* name) {
+Ref<TQXMLElement> TQXMLDocument::appendElement(NSString* name) {
     Ref<TQXMLElement> element = pushElement(name);
     popElement();
     return element;

@@ -28,24 +28,25 @@ public:
     // Built documents: version "1.0", not standalone; a null behaviour means the shared auto
     // behaviour; an encoding without an IANA name means UTF-8. The root becomes the only entry
     // of the building stack. Fails (code 10) without a root element.
-    bool initWithRootElement_dtdSystemID_dtdPublicID_whitespaceBehavior_stringEncoding_error(
+    [[nodiscard]] bool initWithRootElement_dtdSystemID_dtdPublicID_whitespaceBehavior_stringEncoding_error(
         TQXMLElement* rootElement, NSURL* dtdSystemID, NSString* dtdPublicID,
         TQXMLWhitespaceBehavior* whitespaceBehavior, NSStringEncoding stringEncoding, Ref<NSError>* outError);
-    bool initWithRootElementName_dtdSystemID_dtdPublicID_whitespaceBehavior_stringEncoding_error(
+    [[nodiscard]] bool initWithRootElementName_dtdSystemID_dtdPublicID_whitespaceBehavior_stringEncoding_error(
         NSString* rootElementName, NSURL* dtdSystemID, NSString* dtdPublicID,
         TQXMLWhitespaceBehavior* whitespaceBehavior, NSStringEncoding stringEncoding, Ref<NSError>* outError);
     // With a namespace URL the root's "xmlns" attribute is set to it.
-    bool initWithRootElementName_namespaceURL_whitespaceBehavior_stringEncoding_error(
+    [[nodiscard]] bool initWithRootElementName_namespaceURL_whitespaceBehavior_stringEncoding_error(
         NSString* rootElementName, NSURL* namespaceURL, TQXMLWhitespaceBehavior* whitespaceBehavior,
         NSStringEncoding stringEncoding, Ref<NSError>* outError);
     // Parsed documents: the document is the parser's target, with the given outermost default.
-    bool initWithData_whitespaceBehavior_defaultWhitespaceBehavior_error(
+    [[nodiscard]] bool initWithData_whitespaceBehavior_defaultWhitespaceBehavior_error(
         NSData* data, TQXMLWhitespaceBehavior* whitespaceBehavior, TQXMLWhitespaceBehaviorType defaultBehavior,
         Ref<NSError>* outError);
     // Outermost default: preserve.
-    bool initWithData_whitespaceBehavior_error(NSData* data, TQXMLWhitespaceBehavior* whitespaceBehavior,
+    [[nodiscard]] bool initWithData_whitespaceBehavior_error(NSData* data, TQXMLWhitespaceBehavior* whitespaceBehavior,
                                                Ref<NSError>* outError);
     // An unreadable file parses as no data, so it fails as an empty document does.
+    [[nodiscard]]
     bool initWithContentsOfFile_whitespaceBehavior_error(NSString* path, TQXMLWhitespaceBehavior* whitespaceBehavior,
                                                          Ref<NSError>* outError);
 
@@ -74,12 +75,12 @@ public:
 
     // Building. Every operation works on the top of the stack of open elements.
     TQXMLElement* topElement() const { return _elementStack.empty() ? nullptr : _elementStack.back().get(); }
-    // Appends a new element to the top element and opens it.
+    // Appends a new element to the top element and opens it; the answer is the new top element.
     TQXMLElement* pushElement(NSString* name);
     void popElement();
     void addElement_childBlock(NSString* name, const std::function<void()>& block);
-    // Appends a new empty element.
-    TQXMLElement* appendElement(NSString* name);
+    // Appends a new empty element; held, since with no open element nothing else holds it.
+    Ref<TQXMLElement> appendElement(NSString* name);
     // Text, or any object that can be written.
     void appendString(NSObject* string);
     void appendString_quotingMask_newlineReplacment(NSString* string, uint32_t mask, NSString* newlineReplacement);
@@ -100,16 +101,17 @@ public:
 
     // Writing. Each answers the document's bytes in its encoding, or null with the error.
     Ref<NSData> xmlData(Ref<NSError>* outError);
-    Ref<NSData> xmlDataWithDefaultWhiteSpaceBehavior_error(TQXMLWhitespaceBehaviorType behavior,
+    [[nodiscard]] Ref<NSData> xmlDataWithDefaultWhiteSpaceBehavior_error(TQXMLWhitespaceBehaviorType behavior,
                                                            Ref<NSError>* outError);
     // Without the declaration, processing instructions, document type and final line feed.
     Ref<NSData> xmlDataAsFragment(Ref<NSError>* outError);
+    [[nodiscard]]
     Ref<NSData> xmlDataForElements_asFragment_error(NSArray* elements, bool asFragment, Ref<NSError>* outError);
-    Ref<NSData> xmlDataForElements_asFragment_defaultWhiteSpaceBehavior_startingLevel_error(
+    [[nodiscard]] Ref<NSData> xmlDataForElements_asFragment_defaultWhiteSpaceBehavior_startingLevel_error(
         NSArray* elements, bool asFragment, TQXMLWhitespaceBehaviorType behavior, unsigned startingLevel,
         Ref<NSError>* outError);
     // Writes xmlData atomically.
-    bool writeToFile_error(NSString* path, Ref<NSError>* outError);
+    [[nodiscard]] bool writeToFile_error(NSString* path, Ref<NSError>* outError);
 
     // A new cursor on the root element.
     Ref<TQXMLCursor> cursor();

@@ -64,6 +64,8 @@ TEST(TQXMLDocument, BuildingStackAppendsInDocumentOrder) {
     EXPECT_FALSE(document->topElement());
     document->pushElement(NS("lost"));
     document->popElement();
+    Ref<TQXMLElement> loose = document->appendElement(NS("loose"));
+    EXPECT_TRUE(loose->name()->isEqualToString(NS("loose"))) << "the caller holds what nothing else does";
     EXPECT_EQ(document->rootElement()->childrenCount(), 3u);
 }
 

@@ -323,7 +323,7 @@ TQXMLElement* TQXMLElement::appendElementContainingText(NSString* name, Ref<NSSt
     if (text && text->length() > 0)
         element->appendChild(text);
     appendChild(element);
-    return element;
+    return static_cast<TQXMLElement*>(lastChild());
 }
 
 TQXMLElement* TQXMLElement::appendElement_containingString(NSString* name, NSString* string) {

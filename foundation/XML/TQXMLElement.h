@@ -124,7 +124,7 @@ public:
     // The element alone, pretty-printed as a UTF-8 fragment.
     Ref<NSData> xmlDataAsFragment(Ref<NSError>* outError);
     Ref<NSString> debugDescription();
-    bool appendXML_withParentWhiteSpaceBehavior_document_level_error(TQXMLBuffer* xml,
+    [[nodiscard]] bool appendXML_withParentWhiteSpaceBehavior_document_level_error(TQXMLBuffer* xml,
                                                                      TQXMLWhitespaceBehaviorType parentBehavior,
                                                                      TQXMLDocument* document, unsigned level,
                                                                      Ref<NSError>* outError) final;

@@ -10,6 +10,7 @@
 #include "foundation/XML/TQXMLUnparsedElement.h"
 #include "platform/Foundation/NSException.h"
 #include "platform/Foundation/NSNumber.h"
+#include "platform/Foundation/TestSupport/SmallStack.h"
 
 using vorn_test::string;
 using vorn_test::textOf;
@@ -195,6 +196,12 @@ TEST(TQXMLElement, FrozenCopiesWriteAndCompareLikeTheirSource) {
               "</holder>");
     root->setAttribute_string(NS("later"), NS("x"));
     EXPECT_FALSE(frozen->attributeNamesAndValues());
+
+    // An empty attribute list and a missing one compare the same, both ways round.
+    auto withEmptyList = make<TQXMLFrozenElement>(NS("e"), std::vector<id>{}, NSArray::array());
+    auto withoutList = make<TQXMLFrozenElement>(NS("e"), std::vector<id>{}, nullptr);
+    EXPECT_TRUE(withEmptyList->isEqual(withoutList));
+    EXPECT_TRUE(withoutList->isEqual(withEmptyList));
 }
 
 TEST(TQXMLElement, WalksVisitEveryElementInDocumentOrder) {
@@ -222,38 +229,41 @@ TEST(TQXMLElement, ChildrenAndAttributesSortWithAFunction) {
 }
 
 TEST(TQXMLElement, VeryDeepTreesNeverRecurse) {
-    // Deep enough to overflow the stack were any of these operations recursive.
-    constexpr int depth = 300000;
-    auto root = make<TQXMLElement>(NS("d"));
-    TQXMLElement* innermost = root;
-    for (int i = 0; i < depth; ++i) {
-        auto child = make<TQXMLElement>(NS("d"));
-        innermost->appendChild(child);
-        innermost = child;
-    }
-    innermost->appendChild(NS("bottom"));
+    // On a 256 KiB stack, deep enough to overflow it were any of these operations (teardown
+    // included) recursive.
+    vorn_test::runOnSmallStack([] {
+        constexpr int depth = 20000;
+        auto root = make<TQXMLElement>(NS("d"));
+        TQXMLElement* innermost = root;
+        for (int i = 0; i < depth; ++i) {
+            auto child = make<TQXMLElement>(NS("d"));
+            innermost->appendChild(child);
+            innermost = child;
+        }
+        innermost->appendChild(NS("bottom"));
 
-    Ref<TQXMLElement> copy = root->deepCopy();
-    EXPECT_TRUE(copy->isEqual(root));
-    Ref<TQXMLFrozenElement> frozen = root->copyFrozenElement();
-    EXPECT_TRUE(frozen->isEqual(copy->copyFrozenElement()));
-    int visited = 0;
-    copy->applyFunction_context([](TQXMLElement*, void* context) { ++*static_cast<int*>(context); }, &visited);
-    EXPECT_EQ(visited, depth + 1);
-    EXPECT_EQ(textOf(TQXMLCharacterDataOfElement(root)), "bottom");
+        Ref<TQXMLElement> copy = root->deepCopy();
+        EXPECT_TRUE(copy->isEqual(root));
+        Ref<TQXMLFrozenElement> frozen = root->copyFrozenElement();
+        EXPECT_TRUE(frozen->isEqual(copy->copyFrozenElement()));
+        int visited = 0;
+        copy->applyFunction_context([](TQXMLElement*, void* context) { ++*static_cast<int*>(context); }, &visited);
+        EXPECT_EQ(visited, depth + 1);
+        EXPECT_EQ(textOf(TQXMLCharacterDataOfElement(root)), "bottom");
 
-    auto document = make<TQXMLDocument>();
-    ASSERT_TRUE(document->initWithRootElement_dtdSystemID_dtdPublicID_whitespaceBehavior_stringEncoding_error(
-        root, nullptr, nullptr, nullptr, NSUTF8StringEncoding, nullptr));
-    Ref<NSData> data = document->xmlData(nullptr);
-    ASSERT_TRUE(data);
-    Ref<TQXMLDocument> reread = vorn_test::parseDocument(data->view());
-    ASSERT_TRUE(reread);
-    EXPECT_TRUE(reread->rootElement()->isEqual(root));
+        auto document = make<TQXMLDocument>();
+        ASSERT_TRUE(document->initWithRootElement_dtdSystemID_dtdPublicID_whitespaceBehavior_stringEncoding_error(
+            root, nullptr, nullptr, nullptr, NSUTF8StringEncoding, nullptr));
+        Ref<NSData> data = document->xmlData(nullptr);
+        ASSERT_TRUE(data);
+        Ref<TQXMLDocument> reread = vorn_test::parseDocument(data->view());
+        ASSERT_TRUE(reread);
+        EXPECT_TRUE(reread->rootElement()->isEqual(root));
 
-    Ref<TQXMLCursor> cursor = reread->cursor();
-    int opened = 0;
-    while (cursor->openNextChildElementNamed(NS("d")))
-        ++opened;
-    EXPECT_EQ(opened, depth);
+        Ref<TQXMLCursor> cursor = reread->cursor();
+        int opened = 0;
+        while (cursor->openNextChildElementNamed(NS("d")))
+            ++opened;
+        EXPECT_EQ(opened, depth);
+    });
 }

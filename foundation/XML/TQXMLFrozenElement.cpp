@@ -19,10 +19,14 @@ bool TQXMLFrozenElement::isEqual(NSObject* other) {
     auto* otherFrozen = cast<TQXMLFrozenElement>(other);
     if (!otherFrozen)
         return false;
+    // A missing list and an empty one are the same, whichever side has which.
     auto sameList = [](NSArray* a, NSArray* b) {
         if ((!a || a->count() == 0) && (!b || b->count() == 0))
             return true;
         return a && b && a->count() == b->count();
+    };
+    auto sameAttributes = [&sameList](NSArray* a, NSArray* b) {
+        return sameList(a, b) && (!a || a->count() == 0 || a->isEqual(b));
     };
     std::vector<std::pair<TQXMLFrozenElement*, TQXMLFrozenElement*>> pending{{this, otherFrozen}};
     while (!pending.empty()) {
@@ -31,8 +35,7 @@ bool TQXMLFrozenElement::isEqual(NSObject* other) {
         if (a == b)
             continue;
         bool namesEqual = a->_name == b->_name || (a->_name && a->_name->isEqual(b->_name));
-        if (!namesEqual || !sameList(a->_attributeNamesAndValues, b->_attributeNamesAndValues) ||
-            (a->_attributeNamesAndValues && !a->_attributeNamesAndValues->isEqual(b->_attributeNamesAndValues)) ||
+        if (!namesEqual || !sameAttributes(a->_attributeNamesAndValues, b->_attributeNamesAndValues) ||
             !sameList(a->_children, b->_children))
             return false;
         if (!a->_children)

@@ -19,7 +19,7 @@ public:
     NSUInteger hash() override { return _name ? _name->hash() : 0; }
     Ref<NSMutableDictionary> debugDictionary() override;
 
-    bool appendXML_withParentWhiteSpaceBehavior_document_level_error(TQXMLBuffer* xml,
+    [[nodiscard]] bool appendXML_withParentWhiteSpaceBehavior_document_level_error(TQXMLBuffer* xml,
                                                                      TQXMLWhitespaceBehaviorType parentBehavior,
                                                                      TQXMLDocument* document, unsigned level,
                                                                      Ref<NSError>* outError) final;

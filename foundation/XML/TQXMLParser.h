@@ -23,7 +23,7 @@ public:
     // Parses the data, reporting to the target (none: nothing is reported). Without a behaviour
     // object every element takes its enclosing element's behaviour; the default is the outermost.
     // False with the error when the document is not well-formed; reports already made stay made.
-    bool initWithData_whitespaceBehavior_defaultWhitespaceBehavior_target_error(
+    [[nodiscard]] bool initWithData_whitespaceBehavior_defaultWhitespaceBehavior_target_error(
         NSData* data, TQXMLWhitespaceBehavior* whitespaceBehavior, TQXMLWhitespaceBehaviorType defaultBehavior,
         TQXMLParserTarget* target, Ref<NSError>* outError);
 

@@ -29,14 +29,16 @@ public:
     // level element." when there is no root element, or the first error collected. A byte-order
     // mark decides the encoding over the declaration; depth and text length are not limited. Starting names: a dictionary whose values are qualified names, an
     // interned table, or none.
-    bool initWithInputStream_startingInternedNames_error(NSInputStream* stream, NSDictionary* names,
+    [[nodiscard]] bool initWithInputStream_startingInternedNames_error(NSInputStream* stream, NSDictionary* names,
                                                          Ref<NSError>* outError);
+    [[nodiscard]]
     bool initWithInputStream_startingInternedNames_error(NSInputStream* stream, TQXMLInternedNameTable* names,
                                                          Ref<NSError>* outError);
+    [[nodiscard]]
     bool initWithData_startingInternedNames_error(NSData* data, NSDictionary* names, Ref<NSError>* outError);
-    bool initWithData_error(NSData* data, Ref<NSError>* outError);
-    bool initWithURL_startingInternedNames_error(NSURL* url, NSDictionary* names, Ref<NSError>* outError);
-    bool initWithURL_error(NSURL* url, Ref<NSError>* outError);
+    [[nodiscard]] bool initWithData_error(NSData* data, Ref<NSError>* outError);
+    [[nodiscard]] bool initWithURL_startingInternedNames_error(NSURL* url, NSDictionary* names, Ref<NSError>* outError);
+    [[nodiscard]] bool initWithURL_error(NSURL* url, Ref<NSError>* outError);
 
     NSURL* url() const { return _url; }
 
@@ -47,24 +49,28 @@ public:
     // Steps past the end of the element the reader is in.
     bool closeElement(Ref<NSError>* outError);
     // The next element at this level (the reader stays on it), or null at the enclosing end.
-    bool findNextElement_error(TQXMLQName** outElementName, Ref<NSError>* outError);
+    [[nodiscard]] bool findNextElement_error(TQXMLQName** outElementName, Ref<NSError>* outError);
     bool skipCurrentElement(Ref<NSError>* outError);
     // The text up to the end of the element, nested elements' text included; code 16 for a node
     // that is not text.
-    bool copyStringContentsToEndOfElement_error(Ref<NSString>* outString, Ref<NSError>* outError);
+    [[nodiscard]] bool copyStringContentsToEndOfElement_error(Ref<NSString>* outString, Ref<NSError>* outError);
     // Unprefixed attributes are also found when asked for in their element's namespace.
+    [[nodiscard]]
     bool copyValueOfAttribute_named_error(Ref<NSString>* outValue, TQXMLQName* name, Ref<NSError>* outError);
     // Qualified name to value, namespace declarations included.
-    bool copyAttributes_error(Ref<NSDictionary>* outAttributes, Ref<NSError>* outError);
+    [[nodiscard]] bool copyAttributes_error(Ref<NSDictionary>* outAttributes, Ref<NSError>* outError);
     // Prefix ("xmlns" for the default) to namespace name; outDeclarations is required.
-    bool copyNamespaceDeclarations_error(Ref<NSDictionary>* outDeclarations, Ref<NSError>* outError);
+    [[nodiscard]] bool copyNamespaceDeclarations_error(Ref<NSDictionary>* outDeclarations, Ref<NSError>* outError);
     // The current element rewritten as UTF-8, without namespace prefixes; empty off an element.
     Ref<NSData> copyUTF8ElementData(Ref<NSError>* outError);
     // Typed contents of the current element; the result out-parameters are required.
+    [[nodiscard]]
     bool readBoolContentsOfElement_defaultValue_error(bool* outValue, bool defaultValue, Ref<NSError>* outError);
+    [[nodiscard]]
     bool readLongContentsOfElement_defaultValue_error(int32_t* outValue, int32_t defaultValue, Ref<NSError>* outError);
+    [[nodiscard]]
     bool readDoubleContentsOfElement_defaultValue_error(double* outValue, double defaultValue, Ref<NSError>* outError);
-    bool copyDateContentsOfElement_error(Ref<NSDate>* outDate, Ref<NSError>* outError);
+    [[nodiscard]] bool copyDateContentsOfElement_error(Ref<NSDate>* outDate, Ref<NSError>* outError);
 
     struct Callbacks;
 

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <libxml/parser.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "foundation/Base/TQErrors.h"
 #include "foundation/OpenStepExtensions/NSDate+TQExtensions.h"
 #include "foundation/TestSupport/XMLTestSupport.h"
+#include "foundation/XML/TQXMLLibxml.h"
 
 using vorn_test::dataOf;
 using vorn_test::textOf;
@@ -264,6 +268,28 @@ TEST(TQXMLReader, StreamErrorsAndTruncationFailTheNextRead) {
     EXPECT_EQ(truncation->code(), 9);
 }
 
+namespace {
+
+// Records every outside resource the XML library is asked to load, then lets the loader in
+// place answer, so that a test sees a request even where the loader refuses it.
+struct ExternalLoadRecorder {
+    static inline std::vector<std::string> requests;
+    static inline xmlExternalEntityLoader previous = nullptr;
+
+    static xmlParserInputPtr record(const char* url, const char* id, xmlParserCtxtPtr context) {
+        requests.push_back(url ? url : id ? id : "");
+        return previous(url, id, context);
+    }
+    ExternalLoadRecorder() {
+        requests.clear();
+        previous = xmlGetExternalEntityLoader();
+        xmlSetExternalEntityLoader(record);
+    }
+    ~ExternalLoadRecorder() { xmlSetExternalEntityLoader(previous); }
+};
+
+}  // namespace
+
 TEST(TQXMLReader, OutsideEntitiesAndBombsReadNothing) {
     std::string secret = vorn_test::temporaryFileWith("TOP SECRET");
     std::string bomb = "<!ENTITY l0 'lol'>";
@@ -272,19 +298,23 @@ TEST(TQXMLReader, OutsideEntitiesAndBombsReadNothing) {
         bomb += "<!ENTITY l" + std::to_string(i) + " '" + previous + previous + previous + previous + previous +
                 previous + previous + previous + previous + previous + "'>";
     }
-    // The document type is stepped over, never loaded, and references stay unexpanded, so the
-    // text cannot be read as text.
+    // Each root uses the entity. The document type is stepped over, never loaded, and references
+    // stay unexpanded, so the text cannot be read as text; no outside file may even be asked for.
+    TQXMLLibxmlSetUp();
     for (const std::string& xml : {"<!DOCTYPE r [<!ENTITY s SYSTEM 'file://" + secret + "'>]><r>&s;</r>",
+                                   "<!DOCTYPE r [<!ENTITY s SYSTEM 'file://" + secret + "'>]><r a='x'>&s;</r>",
                                    "<!DOCTYPE r [" + bomb + "]><r>&l9;</r>",
                                    "<!DOCTYPE r SYSTEM 'file://" + secret + "'><r>&s;</r>"}) {
+        ExternalLoadRecorder recorder;
         auto reader = make<TQXMLReader>();
         Ref<NSError> error;
         if (!reader->initWithData_error(dataOf(xml), &error)) {
             ASSERT_TRUE(error);
             EXPECT_EQ(textOf(error->description()).find("SECRET"), std::string::npos);
-            continue;
+        } else {
+            EXPECT_EQ(contents(reader), "<failed 16: Hit node type 5 while reading string.>") << xml;
         }
-        EXPECT_EQ(contents(reader), "<failed 16: Hit node type 5 while reading string.>") << xml;
+        EXPECT_EQ(recorder.requests, std::vector<std::string>{}) << xml;
     }
     unlink(secret.c_str());
 }

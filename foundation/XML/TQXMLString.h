@@ -23,7 +23,7 @@ public:
     NSUInteger hash() override;
     Ref<NSMutableDictionary> debugDictionary() override;
 
-    bool appendXML_withParentWhiteSpaceBehavior_document_level_error(TQXMLBuffer* xml,
+    [[nodiscard]] bool appendXML_withParentWhiteSpaceBehavior_document_level_error(TQXMLBuffer* xml,
                                                                      TQXMLWhitespaceBehaviorType parentBehavior,
                                                                      TQXMLDocument* document, unsigned level,
                                                                      Ref<NSError>* outError) override;

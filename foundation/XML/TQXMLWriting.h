@@ -12,7 +12,7 @@ class TQXMLWriting {
 public:
     // Appends the node at the nesting level, given the enclosing element's effective whitespace
     // behaviour; the document supplies its whitespace behaviours and encoding.
-    virtual bool appendXML_withParentWhiteSpaceBehavior_document_level_error(
+    [[nodiscard]] virtual bool appendXML_withParentWhiteSpaceBehavior_document_level_error(
         TQXMLBuffer* xml, TQXMLWhitespaceBehaviorType parentBehavior, TQXMLDocument* document, unsigned level,
         Ref<NSError>* outError) = 0;
     // Whether pretty-printing puts the node on a line of its own.

@@ -101,7 +101,7 @@ TEST(TQXMLWriting, IgnoredElementsAreLeftOutWithTheirContents) {
     document->appendElement(NS("inside"));
     document->popElement();
     hidden->setIgnoreUnlessReferenced(true);
-    TQXMLElement* referenced = document->appendElement(NS("kept"));
+    Ref<TQXMLElement> referenced = document->appendElement(NS("kept"));
     referenced->setIgnoreUnlessReferenced(true);
     referenced->markAsReferenced();
     EXPECT_EQ(written(document), std::string(kDeclaration) + "<r><kept/></r>\n");
@@ -346,13 +346,25 @@ def dump(e, depth=0):
         dump(child, depth + 1)
 for path in sys.stdin.read().split():
     dump(ET.parse(path).getroot())
+    print('--')
 )";
 
-std::vector<std::string> elementTree(const std::string& bytes) {
-    std::string path = vorn_test::temporaryFileWith(bytes);
-    std::vector<std::string> lines = vorn_test::runPython(kElementTreeDump, {path});
-    unlink(path.c_str());
-    return lines;
+// The trees Python's reader sees in the documents, one list of lines each, from one process.
+std::vector<std::vector<std::string>> elementTrees(const std::vector<std::string>& documents) {
+    std::vector<std::string> paths;
+    for (const std::string& bytes : documents)
+        paths.push_back(vorn_test::temporaryFileWith(bytes));
+    std::vector<std::vector<std::string>> trees(1);
+    for (const std::string& line : vorn_test::runPython(kElementTreeDump, paths)) {
+        if (line == "--")
+            trees.emplace_back();
+        else
+            trees.back().push_back(line);
+    }
+    trees.pop_back();
+    for (const std::string& path : paths)
+        unlink(path.c_str());
+    return trees;
 }
 
 }  // namespace
@@ -369,21 +381,25 @@ TEST(TQXMLWriting_Integration, XmllintAcceptsWhatTheWriterProduces) {
 }
 
 TEST(TQXMLWriting_Integration, ElementTreeReadsBackTheTreeWeReadBack) {
-    // Python's reader and ours must see the same tree in what we wrote, in every encoding.
-    std::string utf8 = textOf(richDocument(NSUTF8StringEncoding)->xmlData(nullptr));
-    std::vector<std::string> expected = elementTree(utf8);
-    ASSERT_FALSE(expected.empty());
+    // Python's reader and ours must see the same tree in what we wrote, in every encoding, and
+    // in what we write again, in UTF-8, from the tree we read back.
+    std::vector<std::string> documents{textOf(richDocument(NSUTF8StringEncoding)->xmlData(nullptr))};
     for (NSStringEncoding encoding : {NSASCIIStringEncoding, NSUTF16StringEncoding}) {
         std::string bytes = textOf(richDocument(encoding)->xmlData(nullptr));
-        EXPECT_EQ(elementTree(bytes), expected) << encoding;
+        documents.push_back(bytes);
         Ref<TQXMLDocument> reread = vorn_test::parseDocument(bytes, TQXMLWhitespaceBehavior::autoWhitespaceBehavior());
         ASSERT_TRUE(reread);
-        // Rewritten by us in UTF-8, the tree Python sees is unchanged.
         auto again = make<TQXMLDocument>();
         ASSERT_TRUE(again->initWithRootElement_dtdSystemID_dtdPublicID_whitespaceBehavior_stringEncoding_error(
             reread->rootElement(), nullptr, nullptr, nullptr, NSUTF8StringEncoding, nullptr));
-        EXPECT_EQ(elementTree(textOf(again->xmlData(nullptr))), expected) << encoding;
+        documents.push_back(textOf(again->xmlData(nullptr)));
     }
+    std::vector<std::vector<std::string>> trees = elementTrees(documents);
+    ASSERT_EQ(trees.size(), documents.size());
+    const std::vector<std::string>& expected = trees[0];
+    ASSERT_FALSE(expected.empty());
+    for (size_t i = 1; i < trees.size(); ++i)
+        EXPECT_EQ(trees[i], expected) << "document " << i;
     // Spot checks that the oracle saw real content.
     std::string all;
     for (const std::string& line : expected)

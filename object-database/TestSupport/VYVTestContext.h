@@ -128,13 +128,14 @@ protected:
 
     VYVEntity* entity(const char* name) { return model->entityNamed(NSString::stringWithUTF8String(name)); }
 
+    // Borrowed from the context, which keeps what it inserts until it is reset.
     VYVObject* insert(const char* entityName, const char* key,
                       std::initializer_list<std::pair<const char*, id>> values = {}) {
-        VYVObject* object = VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(
+        Ref<VYVObject> object = VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(
             NSString::stringWithUTF8String(entityName), context, NSString::stringWithUTF8String(key));
         for (const auto& [name, value] : values)
             object->setValue_forKey(value, NSString::stringWithUTF8String(name));
-        return object;
+        return context->objectRegisteredForID(object->objectID());
     }
 
     bool save(Ref<NSError>* error = nullptr) {

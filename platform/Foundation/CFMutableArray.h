@@ -13,6 +13,7 @@ public:
     explicit CFMutableArray(const CFArrayCallBacks* callBacks = nullptr);
     ~CFMutableArray() override;
 
+    [[nodiscard]]
     static Ref<CFMutableArray> create(const CFArrayCallBacks* callBacks) { return make<CFMutableArray>(callBacks); }
 
     const CFArrayCallBacks& callBacks() const { return _callBacks; }

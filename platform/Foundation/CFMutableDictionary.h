@@ -12,7 +12,7 @@ public:
                                  const CFDictionaryValueCallBacks* valueCallBacks = nullptr)
         : _table(keyCallBacks, valueCallBacks) {}
 
-    static Ref<CFMutableDictionary> create(const CFDictionaryKeyCallBacks* keyCallBacks,
+    [[nodiscard]] static Ref<CFMutableDictionary> create(const CFDictionaryKeyCallBacks* keyCallBacks,
                                            const CFDictionaryValueCallBacks* valueCallBacks) {
         return make<CFMutableDictionary>(keyCallBacks, valueCallBacks);
     }

@@ -8,6 +8,7 @@ class CFMutableSet : public NSObject {
 public:
     explicit CFMutableSet(const CFSetCallBacks* callBacks = nullptr) : _table(callBacks, nullptr) {}
 
+    [[nodiscard]]
     static Ref<CFMutableSet> create(const CFSetCallBacks* callBacks) { return make<CFMutableSet>(callBacks); }
 
     CFIndex count() const { return static_cast<CFIndex>(_table.count()); }

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "platform/Foundation/NSException.h"
+#include "platform/Foundation/NSLog.h"
 #include "platform/Foundation/NSString.h"
 
 namespace {
@@ -26,9 +28,16 @@ Class::Class(std::string_view name, Class* superclass, Factory factory)
     : _name(name), _superclass(superclass), _factory(factory) {}
 
 Class* Class::create(std::string_view name, Class* superclass, Factory factory) {
-    auto* cls = new Class(name, superclass, factory);
     Registry& shared = registry();
-    std::lock_guard guard(shared.lock);
+    std::unique_lock guard(shared.lock);
+    if (shared.classes.contains(name)) {
+        guard.unlock();
+        // Usually raised while the program loads, where nothing catches it: say why first.
+        Ref<NSString> reason = NSString::stringWithFormat(NS("two classes are named %s"), std::string(name).c_str());
+        NSLog(NS("%@"), reason.get());
+        NSException::raise(NSInternalInconsistencyException, reason);
+    }
+    auto* cls = new Class(name, superclass, factory);
     shared.classes.emplace(cls->_name, cls);
     return cls;
 }
@@ -71,6 +80,10 @@ Method* Class::instanceMethod(std::string_view name) const {
             return method;
     }
     return nullptr;
+}
+
+bool Class::addMethod(std::string_view name, const Method* implementation) {
+    return addMethod(name, implementation->implementation(), implementation->types());
 }
 
 bool Class::addMethod(std::string_view name, IMP implementation, std::string_view types) {

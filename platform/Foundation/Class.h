@@ -5,7 +5,7 @@
 //
 // C++ cannot swap a method's code at run time, so an operation that other code may replace is
 // looked up in its class's method table and called through a function pointer; the operation's
-// owner registers its implementation there with addMethod.
+// owner registers its implementation there with registerMethod (MessageSend.h).
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -53,7 +53,8 @@ class Class final : public NSObject {
 public:
     using Factory = id (*)();
 
-    // Makes and registers a class; the registry keeps it for the life of the process.
+    // Makes and registers a class; the registry keeps it for the life of the process. A name
+    // that is already taken raises NSInternalInconsistencyException: a programmer error.
     static Class* create(std::string_view name, Class* superclass, Factory factory);
     // The registered class of that name, or null.
     static Class* named(std::string_view name);
@@ -73,8 +74,11 @@ public:
     Method* instanceMethod(std::string_view name) const;
     // The class's own method of that name, or null.
     Method* ownInstanceMethod(std::string_view name) const;
-    // Adds a method of the class's own; false when the class already has one of that name.
-    bool addMethod(std::string_view name, IMP implementation, std::string_view types);
+    // Adds a method of the class's own with another method's implementation and signature (an
+    // override that replaces an inherited operation); false when the class already has one of
+    // that name. New implementations come in through registerMethod (MessageSend.h) alone, which
+    // stores them in the one function form their signature describes.
+    bool addMethod(std::string_view name, const Method* implementation);
 
     // Key-value coding: adds the class's own properties (a later one of the same name replaces
     // an earlier one), and finds the class's own or inherited property of a name, or null.
@@ -82,7 +86,11 @@ public:
     const KeyValueProperty* propertyNamed(std::u16string_view name) const;
 
 private:
+    template <auto F>
+    friend bool registerMethod(Class* cls, std::string_view selector);
+
     Class(std::string_view name, Class* superclass, Factory factory);
+    bool addMethod(std::string_view name, IMP implementation, std::string_view types);
 
     std::string _name;
     Class* _superclass;

@@ -22,6 +22,7 @@
 #include "platform/Foundation/NSObject+NSThreadPerformAdditions.h"
 #include "platform/Foundation/NSObject.h"
 #include "platform/Foundation/NSRunLoop.h"
+#include "platform/Foundation/NSRunLoopDescriptorSource.h"
 #include "platform/Foundation/NSRunLoopObserver.h"
 #include "platform/Foundation/NSRunLoopSource.h"
 #include "platform/Foundation/NSSet.h"

@@ -44,7 +44,7 @@ id boxKeyValue(const T& value) {
     else if constexpr (std::is_enum_v<T>)
         return boxKeyValue(static_cast<std::underlying_type_t<T>>(value));
     else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>)
-        return make<NSNumber>(static_cast<long long>(value));
+        return make<NSNumber>(static_cast<long long>(value), static_cast<int>(sizeof(T)));
     else if constexpr (std::is_integral_v<T>)
         return make<NSNumber>(static_cast<unsigned long long>(value));
     else if constexpr (std::is_same_v<T, float>)

@@ -6,8 +6,8 @@
 
 namespace {
 
-class KVCItem : public NSObject {
-    VORN_DECLARE_CLASS(KVCItem)
+class TestKVCItem : public NSObject {
+    VORN_DECLARE_CLASS(TestKVCItem)
 public:
     NSString* name() const { return _name; }
     void setName(NSString* name) { _name = name; }
@@ -17,8 +17,8 @@ public:
     void setRank(int32_t rank) { _rank = rank; }
     double estimate() const { return _estimate; }
     void setEstimate(double estimate) { _estimate = estimate; }
-    Ref<KVCItem> parent() const { return _parent; }
-    void setParent(KVCItem* parent) { _parent = parent; }
+    Ref<TestKVCItem> parent() const { return _parent; }
+    void setParent(TestKVCItem* parent) { _parent = parent; }
     NSUInteger childCount() const { return 3; }
 
 private:
@@ -26,23 +26,23 @@ private:
     bool _flagged = false;
     int32_t _rank = 0;
     double _estimate = 0;
-    Ref<KVCItem> _parent;
+    Ref<TestKVCItem> _parent;
 };
 
-class KVCSpecialItem : public KVCItem {
-    VORN_DECLARE_CLASS(KVCSpecialItem)
+class TestKVCSpecialItem : public TestKVCItem {
+    VORN_DECLARE_CLASS(TestKVCSpecialItem)
 };
 
-VORN_DEFINE_CLASS(KVCItem, NSObject)
-VORN_DEFINE_CLASS(KVCSpecialItem, KVCItem)
+VORN_DEFINE_CLASS(TestKVCItem, NSObject)
+VORN_DEFINE_CLASS(TestKVCSpecialItem, TestKVCItem)
 
-VORN_PROPERTIES(KVCItem,
-    VORN_PROPERTY(name, &KVCItem::name, &KVCItem::setName),
-    VORN_PROPERTY(flagged, &KVCItem::flagged, &KVCItem::setFlagged),
-    VORN_PROPERTY(rank, &KVCItem::rank, &KVCItem::setRank),
-    VORN_PROPERTY(estimate, &KVCItem::estimate, &KVCItem::setEstimate),
-    VORN_PROPERTY(parent, &KVCItem::parent, &KVCItem::setParent),
-    VORN_READONLY_PROPERTY(childCount, &KVCItem::childCount))
+VORN_PROPERTIES(TestKVCItem,
+    VORN_PROPERTY(name, &TestKVCItem::name, &TestKVCItem::setName),
+    VORN_PROPERTY(flagged, &TestKVCItem::flagged, &TestKVCItem::setFlagged),
+    VORN_PROPERTY(rank, &TestKVCItem::rank, &TestKVCItem::setRank),
+    VORN_PROPERTY(estimate, &TestKVCItem::estimate, &TestKVCItem::setEstimate),
+    VORN_PROPERTY(parent, &TestKVCItem::parent, &TestKVCItem::setParent),
+    VORN_READONLY_PROPERTY(childCount, &TestKVCItem::childCount))
 
 bool raisesNamed(NSString* name, const std::function<void()>& action) {
     try {
@@ -56,7 +56,7 @@ bool raisesNamed(NSString* name, const std::function<void()>& action) {
 }  // namespace
 
 TEST(KeyValueCoding, ReadsAndSetsDeclaredPropertiesWithScalarsAsNumbers) {
-    auto item = make<KVCSpecialItem>();  // the table is inherited
+    auto item = make<TestKVCSpecialItem>();  // the table is inherited
     item->setValue_forKey(NS("Buy milk"), NS("name"));
     item->setValue_forKey(NSNumber::numberWithBool(true), NS("flagged"));
     item->setValue_forKey(NSNumber::numberWithInt(-7), NS("rank"));
@@ -76,12 +76,12 @@ TEST(KeyValueCoding, ReadsAndSetsDeclaredPropertiesWithScalarsAsNumbers) {
 }
 
 TEST(KeyValueCoding, FollowsKeyPathsThroughObjectsAndDictionaries) {
-    auto parent = make<KVCItem>();
+    auto parent = make<TestKVCItem>();
     parent->setName(NS("Errands"));
-    auto item = make<KVCItem>();
+    auto item = make<TestKVCItem>();
     item->setParent(parent);
     EXPECT_TRUE(item->valueForKeyPath(NS("parent.name"))->isEqual(NS("Errands")));
-    EXPECT_EQ(make<KVCItem>()->valueForKeyPath(NS("parent.name")).get(), nullptr);
+    EXPECT_EQ(make<TestKVCItem>()->valueForKeyPath(NS("parent.name")).get(), nullptr);
 
     auto dictionary = NSDictionary::dictionaryWithPairs({{NS("item"), item}});
     EXPECT_TRUE(dictionary->valueForKeyPath(NS("item.parent.name"))->isEqual(NS("Errands")));
@@ -89,7 +89,7 @@ TEST(KeyValueCoding, FollowsKeyPathsThroughObjectsAndDictionaries) {
 }
 
 TEST(KeyValueCoding, RefusesUnknownKeysNullScalarsAndWrongClasses) {
-    auto item = make<KVCItem>();
+    auto item = make<TestKVCItem>();
     EXPECT_TRUE(raisesNamed(NSUndefinedKeyException, [&] { item->valueForKey(NS("nothing")); }));
     item->setName(NS("text"));
     EXPECT_TRUE(raisesNamed(NSUndefinedKeyException, [&] { item->valueForKeyPath(NS("name.length")); }));

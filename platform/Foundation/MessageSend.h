@@ -206,14 +206,33 @@ struct Implementation<F> : Trampoline<C, R, A...> {
 // its signature differs.
 Method* methodForSend(NSObject* receiver, SEL selector, char returnCode, const std::string& argumentTypes);
 
+// Calls an implementation in the form for these argument types; the caller has checked that
+// its method's signature is theirs.
+template <class Return, class... A>
+Return callImplementationAs(IMP implementation, NSObject* receiver, const A&... arguments) {
+    return fromIMP<Return(NSObject*, typename Argument<A>::type...)>(implementation)(receiver,
+                                                                                     Argument<A>::in(arguments)...);
+}
+
 // Calls a method already checked by methodForSend.
 template <class Return, class... A>
 Return callAs(Method* method, NSObject* receiver, const A&... arguments) {
-    return fromIMP<Return(NSObject*, typename Argument<A>::type...)>(method->implementation())(
-        receiver, Argument<A>::in(arguments)...);
+    return callImplementationAs<Return>(method->implementation(), receiver, arguments...);
 }
 
 }  // namespace vorn_messaging
+
+// Calls an implementation that a replacement took over (KZReplaceInstanceMethodWithSelector
+// answers it, and refuses a replacement of another signature) with the replaced operation's
+// arguments; R as for sendMessage.
+template <class R = id, class... A>
+R callReplacedImplementation(IMP implementation, NSObject* receiver, const A&... arguments) {
+    using Return = typename vorn_messaging::Result<R>::type;
+    if constexpr (std::is_void_v<R>)
+        vorn_messaging::callImplementationAs<Return>(implementation, receiver, arguments...);
+    else
+        return static_cast<R>(vorn_messaging::callImplementationAs<Return>(implementation, receiver, arguments...));
+}
 
 // Registers F (a member function of the class, or a free function taking the receiver first)
 // as the class's own implementation of the selector; false when the class already has one.

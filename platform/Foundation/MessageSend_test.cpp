@@ -6,8 +6,8 @@
 
 namespace {
 
-class Probe : public NSObject {
-    VORN_DECLARE_CLASS(Probe)
+class TestSendProbe : public NSObject {
+    VORN_DECLARE_CLASS(TestSendProbe)
 public:
     Ref<NSString> name() { return NS("probe"); }
     NSInteger answer() const { return 42; }
@@ -23,23 +23,23 @@ public:
     bool loud = false;
 };
 
-class SubProbe : public Probe {
-    VORN_DECLARE_CLASS(SubProbe)
+class TestSendSubProbe : public TestSendProbe {
+    VORN_DECLARE_CLASS(TestSendSubProbe)
 };
 
-VORN_DEFINE_CLASS(Probe, NSObject)
-VORN_DEFINE_CLASS(SubProbe, Probe)
+VORN_DEFINE_CLASS(TestSendProbe, NSObject)
+VORN_DEFINE_CLASS(TestSendSubProbe, TestSendProbe)
 
-unsigned long long wide(Probe*, NSObject*) { return 1ull << 40; }
+unsigned long long wide(TestSendProbe*, NSObject*) { return 1ull << 40; }
 
 bool registered = [] {
-    Class* cls = Probe::classObject();
-    registerMethod<&Probe::name>(cls, "name");
-    registerMethod<&Probe::answer>(cls, "answer");
-    registerMethod<&Probe::flag>(cls, "flag");
-    registerMethod<&Probe::ratio>(cls, "ratio");
-    registerMethod<&Probe::byteFor>(cls, "byteFor:");
-    registerMethod<&Probe::record>(cls, "record:loud:");
+    Class* cls = TestSendProbe::classObject();
+    registerMethod<&TestSendProbe::name>(cls, "name");
+    registerMethod<&TestSendProbe::answer>(cls, "answer");
+    registerMethod<&TestSendProbe::flag>(cls, "flag");
+    registerMethod<&TestSendProbe::ratio>(cls, "ratio");
+    registerMethod<&TestSendProbe::byteFor>(cls, "byteFor:");
+    registerMethod<&TestSendProbe::record>(cls, "record:loud:");
     registerMethod<&wide>(cls, "wide:");
     return true;
 }();
@@ -57,7 +57,7 @@ std::string raised(Operation operation) {
 }  // namespace
 
 TEST(MessageSend, RegistersSignaturesFromTheImplementationsTypes) {
-    Class* cls = Probe::classObject();
+    Class* cls = TestSendProbe::classObject();
     EXPECT_EQ(cls->ownInstanceMethod("name")->types(), "@@:");
     EXPECT_EQ(cls->ownInstanceMethod("answer")->types(), "i@:");
     EXPECT_EQ(cls->ownInstanceMethod("byteFor:")->types(), "c@:@");
@@ -68,7 +68,7 @@ TEST(MessageSend, RegistersSignaturesFromTheImplementationsTypes) {
 }
 
 TEST(MessageSend, SendsToOwnAndInheritedImplementations) {
-    auto probe = make<SubProbe>();
+    auto probe = make<TestSendSubProbe>();
     EXPECT_TRUE(cast<NSString>(sendMessage(probe, "name"))->isEqualToString(NS("probe")));
     EXPECT_EQ(sendMessage<NSInteger>(probe, "answer"), 42);
     EXPECT_EQ(sendMessage<int8_t>(probe, "byteFor:", probe), 2);
@@ -79,16 +79,21 @@ TEST(MessageSend, SendsToOwnAndInheritedImplementations) {
     EXPECT_EQ(sendMessage<NSComparisonResult>(NSNumber::numberWithInt(3), "compare:", NSNumber::numberWithDouble(2.5)),
               NSOrderedDescending);
     EXPECT_TRUE(cast<NSString>(sendMessage(NSNumber::numberWithInt(7), "description"))->isEqualToString(NS("7")));
+    // The error initializer too is stored in the form its signature describes.
+    Ref<NSError> error = cast<NSError>(
+        sendMessage(make<NSError>(), "initWithDomain:code:userInfo:", NS("domain"), NSInteger(3), nullptr));
+    EXPECT_TRUE(error->domain()->isEqualToString(NS("domain")));
+    EXPECT_EQ(error->code(), 3);
 
-    EXPECT_EQ(classImplementingSelector(SubProbe::classObject(), "name"), Probe::classObject());
-    EXPECT_EQ(classImplementingSelector(SubProbe::classObject(), "description"), NSObject::classObject());
-    EXPECT_EQ(classImplementingSelector(SubProbe::classObject(), "missing"), nullptr);
+    EXPECT_EQ(classImplementingSelector(TestSendSubProbe::classObject(), "name"), TestSendProbe::classObject());
+    EXPECT_EQ(classImplementingSelector(TestSendSubProbe::classObject(), "description"), NSObject::classObject());
+    EXPECT_EQ(classImplementingSelector(TestSendSubProbe::classObject(), "missing"), nullptr);
     EXPECT_TRUE(respondsToSelector(NSMutableArray::array(), "mutableCopy"));
     EXPECT_FALSE(respondsToSelector(NSNumber::numberWithInt(1), "mutableCopy"));
 }
 
 TEST(MessageSend, RefusesMissingOperationsAndWrongSignatures) {
-    auto probe = make<Probe>();
+    auto probe = make<TestSendProbe>();
     EXPECT_EQ(raised([&] { sendMessage(probe, "missing"); }), "NSInvalidArgumentException");
     EXPECT_EQ(raised([&] { sendMessage(probe, "answer"); }), "NSInvalidArgumentException");
     EXPECT_EQ(raised([&] { sendMessage<NSInteger>(probe, "answer", probe); }), "NSInvalidArgumentException");
@@ -101,7 +106,7 @@ TEST(MessageSend, RefusesMissingOperationsAndWrongSignatures) {
 }
 
 TEST(MessageSend, AnswersResultsOfAnyType) {
-    auto probe = make<Probe>();
+    auto probe = make<TestSendProbe>();
     MessageResult byte = sendMessageForAnyResult(probe, "byteFor:", NS("x"));
     EXPECT_EQ(byte.type, 'c');
     EXPECT_EQ(byte.integer, 2u);

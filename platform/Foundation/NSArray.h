@@ -15,10 +15,10 @@ public:
     // Raises NSInvalidArgumentException for a null member.
     explicit NSArray(std::vector<id> objects);
 
-    static Ref<NSArray> array();
-    static Ref<NSArray> arrayWithObject(NSObject* object);
-    static Ref<NSArray> arrayWithObjects(std::initializer_list<id> objects);
-    static Ref<NSArray> arrayWithArray(NSArray* array);
+    [[nodiscard]] static Ref<NSArray> array();
+    [[nodiscard]] static Ref<NSArray> arrayWithObject(NSObject* object);
+    [[nodiscard]] static Ref<NSArray> arrayWithObjects(std::initializer_list<id> objects);
+    [[nodiscard]] static Ref<NSArray> arrayWithArray(NSArray* array);
 
     NSUInteger count() const { return NSUIntegerFromSize(_objects.size()); }
     // Raises NSRangeException beyond the end.

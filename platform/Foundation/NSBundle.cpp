@@ -183,8 +183,9 @@ NSDictionary* NSBundle::stringsTable(NSString* table) {
         if (auto strings = cast<NSDictionary>(propertyListAtPath(folder + "/" + table->UTF8String() + ".strings")))
             merged->addEntriesFromDictionary(strings);
     }
+    // The cache owns the table from here on; hand out its entry, not the local reference.
     _stringsTables->setObject_forKey(merged, table);
-    return merged;
+    return cast<NSDictionary>(_stringsTables->objectForKey(table));
 }
 
 Ref<NSString> NSBundle::localizedStringForKey_value_table(NSString* key, NSString* value, NSString* table) {

@@ -43,9 +43,9 @@ public:
     ~NSCalendar() override;
 
     // Null for an identifier other than NSCalendarIdentifierGregorian.
-    static Ref<NSCalendar> calendarWithIdentifier(NSString* identifier);
+    [[nodiscard]] static Ref<NSCalendar> calendarWithIdentifier(NSString* identifier);
     // A new calendar of the user's calendar system in the current default time zone.
-    static Ref<NSCalendar> currentCalendar();
+    [[nodiscard]] static Ref<NSCalendar> currentCalendar();
 
     NSString* calendarIdentifier() const { return NSCalendarIdentifierGregorian; }
     Ref<NSTimeZone> timeZone();

@@ -23,8 +23,8 @@ public:
     explicit NSCharacterSet(const icu::UnicodeSet& members);
     ~NSCharacterSet() override;
 
-    static Ref<NSCharacterSet> characterSetWithCharactersInString(NSString* string);
-    static Ref<NSCharacterSet> characterSetWithRange(NSRange range);
+    [[nodiscard]] static Ref<NSCharacterSet> characterSetWithCharactersInString(NSString* string);
+    [[nodiscard]] static Ref<NSCharacterSet> characterSetWithRange(NSRange range);
     // Space and tab, and the other space separators.
     static NSCharacterSet* whitespaceCharacterSet();
     // The white space above and the line and paragraph ends.
@@ -61,7 +61,7 @@ public:
     NSMutableCharacterSet() = default;
     explicit NSMutableCharacterSet(const icu::UnicodeSet& members) : NSCharacterSet(members) {}
 
-    static Ref<NSMutableCharacterSet> characterSetWithCharactersInString(NSString* string);
+    [[nodiscard]] static Ref<NSMutableCharacterSet> characterSetWithCharactersInString(NSString* string);
 
     void addCharactersInRange(NSRange range);
     void removeCharactersInRange(NSRange range);

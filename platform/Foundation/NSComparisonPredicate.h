@@ -45,7 +45,7 @@ public:
     NSComparisonPredicate(NSExpression* left, NSExpression* right, NSComparisonPredicateModifier modifier,
                           NSPredicateOperatorType type, NSUInteger options);
 
-    static Ref<NSComparisonPredicate> predicateWithLeftExpression_rightExpression_modifier_type_options(
+    [[nodiscard]] static Ref<NSComparisonPredicate> predicateWithLeftExpression_rightExpression_modifier_type_options(
         NSExpression* left, NSExpression* right, NSComparisonPredicateModifier modifier, NSPredicateOperatorType type,
         NSUInteger options) {
         return make<NSComparisonPredicate>(left, right, modifier, type, options);

@@ -15,13 +15,13 @@ public:
     // Raises NSInvalidArgumentException when a member of the list is not a predicate.
     NSCompoundPredicate(NSCompoundPredicateType type, NSArray* subpredicates);
 
-    static Ref<NSCompoundPredicate> andPredicateWithSubpredicates(NSArray* subpredicates) {
+    [[nodiscard]] static Ref<NSCompoundPredicate> andPredicateWithSubpredicates(NSArray* subpredicates) {
         return make<NSCompoundPredicate>(NSAndPredicateType, subpredicates);
     }
-    static Ref<NSCompoundPredicate> orPredicateWithSubpredicates(NSArray* subpredicates) {
+    [[nodiscard]] static Ref<NSCompoundPredicate> orPredicateWithSubpredicates(NSArray* subpredicates) {
         return make<NSCompoundPredicate>(NSOrPredicateType, subpredicates);
     }
-    static Ref<NSCompoundPredicate> notPredicateWithSubpredicate(NSPredicate* predicate);
+    [[nodiscard]] static Ref<NSCompoundPredicate> notPredicateWithSubpredicate(NSPredicate* predicate);
 
     NSCompoundPredicateType compoundPredicateType() const { return _type; }
     NSArray* subpredicates() const { return _subpredicates; }

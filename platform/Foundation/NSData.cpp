@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 #include <optional>
 
 #include "platform/Foundation/Class.h"
@@ -15,6 +14,7 @@
 #include "platform/Foundation/NSException.h"
 #include "platform/Foundation/NSString.h"
 #include "platform/Foundation/RangeCheck.h"
+#include "platform/Foundation/NewFileMode.h"
 
 VORN_DEFINE_CLASS(NSData, NSObject)
 VORN_DEFINE_CLASS(NSMutableData, NSData)
@@ -64,18 +64,6 @@ std::optional<std::vector<uint8_t>> readAll(int descriptor, size_t expectedSize)
     return bytes;
 }
 
-// New files get the permissions the process's mask leaves of rw-rw-rw-, as plain writes do.
-mode_t newFileMode() {
-    static mode_t mode = [] {
-        static std::mutex lock;
-        std::lock_guard guard(lock);
-        mode_t mask = umask(022);
-        umask(mask);
-        return static_cast<mode_t>(0666 & ~mask);
-    }();
-    return mode;
-}
-
 bool failWrite(NSString* path, int errorNumber, Ref<NSError>* outError) {
     if (outError) {
         Ref<NSError> posix = NSError::errorWithDomain_code_userInfo(NSPOSIXErrorDomain, errorNumber, nullptr);
@@ -119,7 +107,7 @@ bool NSData::writeToFile_options_error(NSString* path, NSUInteger options, Ref<N
     int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
     if (descriptor < 0)
         return failWrite(path, errno, outError);
-    bool written = fchmod(descriptor, newFileMode()) == 0 && writeAll(descriptor, _bytes) && fsync(descriptor) == 0;
+    bool written = fchmod(descriptor, NSNewFileMode()) == 0 && writeAll(descriptor, _bytes) && fsync(descriptor) == 0;
     int errorNumber = errno;
     if (::close(descriptor) != 0 && written) {
         written = false;

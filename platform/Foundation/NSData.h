@@ -14,17 +14,27 @@ enum NSDataWritingOptions : NSUInteger {
     NSDataWritingAtomic = 1,
 };
 
+enum NSDataReadingOptions : NSUInteger {
+    // A hint that the file may be mapped; the stand-in reads it whole all the same.
+    NSDataReadingMappedIfSafe = 1,
+    // The file's pages are dropped from the system's cache once read.
+    NSDataReadingUncached = 2,
+};
+
 class NSData : public NSObject {
     VORN_DECLARE_CLASS(NSData)
 public:
     NSData() = default;
     explicit NSData(std::vector<uint8_t> bytes) : _bytes(std::move(bytes)) {}
 
-    static Ref<NSData> data();
-    static Ref<NSData> dataWithBytes_length(const void* bytes, NSUInteger length);
-    static Ref<NSData> dataWithData(NSData* other);
+    [[nodiscard]] static Ref<NSData> data();
+    [[nodiscard]] static Ref<NSData> dataWithBytes_length(const void* bytes, NSUInteger length);
+    [[nodiscard]] static Ref<NSData> dataWithData(NSData* other);
     // The whole file, or null when it cannot be read.
-    static Ref<NSData> dataWithContentsOfFile(NSString* path);
+    [[nodiscard]] static Ref<NSData> dataWithContentsOfFile(NSString* path);
+    // The whole file, or null with NSFileManager's errors (NSCocoaErrorDomain over POSIX).
+    [[nodiscard]] static Ref<NSData> dataWithContentsOfFile_options_error(NSString* path, NSUInteger options,
+                                                                          Ref<NSError>* outError);
 
     const uint8_t* bytes() const { return _bytes.data(); }
     NSUInteger length() const { return NSUIntegerFromSize(_bytes.size()); }
@@ -33,7 +43,7 @@ public:
     Ref<NSData> subdataWithRange(NSRange range);
     bool isEqualToData(NSData* other) const { return other && _bytes == other->_bytes; }
     // Fails with NSCocoaErrorDomain 512 (a write error), the POSIX error underneath.
-    bool writeToFile_options_error(NSString* path, NSUInteger options, Ref<NSError>* outError);
+    [[nodiscard]] bool writeToFile_options_error(NSString* path, NSUInteger options, Ref<NSError>* outError);
 
     // "<01020304 05>": hexadecimal in groups of four bytes.
     Ref<NSString> description() override;
@@ -52,9 +62,9 @@ public:
     NSMutableData() = default;
     explicit NSMutableData(std::vector<uint8_t> bytes) : NSData(std::move(bytes)) {}
 
-    static Ref<NSMutableData> data();
-    static Ref<NSMutableData> dataWithLength(NSUInteger length);
-    static Ref<NSMutableData> dataWithData(NSData* other);
+    [[nodiscard]] static Ref<NSMutableData> data();
+    [[nodiscard]] static Ref<NSMutableData> dataWithLength(NSUInteger length);
+    [[nodiscard]] static Ref<NSMutableData> dataWithData(NSData* other);
 
     uint8_t* mutableBytes() { return _bytes.data(); }
     void appendBytes_length(const void* bytes, NSUInteger length);

@@ -10,14 +10,16 @@ class NSDate : public NSObject {
 public:
     explicit NSDate(NSTimeInterval sinceReferenceDate = Clock::now()) : _sinceReferenceDate(sinceReferenceDate) {}
 
-    static Ref<NSDate> date() { return make<NSDate>(Clock::now()); }
+    [[nodiscard]] static Ref<NSDate> date() { return make<NSDate>(Clock::now()); }
+    [[nodiscard]]
     static Ref<NSDate> dateWithTimeIntervalSinceReferenceDate(NSTimeInterval seconds) { return make<NSDate>(seconds); }
-    static Ref<NSDate> dateWithTimeIntervalSince1970(NSTimeInterval seconds) {
+    [[nodiscard]] static Ref<NSDate> dateWithTimeIntervalSince1970(NSTimeInterval seconds) {
         return make<NSDate>(seconds - NSTimeIntervalSince1970);
     }
+    [[nodiscard]]
     static Ref<NSDate> dateWithTimeIntervalSinceNow(NSTimeInterval seconds) { return make<NSDate>(Clock::now() + seconds); }
-    static Ref<NSDate> distantPast();
-    static Ref<NSDate> distantFuture();
+    [[nodiscard]] static Ref<NSDate> distantPast();
+    [[nodiscard]] static Ref<NSDate> distantFuture();
 
     NSTimeInterval timeIntervalSinceReferenceDate() const { return _sinceReferenceDate; }
     NSTimeInterval timeIntervalSince1970() const { return _sinceReferenceDate + NSTimeIntervalSince1970; }

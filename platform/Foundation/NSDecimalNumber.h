@@ -20,7 +20,8 @@ public:
 
     // White space, an optional sign, digits with an optional "." and an optional exponent
     // ("e-3"). Text without digits, or beyond the range of exponents, reads as notANumber.
-    static Ref<NSDecimalNumber> decimalNumberWithString(NSString* string);
+    [[nodiscard]] static Ref<NSDecimalNumber> decimalNumberWithString(NSString* string);
+    [[nodiscard]]
     static Ref<NSDecimalNumber> decimalNumberWithDecimal(NSDecimal value) { return make<NSDecimalNumber>(value); }
     static NSDecimalNumber* notANumber();
 

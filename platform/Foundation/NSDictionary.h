@@ -18,11 +18,11 @@ public:
     NSDictionary() = default;
     explicit NSDictionary(OrderedObjectTable table) : _table(std::move(table)) {}
 
-    static Ref<NSDictionary> dictionary();
+    [[nodiscard]] static Ref<NSDictionary> dictionary();
     // Pairs of key and value, in that order; a later equal key replaces an earlier one.
-    static Ref<NSDictionary> dictionaryWithPairs(std::initializer_list<Pair> pairs);
-    static Ref<NSDictionary> dictionaryWithObject_forKey(NSObject* object, NSObject* key);
-    static Ref<NSDictionary> dictionaryWithDictionary(NSDictionary* other);
+    [[nodiscard]] static Ref<NSDictionary> dictionaryWithPairs(std::initializer_list<Pair> pairs);
+    [[nodiscard]] static Ref<NSDictionary> dictionaryWithObject_forKey(NSObject* object, NSObject* key);
+    [[nodiscard]] static Ref<NSDictionary> dictionaryWithDictionary(NSDictionary* other);
 
     // The primitive operations: a dictionary class that keeps its entries in a storage of its own
     // overrides them and entries(), and every other operation works through them.
@@ -60,8 +60,8 @@ public:
     NSMutableDictionary() = default;
     explicit NSMutableDictionary(OrderedObjectTable table) : NSDictionary(std::move(table)) {}
 
-    static Ref<NSMutableDictionary> dictionary();
-    static Ref<NSMutableDictionary> dictionaryWithDictionary(NSDictionary* other);
+    [[nodiscard]] static Ref<NSMutableDictionary> dictionary();
+    [[nodiscard]] static Ref<NSMutableDictionary> dictionaryWithDictionary(NSDictionary* other);
 
     // Raises NSInvalidArgumentException for a null object or key.
     virtual void setObject_forKey(NSObject* object, NSObject* key);

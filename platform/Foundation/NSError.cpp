@@ -1,21 +1,23 @@
 #include "platform/Foundation/NSError.h"
 
 #include "platform/Foundation/Class.h"
+#include "platform/Foundation/MessageSend.h"
 
 VORN_DEFINE_CLASS(NSError, NSObject)
 
 namespace {
 
-Method* designatedInitializer() {
-    static Method* const method = [] {
-        Class* cls = NSError::classObject();
-        cls->addMethod("initWithDomain:code:userInfo:", toIMP(&NSError::initWithDomain_code_userInfo), "@@:@i@");
-        return cls->ownInstanceMethod("initWithDomain:code:userInfo:");
+// Registered on first use as well as at load, for errors made by other static initialisers.
+SEL designatedInitializer() {
+    static const SEL selector = [] {
+        SEL name = "initWithDomain:code:userInfo:";
+        registerMethod<&NSError::initWithDomain_code_userInfo>(NSError::classObject(), name);
+        return name;
     }();
-    return method;
+    return selector;
 }
 
-[[maybe_unused]] Method* const installedInitializer = designatedInitializer();
+[[maybe_unused]] const SEL registeredInitializer = designatedInitializer();
 
 }  // namespace
 
@@ -28,11 +30,9 @@ NSError* NSError::initWithDomain_code_userInfo(NSError* self, NSString* domain, 
     return self;
 }
 
+// Sent by name, so that error logging can replace the initializer.
 Ref<NSError> NSError::errorWithDomain_code_userInfo(NSString* domain, NSInteger code, NSDictionary* userInfo) {
-    auto initializer = fromIMP<NSError*(NSError*, NSString*, NSInteger, NSDictionary*)>(
-        designatedInitializer()->implementation());
-    auto error = make<NSError>();
-    return initializer(error, domain, code, userInfo);
+    return cast<NSError>(sendMessage<id>(make<NSError>(), designatedInitializer(), domain, code, userInfo));
 }
 
 Ref<NSString> NSError::localizedDescription() {

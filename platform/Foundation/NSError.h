@@ -26,6 +26,7 @@ public:
     // The type of the "initWithDomain:code:userInfo:" implementation.
     using InitIMP = NSError* (*)(NSError* self, NSString* domain, NSInteger code, NSDictionary* userInfo);
 
+    [[nodiscard]]
     static Ref<NSError> errorWithDomain_code_userInfo(NSString* domain, NSInteger code, NSDictionary* userInfo);
     // The original designated initializer: stores its arguments and answers the receiver.
     static NSError* initWithDomain_code_userInfo(NSError* self, NSString* domain, NSInteger code,

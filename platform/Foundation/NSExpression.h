@@ -16,10 +16,10 @@ enum NSExpressionType : NSUInteger {
 class NSExpression : public NSObject {
     VORN_DECLARE_CLASS(NSExpression)
 public:
-    static Ref<NSExpression> expressionForConstantValue(NSObject* value);
-    static Ref<NSExpression> expressionForEvaluatedObject();
-    static Ref<NSExpression> expressionForKeyPath(NSString* keyPath);
-    static Ref<NSExpression> expressionForVariable(NSString* name);
+    [[nodiscard]] static Ref<NSExpression> expressionForConstantValue(NSObject* value);
+    [[nodiscard]] static Ref<NSExpression> expressionForEvaluatedObject();
+    [[nodiscard]] static Ref<NSExpression> expressionForKeyPath(NSString* keyPath);
+    [[nodiscard]] static Ref<NSExpression> expressionForVariable(NSString* name);
 
     NSExpressionType expressionType() const { return _type; }
     // Each answers null for an expression of another type.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Foundation/Class.h"
+#include "platform/Foundation/FileSystemError.h"
 #include "platform/Foundation/NSDate.h"
 #include "platform/Foundation/NSNumber.h"
 
@@ -17,24 +18,9 @@ VORN_DEFINE_CLASS(NSFileManager, NSObject)
 
 namespace {
 
-// A file-system failure: the platform's code for the kind of failure, the POSIX error under it.
 void fillFileError(Ref<NSError>* outError, int error, NSString* path, bool writing) {
-    if (!outError)
-        return;
-    NSInteger code;
-    if (error == ENOENT || error == ENOTDIR)
-        code = writing ? NSFileNoSuchFileError : NSFileReadNoSuchFileError;
-    else if (error == EACCES || error == EPERM)
-        code = writing ? NSFileWriteNoPermissionError : NSFileReadNoPermissionError;
-    else
-        code = writing ? NSFileWriteUnknownError : NSFileReadUnknownError;
-    auto underlying = NSError::errorWithDomain_code_userInfo(NSPOSIXErrorDomain, error, nullptr);
-    auto userInfo = NSMutableDictionary::dictionary();
-    userInfo->setObject_forKey(underlying, NSUnderlyingErrorKey);
-    if (path)
-        userInfo->setObject_forKey(path, NSFilePathErrorKey);
-    userInfo->setObject_forKey(NSString::stringWithUTF8String(strerror(error)), NSLocalizedDescriptionKey);
-    *outError = NSError::errorWithDomain_code_userInfo(NSCocoaErrorDomain, code, userInfo);
+    if (outError)
+        *outError = NSFileSystemError(error, path, writing);
 }
 
 NSString* fileType(mode_t mode) {

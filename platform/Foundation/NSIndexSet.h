@@ -11,9 +11,9 @@ public:
     explicit NSIndexSet(NSRange range);
     explicit NSIndexSet(NSIndexSet* other) : _ranges(other ? other->_ranges : std::vector<NSRange>()) {}
 
-    static Ref<NSIndexSet> indexSet();
-    static Ref<NSIndexSet> indexSetWithIndex(NSUInteger index);
-    static Ref<NSIndexSet> indexSetWithIndexesInRange(NSRange range);
+    [[nodiscard]] static Ref<NSIndexSet> indexSet();
+    [[nodiscard]] static Ref<NSIndexSet> indexSetWithIndex(NSUInteger index);
+    [[nodiscard]] static Ref<NSIndexSet> indexSetWithIndexesInRange(NSRange range);
 
     NSUInteger count() const;
     bool containsIndex(NSUInteger index) const;
@@ -47,7 +47,7 @@ public:
     explicit NSMutableIndexSet(NSRange range) : NSIndexSet(range) {}
     explicit NSMutableIndexSet(NSIndexSet* other) : NSIndexSet(other) {}
 
-    static Ref<NSMutableIndexSet> indexSet();
+    [[nodiscard]] static Ref<NSMutableIndexSet> indexSet();
 
     void addIndex(NSUInteger index) { addRange(NSMakeRange(index, 1)); }
     void addIndexesInRange(NSRange range) { addRange(range); }

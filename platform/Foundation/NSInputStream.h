@@ -24,10 +24,10 @@ public:
     NSInputStream() = default;
     ~NSInputStream() override;
 
-    static Ref<NSInputStream> inputStreamWithData(NSData* data);
+    [[nodiscard]] static Ref<NSInputStream> inputStreamWithData(NSData* data);
     // Null for a URL that is not a file URL.
-    static Ref<NSInputStream> inputStreamWithURL(NSURL* url);
-    static Ref<NSInputStream> inputStreamWithFileAtPath(NSString* path);
+    [[nodiscard]] static Ref<NSInputStream> inputStreamWithURL(NSURL* url);
+    [[nodiscard]] static Ref<NSInputStream> inputStreamWithFileAtPath(NSString* path);
 
     // A file that cannot be opened puts the stream in the error status.
     virtual void open();

@@ -11,8 +11,8 @@
 namespace {
 
 // A model object whose setters announce their changes, as the system's model objects do.
-class KVOPerson : public NSObject {
-    VORN_DECLARE_CLASS(KVOPerson)
+class TestKVOPerson : public NSObject {
+    VORN_DECLARE_CLASS(TestKVOPerson)
 public:
     NSString* name() const { return _name; }
     void setName(NSString* name) {
@@ -20,8 +20,8 @@ public:
         _name = name;
         didChangeValueForKey(NS("name"));
     }
-    Ref<KVOPerson> buddy() const { return _buddy; }
-    void setBuddy(KVOPerson* buddy) {
+    Ref<TestKVOPerson> buddy() const { return _buddy; }
+    void setBuddy(TestKVOPerson* buddy) {
         willChangeValueForKey(NS("buddy"));
         _buddy = buddy;
         didChangeValueForKey(NS("buddy"));
@@ -40,17 +40,17 @@ public:
 
 private:
     Ref<NSString> _name;
-    Ref<KVOPerson> _buddy;
+    Ref<TestKVOPerson> _buddy;
     Ref<NSMutableSet> _tags = NSMutableSet::set();
 };
-VORN_DEFINE_CLASS(KVOPerson, NSObject)
-VORN_PROPERTIES(KVOPerson,
-    VORN_PROPERTY(name, &KVOPerson::name, &KVOPerson::setName),
-    VORN_PROPERTY(buddy, &KVOPerson::buddy, &KVOPerson::setBuddy),
-    VORN_READONLY_PROPERTY(tags, &KVOPerson::tags))
+VORN_DEFINE_CLASS(TestKVOPerson, NSObject)
+VORN_PROPERTIES(TestKVOPerson,
+    VORN_PROPERTY(name, &TestKVOPerson::name, &TestKVOPerson::setName),
+    VORN_PROPERTY(buddy, &TestKVOPerson::buddy, &TestKVOPerson::setBuddy),
+    VORN_READONLY_PROPERTY(tags, &TestKVOPerson::tags))
 
-Ref<KVOPerson> person(const char* name) {
-    Ref<KVOPerson> p = make<KVOPerson>();
+Ref<TestKVOPerson> person(const char* name) {
+    Ref<TestKVOPerson> p = make<TestKVOPerson>();
     p->setName(NSString::stringWithUTF8String(name));
     return p;
 }
@@ -109,7 +109,7 @@ TEST(NSKeyValueObserving, ChangeDictionariesFollowTheOptions) {
         {NSKeyValueObservingOptionInitial | NSKeyValueObservingOptionNew, {"name 1 ->Al", "name 1 ->Bo"}},
     };
     for (const Row& row : rows) {
-        Ref<KVOPerson> al = person("Al");
+        Ref<TestKVOPerson> al = person("Al");
         Ref<KVORecorder> recorder = make<KVORecorder>();
         al->addObserver_forKeyPath_options_context(recorder, NS("name"), row.options, nullptr);
         al->setName(NS("Bo"));
@@ -119,7 +119,7 @@ TEST(NSKeyValueObserving, ChangeDictionariesFollowTheOptions) {
         al->removeObserver_forKeyPath(recorder, NS("name"));
     }
 
-    Ref<KVOPerson> al = person("Al");
+    Ref<TestKVOPerson> al = person("Al");
     Ref<KVORecorder> recorder = make<KVORecorder>();
     al->addObserver_forKeyPath_options_context(recorder, NS("name"),
                                                NSKeyValueObservingOptionOld | NSKeyValueObservingOptionNew, nullptr);
@@ -130,9 +130,9 @@ TEST(NSKeyValueObserving, ChangeDictionariesFollowTheOptions) {
 }
 
 TEST(NSKeyValueObserving, KeyPathsFollowTheObjectsAlongThem) {
-    Ref<KVOPerson> al = person("Al");
-    Ref<KVOPerson> bo = person("Bo");
-    Ref<KVOPerson> cy = person("Cy");
+    Ref<TestKVOPerson> al = person("Al");
+    Ref<TestKVOPerson> bo = person("Bo");
+    Ref<TestKVOPerson> cy = person("Cy");
     al->setBuddy(bo);
     Ref<KVORecorder> recorder = make<KVORecorder>();
     int context = 0;
@@ -160,7 +160,7 @@ TEST(NSKeyValueObserving, KeyPathsFollowTheObjectsAlongThem) {
 }
 
 TEST(NSKeyValueObserving, SetMutationsReportWhatTheyAddAndRemove) {
-    Ref<KVOPerson> al = person("Al");
+    Ref<TestKVOPerson> al = person("Al");
     al->mutateTags(NSKeyValueUnionSetMutation, NSSet::setWithObjects({NS("a"), NS("b")}));
     Ref<KVORecorder> recorder = make<KVORecorder>();
     al->addObserver_forKeyPath_options_context(
@@ -187,7 +187,7 @@ TEST(NSKeyValueObserving, SetMutationsReportWhatTheyAddAndRemove) {
 }
 
 TEST(NSKeyValueObserving, NoticesNestAndRemovalStopsDelivery) {
-    Ref<KVOPerson> al = person("Al");
+    Ref<TestKVOPerson> al = person("Al");
     Ref<KVORecorder> recorder = make<KVORecorder>();
     auto options = NSKeyValueObservingOptionOld | NSKeyValueObservingOptionNew;
     al->addObserver_forKeyPath_options_context(recorder, NS("name"), options, nullptr);

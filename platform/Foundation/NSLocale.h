@@ -19,9 +19,10 @@ public:
     explicit NSLocale(NSString* identifier);
     ~NSLocale() override;
 
+    [[nodiscard]]
     static Ref<NSLocale> localeWithLocaleIdentifier(NSString* identifier) { return make<NSLocale>(identifier); }
     // The user's locale, from the process environment.
-    static Ref<NSLocale> currentLocale();
+    [[nodiscard]] static Ref<NSLocale> currentLocale();
 
     NSString* localeIdentifier() const { return _identifier; }
     const icu::Locale& icuLocale() const { return *_locale; }

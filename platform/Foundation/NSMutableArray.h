@@ -7,8 +7,8 @@ public:
     NSMutableArray() = default;
     explicit NSMutableArray(std::vector<id> objects) : NSArray(std::move(objects)) {}
 
-    static Ref<NSMutableArray> array();
-    static Ref<NSMutableArray> arrayWithArray(NSArray* array);
+    [[nodiscard]] static Ref<NSMutableArray> array();
+    [[nodiscard]] static Ref<NSMutableArray> arrayWithArray(NSArray* array);
 
     void addObject(NSObject* object);
     void addObjectsFromArray(NSArray* other);

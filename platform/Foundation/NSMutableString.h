@@ -7,8 +7,8 @@ public:
     NSMutableString() = default;
     explicit NSMutableString(std::u16string characters) : NSString(std::move(characters)) {}
 
-    static Ref<NSMutableString> string();
-    static Ref<NSMutableString> stringWithString(NSString* string);
+    [[nodiscard]] static Ref<NSMutableString> string();
+    [[nodiscard]] static Ref<NSMutableString> stringWithString(NSString* string);
 
     void appendString(NSString* other);
     void appendCharacters(std::u16string_view characters) { _characters.append(characters); }

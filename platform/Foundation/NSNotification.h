@@ -8,7 +8,7 @@ class NSNotification : public NSObject {
 public:
     NSNotification(NSString* name, NSObject* object, NSDictionary* userInfo);
 
-    static Ref<NSNotification> notificationWithName_object_userInfo(NSString* name, NSObject* object,
+    [[nodiscard]] static Ref<NSNotification> notificationWithName_object_userInfo(NSString* name, NSObject* object,
                                                                     NSDictionary* userInfo) {
         return make<NSNotification>(name, object, userInfo);
     }

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Foundation/Foundation.h"
@@ -40,4 +45,56 @@ TEST(NSNotificationCenter, AnObserverRemovedDuringDeliveryIsNotCalled) {
     center->postNotificationName_object(NS("N"), nullptr);
     center->postNotificationName_object(NS("N"), nullptr);
     EXPECT_EQ(secondCalls, 0);
+}
+
+namespace {
+
+// An observer that owns what its callback touches, as a screen owns its views.
+struct TestNotifiedCounter : NSObject {
+    std::vector<int> counts{0};
+};
+
+}  // namespace
+
+TEST(NSNotificationCenter, RemovalWaitsForACallUnderWayOnAnotherThread) {
+    auto center = make<NSNotificationCenter>();
+    Ref<TestNotifiedCounter> observer = make<TestNotifiedCounter>();
+    std::string order;
+    std::mutex orderLock;
+    std::promise<void> entered;
+    center->addObserver_selector_name_object(
+        observer,
+        [&, counter = observer.get()](NSNotification*) {
+            entered.set_value();
+            // Long enough for a removal that does not wait to return and free the observer.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            counter->counts[0]++;
+            std::lock_guard guard(orderLock);
+            order += "called ";
+        },
+        NS("N"), nullptr);
+    std::thread poster([&] { center->postNotificationName_object(NS("N"), nullptr); });
+    entered.get_future().wait();
+    center->removeObserver(observer);
+    {
+        std::lock_guard guard(orderLock);
+        order += "removed";
+    }
+    observer = nullptr;
+    poster.join();
+    EXPECT_EQ(order, "called removed");
+
+    // An observer removing itself from its own callback does not wait for itself.
+    auto self = make<NSObject>();
+    int calls = 0;
+    center->addObserver_selector_name_object(
+        self,
+        [&](NSNotification*) {
+            ++calls;
+            center->removeObserver(self);
+        },
+        NS("N"), nullptr);
+    center->postNotificationName_object(NS("N"), nullptr);
+    center->postNotificationName_object(NS("N"), nullptr);
+    EXPECT_EQ(calls, 1);
 }

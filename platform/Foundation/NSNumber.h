@@ -1,6 +1,7 @@
 #pragma once
 // A number that remembers whether it was made as a boolean, an integer or a floating value, so
-// that writers (property lists, XML) can tell them apart. Numbers of different kinds still
+// that writers (property lists, XML) can tell them apart, and how many bytes its value takes
+// (a 32-bit int takes 4), which arithmetic on numbers follows. Numbers of different kinds still
 // compare by value.
 #include "platform/Foundation/NSObject.h"
 
@@ -11,23 +12,34 @@ class NSNumber : public NSObject {
 public:
     enum class Kind { Bool, Signed, Unsigned, Float, Double };
 
-    explicit NSNumber(bool value) : _kind(Kind::Bool), _signed(value ? 1 : 0) {}
-    explicit NSNumber(long long value) : _kind(Kind::Signed), _signed(value) {}
-    explicit NSNumber(unsigned long long value) : _kind(Kind::Unsigned), _unsigned(value) {}
-    explicit NSNumber(double value, Kind kind = Kind::Double) : _kind(kind), _double(value) {}
+    explicit NSNumber(bool value) : _kind(Kind::Bool), _byteSize(1), _signed(value ? 1 : 0) {}
+    // byteSize: the size of the signed integer type the value was made from.
+    explicit NSNumber(long long value, int byteSize = 8)
+        : _kind(Kind::Signed), _byteSize(static_cast<uint8_t>(byteSize)), _signed(value) {}
+    explicit NSNumber(unsigned long long value) : _kind(Kind::Unsigned), _byteSize(8), _unsigned(value) {}
+    explicit NSNumber(double value, Kind kind = Kind::Double)
+        : _kind(kind), _byteSize(kind == Kind::Float ? 4 : 8), _double(value) {}
 
-    static Ref<NSNumber> numberWithBool(bool value);
-    static Ref<NSNumber> numberWithInt(int32_t value) { return make<NSNumber>(static_cast<long long>(value)); }
-    static Ref<NSNumber> numberWithInteger(NSInteger value) { return numberWithInt(value); }
-    static Ref<NSNumber> numberWithLong(int32_t value) { return numberWithInt(value); }
-    static Ref<NSNumber> numberWithLongLong(long long value) { return make<NSNumber>(value); }
+    [[nodiscard]] static Ref<NSNumber> numberWithBool(bool value);
+    [[nodiscard]]
+    static Ref<NSNumber> numberWithInt(int32_t value) { return make<NSNumber>(static_cast<long long>(value), 4); }
+    [[nodiscard]] static Ref<NSNumber> numberWithInteger(NSInteger value) { return numberWithInt(value); }
+    [[nodiscard]] static Ref<NSNumber> numberWithLong(int32_t value) { return numberWithInt(value); }
+    [[nodiscard]] static Ref<NSNumber> numberWithLongLong(long long value) { return make<NSNumber>(value); }
+    [[nodiscard]]
     static Ref<NSNumber> numberWithUnsignedInt(uint32_t value) { return make<NSNumber>(static_cast<long long>(value)); }
+    [[nodiscard]]
     static Ref<NSNumber> numberWithUnsignedInteger(NSUInteger value) { return numberWithUnsignedInt(value); }
+    [[nodiscard]]
     static Ref<NSNumber> numberWithUnsignedLongLong(unsigned long long value) { return make<NSNumber>(value); }
+    [[nodiscard]]
     static Ref<NSNumber> numberWithFloat(float value) { return make<NSNumber>(static_cast<double>(value), Kind::Float); }
-    static Ref<NSNumber> numberWithDouble(double value) { return make<NSNumber>(value); }
+    [[nodiscard]] static Ref<NSNumber> numberWithDouble(double value) { return make<NSNumber>(value); }
 
     Kind kind() const { return _kind; }
+    // The bytes the value is stored in: 1 for a boolean, 4 for a 32-bit int or a float, 8 for a
+    // 64-bit integer, an unsigned int (which needs more than 31 bits) or a double.
+    int byteSize() const { return _byteSize; }
     bool isBoolean() const { return _kind == Kind::Bool; }
     bool isFloatingPoint() const { return _kind == Kind::Float || _kind == Kind::Double; }
 
@@ -53,6 +65,7 @@ public:
 
 private:
     Kind _kind;
+    uint8_t _byteSize;
     union {
         long long _signed;
         unsigned long long _unsigned;

@@ -52,7 +52,7 @@ void performSelector_withObject_afterDelay_inModes(NSObject* self, const Selecto
             selector.perform(target, argument);
         });
     pendingPerforms().push_back(PendingPerform{self, selector.name(), argument, timer});
-    NSRunLoop* runLoop = NSRunLoop::currentRunLoop();
+    Ref<NSRunLoop> runLoop = NSRunLoop::currentRunLoop();
     for (const id& mode : *modes)
         runLoop->addTimer_forMode(timer, cast<NSString>(mode));
 }

@@ -36,8 +36,9 @@ public:
 
     void retain() const noexcept { _extraRefCount.fetch_add(1, std::memory_order_relaxed); }
     void release() const noexcept {
-        if (_extraRefCount.fetch_sub(1, std::memory_order_release) == 0) {
-            std::atomic_thread_fence(std::memory_order_acquire);
+        // acq_rel rather than a release decrement plus an acquire fence: the same order, and one
+        // that ThreadSanitizer can follow (it does not model standalone fences).
+        if (_extraRefCount.fetch_sub(1, std::memory_order_acq_rel) == 0) {
             delete this;
         }
     }
@@ -103,7 +104,6 @@ public:
 
 protected:
     virtual ~NSObject();
-    void resetExtraRefCount() noexcept { _extraRefCount.store(0, std::memory_order_relaxed); }
 
 private:
     void discardSideTableObservationInfo();

@@ -17,7 +17,7 @@ class NSPredicate : public NSObject {
     VORN_DECLARE_CLASS(NSPredicate)
 public:
     // The always-true or the always-false predicate: one shared instance each.
-    static Ref<NSPredicate> predicateWithValue(bool value);
+    [[nodiscard]] static Ref<NSPredicate> predicateWithValue(bool value);
 
     // True only when the predicate holds for the object.
     bool evaluateWithObject(NSObject* object) { return truthWithObject(object) == PredicateTruth::True; }

@@ -17,6 +17,7 @@ struct NSPropertyListSerialization {
     // Null with an error (NSCocoaErrorDomain, NSPropertyListWriteInvalidError) when the object
     // is not a property list or the form cannot hold it (propertyList_isValidForFormat). No
     // writing options exist; pass 0.
+    [[nodiscard]]
     static Ref<NSData> dataWithPropertyList_format_options_error(NSObject* plist, NSPropertyListFormat format,
                                                                  NSUInteger options, Ref<NSError>* outError);
     // The form is told by the bytes; format, when given, receives it. Null with an error

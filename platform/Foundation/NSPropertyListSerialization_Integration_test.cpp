@@ -27,21 +27,20 @@ def canon(v):
     if isinstance(v, list): return '[' + ','.join(canon(x) for x in v) + ']'
     if isinstance(v, dict): return '{' + ','.join(k + '=' + canon(v[k]) for k in sorted(v)) + '}'
     raise TypeError(type(v))
-if sys.argv[1] == 'read':
-    with open(sys.argv[2], 'rb') as f: print(canon(plistlib.load(f)))
-else:
-    value = {'text': 'Cr\u00e8me \U0001F600', 'n': -5, 'huge': 2**64 - 1, 'yes': True, 'real': 0.25,
-             'when': datetime.datetime(2001, 1, 2, 3, 4, 5), 'bytes': bytes(range(20)),
-             'list': list(range(20)), 'nested': {'k': []}}
-    with open(sys.argv[3], 'wb') as f:
-        plistlib.dump(value, f, fmt=plistlib.FMT_BINARY if sys.argv[2] == 'binary' else plistlib.FMT_XML)
+value = {'text': 'Cr\u00e8me \U0001F600', 'n': -5, 'huge': 2**64 - 1, 'yes': True, 'real': 0.25,
+         'when': datetime.datetime(2001, 1, 2, 3, 4, 5), 'bytes': bytes(range(20)),
+         'list': list(range(20)), 'nested': {'k': []}}
+# Operations in turn: "read PATH" prints the file's value, "write binary|xml PATH" writes the sample.
+arguments = sys.argv[1:]
+while arguments:
+    if arguments[0] == 'read':
+        with open(arguments[1], 'rb') as f: print(canon(plistlib.load(f)))
+        arguments = arguments[2:]
+    else:
+        with open(arguments[2], 'wb') as f:
+            plistlib.dump(value, f, fmt=plistlib.FMT_BINARY if arguments[1] == 'binary' else plistlib.FMT_XML)
+        arguments = arguments[3:]
 )PY";
-
-// A folder holding the canonicalising script.
-class Scratch : public vorn_test::TemporaryFolder {
-public:
-    Scratch() : TemporaryFolder("plist") { std::ofstream(path("canon.py")) << CanonicalScript; }
-};
 
 std::string python(const std::string& arguments) {
     std::string output;
@@ -54,6 +53,13 @@ std::string python(const std::string& arguments) {
         output.append(buffer.data(), read);
     EXPECT_EQ(pclose(pipe), 0) << "python3 " << arguments;
     return output;
+}
+
+std::string contentsOf(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream contents;
+    contents << file.rdbuf();
+    return contents.str();
 }
 
 Ref<NSArray> range(int count) {
@@ -91,26 +97,47 @@ const char* const SampleCanonical =
     "list=[i:0,i:1,i:2,i:3,i:4,i:5,i:6,i:7,i:8,i:9,i:10,i:11,i:12,i:13,i:14,i:15,i:16,i:17,i:18,i:19],"
     "n=i:-5,nested={k=[]},real=r:0.25,text=s:Cr\\xe8me \\U0001f600,when=t:2001-01-02T03:04:05,yes=b:True}\n";
 
+const NSPropertyListFormat Formats[] = {NSPropertyListBinaryFormat_v1_0, NSPropertyListXMLFormat_v1_0};
+const char* const FormatNames[] = {"binary", "xml"};
+
+// One Python process for the whole file: it reads what we wrote in both forms and writes the
+// sample in both forms for us to read.
+class NSPropertyListSerialization_Integration : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        scratch = new vorn_test::TemporaryFolder("plist");
+        std::ofstream(scratch->path("canon.py")) << CanonicalScript;
+        std::string arguments = scratch->path("canon.py");
+        for (size_t i = 0; i < std::size(Formats); ++i) {
+            Ref<NSData> data =
+                NSPropertyListSerialization::dataWithPropertyList_format_options_error(sample(), Formats[i], 0, nullptr);
+            ASSERT_TRUE(data);
+            std::string ours = scratch->path(std::string("ours.") + FormatNames[i]);
+            std::ofstream(ours, std::ios::binary).write(data->view().data(), data->view().size());
+            arguments += " read " + ours;
+        }
+        for (const char* format : FormatNames)
+            arguments += std::string(" write ") + format + " " + scratch->path(std::string("theirs.") + format);
+        pythonOutput = python(arguments);
+    }
+    static void TearDownTestSuite() {
+        delete scratch;
+        scratch = nullptr;
+    }
+
+    static inline vorn_test::TemporaryFolder* scratch = nullptr;
+    static inline std::string pythonOutput;
+};
+
 }  // namespace
 
-TEST(NSPropertyListSerialization_Integration, PythonReadsWhatWeWrite) {
-    Scratch scratch;
-    for (NSPropertyListFormat format : {NSPropertyListBinaryFormat_v1_0, NSPropertyListXMLFormat_v1_0}) {
-        Ref<NSData> data = NSPropertyListSerialization::dataWithPropertyList_format_options_error(sample(), format, 0, nullptr);
-        ASSERT_TRUE(data);
-        std::ofstream(scratch.path("ours.plist"), std::ios::binary).write(data->view().data(), data->view().size());
-        EXPECT_EQ(python(scratch.path("canon.py") + " read " + scratch.path("ours.plist")), SampleCanonical);
-    }
+TEST_F(NSPropertyListSerialization_Integration, PythonReadsWhatWeWrite) {
+    EXPECT_EQ(pythonOutput, std::string(SampleCanonical) + SampleCanonical);
 }
 
-TEST(NSPropertyListSerialization_Integration, WeReadWhatPythonWrites) {
-    Scratch scratch;
-    for (const char* format : {"binary", "xml"}) {
-        python(scratch.path("canon.py") + " write " + format + " " + scratch.path("theirs.plist"));
-        std::ifstream file(scratch.path("theirs.plist"), std::ios::binary);
-        std::stringstream contents;
-        contents << file.rdbuf();
-        std::string bytes = contents.str();
+TEST_F(NSPropertyListSerialization_Integration, WeReadWhatPythonWrites) {
+    for (const char* format : FormatNames) {
+        std::string bytes = contentsOf(scratch->path(std::string("theirs.") + format));
         Ref<NSError> error;
         id plist = NSPropertyListSerialization::propertyListWithData_options_format_error(
             NSData::dataWithBytes_length(bytes.data(), NSUIntegerFromSize(bytes.size())), 0, nullptr, &error);

@@ -1,8 +1,10 @@
 #include "platform/Foundation/NSRunLoop.h"
 
 #include <algorithm>
-#include <chrono>
+#include <cerrno>
 #include <cmath>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include "platform/Foundation/Class.h"
@@ -10,6 +12,7 @@
 #include "platform/Foundation/NSArray.h"
 #include "platform/Foundation/NSDate.h"
 #include "platform/Foundation/NSException.h"
+#include "platform/Foundation/NSRunLoopDescriptorSource.h"
 #include "platform/Foundation/NSRunLoopObserver.h"
 #include "platform/Foundation/NSRunLoopSource.h"
 #include "platform/Foundation/NSThread.h"
@@ -24,17 +27,47 @@ bool isCommonMode(NSString* mode) { return mode->isEqual(NSDefaultRunLoopMode) |
 // Longest single wait; a loop waiting for a far date simply waits again.
 constexpr NSTimeInterval longestWait = 86400.0;
 
+int makeWakeUpDescriptor() {
+    int descriptor = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (descriptor < 0)
+        NSException::raise(NSInternalInconsistencyException, NS("a run loop cannot make its wake-up descriptor"));
+    return descriptor;
+}
+
+// Polls until it is answered, through interruptions by signals; null timeout waits for ever.
+int pollDescriptors(std::vector<pollfd>& descriptors, const timespec* timeout) {
+    for (;;) {
+        int ready = ppoll(descriptors.data(), descriptors.size(), timeout, nullptr);
+        if (ready >= 0 || errno != EINTR)
+            return ready;
+    }
+}
+
+// Rounded up, so that a loop waiting for a timer does not wake just before it is due.
+timespec timespecFromSeconds(NSTimeInterval seconds) {
+    double whole = std::floor(seconds);
+    auto nanoseconds = static_cast<long>(std::ceil((seconds - whole) * 1e9));
+    if (nanoseconds >= 1000000000L)
+        return timespec{static_cast<time_t>(whole) + 1, 0};
+    return timespec{static_cast<time_t>(whole), nanoseconds};
+}
+
 }  // namespace
 
-NSRunLoop::NSRunLoop(pid_t threadID) : _threadID(threadID) {}
+NSRunLoop::NSRunLoop(const NSThread* thread)
+    : _threadSerialNumber(thread->_serialNumber), _wakeUpDescriptor(makeWakeUpDescriptor()) {}
 
-NSRunLoop::~NSRunLoop() = default;
+NSRunLoop::~NSRunLoop() {
+    for (const auto& entry : _descriptorSources)
+        entry.item->detachFrom(this);
+    close(_wakeUpDescriptor);
+}
 
-NSRunLoop* NSRunLoop::currentRunLoop() { return NSThread::currentThread()->runLoop(); }
+Ref<NSRunLoop> NSRunLoop::currentRunLoop() { return NSThread::currentThread()->runLoop(); }
 
-NSRunLoop* NSRunLoop::mainRunLoop() { return NSThread::mainThread()->runLoop(); }
+Ref<NSRunLoop> NSRunLoop::mainRunLoop() { return NSThread::mainThread()->runLoop(); }
 
-bool NSRunLoop::isCurrentRunLoop() const { return _threadID == gettid(); }
+bool NSRunLoop::isCurrentRunLoop() const { return _threadSerialNumber == NSThread::currentThread()->_serialNumber; }
 
 bool NSRunLoop::modesInclude(const Modes& modes, NSString* mode) {
     return std::any_of(modes.begin(), modes.end(), [mode](const Ref<NSString>& included) {
@@ -75,9 +108,11 @@ std::vector<Ref<T>> NSRunLoop::validItemsInMode(std::vector<Registration<T>>& li
 void NSRunLoop::addTimer_forMode(NSTimer* timer, NSString* mode) {
     if (!timer->attachTo(this))
         NSException::raise(NSInvalidArgumentException, NS("a timer can be added to one run loop only"));
-    std::lock_guard guard(_lock);
-    addRegistration(_timers, timer, mode);
-    wakeUpLocked();
+    {
+        std::lock_guard guard(_lock);
+        addRegistration(_timers, timer, mode);
+    }
+    wakeUp();
 }
 
 void NSRunLoop::addObserver_forMode(NSRunLoopObserver* observer, NSString* mode) {
@@ -91,9 +126,11 @@ void NSRunLoop::removeObserver_forMode(NSRunLoopObserver* observer, NSString* mo
 }
 
 void NSRunLoop::addSource_forMode(NSRunLoopSource* source, NSString* mode) {
-    std::lock_guard guard(_lock);
-    addRegistration(_sources, source, mode);
-    wakeUpLocked();
+    {
+        std::lock_guard guard(_lock);
+        addRegistration(_sources, source, mode);
+    }
+    wakeUp();
 }
 
 void NSRunLoop::removeSource_forMode(NSRunLoopSource* source, NSString* mode) {
@@ -101,13 +138,37 @@ void NSRunLoop::removeSource_forMode(NSRunLoopSource* source, NSString* mode) {
     removeRegistration(_sources, source, mode);
 }
 
+void NSRunLoop::addDescriptorSource_forMode(NSRunLoopDescriptorSource* source, NSString* mode) {
+    if (!source->attachTo(this))
+        NSException::raise(NSInvalidArgumentException, NS("a descriptor source can be added to one run loop only"));
+    {
+        std::lock_guard guard(_lock);
+        addRegistration(_descriptorSources, source, mode);
+    }
+    wakeUp();
+}
+
+void NSRunLoop::removeDescriptorSource_forMode(NSRunLoopDescriptorSource* source, NSString* mode) {
+    {
+        std::lock_guard guard(_lock);
+        removeRegistration(_descriptorSources, source, mode);
+        // Out of every mode, the source no longer wakes this loop, which may then go first.
+        if (std::none_of(_descriptorSources.begin(), _descriptorSources.end(),
+                         [source](const auto& entry) { return entry.item == source; }))
+            source->detachFrom(this);
+    }
+    wakeUp();
+}
+
 void NSRunLoop::performInModes_block(NSArray* modes, std::function<void()> block) {
     Modes modeList;
     for (const id& mode : *modes)
         modeList.push_back(cast<NSString>(mode));
-    std::lock_guard guard(_lock);
-    _performs.push_back(Perform{std::move(modeList), std::move(block)});
-    wakeUpLocked();
+    {
+        std::lock_guard guard(_lock);
+        _performs.push_back(Perform{std::move(modeList), std::move(block)});
+    }
+    wakeUp();
 }
 
 void NSRunLoop::performBlock(std::function<void()> block) {
@@ -115,21 +176,18 @@ void NSRunLoop::performBlock(std::function<void()> block) {
     performInModes_block(commonModes, std::move(block));
 }
 
+// One write and nothing after it: the caller's reference is all that keeps the loop alive, and
+// the counter stays set until the loop's next wait has seen it. Takes no lock, so a descriptor
+// source may wake its loop while holding its own.
 void NSRunLoop::wakeUp() {
-    std::lock_guard guard(_lock);
-    wakeUpLocked();
-}
-
-// Notifies with the lock held: once the waiter can run, its thread may end and take the loop
-// with it, so nothing here touches the loop after unlocking.
-void NSRunLoop::wakeUpLocked() {
-    _wakeUpPending = true;
-    _wakeUpCondition.notify_one();
+    const uint64_t one = 1;
+    [[maybe_unused]] ssize_t written = write(_wakeUpDescriptor, &one, sizeof one);
 }
 
 bool NSRunLoop::hasInputInMode(NSString* mode) {
     std::lock_guard guard(_lock);
     return !validItemsInMode(_timers, mode).empty() || !validItemsInMode(_sources, mode).empty() ||
+           !validItemsInMode(_descriptorSources, mode).empty() ||
            std::any_of(_performs.begin(), _performs.end(),
                        [mode](const Perform& perform) { return modesInclude(perform.modes, mode); });
 }
@@ -213,28 +271,77 @@ bool NSRunLoop::handleSources(NSString* mode) {
     return handled;
 }
 
-void NSRunLoop::waitUntil(NSString* mode, NSTimeInterval limit) {
-    std::unique_lock lock(_lock);
-    NSTimeInterval deadline = limit;
-    for (const auto& timer : validItemsInMode(_timers, mode))
-        deadline = std::min(deadline, timer->fireTime());
-    NSTimeInterval seconds = std::min(deadline - Clock::now(), longestWait);
-    if (seconds > 0 && !_wakeUpPending) {
-        auto wait = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(seconds));
-        _wakeUpCondition.wait_for(lock, wait, [this] { return _wakeUpPending; });
+// Descriptors are polled afresh in every pass, so a callback that closed a descriptor and got
+// the same number back for another file is never handed the old file's readiness.
+bool NSRunLoop::handleDescriptors(NSString* mode) {
+    std::vector<Ref<NSRunLoopDescriptorSource>> sources;
+    {
+        std::lock_guard guard(_lock);
+        sources = validItemsInMode(_descriptorSources, mode);
     }
-    _wakeUpPending = false;
+    std::vector<pollfd> descriptors;
+    std::vector<NSRunLoopDescriptorSource*> polled;
+    for (const auto& source : sources) {
+        if (short events = source->pollEvents()) {
+            descriptors.push_back(pollfd{source->descriptor(), events, 0});
+            polled.push_back(source);
+        }
+    }
+    const timespec noWait{0, 0};
+    if (descriptors.empty() || pollDescriptors(descriptors, &noWait) <= 0)
+        return false;
+    bool handled = false;
+    for (size_t i = 0; i < descriptors.size(); ++i) {
+        if (descriptors[i].revents)
+            handled = polled[i]->handle(descriptors[i].revents) || handled;
+    }
+    return handled;
+}
+
+void NSRunLoop::waitUntil(NSString* mode, NSTimeInterval limit) {
+    std::vector<pollfd> descriptors{pollfd{_wakeUpDescriptor, POLLIN, 0}};
+    NSTimeInterval deadline = limit;
+    {
+        std::lock_guard guard(_lock);
+        for (const auto& timer : validItemsInMode(_timers, mode))
+            deadline = std::min(deadline, timer->fireTime());
+        for (const auto& source : validItemsInMode(_descriptorSources, mode)) {
+            if (short events = source->pollEvents())
+                descriptors.push_back(pollfd{source->descriptor(), events, 0});
+        }
+    }
+    // Anything added since the lock was let go has written the wake-up descriptor, so the poll
+    // below returns at once rather than missing it.
+    NSTimeInterval seconds = std::min(deadline - Clock::now(), longestWait);
+    if (seconds > 0) {
+        timespec timeout = timespecFromSeconds(seconds);
+        pollDescriptors(descriptors, &timeout);
+    }
+    uint64_t count;
+    [[maybe_unused]] ssize_t drained = read(_wakeUpDescriptor, &count, sizeof count);
 }
 
 bool NSRunLoop::runMode_beforeDate(NSString* mode, NSDate* limitDate) {
+    NSTimeInterval limit = limitDate ? limitDate->timeIntervalSinceReferenceDate() : -INFINITY;
+    return runPasses(mode, limit, [](bool handled) { return handled; });
+}
+
+bool NSRunLoop::runMode_untilCondition_beforeDate(NSString* mode, const std::function<bool()>& condition,
+                                                  NSDate* limitDate) {
+    if (condition())
+        return true;
+    NSTimeInterval limit = limitDate ? limitDate->timeIntervalSinceReferenceDate() : INFINITY;
+    runPasses(mode, limit, [&condition](bool) { return condition(); });
+    return condition();
+}
+
+bool NSRunLoop::runPasses(NSString* mode, NSTimeInterval limit, const std::function<bool(bool handled)>& finished) {
     if (!isCurrentRunLoop())
         NSException::raise(NSInternalInconsistencyException, NS("a run loop runs only on its own thread"));
     if (mode->isEqual(NSRunLoopCommonModes))
         NSException::raise(NSInvalidArgumentException, NS("a run loop cannot run in the common modes themselves"));
     if (!hasInputInMode(mode))
         return false;
-    NSTimeInterval limit = limitDate ? limitDate->timeIntervalSinceReferenceDate() : -INFINITY;
 
     struct ModeScope {
         NSRunLoop* loop;
@@ -249,8 +356,9 @@ bool NSRunLoop::runMode_beforeDate(NSString* mode, NSDate* limitDate) {
         notifyObservers(mode, NSRunLoopBeforeSources);
         bool handled = runPerforms(mode);
         handled = handleSources(mode) || handled;
+        handled = handleDescriptors(mode) || handled;
         notifyObservers(mode, NSRunLoopBeforeWaiting);
-        if (handled || Clock::now() >= limit || !hasInputInMode(mode))
+        if (finished(handled) || Clock::now() >= limit || !hasInputInMode(mode))
             break;
         waitUntil(mode, limit);
         notifyObservers(mode, NSRunLoopAfterWaiting);

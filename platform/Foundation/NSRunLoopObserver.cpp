@@ -1,6 +1,7 @@
 #include "platform/Foundation/NSRunLoopObserver.h"
 
 #include "platform/Foundation/Class.h"
+#include "platform/Foundation/RunningCallout.h"
 
 VORN_DEFINE_CLASS(NSRunLoopObserver, NSObject)
 
@@ -30,13 +31,7 @@ void NSRunLoopObserver::observe(NSRunLoopActivity activity) {
         _firing = true;
         callback = _callback;
     }
-    struct FiringEnd {
-        NSRunLoopObserver* observer;
-        ~FiringEnd() {
-            std::lock_guard guard(observer->_lock);
-            observer->_firing = false;
-        }
-    } firingEnd{this};
+    RunningCallout running(_lock, _firing);
     if (!_repeats)
         invalidate();
     callback(this, activity);

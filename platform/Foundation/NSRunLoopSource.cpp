@@ -1,6 +1,7 @@
 #include "platform/Foundation/NSRunLoopSource.h"
 
 #include "platform/Foundation/Class.h"
+#include "platform/Foundation/RunningCallout.h"
 
 VORN_DEFINE_CLASS(NSRunLoopSource, NSObject)
 
@@ -40,13 +41,7 @@ bool NSRunLoopSource::handle() {
         _handling = true;
         perform = _perform;
     }
-    struct HandlingEnd {
-        NSRunLoopSource* source;
-        ~HandlingEnd() {
-            std::lock_guard guard(source->_lock);
-            source->_handling = false;
-        }
-    } handlingEnd{this};
+    RunningCallout running(_lock, _handling);
     perform();
     return true;
 }

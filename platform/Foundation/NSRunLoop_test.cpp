@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fcntl.h>
+#include <future>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/Foundation/Foundation.h"
@@ -38,11 +42,11 @@ struct StageRecorder {
 }  // namespace
 
 TEST(NSRunLoop, OnePerThreadAndTheMainOneIsKnownEverywhere) {
-    NSRunLoop* main = NSRunLoop::currentRunLoop();
+    Ref<NSRunLoop> main = NSRunLoop::currentRunLoop();
     EXPECT_EQ(main, NSRunLoop::mainRunLoop());
     EXPECT_TRUE(NSThread::isMainThread());
-    NSRunLoop* seenByWorker = nullptr;
-    NSRunLoop* workerLoop = nullptr;
+    Ref<NSRunLoop> seenByWorker;
+    Ref<NSRunLoop> workerLoop;
     std::thread worker([&] {
         seenByWorker = NSRunLoop::mainRunLoop();
         workerLoop = NSRunLoop::currentRunLoop();
@@ -56,11 +60,35 @@ TEST(NSRunLoop, OnePerThreadAndTheMainOneIsKnownEverywhere) {
     EXPECT_EQ(main->currentMode(), nullptr);
 }
 
+TEST(NSRunLoop, AThreadIsKnownByItsObjectNotByAReusableKernelNumber) {
+    // Threads that follow each other may get the same kernel thread number; the objects that
+    // outlive them still tell them apart, and none of them is the asking thread.
+    std::vector<Ref<NSThread>> ended;
+    std::vector<Ref<NSRunLoop>> endedLoops;
+    for (int i = 0; i < 8; ++i) {
+        std::thread([&] {
+            ended.push_back(NSThread::currentThread());
+            endedLoops.push_back(NSRunLoop::currentRunLoop());
+            EXPECT_TRUE(ended.back()->isCurrentThread());
+        }).join();
+    }
+    std::thread([&] {
+        for (const auto& thread : ended)
+            EXPECT_FALSE(thread->isCurrentThread());
+        for (const auto& loop : endedLoops) {
+            EXPECT_FALSE(loop->isCurrentRunLoop());
+            EXPECT_THROW(loop->runMode_beforeDate(NSDefaultRunLoopMode, nullptr), NSException);
+        }
+    }).join();
+    // A loop whose thread has gone still takes work without harm; it never runs it.
+    endedLoops.front()->performBlock([] { ADD_FAILURE() << "ran on a loop whose thread has ended"; });
+}
+
 TEST(NSRunLoop, APassRunsItsStagesInOrder) {
     VirtualClock clock(0);
     StageRecorder recorder;
     std::string& stages = recorder.stages;
-    NSRunLoop* loop = NSRunLoop::currentRunLoop();
+    Ref<NSRunLoop> loop = NSRunLoop::currentRunLoop();
 
     EXPECT_FALSE(pump()) << "nothing to run: the loop returns at once";
     EXPECT_EQ(stages, "");
@@ -82,7 +110,7 @@ TEST(NSRunLoop, APassRunsItsStagesInOrder) {
 }
 
 TEST(NSRunLoop, ObserversRunByOrderAndOnlyForTheirStagesAndModes) {
-    NSRunLoop* loop = NSRunLoop::currentRunLoop();
+    Ref<NSRunLoop> loop = NSRunLoop::currentRunLoop();
     std::string calls;
     auto observer = [&](uint32_t activities, bool repeats, NSInteger order, char mark, NSString* mode) {
         Ref<NSRunLoopObserver> o = make<NSRunLoopObserver>(activities, repeats, order,
@@ -114,7 +142,7 @@ TEST(NSRunLoop, ObserversRunByOrderAndOnlyForTheirStagesAndModes) {
 
 TEST(NSRunLoop, NestedRunsInAnotherModeLeaveRunningCalloutsAlone) {
     VirtualClock clock(0);
-    NSRunLoop* loop = NSRunLoop::currentRunLoop();
+    Ref<NSRunLoop> loop = NSRunLoop::currentRunLoop();
     std::string calls;
     int depth = 0;
     Ref<NSRunLoopObserver> endOfPass = make<NSRunLoopObserver>(
@@ -148,7 +176,7 @@ TEST(NSRunLoop, NestedRunsInAnotherModeLeaveRunningCalloutsAlone) {
 }
 
 TEST(NSRunLoop, OtherThreadsWakeAWaitingLoop) {
-    NSRunLoop* main = NSRunLoop::currentRunLoop();
+    Ref<NSRunLoop> main = NSRunLoop::currentRunLoop();
     Ref<NSRunLoopSource> source;
     std::atomic<int> handled = 0;
     source = make<NSRunLoopSource>(0, [&] { ++handled; });
@@ -173,8 +201,8 @@ TEST(NSRunLoop, OtherThreadsWakeAWaitingLoop) {
 
 namespace {
 
-struct Recipient : NSObject {
-    VORN_DECLARE_CLASS(Recipient)
+struct TestRunLoopRecipient : NSObject {
+    VORN_DECLARE_CLASS(TestRunLoopRecipient)
 public:
     std::vector<std::string> received;
     std::atomic<bool> onMain = false;
@@ -183,50 +211,52 @@ public:
         onMain = NSThread::isMainThread();
     }
 };
-VORN_DEFINE_CLASS(Recipient, NSObject)
+VORN_DEFINE_CLASS(TestRunLoopRecipient, NSObject)
 
 }  // namespace
 
 TEST(NSRunLoop, PerformOnMainThreadWaitsUntilDone) {
-    Ref<Recipient> recipient = make<Recipient>();
+    Ref<TestRunLoopRecipient> recipient = make<TestRunLoopRecipient>();
     std::atomic<bool> returned = false;
     std::thread worker([&] {
-        performSelectorOnMainThread_withObject_waitUntilDone(recipient, VORN_SELECTOR(Recipient, take), NS("hi"), true);
+        performSelectorOnMainThread_withObject_waitUntilDone(recipient, VORN_SELECTOR(TestRunLoopRecipient, take), NS("hi"), true);
         returned = true;
     });
-    while (recipient->received.empty())
-        NSRunLoop::currentRunLoop()->runMode_beforeDate(NSDefaultRunLoopMode, NSDate::dateWithTimeIntervalSinceNow(0.05));
+    // Nothing else is queued on this loop, so it waits in poll until the worker's perform arrives.
+    Ref<NSRunLoopSource> keepWaiting = make<NSRunLoopSource>(0, [] {});
+    NSRunLoop::currentRunLoop()->addSource_forMode(keepWaiting, NSDefaultRunLoopMode);
+    EXPECT_TRUE(NSRunLoop::currentRunLoop()->runMode_untilCondition_beforeDate(
+        NSDefaultRunLoopMode, [&] { return !recipient->received.empty(); }, nullptr));
+    keepWaiting->invalidate();
     worker.join();
     EXPECT_TRUE(returned);
     EXPECT_TRUE(recipient->onMain);
     EXPECT_EQ(recipient->received, std::vector<std::string>{"hi"});
 
     // On the target thread itself, waiting sends at once; not waiting queues for the next pass.
-    performSelectorOnMainThread_withObject_waitUntilDone(recipient, VORN_SELECTOR(Recipient, take), nullptr, true);
-    performSelectorOnMainThread_withObject_waitUntilDone(recipient, VORN_SELECTOR(Recipient, take), NS("later"), false);
+    performSelectorOnMainThread_withObject_waitUntilDone(recipient, VORN_SELECTOR(TestRunLoopRecipient, take), nullptr, true);
+    performSelectorOnMainThread_withObject_waitUntilDone(recipient, VORN_SELECTOR(TestRunLoopRecipient, take), NS("later"), false);
     EXPECT_EQ(recipient->received.size(), 2u);
     pump();
     EXPECT_EQ(recipient->received, (std::vector<std::string>{"hi", "nil", "later"}));
 }
 
 TEST(NSRunLoop, PerformOnAWorkerThreadRunsThere) {
-    Ref<Recipient> recipient = make<Recipient>();
-    Ref<NSThread> workerThread;
-    std::atomic<bool> started = false;
-    std::atomic<bool> stop = false;
+    Ref<TestRunLoopRecipient> recipient = make<TestRunLoopRecipient>();
+    // The worker makes its thread object before the main thread may ask for it.
+    std::promise<Ref<NSThread>> workerThreadPromise;
+    bool stop = false;
     std::thread worker([&] {
-        workerThread = NSThread::currentThread();
-        started = true;
+        workerThreadPromise.set_value(NSThread::currentThread());
         // A worker keeps its loop alive with a source of its own while it waits for work.
         Ref<NSRunLoopSource> keepAlive = make<NSRunLoopSource>(0, [] {});
         NSRunLoop::currentRunLoop()->addSource_forMode(keepAlive, NSDefaultRunLoopMode);
-        while (!stop)
-            NSRunLoop::currentRunLoop()->runMode_beforeDate(NSDefaultRunLoopMode, NSDate::distantFuture());
+        NSRunLoop::currentRunLoop()->runMode_untilCondition_beforeDate(NSDefaultRunLoopMode, [&] { return stop; },
+                                                                       nullptr);
         keepAlive->invalidate();
     });
-    while (!started)
-        std::this_thread::yield();
-    performSelector_onThread_withObject_waitUntilDone(recipient, VORN_SELECTOR(Recipient, take), workerThread,
+    Ref<NSThread> workerThread = workerThreadPromise.get_future().get();
+    performSelector_onThread_withObject_waitUntilDone(recipient, VORN_SELECTOR(TestRunLoopRecipient, take), workerThread,
                                                       NS("work"), true);
     EXPECT_EQ(recipient->received, std::vector<std::string>{"work"});
     EXPECT_FALSE(recipient->onMain);
@@ -236,8 +266,8 @@ TEST(NSRunLoop, PerformOnAWorkerThreadRunsThere) {
 
 TEST(NSRunLoop, DelayedPerformsRunInALaterPassAndCanBeCancelled) {
     VirtualClock clock(0);
-    Ref<Recipient> recipient = make<Recipient>();
-    Selector take = VORN_SELECTOR(Recipient, take);
+    Ref<TestRunLoopRecipient> recipient = make<TestRunLoopRecipient>();
+    Selector take = VORN_SELECTOR(TestRunLoopRecipient, take);
     performSelector_withObject_afterDelay(recipient, take, NS("now"), 0);
     performSelector_withObject_afterDelay(recipient, take, NS("a"), 5);
     performSelector_withObject_afterDelay(recipient, take, NS("b"), 5);
@@ -267,7 +297,7 @@ TEST(NSRunLoop, DelayedPerformsRunInALaterPassAndCanBeCancelled) {
 
 TEST(NSRunLoop, RunUntilDateStopsAtItsLimit) {
     VirtualClock clock(0);
-    NSRunLoop* loop = NSRunLoop::currentRunLoop();
+    Ref<NSRunLoop> loop = NSRunLoop::currentRunLoop();
     std::vector<NSTimeInterval> ticks;
     Ref<NSTimer> timer = NSTimer::scheduledTimerWithTimeInterval_repeats_block(
         1, true, [&](NSTimer*) { ticks.push_back(clock.now()); });
@@ -291,10 +321,15 @@ TEST(NSRunLoop, MisuseIsRefused) {
     std::thread worker([&] { workerLoop = NSRunLoop::currentRunLoop(); });
     worker.join();
     EXPECT_THROW(workerLoop->addTimer_forMode(timer, NSDefaultRunLoopMode), NSException);
+    Ref<NSRunLoopDescriptorSource> source = make<NSRunLoopDescriptorSource>(0, NSRunLoopDescriptorReadable,
+                                                                            [](NSRunLoopDescriptorSource*, uint32_t) {});
+    NSRunLoop::currentRunLoop()->addDescriptorSource_forMode(source, UITrackingRunLoopMode);
+    EXPECT_THROW(workerLoop->addDescriptorSource_forMode(source, NSDefaultRunLoopMode), NSException);
+    source->invalidate();
     EXPECT_THROW(workerLoop->runMode_beforeDate(NSDefaultRunLoopMode, nullptr), NSException);
     EXPECT_THROW(pump(NSRunLoopCommonModes), NSException);
     timer->invalidate();
 
     Ref<NSObject> plain = make<NSObject>();
-    EXPECT_THROW(VORN_SELECTOR(Recipient, take).perform(plain, nullptr), NSException);
+    EXPECT_THROW(VORN_SELECTOR(TestRunLoopRecipient, take).perform(plain, nullptr), NSException);
 }

@@ -14,11 +14,11 @@ public:
     NSSet() = default;
     explicit NSSet(OrderedObjectTable table) : _table(std::move(table)) {}
 
-    static Ref<NSSet> set();
-    static Ref<NSSet> setWithObject(NSObject* object);
-    static Ref<NSSet> setWithObjects(std::initializer_list<id> objects);
-    static Ref<NSSet> setWithArray(NSArray* array);
-    static Ref<NSSet> setWithSet(NSSet* other);
+    [[nodiscard]] static Ref<NSSet> set();
+    [[nodiscard]] static Ref<NSSet> setWithObject(NSObject* object);
+    [[nodiscard]] static Ref<NSSet> setWithObjects(std::initializer_list<id> objects);
+    [[nodiscard]] static Ref<NSSet> setWithArray(NSArray* array);
+    [[nodiscard]] static Ref<NSSet> setWithSet(NSSet* other);
 
     NSUInteger count() const { return _table.count(); }
     // The member equal to the object, or null.
@@ -67,9 +67,9 @@ public:
     NSMutableSet() = default;
     explicit NSMutableSet(OrderedObjectTable table) : NSSet(std::move(table)) {}
 
-    static Ref<NSMutableSet> set();
-    static Ref<NSMutableSet> setWithArray(NSArray* array);
-    static Ref<NSMutableSet> setWithSet(NSSet* other);
+    [[nodiscard]] static Ref<NSMutableSet> set();
+    [[nodiscard]] static Ref<NSMutableSet> setWithArray(NSArray* array);
+    [[nodiscard]] static Ref<NSMutableSet> setWithSet(NSSet* other);
 
     // Raises NSInvalidArgumentException for null; an equal member stays.
     void addObject(NSObject* object);

@@ -13,7 +13,8 @@ public:
     // The comparison operation returns NSComparisonResult and takes the second value.
     NSSortDescriptor(NSString* key, bool ascending, SEL selector = "compare:");
 
-    static Ref<NSSortDescriptor> sortDescriptorWithKey_ascending(NSString* key, bool ascending);
+    [[nodiscard]] static Ref<NSSortDescriptor> sortDescriptorWithKey_ascending(NSString* key, bool ascending);
+    [[nodiscard]]
     static Ref<NSSortDescriptor> sortDescriptorWithKey_ascending_selector(NSString* key, bool ascending, SEL selector);
 
     NSString* key() const { return _key; }

@@ -242,17 +242,16 @@ double NSString::doubleValue() const {
 }
 
 bool NSString::boolValue() const {
-    size_t i = 0;
-    while (i < _characters.size() && isSpace(_characters[i]))
-        ++i;
-    if (i < _characters.size() && (_characters[i] == u'+' || _characters[i] == u'-'))
-        ++i;
-    while (i < _characters.size() && _characters[i] == u'0')
-        ++i;
-    if (i >= _characters.size())
-        return false;
-    char16_t c = _characters[i];
-    return c == u'Y' || c == u'y' || c == u'T' || c == u't' || (c >= u'1' && c <= u'9');
+    static const std::u16string_view words[] = {u"yes", u"y", u"true"};
+    if (_characters == u"1")
+        return true;
+    for (std::u16string_view word : words) {
+        if (_characters.size() == word.size() &&
+            std::equal(word.begin(), word.end(), _characters.begin(),
+                       [](char16_t lower, char16_t c) { return c == lower || c == lower - u'a' + u'A'; }))
+            return true;
+    }
+    return false;
 }
 
 Ref<NSString> NSString::description() { return this; }

@@ -30,16 +30,17 @@ public:
     NSString() = default;
     explicit NSString(std::u16string characters) : _characters(std::move(characters)) {}
 
-    static Ref<NSString> string();
-    static Ref<NSString> stringWithUTF16(std::u16string characters);
-    static Ref<NSString> stringWithCharacters_length(const unichar* characters, NSUInteger length);
+    [[nodiscard]] static Ref<NSString> string();
+    [[nodiscard]] static Ref<NSString> stringWithUTF16(std::u16string characters);
+    [[nodiscard]] static Ref<NSString> stringWithCharacters_length(const unichar* characters, NSUInteger length);
     // Null when the bytes are not valid UTF-8.
-    static Ref<NSString> stringWithUTF8String(std::string_view utf8);
-    static Ref<NSString> stringWithString(NSString* string);
+    [[nodiscard]] static Ref<NSString> stringWithUTF8String(std::string_view utf8);
+    [[nodiscard]] static Ref<NSString> stringWithString(NSString* string);
     template <class... Args>
-    static Ref<NSString> stringWithFormat(NSString* format, const Args&... arguments) {
+    [[nodiscard]] static Ref<NSString> stringWithFormat(NSString* format, const Args&... arguments) {
         return stringWithFormatArguments(format, {FormatArg(arguments)...});
     }
+    [[nodiscard]]
     static Ref<NSString> stringWithFormatArguments(NSString* format, std::initializer_list<FormatArg> arguments);
     // A string that lives for the whole process; NS("...") makes one per literal.
     template <size_t N>
@@ -64,6 +65,10 @@ public:
     NSComparisonResult compare_options(NSString* other, NSUInteger options) const;
     NSComparisonResult compare_options_range(NSString* other, NSUInteger options, NSRange range) const;
     NSComparisonResult caseInsensitiveCompare(NSString* other) const;
+    // By the current locale's collation without regard to case; the standard form also orders
+    // runs of digits by value ("File 9" before "File 10"), as a file browser lists names.
+    NSComparisonResult localizedCaseInsensitiveCompare(NSString* other) const;
+    NSComparisonResult localizedStandardCompare(NSString* other) const;
     bool hasPrefix(NSString* prefix) const;
     bool hasSuffix(NSString* suffix) const;
     // {NSNotFound, 0} when absent.
@@ -89,7 +94,8 @@ public:
     long long longLongValue() const;
     double doubleValue() const;
     float floatValue() const { return static_cast<float>(doubleValue()); }
-    // True for a leading "Y", "y", "T", "t" or non-zero digit.
+    // True for "YES", "Y" or "true" in any case, or exactly "1"; false for anything else,
+    // blanks around a word included. The whole system reads flags from text by this rule.
     bool boolValue() const;
 
     Ref<NSString> description() override;

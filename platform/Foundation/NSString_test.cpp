@@ -81,10 +81,10 @@ TEST(NSString, NumericValuesReadTheLeadingNumber) {
     EXPECT_EQ(NS("99999999999")->longLongValue(), 99999999999LL);
     EXPECT_DOUBLE_EQ(NS(" 2.5e2x")->doubleValue(), 250.0);
     EXPECT_EQ(NS("abc")->intValue(), 0);
-    EXPECT_TRUE(NS(" yes")->boolValue());
-    EXPECT_TRUE(NS("007")->boolValue());
-    EXPECT_FALSE(NS("000")->boolValue());
-    EXPECT_FALSE(NS("no")->boolValue());
+    for (NSString* yes : {NS("yes"), NS("Y"), NS("tRuE"), NS("1")})
+        EXPECT_TRUE(yes->boolValue()) << yes->UTF8String();
+    for (NSString* no : {NS(" yes"), NS("007"), NS("2"), NS("t"), NS("yes!"), NS("")})
+        EXPECT_FALSE(no->boolValue()) << no->UTF8String();
 }
 
 TEST(NSString, CaseMappingAndReplacement) {

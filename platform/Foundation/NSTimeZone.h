@@ -21,15 +21,15 @@ public:
     ~NSTimeZone() override;
 
     // Null when the database knows no zone of that name.
-    static Ref<NSTimeZone> timeZoneWithName(NSString* name);
+    [[nodiscard]] static Ref<NSTimeZone> timeZoneWithName(NSString* name);
     // Named "GMT+hhmm"; null beyond 18 hours either way.
-    static Ref<NSTimeZone> timeZoneForSecondsFromGMT(NSInteger seconds);
+    [[nodiscard]] static Ref<NSTimeZone> timeZoneForSecondsFromGMT(NSInteger seconds);
     // Null for an abbreviation the platform does not know.
-    static Ref<NSTimeZone> timeZoneWithAbbreviation(NSString* abbreviation);
+    [[nodiscard]] static Ref<NSTimeZone> timeZoneWithAbbreviation(NSString* abbreviation);
     // The device's zone, unless setDefaultTimeZone replaced it for this process.
-    static Ref<NSTimeZone> defaultTimeZone();
+    [[nodiscard]] static Ref<NSTimeZone> defaultTimeZone();
     static void setDefaultTimeZone(NSTimeZone* zone);
-    static Ref<NSTimeZone> localTimeZone() { return defaultTimeZone(); }
+    [[nodiscard]] static Ref<NSTimeZone> localTimeZone() { return defaultTimeZone(); }
 
     NSString* name() const { return _name; }
     NSInteger secondsFromGMTForDate(NSDate* date) const;

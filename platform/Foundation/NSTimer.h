@@ -20,16 +20,19 @@ public:
 
     NSTimer(NSDate* fireDate, NSTimeInterval interval, bool repeats, Block block);
 
+    [[nodiscard]]
     static Ref<NSTimer> timerWithTimeInterval_repeats_block(NSTimeInterval interval, bool repeats, Block block);
     // The same, added to the current thread's run loop in the default mode.
+    [[nodiscard]]
     static Ref<NSTimer> scheduledTimerWithTimeInterval_repeats_block(NSTimeInterval interval, bool repeats,
                                                                     Block block);
     // The selector is sent to the target with the timer as argument; the timer holds the target
     // and the user information until it is invalidated.
-    static Ref<NSTimer> timerWithTimeInterval_target_selector_userInfo_repeats(NSTimeInterval interval,
+    [[nodiscard]] static Ref<NSTimer> timerWithTimeInterval_target_selector_userInfo_repeats(NSTimeInterval interval,
                                                                                NSObject* target,
                                                                                const Selector& selector,
                                                                                NSObject* userInfo, bool repeats);
+    [[nodiscard]]
     static Ref<NSTimer> scheduledTimerWithTimeInterval_target_selector_userInfo_repeats(NSTimeInterval interval,
                                                                                         NSObject* target,
                                                                                         const Selector& selector,

@@ -12,13 +12,13 @@ void pump(NSString* mode = NSDefaultRunLoopMode) {
     NSRunLoop::currentRunLoop()->runMode_beforeDate(mode, NSDate::distantPast());
 }
 
-struct TimerTarget : NSObject {
-    VORN_DECLARE_CLASS(TimerTarget)
+struct TestTimerTarget : NSObject {
+    VORN_DECLARE_CLASS(TestTimerTarget)
 public:
     int count = 0;
     void tick(NSTimer*) { ++count; }
 };
-VORN_DEFINE_CLASS(TimerTarget, NSObject)
+VORN_DEFINE_CLASS(TestTimerTarget, NSObject)
 
 }  // namespace
 
@@ -81,9 +81,9 @@ TEST(NSTimer, DueTimersFireInDateOrderAndFollowANewFireDate) {
 
 TEST(NSTimer, TargetIsHeldUntilInvalidated) {
     VirtualClock clock(0);
-    Ref<TimerTarget> counter = make<TimerTarget>();
+    Ref<TestTimerTarget> counter = make<TestTimerTarget>();
     Ref<NSTimer> timer = NSTimer::scheduledTimerWithTimeInterval_target_selector_userInfo_repeats(
-        1, counter, VORN_SELECTOR(TimerTarget, tick), NS("info"), true);
+        1, counter, VORN_SELECTOR(TestTimerTarget, tick), NS("info"), true);
     EXPECT_EQ(counter->retainCount(), 2);
     EXPECT_TRUE(timer->userInfo()->isEqual(NS("info")));
     clock.set(3.5);

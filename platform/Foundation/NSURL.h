@@ -10,10 +10,10 @@ class NSURL : public NSObject {
     VORN_DECLARE_CLASS(NSURL)
 public:
     // Null for text that is not a URL (no scheme, or characters a URL cannot hold).
-    static Ref<NSURL> URLWithString(NSString* string);
+    [[nodiscard]] static Ref<NSURL> URLWithString(NSString* string);
     // A file URL for an absolute path; a relative path is taken from the current directory.
-    static Ref<NSURL> fileURLWithPath(NSString* path);
-    static Ref<NSURL> fileURLWithPath_isDirectory(NSString* path, bool isDirectory);
+    [[nodiscard]] static Ref<NSURL> fileURLWithPath(NSString* path);
+    [[nodiscard]] static Ref<NSURL> fileURLWithPath_isDirectory(NSString* path, bool isDirectory);
 
     NSString* absoluteString() const { return _absoluteString; }
     NSString* scheme() const { return _scheme; }

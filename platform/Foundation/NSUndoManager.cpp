@@ -138,7 +138,7 @@ bool NSUndoManager::canUndo() const {
 void NSUndoManager::openGroupForEvent() {
     beginUndoGrouping();
     _groupOpenedForEvent = true;
-    NSRunLoop* runLoop = NSRunLoop::currentRunLoop();
+    Ref<NSRunLoop> runLoop = NSRunLoop::currentRunLoop();
     if (!_endOfEventObserver) {
         _endOfEventObserver = make<NSRunLoopObserver>(NSRunLoopBeforeWaiting, true, NSUndoCloseGroupingRunLoopOrdering,
                                                       [this](NSRunLoopObserver*, NSRunLoopActivity) {

@@ -10,26 +10,26 @@
 namespace {
 
 void endPass() {
-    NSRunLoop* loop = NSRunLoop::currentRunLoop();
+    Ref<NSRunLoop> loop = NSRunLoop::currentRunLoop();
     loop->performBlock([] {});
     loop->runMode_beforeDate(NSDefaultRunLoopMode, NSDate::distantPast());
 }
 
 // A value whose setter registers its own undo, the way model objects do.
-struct Document : NSObject {
-    VORN_DECLARE_CLASS(Document)
+struct TestUndoDocument : NSObject {
+    VORN_DECLARE_CLASS(TestUndoDocument)
 public:
-    explicit Document(NSUndoManager* undoManager = nullptr) : undoManager(undoManager) {}
+    explicit TestUndoDocument(NSUndoManager* undoManager = nullptr) : undoManager(undoManager) {}
     NSUndoManager* undoManager;
     std::string text;
     void setText(const std::string& newText) {
         std::string old = text;
-        undoManager->registerUndoWithTarget_handler<Document>(this, [old](Document* d) { d->setText(old); });
+        undoManager->registerUndoWithTarget_handler<TestUndoDocument>(this, [old](TestUndoDocument* d) { d->setText(old); });
         text = newText;
     }
     void setTextObject(NSString* newText) { setText(newText->UTF8String()); }
 };
-VORN_DEFINE_CLASS(Document, NSObject)
+VORN_DEFINE_CLASS(TestUndoDocument, NSObject)
 
 // Records the undo manager's notifications by short name.
 struct NotificationLog {
@@ -56,7 +56,7 @@ struct NotificationLog {
 
 TEST(NSUndoManager, AnEventIsOneStepClosedAfterTheEndOfPassObserversBeforeIt) {
     Ref<NSUndoManager> undoManager = make<NSUndoManager>();
-    Ref<Document> doc = make<Document>(undoManager);
+    Ref<TestUndoDocument> doc = make<TestUndoDocument>(undoManager);
     NotificationLog log(undoManager);
     std::string processedWithLevel;
     // Stands in for the editing context: it registers its undo at the end of the pass.
@@ -96,7 +96,7 @@ TEST(NSUndoManager, AnEventIsOneStepClosedAfterTheEndOfPassObserversBeforeIt) {
 
 TEST(NSUndoManager, UndoRedoAndANewEditThatDropsTheRedoSteps) {
     Ref<NSUndoManager> undoManager = make<NSUndoManager>();
-    Ref<Document> doc = make<Document>(undoManager);
+    Ref<TestUndoDocument> doc = make<TestUndoDocument>(undoManager);
     for (const char* text : {"one", "two", "three"}) {
         doc->setText(text);
         endPass();
@@ -123,7 +123,7 @@ TEST(NSUndoManager, UndoRedoAndANewEditThatDropsTheRedoSteps) {
 
 TEST(NSUndoManager, LevelsOfUndoKeepTheNewestSteps) {
     Ref<NSUndoManager> undoManager = make<NSUndoManager>();
-    Ref<Document> doc = make<Document>(undoManager);
+    Ref<TestUndoDocument> doc = make<TestUndoDocument>(undoManager);
     undoManager->setLevelsOfUndo(2);
     for (const char* text : {"a", "b", "c", "d"}) {
         doc->setText(text);
@@ -141,7 +141,7 @@ TEST(NSUndoManager, LevelsOfUndoKeepTheNewestSteps) {
 TEST(NSUndoManager, ExplicitGroupsNestAndFold) {
     Ref<NSUndoManager> undoManager = make<NSUndoManager>();
     undoManager->setGroupsByEvent(false);
-    Ref<Document> doc = make<Document>(undoManager);
+    Ref<TestUndoDocument> doc = make<TestUndoDocument>(undoManager);
     EXPECT_THROW(doc->setText("x"), NSException);
     EXPECT_THROW(undoManager->endUndoGrouping(), NSException);
 
@@ -163,8 +163,8 @@ TEST(NSUndoManager, ExplicitGroupsNestAndFold) {
 
 TEST(NSUndoManager, RegistrationCanBeSuspendedAndActionsRemovedByTarget) {
     Ref<NSUndoManager> undoManager = make<NSUndoManager>();
-    Ref<Document> kept = make<Document>(undoManager);
-    Ref<Document> removed = make<Document>(undoManager);
+    Ref<TestUndoDocument> kept = make<TestUndoDocument>(undoManager);
+    Ref<TestUndoDocument> removed = make<TestUndoDocument>(undoManager);
 
     undoManager->disableUndoRegistration();
     kept->setText("silent");
@@ -174,7 +174,7 @@ TEST(NSUndoManager, RegistrationCanBeSuspendedAndActionsRemovedByTarget) {
     EXPECT_THROW(undoManager->enableUndoRegistration(), NSException);
 
     Ref<NSString> argument = NSString::stringWithUTF8String("restored");
-    undoManager->registerUndoWithTarget_selector_object(removed, VORN_SELECTOR(Document, setTextObject), argument);
+    undoManager->registerUndoWithTarget_selector_object(removed, VORN_SELECTOR(TestUndoDocument, setTextObject), argument);
     EXPECT_EQ(argument->retainCount(), 2) << "the argument is held with the action";
     endPass();
     removed->setText("only removed");

@@ -13,9 +13,9 @@ public:
 
     NSValue(Shape shape, std::array<CGFloat, 4> numbers) : _shape(shape), _numbers(numbers) {}
 
-    static Ref<NSValue> valueWithCGPoint(CGPoint point);
-    static Ref<NSValue> valueWithCGSize(CGSize size);
-    static Ref<NSValue> valueWithCGRect(CGRect rect);
+    [[nodiscard]] static Ref<NSValue> valueWithCGPoint(CGPoint point);
+    [[nodiscard]] static Ref<NSValue> valueWithCGSize(CGSize size);
+    [[nodiscard]] static Ref<NSValue> valueWithCGRect(CGRect rect);
 
     CGPoint CGPointValue() const { return CGPointMake(_numbers[0], _numbers[1]); }
     CGSize CGSizeValue() const { return CGSizeMake(_numbers[0], _numbers[1]); }

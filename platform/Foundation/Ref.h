@@ -7,6 +7,15 @@
 #include <type_traits>
 #include <utility>
 
+// Marks what a result borrows from (the object a member function is called on), so that clang
+// reports a borrowed pointer taken from a temporary that dies at the end of the statement:
+// `NSString* s = makeThing();` does not compile. GCC has no such check.
+#if defined(__clang__)
+#define VORN_LIFETIMEBOUND [[clang::lifetimebound]]
+#else
+#define VORN_LIFETIMEBOUND
+#endif
+
 template <class T>
 class Ref {
 public:
@@ -53,8 +62,8 @@ public:
     // Hands the owner to the caller, who must release it.
     T* leakRef() noexcept { return std::exchange(_object, nullptr); }
 
-    T* get() const noexcept { return _object; }
-    operator T*() const noexcept { return _object; }
+    T* get() const noexcept VORN_LIFETIMEBOUND { return _object; }
+    operator T*() const noexcept VORN_LIFETIMEBOUND { return _object; }
     T* operator->() const noexcept { return _object; }
     T& operator*() const noexcept { return *_object; }
 
@@ -78,6 +87,6 @@ struct std::hash<Ref<T>> {
 
 // The one way to create an object: the new object's first owner is the returned Ref.
 template <class T, class... Args>
-Ref<T> make(Args&&... args) {
+[[nodiscard]] Ref<T> make(Args&&... args) {
     return Ref<T>::adopt(new T(std::forward<Args>(args)...));
 }

@@ -71,7 +71,7 @@ TEST(RouteFlagSource, WatchesWhileSomethingIsScheduled) {
     sockaddr_in any{};
     any.sin_family = AF_INET;
     Ref<SCNetworkReachability> target = SCNetworkReachabilityCreateWithAddress(reinterpret_cast<sockaddr*>(&any));
-    NSRunLoop* runLoop = NSRunLoop::currentRunLoop();
+    Ref<NSRunLoop> runLoop = NSRunLoop::currentRunLoop();
     EXPECT_TRUE(SCNetworkReachabilityScheduleWithRunLoop(target, runLoop, NSDefaultRunLoopMode));
     EXPECT_FALSE(SCNetworkReachabilityScheduleWithRunLoop(target, runLoop, NSDefaultRunLoopMode)) << "scheduled once";
     EXPECT_FALSE(SCNetworkReachabilityUnscheduleFromRunLoop(target, runLoop, NSRunLoopCommonModes));

@@ -1,0 +1,26 @@
+# Run by the build once a test program has linked (cmake -P): asks the program for its tests and
+# writes OUTPUT, a CTest file with one entry per test suite, named PREFIX.Suite. A suite whose
+# name ends in _Integration starts an outside process and is labelled integration, the others unit.
+execute_process(COMMAND ${PROGRAM} --gtest_list_tests
+  OUTPUT_VARIABLE listing
+  RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${PROGRAM} could not list its tests (${result})")
+endif()
+string(REPLACE "\n" ";" lines "${listing}")
+set(content "")
+foreach(line IN LISTS lines)
+  # Suite lines start in the first column: "Suite." or "Prefix/Suite.  # TypeParam = ...".
+  if(line MATCHES "^([^ #][^ ]*)\\.")
+    set(suite ${CMAKE_MATCH_1})
+    if(suite MATCHES "_Integration$")
+      set(label integration)
+    else()
+      set(label unit)
+    endif()
+    string(APPEND content
+      "add_test([=[${PREFIX}.${suite}]=] [=[${PROGRAM}]=] [=[--gtest_filter=${suite}.*]=])\n"
+      "set_tests_properties([=[${PREFIX}.${suite}]=] PROPERTIES LABELS ${label})\n")
+  endif()
+endforeach()
+file(WRITE ${OUTPUT} "${content}")

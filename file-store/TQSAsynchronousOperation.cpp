@@ -1,0 +1,5 @@
+#include "file-store/TQSAsynchronousOperation.h"
+
+#include "platform/Foundation/Class.h"
+
+VORN_DEFINE_CLASS(TQSAsynchronousOperation, TQObject)

@@ -1,0 +1,343 @@
+#include "file-store/Zip/YJUnzipArchive.h"
+
+#include <minizip/unzip.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "file-store/Zip/YJZipEntryNames.h"
+#include "file-store/Zip/YJZipErrors.h"
+#include "platform/Foundation/Class.h"
+#include "platform/Foundation/NSCalendar.h"
+#include "platform/Foundation/NSFileManager.h"
+#include "platform/Foundation/NSLog.h"
+#include "platform/Foundation/NSMutableArray.h"
+#include "platform/Foundation/NSPathUtilities.h"
+
+VORN_DEFINE_CLASS(YJUnzipArchive, TQObject)
+
+namespace {
+
+// unzClose on every way out of a scope.
+class OpenArchive {
+public:
+    explicit OpenArchive(NSString* path) : _file(unzOpen(path->UTF8String().c_str())) {}
+    ~OpenArchive() {
+        if (_file)
+            unzClose(_file);
+    }
+    OpenArchive(const OpenArchive&) = delete;
+    OpenArchive& operator=(const OpenArchive&) = delete;
+    unzFile get() const { return _file; }
+
+private:
+    unzFile _file;
+};
+
+// Deflate cannot expand data by more than about 1032 to 1, so an entry claiming more is lying.
+constexpr uint64_t kMaximumDeflateRatio = 1032;
+
+bool declaredSizesArePlausible(const unz_file_info& info) {
+    if (info.compression_method == 0)
+        return info.uncompressed_size == info.compressed_size;
+    if (info.compression_method == Z_DEFLATED)
+        return info.uncompressed_size <= info.compressed_size * kMaximumDeflateRatio + 64;
+    return true;
+}
+
+NSString* fileTypeForAttributes(uLong externalAttributes) {
+    switch ((externalAttributes >> 16) & 0xF000) {
+    case 0x4000:
+        return NSFileTypeDirectory;
+    case 0xA000:
+        return NSFileTypeSymbolicLink;
+    default:
+        return NSFileTypeRegular;
+    }
+}
+
+Ref<NSDate> dateFromDOSParts(const tm_unz& parts) {
+    auto components = make<NSDateComponents>();
+    components->setYear(static_cast<NSInteger>(parts.tm_year));
+    components->setMonth(static_cast<NSInteger>(parts.tm_mon) + 1);
+    components->setDay(static_cast<NSInteger>(parts.tm_mday));
+    components->setHour(static_cast<NSInteger>(parts.tm_hour));
+    components->setMinute(static_cast<NSInteger>(parts.tm_min));
+    components->setSecond(static_cast<NSInteger>(parts.tm_sec));
+    return NSCalendar::currentCalendar()->dateFromComponents(components);
+}
+
+void failListing(Ref<NSError>* outError, const char* function, int result) {
+    NSLog(NS("%s returned %d"), function, result);
+    YJFillZipError(outError, YJUnzipReadError, NS("Unable to read zip file."),
+                   NSString::stringWithFormat(NS("The zip library function %s returned %d"), function, result));
+}
+
+void failEntryRead(Ref<NSError>* outError, const char* function, int result, YJUnzipEntry* entry, NSString* path) {
+    NSLog(NS("%s returned %d"), function, result);
+    YJFillZipError(outError, YJUnzipReadError, NS("Unable to read zip data."),
+                   NSString::stringWithFormat(
+                       NS("The zip library function %s returned %d when trying to read the data for entry \"%@\" in \"%@\"."),
+                       function, result, entry ? entry->name() : nullptr, path));
+}
+
+// The name of the current entry, read whole however long it is.
+bool currentEntryName(unzFile file, const unz_file_info& info, const char* shortName, Ref<NSString>* name,
+                      Ref<NSError>* outError) {
+    std::string bytes(shortName, std::min<uLong>(info.size_filename, 1024));
+    if (info.size_filename > 1024) {
+        bytes.assign(info.size_filename, '\0');
+        unz_file_info again;
+        int result = unzGetCurrentFileInfo(file, &again, bytes.data(), static_cast<uLong>(bytes.size()), nullptr, 0,
+                                           nullptr, 0);
+        if (result != UNZ_OK) {
+            failListing(outError, "unzGetCurrentFileInfo", result);
+            return false;
+        }
+    }
+    *name = NSString::stringWithUTF8String(bytes);
+    if (!*name) {
+        YJFillZipError(outError, YJUnzipReadError, NS("Unable to read zip file."),
+                       NS("An entry in the zip file had a name that couldn't be converted to a filesystem path."));
+        return false;
+    }
+    return true;
+}
+
+Ref<YJUnzipEntry> readCurrentEntry(unzFile file, Ref<NSError>* outError) {
+    unz_file_info info;
+    char shortName[1025];
+    int result = unzGetCurrentFileInfo(file, &info, shortName, sizeof shortName, nullptr, 0, nullptr, 0);
+    if (result != UNZ_OK) {
+        failListing(outError, "unzGetCurrentFileInfo", result);
+        return nullptr;
+    }
+    Ref<NSString> name;
+    if (!currentEntryName(file, info, shortName, &name, outError))
+        return nullptr;
+    unz_file_pos position;
+    result = unzGetFilePos(file, &position);
+    if (result != UNZ_OK) {
+        failListing(outError, "unzGetFilePos", result);
+        return nullptr;
+    }
+    constexpr uLong limit = std::numeric_limits<uint32_t>::max();
+    if (info.compressed_size > limit || info.uncompressed_size > limit || position.pos_in_zip_directory > limit ||
+        position.num_of_file > limit) {
+        failListing(outError, "unzGetCurrentFileInfo", UNZ_BADZIPFILE);
+        return nullptr;
+    }
+    return YJUnzipEntry::
+        initWithName_fileType_date_positionInFile_fileNumber_compressionMethod_compressedSize_uncompressedSize_crc(
+            name, fileTypeForAttributes(info.external_fa), dateFromDOSParts(info.tmu_date),
+            static_cast<uint32_t>(position.pos_in_zip_directory), static_cast<uint32_t>(position.num_of_file),
+            static_cast<uint32_t>(info.compression_method), static_cast<uint32_t>(info.compressed_size),
+            static_cast<uint32_t>(info.uncompressed_size), static_cast<uint32_t>(info.crc));
+}
+
+// Entries whose data ranges overlap one another or run into the directory are how archives
+// multiply their contents or hide truncation: such an archive is refused whole.
+bool checkDataRanges(unzFile file, NSArray* entries, Ref<NSError>* outError) {
+    struct Range {
+        uint64_t start;
+        uint64_t end;
+        YJUnzipEntry* entry;
+    };
+    std::vector<Range> ranges;
+    uint64_t directoryStart = std::numeric_limits<uint64_t>::max();
+    for (const id& object : *entries) {
+        auto* entry = cast<YJUnzipEntry>(object.get());
+        directoryStart = std::min<uint64_t>(directoryStart, entry->positionInFile());
+        unz_file_pos position = {entry->positionInFile(), entry->fileNumber()};
+        if (unzGoToFilePos(file, &position) != UNZ_OK)
+            continue;
+        int method = 0;
+        int level = 0;
+        // An entry the library cannot open has no data anyone can read; it is left out here.
+        if (unzOpenCurrentFile3(file, &method, &level, 1, nullptr) != UNZ_OK)
+            continue;
+        uint64_t start = unzGetCurrentFileZStreamPos64(file);
+        unzCloseCurrentFile(file);
+        ranges.push_back({start, start + entry->compressedSize(), entry});
+    }
+    std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) { return a.start < b.start; });
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        uint64_t limit = i + 1 < ranges.size() ? ranges[i + 1].start : directoryStart;
+        if (ranges[i].end > limit) {
+            YJFillZipError(outError, YJUnzipReadError, NS("Unable to read zip file."),
+                           NSString::stringWithFormat(
+                               NS("The data of entry \"%@\" overlaps another entry or the zip file's directory."),
+                               ranges[i].entry->name()));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool writeEntry(YJUnzipArchive* archive, YJUnzipEntry* entry, NSString* target, Ref<NSError>* outError) {
+    NSFileManager* files = NSFileManager::defaultManager();
+    if (entry->name()->hasSuffix(NS("/")) && entry->uncompressedSize() == 0) {
+        if (files->attributesOfItemAtPath_error(target, nullptr))
+            return true;
+        return files->createDirectoryAtPath_withIntermediateDirectories_attributes_error(target, true, nullptr,
+                                                                                        outError);
+    }
+    Ref<NSData> data = archive->dataForEntry_error(entry, outError);
+    // Archives often leave their folders out; the entry's folder is made as it would have been.
+    return data &&
+           files->createDirectoryAtPath_withIntermediateDirectories_attributes_error(
+               stringByDeletingLastPathComponent(target), true, nullptr, outError) &&
+           data->writeToFile_options_error(target, 0, outError);
+}
+
+bool refuseUnsafeName(NSString* name, Ref<NSError>* outError) {
+    if (YJIsSafeRelativeEntryName(name))
+        return false;
+    YJFillZipError(outError, YJUnzipReadError, NS("Unable to read zip file."),
+                   NSString::stringWithFormat(
+                       NS("The entry \"%@\" has a name that would place it outside the folder it is unpacked into."),
+                       name));
+    return true;
+}
+
+}  // namespace
+
+Ref<YJUnzipArchive> YJUnzipArchive::initWithPath_error(NSString* path, Ref<NSError>* outError) {
+    auto archive = make<YJUnzipArchive>();
+    archive->_path = path ? cast<NSString>(path->copy()) : NSString::string();
+    OpenArchive file(archive->_path);
+    if (!file.get()) {
+        NSLog(NS("%s returned %d"), "unzOpen", 0);
+        YJFillZipError(outError, YJUnzipOpenError, NS("Unable to open zip archive."),
+                       NSString::stringWithFormat(NS("The unzip library failed to open %@."), archive->_path));
+        return nullptr;
+    }
+    auto entries = NSMutableArray::array();
+    for (;;) {
+        Ref<YJUnzipEntry> entry = readCurrentEntry(file.get(), outError);
+        if (!entry)
+            return nullptr;
+        entries->addObject(entry);
+        int result = unzGoToNextFile(file.get());
+        if (result == UNZ_END_OF_LIST_OF_FILE)
+            break;
+        if (result != UNZ_OK) {
+            failListing(outError, "unzGoToNextFile", result);
+            return nullptr;
+        }
+    }
+    if (!checkDataRanges(file.get(), entries, outError))
+        return nullptr;
+    archive->_entries = NSArray::arrayWithArray(entries);
+    return archive;
+}
+
+YJUnzipEntry* YJUnzipArchive::entryNamed(NSString* name) const {
+    for (const id& object : *_entries) {
+        auto* entry = cast<YJUnzipEntry>(object.get());
+        if (entry->name()->isEqualToString(name))
+            return entry;
+    }
+    return nullptr;
+}
+
+Ref<NSArray> YJUnzipArchive::entriesWithNamePrefix(NSString* prefix) const {
+    auto matching = NSMutableArray::array();
+    for (const id& object : *_entries) {
+        if (cast<YJUnzipEntry>(object.get())->name()->hasPrefix(prefix))
+            matching->addObject(object);
+    }
+    return matching;
+}
+
+Ref<NSData> YJUnzipArchive::dataForEntry_error(YJUnzipEntry* entry, Ref<NSError>* outError) {
+    return dataForEntry_raw_error(entry, false, outError);
+}
+
+Ref<NSData> YJUnzipArchive::dataForEntry_raw_error(YJUnzipEntry* entry, bool raw, Ref<NSError>* outError) {
+    OpenArchive file(_path);
+    if (!file.get()) {
+        NSLog(NS("%s returned %d"), "unzOpen", 0);
+        YJFillZipError(outError, YJUnzipOpenError, NS("Unable to read zip data."),
+                       NSString::stringWithFormat(NS("Unable to open zip file \"%@\"."), _path));
+        return nullptr;
+    }
+    unz_file_pos position = {entry ? entry->positionInFile() : 0, entry ? entry->fileNumber() : 0};
+    int result = unzGoToFilePos(file.get(), &position);
+    if (result != UNZ_OK) {
+        failEntryRead(outError, "unzGoToFilePos", result, entry, _path);
+        return nullptr;
+    }
+    unz_file_info info;
+    result = unzGetCurrentFileInfo(file.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0);
+    if (result == UNZ_OK && !raw && !declaredSizesArePlausible(info))
+        result = UNZ_BADZIPFILE;
+    if (result != UNZ_OK) {
+        failEntryRead(outError, "unzGetCurrentFileInfo", result, entry, _path);
+        return nullptr;
+    }
+    result = unzOpenCurrentFile3(file.get(), nullptr, nullptr, raw ? 1 : 0, nullptr);
+    if (result != UNZ_OK) {
+        failEntryRead(outError, "unzOpenCurrentFile3", result, entry, _path);
+        return nullptr;
+    }
+    // The declared size only bounds the reading: the buffer grows with what the data yields, so
+    // a size that lies costs no more memory than the data behind it.
+    uint64_t declared = raw ? info.compressed_size : info.uncompressed_size;
+    std::vector<uint8_t> bytes;
+    bytes.reserve(static_cast<size_t>(std::min<uint64_t>(declared, 4 * uint64_t(info.compressed_size) + 65536)));
+    while (bytes.size() < declared) {
+        size_t filled = bytes.size();
+        uint64_t chunk = std::min<uint64_t>({declared - filled, std::max<uint64_t>(filled, 65536), 0x7FFFFFFF});
+        bytes.resize(filled + static_cast<size_t>(chunk));
+        result = unzReadCurrentFile(file.get(), bytes.data() + filled, static_cast<unsigned>(chunk));
+        if (result <= 0) {
+            unzCloseCurrentFile(file.get());
+            failEntryRead(outError, "unzReadCurrentFile", result, entry, _path);
+            return nullptr;
+        }
+        bytes.resize(filled + static_cast<size_t>(result));
+    }
+    result = unzCloseCurrentFile(file.get());
+    if (result != UNZ_OK) {
+        failEntryRead(outError, "unzCloseCurrentFile", result, entry, _path);
+        return nullptr;
+    }
+    return make<NSData>(std::move(bytes));
+}
+
+Ref<NSURL> YJUnzipArchive::URLByWritingTemporaryCopyOfTopLevelEntryNamed_error(NSString* name, Ref<NSError>* outError) {
+    if (refuseUnsafeName(name, outError))
+        return nullptr;
+    Ref<NSString> folderPrefix = name->stringByAppendingString(NS("/"));
+    std::vector<YJUnzipEntry*> entries;
+    for (const id& object : *_entries) {
+        auto* entry = cast<YJUnzipEntry>(object.get());
+        if (entry->name()->isEqualToString(name) || entry->name()->hasPrefix(folderPrefix)) {
+            if (refuseUnsafeName(entry->name(), outError))
+                return nullptr;
+            entries.push_back(entry);
+        }
+    }
+
+    // A private folder under a name nobody can guess or take first.
+    std::string stem = name->UTF8String();
+    if (size_t dot = stem.rfind('.'); dot != std::string::npos && dot > 0)
+        stem.erase(dot);
+    std::string folder = (std::filesystem::temp_directory_path() / (stem + "_temp-XXXXXX")).string();
+    if (!mkdtemp(folder.data())) {
+        if (outError)
+            *outError = KZErrorWithErrnoObjectsAndKeys(errno, "mkdtemp", NSString::stringWithUTF8String(folder), nullptr);
+        return nullptr;
+    }
+    Ref<NSString> folderPath = NSString::stringWithUTF8String(folder);
+    for (YJUnzipEntry* entry : entries) {
+        if (!writeEntry(this, entry, stringByAppendingPathComponent(folderPath, entry->name()), outError))
+            return nullptr;
+    }
+    return NSURL::fileURLWithPath(stringByAppendingPathComponent(folderPath, name));
+}

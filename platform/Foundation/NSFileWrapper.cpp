@@ -1,0 +1,44 @@
+#include "platform/Foundation/NSFileWrapper.h"
+
+#include "platform/Foundation/Class.h"
+
+VORN_DEFINE_CLASS(NSFileWrapper, NSObject)
+
+Ref<NSFileWrapper> NSFileWrapper::initRegularFileWithContents(NSData* contents) {
+    auto wrapper = make<NSFileWrapper>(Kind::RegularFile);
+    wrapper->_contents = contents ? cast<NSData>(contents->copy()) : NSData::data();
+    return wrapper;
+}
+
+Ref<NSFileWrapper> NSFileWrapper::initSymbolicLinkWithDestinationURL(NSURL* destination) {
+    auto wrapper = make<NSFileWrapper>(Kind::SymbolicLink);
+    wrapper->_destination = destination;
+    return wrapper;
+}
+
+Ref<NSFileWrapper> NSFileWrapper::initDirectoryWithFileWrappers(NSDictionary* childrenByName) {
+    auto wrapper = make<NSFileWrapper>(Kind::Directory);
+    auto children = NSMutableDictionary::dictionary();
+    if (childrenByName) {
+        for (const auto& entry : *childrenByName) {
+            auto* name = cast<NSString>(entry.key.get());
+            auto* child = cast<NSFileWrapper>(entry.value.get());
+            if (!name || !child)
+                continue;
+            child->setPreferredFilename(name);
+            children->setObject_forKey(child, name);
+        }
+    }
+    wrapper->_children = Ref<NSDictionary>(children);
+    return wrapper;
+}
+
+void NSFileWrapper::setFilename(NSString* name) { _filename = name ? cast<NSString>(name->copy()) : nullptr; }
+
+void NSFileWrapper::setPreferredFilename(NSString* name) {
+    _preferredFilename = name ? cast<NSString>(name->copy()) : nullptr;
+}
+
+void NSFileWrapper::setFileAttributes(NSDictionary* attributes) {
+    _attributes = attributes ? cast<NSDictionary>(attributes->copy()) : NSDictionary::dictionary();
+}

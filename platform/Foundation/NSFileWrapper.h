@@ -1,0 +1,47 @@
+#pragma once
+// An item of the file system held in memory: a regular file with its contents, a symbolic link
+// with its destination, or a folder of named child wrappers. Wrappers carry the names and
+// attributes (such as NSFileModificationDate) the item is to have when written.
+#include "platform/Foundation/NSData.h"
+#include "platform/Foundation/NSDictionary.h"
+#include "platform/Foundation/NSString.h"
+#include "platform/Foundation/NSURL.h"
+
+class NSFileWrapper : public NSObject {
+    VORN_DECLARE_CLASS(NSFileWrapper)
+public:
+    enum class Kind { RegularFile, SymbolicLink, Directory };
+
+    explicit NSFileWrapper(Kind kind) : _kind(kind) {}
+
+    static Ref<NSFileWrapper> initRegularFileWithContents(NSData* contents);
+    static Ref<NSFileWrapper> initSymbolicLinkWithDestinationURL(NSURL* destination);
+    // The children under their names; each child's preferred file name becomes its key's name.
+    static Ref<NSFileWrapper> initDirectoryWithFileWrappers(NSDictionary* childrenByName);
+
+    bool isRegularFile() const { return _kind == Kind::RegularFile; }
+    bool isSymbolicLink() const { return _kind == Kind::SymbolicLink; }
+    bool isDirectory() const { return _kind == Kind::Directory; }
+
+    // Null for the kinds that have none.
+    NSData* regularFileContents() const { return _contents; }
+    NSURL* symbolicLinkDestinationURL() const { return _destination; }
+    NSDictionary* fileWrappers() const { return _children; }
+
+    NSString* filename() const { return _filename; }
+    void setFilename(NSString* name);
+    NSString* preferredFilename() const { return _preferredFilename; }
+    void setPreferredFilename(NSString* name);
+    // Never null.
+    NSDictionary* fileAttributes() const { return _attributes; }
+    void setFileAttributes(NSDictionary* attributes);
+
+private:
+    Kind _kind;
+    Ref<NSData> _contents;
+    Ref<NSURL> _destination;
+    Ref<NSDictionary> _children;
+    Ref<NSString> _filename;
+    Ref<NSString> _preferredFilename;
+    Ref<NSDictionary> _attributes = NSDictionary::dictionary();
+};
