@@ -4,6 +4,7 @@
 #include "model/TQMContainerDescription.h"
 #include "model/TQMEditingContext.h"
 #include "model/TQMFolder.h"
+#include "model/TQMNamedObject.h"
 #include "model/TQMProjectInfo.h"
 #include "model/TQMRankSortDescriptors.h"
 #include "model/TQMLiveFetch.h"
@@ -14,6 +15,7 @@
 #include "object-database/VYVPredicateBuilding.h"
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/NSArray.h"
+#include "platform/Foundation/NSKeyValueObserving.h"
 #include "platform/Foundation/NSCompoundPredicate.h"
 #include "platform/Foundation/NSNumber.h"
 
@@ -34,6 +36,9 @@ Ref<NSString> liveFetchIdentifier(NSString* name) {
     return NS("com.tarvelworks.vornix.live_fetch.")->stringByAppendingString(name);
 }
 
+// Tells this object's own observation of the separator setting from its superclasses'.
+char kSeparatorObservation;
+
 }  // namespace
 
 Class* TQMDataStoreCaches::liveFetchClass() { return TQMLiveFetch::classObject(); }
@@ -45,6 +50,8 @@ TQMDataStoreCaches::TQMDataStoreCaches(TQMEditingContext* editingContext, Class*
     if (!_liveFetchClass->isSubclassOfClass(TQMLiveFetch::classObject()))
         KZRaiseInvalidCall(this, "initWithEditingContext:liveFetchClass:", __FILE__, __LINE__,
                            NS("%@ is not a kind of live fetch"), _liveFetchClass->nameString());
+    _settingWrapper->addObserver_forKeyPath_options_context(this, TQMNamedObjectHierarchicalNameSeparatorSetting,
+                                                            NSKeyValueObservingOptionNew, &kSeparatorObservation);
 }
 
 TQMDataStoreCaches::~TQMDataStoreCaches() { invalidate(); }
@@ -58,7 +65,25 @@ void TQMDataStoreCaches::invalidate() {
         if (Ref<TQMLiveFetch> made = std::exchange(fetch, nullptr))
             made->invalidate();
     }
+    if (Ref<TQMSettingWrapper> wrapper = std::exchange(_settingWrapper, nullptr))
+        wrapper->removeObserver_forKeyPath(this, TQMNamedObjectHierarchicalNameSeparatorSetting);
     _editingContext = nullptr;
+}
+
+void TQMDataStoreCaches::observeValueForKeyPath_ofObject_change_context(NSString* keyPath, NSObject* object,
+                                                                        NSDictionary* change, void* context) {
+    if (context != &kSeparatorObservation || !_editingContext) {
+        TQObject::observeValueForKeyPath_ofObject_change_context(keyPath, object, change, context);
+        return;
+    }
+    // Every loaded hierarchical name is rebuilt with the new separator at once.
+    Ref<NSDictionary> registered = _editingContext->registeredObjectByID();
+    Ref<NSArray> objects = registered->allValues();
+    for (NSObject* registeredObject : *objects) {
+        auto* named = cast<TQMNamedObject>(registeredObject);
+        if (named && !named->isFault())
+            named->updateLocalTransientHierarchyAttributes();
+    }
 }
 
 TQMQualifiedRelationshipCacheManager* TQMDataStoreCaches::manager(Manager which, NSString* entityName,

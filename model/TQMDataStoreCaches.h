@@ -27,8 +27,12 @@ public:
     ~TQMDataStoreCaches() override;
 
     // Invalidates and lets go of every manager and live fetch made, in the order of their
-    // accessors, then of the editing context. Runs once.
+    // accessors, stops observing the separator setting, then lets go of the setting wrapper and
+    // the editing context. Runs once.
     void invalidate();
+    // Rebuilds the loaded hierarchical names when the separator setting changes.
+    void observeValueForKeyPath_ofObject_change_context(NSString* keyPath, NSObject* object, NSDictionary* change,
+                                                        void* context) override;
 
     TQMEditingContext* editingContext() const { return _editingContext; }
     TQMSettingWrapper* settingWrapper() const { return _settingWrapper; }

@@ -72,13 +72,13 @@ TEST_F(TQMFolderChildrenTest, OnlyTasksThatHoldNothingAreDeletedAsEmpty) {
         child->setParent(parent);
 
     EXPECT_FALSE(parent->recursiveDeleteIfEmpty());
-    EXPECT_TRUE(emptyChild->isDeleted());
-    EXPECT_FALSE(withContext->isDeleted());
+    EXPECT_TRUE(emptyChild->hasBeenDeletedOrInvalidated());
+    EXPECT_FALSE(withContext->hasBeenDeletedOrInvalidated());
     EXPECT_FALSE(withAttachment->recursiveDeleteIfEmpty());
 
     withContext->setValue_forKey(nullptr, TQMContextKey);
     EXPECT_TRUE(parent->recursiveDeleteIfEmpty());
-    EXPECT_TRUE(withContext->isDeleted());
+    EXPECT_TRUE(withContext->hasBeenDeletedOrInvalidated());
 }
 
 }  // namespace

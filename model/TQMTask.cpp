@@ -6,6 +6,7 @@
 #include "model/TQMErrors.h"
 #include "model/TQMModelKeys.h"
 #include "model/TQMProjectInfo.h"
+#include "object-database/VYVEditingContext.h"
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/NSData.h"
 #include "platform/Foundation/NSNumber.h"

@@ -60,6 +60,7 @@ TEST_F(TQMTreeObjectTest, HierarchicalNamesJoinTheContainersNamesWithTheSeparato
     EXPECT_EQ(text(b->hierarchicalName()), "A : B");
 
     caches->settingWrapper()->setObject_forKey(NS("/"), TQMNamedObjectHierarchicalNameSeparatorSetting);
+    EXPECT_EQ(text(b->hierarchicalName()), "A/B");
     a->setName(NS(""));
     EXPECT_EQ(text(b->hierarchicalName()), "untitled context/B");
 
