@@ -1,0 +1,354 @@
+#include "platform/CoreGraphics/CGContext.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/CoreGraphics/CGContextState.h"
+#include "platform/CoreGraphics/GaussianBlur.h"
+#include "platform/Foundation/Class.h"
+
+VORN_DEFINE_CLASS(CGContext, NSObject)
+
+namespace vorn_cg {
+
+SharedMask makeMask(int width, int height) {
+    return SharedMask(cairo_image_surface_create(CAIRO_FORMAT_A8, width, height), cairo_surface_destroy);
+}
+
+}  // namespace vorn_cg
+
+namespace {
+
+cairo_matrix_t cairoMatrix(CGAffineTransform t) {
+    cairo_matrix_t matrix;
+    cairo_matrix_init(&matrix, t.a, t.b, t.c, t.d, t.tx, t.ty);
+    return matrix;
+}
+
+cairo_operator_t cairoOperator(CGBlendMode mode) {
+    static constexpr cairo_operator_t Operators[] = {
+        CAIRO_OPERATOR_OVER,          CAIRO_OPERATOR_MULTIPLY,       CAIRO_OPERATOR_SCREEN,
+        CAIRO_OPERATOR_OVERLAY,       CAIRO_OPERATOR_DARKEN,         CAIRO_OPERATOR_LIGHTEN,
+        CAIRO_OPERATOR_COLOR_DODGE,   CAIRO_OPERATOR_COLOR_BURN,     CAIRO_OPERATOR_SOFT_LIGHT,
+        CAIRO_OPERATOR_HARD_LIGHT,    CAIRO_OPERATOR_DIFFERENCE,     CAIRO_OPERATOR_EXCLUSION,
+        CAIRO_OPERATOR_HSL_HUE,       CAIRO_OPERATOR_HSL_SATURATION, CAIRO_OPERATOR_HSL_COLOR,
+        CAIRO_OPERATOR_HSL_LUMINOSITY, CAIRO_OPERATOR_CLEAR,         CAIRO_OPERATOR_SOURCE,
+        CAIRO_OPERATOR_IN,            CAIRO_OPERATOR_OUT,            CAIRO_OPERATOR_ATOP,
+        CAIRO_OPERATOR_DEST_OVER,     CAIRO_OPERATOR_DEST_IN,        CAIRO_OPERATOR_DEST_OUT,
+        CAIRO_OPERATOR_DEST_ATOP,     CAIRO_OPERATOR_XOR,
+        // Cairo has no plus-darker; multiply is the nearest darkening operator it has.
+        CAIRO_OPERATOR_MULTIPLY,      CAIRO_OPERATOR_ADD,
+    };
+    return mode >= 0 && mode <= kCGBlendModePlusLighter ? Operators[mode] : CAIRO_OPERATOR_OVER;
+}
+
+// Cairo's in, out, dest-in and dest-atop change the destination everywhere in the clip, even
+// where nothing is drawn; the platform's change it only under the drawing.
+bool reachesPastTheDrawing(cairo_operator_t op) {
+    return op == CAIRO_OPERATOR_IN || op == CAIRO_OPERATOR_OUT || op == CAIRO_OPERATOR_DEST_IN ||
+           op == CAIRO_OPERATOR_DEST_ATOP;
+}
+
+bool hasShadow(const CGContext::GState& state) {
+    return state.shadowColor && state.shadowColor->alpha() > 0;
+}
+
+// Copies the path and the stroke and fill settings of one Cairo context onto another whose
+// device space is the same.
+void copyDrawingState(cairo_t* from, cairo_t* to) {
+    cairo_matrix_t matrix;
+    cairo_get_matrix(from, &matrix);
+    cairo_set_matrix(to, &matrix);
+    cairo_path_t* path = cairo_copy_path(from);
+    cairo_append_path(to, path);
+    cairo_path_destroy(path);
+    cairo_set_line_width(to, cairo_get_line_width(from));
+    cairo_set_line_cap(to, cairo_get_line_cap(from));
+    cairo_set_line_join(to, cairo_get_line_join(from));
+    cairo_set_miter_limit(to, cairo_get_miter_limit(from));
+    cairo_set_fill_rule(to, cairo_get_fill_rule(from));
+    cairo_set_antialias(to, cairo_get_antialias(from));
+    cairo_set_tolerance(to, cairo_get_tolerance(from));
+    int dashes = cairo_get_dash_count(from);
+    if (dashes > 0) {
+        std::vector<double> lengths(static_cast<size_t>(dashes));
+        double offset;
+        cairo_get_dash(from, lengths.data(), &offset);
+        cairo_set_dash(to, lengths.data(), dashes, offset);
+    }
+}
+
+// The smallest rectangle of the surface holding pixels of any coverage; false when none does.
+bool coveredArea(cairo_surface_t* surface, int* x0, int* y0, int* x1, int* y1) {
+    const uint8_t* data = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+    *x0 = width, *y0 = height, *x1 = -1, *y1 = -1;
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(data + y * stride);
+        for (int x = 0; x < width; ++x) {
+            if (row[x] >> 24) {
+                *x0 = std::min(*x0, x), *x1 = std::max(*x1, x);
+                *y0 = std::min(*y0, y), *y1 = std::max(*y1, y);
+            }
+        }
+    }
+    return *x1 >= 0;
+}
+
+}  // namespace
+
+CGContext::CGContext(cairo_surface_t* surface, CGSize deviceSize, CGAffineTransform deviceToSurface)
+    : _surface(cairo_surface_reference(surface)), _cr(cairo_create(surface)) {
+    resetState(deviceSize, deviceToSurface);
+}
+
+CGContext::~CGContext() {
+    cairo_destroy(_cr);
+    cairo_surface_destroy(_surface);
+}
+
+void CGContext::resetState(CGSize deviceSize, CGAffineTransform deviceToSurface) {
+    while (!_layerDepths.empty())
+        endTransparencyLayer();
+    while (_states.size() > 1)
+        restoreGState();
+    cairo_new_path(_cr);
+    cairo_reset_clip(_cr);
+    _deviceSize = deviceSize;
+    _deviceToSurface = deviceToSurface;
+    _states.clear();
+    _states.push_back(std::make_unique<GState>());
+    Ref<CGColorSpace> gray = CGColorSpaceCreateDeviceGray();
+    const CGFloat black[] = {0, 1};
+    state().fillSpace = state().strokeSpace = gray;
+    state().fillColor = CGColorCreate(gray.get(), black);
+    state().strokeColor = state().fillColor;
+    cairo_set_line_width(_cr, 1);
+    cairo_set_line_cap(_cr, CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(_cr, CAIRO_LINE_JOIN_MITER);
+    cairo_set_miter_limit(_cr, 10);
+    cairo_set_dash(_cr, nullptr, 0, 0);
+    cairo_set_antialias(_cr, CAIRO_ANTIALIAS_DEFAULT);
+    applyMatrix();
+}
+
+void CGContext::applyMatrix() {
+    cairo_matrix_t matrix = cairoMatrix(CGAffineTransformConcat(state().ctm, _deviceToSurface));
+    cairo_set_matrix(_cr, &matrix);
+}
+
+void CGContext::setCTM(CGAffineTransform ctm) {
+    state().ctm = ctm;
+    applyMatrix();
+}
+
+void CGContext::saveGState() {
+    _states.push_back(std::make_unique<GState>(state()));
+    cairo_save(_cr);
+}
+
+void CGContext::restoreGState() {
+    size_t floor = _layerDepths.empty() ? 1 : _layerDepths.back() + 1;
+    if (_states.size() <= floor)
+        return;
+    _states.pop_back();
+    cairo_restore(_cr);
+}
+
+void CGContext::flush() { cairo_surface_flush(_surface); }
+
+void CGContext::setSource(cairo_t* target, bool stroke, CGFloat alpha) {
+    if (_measuringCoverage) {
+        cairo_set_source_rgba(target, 1, 1, 1, 1);
+        return;
+    }
+    CGColor* color = stroke ? state().strokeColor.get() : state().fillColor.get();
+    CGFloat rgba[4];
+    color->getRGBA(rgba);
+    cairo_set_source_rgba(target, rgba[0], rgba[1], rgba[2], rgba[3] * alpha);
+    if (color->pattern())
+        setPatternSource(target, color, alpha);
+}
+
+void CGContext::clearRect(CGRect rect) {
+    _drawn = true;
+    cairo_save(_cr);
+    cairo_new_path(_cr);
+    cairo_rectangle(_cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    cairo_set_operator(_cr, CAIRO_OPERATOR_CLEAR);
+    cairo_fill(_cr);
+    cairo_restore(_cr);
+}
+
+void CGContext::paint(const Painter& painter) {
+    _drawn = true;
+    GState& current = state();
+    cairo_operator_t op = cairoOperator(current.blendMode);
+    if (!current.clipMask && !hasShadow(current) && !reachesPastTheDrawing(op)) {
+        cairo_set_operator(_cr, op);
+        painter(_cr, current.alpha);
+        cairo_set_operator(_cr, CAIRO_OPERATOR_OVER);
+        cairo_new_path(_cr);
+        return;
+    }
+    // Drawn unclipped into a layer of the device size with room around it, so that a shadow cast
+    // by what lies outside the clip or the device still falls where it should.
+    CGFloat margin = 0;
+    if (hasShadow(current))
+        margin = std::ceil(std::max(std::fabs(current.shadowOffset.width), std::fabs(current.shadowOffset.height)) +
+                           3 * current.shadowBlur);
+    int width = static_cast<int>(std::ceil(_deviceSize.width + 2 * margin));
+    int height = static_cast<int>(std::ceil(_deviceSize.height + 2 * margin));
+    auto drawLayer = [&](CGFloat alpha) {
+        cairo_surface_t* layer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        cairo_surface_set_device_offset(layer, margin, margin);
+        cairo_t* target = cairo_create(layer);
+        copyDrawingState(_cr, target);
+        painter(target, alpha);
+        cairo_destroy(target);
+        return layer;
+    };
+    cairo_surface_t* layer = drawLayer(current.alpha);
+    // Where the drawing reaches, whatever its colour's alpha: the same drawing in opaque white.
+    cairo_surface_t* coverage = nullptr;
+    if (reachesPastTheDrawing(op)) {
+        _measuringCoverage = true;
+        coverage = drawLayer(1);
+        _measuringCoverage = false;
+    }
+    cairo_new_path(_cr);
+    compositeLayer(layer, coverage, margin);
+    cairo_surface_destroy(layer);
+    if (coverage)
+        cairo_surface_destroy(coverage);
+}
+
+// Puts a layer drawn by paint() onto the destination: first its shadow, then the layer, each
+// through the clip mask, with the blend mode.
+void CGContext::compositeLayer(cairo_surface_t* layer, cairo_surface_t* coverage, CGFloat margin) {
+    GState& current = state();
+    cairo_save(_cr);
+    cairo_identity_matrix(_cr);
+    // Device space is y-up; the surface's rows run down.
+    cairo_matrix_t toSurface = cairoMatrix(_deviceToSurface);
+    cairo_operator_t op = cairoOperator(current.blendMode);
+    cairo_set_operator(_cr, op);
+    auto put = [&](cairo_surface_t* surface, double dx, double dy) {
+        if (reachesPastTheDrawing(op)) {
+            putWithin(surface, surface == layer && coverage ? coverage : surface, dx, dy, op);
+            return;
+        }
+        cairo_set_source_surface(_cr, surface, dx, dy);
+        if (current.clipMask)
+            cairo_mask_surface(_cr, current.clipMask.get(), 0, 0);
+        else
+            cairo_paint(_cr);
+    };
+    if (hasShadow(current)) {
+        cairo_surface_flush(layer);
+        int x0, y0, x1, y1;
+        if (coveredArea(layer, &x0, &y0, &x1, &y1)) {
+            int spread = static_cast<int>(std::ceil(3 * current.shadowBlur / 2)) + 1;
+            x0 = std::max(0, x0 - spread), y0 = std::max(0, y0 - spread);
+            x1 = std::min(cairo_image_surface_get_width(layer) - 1, x1 + spread);
+            y1 = std::min(cairo_image_surface_get_height(layer) - 1, y1 + spread);
+            int w = x1 - x0 + 1, h = y1 - y0 + 1;
+            vorn_cg::SharedMask coverage = vorn_cg::makeMask(w, h);
+            cairo_t* copy = cairo_create(coverage.get());
+            cairo_set_source_surface(copy, layer, -x0 + margin, -y0 + margin);
+            cairo_paint(copy);
+            cairo_destroy(copy);
+            cairo_surface_flush(coverage.get());
+            vorn_cg::gaussianBlur(cairo_image_surface_get_data(coverage.get()),
+                                  static_cast<size_t>(cairo_image_surface_get_stride(coverage.get())), size_t(w),
+                                  size_t(h), current.shadowBlur / 2);
+            cairo_surface_mark_dirty(coverage.get());
+            cairo_surface_t* shadow = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+            cairo_t* tint = cairo_create(shadow);
+            CGFloat rgba[4];
+            current.shadowColor->getRGBA(rgba);
+            cairo_set_source_rgba(tint, rgba[0], rgba[1], rgba[2], rgba[3]);
+            cairo_mask_surface(tint, coverage.get(), 0, 0);
+            cairo_destroy(tint);
+            double dx = current.shadowOffset.width, dy = current.shadowOffset.height;
+            cairo_matrix_transform_distance(&toSurface, &dx, &dy);
+            put(shadow, x0 - margin + dx, y0 - margin + dy);
+            cairo_surface_destroy(shadow);
+        }
+    }
+    put(layer, 0, 0);
+    cairo_restore(_cr);
+}
+
+// Composites the surface with an operator that Cairo lets reach past the drawing: the result is
+// worked out over a copy of the destination, then put back through the drawing's coverage (the
+// alpha of `reach`, times the clip mask), so that the destination elsewhere stays as it was.
+// Device space, identity transform.
+void CGContext::putWithin(cairo_surface_t* surface, cairo_surface_t* reach, double dx, double dy, int cairoOp) {
+    auto op = static_cast<cairo_operator_t>(cairoOp);
+    cairo_surface_t* destination = cairo_get_group_target(_cr);
+    cairo_push_group(_cr);
+    cairo_set_operator(_cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(_cr, destination, 0, 0);
+    cairo_paint(_cr);
+    cairo_set_operator(_cr, op);
+    cairo_set_source_surface(_cr, surface, dx, dy);
+    cairo_paint(_cr);
+    cairo_pattern_t* result = cairo_pop_group(_cr);
+
+    int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+    vorn_cg::SharedMask coverage = vorn_cg::makeMask(width, height);
+    cairo_t* mask = cairo_create(coverage.get());
+    cairo_set_source_surface(mask, reach, 0, 0);
+    cairo_paint(mask);
+    if (state().clipMask) {
+        cairo_set_operator(mask, CAIRO_OPERATOR_DEST_IN);
+        cairo_set_source_surface(mask, state().clipMask.get(), -dx, -dy);
+        cairo_paint(mask);
+    }
+    cairo_destroy(mask);
+
+    cairo_set_operator(_cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source(_cr, result);
+    cairo_mask_surface(_cr, coverage.get(), dx, dy);
+    cairo_set_operator(_cr, op);
+    cairo_pattern_destroy(result);
+}
+
+void CGContext::beginTransparencyLayer(const CGRect* bounds) {
+    saveGState();
+    _layerDepths.push_back(_states.size() - 1);
+    if (bounds) {
+        cairo_rectangle(_cr, bounds->origin.x, bounds->origin.y, bounds->size.width, bounds->size.height);
+        cairo_clip(_cr);
+    }
+    cairo_push_group(_cr);
+    GState& inside = state();
+    inside.alpha = 1;
+    inside.blendMode = kCGBlendModeNormal;
+    inside.shadowColor = nullptr;
+    inside.clipMask = nullptr;
+}
+
+void CGContext::endTransparencyLayer() {
+    if (_layerDepths.empty())
+        return;
+    while (_states.size() > _layerDepths.back() + 1)
+        restoreGState();
+    _layerDepths.pop_back();
+    cairo_pattern_t* group = cairo_pop_group(_cr);
+    _states.pop_back();
+    cairo_restore(_cr);
+    cairo_save(_cr);
+    cairo_identity_matrix(_cr);
+    paint([group](cairo_t* target, CGFloat alpha) {
+        cairo_save(target);
+        cairo_identity_matrix(target);
+        cairo_set_source(target, group);
+        cairo_paint_with_alpha(target, alpha);
+        cairo_restore(target);
+    });
+    cairo_restore(_cr);
+    cairo_pattern_destroy(group);
+}

@@ -1,0 +1,170 @@
+// Images drawn into rectangles, image masks as clips, and pattern colours.
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/CoreGraphics/CGContext.h"
+#include "platform/CoreGraphics/CGContextState.h"
+#include "platform/CoreGraphics/CGPattern.h"
+
+namespace {
+
+cairo_filter_t filterFor(CGContextRef c, CGImageRef image) {
+    if (!image->shouldInterpolate())
+        return CAIRO_FILTER_NEAREST;
+    switch (c->state().interpolation) {
+        case kCGInterpolationNone: return CAIRO_FILTER_NEAREST;
+        case kCGInterpolationLow: return CAIRO_FILTER_BILINEAR;
+        case kCGInterpolationHigh: return CAIRO_FILTER_BEST;
+        default: return CAIRO_FILTER_GOOD;
+    }
+}
+
+// Maps the image's pixels (rows downwards) onto the rectangle of a y-up user space.
+void placeImage(cairo_t* target, CGRect rect, CGImageRef image) {
+    cairo_translate(target, rect.origin.x, rect.origin.y + rect.size.height);
+    cairo_scale(target, rect.size.width / double(image->width()), -rect.size.height / double(image->height()));
+}
+
+cairo_pattern_t* imagePattern(cairo_surface_t* surface, cairo_filter_t filter) {
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+    cairo_pattern_set_filter(pattern, filter);
+    // Padding keeps the edges as sharp as the rectangle's own when the image is scaled.
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    return pattern;
+}
+
+cairo_matrix_t cairoMatrix(CGAffineTransform t) {
+    cairo_matrix_t matrix;
+    cairo_matrix_init(&matrix, t.a, t.b, t.c, t.d, t.tx, t.ty);
+    return matrix;
+}
+
+}  // namespace
+
+void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
+    if (!c || !image || CGRectIsEmpty(rect))
+        return;
+    cairo_filter_t filter = filterFor(c, image);
+    c->paint([c, rect, image, filter](cairo_t* target, CGFloat alpha) {
+        cairo_save(target);
+        cairo_new_path(target);
+        cairo_rectangle(target, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+        cairo_clip(target);
+        placeImage(target, rect, image);
+        if (c->isMeasuringCoverage()) {
+            c->setSource(target, false, alpha);
+            cairo_paint(target);
+        } else if (image->layout().isMask) {
+            c->setSource(target, false, alpha);
+            cairo_pattern_t* mask = imagePattern(image->maskSurface(), filter);
+            cairo_mask(target, mask);
+            cairo_pattern_destroy(mask);
+        } else {
+            cairo_pattern_t* pattern = imagePattern(image->surface(), filter);
+            cairo_set_source(target, pattern);
+            cairo_paint_with_alpha(target, alpha);
+            cairo_pattern_destroy(pattern);
+        }
+        cairo_restore(target);
+    });
+}
+
+void CGContextClipToMask(CGContextRef c, CGRect rect, CGImageRef mask) {
+    if (!c || !mask)
+        return;
+    cairo_t* cr = c->cairo();
+    CGSize device = c->deviceSize();
+    vorn_cg::SharedMask coverage = vorn_cg::makeMask(static_cast<int>(std::ceil(device.width)),
+                                                     static_cast<int>(std::ceil(device.height)));
+    cairo_t* m = cairo_create(coverage.get());
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr, &matrix);
+    cairo_set_matrix(m, &matrix);
+    cairo_rectangle(m, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    cairo_clip(m);
+    placeImage(m, rect, mask);
+    cairo_pattern_t* pattern = imagePattern(mask->maskSurface(), filterFor(c, mask));
+    cairo_set_source(m, pattern);
+    cairo_paint(m);
+    cairo_pattern_destroy(pattern);
+    if (c->state().clipMask) {
+        cairo_identity_matrix(m);
+        cairo_reset_clip(m);
+        cairo_set_operator(m, CAIRO_OPERATOR_DEST_IN);
+        cairo_set_source_surface(m, c->state().clipMask.get(), 0, 0);
+        cairo_paint(m);
+    }
+    cairo_destroy(m);
+    c->state().clipMask = coverage;
+    CGContextClipToRect(c, rect);
+}
+
+void CGContextSetInterpolationQuality(CGContextRef c, CGInterpolationQuality quality) {
+    if (c && quality >= kCGInterpolationDefault && quality <= kCGInterpolationMedium)
+        c->state().interpolation = quality;
+}
+
+CGInterpolationQuality CGContextGetInterpolationQuality(CGContextRef c) {
+    return c ? c->state().interpolation : kCGInterpolationDefault;
+}
+
+// Draws one cell of the pattern at the device's resolution and repeats it from the pattern's
+// origin in the base space.
+void CGContext::setPatternSource(cairo_t* target, CGColor* color, CGFloat alpha) {
+    CGPattern* pattern = color->pattern();
+    CGFloat xStep = pattern->xStep() > 0 ? pattern->xStep() : pattern->bounds().size.width;
+    CGFloat yStep = pattern->yStep() > 0 ? pattern->yStep() : pattern->bounds().size.height;
+    CGAffineTransform toSurface = CGAffineTransformConcat(pattern->matrix(), _deviceToSurface);
+    CGFloat scaleX = std::max(1e-3, std::hypot(toSurface.a, toSurface.b));
+    CGFloat scaleY = std::max(1e-3, std::hypot(toSurface.c, toSurface.d));
+    int width = std::clamp(static_cast<int>(std::ceil(xStep * scaleX)), 1, 4096);
+    int height = std::clamp(static_cast<int>(std::ceil(yStep * scaleY)), 1, 4096);
+    CGFloat sx = width / xStep, sy = height / yStep;
+
+    cairo_surface_t* cell = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    {
+        auto cellContext = make<CGContext>(cell, CGSize{CGFloat(width), CGFloat(height)},
+                                           CGAffineTransformMake(1, 0, 0, -1, 0, height));
+        cellContext->setCTM(CGAffineTransformMakeScale(sx, sy));
+        // Whatever of the neighbouring cells reaches into this one is drawn too.
+        for (int i = -1; i <= 1; ++i) {
+            for (int j = -1; j <= 1; ++j) {
+                cellContext->saveGState();
+                CGContextTranslateCTM(cellContext.get(), i * xStep, j * yStep);
+                pattern->drawCell(cellContext.get());
+                cellContext->restoreGState();
+            }
+        }
+        cellContext->flush();
+    }
+    CGFloat rgba[4];
+    color->getRGBA(rgba);
+    if (!pattern->isColored() || rgba[3] * alpha < 1) {
+        cairo_surface_t* tinted = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        cairo_t* tint = cairo_create(tinted);
+        if (pattern->isColored()) {
+            cairo_set_source_surface(tint, cell, 0, 0);
+            cairo_paint_with_alpha(tint, rgba[3] * alpha);
+        } else {
+            cairo_set_source_rgba(tint, rgba[0], rgba[1], rgba[2], rgba[3] * alpha);
+            cairo_mask_surface(tint, cell, 0, 0);
+        }
+        cairo_destroy(tint);
+        cairo_surface_destroy(cell);
+        cell = tinted;
+    }
+    cairo_pattern_t* source = cairo_pattern_create_for_surface(cell);
+    cairo_pattern_set_extend(source, CAIRO_EXTEND_REPEAT);
+    cairo_matrix_t user;
+    cairo_get_matrix(target, &user);
+    CGAffineTransform userToSurface{user.xx, user.yx, user.xy, user.yy, user.x0, user.y0};
+    CGAffineTransform patternToCell = CGAffineTransformMake(sx, 0, 0, -sy, 0, height);
+    cairo_matrix_t matrix = cairoMatrix(CGAffineTransformConcat(
+        CGAffineTransformConcat(userToSurface, CGAffineTransformInvert(toSurface)), patternToCell));
+    cairo_pattern_set_matrix(source, &matrix);
+    cairo_set_source(target, source);
+    cairo_pattern_destroy(source);
+    cairo_surface_destroy(cell);
+}

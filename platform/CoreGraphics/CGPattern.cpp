@@ -1,0 +1,32 @@
+#include "platform/CoreGraphics/CGPattern.h"
+
+#include "platform/Foundation/Class.h"
+
+VORN_DEFINE_CLASS(CGPattern, NSObject)
+
+CGPattern::CGPattern(void* info, CGRect bounds, CGAffineTransform matrix, CGFloat xStep, CGFloat yStep,
+                     bool isColored, const CGPatternCallbacks& callbacks)
+    : _info(info),
+      _bounds(bounds),
+      _matrix(matrix),
+      _xStep(xStep),
+      _yStep(yStep),
+      _isColored(isColored),
+      _callbacks(callbacks) {}
+
+CGPattern::~CGPattern() {
+    if (_callbacks.releaseInfo)
+        _callbacks.releaseInfo(_info);
+}
+
+void CGPattern::drawCell(CGContext* context) const {
+    if (_callbacks.drawPattern)
+        _callbacks.drawPattern(_info, context);
+}
+
+Ref<CGPattern> CGPatternCreate(void* info, CGRect bounds, CGAffineTransform matrix, CGFloat xStep, CGFloat yStep,
+                               CGPatternTiling, bool isColored, const CGPatternCallbacks* callbacks) {
+    if (!callbacks || !callbacks->drawPattern || CGRectIsEmpty(bounds))
+        return nullptr;
+    return make<CGPattern>(info, bounds, matrix, xStep, yStep, isColored, *callbacks);
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The drawing layer: geometry, transforms, paths, colours, gradients, images and contexts.
+#include "platform/CoreGraphics/CGAffineTransform.h"
+#include "platform/CoreGraphics/CGBitmapContext.h"
+#include "platform/CoreGraphics/CGColor.h"
+#include "platform/CoreGraphics/CGColorSpace.h"
+#include "platform/CoreGraphics/CGContext.h"
+#include "platform/CoreGraphics/CGDataConsumer.h"
+#include "platform/CoreGraphics/CGDataProvider.h"
+#include "platform/CoreGraphics/CGFunction.h"
+#include "platform/CoreGraphics/CGGeometry.h"
+#include "platform/CoreGraphics/CGGradient.h"
+#include "platform/CoreGraphics/CGImage.h"
+#include "platform/CoreGraphics/CGPDFContext.h"
+#include "platform/CoreGraphics/CGPath.h"
+#include "platform/CoreGraphics/CGPattern.h"
+#include "platform/CoreGraphics/CGShading.h"

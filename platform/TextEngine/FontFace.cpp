@@ -1,0 +1,183 @@
+#include "platform/TextEngine/FontFace.h"
+
+#include <fontconfig/fontconfig.h>
+#include <hb-ot.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/TextEngine/FontConfiguration.h"
+
+namespace vorn_text {
+
+namespace {
+
+std::string lowercase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+std::string withoutSpaces(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    return text;
+}
+
+// The family as the configuration knows it, matched without regard to case or spaces; empty
+// when it knows no such family.
+std::string knownFamily(const std::string& asked) {
+    std::string key = lowercase(withoutSpaces(asked));
+    for (const std::string& alias : aliasFamilies())
+        if (lowercase(withoutSpaces(alias)) == key)
+            return alias;
+    for (const std::string& installed : installedFamilies())
+        if (lowercase(withoutSpaces(installed)) == key)
+            return installed;
+    return {};
+}
+
+bool parseStyle(const std::string& style, bool* bold, bool* italic) {
+    std::string key = lowercase(style);
+    *bold = key.find("bold") != std::string::npos;
+    *italic = key.find("italic") != std::string::npos || key.find("oblique") != std::string::npos;
+    static const char* const Known[] = {"",       "regular", "roman",      "medium",     "bold",
+                                        "italic", "oblique", "bolditalic", "boldoblique"};
+    return std::find(std::begin(Known), std::end(Known), key) != std::end(Known);
+}
+
+CGFloat fontUnits(hb_font_t* font, hb_ot_metrics_tag_t tag, CGFloat scale) {
+    hb_position_t value = 0;
+    hb_ot_metrics_get_position(font, tag, &value);
+    return value * scale;
+}
+
+}  // namespace
+
+FontFace::FontFace(std::string fontName, std::string family, bool bold, bool italic, CGFloat size)
+    : _fontName(std::move(fontName)),
+      _family(std::move(family)),
+      _bold(bold),
+      _italic(italic),
+      _size(size),
+      _description(pango_font_description_new()) {
+    pango_font_description_set_family(_description, _family.c_str());
+    pango_font_description_set_weight(_description, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(_description, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    pango_font_description_set_absolute_size(_description, size * PANGO_SCALE);
+
+    PangoContext* context = sharedContext();
+    PangoFont* font = pango_font_map_load_font(fontMap(), context, _description);
+    PangoFontMetrics* metrics = pango_font_get_metrics(font, nullptr);
+    _metrics.ascender = CGFloat(pango_font_metrics_get_ascent(metrics)) / PANGO_SCALE;
+    _metrics.descender = -CGFloat(pango_font_metrics_get_descent(metrics)) / PANGO_SCALE;
+    _metrics.lineHeight = CGFloat(pango_font_metrics_get_height(metrics)) / PANGO_SCALE;
+    _metrics.leading = std::max(CGFloat(0), _metrics.lineHeight - _metrics.ascender + _metrics.descender);
+    pango_font_metrics_unref(metrics);
+
+    hb_face_t* face = hb_font_get_face(pango_font_get_hb_font(font));
+    hb_font_t* unscaled = hb_font_create(face);
+    CGFloat scale = size / hb_face_get_upem(face);
+    _metrics.capHeight = fontUnits(unscaled, HB_OT_METRICS_TAG_CAP_HEIGHT, scale);
+    _metrics.xHeight = fontUnits(unscaled, HB_OT_METRICS_TAG_X_HEIGHT, scale);
+    hb_font_destroy(unscaled);
+    g_object_unref(font);
+
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(_family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(fontConfig(), pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    if (FcPattern* match = FcFontMatch(fontConfig(), pattern, &result)) {
+        FcChar8* value;
+        if (FcPatternGetString(match, FC_FILE, 0, &value) == FcResultMatch)
+            _filePath = reinterpret_cast<const char*>(value);
+        if (FcPatternGetString(match, FC_FAMILY, 0, &value) == FcResultMatch)
+            _resolvedFamily = reinterpret_cast<const char*>(value);
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+}
+
+FontFace::~FontFace() { pango_font_description_free(_description); }
+
+std::shared_ptr<const FontFace> FontFace::make(std::string fontName, std::string family, bool bold, bool italic,
+                                               CGFloat size) {
+    std::lock_guard guard(engineLock());
+    return std::shared_ptr<const FontFace>(new FontFace(std::move(fontName), std::move(family), bold, italic, size));
+}
+
+std::shared_ptr<const FontFace> FontFace::named(const std::string& name, CGFloat size) {
+    if (!(size > 0) || name.empty())
+        return nullptr;
+    std::string family = name, style;
+    std::string known;
+    {
+        std::lock_guard guard(engineLock());
+        known = knownFamily(name);
+        if (known.empty()) {
+            size_t dash = name.rfind('-');
+            if (dash == std::string::npos)
+                return nullptr;
+            family = name.substr(0, dash);
+            style = name.substr(dash + 1);
+            known = knownFamily(family);
+        }
+    }
+    bool bold, italic;
+    if (known.empty() || !parseStyle(style, &bold, &italic))
+        return nullptr;
+    return make(name, known, bold, italic, size);
+}
+
+std::shared_ptr<const FontFace> FontFace::family(const std::string& family, bool bold, bool italic, CGFloat size) {
+    if (!(size > 0))
+        return nullptr;
+    std::string known;
+    {
+        std::lock_guard guard(engineLock());
+        known = knownFamily(family);
+    }
+    if (known.empty())
+        return nullptr;
+    std::string style = bold && italic ? "-BoldItalic" : bold ? "-Bold" : italic ? "-Italic" : "";
+    return make(withoutSpaces(known) + style, known, bold, italic, size);
+}
+
+std::shared_ptr<const FontFace> FontFace::withSize(CGFloat size) const {
+    if (!(size > 0))
+        return nullptr;
+    return make(_fontName, _family, _bold, _italic, size);
+}
+
+std::vector<std::string> familyNames() {
+    std::lock_guard guard(engineLock());
+    std::set<std::string> names = installedFamilies();
+    names.insert(aliasFamilies().begin(), aliasFamilies().end());
+    return {names.begin(), names.end()};
+}
+
+std::vector<std::string> fontNamesForFamily(const std::string& family) {
+    std::string known;
+    std::vector<std::string> names;
+    {
+        std::lock_guard guard(engineLock());
+        known = knownFamily(family);
+    }
+    if (known.empty())
+        return names;
+    for (bool bold : {false, true}) {
+        for (bool italic : {false, true}) {
+            std::shared_ptr<const FontFace> face = FontFace::family(known, bold, italic, 12);
+            std::shared_ptr<const FontFace> plain = FontFace::family(known, false, false, 12);
+            // A face the configuration has no font for falls back to another; list only real ones.
+            bool distinct = (!bold && !italic) || face->filePath() != plain->filePath();
+            if (face && distinct)
+                names.push_back(face->fontName());
+        }
+    }
+    return names;
+}
+
+}  // namespace vorn_text

@@ -1,0 +1,26 @@
+#pragma once
+// The display's frame clock: calls back once a frame with the clock's time, from a repeating
+// timer on the run loop of the thread that started it, in the common modes (so animations run
+// while a touch is tracked). Time is the replaceable clock's, so tests step frames.
+#include <functional>
+
+#include "platform/Foundation/NSTimer.h"
+
+class DisplayTick {
+public:
+    using Callback = std::function<void(NSTimeInterval timestamp)>;
+    static constexpr NSTimeInterval FrameInterval = 1.0 / 60;
+
+    explicit DisplayTick(Callback callback) : _callback(std::move(callback)) {}
+    ~DisplayTick() { stop(); }
+    DisplayTick(const DisplayTick&) = delete;
+    DisplayTick& operator=(const DisplayTick&) = delete;
+
+    void start();
+    void stop();
+    bool isRunning() const { return _timer != nullptr; }
+
+private:
+    Callback _callback;
+    Ref<NSTimer> _timer;
+};

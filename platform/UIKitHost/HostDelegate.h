@@ -1,0 +1,20 @@
+#pragma once
+// What a host drives: the application receives its events and draws its window when asked.
+#include <string>
+#include <vector>
+
+#include "platform/CoreGraphics/CGContext.h"
+#include "platform/UIKitHost/HostEvent.h"
+
+class HostDelegate {
+public:
+    virtual ~HostDelegate() = default;
+    virtual void hostDidReceiveEvent(const HostEvent& event) = 0;
+    // Draws the window's content into a flipped (y-down) context in points, which is also the
+    // current UIKit graphics context.
+    virtual void hostDrawWindow(CGContextRef context, CGSize windowSize) = 0;
+    // A line of a host script the host itself does not know (a scene's drawing, say), split into
+    // words. False when the delegate does not know it either, or with a problem to report when
+    // it knows the command but not its words.
+    virtual bool hostHandleScriptCommand(const std::vector<std::string>&, std::string* /*problem*/) { return false; }
+};

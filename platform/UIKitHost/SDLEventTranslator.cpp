@@ -1,0 +1,92 @@
+#include "platform/UIKitHost/SDLEventTranslator.h"
+
+#include <SDL2/SDL_keyboard.h>
+#include <SDL2/SDL_touch.h>
+
+namespace {
+
+// Fingers are numbered after the mouse's touch.
+constexpr NSInteger MouseTouch = 1;
+
+HostEvent lifeEvent(HostEventType type) {
+    HostEvent event;
+    event.type = type;
+    return event;
+}
+
+}  // namespace
+
+std::optional<HostEvent> SDLEventTranslator::touch(NSInteger id, UITouchPhase phase, CGPoint location) {
+    HostEvent event;
+    event.type = HostEventType::Touch;
+    event.touchID = id;
+    event.phase = phase;
+    event.location = location;
+    return event;
+}
+
+NSInteger SDLEventTranslator::fingerNumber(SDL_FingerID finger, bool lifting) {
+    auto found = _fingers.find(finger);
+    NSInteger number;
+    if (found != _fingers.end()) {
+        number = found->second;
+    } else {
+        number = MouseTouch + 1;
+        for (const auto& [id, used] : _fingers)
+            number = std::max(number, used + 1);
+        _fingers[finger] = number;
+    }
+    if (lifting)
+        _fingers.erase(finger);
+    return number;
+}
+
+std::optional<HostEvent> SDLEventTranslator::translate(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT)
+                return std::nullopt;
+            bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            if (down == _mouseDown)
+                return std::nullopt;
+            _mouseDown = down;
+            return touch(MouseTouch, down ? UITouchPhaseBegan : UITouchPhaseEnded,
+                         {event.button.x / _scale, event.button.y / _scale});
+        }
+        case SDL_MOUSEMOTION:
+            if (event.motion.which == SDL_TOUCH_MOUSEID || !_mouseDown)
+                return std::nullopt;
+            return touch(MouseTouch, UITouchPhaseMoved, {event.motion.x / _scale, event.motion.y / _scale});
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            UITouchPhase phase = event.type == SDL_FINGERDOWN   ? UITouchPhaseBegan
+                                 : event.type == SDL_FINGERUP ? UITouchPhaseEnded
+                                                              : UITouchPhaseMoved;
+            NSInteger number = fingerNumber(event.tfinger.fingerId, phase == UITouchPhaseEnded);
+            return touch(number, phase, {event.tfinger.x * _windowSize.width, event.tfinger.y * _windowSize.height});
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            HostEvent key = lifeEvent(HostEventType::Key);
+            key.key = SDL_GetKeyName(event.key.keysym.sym);
+            key.keyDown = event.type == SDL_KEYDOWN;
+            return key;
+        }
+        case SDL_TEXTINPUT: {
+            HostEvent text = lifeEvent(HostEventType::Text);
+            text.text = NSString::stringWithUTF8String(event.text.text);
+            return text;
+        }
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_GAINED: return lifeEvent(HostEventType::BecomeActive);
+                case SDL_WINDOWEVENT_FOCUS_LOST: return lifeEvent(HostEventType::ResignActive);
+                case SDL_WINDOWEVENT_MINIMIZED: return lifeEvent(HostEventType::EnterBackground);
+                case SDL_WINDOWEVENT_RESTORED: return lifeEvent(HostEventType::EnterForeground);
+                default: return std::nullopt;
+            }
+        default: return std::nullopt;
+    }
+}

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/UIKitHost/SDLEventTranslator.h"
+
+namespace {
+
+SDL_Event mouseButton(bool down, int x, int y, Uint32 which = 0) {
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.which = which;
+    event.button.x = x;
+    event.button.y = y;
+    return event;
+}
+
+SDL_Event mouseMotion(int x, int y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = x;
+    event.motion.y = y;
+    return event;
+}
+
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event event{};
+    event.type = type;
+    event.tfinger.fingerId = id;
+    event.tfinger.x = x;
+    event.tfinger.y = y;
+    return event;
+}
+
+TEST(SDLEventTranslator, TheMouseButtonDragsTouchOneInPoints) {
+    SDLEventTranslator translator;
+    translator.setWindow({768, 1024}, 2);
+    EXPECT_FALSE(translator.translate(mouseMotion(10, 10)));  // hovering is no touch
+    auto began = translator.translate(mouseButton(true, 200, 100));
+    ASSERT_TRUE(began);
+    EXPECT_EQ(began->touchID, 1);
+    EXPECT_EQ(began->phase, UITouchPhaseBegan);
+    EXPECT_EQ(began->location.x, 100);
+    EXPECT_EQ(began->location.y, 50);
+    auto moved = translator.translate(mouseMotion(202, 104));
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->phase, UITouchPhaseMoved);
+    EXPECT_EQ(translator.translate(mouseButton(false, 202, 104))->phase, UITouchPhaseEnded);
+    EXPECT_FALSE(translator.translate(mouseButton(false, 202, 104)));  // no second end
+    // Mouse events SDL makes from fingers would count a finger twice.
+    EXPECT_FALSE(translator.translate(mouseButton(true, 1, 1, SDL_TOUCH_MOUSEID)));
+}
+
+TEST(SDLEventTranslator, FingersAreTouchesOfTheirOwnNumberedWhileDown) {
+    SDLEventTranslator translator;
+    translator.setWindow({1024, 768}, 1);
+    auto first = translator.translate(finger(SDL_FINGERDOWN, 77, 0.5f, 0.25f));
+    auto second = translator.translate(finger(SDL_FINGERDOWN, 91, 0.1f, 0.1f));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->touchID, 2);
+    EXPECT_EQ(second->touchID, 3);
+    EXPECT_EQ(first->location.x, 512);
+    EXPECT_EQ(first->location.y, 192);
+    EXPECT_EQ(translator.translate(finger(SDL_FINGERMOTION, 91, 0.2f, 0.1f))->touchID, 3);
+    EXPECT_EQ(translator.translate(finger(SDL_FINGERUP, 77, 0.5f, 0.25f))->phase, UITouchPhaseEnded);
+    // A finger put down later takes the first free number above those still down.
+    EXPECT_EQ(translator.translate(finger(SDL_FINGERDOWN, 5, 0.5f, 0.5f))->touchID, 4);
+}
+
+TEST(SDLEventTranslator, KeysTextFocusAndMinimisingBecomeTheirEvents) {
+    SDLEventTranslator translator;
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_RETURN;
+    auto pressed = translator.translate(key);
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(pressed->key, "Return");
+    EXPECT_TRUE(pressed->keyDown);
+
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::strcpy(text.text.text, "\xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(translator.translate(text)->text->length(), 3u);
+
+    struct Case {
+        Uint8 windowEvent;
+        std::optional<HostEventType> type;
+    };
+    const Case cases[] = {{SDL_WINDOWEVENT_FOCUS_GAINED, HostEventType::BecomeActive},
+                          {SDL_WINDOWEVENT_FOCUS_LOST, HostEventType::ResignActive},
+                          {SDL_WINDOWEVENT_MINIMIZED, HostEventType::EnterBackground},
+                          {SDL_WINDOWEVENT_RESTORED, HostEventType::EnterForeground},
+                          {SDL_WINDOWEVENT_MOVED, std::nullopt}};
+    for (const Case& c : cases) {
+        SDL_Event window{};
+        window.type = SDL_WINDOWEVENT;
+        window.window.event = c.windowEvent;
+        auto translated = translator.translate(window);
+        ASSERT_EQ(translated.has_value(), c.type.has_value());
+        if (translated)
+            EXPECT_EQ(translated->type, *c.type);
+    }
+}
+
+}  // namespace

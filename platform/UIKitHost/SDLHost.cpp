@@ -1,0 +1,59 @@
+#include "platform/UIKitHost/SDLHost.h"
+
+#include "platform/Foundation/Clock.h"
+#include "platform/Foundation/NSRunLoop.h"
+
+SDLHost::SDLHost(HostDelegate* delegate) : _delegate(delegate), _tick([this](NSTimeInterval) { frame(); }) {}
+
+bool SDLHost::open_error(Ref<NSError>* outError) {
+    close();
+    const UIDeviceProfile& profile = UIDeviceProfile::shared();
+    if (!_window.open_error(profile.windowSize(UIInterfaceOrientationPortrait), profile.scale(), outError))
+        return false;
+    _input = make<NSRunLoopDescriptorSource>(_window.connectionDescriptor(), NSRunLoopDescriptorReadable,
+                                             [this](NSRunLoopDescriptorSource*, uint32_t) { readInput(); });
+    NSRunLoop::currentRunLoop()->addDescriptorSource_forMode(_input.get(), NSRunLoopCommonModes);
+    _needsDisplay = true;
+    _tick.start();
+    return true;
+}
+
+void SDLHost::close() {
+    _tick.stop();
+    if (_input) {
+        // The source lets go of the descriptor before the window closes the connection.
+        _input->invalidate();
+        _input = nullptr;
+    }
+    _window.close();
+}
+
+void SDLHost::run() {
+    NSRunLoop::currentRunLoop()->runMode_untilCondition_beforeDate(NSDefaultRunLoopMode, [this] { return !isOpen(); },
+                                                                   nullptr);
+}
+
+void SDLHost::readInput() {
+    bool open = _window.pumpEvents(
+        [this](const HostEvent& event) {
+            HostEvent stamped = event;
+            stamped.timestamp = Clock::now();
+            // What the application does with input usually shows.
+            _needsDisplay = true;
+            if (_delegate)
+                _delegate->hostDidReceiveEvent(stamped);
+        },
+        &_needsDisplay);
+    if (!open)
+        close();
+}
+
+void SDLHost::frame() {
+    // Drawing talks to the window system, which may queue input behind the descriptor's back:
+    // read it here too, not only when the connection becomes readable.
+    readInput();
+    if (!isOpen() || !_needsDisplay)
+        return;
+    _needsDisplay = false;
+    _window.present(_delegate);
+}

@@ -1,0 +1,137 @@
+// The desktop host in a real window on a private Xvfb display: its picture captured by
+// ImageMagick's import against the headless host's picture of the same scene, and input made by
+// xdotool arriving through the run loop.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/Foundation/NSDate.h"
+#include "platform/Foundation/NSRunLoop.h"
+#include "platform/Foundation/TestSupport/CommandOutput.h"
+#include "platform/Foundation/TestSupport/ScopedEnvironment.h"
+#include "platform/Foundation/TestSupport/TemporaryFolder.h"
+#include "platform/ImageIO/CGImageSource.h"
+#include "platform/UIKitHost/GoldenImage.h"
+#include "platform/UIKitHost/HeadlessHost.h"
+#include "platform/UIKitHost/SDLHost.h"
+#include "platform/UIKitHost/SceneScript.h"
+#include "platform/UIKitHost/TestSupport/XvfbDisplay.h"
+
+namespace {
+
+const char* const Scene = R"(
+    fill 0 0 768 1024 #ffffff
+    gradient 0 20 768 44 #f7f7f7 #cdcdcd
+    label 0 31 768 30 20 #202020 center "Inbox"
+    fill 20 84 728 120 #fff4cc
+    label 30 94 708 100 17 #303030 left "Call the plumber about the kitchen tap before the weekend"
+    ellipse 40 240 80 80 #d04040
+    line 160 240 260 320 #2070d0 4
+)";
+
+// The scene, counting the times the window was drawn.
+class CountingScene : public SceneScript {
+public:
+    void hostDrawWindow(CGContextRef context, CGSize windowSize) override {
+        ++draws;
+        SceneScript::hostDrawWindow(context, windowSize);
+    }
+    int draws = 0;
+};
+
+class SDLHost_Integration : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(_display.started()) << _display.problem();
+        _environment.set("DISPLAY", _display.name().c_str());
+        // No message bus: the window system's input methods stay out of it, as on a bare machine.
+        std::string noBus = "unix:path=" + _folder.path("no-bus");
+        _environment.set("DBUS_SESSION_BUS_ADDRESS", noBus.c_str());
+        _environment.set("DBUS_SYSTEM_BUS_ADDRESS", noBus.c_str());
+        HeadlessHost headless(&_scene);
+        ASSERT_TRUE(headless.runScript_baseFolder_error(NSString::stringWithUTF8String(Scene).get(), nullptr, nullptr));
+        _headless = headless.renderWindow();
+        Ref<NSError> error;
+        ASSERT_TRUE(_host.open_error(&error)) << error->description()->UTF8String();
+        char id[32];
+        std::snprintf(id, sizeof id, "%lu", _host.nativeWindow());
+        _window = id;
+    }
+    void TearDown() override { _host.close(); }
+
+    // Runs the thread's run loop, as the application would, until the condition holds.
+    bool runUntil(const std::function<bool()>& condition, NSTimeInterval seconds = 10) {
+        return NSRunLoop::currentRunLoop()->runMode_untilCondition_beforeDate(
+            NSDefaultRunLoopMode, condition, NSDate::dateWithTimeIntervalSinceNow(seconds).get());
+    }
+    void runFor(NSTimeInterval seconds) {
+        NSRunLoop::currentRunLoop()->runUntilDate(NSDate::dateWithTimeIntervalSinceNow(seconds).get());
+    }
+    std::string x(const std::string& command) {
+        return vorn_test::commandOutput("DISPLAY=" + _display.name() + " " + command);
+    }
+
+    vorn_test::XvfbDisplay _display{1100, 1100};
+    vorn_test::TemporaryFolder _folder{"sdl-host"};
+    vorn_test::ScopedEnvironment _environment;
+    CountingScene _scene;
+    SDLHost _host{&_scene};
+    std::string _window;
+    Ref<CGImage> _headless;
+};
+
+TEST_F(SDLHost_Integration, TheWindowOnTheDisplayShowsWhatTheHeadlessHostRenders) {
+    int drawsBefore = _scene.draws;
+    ASSERT_TRUE(runUntil([&] { return _scene.draws > drawsBefore; })) << "the window was never drawn";
+    // Time for the window to be mapped and drawn again on its exposure.
+    runFor(0.5);
+    std::string path = _folder.path("screen.png");
+    x("import -window " + _window + " png24:" + path);
+    Ref<CGImageSource> source =
+        CGImageSourceCreateWithURL(NSURL::fileURLWithPath(NSString::stringWithUTF8String(path).get()).get(), nullptr);
+    Ref<CGImage> screen = CGImageSourceCreateImageAtIndex(source.get(), 0, nullptr);
+    ASSERT_TRUE(screen);
+    vorn_host::GoldenResult result =
+        vorn_host::comparePictures(screen.get(), _headless.get(), "the headless picture", _folder.path("diff.png"));
+    EXPECT_TRUE(result.matches) << result.message;
+    EXPECT_LE(result.largestDifference, 2) << "the same pixels, at most rounded differently";
+}
+
+TEST_F(SDLHost_Integration, MouseAndKeyboardReachTheApplicationThroughTheRunLoop) {
+    runFor(0.3);
+    size_t seen = _scene.events().size();
+    x("xdotool windowfocus " + _window + " mousemove --window " + _window + " 100 200 mousedown 1 mousemove --window " +
+      _window + " 150 260 mouseup 1 type hi");
+    auto found = [&](auto matches) {
+        for (size_t i = seen; i < _scene.events().size(); ++i)
+            if (matches(_scene.events()[i]))
+                return &_scene.events()[i];
+        return static_cast<const HostEvent*>(nullptr);
+    };
+    auto touch = [&](UITouchPhase phase) {
+        return found([=](const HostEvent& e) { return e.type == HostEventType::Touch && e.phase == phase; });
+    };
+    auto typed = [&](const char* text) {
+        return found([=](const HostEvent& e) { return e.type == HostEventType::Text && e.text->UTF8String() == text; });
+    };
+    ASSERT_TRUE(runUntil([&] { return typed("i") != nullptr; })) << "the typing never arrived";
+
+    // The window took the focus when it was shown or when xdotool gave it.
+    EXPECT_TRUE(std::any_of(_scene.events().begin(), _scene.events().end(),
+                            [](const HostEvent& e) { return e.type == HostEventType::BecomeActive; }));
+    const HostEvent* began = touch(UITouchPhaseBegan);
+    const HostEvent* ended = touch(UITouchPhaseEnded);
+    ASSERT_TRUE(began && ended && touch(UITouchPhaseMoved));
+    EXPECT_TRUE(CGPointEqualToPoint(began->location, CGPointMake(100, 200)));
+    EXPECT_TRUE(CGPointEqualToPoint(ended->location, CGPointMake(150, 260)));
+    EXPECT_EQ(began->touchID, ended->touchID);
+    EXPECT_LT(began, ended);
+    EXPECT_LT(ended, typed("h"));
+    EXPECT_TRUE(found([](const HostEvent& e) { return e.type == HostEventType::Key && e.key == "H" && e.keyDown; }));
+    // Stamped with the clock's time as they were read.
+    EXPECT_GT(began->timestamp, 0);
+    EXPECT_LE(began->timestamp, ended->timestamp);
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+#include "platform/UIKitHost/SDLWindow.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+
+#include <cmath>
+
+#include "platform/CoreGraphics/CGBitmapContext.h"
+#include "platform/Foundation/NSDictionary.h"
+#include "platform/UIKitHost/WindowRenderer.h"
+
+namespace {
+
+bool fail(Ref<NSError>* outError, const std::string& what) {
+    if (outError) {
+        auto userInfo = NSDictionary::dictionaryWithObject_forKey(
+            NSString::stringWithUTF8String(what + ": " + SDL_GetError()).get(), NSLocalizedDescriptionKey);
+        *outError = NSError::errorWithDomain_code_userInfo(SDLHostErrorDomain, SDLHostOpenError, userInfo.get());
+    }
+    return false;
+}
+
+int pixels(CGFloat points, CGFloat scale) { return static_cast<int>(std::lround(points * scale)); }
+
+}  // namespace
+
+bool SDLWindow::open_error(CGSize windowSize, CGFloat scale, Ref<NSError>* outError) {
+    close();
+    // The connection's descriptor is what the run loop waits on, and only X hands one out.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    // The window's surface in plain X memory: an accelerated one would make the window again
+    // under another id, and the pixels shown are exactly the ones drawn.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return fail(outError, "no display");
+    _windowSize = windowSize;
+    _scale = scale;
+    _window = SDL_CreateWindow("Vornix", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, pixels(windowSize.width, scale),
+                               pixels(windowSize.height, scale), SDL_WINDOW_SHOWN);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!_window || !SDL_GetWindowWMInfo(_window, &info) || info.subsystem != SDL_SYSWM_X11) {
+        bool ok = fail(outError, "no window on the X display");
+        close();
+        return ok;
+    }
+    _descriptor = ConnectionNumber(info.info.x11.display);
+    _nativeWindow = info.info.x11.window;
+    _translator.setWindow(windowSize, scale);
+    SDL_StartTextInput();
+    return true;
+}
+
+void SDLWindow::close() {
+    if (!_window && _descriptor < 0)
+        return;
+    if (_window)
+        SDL_DestroyWindow(_window);
+    _window = nullptr;
+    _descriptor = -1;
+    _nativeWindow = 0;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void SDLWindow::present(HostDelegate* delegate) {
+    if (!_window)
+        return;
+    Ref<CGContext> context = vorn_host::makeWindowContext(_windowSize, _scale);
+    vorn_host::drawWindow(delegate, context.get(), _windowSize);
+    int width = static_cast<int>(CGBitmapContextGetWidth(context.get()));
+    int height = static_cast<int>(CGBitmapContextGetHeight(context.get()));
+    // The bitmap's premultiplied words of the machine's order are SDL's ARGB8888; the window
+    // draws nothing under them, so they are copied as they are.
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(
+        CGBitmapContextGetData(context.get()), width, height, 32,
+        static_cast<int>(CGBitmapContextGetBytesPerRow(context.get())), SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* window = SDL_GetWindowSurface(_window);
+    if (frame && window) {
+        SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(frame, nullptr, window, nullptr);
+        SDL_UpdateWindowSurface(_window);
+    }
+    SDL_FreeSurface(frame);
+}
+
+bool SDLWindow::pumpEvents(const std::function<void(const HostEvent&)>& deliver, bool* needsPresenting) {
+    bool open = true;
+    SDL_Event event;
+    while (_window && SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) {
+            open = false;
+            continue;
+        }
+        if (event.type == SDL_WINDOWEVENT &&
+            (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) &&
+            needsPresenting)
+            *needsPresenting = true;
+        if (std::optional<HostEvent> translated = _translator.translate(event))
+            deliver(*translated);
+    }
+    return open;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// A desktop window, through SDL on the X window system, that shows what a host's delegate draws
+// and hands on the window system's input as host events. The window's pixels are the window's
+// points times the scale.
+#include <functional>
+
+#include "platform/Foundation/NSError.h"
+#include "platform/UIKitHost/HostDelegate.h"
+#include "platform/UIKitHost/SDLEventTranslator.h"
+
+struct SDL_Window;
+
+inline NSString* const SDLHostErrorDomain = NS("SDLHostErrorDomain");
+enum SDLHostError : NSInteger {
+    SDLHostOpenError = 1,  // no display, or the window could not be made
+};
+
+class SDLWindow {
+public:
+    SDLWindow() = default;
+    ~SDLWindow() { close(); }
+    SDLWindow(const SDLWindow&) = delete;
+    SDLWindow& operator=(const SDLWindow&) = delete;
+
+    // False with the window system's reason when there is no X display or no window.
+    [[nodiscard]] bool open_error(CGSize windowSize, CGFloat scale, Ref<NSError>* outError);
+    void close();
+    bool isOpen() const { return _window != nullptr; }
+    CGSize windowSize() const { return _windowSize; }
+    // Draws the delegate's window at the scale and shows it.
+    void present(HostDelegate* delegate);
+
+    // The window system connection, which becomes readable when it has input; -1 when closed.
+    int connectionDescriptor() const { return _descriptor; }
+    // The X window, for tools that capture or drive it.
+    unsigned long nativeWindow() const { return _nativeWindow; }
+    // Reads all the input the window system has queued, translating each event it knows; false
+    // once the user has asked to close the window. Asks for presenting again when the window
+    // was uncovered.
+    bool pumpEvents(const std::function<void(const HostEvent&)>& deliver, bool* needsPresenting);
+
+private:
+    SDL_Window* _window = nullptr;
+    CGSize _windowSize{};
+    CGFloat _scale = 1;
+    int _descriptor = -1;
+    unsigned long _nativeWindow = 0;
+    SDLEventTranslator _translator;
+};

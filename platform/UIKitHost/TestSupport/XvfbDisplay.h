@@ -1,0 +1,70 @@
+#pragma once
+// A private X display for a test: an Xvfb server started on a display number it picks itself
+// (so tests running at once do not meet), stopped when the object goes away. Tests that need it
+// fail when it cannot start; they never skip.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace vorn_test {
+
+class XvfbDisplay {
+public:
+    XvfbDisplay(int width, int height) {
+        int pipe[2];
+        if (::pipe(pipe) != 0) {
+            _problem = "no pipe for Xvfb";
+            return;
+        }
+        std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+        std::string writeEnd = std::to_string(pipe[1]);
+        _pid = fork();
+        if (_pid == 0) {
+            ::close(pipe[0]);
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDERR_FILENO);
+            execlp("Xvfb", "Xvfb", "-displayfd", writeEnd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+                   "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ::close(pipe[1]);
+        // Xvfb writes its display number and a newline once it takes connections, in more than
+        // one write: closing the pipe before the newline came would make it fail and quit.
+        std::string number;
+        pollfd ready{pipe[0], POLLIN, 0};
+        char byte;
+        while (_pid > 0 && number.find('\n') == std::string::npos && poll(&ready, 1, 30000) == 1 &&
+               read(pipe[0], &byte, 1) == 1)
+            number += byte;
+        if (number.size() > 1 && number.back() == '\n')
+            _name = ":" + number.substr(0, number.size() - 1);
+        else
+            _problem = "Xvfb did not start (is it installed?)";
+        ::close(pipe[0]);
+    }
+
+    ~XvfbDisplay() {
+        if (_pid > 0) {
+            kill(_pid, SIGTERM);
+            waitpid(_pid, nullptr, 0);
+        }
+    }
+    XvfbDisplay(const XvfbDisplay&) = delete;
+    XvfbDisplay& operator=(const XvfbDisplay&) = delete;
+
+    bool started() const { return !_name.empty(); }
+    // ":N", for the DISPLAY variable.
+    const std::string& name() const { return _name; }
+    const std::string& problem() const { return _problem; }
+
+private:
+    pid_t _pid = -1;
+    std::string _name;
+    std::string _problem;
+};
+
+}  // namespace vorn_test

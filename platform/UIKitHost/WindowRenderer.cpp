@@ -1,0 +1,42 @@
+#include "platform/UIKitHost/WindowRenderer.h"
+
+#include <cmath>
+
+#include "platform/CoreGraphics/CGBitmapContext.h"
+#include "platform/UIKit/UIGraphics.h"
+
+namespace vorn_host {
+
+Ref<CGContext> makeWindowContext(CGSize windowSize, CGFloat scale) {
+    auto width = static_cast<size_t>(std::lround(windowSize.width * scale));
+    auto height = static_cast<size_t>(std::lround(windowSize.height * scale));
+    Ref<CGContext> context = CGBitmapContextCreate(nullptr, width, height, 8, width * 4,
+                                                   CGColorSpaceCreateDeviceRGB().get(),
+                                                   kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
+    CGContextTranslateCTM(context.get(), 0, CGFloat(height));
+    CGContextScaleCTM(context.get(), scale, -scale);
+    return context;
+}
+
+void drawWindow(HostDelegate* delegate, CGContextRef context, CGSize windowSize) {
+    CGContextSaveGState(context);
+    CGContextSetBlendMode(context, kCGBlendModeCopy);
+    CGContextSetGrayFillColor(context, 0, 1);
+    CGContextFillRect(context, CGRect{{0, 0}, windowSize});
+    CGContextRestoreGState(context);
+    if (!delegate)
+        return;
+    UIGraphicsPushContext(context);
+    CGContextSaveGState(context);
+    delegate->hostDrawWindow(context, windowSize);
+    CGContextRestoreGState(context);
+    UIGraphicsPopContext();
+}
+
+Ref<CGImage> renderWindow(HostDelegate* delegate, CGSize windowSize, CGFloat scale) {
+    Ref<CGContext> context = makeWindowContext(windowSize, scale);
+    drawWindow(delegate, context.get(), windowSize);
+    return CGBitmapContextCreateImage(context.get());
+}
+
+}  // namespace vorn_host

@@ -1,0 +1,16 @@
+#pragma once
+// Draws a host's window into pixels: a bitmap of the window's size at the profile's scale, in
+// premultiplied ARGB words of the machine's order (what a display surface takes), opaque black
+// where the application draws nothing, with the flipped point space UIKit draws in.
+#include "platform/CoreGraphics/CGImage.h"
+#include "platform/UIKitHost/HostDelegate.h"
+
+namespace vorn_host {
+
+// A bitmap context of the window's pixel size, its space in flipped points.
+Ref<CGContext> makeWindowContext(CGSize windowSize, CGFloat scale);
+// Asks the delegate to draw the window into the context, which is current meanwhile.
+void drawWindow(HostDelegate* delegate, CGContextRef context, CGSize windowSize);
+Ref<CGImage> renderWindow(HostDelegate* delegate, CGSize windowSize, CGFloat scale);
+
+}  // namespace vorn_host
