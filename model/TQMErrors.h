@@ -9,8 +9,8 @@ inline NSString* const TQMModelErrorDomain = NS("com.tarvelworks.Vornix.Model.Er
 
 enum TQMModelErrorCode : NSInteger {
     TQMModelErrorInvalidParent = 1,
-    TQMModelErrorCannotReconnect = 15,
     TQMModelErrorInvalidRepetition = 2,
+    TQMModelErrorCannotReconnect = 15,
 };
 
 inline Ref<NSString> TQMLocalizedString(NSString* english) {

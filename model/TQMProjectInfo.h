@@ -3,6 +3,9 @@
 // dates and the summaries of its task tree. It answers the task's keys as its own.
 #include "model/TQMObject.h"
 
+class NSDate;
+class TQMTask;
+
 class TQMProjectInfoClassOperations : public TQMObjectClassOperations {
 public:
     // Adds the project's summaries, the copies of its task's state and "nextTask".
@@ -21,6 +24,18 @@ public:
     id valueForKey(NSString* key) override;
     void setValue_forKey(NSObject* value, NSString* key) override;
 
+    TQMTask* task();
+    NSString* status();
+    // Stores the status word when it differs; the root task's completion follows it, and a move
+    // between active and any other status asks the whole tree for a summary update.
+    void setStatus(NSString* status);
+    // "done" completes an open root task now; any other status reopens a completed one, setting
+    // the status to "active" unless the change came from the status itself.
+    void _updateRootTaskCompletionForProjectStatusChange(bool fromStatusChange);
+    // A new project info with the review dates, review interval and single-actions flag.
+    Ref<TQMProjectInfo> cloneForRepetition();
+
 private:
-    VYVObject* forwardingTaskForKey(NSString* key);
+    bool isForwardedTaskKey(NSString* key);
+    VYVObject* forwardingTask();
 };
