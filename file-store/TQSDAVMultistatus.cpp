@@ -63,13 +63,21 @@ bool isNamed(NSObject* node, const char* name) {
     return elementName && elementName->UTF8String() == name;
 }
 
+// A path that keeps its escapes (when they do not decode to UTF-8) may still spell "." as "%2e".
+bool isDotSegment(std::string segment) {
+    for (size_t at = segment.find('%'); at != std::string::npos; at = segment.find('%', at + 1)) {
+        if (segment.compare(at, 3, "%2e") == 0 || segment.compare(at, 3, "%2E") == 0)
+            segment.replace(at, 3, ".");
+    }
+    return segment == "." || segment == "..";
+}
+
 bool hasDotSegment(const std::string& path) {
     for (size_t start = 0; start <= path.size();) {
         size_t end = path.find('/', start);
         if (end == std::string::npos)
             end = path.size();
-        std::string segment = path.substr(start, end - start);
-        if (segment == "." || segment == "..")
+        if (isDotSegment(path.substr(start, end - start)))
             return true;
         start = end + 1;
     }

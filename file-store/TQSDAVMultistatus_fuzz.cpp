@@ -14,7 +14,12 @@ namespace {
 
 bool sameValue(NSObject* a, NSObject* b) { return a == b || (a && b && a->isEqual(b)); }
 
-bool hasParentSegment(const std::string& path) {
+// "%2e" counts as "." here: a server may decode it before it resolves the path.
+bool hasParentSegment(std::string path) {
+    for (size_t at = path.find('%'); at != std::string::npos; at = path.find('%', at + 1)) {
+        if (path.compare(at, 3, "%2e") == 0 || path.compare(at, 3, "%2E") == 0)
+            path.replace(at, 3, ".");
+    }
     return path == ".." || path.find("/../") != std::string::npos || path.rfind("../", 0) == 0 ||
            (path.size() >= 3 && path.compare(path.size() - 3, 3, "/..") == 0);
 }
