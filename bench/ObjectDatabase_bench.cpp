@@ -2,18 +2,24 @@
 // same run: saving 10,000 new objects of a four-attribute entity in one save against prepared
 // INSERTs in one transaction, and fetching them with a predicate on an indexed attribute,
 // reading every attribute, against a prepared SELECT stepping the rows. The figures to compare
-// are the ratios of each pair; "heap bytes per object" is what the fetched objects, their values
-// and their registration cost, "of which values" what the values alone cost.
+// are the ratios of each pair, printed at the end from the medians of interleaved repetitions;
+// "heap bytes per object" is what the fetched objects, their values and their registration cost,
+// "of which values" what the values alone cost.
+//
+// Each iteration times only the work compared, in the thread's CPU time: on a shared machine the
+// time spent waiting for a core belongs to nobody's code and would swamp the ratios.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/RatioReporter.h"
 #include "object-database/TestSupport/VYVTestModel.h"
 #include "object-database/VYVDatabase.h"
 #include "object-database/VYVEditingContext.h"
@@ -27,6 +33,20 @@
 namespace {
 
 constexpr int rowCount = 10000;
+
+double threadCPUSeconds() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Times one run of the work in thread CPU time, as the iteration's time.
+template <class Work>
+void timeIteration(benchmark::State& state, Work&& work) {
+    double start = threadCPUSeconds();
+    work();
+    state.SetIterationTime(threadCPUSeconds() - start);
+}
 
 Ref<VYVModel> itemModel() {
     static Ref<VYVModel> model = vorn_test::buildModel(
@@ -45,8 +65,9 @@ class Store {
 public:
     Store() {
         database = make<VYVDatabase>(itemModel());
-        database->connectToURL_error(NSURL::fileURLWithPath(NSString::stringWithUTF8String(path())), nullptr);
-        database->executeSQLWithoutResults_error(NS("CREATE INDEX Item_rank ON Item (rank)"), nullptr);
+        if (!database->connectToURL_error(NSURL::fileURLWithPath(NSString::stringWithUTF8String(path())), nullptr) ||
+            !database->executeSQLWithoutResults_error(NS("CREATE INDEX Item_rank ON Item (rank)"), nullptr))
+            abort();
         // Past its first save a database reads its rows back; a fresh one has none to read.
         database->_beginTransaction(nullptr);
         database->_commitTransaction(nullptr);
@@ -96,7 +117,7 @@ void insertWithObjects(Store& store) {
     static const Keys keys;
     Ref<VYVEditingContext> context = make<VYVEditingContext>()->initWithDatabase(store.database);
     for (int index = 0; index < rowCount; ++index) {
-        VYVObject* item = VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(
+        Ref<VYVObject> item = VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(
             NS("Item"), context, rows().keyObjects[index]);
         item->setValue_forKey(rows().nameObjects[index], keys.name);
         item->setValue_forKey(NSNumber::numberWithInt(index), keys.rank);
@@ -134,14 +155,8 @@ template <void (*Insert)(Store&)>
 void BM_InsertAndSave(benchmark::State& state) {
     rows();
     for (auto _ : state) {
-        state.PauseTiming();
-        {
-            Store store;
-            state.ResumeTiming();
-            Insert(store);
-            state.PauseTiming();
-        }
-        state.ResumeTiming();
+        Store store;
+        timeIteration(state, [&] { Insert(store); });
     }
     state.SetItemsProcessed(state.iterations() * rowCount);
 }
@@ -181,22 +196,20 @@ void BM_FetchWithObjects(benchmark::State& state) {
     NSString* keys[] = {interned.name, interned.rank, interned.added, interned.flagged};
     double bytesPerObject = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         Ref<VYVEditingContext> context = make<VYVEditingContext>()->initWithDatabase(store.database);
         size_t heapBefore = mallinfo2().uordblks;
-        state.ResumeTiming();
-        Ref<NSMutableArray> items = context->executeFetchRequest_error(request, nullptr);
-        if (!items || items->count() != rowCount)
-            abort();
-        for (const id& item : *items)
-            for (NSString* key : keys)
-                benchmark::DoNotOptimize(item->valueForKey(key));
-        state.PauseTiming();
+        Ref<NSMutableArray> items;
+        timeIteration(state, [&] {
+            items = context->executeFetchRequest_error(request, nullptr);
+            if (!items || items->count() != rowCount)
+                abort();
+            for (const id& item : *items)
+                for (NSString* key : keys)
+                    benchmark::DoNotOptimize(item->valueForKey(key));
+        });
         bytesPerObject = static_cast<double>(mallinfo2().uordblks - heapBefore) / rowCount;
         items = nullptr;
         context->reset();
-        context = nullptr;
-        state.ResumeTiming();
     }
     state.counters["heap bytes per object"] = bytesPerObject;
     state.counters["of which values"] = valueBytesPerObject();
@@ -210,29 +223,52 @@ void BM_FetchWithSQLite(benchmark::State& state) {
     sqlite3_prepare_v2(sqlite, "SELECT persistentIdentifier, added, flagged, name, rank FROM Item WHERE rank >= ?", -1,
                        &select, nullptr);
     for (auto _ : state) {
-        sqlite3_bind_int(select, 1, 0);
-        int count = 0;
-        while (sqlite3_step(select) == SQLITE_ROW) {
-            benchmark::DoNotOptimize(sqlite3_column_text(select, 0));
-            benchmark::DoNotOptimize(sqlite3_column_double(select, 1));
-            benchmark::DoNotOptimize(sqlite3_column_int(select, 2));
-            benchmark::DoNotOptimize(sqlite3_column_text(select, 3));
-            benchmark::DoNotOptimize(sqlite3_column_int(select, 4));
-            ++count;
-        }
-        sqlite3_reset(select);
-        if (count != rowCount)
-            abort();
+        timeIteration(state, [&] {
+            sqlite3_bind_int(select, 1, 0);
+            int count = 0;
+            while (sqlite3_step(select) == SQLITE_ROW) {
+                benchmark::DoNotOptimize(sqlite3_column_text(select, 0));
+                benchmark::DoNotOptimize(sqlite3_column_double(select, 1));
+                benchmark::DoNotOptimize(sqlite3_column_int(select, 2));
+                benchmark::DoNotOptimize(sqlite3_column_text(select, 3));
+                benchmark::DoNotOptimize(sqlite3_column_int(select, 4));
+                ++count;
+            }
+            sqlite3_reset(select);
+            if (count != rowCount)
+                abort();
+        });
     }
     sqlite3_finalize(select);
     state.SetItemsProcessed(state.iterations() * rowCount);
 }
 
+// Repetitions in random order, each after a warm-up; the median of each stands for it.
+void compared(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Unit(benchmark::kMillisecond)->UseManualTime()->MinWarmUpTime(0.3)->Repetitions(9);
+}
+
 }  // namespace
 
-BENCHMARK(BM_InsertAndSave<insertWithObjects>)->Name("InsertAndSave/Objects")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InsertAndSave<insertWithSQLite>)->Name("InsertAndSave/SQLite")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FetchWithObjects)->Name("FetchAndRead/Objects")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FetchWithSQLite)->Name("FetchAndRead/SQLite")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertAndSave<insertWithObjects>)->Name("InsertAndSave/Objects")->Apply(compared);
+BENCHMARK(BM_InsertAndSave<insertWithSQLite>)->Name("InsertAndSave/SQLite")->Apply(compared);
+BENCHMARK(BM_FetchWithObjects)->Name("FetchAndRead/Objects")->Apply(compared);
+BENCHMARK(BM_FetchWithSQLite)->Name("FetchAndRead/SQLite")->Apply(compared);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // Keep the heap: given back to the kernel after each fetch, the pages are faulted in again by
+    // the next, which costs more than the fetch itself on a virtual machine and varies with it.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_TOP_PAD, 64 << 20);
+    std::vector<char*> arguments(argv, argv + argc);
+    std::string interleaving = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleaving.data());
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    vorn_bench::RatioReporter reporter(
+        {{"insert and save", "InsertAndSave/Objects", "InsertAndSave/SQLite", "prepared INSERTs", 1.5},
+         {"fetch and read", "FetchAndRead/Objects", "FetchAndRead/SQLite", "a prepared SELECT", 2.0}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
