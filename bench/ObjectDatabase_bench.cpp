@@ -6,8 +6,9 @@
 // "heap bytes per object" is what the fetched objects, their values and their registration cost,
 // "of which values" what the values alone cost.
 //
-// Each iteration times only the work compared, in the thread's CPU time: on a shared machine the
-// time spent waiting for a core belongs to nobody's code and would swamp the ratios.
+// Each iteration runs both sides and times only the work compared, in the thread's CPU time: on
+// a shared machine the time spent waiting for a core belongs to nobody's code and would swamp
+// the ratios.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sqlite3.h>
@@ -40,12 +41,35 @@ double threadCPUSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// Times one run of the work in thread CPU time, as the iteration's time.
+// The thread CPU time that one run of the work takes.
 template <class Work>
-void timeIteration(benchmark::State& state, Work&& work) {
+double secondsOf(Work&& work) {
     double start = threadCPUSeconds();
     work();
-    state.SetIterationTime(threadCPUSeconds() - start);
+    return threadCPUSeconds() - start;
+}
+
+// Runs ours and the baseline one after the other in every iteration, first one then the other,
+// so that both meet the same load on the machine; ours is the iteration's time, and the counter
+// "ours / baseline" the ratio of the two totals. Each function answers the seconds it measured.
+template <class Ours, class Baseline>
+void comparePaired(benchmark::State& state, Ours&& ours, Baseline&& baseline) {
+    double oursTotal = 0;
+    double baselineTotal = 0;
+    bool baselineFirst = true;
+    for (auto _ : state) {
+        double baselineSeconds = baselineFirst ? baseline() : 0;
+        double oursSeconds = ours();
+        if (!baselineFirst)
+            baselineSeconds = baseline();
+        baselineFirst = !baselineFirst;
+        oursTotal += oursSeconds;
+        baselineTotal += baselineSeconds;
+        state.SetIterationTime(oursSeconds);
+    }
+    state.counters["baseline ms"] = baselineTotal * 1e3 / static_cast<double>(state.iterations());
+    state.counters[vorn_bench::pairedRatioCounter] = oursTotal / baselineTotal;
+    state.SetItemsProcessed(state.iterations() * rowCount);
 }
 
 Ref<VYVModel> itemModel() {
@@ -152,13 +176,14 @@ void insertWithSQLite(Store& store) {
 }
 
 template <void (*Insert)(Store&)>
+double insertSeconds() {
+    Store store;
+    return secondsOf([&] { Insert(store); });
+}
+
 void BM_InsertAndSave(benchmark::State& state) {
     rows();
-    for (auto _ : state) {
-        Store store;
-        timeIteration(state, [&] { Insert(store); });
-    }
-    state.SetItemsProcessed(state.iterations() * rowCount);
+    comparePaired(state, insertSeconds<insertWithObjects>, insertSeconds<insertWithSQLite>);
 }
 
 // A store holding the rows, made once for the fetch benchmarks.
@@ -186,7 +211,7 @@ double valueBytesPerObject() {
     return static_cast<double>(mallinfo2().uordblks - heapBefore) / rowCount;
 }
 
-void BM_FetchWithObjects(benchmark::State& state) {
+void BM_FetchAndRead(benchmark::State& state) {
     Store& store = filledStore();
     Ref<VYVFetchRequest> request = make<VYVFetchRequest>();
     request->setEntity(itemModel()->entityNamed(NS("Item")));
@@ -195,11 +220,11 @@ void BM_FetchWithObjects(benchmark::State& state) {
     const Keys interned;
     NSString* keys[] = {interned.name, interned.rank, interned.added, interned.flagged};
     double bytesPerObject = 0;
-    for (auto _ : state) {
+    auto ours = [&] {
         Ref<VYVEditingContext> context = make<VYVEditingContext>()->initWithDatabase(store.database);
         size_t heapBefore = mallinfo2().uordblks;
         Ref<NSMutableArray> items;
-        timeIteration(state, [&] {
+        double seconds = secondsOf([&] {
             items = context->executeFetchRequest_error(request, nullptr);
             if (!items || items->count() != rowCount)
                 abort();
@@ -210,20 +235,15 @@ void BM_FetchWithObjects(benchmark::State& state) {
         bytesPerObject = static_cast<double>(mallinfo2().uordblks - heapBefore) / rowCount;
         items = nullptr;
         context->reset();
-    }
-    state.counters["heap bytes per object"] = bytesPerObject;
-    state.counters["of which values"] = valueBytesPerObject();
-    state.SetItemsProcessed(state.iterations() * rowCount);
-}
+        return seconds;
+    };
 
-void BM_FetchWithSQLite(benchmark::State& state) {
-    Store& store = filledStore();
-    sqlite3* sqlite = store.database->_sqlite();
     sqlite3_stmt* select = nullptr;
-    sqlite3_prepare_v2(sqlite, "SELECT persistentIdentifier, added, flagged, name, rank FROM Item WHERE rank >= ?", -1,
-                       &select, nullptr);
-    for (auto _ : state) {
-        timeIteration(state, [&] {
+    sqlite3_prepare_v2(store.database->_sqlite(),
+                       "SELECT persistentIdentifier, added, flagged, name, rank FROM Item WHERE rank >= ?", -1, &select,
+                       nullptr);
+    auto baseline = [&] {
+        return secondsOf([&] {
             sqlite3_bind_int(select, 1, 0);
             int count = 0;
             while (sqlite3_step(select) == SQLITE_ROW) {
@@ -238,9 +258,11 @@ void BM_FetchWithSQLite(benchmark::State& state) {
             if (count != rowCount)
                 abort();
         });
-    }
+    };
+    comparePaired(state, ours, baseline);
     sqlite3_finalize(select);
-    state.SetItemsProcessed(state.iterations() * rowCount);
+    state.counters["heap bytes per object"] = bytesPerObject;
+    state.counters["of which values"] = valueBytesPerObject();
 }
 
 // Repetitions in random order, each after a warm-up; the median of each stands for it.
@@ -250,10 +272,8 @@ void compared(benchmark::internal::Benchmark* benchmark) {
 
 }  // namespace
 
-BENCHMARK(BM_InsertAndSave<insertWithObjects>)->Name("InsertAndSave/Objects")->Apply(compared);
-BENCHMARK(BM_InsertAndSave<insertWithSQLite>)->Name("InsertAndSave/SQLite")->Apply(compared);
-BENCHMARK(BM_FetchWithObjects)->Name("FetchAndRead/Objects")->Apply(compared);
-BENCHMARK(BM_FetchWithSQLite)->Name("FetchAndRead/SQLite")->Apply(compared);
+BENCHMARK(BM_InsertAndSave)->Name("InsertAndSave")->Apply(compared);
+BENCHMARK(BM_FetchAndRead)->Name("FetchAndRead")->Apply(compared);
 
 int main(int argc, char** argv) {
     // Keep the heap: given back to the kernel after each fetch, the pages are faulted in again by
@@ -266,8 +286,8 @@ int main(int argc, char** argv) {
     int count = static_cast<int>(arguments.size());
     benchmark::Initialize(&count, arguments.data());
     vorn_bench::RatioReporter reporter(
-        {{"insert and save", "InsertAndSave/Objects", "InsertAndSave/SQLite", "prepared INSERTs", 1.5},
-         {"fetch and read", "FetchAndRead/Objects", "FetchAndRead/SQLite", "a prepared SELECT", 2.0}});
+        {{"insert and save", "InsertAndSave", "", "prepared INSERTs", 1.5},
+         {"fetch and read", "FetchAndRead", "", "a prepared SELECT", 2.0}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
