@@ -146,7 +146,7 @@ bool VYVLoadRowIntoObject(sqlite3* sqlite, VYVSQLStatement* statement, VYVObject
         id value;
         if (!VYVColumnValueOfType(sqlite, statement, column.index, &value, column.type, outError))
             return false;
-        object->_setSlot(column.property, value);
+        object->_moveIntoSlot(column.property, std::move(value));
     }
     return true;
 }

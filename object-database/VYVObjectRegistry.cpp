@@ -92,8 +92,26 @@ Ref<NSDictionary> VYVObjectRegistry::dictionary() const {
 
 void VYVObjectRegistry::growIfFull() {
     // At most half full, so that probes stay short.
-    if (2 * (_count + 1) > _slots.size())
-        rebuild(std::max(smallestSlotCount, std::bit_ceil(4 * (_count + 1))));
+    if (2 * (_count + 1) <= _slots.size())
+        return;
+    size_t slotCount = std::max(smallestSlotCount, std::bit_ceil(4 * (_count + 1)));
+    if (_objects.size() != _count) {
+        rebuild(slotCount);
+        return;
+    }
+    // Nothing removed: the slots move by their stored hashes, without asking the identities.
+    std::vector<Slot> slots(slotCount);
+    size_t mask = slotCount - 1;
+    for (const Slot& slot : _slots) {
+        if (slot.position == 0)
+            continue;
+        size_t place = slot.hash & mask;
+        while (slots[place].position != 0)
+            place = (place + 1) & mask;
+        slots[place] = slot;
+    }
+    _slots = std::move(slots);
+    _objects.reserve(slotCount / 2);
 }
 
 // Sets out the slots anew for the objects still registered, dropping the removed ones' places.
