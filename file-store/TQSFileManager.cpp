@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "file-store/TQSErrors.h"
+#include "file-store/TQSDAVFileManager.h"
 #include "file-store/TQSFileFileManager.h"
 #include "file-store/TQSFileOperation.h"
 #include "file-store/TQSFileOperationBlockTarget.h"
@@ -58,6 +59,8 @@ Class* TQSFileManager::fileManagerClassForURLScheme(NSString* scheme) {
     // Each concrete manager is listed with the schemes it serves.
     static const std::pair<NSString*, Class* (*)()> classesByScheme[] = {
         {NS("file"), &TQSFileFileManager::classObject},
+        {NS("http"), &TQSDAVFileManager::classObject},
+        {NS("https"), &TQSDAVFileManager::classObject},
     };
     for (const auto& [name, classObject] : classesByScheme) {
         if (scheme && scheme->isEqualToString(name))

@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev libxml2-dev libxml2-utils libsqlite3-dev sqlite3 zlib1g-dev libical-dev libssl-dev
   libminizip-dev zip unzip
+  libcurl4-openssl-dev apache2 openssl
   python3 gzip
 )
 

@@ -1,5 +1,6 @@
 #include "platform/Foundation/NSDecimalNumber.h"
 
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -36,6 +37,56 @@ double approximate(const NSDecimal& value) {
         return NAN;
     double magnitude = std::stod(mantissaDigits(value.mantissa) + "e" + std::to_string(value.exponent));
     return value.isNegative ? -magnitude : magnitude;
+}
+
+Mantissa powerOfTen(int exponent) {
+    Mantissa power = 1;
+    for (int i = 0; i < exponent; ++i)
+        power *= 10;
+    return power;
+}
+
+// The mantissa divided by 10^places, rounded half away from zero; 0 past 38 places.
+Mantissa shiftRight(Mantissa mantissa, int places, bool* lostPrecision) {
+    if (places <= 0)
+        return mantissa;
+    if (places > maximumDigits) {
+        *lostPrecision |= mantissa != 0;
+        return 0;
+    }
+    Mantissa divisor = powerOfTen(places);
+    Mantissa quotient = mantissa / divisor, remainder = mantissa % divisor;
+    *lostPrecision |= remainder != 0;
+    return remainder * 2 >= divisor ? quotient + 1 : quotient;
+}
+
+NSDecimal notANumberValue() { return NSDecimal{0, false, true, 0}; }
+
+// Brings a result into at most 38 digits and the range of exponents.
+NSCalculationError finish(NSDecimal* result, Mantissa mantissa, long exponent, bool negative, bool lostPrecision) {
+    while (mantissa >= mantissaLimit) {
+        mantissa = shiftRight(mantissa, 1, &lostPrecision);
+        ++exponent;
+    }
+    if (mantissa != 0 && exponent < minimumExponent) {
+        mantissa = shiftRight(mantissa, int(std::min<long>(minimumExponent - exponent, maximumDigits + 1)),
+                              &lostPrecision);
+        exponent = minimumExponent;
+        if (mantissa == 0) {
+            *result = NSDecimal{};
+            return NSCalculationUnderflow;
+        }
+    }
+    while (mantissa != 0 && exponent > maximumExponent && mantissa * 10 < mantissaLimit) {
+        mantissa *= 10;
+        --exponent;
+    }
+    if (mantissa != 0 && exponent > maximumExponent) {
+        *result = notANumberValue();
+        return NSCalculationOverflow;
+    }
+    *result = mantissa == 0 ? NSDecimal{} : NSDecimal{int32_t(exponent), negative, false, mantissa};
+    return lostPrecision ? NSCalculationLossOfPrecision : NSCalculationNoError;
 }
 
 bool isSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
@@ -141,4 +192,97 @@ bool NSDecimalNumber::isEqual(NSObject* other) {
                description()->isEqualToString(decimal->description());
     }
     return NSNumber::isEqual(other);
+}
+
+NSCalculationError NSDecimalAdd(NSDecimal* result, const NSDecimal* left, const NSDecimal* right, NSRoundingMode) {
+    if (left->isNotANumber || right->isNotANumber) {
+        *result = notANumberValue();
+        return NSCalculationNoError;
+    }
+    if (left->mantissa == 0 || right->mantissa == 0) {
+        *result = left->mantissa == 0 ? *right : *left;
+        return NSCalculationNoError;
+    }
+    // Align on the smaller exponent: widen the other mantissa while it has room, then round
+    // away the digits that the narrower one still has beyond it.
+    NSDecimal high = left->exponent >= right->exponent ? *left : *right;
+    NSDecimal low = left->exponent >= right->exponent ? *right : *left;
+    while (high.exponent > low.exponent && high.mantissa * 10 < mantissaLimit) {
+        high.mantissa *= 10;
+        --high.exponent;
+    }
+    bool lostPrecision = false;
+    low.mantissa = shiftRight(low.mantissa, high.exponent - low.exponent, &lostPrecision);
+    if (high.isNegative == low.isNegative)
+        return finish(result, high.mantissa + low.mantissa, high.exponent, high.isNegative, lostPrecision);
+    bool highIsLarger = high.mantissa >= low.mantissa;
+    Mantissa difference = highIsLarger ? high.mantissa - low.mantissa : low.mantissa - high.mantissa;
+    return finish(result, difference, high.exponent, highIsLarger ? high.isNegative : low.isNegative, lostPrecision);
+}
+
+NSCalculationError NSDecimalDivide(NSDecimal* result, const NSDecimal* left, const NSDecimal* right, NSRoundingMode) {
+    if (left->isNotANumber || right->isNotANumber) {
+        *result = notANumberValue();
+        return NSCalculationNoError;
+    }
+    if (right->mantissa == 0) {
+        *result = notANumberValue();
+        return NSCalculationDivideByZero;
+    }
+    if (left->mantissa == 0) {
+        *result = NSDecimal{};
+        return NSCalculationNoError;
+    }
+    // A divisor of at most 37 digits keeps ten times any remainder within the mantissa type.
+    bool lostPrecision = false;
+    Mantissa divisor = right->mantissa;
+    long exponent = long(left->exponent) - right->exponent;
+    while (divisor >= mantissaLimit / 10) {
+        divisor = shiftRight(divisor, 1, &lostPrecision);
+        --exponent;
+    }
+    Mantissa quotient = left->mantissa / divisor, remainder = left->mantissa % divisor;
+    while (remainder != 0 && quotient < mantissaLimit / 10) {
+        remainder *= 10;
+        quotient = quotient * 10 + remainder / divisor;
+        remainder %= divisor;
+        --exponent;
+    }
+    if (remainder != 0) {
+        lostPrecision = true;
+        if (remainder * 2 >= divisor)
+            ++quotient;
+    }
+    return finish(result, quotient, exponent, left->isNegative != right->isNegative, lostPrecision);
+}
+
+NSDecimal NSNumberDecimalValue(NSNumber* number) {
+    if (!number)
+        return NSDecimal{};
+    if (auto* decimal = cast<NSDecimalNumber>(number))
+        return decimal->decimalValue();
+    switch (number->kind()) {
+    case NSNumber::Kind::Bool:
+    case NSNumber::Kind::Signed: {
+        long long value = number->longLongValue();
+        Mantissa magnitude = value < 0 ? Mantissa(-(value + 1)) + 1 : Mantissa(value);
+        return NSDecimal{0, value < 0, false, magnitude};
+    }
+    case NSNumber::Kind::Unsigned:
+        return NSDecimal{0, false, false, number->unsignedLongLongValue()};
+    case NSNumber::Kind::Float:
+    case NSNumber::Kind::Double: {
+        double value = number->doubleValue();
+        if (!std::isfinite(value))
+            return notANumberValue();
+        char text[64];
+        auto written = number->kind() == NSNumber::Kind::Float
+                           ? std::to_chars(text, text + sizeof text, static_cast<float>(value))
+                           : std::to_chars(text, text + sizeof text, value);
+        return NSDecimalNumber::decimalNumberWithString(
+                   NSString::stringWithUTF8String(std::string_view(text, size_t(written.ptr - text))))
+            ->decimalValue();
+    }
+    }
+    return NSDecimal{};
 }

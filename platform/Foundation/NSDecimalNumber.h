@@ -34,3 +34,27 @@ public:
 private:
     NSDecimal _decimal;
 };
+
+enum NSRoundingMode : NSUInteger {
+    // To the nearest value; halves away from zero.
+    NSRoundPlain = 0,
+};
+
+enum NSCalculationError : NSUInteger {
+    NSCalculationNoError = 0,
+    NSCalculationLossOfPrecision = 1,
+    NSCalculationUnderflow = 2,
+    NSCalculationOverflow = 3,
+    NSCalculationDivideByZero = 4,
+};
+
+// Arithmetic on decimals, rounded to the 38 digits of a mantissa. A result out of the range of
+// exponents, a division by zero and an operand that is not a number give notANumber.
+NSCalculationError NSDecimalAdd(NSDecimal* result, const NSDecimal* left, const NSDecimal* right, NSRoundingMode mode);
+NSCalculationError NSDecimalDivide(NSDecimal* result, const NSDecimal* left, const NSDecimal* right,
+                                   NSRoundingMode mode);
+
+// The decimal value of any number: a decimal number's own, integers exactly, a floating value
+// as the shortest decimal that reads back as the same value (2.5 is 25e-1), and a floating
+// value that is no finite number as notANumber.
+NSDecimal NSNumberDecimalValue(NSNumber* number);

@@ -1,6 +1,10 @@
 #include "platform/Foundation/NSKeyValueMutableCollections.h"
 
+#include <cctype>
+#include <string>
+
 #include "platform/Foundation/Class.h"
+#include "platform/Foundation/MessageSend.h"
 #include "platform/Foundation/NSException.h"
 #include "platform/Foundation/NSKeyValueObserving.h"
 #include "platform/Foundation/NSMutableArray.h"
@@ -32,6 +36,31 @@ void changeHeldCollection(NSObject* object, NSString* key, Held* current, Announ
         change(changed.get());
         object->setValue_forKey(changed->copy(), key);
     }
+}
+
+// Changes the set through the class's own accessors for the key when it registers them by
+// name: "add<Key>:" and "remove<Key>:" take a set, "add<Key>Object:" and "remove<Key>Object:"
+// one member. Accessors announce their changes themselves, as setters do.
+bool mutateThroughAccessors(NSObject* object, NSString* key, NSKeyValueSetMutationKind kind, NSSet* objects) {
+    std::string name = key->UTF8String();
+    if (name.empty())
+        return false;
+    name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    std::string verb = kind == NSKeyValueUnionSetMutation ? "add" : "remove";
+    std::string setAccessor = verb + name + ":";
+    if (respondsToSelector(object, setAccessor)) {
+        sendMessage<void>(object, setAccessor, objects);
+        return true;
+    }
+    std::string memberAccessor = verb + name + "Object:";
+    if (!respondsToSelector(object, memberAccessor))
+        return false;
+    Ref<NSArray> members = objects ? objects->allObjects() : nullptr;
+    if (members) {
+        for (const id& member : *members)
+            sendMessage<void>(object, memberAccessor, member.get());
+    }
+    return true;
 }
 
 }  // namespace
@@ -87,6 +116,8 @@ Ref<NSSet> NSKeyValueMutableSet::set() const {
 }
 
 void NSKeyValueMutableSet::mutate(NSKeyValueSetMutationKind kind, NSSet* objects) {
+    if (mutateThroughAccessors(_object, _key, kind, objects))
+        return;
     changeHeldCollection<NSMutableSet>(
         _object, _key, set().get(),
         [&](bool before) {

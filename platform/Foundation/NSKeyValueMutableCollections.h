@@ -3,7 +3,9 @@
 // notices that the key's observers expect. When the object holds a mutable collection there (a
 // field its getter hands out), the proxy changes it in place between indexed or set-mutation
 // notices; otherwise it builds the changed collection and sets it by key, so that the setter
-// announces a new value.
+// announces a new value. A class that registers set accessors by name ("add<Key>:",
+// "remove<Key>:", or "add<Key>Object:" and "remove<Key>Object:") has a set changed through
+// them instead; they announce their changes themselves.
 #include <functional>
 
 #include "platform/Foundation/NSArray.h"

@@ -7,6 +7,7 @@
 
 #include "platform/Foundation/Foundation.h"
 #include "platform/Foundation/KeyValueCoding.h"
+#include "platform/Foundation/MessageSend.h"
 #include "platform/Foundation/NSIndexSet.h"
 
 namespace {
@@ -153,4 +154,44 @@ TEST(NSKeyValueMutableCollections, KeyPathsReachTheLastObjectOnThePath) {
     mutableSetValueForKeyPath(holder, NS("child.tags"))->unionSet(NSSet::setWithObject(NS("t")));
     EXPECT_EQ(text(holder->child()->items()), "a");
     EXPECT_EQ(text(holder->child()->tags()), "t");
+}
+
+namespace {
+
+// Changes its set only through its own accessors, counting the calls.
+class AccessorHolder : public NSObject {
+    VORN_DECLARE_CLASS(AccessorHolder)
+public:
+    NSSet* members() const { return _members; }
+    void addMembersObject(NSObject* member) {
+        _members->addObject(member);
+        ++memberCalls;
+    }
+    void removeMembers(NSSet* members) {
+        _members->minusSet(members);
+        ++setCalls;
+    }
+    int memberCalls = 0, setCalls = 0;
+
+private:
+    Ref<NSMutableSet> _members = NSMutableSet::set();
+};
+VORN_DEFINE_CLASS(AccessorHolder, NSObject)
+VORN_PROPERTIES(AccessorHolder, VORN_READONLY_PROPERTY(members, &AccessorHolder::members))
+[[maybe_unused]] const bool accessorsRegistered = [] {
+    registerMethod<&AccessorHolder::addMembersObject>(AccessorHolder::classObject(), "addMembersObject:");
+    registerMethod<&AccessorHolder::removeMembers>(AccessorHolder::classObject(), "removeMembers:");
+    return true;
+}();
+
+}  // namespace
+
+TEST(NSKeyValueMutableCollections, SetsChangeThroughTheClassAccessorsWhenItHasThem) {
+    Ref<AccessorHolder> holder = make<AccessorHolder>();
+    Ref<NSKeyValueMutableSet> proxy = mutableSetValueForKeyPath(holder, NS("members"));
+    proxy->unionSet(NSSet::setWithObjects({NS("a"), NS("b")}));
+    EXPECT_EQ(holder->memberCalls, 2) << "one call per member";
+    proxy->minusSet(NSSet::setWithObject(NS("a")));
+    EXPECT_EQ(holder->setCalls, 1) << "the set accessor is preferred";
+    EXPECT_EQ(text(holder->members()), "b");
 }

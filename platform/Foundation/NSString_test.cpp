@@ -72,6 +72,24 @@ TEST(NSString, SearchMapsFoldedMatchesBackToOriginalUnits) {
     EXPECT_EQ(text->rangeOfString(NS("")).location, static_cast<NSUInteger>(NSNotFound));
     EXPECT_TRUE(text->hasPrefix(NS("x")));
     EXPECT_FALSE(text->hasPrefix(NS("")));
+
+    // Plain text takes the search without folding, with the same answers.
+    Ref<NSString> path = NS("a.b.c");
+    const struct {
+        NSString* target;
+        NSUInteger options;
+        NSRange expected;
+    } cases[] = {
+        {NS("."), 0, NSMakeRange(1, 1)},
+        {NS("."), NSBackwardsSearch, NSMakeRange(3, 1)},
+        {NS("a."), NSAnchoredSearch, NSMakeRange(0, 2)},
+        {NS(".c"), NSAnchoredSearch | NSBackwardsSearch, NSMakeRange(3, 2)},
+        {NS("b"), NSAnchoredSearch, NSMakeRange(static_cast<NSUInteger>(NSNotFound), 0)},
+        {NS("a.b.c.d"), 0, NSMakeRange(static_cast<NSUInteger>(NSNotFound), 0)},
+        {NS("B.C"), NSCaseInsensitiveSearch, NSMakeRange(2, 3)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(path->rangeOfString_options(c.target, c.options), c.expected) << c.target->UTF8String();
 }
 
 TEST(NSString, NumericValuesReadTheLeadingNumber) {

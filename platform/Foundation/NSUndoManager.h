@@ -88,6 +88,10 @@ public:
                                        [handler = std::move(handler)](NSObject* t) { handler(static_cast<T*>(t)); });
     }
     void registerUndoWithTarget_selector_object(NSObject* target, const Selector& selector, NSObject* object);
+    // An NSUndoInvocationProxy on the target: the next operation sent to it by name becomes an
+    // undo action. Dispatched through the class's method table ("prepareWithInvocationTarget:"),
+    // so that an extension can replace it.
+    id prepareWithInvocationTarget(NSObject* target);
     void removeAllActions();
     void removeAllActionsWithTarget(NSObject* target);
 

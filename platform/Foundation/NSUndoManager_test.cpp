@@ -5,6 +5,7 @@
 
 #include "platform/Foundation/Foundation.h"
 #include "platform/Foundation/NSNotificationCenter.h"
+#include "platform/Foundation/NSUndoInvocationProxy.h"
 #include "platform/Foundation/NSUndoManager.h"
 
 namespace {
@@ -30,6 +31,8 @@ public:
     void setTextObject(NSString* newText) { setText(newText->UTF8String()); }
 };
 VORN_DEFINE_CLASS(TestUndoDocument, NSObject)
+[[maybe_unused]] const bool documentOperations =
+    registerMethod<&TestUndoDocument::setTextObject>(TestUndoDocument::classObject(), "setTextObject:");
 
 // Records the undo manager's notifications by short name.
 struct NotificationLog {
@@ -192,4 +195,21 @@ TEST(NSUndoManager, RegistrationCanBeSuspendedAndActionsRemovedByTarget) {
 
     undoManager->removeAllActions();
     EXPECT_FALSE(undoManager->canRedo());
+}
+
+TEST(NSUndoManager, AnInvocationTargetRecordsTheNextOperationSentByName) {
+    Ref<NSUndoManager> undoManager = make<NSUndoManager>();
+    Ref<TestUndoDocument> document = make<TestUndoDocument>(undoManager);
+    Ref<NSString> argument = NSString::stringWithUTF8String("before");
+    id prepared = undoManager->prepareWithInvocationTarget(document);
+    ASSERT_TRUE(cast<NSUndoInvocationProxy>(prepared));
+    sendToPreparedInvocationTarget(prepared, "setTextObject:", argument.get());
+    EXPECT_EQ(argument->retainCount(), 2) << "the argument is held with the action";
+    document->text = "after";
+    endPass();
+
+    undoManager->undo();
+    EXPECT_EQ(document->text, "before");
+    EXPECT_TRUE(undoManager->canRedo()) << "the undone operation registered its redo";
+    sendToPreparedInvocationTarget(nullptr, "setTextObject:", argument.get());
 }

@@ -131,6 +131,8 @@ NSComparisonResult compareUTF16(std::u16string_view a, std::u16string_view b, NS
     NSComparisonResult result;
     if ((options & NSLiteralSearch) && !(options & ~(NSLiteralSearch | NSNumericSearch | NSForcedOrderingSearch)))
         result = compareFolded(a, b, numeric);
+    else if (!(options & NSCaseInsensitiveSearch) && isASCII(a) && isASCII(b))
+        result = compareFolded(a, b, numeric);  // ASCII folds to itself unless case is ignored
     else
         result = compareFolded(fold(a, options).units, fold(b, options).units, numeric);
     if (result == NSOrderedSame && (options & NSForcedOrderingSearch) && (options & ~NSForcedOrderingSearch))
@@ -142,6 +144,23 @@ NSRange searchUTF16(std::u16string_view text, std::u16string_view target, NSUInt
     const NSRange notFound{static_cast<NSUInteger>(NSNotFound), 0};
     if (target.empty() || text.empty())
         return notFound;
+    // ASCII folds to itself unless case is ignored, and every unit is a character of its own:
+    // a plain search finds the same match without building folded copies.
+    if (!(options & NSCaseInsensitiveSearch) && isASCII(text) && isASCII(target)) {
+        if (target.size() > text.size())
+            return notFound;
+        size_t position;
+        if (options & NSAnchoredSearch) {
+            position = (options & NSBackwardsSearch) ? text.size() - target.size() : 0;
+            if (text.substr(position, target.size()) != target)
+                return notFound;
+        } else {
+            position = (options & NSBackwardsSearch) ? text.rfind(target) : text.find(target);
+            if (position == std::u16string_view::npos)
+                return notFound;
+        }
+        return NSRange{static_cast<NSUInteger>(position), static_cast<NSUInteger>(target.size())};
+    }
     FoldedText haystack = fold(text, options);
     std::u16string needle = fold(target, options).units;
     const std::u16string& units = haystack.units;

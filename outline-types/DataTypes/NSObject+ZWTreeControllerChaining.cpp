@@ -1,0 +1,23 @@
+#include "outline-types/DataTypes/NSObject+ZWTreeControllerChaining.h"
+
+#include "outline-types/DataTypes/ZWTreeController.h"
+#include "platform/Foundation/MessageSend.h"
+
+namespace {
+
+id noController(NSObject*) { return nullptr; }
+id controllerOfNode(ZWTreeNode* self) { return self->associatedTreeController(); }
+id controllerItself(ZWTreeController* self) { return self; }
+
+[[maybe_unused]] const bool registered = [] {
+    registerMethod<&noController>(NSObject::classObject(), "associatedTreeController");
+    registerMethod<&controllerOfNode>(ZWTreeNode::classObject(), "associatedTreeController");
+    registerMethod<&controllerItself>(ZWTreeController::classObject(), "associatedTreeController");
+    return true;
+}();
+
+}  // namespace
+
+Ref<ZWTreeController> associatedTreeController(NSObject* self) {
+    return cast<ZWTreeController>(sendMessage<id>(self, "associatedTreeController"));
+}

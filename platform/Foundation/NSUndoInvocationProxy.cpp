@@ -1,0 +1,20 @@
+#include "platform/Foundation/NSUndoInvocationProxy.h"
+
+#include "platform/Foundation/Class.h"
+
+VORN_DEFINE_CLASS(NSUndoInvocationProxy, NSObject)
+
+namespace {
+
+id makeInvocationProxy(NSUndoManager* undoManager, NSObject* target) {
+    return make<NSUndoInvocationProxy>(undoManager, target);
+}
+
+[[maybe_unused]] const bool registered =
+    registerMethod<&makeInvocationProxy>(NSUndoManager::classObject(), "prepareWithInvocationTarget:");
+
+}  // namespace
+
+id NSUndoManager::prepareWithInvocationTarget(NSObject* target) {
+    return sendMessage<id>(this, "prepareWithInvocationTarget:", target);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Errors of URL loading: the domain and the codes a failed connection reports.
+#include "platform/Foundation/NSError.h"
+
+inline NSString* const NSURLErrorDomain = NS("NSURLErrorDomain");
+// The URL's absolute string and the URL, in errors that concern one.
+inline NSString* const NSURLErrorFailingURLStringErrorKey = NS("NSErrorFailingURLStringKey");
+inline NSString* const NSURLErrorFailingURLErrorKey = NS("NSErrorFailingURLKey");
+
+enum NSURLErrorCode : NSInteger {
+    NSURLErrorUnknown = -1,
+    NSURLErrorCancelled = -999,
+    NSURLErrorBadURL = -1000,
+    NSURLErrorTimedOut = -1001,
+    NSURLErrorUnsupportedURL = -1002,
+    NSURLErrorCannotFindHost = -1003,
+    NSURLErrorCannotConnectToHost = -1004,
+    NSURLErrorNetworkConnectionLost = -1005,
+    NSURLErrorHTTPTooManyRedirects = -1007,
+    NSURLErrorBadServerResponse = -1011,
+    NSURLErrorUserCancelledAuthentication = -1012,
+    NSURLErrorSecureConnectionFailed = -1200,
+    NSURLErrorServerCertificateUntrusted = -1202,
+};
