@@ -15,20 +15,6 @@ Ref<NSNumber> NSNumber::numberWithBool(bool value) {
     return value ? yes : no;
 }
 
-Ref<NSNumber> NSNumber::numberWithInt(int32_t value) {
-    constexpr int32_t smallest = -1;
-    constexpr int32_t largest = 255;
-    static NSNumber* const* const shared = [] {
-        static NSNumber* numbers[largest - smallest + 1];
-        for (int32_t small = smallest; small <= largest; ++small)
-            numbers[small - smallest] = make<NSNumber>(static_cast<long long>(small), 4).leakRef();
-        return numbers;
-    }();
-    if (value >= smallest && value <= largest)
-        return shared[value - smallest];
-    return make<NSNumber>(static_cast<long long>(value), 4);
-}
-
 bool NSNumber::boolValue() const {
     switch (_kind) {
     case Kind::Unsigned: return _unsigned != 0;

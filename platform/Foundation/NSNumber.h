@@ -21,8 +21,8 @@ public:
         : _kind(kind), _byteSize(kind == Kind::Float ? 4 : 8), _double(value) {}
 
     [[nodiscard]] static Ref<NSNumber> numberWithBool(bool value);
-    // Small values answer shared instances, as booleans do.
-    [[nodiscard]] static Ref<NSNumber> numberWithInt(int32_t value);
+    [[nodiscard]]
+    static Ref<NSNumber> numberWithInt(int32_t value) { return make<NSNumber>(static_cast<long long>(value), 4); }
     [[nodiscard]] static Ref<NSNumber> numberWithInteger(NSInteger value) { return numberWithInt(value); }
     [[nodiscard]] static Ref<NSNumber> numberWithLong(int32_t value) { return numberWithInt(value); }
     [[nodiscard]] static Ref<NSNumber> numberWithLongLong(long long value) { return make<NSNumber>(value); }
