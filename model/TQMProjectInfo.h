@@ -32,6 +32,18 @@ public:
     // "done" completes an open root task now; any other status reopens a completed one, setting
     // the status to "active" unless the change came from the status itself.
     void _updateRootTaskCompletionForProjectStatusChange(bool fromStatusChange);
+    // Review: the next review is the start of the day of the first step of the review interval,
+    // from the last review (or the task's creation), that passes the start of the given day.
+    Ref<NSDate> calculatedNextReviewDate();
+    Ref<NSDate> calculatedNextReviewDateAfterDate(NSDate* date);
+    void setLastReviewDate(NSDate* date);
+    // Null stands for the calculated date; any other date moves to the start of its day.
+    void setNextReviewDate(NSDate* date);
+    // A next review date the user moved by hand stays; one that followed the old interval
+    // follows the new one.
+    void setReviewRepetitionString(NSString* interval);
+    [[nodiscard]] bool validateReviewRepetitionString_error(id* value, Ref<NSError>* outError);
+
     // A new project info with the review dates, review interval and single-actions flag.
     Ref<TQMProjectInfo> cloneForRepetition();
 
