@@ -121,10 +121,12 @@ void TQMTask::setDateCompleted_updateProjectState(NSDate* date, bool updateProje
         NSUInteger position = peers->indexOfObjectIdenticalTo(peerObject);
         NSUInteger index = position == NSNotFound ? peers->count() : position + 1;
         Ref<TQMTask> copy = cloneForRepetition();
-        NSObject* moved = copy->projectInfo() ? static_cast<NSObject*>(copy->projectInfo()) : copy.get();
-        (void)moveObjects_toIndex_ofContainer_containerEntityName_amongVisibleObjects_allContainedObjects_sortedByIntegerKey(
-            NSArray::arrayWithObject(moved), index, description->container(), description->entityName(), peers, peers,
-            TQMRankKey);
+        // A project's copy keeps the rank it copied: projects find their places among a
+        // folder's sections by rules of their own.
+        if (!copy->projectInfo())
+            (void)moveObjects_toIndex_ofContainer_containerEntityName_amongVisibleObjects_allContainedObjects_sortedByIntegerKey(
+                NSArray::arrayWithObject(copy), index, description->container(), description->entityName(), peers, peers,
+                TQMRankKey);
         copy->_adjustDatesForNextRepetition(date);
     }
 

@@ -229,3 +229,24 @@ TEST_F(TQMTaskCompletionTest, ProjectInfoWithoutTaskAnswersNothingForTaskKeys) {
     project->setValue_forKey(NS("renamed"), TQMNameKey);
     EXPECT_TRUE(project->valueForKey(TQMStatusKey)->isEqual(TQMStatusActive));
 }
+
+TEST_F(TQMTaskCompletionTest, RepeatingProjectLeavesAnOpenProjectWithItsReviewSettings) {
+    TQMProjectInfo* project = this->project("p", {{TQMReviewRepetitionStringKey, NS("~2w")},
+                                                  {TQMContainsSingletonActionsKey, tqm_test::no()}});
+    TQMTask* root = project->task();
+    root->setValue_forKey(NS("fixed"), TQMRepetitionMethodStringKey);
+    root->setValue_forKey(NS("FREQ=MONTHLY"), TQMRepetitionRuleStringKey);
+    root->setValue_forKey(localDate(2015, 1, 31, 9), TQMDateDueKey);
+    child("step", root);
+
+    root->setDateCompleted(localDate(2015, 2, 1));
+    EXPECT_EQ(statusOf(project), "done");
+    Ref<NSMutableArray> projects = fetch(TQMProjectInfoEntityName);
+    ASSERT_EQ(projects->count(), 2u);
+    auto* copy = cast<TQMProjectInfo>(projects->objectAtIndex(projects->objectAtIndex(0) == project ? 1 : 0));
+    EXPECT_EQ(statusOf(copy), "active");
+    EXPECT_TRUE(copy->valueForKey(TQMReviewRepetitionStringKey)->isEqual(NS("~2w")));
+    ASSERT_TRUE(copy->task());
+    EXPECT_TRUE(copy->task()->valueForKey(TQMDateDueKey)->isEqual(localDate(2015, 2, 28, 9)));
+    EXPECT_EQ(copy->task()->childrenArray()->count(), 1u);
+}
