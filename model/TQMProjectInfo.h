@@ -24,6 +24,9 @@ public:
     id valueForKey(NSString* key) override;
     void setValue_forKey(NSObject* value, NSString* key) override;
 
+    // A new project is active, in no folder, and reviewed today.
+    void setDefaultAttributeValues() override;
+
     TQMTask* task();
     NSString* status();
     // Stores the status word when it differs; the root task's completion follows it, and a move

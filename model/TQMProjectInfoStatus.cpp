@@ -1,10 +1,20 @@
 // A project's status and the completion of its root task, and the copy made for a repeating
 // project.
+#include "model/NSDate+TQMExtensions.h"
 #include "model/TQMModelKeys.h"
 #include "model/TQMProjectInfo.h"
 #include "model/TQMTask.h"
 #include "object-database/VYVEntity+VYVEditingContext.h"
 #include "platform/Foundation/NSDate.h"
+#include "platform/Foundation/NSNumber.h"
+
+void TQMProjectInfo::setDefaultAttributeValues() {
+    TQMObject::setDefaultAttributeValues();
+    setValue_forKey(TQMStatusActive, TQMStatusKey);
+    setValue_forKey(NSNumber::numberWithBool(true), TQMFolderEffectiveActiveKey);
+    setValue_forKey(NSDate::dateWithTimeIntervalSinceReferenceDate(TQMStartOfDayAbsoluteTime(make<NSDate>()->timeIntervalSinceReferenceDate())),
+                    TQMLastReviewDateKey);
+}
 
 TQMTask* TQMProjectInfo::task() {
     id value = VYVObjectGetPrimitiveValueForKey(this, TQMTaskKey);
