@@ -1,0 +1,5 @@
+#pragma once
+#include "platform/QuartzCore/CAAnimation.h"
+#include "platform/QuartzCore/CALayer.h"
+#include "platform/QuartzCore/CAMediaTimingFunction.h"
+#include "platform/QuartzCore/CATransaction.h"
