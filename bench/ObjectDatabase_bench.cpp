@@ -2,18 +2,25 @@
 // same run: saving 10,000 new objects of a four-attribute entity in one save against prepared
 // INSERTs in one transaction, and fetching them with a predicate on an indexed attribute,
 // reading every attribute, against a prepared SELECT stepping the rows. The figures to compare
-// are the ratios of each pair; "heap bytes per object" is what the fetched objects, their values
-// and their registration cost, "of which values" what the values alone cost.
+// are the ratios of each pair, printed at the end from the medians of interleaved repetitions;
+// "heap bytes per object" is what the fetched objects, their values and their registration cost,
+// "of which values" what the values alone cost.
+//
+// Each iteration runs both sides and times only the work compared, in the thread's CPU time: on
+// a shared machine the time spent waiting for a core belongs to nobody's code and would swamp
+// the ratios.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/RatioReporter.h"
 #include "object-database/TestSupport/VYVTestModel.h"
 #include "object-database/VYVDatabase.h"
 #include "object-database/VYVEditingContext.h"
@@ -27,6 +34,43 @@
 namespace {
 
 constexpr int rowCount = 10000;
+
+double threadCPUSeconds() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The thread CPU time that one run of the work takes.
+template <class Work>
+double secondsOf(Work&& work) {
+    double start = threadCPUSeconds();
+    work();
+    return threadCPUSeconds() - start;
+}
+
+// Runs ours and the baseline one after the other in every iteration, first one then the other,
+// so that both meet the same load on the machine; ours is the iteration's time, and the counter
+// "ours / baseline" the ratio of the two totals. Each function answers the seconds it measured.
+template <class Ours, class Baseline>
+void comparePaired(benchmark::State& state, Ours&& ours, Baseline&& baseline) {
+    double oursTotal = 0;
+    double baselineTotal = 0;
+    bool baselineFirst = true;
+    for (auto _ : state) {
+        double baselineSeconds = baselineFirst ? baseline() : 0;
+        double oursSeconds = ours();
+        if (!baselineFirst)
+            baselineSeconds = baseline();
+        baselineFirst = !baselineFirst;
+        oursTotal += oursSeconds;
+        baselineTotal += baselineSeconds;
+        state.SetIterationTime(oursSeconds);
+    }
+    state.counters["baseline ms"] = baselineTotal * 1e3 / static_cast<double>(state.iterations());
+    state.counters[vorn_bench::pairedRatioCounter] = oursTotal / baselineTotal;
+    state.SetItemsProcessed(state.iterations() * rowCount);
+}
 
 Ref<VYVModel> itemModel() {
     static Ref<VYVModel> model = vorn_test::buildModel(
@@ -45,8 +89,9 @@ class Store {
 public:
     Store() {
         database = make<VYVDatabase>(itemModel());
-        database->connectToURL_error(NSURL::fileURLWithPath(NSString::stringWithUTF8String(path())), nullptr);
-        database->executeSQLWithoutResults_error(NS("CREATE INDEX Item_rank ON Item (rank)"), nullptr);
+        if (!database->connectToURL_error(NSURL::fileURLWithPath(NSString::stringWithUTF8String(path())), nullptr) ||
+            !database->executeSQLWithoutResults_error(NS("CREATE INDEX Item_rank ON Item (rank)"), nullptr))
+            abort();
         // Past its first save a database reads its rows back; a fresh one has none to read.
         database->_beginTransaction(nullptr);
         database->_commitTransaction(nullptr);
@@ -96,7 +141,7 @@ void insertWithObjects(Store& store) {
     static const Keys keys;
     Ref<VYVEditingContext> context = make<VYVEditingContext>()->initWithDatabase(store.database);
     for (int index = 0; index < rowCount; ++index) {
-        VYVObject* item = VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(
+        Ref<VYVObject> item = VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(
             NS("Item"), context, rows().keyObjects[index]);
         item->setValue_forKey(rows().nameObjects[index], keys.name);
         item->setValue_forKey(NSNumber::numberWithInt(index), keys.rank);
@@ -131,19 +176,14 @@ void insertWithSQLite(Store& store) {
 }
 
 template <void (*Insert)(Store&)>
+double insertSeconds() {
+    Store store;
+    return secondsOf([&] { Insert(store); });
+}
+
 void BM_InsertAndSave(benchmark::State& state) {
     rows();
-    for (auto _ : state) {
-        state.PauseTiming();
-        {
-            Store store;
-            state.ResumeTiming();
-            Insert(store);
-            state.PauseTiming();
-        }
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * rowCount);
+    comparePaired(state, insertSeconds<insertWithObjects>, insertSeconds<insertWithSQLite>);
 }
 
 // A store holding the rows, made once for the fetch benchmarks.
@@ -171,7 +211,7 @@ double valueBytesPerObject() {
     return static_cast<double>(mallinfo2().uordblks - heapBefore) / rowCount;
 }
 
-void BM_FetchWithObjects(benchmark::State& state) {
+void BM_FetchAndRead(benchmark::State& state) {
     Store& store = filledStore();
     Ref<VYVFetchRequest> request = make<VYVFetchRequest>();
     request->setEntity(itemModel()->entityNamed(NS("Item")));
@@ -180,59 +220,75 @@ void BM_FetchWithObjects(benchmark::State& state) {
     const Keys interned;
     NSString* keys[] = {interned.name, interned.rank, interned.added, interned.flagged};
     double bytesPerObject = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    auto ours = [&] {
         Ref<VYVEditingContext> context = make<VYVEditingContext>()->initWithDatabase(store.database);
         size_t heapBefore = mallinfo2().uordblks;
-        state.ResumeTiming();
-        Ref<NSMutableArray> items = context->executeFetchRequest_error(request, nullptr);
-        if (!items || items->count() != rowCount)
-            abort();
-        for (const id& item : *items)
-            for (NSString* key : keys)
-                benchmark::DoNotOptimize(item->valueForKey(key));
-        state.PauseTiming();
+        Ref<NSMutableArray> items;
+        double seconds = secondsOf([&] {
+            items = context->executeFetchRequest_error(request, nullptr);
+            if (!items || items->count() != rowCount)
+                abort();
+            for (const id& item : *items)
+                for (NSString* key : keys)
+                    benchmark::DoNotOptimize(item->valueForKey(key));
+        });
         bytesPerObject = static_cast<double>(mallinfo2().uordblks - heapBefore) / rowCount;
         items = nullptr;
         context->reset();
-        context = nullptr;
-        state.ResumeTiming();
-    }
+        return seconds;
+    };
+
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(store.database->_sqlite(),
+                       "SELECT persistentIdentifier, added, flagged, name, rank FROM Item WHERE rank >= ?", -1, &select,
+                       nullptr);
+    auto baseline = [&] {
+        return secondsOf([&] {
+            sqlite3_bind_int(select, 1, 0);
+            int count = 0;
+            while (sqlite3_step(select) == SQLITE_ROW) {
+                benchmark::DoNotOptimize(sqlite3_column_text(select, 0));
+                benchmark::DoNotOptimize(sqlite3_column_double(select, 1));
+                benchmark::DoNotOptimize(sqlite3_column_int(select, 2));
+                benchmark::DoNotOptimize(sqlite3_column_text(select, 3));
+                benchmark::DoNotOptimize(sqlite3_column_int(select, 4));
+                ++count;
+            }
+            sqlite3_reset(select);
+            if (count != rowCount)
+                abort();
+        });
+    };
+    comparePaired(state, ours, baseline);
+    sqlite3_finalize(select);
     state.counters["heap bytes per object"] = bytesPerObject;
     state.counters["of which values"] = valueBytesPerObject();
-    state.SetItemsProcessed(state.iterations() * rowCount);
 }
 
-void BM_FetchWithSQLite(benchmark::State& state) {
-    Store& store = filledStore();
-    sqlite3* sqlite = store.database->_sqlite();
-    sqlite3_stmt* select = nullptr;
-    sqlite3_prepare_v2(sqlite, "SELECT persistentIdentifier, added, flagged, name, rank FROM Item WHERE rank >= ?", -1,
-                       &select, nullptr);
-    for (auto _ : state) {
-        sqlite3_bind_int(select, 1, 0);
-        int count = 0;
-        while (sqlite3_step(select) == SQLITE_ROW) {
-            benchmark::DoNotOptimize(sqlite3_column_text(select, 0));
-            benchmark::DoNotOptimize(sqlite3_column_double(select, 1));
-            benchmark::DoNotOptimize(sqlite3_column_int(select, 2));
-            benchmark::DoNotOptimize(sqlite3_column_text(select, 3));
-            benchmark::DoNotOptimize(sqlite3_column_int(select, 4));
-            ++count;
-        }
-        sqlite3_reset(select);
-        if (count != rowCount)
-            abort();
-    }
-    sqlite3_finalize(select);
-    state.SetItemsProcessed(state.iterations() * rowCount);
+// Repetitions in random order, each after a warm-up; the median of each stands for it.
+void compared(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Unit(benchmark::kMillisecond)->UseManualTime()->MinWarmUpTime(0.3)->Repetitions(9);
 }
 
 }  // namespace
 
-BENCHMARK(BM_InsertAndSave<insertWithObjects>)->Name("InsertAndSave/Objects")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InsertAndSave<insertWithSQLite>)->Name("InsertAndSave/SQLite")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FetchWithObjects)->Name("FetchAndRead/Objects")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FetchWithSQLite)->Name("FetchAndRead/SQLite")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertAndSave)->Name("InsertAndSave")->Apply(compared);
+BENCHMARK(BM_FetchAndRead)->Name("FetchAndRead")->Apply(compared);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // Keep the heap: given back to the kernel after each fetch, the pages are faulted in again by
+    // the next, which costs more than the fetch itself on a virtual machine and varies with it.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_TOP_PAD, 64 << 20);
+    std::vector<char*> arguments(argv, argv + argc);
+    std::string interleaving = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleaving.data());
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    vorn_bench::RatioReporter reporter(
+        {{"insert and save", "InsertAndSave", "", "prepared INSERTs", 1.5},
+         {"fetch and read", "FetchAndRead", "", "a prepared SELECT", 2.0}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

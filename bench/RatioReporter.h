@@ -1,6 +1,8 @@
 #pragma once
 // The usual console table, then each comparison of the run as a ratio of our time to the
-// baseline's. With repetitions, a benchmark's median stands for it.
+// baseline's. With repetitions, a benchmark's median stands for it. A benchmark that times both
+// sides itself reports their ratio in the counter pairedRatioCounter; its comparison names no
+// baseline benchmark.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,10 +14,12 @@
 
 namespace vorn_bench {
 
+inline constexpr const char* pairedRatioCounter = "ours / baseline";
+
 struct Ratio {
     std::string what;
     std::string ours;
-    std::string baseline;
+    std::string baseline;  // empty for a benchmark that reports pairedRatioCounter
     std::string baselineName;
     double goal;  // the ratio we aim to stay at or below
 };
@@ -27,12 +31,14 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             std::string name = nameOf(run);
-            if (run.run_type == Run::RT_Iteration && !_medians.count(name))
-                _seconds[name] = run.GetAdjustedRealTime();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                _seconds[name] = run.GetAdjustedRealTime();
+            bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (!median && (run.run_type != Run::RT_Iteration || _medians.count(name)))
+                continue;
+            _seconds[name] = run.GetAdjustedRealTime();
+            if (auto paired = run.counters.find(pairedRatioCounter); paired != run.counters.end())
+                _pairedRatios[name] = paired->second.value;
+            if (median)
                 _medians.insert(name);
-            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -40,10 +46,15 @@ public:
     void Finalize() override {
         ConsoleReporter::Finalize();
         for (const Ratio& ratio : _ratios) {
-            if (!_seconds.count(ratio.ours) || !_seconds.count(ratio.baseline))
+            double value;
+            if (ratio.baseline.empty() && _pairedRatios.count(ratio.ours))
+                value = _pairedRatios[ratio.ours];
+            else if (!ratio.baseline.empty() && _seconds.count(ratio.ours) && _seconds.count(ratio.baseline))
+                value = _seconds[ratio.ours] / _seconds[ratio.baseline];
+            else
                 continue;
             std::printf("%s: ours / %s = %.2f (goal at most %.1f)\n", ratio.what.c_str(), ratio.baselineName.c_str(),
-                        _seconds[ratio.ours] / _seconds[ratio.baseline], ratio.goal);
+                        value, ratio.goal);
         }
     }
 
@@ -57,6 +68,7 @@ private:
 
     std::vector<Ratio> _ratios;
     std::map<std::string, double> _seconds;
+    std::map<std::string, double> _pairedRatios;
     std::set<std::string> _medians;
 };
 

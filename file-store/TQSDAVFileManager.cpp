@@ -5,11 +5,11 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <ctime>
 #include <map>
 #include <mutex>
 #include <string>
 
+#include "file-store/TQSDAVMultistatus.h"
 #include "file-store/TQSDAVOperation.h"
 #include "file-store/TQSErrors.h"
 #include "file-store/TQSURLFunctions.h"
@@ -70,73 +70,8 @@ Ref<NSString> deviceName() {
     return NSString::stringWithUTF8String(name);
 }
 
-// "EEE, dd MMM yyyy HH:mm:ss 'GMT'" in English; null for any other text.
-Ref<NSDate> dateFromHTTPDate(NSString* text) {
-    if (!text)
-        return nullptr;
-    static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    std::string value = text->UTF8String();
-    char day[4] = {}, month[4] = {}, zone[4] = {};
-    int date = 0, year = 0, hour = 0, minute = 0, second = 0, consumed = 0;
-    if (std::sscanf(value.c_str(), "%3[A-Za-z], %2d %3[A-Za-z] %4d %2d:%2d:%2d %3[A-Z]%n", day, &date, month, &year,
-                    &hour, &minute, &second, zone, &consumed) != 8 ||
-        static_cast<size_t>(consumed) != value.size() || std::string(zone) != "GMT")
-        return nullptr;
-    int monthIndex = -1;
-    for (int index = 0; index < 12; ++index) {
-        if (std::string(month) == months[index])
-            monthIndex = index;
-    }
-    bool knownDay = false;
-    for (const char* name : days)
-        knownDay = knownDay || std::string(day) == name;
-    if (monthIndex < 0 || !knownDay || date < 1 || date > 31 || hour > 23 || minute > 59 || second > 60)
-        return nullptr;
-    std::tm fields{};
-    fields.tm_year = year - 1900;
-    fields.tm_mon = monthIndex;
-    fields.tm_mday = date;
-    fields.tm_hour = hour;
-    fields.tm_min = minute;
-    fields.tm_sec = second;
-    time_t seconds = timegm(&fields);
-    return NSDate::dateWithTimeIntervalSince1970(static_cast<NSTimeInterval>(seconds));
-}
-
-NSString* nameOf(NSObject* node) {
-    auto* element = cast<TQXMLElement>(node);
-    return element ? element->name() : nullptr;
-}
-
-bool isNamed(NSObject* node, const char* name) {
-    NSString* elementName = nameOf(node);
-    return elementName && elementName->UTF8String() == name;
-}
-
-Ref<NSError> badServerResponse(NSURL* url) {
-    return NSError::errorWithDomain_code_userInfo(
-        NSURLErrorDomain, NSURLErrorBadServerResponse,
-        NSDictionary::dictionaryWithPairs({{NSURLErrorFailingURLErrorKey, url},
-                                           {NSURLErrorFailingURLStringErrorKey, url->absoluteString()}}));
-}
-
 bool isDAVError(NSError* error, NSInteger code) {
     return error && error->domain()->isEqualToString(TQSDAVHTTPErrorDomain) && error->code() == code;
-}
-
-// Same scheme, host and port, and a path under the folder's.
-bool liesUnder(NSURL* item, NSURL* folder) {
-    auto same = [](NSObject* a, NSObject* b) { return a == b || (a && b && a->isEqual(b)); };
-    if (!same(item->scheme(), folder->scheme()) || !same(item->host(), folder->host()) ||
-        !same(item->port(), folder->port()))
-        return false;
-    std::string folderPath = textOf(folder->path());
-    std::string itemPath = textOf(item->path());
-    if (folderPath.empty() || folderPath.back() != '/')
-        folderPath += '/';
-    return itemPath.rfind(folderPath, 0) == 0 || itemPath + "/" == folderPath;
 }
 
 }  // namespace
@@ -356,72 +291,7 @@ Ref<NSArray> TQSDAVFileManager::_propfind_depth_redirects(NSURL* url, NSString* 
         if (auto* to = last ? cast<NSURL>(last->objectForKey(NS("to"))) : nullptr)
             base = to;
     }
-    TQXMLElement* root = document->rootElement();
-    if (!isNamed(root, "multistatus")) {
-        NSLog(NS("PROPFIND of %@ did not answer a multistatus document"), url);
-        if (outError)
-            *outError = badServerResponse(url);
-        return nullptr;
-    }
-    auto records = NSMutableArray::array();
-    for (NSUInteger index = 0; index < root->childrenCount(); ++index) {
-        auto* response = cast<TQXMLElement>(root->childAtIndex(index));
-        if (!isNamed(response, "response"))
-            continue;
-        NSObject* href = response->firstChildNamed(NS("href"));
-        Ref<NSMutableString> reference = href ? TQXMLCharacterDataOfElement(href) : nullptr;
-        Ref<NSURL> itemURL = reference ? NSURL_Resolving::URLWithString_relativeToURL(reference, base) : nullptr;
-        if (!itemURL) {
-            NSLog(NS("Unusable href '%@' in propfind of %@"), reference, url);
-            continue;
-        }
-        // Only what lies in the folder asked for, on the same server, is a record of it.
-        if (!liesUnder(itemURL, base)) {
-            NSLog(NS("Ignoring href '%@' outside %@ in propfind"), reference, base);
-            continue;
-        }
-        bool sawPropstat = false, exists = false, directory = false;
-        int64_t size = 0;
-        Ref<NSDate> date;
-        Ref<NSString> eTag;
-        for (NSUInteger propstatIndex = 0; propstatIndex < response->childrenCount(); ++propstatIndex) {
-            auto* propstat = cast<TQXMLElement>(response->childAtIndex(propstatIndex));
-            if (!isNamed(propstat, "propstat"))
-                continue;
-            sawPropstat = true;
-            for (NSUInteger childIndex = 0; childIndex < propstat->childrenCount(); ++childIndex) {
-                auto* child = cast<TQXMLElement>(propstat->childAtIndex(childIndex));
-                if (isNamed(child, "prop")) {
-                    if (child->firstChildAtPath(NS("resourcetype/collection"))) {
-                        directory = true;
-                    } else if (NSObject* length = child->firstChildNamed(NS("getcontentlength"))) {
-                        std::string text = textOf(TQXMLCharacterDataOfElement(length));
-                        size = static_cast<int64_t>(std::strtoull(text.c_str(), nullptr, 10));
-                    }
-                    if (NSObject* modified = child->firstChildNamed(NS("getlastmodified")))
-                        date = dateFromHTTPDate(TQXMLCharacterDataOfElement(modified));
-                    if (NSObject* tag = child->firstChildNamed(NS("getetag")))
-                        eTag = Ref<NSString>(TQXMLCharacterDataOfElement(tag).get());
-                } else if (isNamed(child, "status")) {
-                    std::string status = textOf(TQXMLCharacterDataOfElement(child));
-                    size_t space = status.find(' ');
-                    if (space != std::string::npos && space + 1 < status.size() && status[space + 1] == '2')
-                        exists = true;
-                } else {
-                    NSLog(NS("Unexpected propstat element: %@"), nameOf(child));
-                }
-            }
-        }
-        if (!sawPropstat) {
-            NSLog(NS("No propstat element found for path '%@' of propfind of %@"), reference, url);
-            continue;
-        }
-        records->addObject(TQSFileInfo::initWithOriginalURL_name_exists_directory_size_lastModifiedDate_eTag(
-            itemURL, nullptr, exists, directory, size, date, eTag));
-    }
-    if (debugLevel() >= 2)
-        NSLog(NS("  Found files:\n%@"), records);
-    return records;
+    return TQSFileInfosFromDAVMultistatus(document, base, url, outError);
 }
 
 Ref<TQSFileInfo> TQSDAVFileManager::fileInfoAtURL_error(NSURL* url, Ref<NSError>* outError) {
@@ -437,7 +307,7 @@ Ref<TQSFileInfo> TQSDAVFileManager::fileInfoAtURL_error(NSURL* url, Ref<NSError>
     }
     if (!records->count()) {
         if (outError)
-            *outError = badServerResponse(url);
+            *outError = TQSDAVBadServerResponseError(url);
         return nullptr;
     }
     return cast<TQSFileInfo>(records->objectAtIndex(0));
@@ -570,7 +440,7 @@ Ref<NSURL> TQSDAVFileManager::writeData_toURL_atomically_error(NSData* data, NSU
         url, NSString::stringWithFormat(NS("-write-in-progress-%@"), TQXMLCreateRandomIdentifier()), false, true);
     if (!temporary) {
         if (outError)
-            *outError = badServerResponse(url);
+            *outError = TQSDAVBadServerResponseError(url);
         return nullptr;
     }
     Ref<NSURL> written = writeData_toURL_atomically_error(data, temporary, false, outError);

@@ -100,7 +100,10 @@ bool VYVDatabase::connectToURL_error(NSURL* url, Ref<NSError>* outError) {
     std::string path = url->path() ? url->path()->UTF8String() : std::string();
     bool existed = access(path.c_str(), F_OK) == 0;
     sqlite3* handle = nullptr;
-    int result = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // Without SQLite's own mutex: a database is used by one thread at a time and handed over
+    // whole with its editing context, so a lock taken at every call would guard nothing.
+    int result = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
     if (result != SQLITE_OK) {
         VYVMakeSQLiteError(outError, result, handle);
         sqlite3_close(handle);

@@ -2,30 +2,12 @@
 // plistlib (over Python's own SQLite module) for the metadata values.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "foundation/TestSupport/PythonOracle.h"
+#include "object-database/TestSupport/SQLiteTool.h"
 #include "object-database/TestSupport/VYVTestDatabase.h"
 #include "platform/Foundation/Foundation.h"
 
 using namespace vorn_test;
-
-namespace {
-
-std::string sqliteTool(const std::string& path, const std::string& command) {
-    std::string output;
-    std::string line = "sqlite3 '" + path + "' '" + command + "'";
-    if (FILE* pipe = popen(line.c_str(), "r")) {
-        char buffer[4096];
-        size_t got;
-        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, got);
-        EXPECT_EQ(pclose(pipe), 0) << line;
-    }
-    return output;
-}
-
-}  // namespace
 
 TEST(VYVDatabase_Integration, TheSQLiteToolShowsTheSchema) {
     TemporaryFolder folder;

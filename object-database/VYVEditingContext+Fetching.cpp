@@ -67,26 +67,30 @@ bool fetchRow(sqlite3* sqlite, VYVSQLStatement* statement, void* info, Ref<NSErr
     Ref<VYVObjectID> objectID = rowObjectID(sqlite, statement, rows.fetch, outError);
     if (!objectID)
         return false;
-    Ref<VYVObject> object = rows.context->objectRegisteredForID(objectID);
-    if (object) {
+    auto [object, made] = rows.context->_registeredObjectOrInsert(objectID, [&] {
+        Ref<VYVObject> created = cast<VYVObject>(rows.fetch.entity->instanceClass()->createInstance());
+        created->initWithEditingContext_objectID_isFault(rows.context, objectID, false);
+        return created;
+    });
+    if (made) {
+        if (!VYVLoadRowIntoObject(sqlite, statement, object, rows.fetch, outError)) {
+            rows.context->_unregisterObject(object);
+            return false;
+        }
+    } else {
         // An inserted object is not stored yet: the row is that of an object it replaces, and
         // the merge of unsaved changes answers the inserted one when it matches.
         if (rows.context->isDeleted(object) || rows.context->isInserted(object))
             return true;
         // A loaded object keeps its values: what is changed in memory wins over the row.
-        if (object->isFault()) {
-            if (!loadFault(sqlite, statement, object, rows.fetch, outError))
-                return false;
-            rows.owingAwake.push_back(object);
+        if (!object->isFault()) {
+            rows.result->addObject(object);
+            return true;
         }
-    } else {
-        object = cast<VYVObject>(rows.fetch.entity->instanceClass()->createInstance());
-        object->initWithEditingContext_objectID_isFault(rows.context, objectID, false);
-        if (!VYVLoadRowIntoObject(sqlite, statement, object, rows.fetch, outError))
+        if (!loadFault(sqlite, statement, object, rows.fetch, outError))
             return false;
-        rows.context->_registerObject(object);
-        rows.owingAwake.push_back(object);
     }
+    rows.owingAwake.push_back(object);
     rows.result->addObject(object);
     return true;
 }
@@ -142,7 +146,7 @@ bool VYVLoadRowIntoObject(sqlite3* sqlite, VYVSQLStatement* statement, VYVObject
         id value;
         if (!VYVColumnValueOfType(sqlite, statement, column.index, &value, column.type, outError))
             return false;
-        object->_setSlot(column.property, value);
+        object->_moveIntoSlot(column.property, std::move(value));
     }
     return true;
 }

@@ -87,8 +87,7 @@ void VYVEditingContext::adoptSave() {
     _processedUpdatedObjects = nullptr;
     Ref<NSMutableSet> deleted = std::move(_processedDeletedObjects);
     forEachMember(deleted, [this](VYVObject* object) {
-        if (objectRegisteredForID(object->objectID()) == object)
-            _registeredObjectByID->removeObjectForKey(object->objectID());
+        _unregisterObject(object);
         object->_invalidate();
     });
 }

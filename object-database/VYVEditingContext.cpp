@@ -155,9 +155,8 @@ void VYVEditingContext::reset() {
         _recentlyInsertedObjects = _recentlyUpdatedObjects = _recentlyDeletedObjects = nullptr;
         _nonretainedLastRecentlyInsertedObject = nullptr;
         _database->_discardPendingMetadataChanges();
-        Ref<NSMutableDictionary> registered = std::exchange(_registeredObjectByID, NSMutableDictionary::dictionary());
-        for (const auto& entry : *registered)
-            static_cast<VYVObject*>(entry.value.get())->_invalidate();
+        for (const Ref<VYVObject>& object : _registeredObjectByID.takeAll())
+            object->_invalidate();
     }
     NSNotificationCenter::defaultCenter()->postNotificationName_object(VYVEditingContextDidReset, this);
 }
@@ -172,17 +171,22 @@ void VYVEditingContext::insertObject(VYVObject* object) {
 }
 
 void VYVEditingContext::_registerObject(VYVObject* object) {
-    _registeredObjectByID->setObject_forKey(object, object->objectID());
+    _registeredObjectByID.setObject(object);
+}
+
+void VYVEditingContext::_unregisterObject(VYVObject* object) {
+    if (objectRegisteredForID(object->objectID()) == object)
+        _registeredObjectByID.removeObjectForID(object->objectID());
 }
 
 VYVObject* VYVEditingContext::objectRegisteredForID(VYVObjectID* objectID) const {
-    return static_cast<VYVObject*>(_registeredObjectByID->objectForKey(objectID));
+    return _registeredObjectByID.objectForID(objectID);
 }
 
 bool VYVEditingContext::isRegistered(VYVObject* object) const { return objectRegisteredForID(object->objectID()); }
 
 Ref<NSDictionary> VYVEditingContext::registeredObjectByID() const {
-    return NSDictionary::dictionaryWithDictionary(_registeredObjectByID);
+    return _registeredObjectByID.dictionary();
 }
 
 Ref<NSMutableSet> VYVEditingContext::makeRecentSet() {
@@ -346,8 +350,7 @@ void VYVEditingContext::doProcessPendingChanges() {
                 auto* object = static_cast<VYVObject*>(member.get());
                 _processedInsertedObjects->removeObject(object);
                 _recentlyDeletedObjects->removeObject(object);
-                if (objectRegisteredForID(object->objectID()) == object)
-                    _registeredObjectByID->removeObjectForKey(object->objectID());
+                _unregisterObject(object);
                 object->_invalidate();
             }
         }
@@ -514,19 +517,22 @@ void VYVEditingContext::_undoWithObjectIDsAndSnapshotsToInsert_updates_objectIDs
 
 Ref<NSMutableDictionary> VYVEditingContext::debugDictionary() {
     Ref<NSMutableDictionary> dictionary = TQObject::debugDictionary();
-    dictionary->setObject_forKey(NSNumber::numberWithUnsignedInt(_registeredObjectByID->count()),
+    dictionary->setObject_forKey(NSNumber::numberWithUnsignedInt(_registeredObjectByID.count()),
                                  NS("registeredObjectCount"));
     dictionary->setObject_forKey(NSNumber::numberWithBool(hasChanges()), NS("hasChanges"));
     return dictionary;
 }
 
 Ref<VYVObject> VYVEditingContextObjectOrFaultForID(VYVEditingContext* context, VYVObjectID* objectID) {
-    if (VYVObject* registered = context->objectRegisteredForID(objectID))
-        return registered;
-    Ref<VYVObject> fault = cast<VYVObject>(objectID->entity()->instanceClass()->createInstance());
-    fault->initWithEditingContext_objectID_isFault(context, objectID, true);
-    context->_registerObject(fault);
-    return fault;
+    return context
+        ->_registeredObjectOrInsert(objectID,
+                                    [&] {
+                                        Ref<VYVObject> fault =
+                                            cast<VYVObject>(objectID->entity()->instanceClass()->createInstance());
+                                        fault->initWithEditingContext_objectID_isFault(context, objectID, true);
+                                        return fault;
+                                    })
+        .first;
 }
 
 Ref<NSDictionary> VYVEditingContextMakeChangeUserInfo(VYVEditingContext* context, NSSet* inserted, NSSet* updated,

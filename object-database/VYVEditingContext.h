@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "foundation/Base/TQObject.h"
+#include "object-database/VYVObjectRegistry.h"
 #include "platform/Foundation/NSDate.h"
 #include "platform/Foundation/NSDictionary.h"
 #include "platform/Foundation/NSError.h"
@@ -64,6 +65,13 @@ public:
     // Registration.
     void insertObject(VYVObject* object);
     void _registerObject(VYVObject* object);
+    // The object registered under the identity, else the one that make() answers, registered at
+    // once; the flag tells whether it was made.
+    template <class Make>
+    std::pair<VYVObject*, bool> _registeredObjectOrInsert(VYVObjectID* objectID, Make&& make) {
+        return _registeredObjectByID.findOrInsert(objectID, std::forward<Make>(make));
+    }
+    void _unregisterObject(VYVObject* object);
     VYVObject* objectRegisteredForID(VYVObjectID* objectID) const;
     bool isRegistered(VYVObject* object) const;
     Ref<NSDictionary> registeredObjectByID() const;
@@ -144,7 +152,7 @@ private:
 
     Ref<VYVDatabase> _database;
     Ref<NSUndoManager> _undoManager;
-    Ref<NSMutableDictionary> _registeredObjectByID = NSMutableDictionary::dictionary();
+    VYVObjectRegistry _registeredObjectByID;
     Ref<NSRunLoopObserver> _runLoopObserver;
     Ref<NSRunLoop> _runLoop;
     Ref<NSMutableSet> _processedInsertedObjects;

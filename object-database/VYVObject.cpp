@@ -100,7 +100,7 @@ Ref<VYVObject> VYVObject::initWithEditingContext_entity_primaryKey(VYVEditingCon
 Ref<VYVObject> VYVObject::initWithEditingContext_objectID_isFault(VYVEditingContext* context, VYVObjectID* objectID,
                                                                   bool isFault) {
     _editingContext = context;
-    _objectID = cast<VYVObjectID>(objectID->copy());
+    _objectID = objectID;
     _flags.isFault = isFault;
     if (!isFault)
         _createEmptyValues();

@@ -123,6 +123,7 @@ public:
     // The slot as stored; the object must have values.
     NSObject* _slot(VYVProperty* property) const { return _valueArray[slotIndex(property)]; }
     void _setSlot(VYVProperty* property, NSObject* value) { _valueArray[slotIndex(property)] = value; }
+    void _moveIntoSlot(VYVProperty* property, id&& value) { _valueArray[slotIndex(property)] = std::move(value); }
     void _createEmptyValues();
     // Back to no values, for a fault whose filling failed.
     void _dropValues() {

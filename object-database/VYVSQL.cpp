@@ -85,31 +85,32 @@ bool VYVStepStatementDiscardingRows(sqlite3* sqlite, VYVSQLStatement* statement,
 
 bool VYVColumnValueOfType(sqlite3*, VYVSQLStatement* statement, int column, id* outValue, int32_t type,
                           Ref<NSError>* outError) {
-    sqlite3_stmt* handle = statement->_statement();
+    // The column is found once; its value is then read without another look-up.
+    sqlite3_value* value = sqlite3_column_value(statement->_statement(), column);
     *outValue = nullptr;
-    if (sqlite3_column_type(handle, column) == SQLITE_NULL)
+    if (sqlite3_value_type(value) == SQLITE_NULL)
         return true;
     switch (type) {
-    case VYVAttributeTypeInt32: *outValue = id(NSNumber::numberWithInt(sqlite3_column_int(handle, column))); return true;
+    case VYVAttributeTypeInt32: *outValue = id(NSNumber::numberWithInt(sqlite3_value_int(value))); return true;
     case VYVAttributeTypeFloat32:
-    case VYVAttributeTypeFloat64: *outValue = id(NSNumber::numberWithDouble(sqlite3_column_double(handle, column))); return true;
-    case VYVAttributeTypeBoolean: *outValue = id(NSNumber::numberWithBool(sqlite3_column_int(handle, column) != 0)); return true;
+    case VYVAttributeTypeFloat64: *outValue = id(NSNumber::numberWithDouble(sqlite3_value_double(value))); return true;
+    case VYVAttributeTypeBoolean: *outValue = id(NSNumber::numberWithBool(sqlite3_value_int(value) != 0)); return true;
     case VYVAttributeTypeDate:
-        *outValue = id(NSDate::dateWithTimeIntervalSinceReferenceDate(sqlite3_column_double(handle, column)));
+        *outValue = id(NSDate::dateWithTimeIntervalSinceReferenceDate(sqlite3_value_double(value)));
         return true;
     case VYVAttributeTypeData: {
-        const void* bytes = sqlite3_column_blob(handle, column);
-        int length = sqlite3_column_bytes(handle, column);
+        const void* bytes = sqlite3_value_blob(value);
+        int length = sqlite3_value_bytes(value);
         if (length > 0)
             *outValue = id(NSData::dataWithBytes_length(bytes, static_cast<NSUInteger>(length)));
         return true;
     }
     case VYVAttributeTypeString: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(handle, column));
-        int length = sqlite3_column_bytes(handle, column);
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        int length = sqlite3_value_bytes(value);
         Ref<NSString> string = NSString::stringWithUTF8String(std::string_view(text, static_cast<size_t>(length)));
         if (string) {
-            *outValue = id(string);
+            *outValue = id(std::move(string));
             return true;
         }
         VYVFillError(outError, VYVExecutionError, NS("Unable to execute SQL."),

@@ -1,28 +1,17 @@
 #include "foundation/HTTP/TQHTTPStateMachine.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <string>
 
 #include "platform/Foundation/NSRunLoop.h"
+#include "platform/URLLoading/TestSupport/ScriptedHTTPServer.h"
 
 namespace {
 
 // A scripted server: each path answers one fixed way.
-const char* const serverScript = R"(
-import base64, http.server, sys
-class Handler(http.server.BaseHTTPRequestHandler):
-    def log_message(self, *args): pass
-    def answer(self, status, body=b'', headers=()):
-        self.send_response(status)
-        for name, value in headers: self.send_header(name, value)
-        self.send_header('Content-Length', str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
+const char* const handlerScript = R"(
+class Handler(ScriptedHandler):
     def do_GET(self):
         if self.path == '/ok': self.answer(200, b'hello', [('ETag', '"v1"')])
         elif self.path == '/conflict': self.answer(409, b'conflict')
@@ -33,47 +22,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if self.headers.get('Authorization') == expected: self.answer(200, b'private')
             else: self.answer(401, b'', [('WWW-Authenticate', 'Basic realm="r"')])
         else: self.answer(404)
-server = http.server.HTTPServer(('127.0.0.1', 0), Handler)
-print(server.server_address[1], flush=True)
-server.serve_forever()
 )";
 
-class ScriptedServer {
-public:
-    ScriptedServer() {
-        int output[2];
-        if (pipe(output) != 0)
-            throw std::runtime_error("no pipe");
-        _pid = fork();
-        if (_pid == 0) {
-            dup2(output[1], STDOUT_FILENO);
-            close(output[0]);
-            execlp("python3", "python3", "-c", serverScript, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(output[1]);
-        char line[32] = {};
-        FILE* stream = fdopen(output[0], "r");
-        if (!stream || !fgets(line, sizeof line, stream))
-            throw std::runtime_error("the scripted server did not start");
-        fclose(stream);
-        _port = std::stoi(line);
-    }
-    ~ScriptedServer() {
-        kill(_pid, SIGTERM);
-        waitpid(_pid, nullptr, 0);
-    }
-    Ref<NSURL> root() const {
-        return NSURL::URLWithString(NSString::stringWithFormat(NS("http://127.0.0.1:%d/"), _port));
-    }
-
-private:
-    pid_t _pid = -1;
-    int _port = 0;
-};
-
-ScriptedServer& server() {
-    static ScriptedServer shared;
+url_test::ScriptedHTTPServer& server() {
+    static url_test::ScriptedHTTPServer shared(handlerScript);
     return shared;
 }
 
@@ -95,7 +47,7 @@ public:
 
 class TQHTTPStateMachine_Integration : public testing::Test {
 protected:
-    void SetUp() override { machine = TQHTTPStateMachine::initWithRootURL_delegate(server().root(), &recorder); }
+    void SetUp() override { machine = TQHTTPStateMachine::initWithRootURL_delegate(server().url("/"), &recorder); }
     void TearDown() override { machine->invalidate(); }
 
     TQHTTPState* state(const char* name, const char* path) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Foundation/Foundation.h"
+#include "platform/Foundation/NSCountedSet.h"
 
 TEST(NSArray, IdentityAndEqualityLookUpsDiffer) {
     Ref<NSString> a = NSMutableString::stringWithString(NS("same"));
@@ -73,4 +74,30 @@ TEST(NSSet, MembersAreDistinctByEquality) {
     set->minusSet(other);
     EXPECT_TRUE(set->isEqual(NSSet::setWithObject(NS("a"))));
     EXPECT_EQ(NSSet::setWithObjects({NS("x"), NS("y")})->description()->UTF8String(), "{(\n    x,\n    y\n)}");
+}
+
+TEST(NSCountedSet, CountsOccurrencesAndDropsAMemberWithItsLast) {
+    Ref<NSCountedSet> set = NSCountedSet::set();
+    set->addObject(NS("a"));
+    set->addObject(NSMutableString::stringWithString(NS("a")));
+    set->addObject(NS("a"));
+    set->addObject(NS("b"));
+    EXPECT_EQ(set->count(), 2u);
+    EXPECT_EQ(set->countForObject(NS("a")), 3u);
+    EXPECT_EQ(set->countForObject(NS("c")), 0u);
+
+    Ref<NSCountedSet> copy = cast<NSCountedSet>(set->copy());
+    set->removeObject(NS("a"));
+    set->removeObject(NS("a"));
+    EXPECT_EQ(set->countForObject(NS("a")), 1u);
+    set->removeObject(NS("a"));
+    set->removeObject(NS("c"));
+    EXPECT_FALSE(set->containsObject(NS("a")));
+    EXPECT_EQ(set->count(), 1u);
+    set->addObject(NS("a"));
+    EXPECT_EQ(set->countForObject(NS("a")), 1u);
+
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->countForObject(NS("a")), 3u);
+    EXPECT_THROW(set->addObject(nullptr), NSException);
 }

@@ -243,3 +243,11 @@ Ref<NSString> NSComparisonPredicate::description() {
     text->appendFormat(NS(" %@"), _right);
     return text;
 }
+
+bool NSComparisonPredicate::isEqual(NSObject* other) {
+    auto* predicate = cast<NSComparisonPredicate>(other);
+    return predicate && predicate->_type == _type && predicate->_modifier == _modifier &&
+           predicate->_options == _options && _left->isEqual(predicate->_left) && _right->isEqual(predicate->_right);
+}
+
+NSUInteger NSComparisonPredicate::hash() { return (_left->hash() * 31u + _right->hash()) * 31u + _type; }

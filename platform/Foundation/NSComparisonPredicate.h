@@ -65,6 +65,9 @@ public:
     PredicateTruth truthWithObject(NSObject* object) override;
     // As in the predicate notation: name BEGINSWITH[cd] "a".
     Ref<NSString> description() override;
+    // Equal when both sides, the modifier, the operator and the options are equal.
+    bool isEqual(NSObject* other) override;
+    NSUInteger hash() override;
 
 private:
     PredicateTruth compare(NSObject* left, NSObject* right);

@@ -144,3 +144,23 @@ TEST(NSComparisonPredicate, EvaluatedObjectAndVariableExpressions) {
         NSDirectPredicateModifier, NSEqualToPredicateOperatorType, 0);
     EXPECT_THROW(variable->evaluateWithObject(NS("x")), NSException);
 }
+
+TEST(NSComparisonPredicate, PredicatesBuiltAlikeAreEqual) {
+    auto flaggedAndNamed = [](NSObject* flag, NSString* name) {
+        return both(compare(NS("flagged"), NSEqualToPredicateOperatorType, flag),
+                    compare(NS("name"), NSBeginsWithPredicateOperatorType, name, 1));
+    };
+    Ref<NSPredicate> predicate = flaggedAndNamed(NSNumber::numberWithBool(true), NS("a"));
+    EXPECT_TRUE(predicate->isEqual(flaggedAndNamed(NSNumber::numberWithBool(true), NS("a"))));
+    EXPECT_EQ(predicate->hash(), flaggedAndNamed(NSNumber::numberWithBool(true), NS("a"))->hash());
+    EXPECT_FALSE(predicate->isEqual(flaggedAndNamed(NSNumber::numberWithBool(false), NS("a"))));
+    EXPECT_FALSE(predicate->isEqual(flaggedAndNamed(NSNumber::numberWithBool(true), NS("b"))));
+    EXPECT_FALSE(predicate->isEqual(either(compare(NS("flagged"), NSEqualToPredicateOperatorType, integer(1)),
+                                           compare(NS("name"), NSBeginsWithPredicateOperatorType, NS("a"), 1))));
+    EXPECT_FALSE(compare(NS("name"), NSBeginsWithPredicateOperatorType, NS("a"), 1)
+                     ->isEqual(compare(NS("name"), NSBeginsWithPredicateOperatorType, NS("a"), 0)));
+    EXPECT_TRUE(compare(NS("note"), NSEqualToPredicateOperatorType, nullptr)
+                    ->isEqual(compare(NS("note"), NSEqualToPredicateOperatorType, NSNull::null())));
+    EXPECT_FALSE(compare(NS("note"), NSEqualToPredicateOperatorType, nullptr)
+                     ->isEqual(compare(NS("name"), NSEqualToPredicateOperatorType, nullptr)));
+}

@@ -59,3 +59,10 @@ Ref<NSString> NSCompoundPredicate::description() {
     }
     return text;
 }
+
+bool NSCompoundPredicate::isEqual(NSObject* other) {
+    auto* predicate = cast<NSCompoundPredicate>(other);
+    return predicate && predicate->_type == _type && _subpredicates->isEqual(predicate->_subpredicates);
+}
+
+NSUInteger NSCompoundPredicate::hash() { return _subpredicates->count() * 31u + _type; }

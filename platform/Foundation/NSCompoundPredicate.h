@@ -29,6 +29,9 @@ public:
     // "and" of nothing holds, "or" of nothing does not, "not" of nothing holds.
     PredicateTruth truthWithObject(NSObject* object) override;
     Ref<NSString> description() override;
+    // Equal when of one type with equal subpredicates in the same order.
+    bool isEqual(NSObject* other) override;
+    NSUInteger hash() override;
 
 private:
     NSCompoundPredicateType _type;

@@ -91,3 +91,17 @@ Ref<NSString> NSExpression::description() {
     appendConstant(text, _operand);
     return text;
 }
+
+bool NSExpression::isEqual(NSObject* other) {
+    auto* expression = cast<NSExpression>(other);
+    if (!expression || expression->_type != _type)
+        return false;
+    auto missing = [](NSObject* value) { return !value || cast<NSNull>(value); };
+    if (missing(_operand) || missing(expression->_operand))
+        return missing(_operand) && missing(expression->_operand);
+    return _operand->isEqual(expression->_operand);
+}
+
+NSUInteger NSExpression::hash() {
+    return static_cast<NSUInteger>(_type) * 31u + (_operand && !cast<NSNull>(_operand) ? _operand->hash() : 0u);
+}

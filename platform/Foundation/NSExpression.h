@@ -34,6 +34,9 @@ public:
     // Constants as in the predicate notation ("text", 42, nil, {1, 2}); SELF; the key path;
     // $variable.
     Ref<NSString> description() override;
+    // Equal when of one type with equal operands; a missing constant equals NSNull.
+    bool isEqual(NSObject* other) override;
+    NSUInteger hash() override;
     id copy() override { return this; }
 
 private:

@@ -4,13 +4,16 @@
 
 #include <unicode/uversion.h>
 
-#include "platform/Foundation/NSObject.h"
+#include "platform/Foundation/NSString.h"
 
 U_NAMESPACE_BEGIN
 class Locale;
 U_NAMESPACE_END
 
 class NSString;
+
+// Posted on the default centre when the user's locale changes.
+inline NSString* const NSCurrentLocaleDidChangeNotification = NS("NSCurrentLocaleDidChangeNotification");
 
 class NSLocale : public NSObject {
     VORN_DECLARE_CLASS(NSLocale)

@@ -21,34 +21,34 @@ void checkArgument(NSString* argument, const char* operation) {
 Ref<NSMutableString> NSMutableString::string() { return make<NSMutableString>(); }
 
 Ref<NSMutableString> NSMutableString::stringWithString(NSString* string) {
-    return make<NSMutableString>(string ? std::u16string(string->characters()) : std::u16string());
+    return make<NSMutableString>(string ? string->characters() : std::u16string_view());
 }
 
 void NSMutableString::appendString(NSString* other) {
     checkArgument(other, "appendString:");
-    _characters.append(other->characters());
+    replaceCharacters(length(), 0, other->characters());
 }
 
 void NSMutableString::insertString_atIndex(NSString* other, NSUInteger index) {
     checkArgument(other, "insertString:atIndex:");
     NSCheckRange(this, "insertString:atIndex:", NSRange{index, 0}, length());
-    _characters.insert(index, other->characters());
+    replaceCharacters(index, 0, other->characters());
 }
 
 void NSMutableString::deleteCharactersInRange(NSRange range) {
     NSCheckRange(this, "deleteCharactersInRange:", range, length());
-    _characters.erase(range.location, range.length);
+    replaceCharacters(range.location, range.length, {});
 }
 
 void NSMutableString::replaceCharactersInRange_withString(NSRange range, NSString* replacement) {
     checkArgument(replacement, "replaceCharactersInRange:withString:");
     NSCheckRange(this, "replaceCharactersInRange:withString:", range, length());
-    _characters.replace(range.location, range.length, replacement->characters());
+    replaceCharacters(range.location, range.length, replacement->characters());
 }
 
 void NSMutableString::setString(NSString* other) {
     checkArgument(other, "setString:");
-    _characters = other->characters();
+    replaceCharacters(0, length(), other->characters());
 }
 
 NSUInteger NSMutableString::replaceOccurrencesOfString_withString_options_range(NSString* target, NSString* replacement,
@@ -74,8 +74,8 @@ NSUInteger NSMutableString::replaceOccurrencesOfString_withString_options_range(
         remaining = NSRange{next, NSMaxRange(range) - next};
     }
     for (auto match = matches.rbegin(); match != matches.rend(); ++match)
-        _characters.replace(match->location, match->length, replacement->characters());
+        replaceCharacters(match->location, match->length, replacement->characters());
     return static_cast<NSUInteger>(matches.size());
 }
 
-id NSMutableString::copy() { return make<NSString>(_characters); }
+id NSMutableString::copy() { return make<NSString>(characters()); }

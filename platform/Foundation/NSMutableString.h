@@ -5,13 +5,13 @@ class NSMutableString : public NSString {
     VORN_DECLARE_CLASS(NSMutableString)
 public:
     NSMutableString() = default;
-    explicit NSMutableString(std::u16string characters) : NSString(std::move(characters)) {}
+    explicit NSMutableString(std::u16string_view characters) : NSString(characters) {}
 
     [[nodiscard]] static Ref<NSMutableString> string();
     [[nodiscard]] static Ref<NSMutableString> stringWithString(NSString* string);
 
     void appendString(NSString* other);
-    void appendCharacters(std::u16string_view characters) { _characters.append(characters); }
+    void appendCharacters(std::u16string_view characters) { replaceCharacters(length(), 0, characters); }
     template <class... Args>
     void appendFormat(NSString* format, const Args&... arguments) {
         appendString(NSString::stringWithFormat(format, arguments...));

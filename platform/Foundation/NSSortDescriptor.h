@@ -22,8 +22,9 @@ public:
     SEL selector() const { return _selector; }
     Ref<NSSortDescriptor> reversedSortDescriptor() const;
 
-    // A null first value compares as the same, as a message to nothing answers 0.
-    NSComparisonResult compareObject_toObject(NSObject* first, NSObject* second) const;
+    // A null first value compares as the same, as a message to nothing answers 0. Subclasses
+    // that order by a rule of their own override it.
+    virtual NSComparisonResult compareObject_toObject(NSObject* first, NSObject* second) const;
 
     Ref<NSString> description() override;
     bool isEqual(NSObject* other) override;

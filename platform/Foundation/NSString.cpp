@@ -5,6 +5,7 @@
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <vector>
@@ -60,12 +61,19 @@ Ref<NSString> NSString::stringWithCharacters_length(const unichar* characters, N
 }
 
 Ref<NSString> NSString::stringWithUTF8String(std::string_view utf8) {
+    // Short ASCII text, the usual name or key, widens on the stack straight into the string.
+    char16_t widened[UTF16Buffer::inlineCapacity];
+    if (utf8.size() <= std::size(widened) &&
+        std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::copy(utf8.begin(), utf8.end(), widened);
+        return make<NSString>(std::u16string_view(widened, utf8.size()));
+    }
     std::optional<std::u16string> characters = utf16FromUTF8(utf8);
     return characters ? make<NSString>(std::move(*characters)) : nullptr;
 }
 
 Ref<NSString> NSString::stringWithString(NSString* string) {
-    return make<NSString>(string ? std::u16string(string->characters()) : std::u16string());
+    return make<NSString>(string ? string->characters() : std::u16string_view());
 }
 
 Ref<NSString> NSString::stringWithFormatArguments(NSString* format, std::initializer_list<FormatArg> arguments) {
@@ -75,26 +83,26 @@ Ref<NSString> NSString::stringWithFormatArguments(NSString* format, std::initial
 }
 
 unichar NSString::characterAtIndex(NSUInteger index) const {
-    if (index >= _characters.size()) {
+    if (index >= characters().size()) {
         NSException::raise(NSRangeException,
                            NSString::stringWithFormat(NS("-[NSString characterAtIndex:]: index %u beyond bounds %u"),
                                                       index, length()));
     }
-    return _characters[index];
+    return characters()[index];
 }
 
 void NSString::getCharacters_range(unichar* buffer, NSRange range) const {
     NSCheckRange(this, "getCharacters:range:", range, length());
-    _characters.copy(buffer, range.length, range.location);
+    characters().copy(buffer, range.length, range.location);
 }
 
-std::string NSString::UTF8String() const { return utf8FromUTF16(_characters); }
+std::string NSString::UTF8String() const { return utf8FromUTF16(characters()); }
 
 Ref<NSString> NSString::substringWithRange(NSRange range) {
     NSCheckRange(this, "substringWithRange:", range, length());
     if (range.location == 0 && range.length == length() && !isKindOfClass(NSMutableString::classObject()))
         return this;
-    return make<NSString>(_characters.substr(range.location, range.length));
+    return make<NSString>(characters().substr(range.location, range.length));
 }
 
 Ref<NSString> NSString::substringFromIndex(NSUInteger index) {
@@ -107,7 +115,7 @@ Ref<NSString> NSString::substringToIndex(NSUInteger index) {
     return substringWithRange(NSRange{0, index});
 }
 
-bool NSString::isEqualToString(NSString* other) const { return other && _characters == other->_characters; }
+bool NSString::isEqualToString(NSString* other) const { return other && characters() == other->characters(); }
 
 NSComparisonResult NSString::compare(NSString* other) const { return compare_options(other, 0); }
 
@@ -119,7 +127,7 @@ NSComparisonResult NSString::compare_options_range(NSString* other, NSUInteger o
     NSCheckRange(this, "compare:options:range:", range, length());
     if (!other)
         return NSOrderedDescending;
-    return compareUTF16(std::u16string_view(_characters).substr(range.location, range.length), other->characters(),
+    return compareUTF16(characters().substr(range.location, range.length), other->characters(),
                         options);
 }
 
@@ -128,11 +136,11 @@ NSComparisonResult NSString::caseInsensitiveCompare(NSString* other) const {
 }
 
 bool NSString::hasPrefix(NSString* prefix) const {
-    return prefix && prefix->length() > 0 && std::u16string_view(_characters).starts_with(prefix->characters());
+    return prefix && prefix->length() > 0 && characters().starts_with(prefix->characters());
 }
 
 bool NSString::hasSuffix(NSString* suffix) const {
-    return suffix && suffix->length() > 0 && std::u16string_view(_characters).ends_with(suffix->characters());
+    return suffix && suffix->length() > 0 && characters().ends_with(suffix->characters());
 }
 
 NSRange NSString::rangeOfString(NSString* other) const { return rangeOfString_options(other, 0); }
@@ -145,7 +153,7 @@ NSRange NSString::rangeOfString_options_range(NSString* other, NSUInteger option
     NSCheckRange(this, "rangeOfString:options:range:", range, length());
     if (!other)
         return NSRange{static_cast<NSUInteger>(NSNotFound), 0};
-    NSRange found = searchUTF16(std::u16string_view(_characters).substr(range.location, range.length),
+    NSRange found = searchUTF16(characters().substr(range.location, range.length),
                                 other->characters(), options);
     if (found.location != static_cast<NSUInteger>(NSNotFound))
         found.location += range.location;
@@ -155,14 +163,14 @@ NSRange NSString::rangeOfString_options_range(NSString* other, NSUInteger option
 Ref<NSString> NSString::stringByAppendingString(NSString* other) {
     if (!other)
         NSException::raise(NSInvalidArgumentException, NS("-[NSString stringByAppendingString:]: nil argument"));
-    return make<NSString>(_characters + std::u16string(other->characters()));
+    return make<NSString>(std::u16string(characters()).append(other->characters()));
 }
 
 Ref<NSString> NSString::stringByReplacingOccurrencesOfString_withString(NSString* target, NSString* replacement) {
     if (!target || !replacement || target->length() == 0)
         NSException::raise(NSInvalidArgumentException,
                            NS("-[NSString stringByReplacingOccurrencesOfString:withString:]: nil or empty argument"));
-    auto copy = make<NSMutableString>(_characters);
+    auto copy = make<NSMutableString>(characters());
     copy->replaceOccurrencesOfString_withString_options_range(target, replacement, 0, NSRange{0, length()});
     return make<NSString>(std::u16string(copy->characters()));
 }
@@ -173,7 +181,7 @@ Ref<NSArray> NSString::componentsSeparatedByString(NSString* separator) {
         components->addObject(this);
         return components;
     }
-    std::u16string_view text = _characters;
+    std::u16string_view text = characters();
     std::u16string_view sep = separator->characters();
     size_t start = 0;
     while (true) {
@@ -189,13 +197,13 @@ Ref<NSArray> NSString::componentsSeparatedByString(NSString* separator) {
 }
 
 Ref<NSString> NSString::lowercaseString() {
-    icu::UnicodeString text(_characters.data(), static_cast<int32_t>(_characters.size()));
+    icu::UnicodeString text(characters().data(), static_cast<int32_t>(characters().size()));
     text.toLower(icu::Locale::getRoot());
     return make<NSString>(std::u16string(text.getBuffer(), static_cast<size_t>(text.length())));
 }
 
 Ref<NSString> NSString::uppercaseString() {
-    icu::UnicodeString text(_characters.data(), static_cast<int32_t>(_characters.size()));
+    icu::UnicodeString text(characters().data(), static_cast<int32_t>(characters().size()));
     text.toUpper(icu::Locale::getRoot());
     return make<NSString>(std::u16string(text.getBuffer(), static_cast<size_t>(text.length())));
 }
@@ -203,9 +211,9 @@ Ref<NSString> NSString::uppercaseString() {
 Ref<NSString> NSString::capitalizedString() {
     icu::UnicodeString result;
     bool startOfWord = true;
-    for (int32_t i = 0; i < static_cast<int32_t>(_characters.size());) {
+    for (int32_t i = 0; i < static_cast<int32_t>(characters().size());) {
         UChar32 c;
-        U16_NEXT(_characters.data(), i, static_cast<int32_t>(_characters.size()), c);
+        U16_NEXT(characters().data(), i, static_cast<int32_t>(characters().size()), c);
         if (u_isUWhiteSpace(c)) {
             result.append(c);
             startOfWord = true;
@@ -232,22 +240,22 @@ int32_t NSString::intValue() const {
 }
 
 long long NSString::longLongValue() const {
-    std::string number = leadingNumberText(_characters, false);
+    std::string number = leadingNumberText(characters(), false);
     return std::strtoll(number.c_str(), nullptr, 10);
 }
 
 double NSString::doubleValue() const {
-    std::string number = leadingNumberText(_characters, true);
+    std::string number = leadingNumberText(characters(), true);
     return std::strtod(number.c_str(), nullptr);
 }
 
 bool NSString::boolValue() const {
     static const std::u16string_view words[] = {u"yes", u"y", u"true"};
-    if (_characters == u"1")
+    if (characters() == u"1")
         return true;
     for (std::u16string_view word : words) {
-        if (_characters.size() == word.size() &&
-            std::equal(word.begin(), word.end(), _characters.begin(),
+        if (characters().size() == word.size() &&
+            std::equal(word.begin(), word.end(), characters().begin(),
                        [](char16_t lower, char16_t c) { return c == lower || c == lower - u'a' + u'A'; }))
             return true;
     }
@@ -259,19 +267,31 @@ Ref<NSString> NSString::description() { return this; }
 bool NSString::isEqual(NSObject* other) {
     if (other == this)
         return true;
-    auto* string = cast<NSString>(other);
-    return string && _characters == string->_characters;
+    if (!other || !other->isKindOfClass(classObject()))
+        return false;
+    auto* string = static_cast<NSString*>(other);
+    if (length() != string->length())
+        return false;
+    uint32_t hash = _hash.load(std::memory_order_relaxed);
+    uint32_t otherHash = string->_hash.load(std::memory_order_relaxed);
+    if (hash != 0 && otherHash != 0 && hash != otherHash)
+        return false;
+    return characters() == string->characters();
 }
 
 NSUInteger NSString::hash() {
+    uint32_t known = _hash.load(std::memory_order_relaxed);
+    if (known != 0)
+        return known;
     uint32_t hash = 2166136261u;
-    for (char16_t c : _characters) {
+    for (char16_t c : characters()) {
         hash ^= c;
         hash *= 16777619u;
     }
+    _hash.store(hash, std::memory_order_relaxed);
     return hash;
 }
 
 id NSString::copy() { return this; }
 
-id NSString::mutableCopy() { return make<NSMutableString>(_characters); }
+id NSString::mutableCopy() { return make<NSMutableString>(characters()); }

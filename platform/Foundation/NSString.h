@@ -1,12 +1,14 @@
 #pragma once
 // An immutable string of UTF-16 units: lengths, indexes and ranges count units, so a character
 // outside the Basic Multilingual Plane takes two.
+#include <atomic>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "platform/Foundation/NSObject.h"
 #include "platform/Foundation/StringFormat.h"
+#include "platform/Foundation/UTF16Buffer.h"
 
 class NSArray;
 
@@ -28,7 +30,7 @@ class NSString : public NSObject {
     VORN_DECLARE_CLASS(NSString)
 public:
     NSString() = default;
-    explicit NSString(std::u16string characters) : _characters(std::move(characters)) {}
+    explicit NSString(std::u16string_view characters) : _characters(characters) {}
 
     [[nodiscard]] static Ref<NSString> string();
     [[nodiscard]] static Ref<NSString> stringWithUTF16(std::u16string characters);
@@ -45,14 +47,14 @@ public:
     // A string that lives for the whole process; NS("...") makes one per literal.
     template <size_t N>
     static NSString* literal(const char16_t (&characters)[N]) {
-        return make<NSString>(std::u16string(characters, N - 1)).leakRef();
+        return make<NSString>(std::u16string_view(characters, N - 1)).leakRef();
     }
 
     NSUInteger length() const { return static_cast<NSUInteger>(_characters.size()); }
     // Raises NSRangeException beyond the end.
     unichar characterAtIndex(NSUInteger index) const;
     void getCharacters_range(unichar* buffer, NSRange range) const;
-    std::u16string_view characters() const { return _characters; }
+    std::u16string_view characters() const { return _characters.view(); }
     // UTF-8; a lone surrogate becomes U+FFFD.
     std::string UTF8String() const;
 
@@ -105,7 +107,16 @@ public:
     id mutableCopy() override;
 
 protected:
-    std::u16string _characters;
+    // Every change of a mutable string's characters goes through here.
+    void replaceCharacters(size_t location, size_t length, std::u16string_view text) {
+        _characters.replace(location, length, text);
+        _hash.store(0, std::memory_order_relaxed);
+    }
+
+private:
+    UTF16Buffer _characters;
+    // Strings are hashed at every look-up of a dictionary key; 0 until the hash is first asked.
+    mutable std::atomic<uint32_t> _hash{0};
 };
 
 #define NS(text)                                                      \

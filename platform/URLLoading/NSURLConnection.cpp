@@ -7,6 +7,7 @@
 #include "platform/URLLoading/NSURL+Resolving.h"
 #include "platform/URLLoading/NSURLError.h"
 #include "platform/URLLoading/URLTransferEngine.h"
+#include "platform/URLLoading/WWWAuthenticateHeader.h"
 
 VORN_DEFINE_CLASS(NSURLConnection, NSObject)
 
@@ -33,50 +34,6 @@ NSInteger defaultPort(NSString* scheme) { return scheme && scheme->isEqualToStri
 NSInteger portOf(NSURL* url) { return url->port() ? url->port()->intValue() : defaultPort(url->scheme()); }
 
 bool sameString(NSString* a, NSString* b) { return a == b || (a && b && a->isEqualToString(b)); }
-
-// The scheme of a WWW-Authenticate value that we can answer (Digest before Basic) and its realm.
-bool parseChallenge(NSString* header, Ref<NSString>* method, Ref<NSString>* realm) {
-    if (!header)
-        return false;
-    std::string text = header->UTF8String();
-    std::string lower = text;
-    for (char& character : lower)
-        character = static_cast<char>(std::tolower(static_cast<unsigned char>(character)));
-    auto schemeAt = [&](const std::string& scheme) -> size_t {
-        for (size_t at = lower.find(scheme); at != std::string::npos; at = lower.find(scheme, at + 1)) {
-            bool starts = at == 0 || lower[at - 1] == ' ' || lower[at - 1] == ',';
-            bool ends = at + scheme.size() == lower.size() || lower[at + scheme.size()] == ' ';
-            if (starts && ends)
-                return at;
-        }
-        return std::string::npos;
-    };
-    size_t at = schemeAt("digest");
-    *method = NSURLAuthenticationMethodHTTPDigest;
-    if (at == std::string::npos) {
-        at = schemeAt("basic");
-        *method = NSURLAuthenticationMethodHTTPBasic;
-    }
-    if (at == std::string::npos)
-        return false;
-    size_t realmAt = lower.find("realm=", at);
-    *realm = nullptr;
-    if (realmAt != std::string::npos) {
-        size_t start = realmAt + 6;
-        std::string value;
-        if (start < text.size() && text[start] == '"') {
-            for (size_t index = start + 1; index < text.size() && text[index] != '"'; ++index) {
-                if (text[index] == '\\' && index + 1 < text.size())
-                    ++index;
-                value += text[index];
-            }
-        } else {
-            value = text.substr(start, text.find_first_of(", ", start) - start);
-        }
-        *realm = NSString::stringWithUTF8String(value);
-    }
-    return true;
-}
 
 NSInteger errorCodeForResult(CURLcode result) {
     switch (result) {
@@ -208,7 +165,7 @@ void NSURLConnection::deliverTransferProgress() {
         Ref<NSString> realm;
         bool redirect = isRedirectStatus(response->statusCode()) && response->valueForHTTPHeaderField(NS("Location"));
         bool challenge = response->statusCode() == 401 &&
-                         parseChallenge(response->valueForHTTPHeaderField(NS("WWW-Authenticate")), &method, &realm);
+                         parseWWWAuthenticateHeader(response->valueForHTTPHeaderField(NS("WWW-Authenticate")), &method, &realm);
         if (redirect || challenge) {
             _heldResponse = response;
         } else {
@@ -315,7 +272,7 @@ bool NSURLConnection::followRedirect(NSHTTPURLResponse* response) {
 bool NSURLConnection::challengeForCredentials(NSHTTPURLResponse* response) {
     Ref<NSString> method;
     Ref<NSString> realm;
-    if (!parseChallenge(response->valueForHTTPHeaderField(NS("WWW-Authenticate")), &method, &realm))
+    if (!parseWWWAuthenticateHeader(response->valueForHTTPHeaderField(NS("WWW-Authenticate")), &method, &realm))
         return false;
     NSURL* url = _currentRequest->URL();
     auto space = make<NSURLProtectionSpace>(url->host(), portOf(url), url->scheme(), realm, method);

@@ -1,0 +1,295 @@
+// The task model's standing views against SQLite driven by hand, on one database of 10,000 tasks,
+// 100 contexts and 200 projects, in the same run:
+// - flagging one task, which the flagged live fetch follows, against re-selecting the flagged
+//   tasks with a prepared SELECT;
+// - moving one task to another context, which the two contexts' remaining-task caches follow,
+//   against re-selecting both contexts' remaining tasks;
+// - filling the relationship caches of a database in one pass over its objects, against filling
+//   them with one fetch per source object.
+// "Follow" times what the views do for one edit: the value changes and the editing context's
+// change notice reaches them. "Edit" times the whole edit as the application makes it, the
+// editing context's processing of the change included (without an undo manager), which the edit
+// costs whether or not views follow it.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/RatioReporter.h"
+#include "model/TQMDataStoreCaches.h"
+#include "model/TQMEditingContext.h"
+#include "model/TQMLiveFetch.h"
+#include "model/TQMModelKeys.h"
+#include "model/TQMQualifiedRelationshipCacheManager.h"
+#include "model/TestSupport/TQMTestDataStore.h"
+#include "object-database/VYVDatabase.h"
+#include "object-database/VYVEntity+VYVEditingContext.h"
+#include "object-database/VYVFetchRequest.h"
+#include "object-database/VYVModel.h"
+#include "object-database/VYVObject.h"
+#include "platform/Foundation/Foundation.h"
+#include "platform/Foundation/TestSupport/TemporaryFolder.h"
+
+namespace {
+
+constexpr int kTasks = 10000, kContexts = 100, kProjects = 200, kFolders = 20;
+
+const char* const kRemaining = "dateCompleted IS NULL AND effectiveContainingProjectInfoRemaining = 1 AND "
+                               "(projectInfo IS NULL OR containingProjectContainsSingletons = 0)";
+const char* const kFlagged = "dateCompleted IS NULL AND (inInbox = 1 OR effectiveContainingProjectInfoActive = 1) AND "
+                             "(projectInfo IS NULL OR containingProjectContainsSingletons = 0) AND "
+                             "effectiveFlagged = 1 AND blockedByFutureStartDate = 0";
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "benchmark set-up failed: %s\n", what);
+    std::abort();
+}
+
+NSString* key(const char* prefix, int index) {
+    static std::vector<Ref<NSString>> made;
+    made.push_back(NSString::stringWithFormat(NS("%s%d"), prefix, index));
+    return made.back();
+}
+
+VYVObject* insert(TQMEditingContext* context, NSString* entity, NSString* primaryKey,
+                  std::initializer_list<std::pair<NSString*, id>> values) {
+    Ref<VYVObject> inserted =
+        VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(entity, context, primaryKey);
+    // The context keeps what it inserts, so the borrowed pointer outlives this call.
+    VYVObject* object = inserted;
+    for (const auto& [name, value] : values)
+        object->setValue_forKey(value, name);
+    return object;
+}
+
+// The saved database that every benchmark opens, made once.
+class Document {
+public:
+    static Document& shared() {
+        static Document* document = new Document;
+        return *document;
+    }
+    std::string path() const { return _folder.path("bench.db"); }
+
+private:
+    Document() {
+        TQMUseSourceTreeResources();
+        Ref<TQMTestDataStoreOwner> owner = make<TQMTestDataStoreOwner>(nullptr);
+        Ref<TQMTestDataStore> store = make<TQMTestDataStore>(owner.get());
+        if (!store->isUsable() || !store->connectToURL_error(NSURL::fileURLWithPath(NSString::stringWithUTF8String(path())), nullptr))
+            fail("cannot make the database");
+        TQMEditingContext* context = store->editingContext();
+        context->setUndoManager(nullptr);
+        Ref<NSNumber> yes = NSNumber::numberWithBool(true), no = NSNumber::numberWithBool(false);
+        std::vector<VYVObject*> folders, contexts, roots;
+        for (int index = 0; index < kFolders; ++index)
+            folders.push_back(insert(context, TQMFolderEntityName, key("f", index), {{TQMNameKey, NS("folder")}}));
+        for (int index = 0; index < kContexts; ++index)
+            contexts.push_back(insert(context, TQMContextEntityName, key("c", index),
+                                      {{TQMNameKey, NS("context")}, {TQMParentKey, index % 10 ? contexts[index / 10 * 10] : nullptr}}));
+        for (int index = 0; index < kProjects; ++index) {
+            VYVObject* root = insert(context, TQMTaskEntityName, key("p", index),
+                                     {{TQMNameKey, NS("project")}, {TQMSequentialKey, no}, {TQMCompleteWhenChildrenCompleteKey, no}});
+            insert(context, TQMProjectInfoEntityName, key("p", index),
+                   {{TQMStatusKey, index % 4 ? TQMStatusActive : TQMStatusInactive}, {TQMFolderEffectiveActiveKey, yes},
+                    {TQMTaskKey, root}, {TQMFolderKey, folders[index % kFolders]}});
+            roots.push_back(root);
+        }
+        for (int index = 0; index < kTasks; ++index)
+            insert(context, TQMTaskEntityName, key("t", index),
+                   {{TQMNameKey, NS("action")}, {TQMSequentialKey, no}, {TQMCompleteWhenChildrenCompleteKey, no},
+                    {TQMParentKey, roots[index % kProjects]}, {TQMContextKey, contexts[index % kContexts]},
+                    {TQMEffectiveContainingProjectInfoActiveKey, yes}, {TQMEffectiveContainingProjectInfoRemainingKey, yes},
+                    {TQMEffectiveFlaggedKey, index % 20 ? no : yes}, {TQMFlaggedKey, index % 20 ? no : yes}});
+        if (!context->saveWithDate_error(NSDate::date(), nullptr))
+            fail("cannot save the database");
+    }
+
+    vorn_test::TemporaryFolder _folder{"tqm-bench"};
+};
+
+// A store open on the document with every object fetched, so that all are registered.
+struct OpenDocument {
+    OpenDocument() : owner(make<TQMTestDataStoreOwner>(nullptr)), store(make<TQMTestDataStore>(owner.get())) {
+        if (!store->connectToURL_error(NSURL::fileURLWithPath(NSString::stringWithUTF8String(Document::shared().path())),
+                                       nullptr))
+            fail("cannot open the database");
+        context = store->editingContext();
+        context->setUndoManager(nullptr);
+        for (NSString* entity : {TQMFolderEntityName, TQMContextEntityName, TQMProjectInfoEntityName, TQMTaskEntityName}) {
+            Ref<VYVFetchRequest> request = make<VYVFetchRequest>();
+            request->setEntity(store->model()->entityNamed(entity));
+            Ref<NSMutableArray> objects = context->executeFetchRequest_error(request, nullptr);
+            if (!objects)
+                fail("cannot fetch");
+            for (const id& object : *objects)
+                registered.push_back(object);
+        }
+    }
+    ~OpenDocument() {
+        registered.clear();
+        context->reset();
+    }
+
+    Ref<VYVObject> object(NSString* entity, NSString* primaryKey) {
+        return cast<VYVObject>(context->fetchObjectWithPrimaryKey_entityName_error(primaryKey, entity, nullptr));
+    }
+
+    Ref<TQMTestDataStoreOwner> owner;
+    Ref<TQMTestDataStore> store;
+    Ref<TQMEditingContext> context;
+    std::vector<id> registered;
+};
+
+// Steps a prepared SELECT of primary keys to its end.
+void stepAll(sqlite3_stmt* statement) {
+    sqlite3_reset(statement);
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        benchmark::DoNotOptimize(sqlite3_column_text(statement, 0));
+}
+
+sqlite3_stmt* prepare(OpenDocument& document, const std::string& sql) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(document.store->database()->_sqlite(), sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+        fail(sql.c_str());
+    return statement;
+}
+
+// Announces the task as updated, as the editing context does when it processes a change.
+void announceUpdate(OpenDocument& document, VYVObject* task) {
+    Ref<NSDictionary> info =
+        VYVEditingContextMakeChangeUserInfo(document.context, nullptr, NSSet::setWithObject(task), nullptr);
+    NSNotificationCenter::defaultCenter()->postNotificationName_object_userInfo(
+        VYVEditingContextObjectsDidChangeNotification, document.context, info);
+}
+
+template <bool followOnly>
+void BM_FlagOne(benchmark::State& state) {
+    OpenDocument document;
+    TQMLiveFetch* flagged = document.store->caches()->flaggedTaskFetch();
+    NSUInteger before = flagged->objects()->count();
+    Ref<VYVObject> task = document.object(TQMTaskEntityName, NS("t1"));
+    bool on = false;
+    for (auto _ : state) {
+        on = !on;
+        if (followOnly) {
+            task->setPrimitiveValue_forKey(NSNumber::numberWithBool(on), TQMEffectiveFlaggedKey);
+            announceUpdate(document, task);
+        } else {
+            task->setValue_forKey(NSNumber::numberWithBool(on), TQMEffectiveFlaggedKey);
+            document.context->processPendingChanges();
+        }
+    }
+    if (flagged->objects()->count() != before + (on ? 1 : 0))
+        fail("the flagged fetch did not follow");
+}
+
+void BM_FlagOneReselect(benchmark::State& state) {
+    OpenDocument document;
+    sqlite3_stmt* select = prepare(document, std::string("SELECT persistentIdentifier FROM Task WHERE ") + kFlagged);
+    for (auto _ : state)
+        stepAll(select);
+    sqlite3_finalize(select);
+}
+
+template <bool followOnly>
+void BM_MoveOne(benchmark::State& state) {
+    OpenDocument document;
+    TQMQualifiedRelationshipCacheManager* manager =
+        document.store->caches()->contextToRemainingTasksInRemainingProjectsCacheManager();
+    Ref<VYVObject> home = document.object(TQMContextEntityName, NS("c1"));
+    Ref<VYVObject> work = document.object(TQMContextEntityName, NS("c2"));
+    Ref<TQMQualifiedRelationshipCache> homeCache = manager->newCacheForSourceObject(home);
+    Ref<TQMQualifiedRelationshipCache> workCache = manager->newCacheForSourceObject(work);
+    NSUInteger homeCount = homeCache->objects()->count();
+    Ref<VYVObject> task = document.object(TQMTaskEntityName, NS("t1"));
+    bool atWork = false;
+    for (auto _ : state) {
+        atWork = !atWork;
+        if (followOnly) {
+            task->setPrimitiveValue_forKey(atWork ? work : home, TQMContextKey);
+            announceUpdate(document, task);
+        } else {
+            task->setValue_forKey(atWork ? work : home, TQMContextKey);
+            document.context->processPendingChanges();
+        }
+    }
+    if (homeCache->objects()->count() != homeCount - (atWork ? 1 : 0))
+        fail("the caches did not follow");
+}
+
+void BM_MoveOneReselect(benchmark::State& state) {
+    OpenDocument document;
+    sqlite3_stmt* select =
+        prepare(document, std::string("SELECT persistentIdentifier FROM Task WHERE context = ? AND ") + kRemaining);
+    for (auto _ : state) {
+        for (const char* context : {"c1", "c2"}) {
+            sqlite3_bind_text(select, 1, context, -1, SQLITE_STATIC);
+            stepAll(select);
+        }
+    }
+    sqlite3_finalize(select);
+}
+
+// The sources that the save of a new database fills caches for.
+template <class Fill>
+void fillCaches(benchmark::State& state, Fill fill) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            OpenDocument document;
+            state.ResumeTiming();
+            fill(document);
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+}
+
+void BM_BatchPopulation(benchmark::State& state) {
+    fillCaches(state, [](OpenDocument& document) { document.context->_batchPopulateCaches(); });
+}
+
+void BM_FetchPerSource(benchmark::State& state) {
+    fillCaches(state, [](OpenDocument& document) {
+        TQMDataStoreCaches* caches = document.store->caches();
+        std::vector<Ref<TQMQualifiedRelationshipCache>> filled;
+        for (TQMQualifiedRelationshipCacheManager* manager :
+             {caches->allFolderCacheManager(), caches->folderToActiveProjectInfoCacheManager(),
+              caches->activeContextCacheManager(), caches->contextToRemainingTasksInRemainingProjectsCacheManager()}) {
+            filled.push_back(manager->newCacheForSourceObject(nullptr));
+            for (const id& object : document.registered) {
+                if (object->isKindOfClass(manager->entity()->instanceClass()))
+                    filled.push_back(manager->newCacheForSourceObject(object));
+            }
+        }
+    });
+}
+
+}  // namespace
+
+BENCHMARK(BM_FlagOne<true>)->Name("FlagOneFollow")->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_FlagOne<false>)->Name("FlagOneEdit")->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_FlagOneReselect)->Name("FlagOneReselect")->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_MoveOne<true>)->Name("MoveOneFollow")->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_MoveOne<false>)->Name("MoveOneEdit")->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_MoveOneReselect)->Name("MoveOneReselect")->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_BatchPopulation)->Name("BatchPopulation")->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
+BENCHMARK(BM_FetchPerSource)->Name("FetchPerSource")->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    vorn_bench::RatioReporter reporter({
+        {"flag one task, flagged live fetch follows", "FlagOneFollow", "FlagOneReselect", "SQLite re-select", 1.0},
+        {"flag one task, whole edit with processing", "FlagOneEdit", "FlagOneReselect", "SQLite re-select", 1.0},
+        {"move one task, two context caches follow", "MoveOneFollow", "MoveOneReselect", "SQLite re-select", 1.0},
+        {"move one task, whole edit with processing", "MoveOneEdit", "MoveOneReselect", "SQLite re-select", 1.0},
+        {"fill the caches of a new database", "BatchPopulation", "FetchPerSource", "one fetch per source", 2.0},
+    });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,3 @@
+#include "calendar/JKWPrincipalInfo.h"
+
+VORN_DEFINE_CLASS(JKWPrincipalInfo, NSObject)

@@ -1,0 +1,103 @@
+#pragma once
+// A store's standing views of the model, each made on its first request and kept until the
+// caches go: the relationship-cache managers that the lists read (children of contexts, folders
+// and tasks, projects of folders, tasks of contexts) and the live fetches of the inbox, flagged,
+// due-soon and overdue actions, the assignable projects and contexts, empty actions, single-action
+// projects, active folders and attachments. Used by the thread that owns the editing context.
+#include "foundation/Base/TQObject.h"
+#include "platform/Foundation/NSSet.h"
+
+class Class;
+class NSPredicate;
+class TQMEditingContext;
+class TQMLiveFetch;
+class TQMQualifiedRelationshipCacheManager;
+
+class TQMDataStoreCaches : public TQObject {
+    VORN_DECLARE_CLASS(TQMDataStoreCaches)
+public:
+    // The class of the live fetches made by default.
+    static Class* liveFetchClass();
+
+    // A null class means TQMLiveFetch; any other must derive from it.
+    TQMDataStoreCaches(TQMEditingContext* editingContext, Class* liveFetchClass);
+    // Invalidates the caches.
+    ~TQMDataStoreCaches() override;
+
+    // Invalidates and lets go of every manager and live fetch made, in the order of their
+    // accessors, then of the editing context. Runs once.
+    void invalidate();
+
+    TQMEditingContext* editingContext() const { return _editingContext; }
+
+    // Relationship-cache managers, by the source entity and to-many relationship they follow.
+    TQMQualifiedRelationshipCacheManager* allFolderCacheManager();
+    TQMQualifiedRelationshipCacheManager* allContextCacheManager();
+    TQMQualifiedRelationshipCacheManager* activeContextCacheManager();
+    TQMQualifiedRelationshipCacheManager* allActionsInTaskCacheManager();
+    TQMQualifiedRelationshipCacheManager* folderToAllProjectInfoCacheManager();
+    TQMQualifiedRelationshipCacheManager* folderToActiveProjectInfoCacheManager();
+    TQMQualifiedRelationshipCacheManager* contextToRemainingTasksInRemainingProjectsCacheManager();
+    TQMQualifiedRelationshipCacheManager* contextToAvailableTasksInActiveProjectsCacheManager();
+    TQMQualifiedRelationshipCacheManager* contextToAllTasksInAllProjectsCacheManager();
+
+    // Live fetches; the due-soon, overdue and flagged ones are always TQMLiveFetch.
+    TQMLiveFetch* inboxTaskFetch();
+    TQMLiveFetch* flattenedInboxTaskFetch();
+    TQMLiveFetch* assignableContainingProjectTaskFetch();
+    TQMLiveFetch* assignableProjectFetch();
+    TQMLiveFetch* assignableContextFetch();
+    TQMLiveFetch* emptyTasksFetch();
+    TQMLiveFetch* activeSingletonProjectsFetch();
+    TQMLiveFetch* activeFoldersFetch();
+    TQMLiveFetch* attachmentsFetch();
+    TQMLiveFetch* dueSoonTaskFetch();
+    TQMLiveFetch* overdueTaskFetch();
+    TQMLiveFetch* flaggedTaskFetch();
+
+    // The root tasks of the assignable projects.
+    Ref<NSSet> assignableProjectTaskSet();
+    // The objects of the active-folders fetch.
+    Ref<NSSet> activeFoldersSet();
+
+private:
+    enum Manager : unsigned {
+        AllFolders,
+        AllContexts,
+        ActiveContexts,
+        ActionsInTask,
+        ProjectsInFolder,
+        ActiveProjectsInFolder,
+        RemainingTasksOfContext,
+        AvailableTasksOfContext,
+        AllTasksOfContext,
+        ManagerCount
+    };
+    enum Fetch : unsigned {
+        Inbox,
+        FlattenedInbox,
+        AssignableContainingProjectTasks,
+        AssignableProjects,
+        AssignableContexts,
+        EmptyProjects,
+        ActiveSingletonProjects,
+        ActiveFolders,
+        Attachments,
+        DueSoon,
+        Overdue,
+        Flagged,
+        FetchCount
+    };
+
+    // Predicates are built only when their manager or live fetch is made; null is none.
+    using PredicateMaker = Ref<NSPredicate> (*)();
+
+    TQMQualifiedRelationshipCacheManager* manager(Manager which, NSString* entityName, NSString* relationshipKey,
+                                                  PredicateMaker requiredPredicate, NSString* identifierSuffix);
+    TQMLiveFetch* fetch(Fetch which, Class* cls, NSString* entityName, PredicateMaker predicate, NSString* identifier);
+
+    Class* _liveFetchClass;
+    Ref<TQMEditingContext> _editingContext;
+    Ref<TQMQualifiedRelationshipCacheManager> _managers[ManagerCount];
+    Ref<TQMLiveFetch> _fetches[FetchCount];
+};

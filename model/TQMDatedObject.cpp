@@ -1,0 +1,5 @@
+#include "model/TQMDatedObject.h"
+
+#include "platform/Foundation/Class.h"
+
+VORN_DEFINE_CLASS(TQMDatedObject, TQMObject)

@@ -1,0 +1,149 @@
+#include "model/TQMEditingContext.h"
+
+#include "platform/Foundation/Class.h"
+#include <algorithm>
+#include <vector>
+
+#include "model/TQMContext.h"
+#include "model/TQMFolder.h"
+#include "model/TQMIndexPath.h"
+#include "model/TQMModelKeys.h"
+#include "model/TQMProjectInfo.h"
+#include "model/TQMTask.h"
+#include "object-database/VYVDatabase.h"
+#include "object-database/VYVEntity+VYVEditingContext.h"
+#include "object-database/VYVObjectID.h"
+#include "platform/Foundation/MergeSort.h"
+#include "platform/Foundation/NSNull.h"
+#include "platform/Foundation/NSSet.h"
+
+VORN_DEFINE_CLASS(TQMEditingContext, VYVEditingContext)
+
+TQMEditingContext::~TQMEditingContext() = default;
+
+void TQMEditingContext::objectNeedsSummaryUpdate(TQMObject* object) {
+    if (!object || (_objectsAlreadyHavingSummariesUpdated && _objectsAlreadyHavingSummariesUpdated->containsObject(object)))
+        return;
+    if (!_objectsNeedingSummaryUpdates)
+        _objectsNeedingSummaryUpdates = NSMutableSet::set();
+    _objectsNeedingSummaryUpdates->addObject(object);
+}
+
+namespace {
+
+NSUInteger rankPathLength(TQMObject* object) {
+    Ref<TQMIndexPath> path = cast<TQMIndexPath>(object->valueForKey(TQMRankPathKey));
+    return path ? path->length() : 0;
+}
+
+// The deepest objects first, so that children are summed up before their parents.
+void sortDeepestFirst(std::vector<Ref<TQMObject>>& objects) {
+    mergeSort(objects, [](const Ref<TQMObject>& a, const Ref<TQMObject>& b) {
+        NSUInteger lengthA = rankPathLength(a), lengthB = rankPathLength(b);
+        return lengthA > lengthB ? NSOrderedAscending : lengthA < lengthB ? NSOrderedDescending : NSOrderedSame;
+    });
+}
+
+void updateEach(const std::vector<Ref<TQMObject>>& objects) {
+    for (const Ref<TQMObject>& object : objects)
+        object->updateSummaries();
+}
+
+}  // namespace
+
+void TQMEditingContext::runSummaryCycle(NSSet* waiting) {
+    std::vector<Ref<TQMObject>> projectInfos, tasks, contexts, folders;
+    for (const id& member : *waiting) {
+        auto* object = cast<TQMObject>(member);
+        if (!object || object->hasBeenDeletedOrInvalidated())
+            continue;
+        if (cast<TQMTask>(object))
+            tasks.push_back(object);
+        else if (cast<TQMProjectInfo>(object))
+            projectInfos.push_back(object);
+        else if (cast<TQMContext>(object))
+            contexts.push_back(object);
+        else if (cast<TQMFolder>(object))
+            folders.push_back(object);
+    }
+    sortDeepestFirst(tasks);
+    sortDeepestFirst(contexts);
+    sortDeepestFirst(folders);
+    updateEach(projectInfos);
+    updateEach(tasks);
+    processPendingChanges();
+    updateEach(contexts);
+    updateEach(folders);
+}
+
+void TQMEditingContext::updateSummaries() {
+    // The set of updated objects is forgotten however the pass ends.
+    struct Forget {
+        Ref<NSMutableSet>& set;
+        ~Forget() { set = nullptr; }
+    } forget{_objectsAlreadyHavingSummariesUpdated};
+
+    Ref<NSSet> inserted = insertedObjects(), updated = updatedObjects();
+    if (inserted->count() || updated->count()) {
+        if (!_objectsNeedingSummaryUpdates)
+            _objectsNeedingSummaryUpdates = NSMutableSet::set();
+        _objectsNeedingSummaryUpdates->unionSet(inserted);
+        _objectsNeedingSummaryUpdates->unionSet(updated);
+    }
+    while (_objectsNeedingSummaryUpdates && _objectsNeedingSummaryUpdates->count()) {
+        Ref<NSMutableSet> waiting = std::exchange(_objectsNeedingSummaryUpdates, nullptr);
+        if (!_objectsAlreadyHavingSummariesUpdated)
+            _objectsAlreadyHavingSummariesUpdated = NSMutableSet::setWithSet(waiting);
+        else
+            _objectsAlreadyHavingSummariesUpdated->unionSet(waiting);
+        runSummaryCycle(waiting);
+    }
+}
+
+void TQMEditingContext::addObserverForDelayedFilteringRequest_selector(NSObject* observer,
+                                                                       NSNotificationCenter::Selector selector) {
+    if (!_delayedFilteringNotificationCenter)
+        _delayedFilteringNotificationCenter = make<NSNotificationCenter>();
+    _delayedFilteringNotificationCenter->addObserver_selector_name_object(
+        observer, std::move(selector), TQMManedObjectContextRequestDelayedFilter, this);
+}
+
+void TQMEditingContext::removeObserverForDelayedFilteringRequest(NSObject* observer) {
+    if (_delayedFilteringNotificationCenter)
+        _delayedFilteringNotificationCenter->removeObserver_name_object(observer,
+                                                                        TQMManedObjectContextRequestDelayedFilter, this);
+}
+
+void TQMEditingContext::postDelayedFilteringRequest() {
+    if (_delayedFilteringNotificationCenter)
+        _delayedFilteringNotificationCenter->postNotificationName_object(TQMManedObjectContextRequestDelayedFilter,
+                                                                         this);
+}
+
+id TQMEditingContext::fetchObjectWithPrimaryKey_entityName_error(NSString* primaryKey, NSString* entityName,
+                                                                 Ref<NSError>* outError) {
+    VYVEntity* entity = VYVEntity_VYVEditingContext::entityForName_inEditingContext(entityName, this);
+    if (!entity)
+        return nullptr;
+    id result = fetchObjectWithObjectID_error(make<VYVObjectID>(entity, primaryKey), outError);
+    auto* object = cast<VYVObject>(result);
+    if (!object)
+        return result;
+    auto* modelObject = cast<TQMObject>(object);
+    bool gone = modelObject ? modelObject->hasBeenDeletedOrInvalidated() : object->isDeleted() || object->isInvalid();
+    return gone ? id(NSNull::null()) : result;
+}
+
+bool TQMEditingContext::saveWithDate_error(NSDate* date, Ref<NSError>* outError) {
+    struct ResetOrdinal {
+        uint32_t& ordinal;
+        ~ResetOrdinal() { ordinal = 0; }
+    } resetOrdinal{_nextCreationOrdinal};
+
+    while (processPendingChanges()) {
+    }
+    if (database()->isFreshlyCreated())
+        _batchPopulateCaches();
+    updateSummaries();
+    return VYVEditingContext::saveWithDate_error(date, outError);
+}

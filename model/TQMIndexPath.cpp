@@ -1,0 +1,87 @@
+#include "model/TQMIndexPath.h"
+
+#include "platform/Foundation/Class.h"
+#include <vector>
+
+#include "platform/Foundation/MessageSend.h"
+#include "platform/Foundation/NSException.h"
+#include "platform/Foundation/NSMutableString.h"
+
+VORN_DEFINE_CLASS(TQMIndexPath, TQObject)
+
+namespace {
+
+[[maybe_unused]] const bool compareRegistered =
+    registerMethod<&TQMIndexPath::compare>(TQMIndexPath::classObject(), "compare:");
+
+std::vector<uint32_t> indexesOf(const TQMIndexPath* path) {
+    std::vector<uint32_t> indexes(path->length());
+    path->getIndexes(indexes.data());
+    return indexes;
+}
+
+}  // namespace
+
+TQMIndexPath::TQMIndexPath(TQMIndexPath* parent, uint32_t index)
+    : _parent(parent), _index(index), _length(parent->_length + 1) {}
+
+TQMIndexPath* TQMIndexPath::emptyIndexPath() {
+    static TQMIndexPath* const empty = Ref<TQMIndexPath>::adopt(new TQMIndexPath).leakRef();
+    return empty;
+}
+
+Ref<TQMIndexPath> TQMIndexPath::indexPathWithIndex(uint32_t index) {
+    return emptyIndexPath()->indexPathByAddingIndex(index);
+}
+
+Ref<TQMIndexPath> TQMIndexPath::indexPathByAddingIndex(uint32_t index) {
+    return Ref<TQMIndexPath>::adopt(new TQMIndexPath(this, index));
+}
+
+uint32_t TQMIndexPath::indexAtPosition(uint32_t position) const {
+    if (position >= _length)
+        NSException::raise(NSRangeException, NSString::stringWithFormat(NS("-[TQMIndexPath indexAtPosition:]: "
+                                                                             "position %u beyond length %u"),
+                                                                          position, _length));
+    const TQMIndexPath* path = this;
+    while (path->_length - 1 > position)
+        path = path->_parent;
+    return path->_index;
+}
+
+void TQMIndexPath::getIndexes(uint32_t* indexes) const {
+    for (const TQMIndexPath* path = this; path->_length > 0; path = path->_parent)
+        indexes[path->_length - 1] = path->_index;
+}
+
+NSComparisonResult TQMIndexPath::compareOrderingParentsFirst(NSObject* other, bool parentsFirst) const {
+    if (other == this)
+        return NSOrderedSame;
+    auto* path = cast<TQMIndexPath>(other);
+    if (!path)
+        return NSOrderedAscending;
+    std::vector<uint32_t> mine = indexesOf(this), theirs = indexesOf(path);
+    for (size_t position = 0; position < mine.size() && position < theirs.size(); ++position) {
+        if (mine[position] != theirs[position])
+            return mine[position] < theirs[position] ? NSOrderedAscending : NSOrderedDescending;
+    }
+    if (mine.size() == theirs.size())
+        return NSOrderedSame;
+    bool shorter = mine.size() < theirs.size();
+    return shorter == parentsFirst ? NSOrderedAscending : NSOrderedDescending;
+}
+
+NSComparisonResult TQMIndexPath::compare(NSObject* other) const { return compareOrderingParentsFirst(other, true); }
+
+NSComparisonResult TQMIndexPath::parentsLastCompare(NSObject* other) const {
+    return compareOrderingParentsFirst(other, false);
+}
+
+Ref<NSString> TQMIndexPath::description() {
+    Ref<NSMutableString> text = NSMutableString::string();
+    for (uint32_t index : indexesOf(this))
+        text->appendString(NSString::stringWithFormat(text->length() ? NS(".%u") : NS("%u"), index));
+    return text;
+}
+
+Ref<NSString> TQMIndexPath::descriptionWithLocale_indent(NSObject*, NSUInteger) { return description(); }

@@ -1,0 +1,66 @@
+#include "object-database/VYVObjectRegistry.h"
+
+VYVObject* VYVObjectRegistry::objectForID(VYVObjectID* objectID) const {
+    if (!objectID)
+        return nullptr;
+    uint32_t position = _index.find(objectID->hash(), identityMatcher(objectID));
+    return position == FlatHashIndex::notFound ? nullptr : _objects[position].get();
+}
+
+void VYVObjectRegistry::setObject(VYVObject* object) {
+    VYVObjectID* objectID = object->objectID();
+    auto [position, added] =
+        _index.findOrInsert(objectID->hash(), static_cast<uint32_t>(_objects.size()), identityMatcher(objectID));
+    if (added)
+        _objects.push_back(object);
+    else
+        _objects[position] = object;
+}
+
+void VYVObjectRegistry::removeObjectForID(VYVObjectID* objectID) {
+    if (!objectID)
+        return;
+    uint32_t hash = objectID->hash();
+    uint32_t position = _index.find(hash, identityMatcher(objectID));
+    if (position == FlatHashIndex::notFound)
+        return;
+    _index.remove(hash, position);
+    _objects[position] = nullptr;
+    compactIfSparse();
+}
+
+// Drops the places of removed objects once they outnumber the registered ones.
+void VYVObjectRegistry::compactIfSparse() {
+    size_t removed = _objects.size() - _index.count();
+    if (removed <= 16 || removed <= _index.count())
+        return;
+    std::vector<Ref<VYVObject>> objects = std::move(_objects);
+    _objects.clear();
+    _objects.reserve(_index.count());
+    _index.clear();
+    for (Ref<VYVObject>& object : objects) {
+        if (!object)
+            continue;
+        _index.insertNew(object->objectID()->hash(), static_cast<uint32_t>(_objects.size()));
+        _objects.push_back(std::move(object));
+    }
+}
+
+std::vector<Ref<VYVObject>> VYVObjectRegistry::takeAll() {
+    std::vector<Ref<VYVObject>> objects;
+    objects.reserve(_index.count());
+    for (Ref<VYVObject>& object : _objects)
+        if (object)
+            objects.push_back(std::move(object));
+    _objects.clear();
+    _index.clear();
+    return objects;
+}
+
+Ref<NSDictionary> VYVObjectRegistry::dictionary() const {
+    Ref<NSMutableDictionary> dictionary = NSMutableDictionary::dictionary();
+    for (const Ref<VYVObject>& object : _objects)
+        if (object)
+            dictionary->setObject_forKey(object, object->objectID());
+    return dictionary;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// An editing context's objects by identity, in a flat hash index (FlatHashIndex) over the
+// objects, so that a fetched row costs one find-or-insert. Objects stay in the order they were
+// registered, which reset and the dictionary form follow.
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "object-database/VYVObject.h"
+#include "object-database/VYVObjectID.h"
+#include "platform/Foundation/FlatHashIndex.h"
+#include "platform/Foundation/NSDictionary.h"
+
+class VYVObjectRegistry {
+public:
+    NSUInteger count() const { return NSUIntegerFromSize(_index.count()); }
+    VYVObject* objectForID(VYVObjectID* objectID) const;
+    // Registers the object under its identity, in place of another object of that identity.
+    void setObject(VYVObject* object);
+    // The object registered under the identity, else the one that make() answers, registered
+    // at once; the flag tells whether it was made. make() registers nothing itself.
+    template <class Make>
+    std::pair<VYVObject*, bool> findOrInsert(VYVObjectID* objectID, Make&& make);
+    void removeObjectForID(VYVObjectID* objectID);
+    // Empties the registry, answering what it held in the order of registration.
+    std::vector<Ref<VYVObject>> takeAll();
+    Ref<NSDictionary> dictionary() const;
+
+private:
+    // Answers whether the object at the position has the identity.
+    auto identityMatcher(VYVObjectID* objectID) const {
+        return [this, objectID](uint32_t position) {
+            VYVObjectID* registered = _objects[position]->objectID();
+            return registered == objectID || registered->isEqual(objectID);
+        };
+    }
+    void compactIfSparse();
+
+    FlatHashIndex _index;
+    std::vector<Ref<VYVObject>> _objects;  // null where an object was removed
+};
+
+template <class Make>
+std::pair<VYVObject*, bool> VYVObjectRegistry::findOrInsert(VYVObjectID* objectID, Make&& make) {
+    uint32_t hash = objectID->hash();
+    auto [position, added] =
+        _index.findOrInsert(hash, static_cast<uint32_t>(_objects.size()), identityMatcher(objectID));
+    if (!added)
+        return {_objects[position], false};
+    try {
+        _objects.push_back(make());
+    } catch (...) {
+        _index.remove(hash, position);
+        throw;
+    }
+    return {_objects.back(), true};
+}

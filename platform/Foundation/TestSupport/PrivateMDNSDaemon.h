@@ -1,0 +1,115 @@
+#pragma once
+// The mDNS daemon for one integration test. When none answers, it starts a system message bus
+// (unless one answers) and the daemon, and stops what it started when it goes away. Test
+// processes take turns through a lock file, so that one never stops a daemon another uses.
+// Starting needs root, as the daemon serves the whole machine.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace vorn_test {
+
+class PrivateMDNSDaemon {
+public:
+    PrivateMDNSDaemon() {
+        _lock = open("/tmp/vornix-mdns-daemon.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (_lock < 0 || flock(_lock, LOCK_EX) != 0) {
+            _failure = "cannot take the lock file /tmp/vornix-mdns-daemon.lock";
+            return;
+        }
+        if (daemonAnswers()) {
+            _ready = true;
+            return;
+        }
+        if (!busAnswers() && !startBus())
+            return;
+        if (run("avahi-daemon --no-drop-root --no-chroot -D") != 0) {
+            _failure = "avahi-daemon did not start (is it installed, and does the test run as root?)";
+            return;
+        }
+        _startedDaemon = true;
+        if (!waitFor([] { return daemonAnswers(); })) {
+            _failure = "avahi-daemon started but never answered avahi-daemon --check";
+            return;
+        }
+        _ready = true;
+    }
+
+    ~PrivateMDNSDaemon() {
+        if (_startedDaemon) {
+            run("avahi-daemon -k");
+            waitFor([] { return !daemonAnswers(); });
+        }
+        if (_busPid > 0)
+            kill(_busPid, SIGTERM);
+        if (_lock >= 0)
+            close(_lock);
+    }
+
+    PrivateMDNSDaemon(const PrivateMDNSDaemon&) = delete;
+    PrivateMDNSDaemon& operator=(const PrivateMDNSDaemon&) = delete;
+
+    bool ready() const { return _ready; }
+    const std::string& failure() const { return _failure; }
+
+    // The exit status of a shell command, its output discarded.
+    static int run(const std::string& command) {
+        int status = std::system((command + " >/dev/null 2>&1").c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    static bool daemonAnswers() { return run("avahi-daemon --check") == 0; }
+
+    static bool busAnswers() {
+        return run("dbus-send --system --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
+                   "org.freedesktop.DBus.GetId") == 0;
+    }
+
+    template <class Condition>
+    static bool waitFor(Condition condition) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+    bool startBus() {
+        mkdir("/run/dbus", 0755);
+        // A bus that died leaves its pid file behind, and a new bus refuses to start over it.
+        unlink("/run/dbus/pid");
+        FILE* output = popen("dbus-daemon --system --fork --print-pid 2>/dev/null", "r");
+        if (!output) {
+            _failure = "cannot run dbus-daemon";
+            return false;
+        }
+        int pid = 0;
+        if (std::fscanf(output, "%d", &pid) != 1)
+            pid = 0;
+        pclose(output);
+        if (pid <= 0 || !waitFor([] { return busAnswers(); })) {
+            _failure = "the system message bus did not start (dbus-daemon --system --fork --print-pid)";
+            return false;
+        }
+        _busPid = pid;
+        return true;
+    }
+
+    int _lock = -1;
+    bool _ready = false;
+    bool _startedDaemon = false;
+    pid_t _busPid = 0;
+    std::string _failure;
+};
+
+}  // namespace vorn_test

@@ -1,0 +1,31 @@
+#pragma once
+// The characters of a string object. Up to inlineCapacity units live inside the object itself,
+// so that a short string costs one allocation together with its object; longer text goes to
+// the heap, with room to grow when it is edited.
+#include <cstdint>
+#include <string_view>
+
+class UTF16Buffer {
+public:
+    static constexpr size_t inlineCapacity = 24;
+
+    UTF16Buffer() = default;
+    explicit UTF16Buffer(std::u16string_view text) { replace(0, 0, text); }
+    UTF16Buffer(const UTF16Buffer&) = delete;
+    UTF16Buffer& operator=(const UTF16Buffer&) = delete;
+    ~UTF16Buffer() { release(); }
+
+    size_t size() const { return _size; }
+    std::u16string_view view() const { return {_data, _size}; }
+    // Replaces the units in [location, location + length), which must lie within the text, by
+    // the text given; that text may be a part of this very buffer.
+    void replace(size_t location, size_t length, std::u16string_view text);
+
+private:
+    void release();
+
+    char16_t* _data = _inline;
+    uint32_t _size = 0;
+    uint32_t _capacity = inlineCapacity;
+    char16_t _inline[inlineCapacity];
+};
