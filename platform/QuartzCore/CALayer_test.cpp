@@ -278,4 +278,32 @@ TEST(CALayer, LaysOutContentsByGravityAndStretchesOnlyTheCentre) {
     expectPixel(middle.at(9, 5), {0, 0, 255, 255});
 }
 
+TEST(CALayer, GradientAndShapeLayersDrawTheirContent) {
+    auto gradient = make<CAGradientLayer>();
+    gradient->setFrame(CGRectMake(0, 0, 10, 100));
+    gradient->setColors(NSArray::arrayWithObjects({rgb(1, 0, 0), rgb(0, 0, 1)}).get());
+    // Before 0.2 the first colour holds; past 0.6 the last.
+    gradient->setLocations(NSArray::arrayWithObjects({NSNumber::numberWithDouble(0.2), NSNumber::numberWithDouble(0.6)}).get());
+    FlippedBitmap ramp(10, 100);
+    gradient->renderInContext(ramp.context());
+    expectPixel(ramp.at(5, 10), {255, 0, 0, 255});
+    expectPixel(ramp.at(5, 40), {127, 0, 128, 255}, 4);
+    expectPixel(ramp.at(5, 80), {0, 0, 255, 255});
+
+    auto shape = make<CAShapeLayer>();
+    shape->setFrame(CGRectMake(0, 0, 30, 30));
+    auto rings = CGPathCreateMutable();
+    CGPathAddRect(rings.get(), nullptr, CGRectMake(0, 0, 30, 30));
+    CGPathAddRect(rings.get(), nullptr, CGRectMake(10, 10, 10, 10));
+    shape->setPath(rings.get());
+    shape->setFillRule(kCAFillRuleEvenOdd);
+    shape->setStrokeColor(rgb(0, 1, 0).get());
+    shape->setLineWidth(2);
+    FlippedBitmap drawn(30, 30);
+    shape->renderInContext(drawn.context());
+    expectPixel(drawn.at(5, 5), {0, 0, 0, 255});
+    expectPixel(drawn.at(15, 15), {0, 0, 0, 0});
+    expectPixel(drawn.at(10, 15), {0, 255, 0, 255});
+}
+
 }  // namespace
