@@ -1,11 +1,29 @@
 #include "model/TQMActiveObject.h"
 
+#include <unordered_set>
+
 #include "model/TQMModelKeys.h"
 #include "platform/Foundation/Class.h"
+#include "platform/Foundation/KeyValueCoding.h"
+#include "platform/Foundation/NSNumber.h"
 #include "platform/Foundation/NSSet.h"
 
 VORN_DEFINE_CLASS(TQMActiveObject, TQMTreeObject)
 VYV_CLASS_OPERATIONS(TQMActiveObject, TQMActiveObjectClassOperations)
+VORN_PROPERTIES(TQMActiveObject, VORN_PROPERTY(active, &TQMActiveObject::active, &TQMActiveObject::setActive),
+                VORN_PROPERTY(effectiveActive, &TQMActiveObject::effectiveActive,
+                              &TQMActiveObject::setEffectiveActive),
+                VORN_PROPERTY(hidden, &TQMActiveObject::hidden, &TQMActiveObject::setHidden),
+                VORN_READONLY_PROPERTY(effectiveHidden, &TQMActiveObject::effectiveHidden))
+
+namespace {
+
+bool isTrue(NSObject* value) {
+    auto* number = cast<NSNumber>(value);
+    return number && number->boolValue();
+}
+
+}  // namespace
 
 void TQMActiveObjectClassOperations::addDerivedPropertyNames_withEntity(NSMutableSet* names, VYVEntity* entity) {
     TQMTreeObjectClassOperations::addDerivedPropertyNames_withEntity(names, entity);
@@ -14,4 +32,58 @@ void TQMActiveObjectClassOperations::addDerivedPropertyNames_withEntity(NSMutabl
 
 bool TQMActiveObject::hasManagedProperty(NSString* name) {
     return TQMTreeObject::hasManagedProperty(name) || (name && name->isEqualToString(TQMStatusKey));
+}
+
+bool TQMActiveObject::calculateEffectiveActive(TQMActiveObject* object) {
+    std::unordered_set<TQMTreeObject*> seen;
+    for (TQMTreeObject* current = object; current && seen.insert(current).second; current = current->parent()) {
+        auto* active = cast<TQMActiveObject>(current);
+        if (active && !isTrue(active->active()))
+            return false;
+    }
+    return true;
+}
+
+id TQMActiveObject::active() { return VYVObjectGetPrimitiveValueForKey(this, TQMActiveKey); }
+
+void TQMActiveObject::setActive(NSNumber* active) {
+    if (VYVObjectSetPrimitiveValueIfChanged(this, TQMActiveKey, active, nullptr))
+        updateEffectiveActive();
+}
+
+id TQMActiveObject::effectiveActive() { return VYVObjectGetPrimitiveValueForKey(this, TQMEffectiveActiveKey); }
+
+void TQMActiveObject::setEffectiveActive(NSNumber* effectiveActive) {
+    if (VYVObjectSetPrimitiveValueIfChanged(this, TQMEffectiveActiveKey, effectiveActive, nullptr))
+        effectiveActiveChanged();
+}
+
+bool TQMActiveObject::updateEffectiveActive() {
+    bool computed = calculateEffectiveActive(this);
+    id current = effectiveActive();
+    if (current && isTrue(current) == computed)
+        return false;
+    setEffectiveActive(NSNumber::numberWithBool(computed));
+    return true;
+}
+
+void TQMActiveObject::effectiveActiveChanged() {
+    // Each child changes at most once per change, so a cycle of parents ends too.
+    Ref<NSArray> children = childrenArray();
+    for (NSObject* child : *children)
+        if (auto* activeChild = cast<TQMActiveObject>(child))
+            activeChild->updateEffectiveActive();
+}
+
+Ref<NSNumber> TQMActiveObject::hidden() { return NSNumber::numberWithBool(!isTrue(active())); }
+
+void TQMActiveObject::setHidden(NSNumber* hidden) { setActive(NSNumber::numberWithBool(!(hidden && hidden->boolValue()))); }
+
+Ref<NSNumber> TQMActiveObject::effectiveHidden() { return NSNumber::numberWithBool(!isTrue(effectiveActive())); }
+
+bool TQMActiveObject::setParent_error(TQMTreeObject* parent, Ref<NSError>* outError) {
+    if (!TQMTreeObject::setParent_error(parent, outError))
+        return false;
+    updateEffectiveActive();
+    return true;
 }

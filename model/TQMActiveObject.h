@@ -14,4 +14,25 @@ class TQMActiveObject : public TQMTreeObject {
 public:
     // The named object's keys and "status".
     bool hasManagedProperty(NSString* name) override;
+
+    // True for none; false as soon as the object or an ancestor is switched off. The walk ends
+    // at a repeated ancestor.
+    static bool calculateEffectiveActive(TQMActiveObject* object);
+
+    id active();
+    // Stores a different value, then recomputes the effective value.
+    void setActive(NSNumber* active);
+    id effectiveActive();
+    // Stores a different value, then effectiveActiveChanged.
+    void setEffectiveActive(NSNumber* effectiveActive);
+    // True when the effective value changed.
+    bool updateEffectiveActive();
+    // Every child recomputes, so a change runs down the subtree.
+    virtual void effectiveActiveChanged();
+
+    Ref<NSNumber> hidden();
+    void setHidden(NSNumber* hidden);
+    Ref<NSNumber> effectiveHidden();
+
+    [[nodiscard]] bool setParent_error(TQMTreeObject* parent, Ref<NSError>* outError) override;
 };

@@ -14,6 +14,8 @@
 
 #include "foundation/TestSupport/PythonOracle.h"
 #include "model/TQMLiveFetch.h"
+#include "object-database/VYVEntity.h"
+#include "object-database/VYVProperty.h"
 #include "model/TQMQualifiedRelationshipCacheManager.h"
 #include "model/TestSupport/TQMStoreTest.h"
 #include "platform/Foundation/NSData.h"
@@ -316,7 +318,11 @@ protected:
                 auto* values = cast<NSDictionary>(objects->objectForKey(NSString::stringWithUTF8String(key)));
                 std::string line = "dump|" + entity + "|" + key + "|";
                 bool first = true;
+                VYVEntity* described = store->model()->entityNamed(NSString::stringWithUTF8String(entity));
                 for (const std::string& name : sortedKeys(values)) {
+                    // The file holds no transient values (rank paths, hierarchical names).
+                    if (described->propertyNamed(NSString::stringWithUTF8String(name))->isTransient())
+                        continue;
                     line += (first ? "" : " ") + name + "=" + canonical(values->objectForKey(NSString::stringWithUTF8String(name)));
                     first = false;
                 }

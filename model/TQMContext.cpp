@@ -1,11 +1,14 @@
 #include "model/TQMContext.h"
 
+#include "model/TQMErrors.h"
 #include "model/TQMModelKeys.h"
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/NSArray.h"
 #include "platform/Foundation/NSSet.h"
 
 VORN_DEFINE_CLASS(TQMContext, TQMActiveObject)
+
+Ref<NSString> TQMContext::displayStringForEmptyName() { return TQMLocalizedString(NS("untitled context")); }
 VYV_CLASS_OPERATIONS(TQMContext, TQMContextClassOperations)
 
 NSArray* TQMContextClassOperations::allowedStatuses() {

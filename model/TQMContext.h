@@ -15,4 +15,7 @@ public:
 
 class TQMContext : public TQMActiveObject {
     VORN_DECLARE_CLASS(TQMContext)
+public:
+    NSString* urlType() override { return NS("context"); }
+    Ref<NSString> displayStringForEmptyName() override;
 };

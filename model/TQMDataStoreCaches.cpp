@@ -1,14 +1,21 @@
 #include "model/TQMDataStoreCaches.h"
 
 #include "foundation/Base/KZProgrammerErrors.h"
+#include "model/TQMContainerDescription.h"
 #include "model/TQMEditingContext.h"
+#include "model/TQMFolder.h"
+#include "model/TQMNamedObject.h"
+#include "model/TQMProjectInfo.h"
+#include "model/TQMRankSortDescriptors.h"
 #include "model/TQMLiveFetch.h"
 #include "model/TQMModelKeys.h"
 #include "model/TQMQualifiedRelationshipCacheManager.h"
+#include "model/TQMSettingWrapper.h"
 #include "model/TQMTaskPredicates.h"
 #include "object-database/VYVPredicateBuilding.h"
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/NSArray.h"
+#include "platform/Foundation/NSKeyValueObserving.h"
 #include "platform/Foundation/NSCompoundPredicate.h"
 #include "platform/Foundation/NSNumber.h"
 
@@ -29,16 +36,22 @@ Ref<NSString> liveFetchIdentifier(NSString* name) {
     return NS("com.tarvelworks.vornix.live_fetch.")->stringByAppendingString(name);
 }
 
+// Tells this object's own observation of the separator setting from its superclasses'.
+char kSeparatorObservation;
+
 }  // namespace
 
 Class* TQMDataStoreCaches::liveFetchClass() { return TQMLiveFetch::classObject(); }
 
 TQMDataStoreCaches::TQMDataStoreCaches(TQMEditingContext* editingContext, Class* liveFetchClass)
     : _liveFetchClass(liveFetchClass ? liveFetchClass : TQMDataStoreCaches::liveFetchClass()),
-      _editingContext(editingContext) {
+      _editingContext(editingContext),
+      _settingWrapper(TQMSettingWrapper::settingWrapperForEditingContext(editingContext)) {
     if (!_liveFetchClass->isSubclassOfClass(TQMLiveFetch::classObject()))
         KZRaiseInvalidCall(this, "initWithEditingContext:liveFetchClass:", __FILE__, __LINE__,
                            NS("%@ is not a kind of live fetch"), _liveFetchClass->nameString());
+    _settingWrapper->addObserver_forKeyPath_options_context(this, TQMNamedObjectHierarchicalNameSeparatorSetting,
+                                                            NSKeyValueObservingOptionNew, &kSeparatorObservation);
 }
 
 TQMDataStoreCaches::~TQMDataStoreCaches() { invalidate(); }
@@ -52,7 +65,25 @@ void TQMDataStoreCaches::invalidate() {
         if (Ref<TQMLiveFetch> made = std::exchange(fetch, nullptr))
             made->invalidate();
     }
+    if (Ref<TQMSettingWrapper> wrapper = std::exchange(_settingWrapper, nullptr))
+        wrapper->removeObserver_forKeyPath(this, TQMNamedObjectHierarchicalNameSeparatorSetting);
     _editingContext = nullptr;
+}
+
+void TQMDataStoreCaches::observeValueForKeyPath_ofObject_change_context(NSString* keyPath, NSObject* object,
+                                                                        NSDictionary* change, void* context) {
+    if (context != &kSeparatorObservation || !_editingContext) {
+        TQObject::observeValueForKeyPath_ofObject_change_context(keyPath, object, change, context);
+        return;
+    }
+    // Every loaded hierarchical name is rebuilt with the new separator at once.
+    Ref<NSDictionary> registered = _editingContext->registeredObjectByID();
+    Ref<NSArray> objects = registered->allValues();
+    for (NSObject* registeredObject : *objects) {
+        auto* named = cast<TQMNamedObject>(registeredObject);
+        if (named && !named->isFault())
+            named->updateLocalTransientHierarchyAttributes();
+    }
 }
 
 TQMQualifiedRelationshipCacheManager* TQMDataStoreCaches::manager(Manager which, NSString* entityName,
@@ -247,4 +278,32 @@ Ref<NSSet> TQMDataStoreCaches::activeFoldersSet() {
     TQMLiveFetch* folders = activeFoldersFetch();
     NSSet* objects = folders ? folders->objects() : nullptr;
     return objects ? Ref<NSSet>(objects) : NSSet::set();
+}
+
+Ref<NSMutableArray> TQMDataStoreCaches::allChildrenForContainerDescriptionSortedByRank(
+    TQMContainerDescription* description) {
+    if (!description)
+        return NSMutableArray::array();
+    if (auto* project = cast<TQMProjectInfo>(description->container())) {
+        id task = project->valueForKey(TQMTaskKey);
+        description->setContainer(task);
+        description->setEntityName(TQMTaskEntityName);
+    }
+    NSString* entityName = description->entityName();
+    NSObject* container = description->container();
+    if (entityName && entityName->isEqualToString(TQMTaskEntityName)) {
+        if (!container) {
+            Ref<NSMutableArray> inbox = NSMutableArray::arrayWithArray(inboxTaskFetch()->objects()->allObjects());
+            inbox->sortUsingDescriptors(TQMRankSortDescriptors());
+            return inbox;
+        }
+        return allActionsInTaskCacheManager()->allObjectsForSourceObject_sortedUsingDescriptors(
+            container, TQMRankSortDescriptors());
+    }
+    if (entityName && entityName->isEqualToString(TQMFolderEntityName))
+        return TQMFolderChildrenSortedByRank(_editingContext, cast<TQMFolder>(container));
+    if (entityName && entityName->isEqualToString(TQMContextEntityName))
+        return allContextCacheManager()->allObjectsForSourceObject_sortedUsingDescriptors(container,
+                                                                                          TQMRankSortDescriptors());
+    return NSMutableArray::array();
 }

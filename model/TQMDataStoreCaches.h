@@ -9,9 +9,11 @@
 
 class Class;
 class NSPredicate;
+class TQMContainerDescription;
 class TQMEditingContext;
 class TQMLiveFetch;
 class TQMQualifiedRelationshipCacheManager;
+class TQMSettingWrapper;
 
 class TQMDataStoreCaches : public TQObject {
     VORN_DECLARE_CLASS(TQMDataStoreCaches)
@@ -25,10 +27,15 @@ public:
     ~TQMDataStoreCaches() override;
 
     // Invalidates and lets go of every manager and live fetch made, in the order of their
-    // accessors, then of the editing context. Runs once.
+    // accessors, stops observing the separator setting, then lets go of the setting wrapper and
+    // the editing context. Runs once.
     void invalidate();
+    // Rebuilds the loaded hierarchical names when the separator setting changes.
+    void observeValueForKeyPath_ofObject_change_context(NSString* keyPath, NSObject* object, NSDictionary* change,
+                                                        void* context) override;
 
     TQMEditingContext* editingContext() const { return _editingContext; }
+    TQMSettingWrapper* settingWrapper() const { return _settingWrapper; }
 
     // Relationship-cache managers, by the source entity and to-many relationship they follow.
     TQMQualifiedRelationshipCacheManager* allFolderCacheManager();
@@ -59,6 +66,11 @@ public:
     Ref<NSSet> assignableProjectTaskSet();
     // The objects of the active-folders fetch.
     Ref<NSSet> activeFoldersSet();
+
+    // The children of the container, sorted by rank, then by date added: a project's are its
+    // root task's (the description is changed to name the task), the top level of tasks is the
+    // inbox, a folder's are its projects and subfolders. Other entities have none.
+    Ref<NSMutableArray> allChildrenForContainerDescriptionSortedByRank(TQMContainerDescription* description);
 
 private:
     enum Manager : unsigned {
@@ -98,6 +110,7 @@ private:
 
     Class* _liveFetchClass;
     Ref<TQMEditingContext> _editingContext;
+    Ref<TQMSettingWrapper> _settingWrapper;
     Ref<TQMQualifiedRelationshipCacheManager> _managers[ManagerCount];
     Ref<TQMLiveFetch> _fetches[FetchCount];
 };

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "model/TQMContext.h"
+#include "model/TQMDataStore.h"
+#include "model/TQMDataStoreCaches.h"
 #include "model/TQMFolder.h"
 #include "model/TQMIndexPath.h"
 #include "model/TQMModelKeys.h"
@@ -18,6 +20,12 @@
 #include "platform/Foundation/NSSet.h"
 
 VORN_DEFINE_CLASS(TQMEditingContext, VYVEditingContext)
+
+TQMSettingWrapper* TQMEditingContext::settingWrapper() {
+    TQMDataStore* store = TQMDataStore::dataStoreForEditingContext(this);
+    TQMDataStoreCaches* caches = store ? store->caches() : nullptr;
+    return caches ? caches->settingWrapper() : nullptr;
+}
 
 TQMEditingContext::~TQMEditingContext() = default;
 

@@ -11,6 +11,7 @@
 #include "platform/Foundation/NSNotificationCenter.h"
 
 class TQMObject;
+class TQMSettingWrapper;
 
 // Posted on a context's own notification centre, with the context as object.
 inline NSString* const TQMManedObjectContextRequestDelayedFilter = NS("TQMManedObjectContextRequestDelayedFilter");
@@ -23,6 +24,9 @@ public:
     // Answers the counter and counts on: the objects inserted between two saves are numbered
     // 0, 1, 2 ... in the order of insertion.
     uint32_t nextCreationOrdinal() { return _nextCreationOrdinal++; }
+
+    // The settings of the context's store; null for a context without a store.
+    TQMSettingWrapper* settingWrapper();
 
     // Queues the object for the summary pass, unless the pass under way has updated it already.
     void objectNeedsSummaryUpdate(TQMObject* object);

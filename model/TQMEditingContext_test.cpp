@@ -120,8 +120,8 @@ TEST_F(TQMRecordingContextTest, CreationOrdinalsStartAgainAfterEverySave) {
     ASSERT_TRUE(save());
     EXPECT_EQ(context->nextCreationOrdinal(), 0u);
 
-    // A save that fails: a task without a name.
-    insert(TQMTaskEntityName, "unnamed", {{TQMSequentialKey, no()}, {TQMCompleteWhenChildrenCompleteKey, no()}});
+    // A save that fails: a task without its sequential flag.
+    insert(TQMTaskEntityName, "unflagged", {{TQMNameKey, NS("unflagged")}, {TQMCompleteWhenChildrenCompleteKey, no()}});
     context->nextCreationOrdinal();
     EXPECT_FALSE(save());
     EXPECT_EQ(context->nextCreationOrdinal(), 0u);

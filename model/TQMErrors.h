@@ -8,6 +8,7 @@
 inline NSString* const TQMModelErrorDomain = NS("com.tarvelworks.Vornix.Model.ErrorDomain");
 
 enum TQMModelErrorCode : NSInteger {
+    TQMModelErrorInvalidParent = 1,
     TQMModelErrorCannotReconnect = 15,
 };
 

@@ -15,4 +15,30 @@ public:
 
 class TQMFolder : public TQMActiveObject {
     VORN_DECLARE_CLASS(TQMFolder)
+public:
+    NSString* urlType() override { return NS("folder"); }
+    Ref<NSString> displayStringForEmptyName() override;
+    // The tree object's step, then the root tasks of the loaded projects.
+    bool updateContentsTransientHierarchyAttributes() override;
 };
+
+class TQMEditingContext;
+
+// The projects and subfolders of the folder (null: the top level) together, sorted by rank, then
+// by date added, after the context's pending changes are processed.
+Ref<NSMutableArray> TQMFolderChildrenSortedByRank(TQMEditingContext* context, TQMFolder* folder);
+// The same without the object at the top level.
+Ref<NSMutableArray> TQMFolderChildrenSortedByRankExcluding(TQMEditingContext* context, TQMFolder* folder,
+                                                           NSObject* excluded);
+// The folder's projects only, and its subfolders only, sorted the same way.
+Ref<NSMutableArray> TQMFolderProjectsSortedByRank(TQMEditingContext* context, TQMFolder* folder);
+Ref<NSMutableArray> TQMFolderSubfoldersSortedByRank(TQMEditingContext* context, TQMFolder* folder);
+
+// Moves the object (a project or a folder) to the index among the folder's sections (-1: the end)
+// by rank, then into the folder.
+void TQMMoveObjectInFolder(TQMEditingContext* context, TQMFolder* folder, NSObject* object, NSInteger index);
+void TQMMoveObjectToEndOfFolder(TQMEditingContext* context, TQMFolder* folder, NSObject* object);
+void TQMAddObjectAtEndOfFolder(TQMEditingContext* context, TQMFolder* folder, NSObject* object);
+// Gives the listed members of the set ranks after every other member, keeping their order by
+// rank among themselves; sorts the list in place.
+void TQMMoveObjectsToEndByRank(NSSet* objects, NSMutableArray* moved);

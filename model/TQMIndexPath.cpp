@@ -54,6 +54,18 @@ void TQMIndexPath::getIndexes(uint32_t* indexes) const {
         indexes[path->_length - 1] = path->_index;
 }
 
+bool TQMIndexPath::isEqual(NSObject* other) {
+    auto* path = cast<TQMIndexPath>(other);
+    return path && path->_length == _length && compare(path) == NSOrderedSame;
+}
+
+NSUInteger TQMIndexPath::hash() {
+    NSUInteger hash = _length;
+    for (const TQMIndexPath* path = this; path && path->_length > 0; path = path->_parent)
+        hash = hash * 31 + path->_index;
+    return hash;
+}
+
 NSComparisonResult TQMIndexPath::compareOrderingParentsFirst(NSObject* other, bool parentsFirst) const {
     if (other == this)
         return NSOrderedSame;

@@ -29,6 +29,10 @@ public:
     // The same, except that a path comes after the longer paths it begins.
     NSComparisonResult parentsLastCompare(NSObject* other) const;
 
+    // Paths of the same indexes are equal, so a rank path is stored only when it changes.
+    bool isEqual(NSObject* other) override;
+    NSUInteger hash() override;
+
     // The indexes joined by ".": "1.2.10"; the empty path gives "".
     Ref<NSString> description() override;
     Ref<NSString> descriptionWithLocale_indent(NSObject* locale, NSUInteger level) override;

@@ -147,6 +147,7 @@ inline NSString* const TQMCompleteWhenLastItemCompleteSetting = NS("TQMCompleteW
 inline NSString* const TQMProjectInfoReviewRepetitionStringSetting = NS("ProjectInfoReviewRepetitionString");
 inline NSString* const TQMDueSoonIntervalSetting = NS("DueSoonInterval");
 inline NSString* const TQMInboxIsActiveSetting = NS("InboxIsActive");
+inline NSString* const TQMDefaultDueTimeSetting = NS("DefaultDueTime");
 inline NSString* const TQMNamedObjectHierarchicalNameSeparatorSetting = NS("TQMNamedObjectHierarchicalNameSeparator");
 inline NSString* const TQMProcessCompletedInboxItemsSetting = NS("TQMProcessCompletedInboxItems");
 inline NSString* const TQMRequiredRelationshipToProcessInboxItemSetting =

@@ -1,11 +1,24 @@
 #include "model/TQMNamedObject.h"
 
+#include <unordered_set>
+
+#include "foundation/Base/KZProgrammerErrors.h"
+#include "model/TQMErrors.h"
+#include "model/TQMIndexPath.h"
 #include "model/TQMModelKeys.h"
 #include "platform/Foundation/Class.h"
+#include "platform/Foundation/KeyValueCoding.h"
+#include "platform/Foundation/NSMutableString.h"
+#include "platform/Foundation/NSNumber.h"
 #include "platform/Foundation/NSSet.h"
 
 VORN_DEFINE_CLASS(TQMNamedObject, TQMDatedObject)
 VYV_CLASS_OPERATIONS(TQMNamedObject, TQMNamedObjectClassOperations)
+VORN_PROPERTIES(TQMNamedObject, VORN_PROPERTY(name, &TQMNamedObject::name, &TQMNamedObject::setName),
+                VORN_PROPERTY(rank, &TQMNamedObject::rank, &TQMNamedObject::setRank),
+                VORN_PROPERTY(rankPath, &TQMNamedObject::rankPath, &TQMNamedObject::setRankPath),
+                VORN_PROPERTY(hierarchicalName, &TQMNamedObject::hierarchicalName,
+                              &TQMNamedObject::setHierarchicalName))
 
 void TQMNamedObjectClassOperations::addDerivedPropertyNames_withEntity(NSMutableSet* names, VYVEntity* entity) {
     TQMObjectClassOperations::addDerivedPropertyNames_withEntity(names, entity);
@@ -21,4 +34,141 @@ void TQMNamedObjectClassOperations::computeNonDateModifyingPropertyNameSet_withE
 
 bool TQMNamedObject::hasManagedProperty(NSString* name) {
     return TQMDatedObject::hasManagedProperty(name) || (name && name->isEqualToString(TQMNoteXMLElementKey));
+}
+
+id TQMNamedObject::name() { return VYVObjectGetPrimitiveValueForKey(this, TQMNameKey); }
+
+void TQMNamedObject::setName(NSString* name) {
+    if (VYVObjectSetPrimitiveValueIfChanged(this, TQMNameKey, name, nullptr))
+        updateLocalTransientHierarchyAttributes();
+}
+
+id TQMNamedObject::rank() { return VYVObjectGetPrimitiveValueForKey(this, TQMRankKey); }
+
+void TQMNamedObject::setRank(NSNumber* rank) {
+    if (VYVObjectSetPrimitiveValueIfChanged(this, TQMRankKey, rank, nullptr))
+        rankChanged();
+}
+
+id TQMNamedObject::rankPath() { return VYVObjectGetPrimitiveValueForKey(this, TQMRankPathKey); }
+
+void TQMNamedObject::setRankPath(TQMIndexPath* rankPath) {
+    if (VYVObjectSetPrimitiveValueIfChanged(this, TQMRankPathKey, rankPath, nullptr))
+        updateContentsTransientHierarchyAttributes();
+}
+
+id TQMNamedObject::hierarchicalName() { return VYVObjectGetPrimitiveValueForKey(this, TQMHierarchicalNameKey); }
+
+void TQMNamedObject::setHierarchicalName(NSString* hierarchicalName) {
+    if (VYVObjectSetPrimitiveValueIfChanged(this, TQMHierarchicalNameKey, hierarchicalName, nullptr))
+        updateContentsTransientHierarchyAttributes();
+}
+
+NSObject* TQMNamedObject::rankContainer() { KZRaiseAbstract(this, "rankContainer"); }
+
+Ref<NSString> TQMNamedObject::displayStringForEmptyName() { return NS("UNLOCALIZED EMPTY NAME STRING"); }
+
+Ref<NSString> TQMNamedObject::name_orDisplayStringForEmptyName() {
+    id value = name();
+    auto* text = cast<NSString>(value.get());
+    return text && text->length() > 0 ? Ref<NSString>(text) : displayStringForEmptyName();
+}
+
+Ref<NSArray> TQMNamedObject::rankContainerChain() {
+    Ref<NSMutableArray> chain = NSMutableArray::array();
+    std::unordered_set<NSObject*> seen{this};
+    NSObject* container = rankContainer();
+    while (auto* named = cast<TQMNamedObject>(container)) {
+        if (!seen.insert(named).second)
+            break;
+        chain->addObject(named);
+        container = named->rankContainer();
+    }
+    return chain;
+}
+
+Ref<TQMIndexPath> TQMNamedObject::_computeRankPath() {
+    auto indexOf = [](TQMNamedObject* object) {
+        id value = object->rank();
+        auto* number = cast<NSNumber>(value.get());
+        // Unsigned arithmetic: the wrap is what maps the signed range onto the unsigned one.
+        return static_cast<uint32_t>(number ? number->intValue() : 0) + (uint32_t(1) << 31);
+    };
+    Ref<NSArray> chain = rankContainerChain();
+    Ref<TQMIndexPath> path;
+    for (NSUInteger i = chain->count(); i-- > 0;) {
+        auto* container = static_cast<TQMNamedObject*>(chain->objectAtIndex(i));
+        path = path ? path->indexPathByAddingIndex(indexOf(container)) : TQMIndexPath::indexPathWithIndex(indexOf(container));
+    }
+    return path ? path->indexPathByAddingIndex(indexOf(this)) : TQMIndexPath::indexPathWithIndex(indexOf(this));
+}
+
+Ref<NSString> TQMNamedObject::computedHierarchicalName() {
+    Ref<NSString> own = name_orDisplayStringForEmptyName();
+    if (!cast<TQMNamedObject>(rankContainer()))
+        return own;
+    // Walk the chain without recursion so that a cycle of containers ends.
+    Ref<NSArray> chain = rankContainerChain();
+    id separator = valueForSetting(TQMNamedObjectHierarchicalNameSeparatorSetting);
+    auto* separatorText = cast<NSString>(separator.get());
+    Ref<NSMutableString> result = NSMutableString::string();
+    for (NSUInteger i = chain->count(); i-- > 0;) {
+        auto* ancestor = static_cast<TQMNamedObject*>(chain->objectAtIndex(i));
+        result->appendString(ancestor->name_orDisplayStringForEmptyName());
+        if (separatorText)
+            result->appendString(separatorText);
+    }
+    result->appendString(own);
+    return result;
+}
+
+bool TQMNamedObject::updateLocalTransientHierarchyAttributes() {
+    if (isFault())
+        return false;
+    setRankPath(_computeRankPath());
+    setHierarchicalName(computedHierarchicalName());
+    return true;
+}
+
+bool TQMNamedObject::updateContentsTransientHierarchyAttributes() { return !isFault(); }
+
+void TQMNamedObject::rankChanged() { updateLocalTransientHierarchyAttributes(); }
+
+NSComparisonResult TQMNamedObject::compareByHierarchicalName(TQMNamedObject* other) {
+    id mine = hierarchicalName();
+    id theirs = other ? other->hierarchicalName() : nullptr;
+    auto* a = cast<NSString>(mine.get());
+    auto* b = cast<NSString>(theirs.get());
+    if (!a || !b)
+        return a == b ? NSOrderedSame : (a ? NSOrderedDescending : NSOrderedAscending);
+    return a->compare(b);
+}
+
+void TQMNamedObject::setDefaultAttributeValues() {
+    TQMDatedObject::setDefaultAttributeValues();
+    updateLocalTransientHierarchyAttributes();
+}
+
+void TQMNamedObject::awakeFromFetch() {
+    TQMDatedObject::awakeFromFetch();
+    updateLocalTransientHierarchyAttributes();
+}
+
+void TQMNamedObject::awakeFromUnarchive() {
+    TQMDatedObject::awakeFromUnarchive();
+    updateLocalTransientHierarchyAttributes();
+}
+
+void TQMNamedObject::willSave() {
+    if (!isDeleted() && !name())
+        setName(NS(""));
+    TQMDatedObject::willSave();
+}
+
+void TQMNamedObject::willUpdate() {
+    TQMDatedObject::willUpdate();
+    if (!hasChangedKeySinceLastSave(TQMRankKey))
+        return;
+    if (auto* container = cast<TQMDatedObject>(rankContainer()))
+        container->takeDateModifiedFromSaveDate();
 }

@@ -2,6 +2,7 @@
 
 #include "model/TQMEditingContext.h"
 #include "model/TQMModelKeys.h"
+#include "model/TQMSettingWrapper.h"
 #include "object-database/VYVEntity.h"
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/NSArray.h"
@@ -32,6 +33,12 @@ void TQMObject::needsSummaryUpdate(NSString*) {
         return;
     if (auto* context = cast<TQMEditingContext>(editingContext()))
         context->objectNeedsSummaryUpdate(this);
+}
+
+id TQMObject::valueForSetting(NSString* name) {
+    auto* context = cast<TQMEditingContext>(editingContext());
+    TQMSettingWrapper* wrapper = context ? context->settingWrapper() : nullptr;
+    return wrapper ? wrapper->objectForKey(name) : nullptr;
 }
 
 void TQMObject::updateSummaries() {}

@@ -33,6 +33,8 @@ public:
     // Queues the object for the summary pass before the next save, unless it is gone. The reason
     // is a label for debugging.
     void needsSummaryUpdate(NSString* reason);
+    // The database setting of that name, through the context's setting wrapper.
+    id valueForSetting(NSString* name);
 
     // Brings the object's derived values up to date; called by the summary pass.
     virtual void updateSummaries();

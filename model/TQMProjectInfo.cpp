@@ -3,6 +3,7 @@
 #include "model/TQMModel.h"
 #include "model/TQMModelKeys.h"
 #include "platform/Foundation/Class.h"
+#include "object-database/VYVEntity.h"
 #include "platform/Foundation/NSSet.h"
 
 VORN_DEFINE_CLASS(TQMProjectInfo, TQMObject)
@@ -28,4 +29,29 @@ bool TQMProjectInfo::hasManagedProperty(NSString* name) {
         return true;
     NSSet* forwarded = TQMForwardedTaskKeySet();
     return name && forwarded && forwarded->containsObject(name);
+}
+
+VYVObject* TQMProjectInfo::forwardingTaskForKey(NSString* key) {
+    if (!key || entity()->propertyNamed(key))
+        return nullptr;
+    NSSet* forwarded = TQMForwardedTaskKeySet();
+    if (!forwarded || !forwarded->containsObject(key))
+        return nullptr;
+    id task = VYVObject::valueForKey(TQMTaskKey);
+    // The context keeps its registered objects, so the borrowed pointer stays valid.
+    return cast<VYVObject>(task.get());
+}
+
+id TQMProjectInfo::valueForKey(NSString* key) {
+    if (VYVObject* task = forwardingTaskForKey(key))
+        return task->valueForKey(key);
+    return TQMObject::valueForKey(key);
+}
+
+void TQMProjectInfo::setValue_forKey(NSObject* value, NSString* key) {
+    if (VYVObject* task = forwardingTaskForKey(key)) {
+        task->setValue_forKey(value, key);
+        return;
+    }
+    TQMObject::setValue_forKey(value, key);
 }

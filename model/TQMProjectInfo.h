@@ -16,4 +16,11 @@ class TQMProjectInfo : public TQMObject {
 public:
     // The entity's properties and every forwarded task key.
     bool hasManagedProperty(NSString* name) override;
+    // A task key that is not the project's own is read from and written to its root task, so
+    // that projects sort and move among a folder's sections by the task's "rank".
+    id valueForKey(NSString* key) override;
+    void setValue_forKey(NSObject* value, NSString* key) override;
+
+private:
+    VYVObject* forwardingTaskForKey(NSString* key);
 };

@@ -1,11 +1,28 @@
 #include "model/TQMTask.h"
 
+#include <unordered_set>
+
+#include "foundation/Base/KZProgrammerErrors.h"
+#include "model/TQMErrors.h"
 #include "model/TQMModelKeys.h"
+#include "model/TQMProjectInfo.h"
+#include "object-database/VYVEditingContext.h"
 #include "platform/Foundation/Class.h"
+#include "platform/Foundation/NSData.h"
+#include "platform/Foundation/NSNumber.h"
 #include "platform/Foundation/NSSet.h"
 
 VORN_DEFINE_CLASS(TQMTask, TQMTreeObject)
 VYV_CLASS_OPERATIONS(TQMTask, TQMTaskClassOperations)
+
+namespace {
+
+bool isTrue(NSObject* value) {
+    auto* number = cast<NSNumber>(value);
+    return number && number->boolValue();
+}
+
+}  // namespace
 
 void TQMTaskClassOperations::addDerivedPropertyNames_withEntity(NSMutableSet* names, VYVEntity* entity) {
     TQMTreeObjectClassOperations::addDerivedPropertyNames_withEntity(names, entity);
@@ -18,4 +35,114 @@ void TQMTaskClassOperations::addDerivedPropertyNames_withEntity(NSMutableSet* na
           TQMEffectiveFlaggedKey, TQMEffectiveInInboxKey, TQMEffectiveContainingProjectInfoActiveKey,
           TQMEffectiveContainingProjectInfoRemainingKey})
         names->addObject(name);
+}
+
+bool TQMTask::inInbox(NSObject* object) {
+    std::unordered_set<TQMTask*> seen;
+    for (auto* task = cast<TQMTask>(object); task && seen.insert(task).second; task = cast<TQMTask>(task->parent())) {
+        if (task->ownInInbox())
+            return true;
+    }
+    return false;
+}
+
+bool TQMTask::isAction(NSObject* object) {
+    auto* task = cast<TQMTask>(object);
+    if (!task || inInbox(task))
+        return false;
+    TQMProjectInfo* project = task->projectInfo();
+    return !project || !isTrue(project->valueForKey(TQMContainsSingletonActionsKey));
+}
+
+TQMProjectInfo* TQMTask::projectInfo() {
+    id value = VYVObjectGetPrimitiveValueForKey(this, TQMProjectInfoKey);
+    // The context keeps its registered objects, so the borrowed pointer stays valid.
+    return cast<TQMProjectInfo>(value.get());
+}
+
+bool TQMTask::ownInInbox() { return isTrue(VYVObjectGetPrimitiveValueForKey(this, TQMInInboxKey)); }
+
+NSObject* TQMTask::rankContainer() {
+    if (ownInInbox())
+        return nullptr;
+    if (TQMTreeObject* container = parent())
+        return container;
+    TQMProjectInfo* project = projectInfo();
+    if (!project)
+        return nullptr;
+    id folder = project->valueForKey(TQMFolderKey);
+    return cast<TQMNamedObject>(folder.get());
+}
+
+Ref<NSString> TQMTask::computedHierarchicalName() {
+    return projectInfo() ? TQMTreeObject::computedHierarchicalName() : Ref<NSString>(NS(""));
+}
+
+Ref<NSString> TQMTask::displayStringForEmptyName() {
+    if (projectInfo())
+        return TQMLocalizedString(NS("untitled project"));
+    return TQMLocalizedString(inInbox(this) ? NS("untitled item") : NS("untitled action"));
+}
+
+void TQMTask::_updateEffectiveFlaggedIfNeeded(bool onlyIfNeeded) {
+    // Walks down without revisiting, so a cycle of parents ends.
+    std::unordered_set<TQMTask*> seen;
+    std::vector<Ref<TQMTask>> pending{this};
+    while (!pending.empty()) {
+        Ref<TQMTask> task = std::move(pending.back());
+        pending.pop_back();
+        if (!seen.insert(task.get()).second)
+            continue;
+        bool effective = isTrue(VYVObjectGetPrimitiveValueForKey(task, TQMFlaggedKey));
+        if (!effective) {
+            TQMTreeObject* above = task->parent();
+            effective = above && isTrue(VYVObjectGetPrimitiveValueForKey(above, TQMEffectiveFlaggedKey));
+        }
+        id current = VYVObjectGetPrimitiveValueForKey(task, TQMEffectiveFlaggedKey);
+        bool changed = !current || isTrue(current) != effective;
+        if (!changed && onlyIfNeeded)
+            continue;
+        if (changed)
+            task->setValue_forKey(NSNumber::numberWithBool(effective), TQMEffectiveFlaggedKey);
+        Ref<NSArray> children = task->childrenArray();
+        for (NSObject* child : *children)
+            if (auto* childTask = cast<TQMTask>(child))
+                pending.push_back(childTask);
+    }
+}
+
+bool TQMTask::isSafeToDelete() {
+    id taskName = name();
+    auto* nameText = cast<NSString>(taskName.get());
+    if (nameText && nameText->length() > 0)
+        return false;
+    if (VYVObjectGetPrimitiveValueForKey(this, TQMContextKey))
+        return false;
+    id note = VYVObjectGetPrimitiveValueForKey(this, TQMNoteXMLDataKey);
+    auto* noteData = cast<NSData>(note.get());
+    if (noteData && noteData->length() > 0)
+        return false;
+    if (childrenCount() > 0)
+        return false;
+    // The files of attachments live only in the document: a task holding one is kept.
+    id attachments = valueForKey(TQMAttachmentsKey);
+    auto* attachmentSet = cast<NSSet>(attachments.get());
+    return !attachmentSet || attachmentSet->count() == 0;
+}
+
+bool TQMTask::recursiveDeleteIfEmpty() {
+    if (hasBeenDeletedOrInvalidated())
+        return false;
+    Ref<NSArray> children = childrenArray();
+    for (NSObject* child : *children) {
+        auto* childTask = cast<TQMTask>(child);
+        if (childTask && !childTask->hasBeenDeletedOrInvalidated())
+            childTask->recursiveDeleteIfEmpty();
+    }
+    if (!isSafeToDelete())
+        return false;
+    Ref<NSError> error;
+    if (!editingContext()->deleteObject_error(this, &error))
+        KZRaiseInvalidCall(this, "recursiveDeleteIfEmpty", __FILE__, __LINE__, NS("Deletion should always work here."));
+    return true;
 }

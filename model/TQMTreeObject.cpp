@@ -1,7 +1,23 @@
 #include "model/TQMTreeObject.h"
 
+#include <unordered_set>
+
+#include "foundation/Base/KZProgrammerErrors.h"
+#include "model/NSArray+TQMExtensions.h"
+#include "model/TQMContainerDescription.h"
+#include "model/TQMDataStore.h"
+#include "model/TQMDataStoreCaches.h"
+#include "model/TQMEditingContext.h"
+#include "model/TQMErrors.h"
 #include "model/TQMModelKeys.h"
+#include "model/TQMQualifiedRelationshipCacheManager.h"
+#include "model/TQMRankSortDescriptors.h"
+#include "model/VYVEditingContext+TQMExtensions.h"
+#include "object-database/VYVEntity.h"
 #include "platform/Foundation/Class.h"
+#include "platform/Foundation/NSException.h"
+#include "platform/Foundation/NSLog.h"
+#include "platform/Foundation/NSNumber.h"
 #include "platform/Foundation/NSSet.h"
 
 VORN_DEFINE_CLASS(TQMTreeObject, TQMNamedObject)
@@ -17,4 +33,235 @@ void TQMTreeObjectClassOperations::computeNonDateModifyingPropertyNameSet_withEn
     TQMNamedObjectClassOperations::computeNonDateModifyingPropertyNameSet_withEntity(names, entity);
     names->addObject(TQMParentKey);
     names->removeObject(TQMChildrenKey);
+}
+
+TQMTreeObject* TQMTreeObject::parent() {
+    id value = VYVObjectGetPrimitiveValueForKey(this, TQMParentKey);
+    // The context keeps its registered objects, so the borrowed pointer stays valid.
+    return cast<TQMTreeObject>(value.get());
+}
+
+bool TQMTreeObject::isDescendantOfObject(NSObject* object) {
+    if (!object)
+        return false;
+    std::unordered_set<TQMTreeObject*> seen;
+    for (TQMTreeObject* ancestor = parent(); ancestor && seen.insert(ancestor).second; ancestor = ancestor->parent()) {
+        if (ancestor == object)
+            return true;
+    }
+    return false;
+}
+
+bool TQMTreeObject::isOnParentCycle() { return isDescendantOfObject(this); }
+
+Ref<NSArray> TQMTreeObject::childrenArray() {
+    id value = valueForKey(TQMChildrenKey);
+    auto* children = cast<NSSet>(value.get());
+    return children ? children->allObjects() : NSArray::array();
+}
+
+bool TQMTreeObject::validateParent_error(id* proposedParent, Ref<NSError>* outError) {
+    auto* proposed = proposedParent ? cast<TQMTreeObject>(proposedParent->get()) : nullptr;
+    if (!proposed || (proposed != this && !proposed->isDescendantOfObject(this)))
+        return true;
+    KZFillError(outError, TQMModelErrorDomain, TQMModelErrorInvalidParent,
+                {{NSLocalizedDescriptionKey, TQMLocalizedString(TQMModelErrorInvalidParentDescription)},
+                 {NSLocalizedRecoverySuggestionErrorKey,
+                  TQMLocalizedString(NS("Attempt to make a object into child of one of its descendants."))}});
+    return false;
+}
+
+bool TQMTreeObject::setParent_error(TQMTreeObject* newParent, Ref<NSError>* outError) {
+    id proposed = newParent;
+    if (!validateParent_error(&proposed, outError))
+        return false;
+    Ref<TQMTreeObject> oldParent = parent();
+    if (oldParent.get() == newParent)
+        return true;
+    VYVObjectSetPrimitiveValueIfChanged(this, TQMParentKey, newParent, nullptr);
+    if (oldParent)
+        oldParent->invalidateChildCounts();
+    if (newParent)
+        newParent->invalidateChildCounts();
+    updateLocalTransientHierarchyAttributes();
+    return true;
+}
+
+void TQMTreeObject::setParent(TQMTreeObject* newParent) {
+    Ref<NSError> error;
+    if (!setParent_error(newParent, &error))
+        NSException::raise(NSInvalidArgumentException, error->localizedDescription());
+}
+
+NSObject* TQMTreeObject::rankContainer() { return parent(); }
+
+bool TQMTreeObject::updateContentsTransientHierarchyAttributes() {
+    if (isFault() || hasFaultForRelationshipNamed(TQMChildrenKey))
+        return false;
+    Ref<NSArray> children = childrenArray();
+    for (NSObject* child : *children)
+        static_cast<TQMTreeObject*>(child)->updateLocalTransientHierarchyAttributes();
+    return true;
+}
+
+NSUInteger TQMTreeObject::childrenCount() {
+    updateChildrenCountsIfNeeded();
+    id value = VYVObjectGetPrimitiveValueForKey(this, TQMChildrenCountKey);
+    auto* number = cast<NSNumber>(value.get());
+    return number ? number->unsignedIntValue() : 0;
+}
+
+bool TQMTreeObject::hasChildren() { return childrenCount() > 0; }
+
+void TQMTreeObject::invalidateChildCounts() {
+    if (_childCountsInvalid || _updatingChildrenCounts)
+        return;
+    needsSummaryUpdate(NS("children count invalidated"));
+    _childCountsInvalid = true;
+}
+
+void TQMTreeObject::updateChildrenCountsIfNeeded() {
+    if (_childCountsInvalid && !isDeleted())
+        _updateChildrenCounts();
+}
+
+void TQMTreeObject::_updateChildrenCounts() {
+    if (isDeleted())
+        return;
+    Ref<NSArray> children = childrenArray();
+    Ref<NSError> error;
+    if (!fetchFaults_error(editingContext(), children, &error))
+        NSLog(NS("Error pre-fetching children faults for %@ to update children counts: %@"), shortDescription(),
+              error ? error->localizedDescription() : nullptr);
+    // Cleared before the children recount so that a cycle of parents comes back to a valid count
+    // instead of recounting for ever.
+    _childCountsInvalid = false;
+    for (NSObject* child : *children) {
+        auto* treeChild = static_cast<TQMTreeObject*>(child);
+        if (shouldIncludeChildInChildrenCount(treeChild))
+            treeChild->updateChildrenCountsIfNeeded();
+    }
+    _updatingChildrenCounts = true;
+    updateChildrenCounts();
+    _updatingChildrenCounts = false;
+}
+
+bool TQMTreeObject::shouldIncludeChildInChildrenCount(TQMTreeObject*) { return true; }
+
+void TQMTreeObject::updateChildrenCounts() {
+    uint32_t count = 0;
+    Ref<NSArray> children = childrenArray();
+    for (NSObject* child : *children)
+        count += shouldIncludeChildInChildrenCount(static_cast<TQMTreeObject*>(child)) ? 1 : 0;
+    VYVSetUnsignedIfChanged(this, TQMChildrenCountKey, count, nullptr);
+}
+
+void TQMTreeObject::recursiveNeedsSummaryUpdate(NSString* reason) {
+    std::unordered_set<TQMTreeObject*> seen;
+    std::vector<Ref<TQMTreeObject>> pending{this};
+    while (!pending.empty()) {
+        Ref<TQMTreeObject> object = std::move(pending.back());
+        pending.pop_back();
+        if (!seen.insert(object.get()).second)
+            continue;
+        object->needsSummaryUpdate(reason);
+        Ref<NSArray> children = object->childrenArray();
+        for (NSObject* child : *children)
+            pending.push_back(static_cast<TQMTreeObject*>(child));
+    }
+}
+
+Ref<TQMContainerDescription> TQMTreeObject::parentContainerDescription(id* outObject) {
+    if (outObject)
+        *outObject = this;
+    return TQMContainerDescription::containerDescriptionWithContainer_entityName(parent(), entity()->name());
+}
+
+TQMQualifiedRelationshipCacheManager* TQMTreeObject::allChildrenRelationshipCacheManagerInDataStore(TQMDataStore* store) {
+    TQMDataStoreCaches* caches = store ? store->caches() : nullptr;
+    if (!caches)
+        return nullptr;
+    NSString* entityName = entity()->name();
+    if (entityName->isEqualToString(TQMTaskEntityName))
+        return caches->allActionsInTaskCacheManager();
+    if (entityName->isEqualToString(TQMContextEntityName))
+        return caches->allContextCacheManager();
+    if (entityName->isEqualToString(TQMFolderEntityName))
+        return caches->allFolderCacheManager();
+    KZRaiseAbstract(this, "allChildrenRelationshipCacheManagerInDataStore:");
+}
+
+TQMQualifiedRelationshipCacheManager* TQMTreeObject::allChildrenRelationshipCacheManager() {
+    return allChildrenRelationshipCacheManagerInDataStore(TQMDataStore::dataStoreForManagedObject(this));
+}
+
+Ref<NSMutableArray> TQMTreeObject::allObjectsContainedBy_inDataStore(NSObject* container, TQMDataStore* store) {
+    TQMQualifiedRelationshipCacheManager* manager = allChildrenRelationshipCacheManagerInDataStore(store);
+    if (!manager)
+        return NSMutableArray::array();
+    return manager->allObjectsForSourceObject_sortedUsingDescriptors(container, TQMRankSortDescriptors());
+}
+
+Ref<NSMutableArray> TQMTreeObject::rankSortedPeers() {
+    TQMDataStore* store = TQMDataStore::dataStoreForManagedObject(this);
+    if (!store || !store->caches())
+        return NSMutableArray::array();
+    Ref<TQMContainerDescription> description = parentContainerDescription(nullptr);
+    return store->caches()->allChildrenForContainerDescriptionSortedByRank(description);
+}
+
+void TQMTreeObject::becomeLastChildOf(TQMTreeObject* newParent) {
+    Ref<NSMutableArray> siblings =
+        allObjectsContainedBy_inDataStore(newParent, TQMDataStore::dataStoreForManagedObject(this));
+    moveObjects_toIndex_inArraySortedByIntegerKey(siblings, NSArray::arrayWithObjects({this}), siblings->count(),
+                                                  TQMRankKey);
+    setParent(newParent);
+}
+
+bool TQMTreeObject::canBeContainedBy(NSObject* container) {
+    if (!container)
+        return true;
+    auto* persistent = cast<VYVObject>(container);
+    if (!persistent || persistent->editingContext() != editingContext())
+        return false;
+    if (persistent == this)
+        return false;
+    auto* tree = cast<TQMTreeObject>(persistent);
+    if (tree && tree->isDescendantOfObject(this))
+        return false;
+    return persistent->entity() == entity();
+}
+
+void TQMTreeObject::setContainerFromDescription(TQMContainerDescription* description) {
+    auto* container = description ? cast<VYVObject>(description->container()) : nullptr;
+    if (container && container->editingContext() != editingContext())
+        return;
+    // A refused parent (the object itself or a descendant) leaves the object where it is.
+    Ref<NSError> ignored;
+    (void)setParent_error(cast<TQMTreeObject>(container), &ignored);
+}
+
+void TQMTreeObject::updateSummaries() {
+    if (isOnParentCycle()) {
+        NSLog(NS("Clearing the parent of %@: its parents form a cycle"), shortDescription());
+        Ref<TQMTreeObject> oldParent = parent();
+        VYVObjectSetPrimitiveValueIfChanged(this, TQMParentKey, nullptr, nullptr);
+        if (oldParent)
+            oldParent->invalidateChildCounts();
+        updateLocalTransientHierarchyAttributes();
+    }
+    updateChildrenCountsIfNeeded();
+    TQMNamedObject::updateSummaries();
+}
+
+void TQMTreeObject::setDefaultAttributeValues() {
+    TQMNamedObject::setDefaultAttributeValues();
+    _childCountsInvalid = false;
+    invalidateChildCounts();
+}
+
+void TQMTreeObject::prepareForDeletion() {
+    TQMNamedObject::prepareForDeletion();
+    if (TQMTreeObject* oldParent = parent())
+        oldParent->invalidateChildCounts();
 }

@@ -6,6 +6,7 @@
 // the source tree, whose path is the VORNIX_SOURCE_DIR definition of every test and benchmark.
 #include <mutex>
 
+#include "foundation/Preferences/TQBundleRegistry.h"
 #include "foundation/XML/TQXMLWhitespaceBehavior.h"
 #include "model/TQMConcreteDataStore.h"
 #include "model/TQMDataStore.h"
@@ -15,11 +16,13 @@
 #include "platform/Foundation/NSDictionary.h"
 #include "platform/Foundation/NSUndoManager.h"
 
-// Makes the source tree's "resources" folder the main bundle, once per process.
+// Makes the source tree's "resources" folder the main bundle and registers what it asks for (the
+// database settings' defaults among them), once per process.
 inline void TQMUseSourceTreeResources() {
     static std::once_flag once;
     std::call_once(once, [] {
         NSBundle::setMainBundle(NSBundle::bundleWithPath(NS(VORNIX_SOURCE_DIR "/resources")));
+        TQBundleRegistry::registerKnownBundles();
     });
 }
 

@@ -116,7 +116,7 @@ bool interfaceIsRunning(int index) {
     if (socket < 0)
         return false;
     ifreq request{};
-    std::strncpy(request.ifr_name, name, IF_NAMESIZE - 1);
+    std::memcpy(request.ifr_name, name, strnlen(name, IF_NAMESIZE - 1));
     bool running = ioctl(socket, SIOCGIFFLAGS, &request) == 0 && (request.ifr_flags & IFF_UP) &&
                    (request.ifr_flags & IFF_RUNNING);
     ::close(socket);

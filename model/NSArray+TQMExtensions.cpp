@@ -1,0 +1,125 @@
+#include "model/NSArray+TQMExtensions.h"
+
+#include <cstdint>
+#include <algorithm>
+#include <unordered_set>
+
+#include "platform/Foundation/NSLog.h"
+#include "model/NSObject+TQMExtensions.h"
+#include "model/TQMObject.h"
+#include "platform/Foundation/NSNumber.h"
+#include "platform/Foundation/NSSortDescriptor.h"
+
+namespace {
+
+constexpr int64_t kLowestKey = INT32_MIN;
+constexpr int64_t kHighestKey = INT32_MAX;
+
+bool isGone(NSObject* object) {
+    if (auto* modelObject = cast<TQMObject>(object))
+        return modelObject->hasBeenDeletedOrInvalidated();
+    if (auto* persistent = cast<VYVObject>(object))
+        return persistent->isDeleted() || persistent->isInvalid();
+    return false;
+}
+
+bool counts(NSObject* object, NSString* key) { return hasManagedProperty(object, key) && !isGone(object); }
+
+int64_t keyOf(NSObject* object, NSString* key) {
+    id value = object->valueForKey(key);
+    auto* number = cast<NSNumber>(value.get());
+    return number ? number->intValue() : 0;
+}
+
+void setKey(NSObject* object, NSString* key, int64_t value) {
+    if (keyOf(object, key) == value && object->valueForKey(key))
+        return;
+    object->setValue_forKey(NSNumber::numberWithInt(static_cast<int32_t>(value)), key);
+}
+
+// Walking down from the last sibling, a key that is not below the one after it is lowered just
+// below it. A key already at the lowest value cannot go lower and stays: the gap search then
+// finds no room there and the move renumbers.
+void repair(NSArray* siblings, NSString* key) {
+    int64_t bound = kHighestKey + 1;
+    for (NSUInteger i = siblings->count(); i-- > 0;) {
+        NSObject* sibling = siblings->objectAtIndex(i);
+        if (!counts(sibling, key))
+            continue;
+        int64_t value = keyOf(sibling, key);
+        if (value < bound) {
+            bound = value;
+            continue;
+        }
+        bound = std::max(bound - 1, kLowestKey);
+        setKey(sibling, key, bound);
+    }
+}
+
+// Places the objects in the gap at the index; false when the gap cannot hold them.
+bool placeInGap(NSArray* siblings, NSArray* objects, NSUInteger index, NSString* key) {
+    std::unordered_set<NSObject*> moving;
+    for (NSObject* object : *objects)
+        moving.insert(object);
+    const NSUInteger count = siblings->count();
+
+    int64_t lower = kLowestKey;
+    for (NSUInteger i = std::min(index, count); i-- > 0;) {
+        NSObject* sibling = siblings->objectAtIndex(i);
+        if (moving.contains(sibling) || !counts(sibling, key))
+            continue;
+        int64_t value = keyOf(sibling, key);
+        if (value == kHighestKey)
+            return false;
+        lower = value + 1;
+        break;
+    }
+    int64_t upper = kHighestKey;
+    for (NSUInteger i = index; i < count; ++i) {
+        NSObject* sibling = siblings->objectAtIndex(i);
+        if (moving.contains(sibling) || !counts(sibling, key))
+            continue;
+        int64_t value = keyOf(sibling, key);
+        if (value == kLowestKey)
+            return false;
+        upper = value - 1;
+        break;
+    }
+    const int64_t size = upper - lower + 1;
+    const int64_t n = objects->count();
+    if (upper <= lower || n > size)
+        return false;
+    const int64_t step = size / n;
+    int64_t next = lower + step / 2;
+    for (NSObject* object : *objects) {
+        if (!counts(object, key))
+            continue;
+        setKey(object, key, next);
+        next += step;
+    }
+    return true;
+}
+
+}  // namespace
+
+void moveObjects_toIndex_inArraySortedByIntegerKey(NSArray* self, NSArray* objects, NSUInteger index, NSString* key) {
+    if (!self)
+        return;
+    repair(self, key);
+    if (!objects || objects->count() == 0)
+        return;
+    if (placeInGap(self, objects, index, key) || objects == self)
+        return;
+    // Spreading every sibling over the whole range leaves a gap of 2^32 / count around each;
+    // the move is then tried once more and never renumbers again.
+    placeInGap(self, self, 0, key);
+    if (!placeInGap(self, objects, index, key))
+        NSLog(NS("Unable to place %u objects among %u siblings by %@"), objects->count(), self->count(), key);
+}
+
+Ref<NSArray> arraySortedByKey(NSArray* self, NSString* key) {
+    if (!self)
+        return nullptr;
+    Ref<NSSortDescriptor> byKey = NSSortDescriptor::sortDescriptorWithKey_ascending(key, true);
+    return self->sortedArrayUsingDescriptors(NSArray::arrayWithObjects({byKey.get()}));
+}

@@ -1,0 +1,104 @@
+#include "model/VYVObject+TQMExtensions.h"
+
+#include <unordered_set>
+
+#include "foundation/Base/KZProgrammerErrors.h"
+#include "model/NSArray+TQMExtensions.h"
+#include "model/NSObject+TQMExtensions.h"
+#include "model/TQMContainerDescription.h"
+#include "model/TQMTreeObject.h"
+#include "object-database/VYVObject.h"
+#include "platform/Foundation/NSMutableArray.h"
+#include "platform/Foundation/NSNull.h"
+#include "platform/Foundation/NSSet.h"
+
+void addObjectsAcrossToOneRelationshipNamed_toSet(VYVObject* self, NSString* relationshipName, NSMutableSet* set) {
+    if (!self || !set)
+        return;
+    id next = self->valueForKey(relationshipName);
+    while (auto* object = cast<VYVObject>(next.get())) {
+        if (set->containsObject(object))
+            break;
+        set->addObject(object);
+        next = object->valueForKey(relationshipName);
+    }
+}
+
+Ref<NSArray> pathWithParentKey(NSObject* self, NSString* key) {
+    Ref<NSMutableArray> reversed = NSMutableArray::array();
+    std::unordered_set<NSObject*> seen;
+    id current = self;
+    while (current && !cast<NSNull>(current.get()) && seen.insert(current.get()).second) {
+        reversed->addObject(current);
+        current = current->valueForKey(key);
+    }
+    Ref<NSMutableArray> path = NSMutableArray::array();
+    for (NSUInteger i = reversed->count(); i-- > 0;)
+        path->addObject(reversed->objectAtIndex(i));
+    return path;
+}
+
+NSUInteger insertionIndexInContainer_amongAllObjects_sortedByIntegerKey_forDestinationIndex_amongVisibleObjects(
+    NSObject*, NSArray* allObjects, NSString* key, NSUInteger destinationIndex, NSArray* visibleObjects) {
+    const NSUInteger visibleCount = visibleObjects ? visibleObjects->count() : 0;
+    for (NSUInteger i = std::min(destinationIndex, visibleCount); i-- > 0;) {
+        NSObject* visible = visibleObjects->objectAtIndex(i);
+        if (!cast<VYVObject>(visible) || !hasManagedProperty(visible, key))
+            continue;
+        NSUInteger index = allObjects ? allObjects->indexOfObjectIdenticalTo(visible) : NSUInteger(NSNotFound);
+        if (index != NSUInteger(NSNotFound))
+            return index + 1;
+        break;
+    }
+    return visibleCount > 0 ? 0 : (allObjects ? allObjects->count() : 0);
+}
+
+bool moveObjects_toIndex_ofContainer_containerEntityName_amongVisibleObjects_allContainedObjects_sortedByIntegerKey(
+    NSArray* objects, NSUInteger destinationIndex, NSObject* container, NSString* containerEntityName,
+    NSArray* visibleObjects, NSArray* allContainedObjects, NSString* key) {
+    Ref<NSMutableArray> kept = NSMutableArray::array();
+    if (objects)
+        for (NSObject* object : *objects)
+            if (cast<VYVObject>(object) && canBeContainedBy(object, container) && hasManagedProperty(object, key))
+                kept->addObject(object);
+    if (kept->count() == 0)
+        return false;
+
+    Ref<NSMutableArray> remaining = allContainedObjects ? NSMutableArray::arrayWithArray(allContainedObjects)
+                                                        : NSMutableArray::array();
+    Ref<NSMutableArray> visible =
+        visibleObjects ? NSMutableArray::arrayWithArray(visibleObjects) : NSMutableArray::array();
+    for (NSObject* object : *kept) {
+        remaining->removeObjectIdenticalTo(object);
+    }
+    for (NSUInteger i = visible->count(); i-- > 0;) {
+        if (kept->indexOfObjectIdenticalTo(visible->objectAtIndex(i)) == NSUInteger(NSNotFound))
+            continue;
+        visible->removeObjectAtIndex(i);
+        if (i < destinationIndex)
+            --destinationIndex;
+    }
+    NSUInteger index =
+        insertionIndexInContainer_amongAllObjects_sortedByIntegerKey_forDestinationIndex_amongVisibleObjects(
+            container, remaining, key, destinationIndex, visible);
+    moveObjects_toIndex_inArraySortedByIntegerKey(remaining, kept, index, key);
+    for (NSObject* object : *kept) {
+        Ref<TQMContainerDescription> description =
+            TQMContainerDescription::containerDescriptionWithContainer_entityName(container, containerEntityName);
+        if (auto* tree = cast<TQMTreeObject>(object))
+            tree->setContainerFromDescription(description);
+    }
+    return true;
+}
+
+bool canBeContainedBy(NSObject* self, NSObject* container) {
+    if (auto* tree = cast<TQMTreeObject>(self))
+        return tree->canBeContainedBy(container);
+    auto* persistent = cast<VYVObject>(self);
+    if (!persistent)
+        return false;
+    auto* destination = cast<VYVObject>(container);
+    if (destination && destination->editingContext() != persistent->editingContext())
+        return false;
+    KZRaiseAbstract(persistent, "canBeContainedBy:");
+}
