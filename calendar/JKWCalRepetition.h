@@ -58,6 +58,8 @@ public:
     void setEndDate(NSDate* date);
     // Ends the rule after that many occurrences and drops any end date; 0 removes the count.
     void setRecurrenceCount(int32_t count);
+    // 0 when the rule is not counted.
+    int32_t recurrenceCount() const { return _endCount; }
     // The end date, or for a counted rule the date of its last occurrence (stepped to from the
     // start date); otherwise null.
     Ref<NSDate> endDate();

@@ -9,6 +9,7 @@ inline NSString* const TQMModelErrorDomain = NS("com.tarvelworks.Vornix.Model.Er
 
 enum TQMModelErrorCode : NSInteger {
     TQMModelErrorInvalidParent = 1,
+    TQMModelErrorInvalidRepetition = 2,
     TQMModelErrorCannotReconnect = 15,
 };
 

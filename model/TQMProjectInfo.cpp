@@ -31,27 +31,35 @@ bool TQMProjectInfo::hasManagedProperty(NSString* name) {
     return name && forwarded && forwarded->containsObject(name);
 }
 
-VYVObject* TQMProjectInfo::forwardingTaskForKey(NSString* key) {
+bool TQMProjectInfo::isForwardedTaskKey(NSString* key) {
     if (!key || entity()->propertyNamed(key))
-        return nullptr;
+        return false;
     NSSet* forwarded = TQMForwardedTaskKeySet();
-    if (!forwarded || !forwarded->containsObject(key))
+    return forwarded && forwarded->containsObject(key);
+}
+
+VYVObject* TQMProjectInfo::forwardingTask() {
+    if (hasBeenDeletedOrInvalidated())
         return nullptr;
     id task = VYVObject::valueForKey(TQMTaskKey);
     // The context keeps its registered objects, so the borrowed pointer stays valid.
     return cast<VYVObject>(task.get());
 }
 
+// A project info without its task (deleted, or met half-read from another device) answers
+// nothing for the task's keys and ignores sets of them.
 id TQMProjectInfo::valueForKey(NSString* key) {
-    if (VYVObject* task = forwardingTaskForKey(key))
-        return task->valueForKey(key);
-    return TQMObject::valueForKey(key);
+    if (!isForwardedTaskKey(key))
+        return TQMObject::valueForKey(key);
+    VYVObject* task = forwardingTask();
+    return task ? task->valueForKey(key) : nullptr;
 }
 
 void TQMProjectInfo::setValue_forKey(NSObject* value, NSString* key) {
-    if (VYVObject* task = forwardingTaskForKey(key)) {
-        task->setValue_forKey(value, key);
+    if (!isForwardedTaskKey(key)) {
+        TQMObject::setValue_forKey(value, key);
         return;
     }
-    TQMObject::setValue_forKey(value, key);
+    if (VYVObject* task = forwardingTask())
+        task->setValue_forKey(value, key);
 }

@@ -2,7 +2,15 @@
 // An action, a project's root task or an inbox item (entity "Task").
 #include "model/TQMTreeObject.h"
 
+class NSDate;
+class NSIndexSet;
 class TQMProjectInfo;
+class TQTimeSpan;
+
+// Posted on the default centre when a task goes from open to completed; the object is the task's
+// editing context and the user information holds the task under TQMTaskCompletedTaskKey.
+inline NSString* const TQMTaskCompletedNotification = NS("TQMTaskCompletedNotification");
+inline NSString* const TQMTaskCompletedTaskKey = NS("Task");
 
 class TQMTaskClassOperations : public TQMTreeObjectClassOperations {
 public:
@@ -39,4 +47,55 @@ public:
     // Children first (over a copy, skipping any already deleted), then the task when it is safe
     // to delete; true when the task was deleted.
     bool recursiveDeleteIfEmpty();
+
+    // Completion. A completed action completes its open children with its date; reopening
+    // reopens every ancestor (not from an inbox item); a project's root task carries its
+    // project's status when updateProjectState is true. Completing a repeating task outside a
+    // completed parent leaves an open copy, with shifted dates, right after it.
+    void setDateCompleted_updateProjectState(NSDate* date, bool updateProjectState);
+    void setDateCompleted(NSDate* date) { setDateCompleted_updateProjectState(date, true); }
+    bool completed();
+    void _setDateCompletedIfNotYetCompleted(NSDate* date);
+    void _completeWithDateIfAllChildrenCompleted(NSDate* date);
+
+    // Repetition.
+    bool repeats();
+    void setRepeats(bool repeats);
+    int32_t repetitionMethod();
+    void setRepetitionMethod(int32_t method);
+    // The date the next occurrence counts from: the due date, the start date or the completion
+    // date, by the method; null for no repetition.
+    Ref<NSDate> previousDateForRepetitionMethod_givenCompletionDate(int32_t method, NSDate* completionDate);
+    // The dates the next occurrence would get if the task were completed now.
+    Ref<NSDate> nextStartDate();
+    Ref<NSDate> nextDueDate();
+    // Seconds from the date the next occurrence counts from to the next occurrence; 0 for none.
+    NSTimeInterval _deltaForNextRepetitionGivenCompletionDate(NSDate* completionDate);
+    void _adjustDatesForNextRepetition(NSDate* completionDate);
+    // Shifts the start and due dates of the whole subtree.
+    void _adjustDatesByDelta(NSTimeInterval delta);
+    // An open copy of the task and its subtree in the same context.
+    Ref<TQMTask> cloneForRepetition();
+    [[nodiscard]] bool validateRepetitionString_error(id* value, Ref<NSError>* outError);
+
+    // Dates, flag and estimate, each asking a summary update of what contains the task.
+    void setDateToStart(NSDate* date);
+    void setDateDue(NSDate* date);
+    void setFlagged(NSNumber* flagged);
+    void setEstimatedMinutes(NSNumber* minutes);
+    // Whole minutes, rounded up and clamped to the 32-bit range; null clears the estimate.
+    void setEstimatedTimeSpan(TQTimeSpan* span);
+    // 0 not flagged, 1 flagged itself, 2 under a flagged ancestor.
+    int32_t flaggedEffectiveBooleanState();
+    void setFlaggedEffectiveBooleanState(int32_t state);
+    void _containingProjectOrContainingInboxItemNeedsSummaryUpdate(NSString* reason);
+
+    // The project info of the nearest project root at or above the task; null for none.
+    TQMProjectInfo* containingProjectInfoByWalkingUp();
+    // The topmost inbox item at or above the task; null outside the inbox.
+    TQMTask* containingInboxItem();
+
+private:
+    Ref<NSDate> _nextDateForKey_assignIfMissing(NSString* key, bool assignIfMissing);
+    void storeDateRequestingSummary(NSString* key, NSDate* date);
 };

@@ -20,33 +20,14 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Foundation/TestSupport/LoopbackPorts.h"
+
 extern char** environ;
 
 namespace caldav_test {
 
-inline int freeLoopbackPort() {
-    int socketDescriptor = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(socketDescriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        getsockname(socketDescriptor, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::runtime_error("no free loopback port");
-    close(socketDescriptor);
-    return ntohs(address.sin_port);
-}
-
-inline bool portAccepts(int port) {
-    int socketDescriptor = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool accepted = connect(socketDescriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(socketDescriptor);
-    return accepted;
-}
+using loopback::freeLoopbackPort;
+using loopback::portAccepts;
 
 class RadicaleServer {
 public:

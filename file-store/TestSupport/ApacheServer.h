@@ -19,31 +19,12 @@
 #include <openssl/evp.h>
 #include <openssl/md5.h>
 
+#include "platform/Foundation/TestSupport/LoopbackPorts.h"
+
 namespace dav_test {
 
-inline int freeLoopbackPort() {
-    int socketDescriptor = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(socketDescriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        getsockname(socketDescriptor, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::runtime_error("no free loopback port");
-    close(socketDescriptor);
-    return ntohs(address.sin_port);
-}
-
-inline bool portAccepts(int port) {
-    int socketDescriptor = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool accepted = connect(socketDescriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(socketDescriptor);
-    return accepted;
-}
+using loopback::freeLoopbackPort;
+using loopback::portAccepts;
 
 inline std::string hex(const unsigned char* bytes, size_t length) {
     static const char digits[] = "0123456789abcdef";

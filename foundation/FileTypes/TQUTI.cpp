@@ -57,10 +57,10 @@ void addDeclarations(TypeTable* table, NSArray* declarations) {
             continue;
         }
         Ref<NSString> identifier = declaredIdentifier->lowercaseString();
-        auto* specification = cast<NSDictionary>(declaration->objectForKey(kUTTypeTagSpecificationKey));
-        if (!specification)
+        auto* tagsByClass = cast<NSDictionary>(declaration->objectForKey(kUTTypeTagSpecificationKey));
+        if (!tagsByClass)
             continue;
-        for (const auto& entry : *specification) {
+        for (const auto& entry : *tagsByClass) {
             auto* tagClass = cast<NSString>(entry.key);
             Ref<NSArray> tags = cast<NSString>(entry.value) ? NSArray::arrayWithObject(entry.value)
                                                              : Ref<NSArray>(cast<NSArray>(entry.value));

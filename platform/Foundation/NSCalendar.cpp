@@ -62,6 +62,13 @@ Ref<NSTimeZone> NSCalendar::timeZone() {
     return _timeZone;
 }
 
+NSUInteger NSCalendar::firstWeekday() {
+    std::lock_guard guard(_lock);
+    UErrorCode status = U_ZERO_ERROR;
+    UCalendarDaysOfWeek day = _calendar->getFirstDayOfWeek(status);
+    return U_SUCCESS(status) ? static_cast<NSUInteger>(day) : 1;
+}
+
 void NSCalendar::setTimeZone(NSTimeZone* zone) {
     if (!zone)
         return;

@@ -49,6 +49,8 @@ public:
 
     NSString* calendarIdentifier() const { return NSCalendarIdentifierGregorian; }
     Ref<NSTimeZone> timeZone();
+    // The weekday that begins a week in the calendar's locale, 1 (Sunday) to 7.
+    NSUInteger firstWeekday();
     void setTimeZone(NSTimeZone* zone);
 
     // Null when the moment lies outside what the calendar can represent (or is not a number).

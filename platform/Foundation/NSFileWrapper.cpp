@@ -29,7 +29,7 @@ Ref<NSFileWrapper> NSFileWrapper::initDirectoryWithFileWrappers(NSDictionary* ch
             children->setObject_forKey(child, name);
         }
     }
-    wrapper->_children = Ref<NSDictionary>(children);
+    wrapper->_children = children;
     return wrapper;
 }
 
@@ -41,4 +41,21 @@ void NSFileWrapper::setPreferredFilename(NSString* name) {
 
 void NSFileWrapper::setFileAttributes(NSDictionary* attributes) {
     _attributes = attributes ? cast<NSDictionary>(attributes->copy()) : NSDictionary::dictionary();
+}
+
+bool NSFileWrapper::isUsableChildName(NSString* name) {
+    if (!name || name->length() == 0 || name->isEqualToString(NS(".")) || name->isEqualToString(NS("..")))
+        return false;
+    std::u16string_view characters = name->characters();
+    return characters.find_first_of(std::u16string_view(u"/\0", 2)) == std::u16string_view::npos;
+}
+
+NSString* NSFileWrapper::addFileWrapper(NSFileWrapper* child) {
+    if (!isDirectory() || !child || !isUsableChildName(child->preferredFilename()))
+        return nullptr;
+    NSString* name = child->preferredFilename();
+    if (_children->objectForKey(name))
+        return nullptr;
+    _children->setObject_forKey(child, name);
+    return name;
 }

@@ -2,6 +2,11 @@
 // An item of the file system held in memory: a regular file with its contents, a symbolic link
 // with its destination, or a folder of named child wrappers. Wrappers carry the names and
 // attributes (such as NSFileModificationDate) the item is to have when written.
+//
+// The serialized form is a wrapper tree in one block of bytes, for storing or passing along
+// whole: kind, preferred file name, modification date, then the contents, the link's
+// destination path or the children. It reads back only what it could have written: children
+// with usable names, all of them distinct, nested at most maxSerializedDepth deep.
 #include "platform/Foundation/NSData.h"
 #include "platform/Foundation/NSDictionary.h"
 #include "platform/Foundation/NSString.h"
@@ -18,6 +23,10 @@ public:
     static Ref<NSFileWrapper> initSymbolicLinkWithDestinationURL(NSURL* destination);
     // The children under their names; each child's preferred file name becomes its key's name.
     static Ref<NSFileWrapper> initDirectoryWithFileWrappers(NSDictionary* childrenByName);
+    // Null for data that is not a serialized wrapper tree.
+    [[nodiscard]] static Ref<NSFileWrapper> initWithSerializedRepresentation(NSData* data);
+
+    static constexpr int maxSerializedDepth = 64;
 
     bool isRegularFile() const { return _kind == Kind::RegularFile; }
     bool isSymbolicLink() const { return _kind == Kind::SymbolicLink; }
@@ -27,6 +36,13 @@ public:
     NSData* regularFileContents() const { return _contents; }
     NSURL* symbolicLinkDestinationURL() const { return _destination; }
     NSDictionary* fileWrappers() const { return _children; }
+    // Adds a child to a directory under its preferred file name and answers that name; null
+    // for a wrapper that is not a directory, a child without a usable name or a name in use.
+    NSString* addFileWrapper(NSFileWrapper* child);
+
+    Ref<NSData> serializedRepresentation();
+    // A name a directory can hold: not empty, ".", "..", nor holding "/" or NUL.
+    static bool isUsableChildName(NSString* name);
 
     NSString* filename() const { return _filename; }
     void setFilename(NSString* name);
@@ -40,7 +56,7 @@ private:
     Kind _kind;
     Ref<NSData> _contents;
     Ref<NSURL> _destination;
-    Ref<NSDictionary> _children;
+    Ref<NSMutableDictionary> _children;
     Ref<NSString> _filename;
     Ref<NSString> _preferredFilename;
     Ref<NSDictionary> _attributes = NSDictionary::dictionary();

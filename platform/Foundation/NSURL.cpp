@@ -131,6 +131,12 @@ Ref<NSURL> NSURL::URLWithString(NSString* string) {
 
 Ref<NSURL> NSURL::fileURLWithPath(NSString* path) { return fileURLWithPath_isDirectory(path, false); }
 
+Ref<NSURL> NSURL::fileURLWithRelativePath(NSString* path) {
+    if (!path || path->length() == 0 || path->characterAtIndex(0) == u'/')
+        return nullptr;
+    return URLWithString(NSString::stringWithUTF8String("file:" + percentEncodePath(path->UTF8String())));
+}
+
 Ref<NSURL> NSURL::fileURLWithPath_isDirectory(NSString* path, bool isDirectory) {
     if (!path)
         return nullptr;

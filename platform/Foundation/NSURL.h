@@ -14,6 +14,9 @@ public:
     // A file URL for an absolute path; a relative path is taken from the current directory.
     [[nodiscard]] static Ref<NSURL> fileURLWithPath(NSString* path);
     [[nodiscard]] static Ref<NSURL> fileURLWithPath_isDirectory(NSString* path, bool isDirectory);
+    // A file URL whose path is the relative path as it stands ("file:a/b"), for the destination
+    // of a symbolic link that points within its own folder; null for an absolute path.
+    [[nodiscard]] static Ref<NSURL> fileURLWithRelativePath(NSString* path);
 
     NSString* absoluteString() const { return _absoluteString; }
     NSString* scheme() const { return _scheme; }

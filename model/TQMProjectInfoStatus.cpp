@@ -1,0 +1,64 @@
+// A project's status and the completion of its root task, and the copy made for a repeating
+// project.
+#include "model/NSDate+TQMExtensions.h"
+#include "model/TQMModelKeys.h"
+#include "model/TQMProjectInfo.h"
+#include "model/TQMTask.h"
+#include "object-database/VYVEntity+VYVEditingContext.h"
+#include "platform/Foundation/NSDate.h"
+#include "platform/Foundation/NSNumber.h"
+
+void TQMProjectInfo::setDefaultAttributeValues() {
+    TQMObject::setDefaultAttributeValues();
+    setValue_forKey(TQMStatusActive, TQMStatusKey);
+    setValue_forKey(NSNumber::numberWithBool(true), TQMFolderEffectiveActiveKey);
+    setValue_forKey(NSDate::dateWithTimeIntervalSinceReferenceDate(TQMStartOfDayAbsoluteTime(make<NSDate>()->timeIntervalSinceReferenceDate())),
+                    TQMLastReviewDateKey);
+}
+
+TQMTask* TQMProjectInfo::task() {
+    id value = VYVObjectGetPrimitiveValueForKey(this, TQMTaskKey);
+    // The context keeps its registered objects, so the borrowed pointer stays valid.
+    return cast<TQMTask>(value.get());
+}
+
+NSString* TQMProjectInfo::status() {
+    id value = VYVObjectGetPrimitiveValueForKey(this, TQMStatusKey);
+    return cast<NSString>(value.get());
+}
+
+void TQMProjectInfo::setStatus(NSString* newStatus) {
+    id old;
+    if (!VYVObjectSetPrimitiveValueIfChanged(this, TQMStatusKey, newStatus, &old))
+        return;
+    _updateRootTaskCompletionForProjectStatusChange(true);
+    auto isActive = [](NSObject* word) { return word && word->isEqual(TQMStatusActive); };
+    if (isActive(old) != isActive(newStatus))
+        if (TQMTask* root = task())
+            root->recursiveNeedsSummaryUpdate(NS("status changed between active and non-active"));
+}
+
+void TQMProjectInfo::_updateRootTaskCompletionForProjectStatusChange(bool fromStatusChange) {
+    TQMTask* root = task();
+    if (!root)
+        return;
+    NSString* current = status();
+    if (current && current->isEqualToString(TQMStatusDone)) {
+        if (!root->completed())
+            root->setDateCompleted(make<NSDate>());
+    } else if (root->completed()) {
+        root->setDateCompleted_updateProjectState(nullptr, !fromStatusChange);
+    }
+}
+
+Ref<TQMProjectInfo> TQMProjectInfo::cloneForRepetition() {
+    Ref<TQMProjectInfo> copy = cast<TQMProjectInfo>(
+        VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext(TQMProjectInfoEntityName,
+                                                                                      editingContext()));
+    for (NSString* key : {TQMNextReviewDateKey, TQMLastReviewDateKey, TQMReviewRepetitionStringKey,
+                          TQMContainsSingletonActionsKey}) {
+        id value = VYVObjectGetPrimitiveValueForKey(this, key);
+        copy->setValue_forKey(value, key);
+    }
+    return copy;
+}
