@@ -118,3 +118,14 @@ TEST(JKWURLCalendar_Integration, AnUnchangedFileIsNotReadAgainAndAStaleWriteIsRe
                                          "GET /ics/shared.ics if-match=- if-none-match=\"v1\" -> 200",
                                      }));
 }
+
+TEST(JKWURLCalendar_Integration, AFailedFetchKeepsNoTagOfItsReply) {
+    FileCalendar calendar("/ics/unavailable.ics");
+    calendar.fetch();
+    ASSERT_TRUE(calendar.recorder.fetchError);
+    EXPECT_EQ(text(calendar.recorder.fetchError->domain()), "URLCalendar");
+    EXPECT_EQ(calendar.recorder.fetchError->code(), 503);
+    EXPECT_TRUE(calendar.recorder.created.empty());
+    // Otherwise the next fetch would ask only for a change since a text never read.
+    EXPECT_FALSE(calendar.calendar->cachingString());
+}

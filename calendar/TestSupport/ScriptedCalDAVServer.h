@@ -11,7 +11,8 @@
 //   .../collection/                        a collection whose CTag is "ctag-1"; its resources are stored
 //   /slow/<name>                           a PUT that takes a fifth of a second, noted as it begins and ends
 //   /principals/..., /calendars/bob/...    the principal "bob", his calendar home and his outbox
-//   /ics/<name>                            a calendar file, new files holding the to-dos "a" and "b"
+//   /ics/<name>                            a calendar file, new files holding the to-dos "a" and "b";
+//                                          GET /ics/unavailable.ics fails with 503 and a tag
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -157,6 +158,8 @@ class Handler(ScriptedHandler):
         if self.command == 'HEAD':
             return self.reply(200, b'', [('ETag', 'W/' + tag)])
         if self.command == 'GET':
+            if path.endswith('/unavailable.ics'):
+                return self.reply(503, b'try later', [('ETag', 'W/"v9"')])
             if strong(self.headers.get('If-None-Match')) == tag:
                 return self.reply(304, b'', [('ETag', 'W/' + tag)])
             return self.reply(200, text, [('ETag', 'W/' + tag), ('Content-Type', 'text/calendar')])
