@@ -13,6 +13,7 @@ class TQMContainerDescription;
 class TQMEditingContext;
 class TQMLiveFetch;
 class TQMQualifiedRelationshipCacheManager;
+class TQMPerspectiveWrapper;
 class TQMSettingWrapper;
 
 class TQMDataStoreCaches : public TQObject {
@@ -36,6 +37,7 @@ public:
 
     TQMEditingContext* editingContext() const { return _editingContext; }
     TQMSettingWrapper* settingWrapper() const { return _settingWrapper; }
+    TQMPerspectiveWrapper* perspectiveWrapper() const { return _perspectiveWrapper; }
 
     // Relationship-cache managers, by the source entity and to-many relationship they follow.
     TQMQualifiedRelationshipCacheManager* allFolderCacheManager();
@@ -111,6 +113,7 @@ private:
     Class* _liveFetchClass;
     Ref<TQMEditingContext> _editingContext;
     Ref<TQMSettingWrapper> _settingWrapper;
+    Ref<TQMPerspectiveWrapper> _perspectiveWrapper;
     Ref<TQMQualifiedRelationshipCacheManager> _managers[ManagerCount];
     Ref<TQMLiveFetch> _fetches[FetchCount];
 };
