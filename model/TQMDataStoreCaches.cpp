@@ -12,6 +12,7 @@
 #include "model/TQMQualifiedRelationshipCacheManager.h"
 #include "model/TQMPerspectiveWrapper.h"
 #include "model/TQMSettingWrapper.h"
+#include "model/TQMTaskElapsedDateController.h"
 #include "model/TQMTaskPredicates.h"
 #include "object-database/VYVPredicateBuilding.h"
 #include "platform/Foundation/Class.h"
@@ -67,6 +68,9 @@ void TQMDataStoreCaches::invalidate() {
         if (Ref<TQMLiveFetch> made = std::exchange(fetch, nullptr))
             made->invalidate();
     }
+    for (Ref<TQMTaskElapsedDateController>& controller : _elapsedDateControllers)
+        if (Ref<TQMTaskElapsedDateController> made = std::exchange(controller, nullptr))
+            made->invalidate();
     if (Ref<TQMSettingWrapper> wrapper = std::exchange(_settingWrapper, nullptr))
         wrapper->removeObserver_forKeyPath(this, TQMNamedObjectHierarchicalNameSeparatorSetting);
     _perspectiveWrapper = nullptr;
