@@ -7,6 +7,7 @@
 #include "foundation/Base/TQObject.h"
 #include <functional>
 
+#include "platform/Foundation/NSMutableArray.h"
 #include "platform/Foundation/NSSet.h"
 
 class Class;
