@@ -21,7 +21,8 @@
 
 namespace {
 
-bool isMissing(NSObject* value) { return !value || cast<NSNull>(value); }
+// NSNull is final: its class tells it apart without a cast.
+bool isMissing(NSObject* value) { return !value || value->isMemberOfClass(NSNull::classObject()); }
 
 // A typed binder's failure: SQLite's error, then the statement error over it.
 bool bindFailed(Ref<NSError>* outError, int resultCode, sqlite3* sqlite, VYVSQLStatement* statement, int slot,
@@ -202,19 +203,18 @@ bool VYVBindAttributeToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int pos
     int slot = position + 1;
     if (isMissing(value))
         return VYVBindNullToSlot(sqlite, statement, slot, outError);
-    auto* number = cast<NSNumber>(value);
     switch (type) {
     case VYVAttributeTypeInt32:
-        if (number)
+        if (auto* number = cast<NSNumber>(value))
             return VYVBindInt32ToSlot(sqlite, statement, slot, number->intValue(), outError);
         break;
     case VYVAttributeTypeFloat32:
     case VYVAttributeTypeFloat64:
-        if (number)
+        if (auto* number = cast<NSNumber>(value))
             return VYVBindFloat64ToSlot(sqlite, statement, slot, number->doubleValue(), outError);
         break;
     case VYVAttributeTypeBoolean:
-        if (number)
+        if (auto* number = cast<NSNumber>(value))
             return VYVBindBooleanToSlot(sqlite, statement, slot, number->boolValue(), outError);
         break;
     case VYVAttributeTypeString:

@@ -2,6 +2,7 @@
 
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -32,6 +33,9 @@ std::optional<std::u16string> utf16FromUTF8(std::string_view utf8) {
 std::string utf8FromUTF16(std::u16string_view utf16) {
     if (utf16.empty())
         return std::string();
+    // ASCII, the usual key or name, narrows unit by unit into a string of its final size.
+    if (std::all_of(utf16.begin(), utf16.end(), [](char16_t unit) { return unit < 0x80; }))
+        return std::string(utf16.begin(), utf16.end());
     if (utf16.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max() / 3))
         throw std::length_error("string too long for UTF-8 conversion");
     std::string result(utf16.size() * 3, '\0');
