@@ -133,8 +133,9 @@ bool VYVBindNullToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int slot, Re
 }
 
 bool VYVBindStringToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int slot, NSString* value, Ref<NSError>* outError) {
-    std::string utf8 = value->UTF8String();
-    return checkBind(sqlite3_bind_text64(statement->_statement(), slot, utf8.data(), utf8.size(), SQLITE_TRANSIENT,
+    std::string& utf8 = statement->_textForSlot(slot);
+    assignUTF8FromUTF16(utf8, value->characters());
+    return checkBind(sqlite3_bind_text64(statement->_statement(), slot, utf8.data(), utf8.size(), SQLITE_STATIC,
                                          SQLITE_UTF8),
                      outError, sqlite, statement, slot, "string");
 }
@@ -244,8 +245,9 @@ bool VYVBindPropertyToSlot(sqlite3* sqlite, VYVSQLStatement* statement, VYVObjec
                            VYVProperty* property, Ref<NSError>* outError) {
     // As stored: a destination key read from the database is bound without making its object.
     NSObject* stored = VYVObjectStoredValue(object, property);
-    if (auto* attribute = cast<VYVAttribute>(property))
-        return VYVBindAttributeToSlot(sqlite, statement, position, attribute->type(), stored, outError);
+    if (!property->isRelationship())
+        return VYVBindAttributeToSlot(sqlite, statement, position, static_cast<VYVAttribute*>(property)->type(), stored,
+                                      outError);
     auto* relationship = static_cast<VYVRelationship*>(property);
     NSObject* destination = stored;
     NSObject* key = destination;
