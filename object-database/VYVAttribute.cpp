@@ -49,6 +49,11 @@ long double exactValue(NSNumber* number) {
 }
 
 bool isWholeBetween(NSNumber* number, long double lowest, long double highest) {
+    NSNumber::Kind kind = number->kind();
+    if (kind == NSNumber::Kind::Signed || kind == NSNumber::Kind::Bool) {
+        auto whole = static_cast<long double>(number->longLongValue());
+        return whole >= lowest && whole <= highest;
+    }
     long double value = exactValue(number);
     return std::isfinite(value) && std::trunc(value) == value && value >= lowest && value <= highest;
 }

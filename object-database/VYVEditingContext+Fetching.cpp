@@ -68,7 +68,7 @@ bool fetchRow(sqlite3* sqlite, VYVSQLStatement* statement, void* info, Ref<NSErr
     if (!objectID)
         return false;
     auto [object, made] = rows.context->_registeredObjectOrInsert(objectID, [&] {
-        Ref<VYVObject> created = cast<VYVObject>(rows.fetch.entity->instanceClass()->createInstance());
+        Ref<VYVObject> created = rows.fetch.entity->_newInstance();
         created->initWithEditingContext_objectID_isFault(rows.context, objectID, false);
         return created;
     });

@@ -2,6 +2,8 @@
 // written in one exclusive transaction, followed by the did-save notification. A failed save
 // leaves the file as it was and the context with its changes, so the caller can fix the cause
 // and save again.
+#include <vector>
+
 #include "foundation/Base/NSException+KZExtensions.h"
 #include "object-database/VYVDatabase.h"
 #include "object-database/VYVEditingContext.h"
@@ -13,14 +15,18 @@
 
 namespace {
 
-// Hooks may process changes, which moves objects between the sets: walk what the set held.
+// Hooks may process changes, which moves objects between the sets: walk what the set held,
+// each member held meanwhile.
 template <class Visit>
 void forEachMember(NSSet* set, Visit visit) {
     if (!set)
         return;
-    Ref<NSSet> members = NSSet::setWithSet(set);
-    for (const id& member : *members)
-        visit(static_cast<VYVObject*>(member.get()));
+    std::vector<Ref<VYVObject>> members;
+    members.reserve(set->count());
+    for (const id& member : *set)
+        members.emplace_back(static_cast<VYVObject*>(member.get()));
+    for (const Ref<VYVObject>& member : members)
+        visit(member.get());
 }
 
 constexpr int maximumWillSaveCycles = 101;

@@ -484,7 +484,7 @@ void VYVEditingContext::_undoWithObjectIDsAndSnapshotsToInsert_updates_objectIDs
         std::vector<Ref<VYVObject>> restored;
         for (NSUInteger index = 0; index + 1 < objectIDsAndSnapshots->count(); index += 2) {
             auto* objectID = static_cast<VYVObjectID*>(objectIDsAndSnapshots->objectAtIndex(index));
-            Ref<VYVObject> object = cast<VYVObject>(objectID->entity()->instanceClass()->createInstance());
+            Ref<VYVObject> object = objectID->entity()->_newInstance();
             object->initWithEditingContext_objectID_snapshot(
                 this, objectID, static_cast<NSArray*>(objectIDsAndSnapshots->objectAtIndex(index + 1)));
             if (!_recentlyInsertedObjects)
@@ -528,7 +528,7 @@ Ref<VYVObject> VYVEditingContextObjectOrFaultForID(VYVEditingContext* context, V
         ->_registeredObjectOrInsert(objectID,
                                     [&] {
                                         Ref<VYVObject> fault =
-                                            cast<VYVObject>(objectID->entity()->instanceClass()->createInstance());
+                                            objectID->entity()->_newInstance();
                                         fault->initWithEditingContext_objectID_isFault(context, objectID, true);
                                         return fault;
                                     })

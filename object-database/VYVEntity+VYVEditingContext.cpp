@@ -15,7 +15,7 @@ Ref<VYVObject> VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEd
     VYVEntity* entity = entityForName_inEditingContext(name, context);
     if (!entity)
         return nullptr;
-    Ref<VYVObject> object = cast<VYVObject>(entity->instanceClass()->createInstance());
+    Ref<VYVObject> object = entity->_newInstance();
     object->initWithEditingContext_entity_primaryKey(context, entity, primaryKey);
     context->insertObject(object);
     return object;

@@ -238,3 +238,9 @@ Ref<NSMutableDictionary> VYVEntity::debugDictionary() {
     dictionary->setValue_forKey(_properties, NS("properties"));
     return dictionary;
 }
+
+Ref<VYVObject> VYVEntity::_newInstance() const {
+    // Reading the model made sure that the class is VYVObject or derives from it.
+    id made = _instanceClass->createInstance();
+    return Ref<VYVObject>(static_cast<VYVObject*>(made.get()));
+}

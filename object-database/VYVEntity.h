@@ -11,6 +11,7 @@
 class Class;
 class TQXMLCursor;
 class VYVModel;
+class VYVObject;
 class VYVProperty;
 class VYVRelationship;
 
@@ -43,6 +44,8 @@ public:
     NSString* name() const { return _name; }
     NSString* instanceClassName() const { return _instanceClassName; }
     Class* instanceClass() const { return _instanceClass; }
+    // A new, uninitialised instance of the instance class.
+    Ref<VYVObject> _newInstance() const;
     // Every property, the primary key included, sorted by name; their names in the same order.
     NSArray* properties() const { return _properties; }
     NSArray* propertyNames() const { return _propertyNames; }

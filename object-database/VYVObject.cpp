@@ -424,7 +424,8 @@ void VYVObject::keepInverseInStep(VYVRelationship* relationship, VYVObject* oldD
 
 void VYVObject::setDefaultAttributeValues() {
     forEachSnapshotPropertyFromLast(this, [this](VYVProperty* property) {
-        if (auto* attribute = cast<VYVAttribute>(property)) {
+        if (!property->isRelationship()) {
+            auto* attribute = static_cast<VYVAttribute*>(property);
             willChangeValueForKey(attribute->name());
             setPrimitiveValue_forProperty(attribute->defaultValue(), attribute);
             didChangeValueForKey(attribute->name());

@@ -21,7 +21,8 @@
 
 namespace {
 
-bool isMissing(NSObject* value) { return !value || cast<NSNull>(value); }
+// NSNull is final: its class tells it apart without a cast.
+bool isMissing(NSObject* value) { return !value || value->isMemberOfClass(NSNull::classObject()); }
 
 // A typed binder's failure: SQLite's error, then the statement error over it.
 bool bindFailed(Ref<NSError>* outError, int resultCode, sqlite3* sqlite, VYVSQLStatement* statement, int slot,
@@ -132,8 +133,9 @@ bool VYVBindNullToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int slot, Re
 }
 
 bool VYVBindStringToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int slot, NSString* value, Ref<NSError>* outError) {
-    std::string utf8 = value->UTF8String();
-    return checkBind(sqlite3_bind_text64(statement->_statement(), slot, utf8.data(), utf8.size(), SQLITE_TRANSIENT,
+    std::string& utf8 = statement->_textForSlot(slot);
+    assignUTF8FromUTF16(utf8, value->characters());
+    return checkBind(sqlite3_bind_text64(statement->_statement(), slot, utf8.data(), utf8.size(), SQLITE_STATIC,
                                          SQLITE_UTF8),
                      outError, sqlite, statement, slot, "string");
 }
@@ -202,19 +204,18 @@ bool VYVBindAttributeToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int pos
     int slot = position + 1;
     if (isMissing(value))
         return VYVBindNullToSlot(sqlite, statement, slot, outError);
-    auto* number = cast<NSNumber>(value);
     switch (type) {
     case VYVAttributeTypeInt32:
-        if (number)
+        if (auto* number = cast<NSNumber>(value))
             return VYVBindInt32ToSlot(sqlite, statement, slot, number->intValue(), outError);
         break;
     case VYVAttributeTypeFloat32:
     case VYVAttributeTypeFloat64:
-        if (number)
+        if (auto* number = cast<NSNumber>(value))
             return VYVBindFloat64ToSlot(sqlite, statement, slot, number->doubleValue(), outError);
         break;
     case VYVAttributeTypeBoolean:
-        if (number)
+        if (auto* number = cast<NSNumber>(value))
             return VYVBindBooleanToSlot(sqlite, statement, slot, number->boolValue(), outError);
         break;
     case VYVAttributeTypeString:
@@ -244,8 +245,9 @@ bool VYVBindPropertyToSlot(sqlite3* sqlite, VYVSQLStatement* statement, VYVObjec
                            VYVProperty* property, Ref<NSError>* outError) {
     // As stored: a destination key read from the database is bound without making its object.
     NSObject* stored = VYVObjectStoredValue(object, property);
-    if (auto* attribute = cast<VYVAttribute>(property))
-        return VYVBindAttributeToSlot(sqlite, statement, position, attribute->type(), stored, outError);
+    if (!property->isRelationship())
+        return VYVBindAttributeToSlot(sqlite, statement, position, static_cast<VYVAttribute*>(property)->type(), stored,
+                                      outError);
     auto* relationship = static_cast<VYVRelationship*>(property);
     NSObject* destination = stored;
     NSObject* key = destination;

@@ -84,6 +84,13 @@ void VYVSQLStatement::invalidate() {
     _statementHandle = nullptr;
 }
 
+std::string& VYVSQLStatement::_textForSlot(int slot) {
+    auto index = static_cast<size_t>(slot);
+    if (index >= _boundText.size())
+        _boundText.resize(index + 1);
+    return _boundText[index];
+}
+
 Ref<NSMutableDictionary> VYVSQLStatement::debugDictionary() {
     Ref<NSMutableDictionary> dictionary = TQObject::debugDictionary();
     dictionary->setValue_forKey(_sql, NS("sql"));

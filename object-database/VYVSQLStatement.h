@@ -3,6 +3,9 @@
 // handle, which must be finalized before the connection closes: the database does so for the
 // statements it caches, and every other user releases (or invalidates) its statement right
 // after use.
+#include <deque>
+#include <string>
+
 #include "foundation/Base/TQObject.h"
 #include "platform/Foundation/NSArray.h"
 #include "platform/Foundation/NSError.h"
@@ -47,10 +50,14 @@ public:
 
     NSString* sql() const { return _sql; }
     sqlite3_stmt* _statement() const { return _statementHandle; }
+    // Storage for the UTF-8 text bound to a slot, which SQLite reads in place: it lasts until
+    // the slot is bound again or the statement goes, and keeps its capacity across rows.
+    std::string& _textForSlot(int slot);
 
     Ref<NSMutableDictionary> debugDictionary() override;
 
 private:
     Ref<NSString> _sql;
     sqlite3_stmt* _statementHandle = nullptr;
+    std::deque<std::string> _boundText;  // by slot; growing moves none, as SQLite holds their text
 };

@@ -9,8 +9,8 @@ void FlatHashIndex::remove(uint32_t hash, uint32_t position) {
     size_t mask = _slots.size() - 1;
     // A later slot of the same run moves into the hole unless its home lies after the hole.
     for (size_t slot = (hole + 1) & mask; _slots[slot].position != 0; slot = (slot + 1) & mask) {
-        size_t home = _slots[slot].hash & mask;
-        if (((slot - home) & mask) >= ((slot - hole) & mask)) {
+        size_t start = home(_slots[slot].hash, mask);
+        if (((slot - start) & mask) >= ((slot - hole) & mask)) {
             _slots[hole] = _slots[slot];
             hole = slot;
         }
@@ -30,7 +30,7 @@ void FlatHashIndex::resize(size_t slotCount) {
     for (const Slot& slot : _slots) {
         if (slot.position == 0)
             continue;
-        size_t place = slot.hash & mask;
+        size_t place = home(slot.hash, mask);
         while (slots[place].position != 0)
             place = (place + 1) & mask;
         slots[place] = slot;

@@ -2,7 +2,9 @@
 // An index from hashes to the positions of entries that a table keeps in a vector of its own,
 // in one flat array: linear probing, at most half full, each slot holding the entry's full hash
 // so that a probe asks the table to compare entries only where the hashes agree. Removal shifts
-// later slots back rather than leaving markers, so probes never lengthen with age.
+// later slots back rather than leaving markers, so probes never lengthen with age. A hash is
+// mixed before it picks its first slot: addresses and small integers, which many objects hash
+// by, differ mostly in bits that a mask alone would drop or bunch.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -56,11 +58,15 @@ private:
     template <class Matches>
     size_t slotOf(uint32_t hash, Matches&& matches) const {
         size_t mask = _slots.size() - 1;
-        for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        for (size_t slot = home(hash, mask);; slot = (slot + 1) & mask) {
             const Slot& candidate = _slots[slot];
             if (candidate.position == 0 || (candidate.hash == hash && matches(candidate.position - 1)))
                 return slot;
         }
+    }
+    static size_t home(uint32_t hash, size_t mask) {
+        uint32_t mixed = hash * 0x9E3779B9u;
+        return (mixed ^ (mixed >> 16)) & mask;
     }
     void growIfFull() {
         if (2 * (_count + 1) > _slots.size())

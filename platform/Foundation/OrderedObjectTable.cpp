@@ -1,60 +1,54 @@
 #include "platform/Foundation/OrderedObjectTable.h"
 
-namespace {
-constexpr size_t kNotFound = static_cast<size_t>(-1);
-}
-
-size_t OrderedObjectTable::findPosition(NSObject* key, NSUInteger hash) const {
-    auto [first, last] = _index.equal_range(hash);
-    for (auto it = first; it != last; ++it) {
-        NSObject* candidate = _entries[it->second].key;
-        if (candidate == key || candidate->isEqual(key))
-            return it->second;
-    }
-    return kNotFound;
-}
-
 const OrderedObjectTable::Entry* OrderedObjectTable::find(NSObject* key) const {
     if (!key || _live == 0)
         return nullptr;
-    size_t position = findPosition(key, key->hash());
-    return position == kNotFound ? nullptr : &_entries[position];
+    uint32_t position = _index.find(key->hash(), keyMatcher(key));
+    return position == FlatHashIndex::notFound ? nullptr : &_entries[position];
 }
 
 void OrderedObjectTable::set(id key, id value) {
     NSUInteger hash = key->hash();
-    size_t position = findPosition(key, hash);
-    if (position != kNotFound) {
+    auto [position, added] = _index.findOrInsert(hash, static_cast<uint32_t>(_entries.size()), keyMatcher(key));
+    if (!added) {
         _entries[position].value = std::move(value);
         return;
     }
-    _index.emplace(hash, _entries.size());
-    _entries.push_back(Entry{std::move(key), std::move(value), hash});
+    try {
+        _entries.push_back(Entry{std::move(key), std::move(value), hash});
+    } catch (...) {
+        _index.remove(hash, position);
+        throw;
+    }
     ++_live;
 }
 
 bool OrderedObjectTable::remove(NSObject* key) {
-    if (!key)
+    if (!key || _live == 0)
         return false;
     NSUInteger hash = key->hash();
-    auto [first, last] = _index.equal_range(hash);
-    for (auto it = first; it != last; ++it) {
-        Entry& entry = _entries[it->second];
-        if (entry.key == key || entry.key->isEqual(key)) {
-            _index.erase(it);
-            entry = Entry{};
-            --_live;
-            compactIfSparse();
-            return true;
-        }
-    }
-    return false;
+    uint32_t position = _index.find(hash, keyMatcher(key));
+    if (position == FlatHashIndex::notFound)
+        return false;
+    _index.remove(hash, position);
+    // Released after the table is consistent: a key's or value's teardown may read the table.
+    Entry removed = std::move(_entries[position]);
+    _entries[position] = Entry{};
+    --_live;
+    compactIfSparse();
+    return true;
 }
 
 void OrderedObjectTable::clear() {
+    std::vector<Entry> entries = std::move(_entries);
     _entries.clear();
     _index.clear();
     _live = 0;
+}
+
+void OrderedObjectTable::reserve(size_t count) {
+    _entries.reserve(count);
+    _index.reserve(count);
 }
 
 void OrderedObjectTable::compactIfSparse() {
@@ -64,10 +58,11 @@ void OrderedObjectTable::compactIfSparse() {
     std::vector<Entry> live;
     live.reserve(_live);
     _index.clear();
+    _index.reserve(_live);
     for (Entry& entry : _entries) {
         if (!entry.key)
             continue;
-        _index.emplace(entry.hash, live.size());
+        _index.insertNew(entry.hash, static_cast<uint32_t>(live.size()));
         live.push_back(std::move(entry));
     }
     _entries = std::move(live);

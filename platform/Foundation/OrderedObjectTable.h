@@ -1,9 +1,11 @@
 #pragma once
 // The hash table behind NSDictionary and NSSet: keys compared by isEqual and hash, entries
-// kept in insertion order so that everything written from a collection is reproducible.
-#include <unordered_map>
+// kept in insertion order so that everything written from a collection is reproducible. The
+// entries sit in one vector and a flat index (FlatHashIndex) finds them by hash, so a table costs
+// two allocations whatever it holds and copies without rebuilding.
 #include <vector>
 
+#include "platform/Foundation/FlatHashIndex.h"
 #include "platform/Foundation/NSObject.h"
 
 class OrderedObjectTable {
@@ -43,15 +45,21 @@ public:
     void set(id key, id value);
     bool remove(NSObject* key);
     void clear();
+    void reserve(size_t count);
 
     Iterator begin() const { return Iterator(&_entries, 0); }
     Iterator end() const { return Iterator(&_entries, _entries.size()); }
 
 private:
-    size_t findPosition(NSObject* key, NSUInteger hash) const;
+    auto keyMatcher(NSObject* key) const {
+        return [this, key](uint32_t position) {
+            NSObject* candidate = _entries[position].key;
+            return candidate == key || candidate->isEqual(key);
+        };
+    }
     void compactIfSparse();
 
-    std::vector<Entry> _entries;
-    std::unordered_multimap<NSUInteger, size_t> _index;
+    std::vector<Entry> _entries;  // a removed entry keeps its place with a null key
+    FlatHashIndex _index;
     size_t _live = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -29,18 +30,24 @@ std::optional<std::u16string> utf16FromUTF8(std::string_view utf8) {
     return result;
 }
 
-std::string utf8FromUTF16(std::u16string_view utf16) {
-    if (utf16.empty())
-        return std::string();
+void assignUTF8FromUTF16(std::string& utf8, std::u16string_view utf16) {
+    // ASCII, the usual key or name, narrows unit by unit.
+    if (std::all_of(utf16.begin(), utf16.end(), [](char16_t unit) { return unit < 0x80; })) {
+        utf8.assign(utf16.begin(), utf16.end());
+        return;
+    }
     if (utf16.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max() / 3))
         throw std::length_error("string too long for UTF-8 conversion");
-    std::string result(utf16.size() * 3, '\0');
+    utf8.resize(utf16.size() * 3);
     int32_t length = 0;
     UErrorCode status = U_ZERO_ERROR;
-    u_strToUTF8WithSub(result.data(), static_cast<int32_t>(result.size()), &length, utf16.data(),
+    u_strToUTF8WithSub(utf8.data(), static_cast<int32_t>(utf8.size()), &length, utf16.data(),
                        static_cast<int32_t>(utf16.size()), 0xFFFD, nullptr, &status);
-    if (U_FAILURE(status))
-        return std::string();
-    result.resize(static_cast<size_t>(length));
-    return result;
+    utf8.resize(U_FAILURE(status) ? 0 : static_cast<size_t>(length));
+}
+
+std::string utf8FromUTF16(std::u16string_view utf16) {
+    std::string utf8;
+    assignUTF8FromUTF16(utf8, utf16);
+    return utf8;
 }

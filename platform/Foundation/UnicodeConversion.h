@@ -8,3 +8,5 @@
 std::optional<std::u16string> utf16FromUTF8(std::string_view utf8);
 // A lone surrogate becomes U+FFFD.
 std::string utf8FromUTF16(std::u16string_view utf16);
+// The same into a string whose storage is reused.
+void assignUTF8FromUTF16(std::string& utf8, std::u16string_view utf16);
