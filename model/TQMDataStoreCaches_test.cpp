@@ -152,8 +152,11 @@ TEST_F(TQMDataStoreCachesTest, TheViewsSelectWhatTheListsShow) {
         {cached(&TQMDataStoreCaches::folderToAllProjectInfoCacheManager, nullptr),
          {"finished", "held", "singles", "stored"}},
         {cached(&TQMDataStoreCaches::folderToActiveProjectInfoCacheManager, nullptr), {"singles", "stored"}},
-        {cached(&TQMDataStoreCaches::contextToRemainingTasksInRemainingProjectsCacheManager, place), {"flagged"}},
-        {cached(&TQMDataStoreCaches::contextToAvailableTasksInActiveProjectsCacheManager, place), {"flagged"}},
+        // The inbox counts as an active project while the setting "InboxIsActive" is on.
+        {cached(&TQMDataStoreCaches::contextToRemainingTasksInRemainingProjectsCacheManager, place),
+         {"flagged", "inbox"}},
+        {cached(&TQMDataStoreCaches::contextToAvailableTasksInActiveProjectsCacheManager, place),
+         {"flagged", "inbox"}},
         {cached(&TQMDataStoreCaches::contextToAllTasksInAllProjectsCacheManager, place),
          {"completed", "flagged", "inbox"}},
     };

@@ -14,6 +14,8 @@ void TQMProjectInfo::setDefaultAttributeValues() {
     setValue_forKey(NSNumber::numberWithBool(true), TQMFolderEffectiveActiveKey);
     setValue_forKey(NSDate::dateWithTimeIntervalSinceReferenceDate(TQMStartOfDayAbsoluteTime(make<NSDate>()->timeIntervalSinceReferenceDate())),
                     TQMLastReviewDateKey);
+    id interval = valueForSetting(TQMProjectInfoReviewRepetitionStringSetting);
+    setReviewRepetitionString(cast<NSString>(interval.get()));
 }
 
 TQMTask* TQMProjectInfo::task() {
