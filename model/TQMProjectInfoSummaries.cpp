@@ -72,7 +72,7 @@ Ref<TQMProjectInfo> TQMProjectInfo::addProjectAtEndOfFolder_editingContext(TQMFo
 }
 
 void TQMProjectInfo::setContainsSingletonActions(NSNumber* containsSingletonActions) {
-    if (!VYVSetValueIfChanged(this, TQMContainsSingletonActionsKey, containsSingletonActions, nullptr))
+    if (!VYVObjectSetPrimitiveValueIfChanged(this, TQMContainsSingletonActionsKey, containsSingletonActions, nullptr))
         return;
     TQMTask* root = task();
     if (isTrue(containsSingletonActions)) {
@@ -96,7 +96,7 @@ void TQMProjectInfo::_clearDefaultSingletonProjectIfSelf() {
 
 void TQMProjectInfo::setFolder(TQMFolder* folder) {
     Ref<TQMFolder> old = folderOf(this);
-    if (!VYVSetValueIfChanged(this, TQMFolderKey, folder, nullptr))
+    if (!VYVObjectSetPrimitiveValueIfChanged(this, TQMFolderKey, folder, nullptr))
         return;
     folderChanged(folder);
     if (TQMTask* root = task())
@@ -115,7 +115,7 @@ void TQMProjectInfo::folderChanged(TQMFolder* folder) {
 void TQMProjectInfo::folderEffectiveActiveChanged(NSNumber* effectiveActive) { setFolderEffectiveActive(effectiveActive); }
 
 void TQMProjectInfo::setFolderEffectiveActive(NSNumber* effectiveActive) {
-    if (!VYVSetValueIfChanged(this, TQMFolderEffectiveActiveKey, effectiveActive, nullptr))
+    if (!VYVObjectSetPrimitiveValueIfChanged(this, TQMFolderEffectiveActiveKey, effectiveActive, nullptr))
         return;
     if (TQMTask* root = task())
         root->recursiveNeedsSummaryUpdate(NS("folder effective active changed"));

@@ -38,8 +38,7 @@ uint32_t unsignedFor(TQMTask* task, NSString* key) {
 bool storeBool(TQMTask* task, NSString* key, bool value) {
     if (boolFor(task, key) == value && VYVObjectGetPrimitiveValueForKey(task, key))
         return false;
-    task->setValue_forKey(NSNumber::numberWithBool(value), key);
-    return true;
+    return VYVObjectSetPrimitiveValueIfChanged(task, key, NSNumber::numberWithBool(value), nullptr);
 }
 
 bool isStatus(TQMProjectInfo* project, NSString* word) {
@@ -435,14 +434,14 @@ void TQMTask::setEffectiveContainingProjectInfoRemaining(bool remaining) {
 }
 
 void TQMTask::setSequential(NSNumber* sequential) {
-    if (!VYVSetValueIfChanged(this, TQMSequentialKey, sequential, nullptr))
+    if (!VYVObjectSetPrimitiveValueIfChanged(this, TQMSequentialKey, sequential, nullptr))
         return;
     _containingProjectOrContainingInboxItemNeedsSummaryUpdate(NS("sequential/parallel changed"));
 }
 
 void TQMTask::setContext(TQMContext* newContext) {
     Ref<TQMContext> old = contextOf(this);
-    if (!VYVSetValueIfChanged(this, TQMContextKey, newContext, nullptr))
+    if (!VYVObjectSetPrimitiveValueIfChanged(this, TQMContextKey, newContext, nullptr))
         return;
     needsSummaryUpdate(NS("context changed"));
     _containingProjectOrContainingInboxItemNeedsSummaryUpdate(NS("task context changed"));

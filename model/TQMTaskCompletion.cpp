@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "foundation/Formatters/TQTimeSpan.h"
+#include "model/TQMAttachment.h"
 #include "model/TQMContainerDescription.h"
 #include "model/TQMModelKeys.h"
 #include "model/TQMProjectInfo.h"
@@ -17,6 +18,7 @@
 #include "platform/Foundation/NSIndexSet.h"
 #include "platform/Foundation/NSNotificationCenter.h"
 #include "platform/Foundation/NSNumber.h"
+#include "platform/Foundation/NSSet.h"
 
 namespace {
 
@@ -270,6 +272,12 @@ Ref<TQMTask> TQMTask::cloneForRepetition() {
         Ref<TQMTask> childCopy = childTask->cloneForRepetition();
         childCopy->setValue_forKey(copy, TQMParentKey);
     }
+    id attachments = valueForKey(TQMAttachmentsKey);
+    if (auto* attachmentSet = cast<NSSet>(attachments.get()))
+        for (NSObject* attachment : *attachmentSet->allObjects()) {
+            Ref<TQMAttachment> attachmentCopy = static_cast<TQMAttachment*>(attachment)->cloneForRepetition();
+            attachmentCopy->setValue_forKey(copy, TQMTaskKey);
+        }
     return copy;
 }
 
