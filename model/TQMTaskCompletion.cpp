@@ -273,11 +273,12 @@ Ref<TQMTask> TQMTask::cloneForRepetition() {
         childCopy->setValue_forKey(copy, TQMParentKey);
     }
     id attachments = valueForKey(TQMAttachmentsKey);
-    if (auto* attachmentSet = cast<NSSet>(attachments.get()))
-        for (NSObject* attachment : *attachmentSet->allObjects()) {
-            Ref<TQMAttachment> attachmentCopy = static_cast<TQMAttachment*>(attachment)->cloneForRepetition();
-            attachmentCopy->setValue_forKey(copy, TQMTaskKey);
-        }
+    auto* attachmentSet = cast<NSSet>(attachments.get());
+    Ref<NSArray> sourceAttachments = attachmentSet ? attachmentSet->allObjects() : NSArray::array();
+    for (NSObject* attachment : *sourceAttachments) {
+        Ref<TQMAttachment> attachmentCopy = static_cast<TQMAttachment*>(attachment)->cloneForRepetition();
+        attachmentCopy->setValue_forKey(copy, TQMTaskKey);
+    }
     return copy;
 }
 
