@@ -4,6 +4,7 @@
 #include "model/TQMObject.h"
 
 class NSDate;
+class NSNumber;
 class TQMEditingContext;
 class TQMFolder;
 class TQMTask;

@@ -3,6 +3,7 @@
 #include "model/TQMTreeObject.h"
 
 class NSDate;
+class NSNumber;
 class NSIndexSet;
 class TQMContext;
 class TQMProjectInfo;

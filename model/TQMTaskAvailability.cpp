@@ -11,6 +11,7 @@
 #include "model/TQMModelKeys.h"
 #include "model/TQMProjectInfo.h"
 #include "model/TQMTask.h"
+#include "object-database/VYVEditingContext.h"
 #include "platform/Foundation/NSNumber.h"
 
 namespace {
@@ -56,8 +57,18 @@ void invalidateContextCounts(TQMTask* task) {
         context->invalidateChildCounts();
 }
 
+// Without unsaved changes the saved counts are those of the database, so a task that counted no
+// children keeps its children unloaded instead of asking the database once per leaf.
+bool savedAsLeaf(TQMTask* task) {
+    VYVEditingContext* context = task->editingContext();
+    return context && !context->hasChanges() && task->hasFaultForRelationshipNamed(TQMChildrenKey) &&
+           !task->childCountsAreInvalid() && unsignedFor(task, TQMChildrenCountKey) == 0;
+}
+
 std::vector<TQMTask*> childTasks(TQMTask* task) {
     std::vector<TQMTask*> tasks;
+    if (savedAsLeaf(task))
+        return tasks;
     Ref<NSArray> children = task->childrenArray();
     // The context keeps its registered objects, so the borrowed pointers stay valid.
     for (NSObject* child : *children)
