@@ -182,3 +182,19 @@ TEST_F(TQMAttachmentData_Integration, AnAttachmentWithoutOneOwnerIsDeletedAtTheS
     EXPECT_EQ(storedHint("orphan"), "<none>");
     EXPECT_EQ(storedHint("twice"), "<none>");
 }
+
+TEST_F(TQMAttachmentData_Integration, ARepeatingTasksCopyPointsItsNoteAtCopiedAttachments) {
+    TQMTask* owner = task("owner");
+    TQMAttachment* pictures = attachment("pics", "first.zip", owner);
+    owner->setPlainTextNote_attachments_otherAttachmentElements(NS("see"), NSArray::arrayWithObject(pictures), nullptr);
+    Ref<TQMTask> copy = owner->cloneForRepetition();
+
+    id copied = copy->valueForKey(TQMAttachmentsKey);
+    ASSERT_EQ(cast<NSSet>(copied.get())->count(), 1u);
+    auto* attachmentCopy = cast<TQMAttachment>(cast<NSSet>(copied.get())->anyObject());
+    Ref<NSArray> referenced;
+    copy->plainTextNoteAndEmbeddedAttachments_otherAttachmentElements(&referenced, nullptr);
+    ASSERT_EQ(referenced->count(), 1u);
+    EXPECT_EQ(referenced->objectAtIndex(0), attachmentCopy);
+    EXPECT_NE(attachmentCopy, pictures);
+}

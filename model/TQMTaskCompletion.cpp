@@ -4,6 +4,8 @@
 #include <unordered_set>
 
 #include "foundation/Formatters/TQTimeSpan.h"
+#include "foundation/XML/TQXMLElement.h"
+#include "model/RKXMLText.h"
 #include "model/TQMAttachment.h"
 #include "model/TQMContainerDescription.h"
 #include "model/TQMModelKeys.h"
@@ -275,9 +277,25 @@ Ref<TQMTask> TQMTask::cloneForRepetition() {
     id attachments = valueForKey(TQMAttachmentsKey);
     auto* attachmentSet = cast<NSSet>(attachments.get());
     Ref<NSArray> sourceAttachments = attachmentSet ? attachmentSet->allObjects() : NSArray::array();
+    if (sourceAttachments->count() == 0)
+        return copy;
+    Ref<NSMutableDictionary> copiedIdentifiers = NSMutableDictionary::dictionary();
     for (NSObject* attachment : *sourceAttachments) {
-        Ref<TQMAttachment> attachmentCopy = static_cast<TQMAttachment*>(attachment)->cloneForRepetition();
+        auto* source = static_cast<TQMAttachment*>(attachment);
+        Ref<TQMAttachment> attachmentCopy = source->cloneForRepetition();
         attachmentCopy->setValue_forKey(copy, TQMTaskKey);
+        copiedIdentifiers->setObject_forKey(attachmentCopy->persistentIdentifier(), source->persistentIdentifier());
+    }
+    // The copy's note refers to the copied attachments.
+    id note = noteXMLElement();
+    if (auto* element = cast<TQXMLElement>(note.get())) {
+        RKXMLRewriteCellReferences(
+            element,
+            [](NSString* reference, void* identifiers) -> Ref<NSString> {
+                return cast<NSString>(static_cast<NSDictionary*>(identifiers)->objectForKey(reference));
+            },
+            copiedIdentifiers.get());
+        copy->setNoteXMLData(opaqueXMLDataFromTextXMLElement_whitespaceBehavior(element, whitespaceBehaviorForNote()));
     }
     return copy;
 }
