@@ -48,7 +48,16 @@ public:
     // A next review date the user moved by hand stays; one that followed the old interval
     // follows the new one.
     void setReviewRepetitionString(NSString* interval);
+    id reviewRepetitionString();
     [[nodiscard]] bool validateReviewRepetitionString_error(id* value, Ref<NSError>* outError);
+    // Fields of the review interval, read and rewritten in its text.
+    Ref<NSNumber> reviewRepetitionUnit();
+    void setReviewRepetitionUnit(NSNumber* unit);
+    Ref<NSNumber> reviewRepetitionCount();
+    void setReviewRepetitionCount(NSNumber* count);
+    Ref<NSNumber> reviewRepetitionFixed();
+    void setReviewRepetitionFixed(NSNumber* fixed);
+
 
     // A new project info with the review dates, review interval and single-actions flag.
     Ref<TQMProjectInfo> cloneForRepetition();

@@ -60,7 +60,7 @@ Ref<TQMProjectInfo> TQMProjectInfo::cloneForRepetition() {
     for (NSString* key : {TQMNextReviewDateKey, TQMLastReviewDateKey, TQMReviewRepetitionStringKey,
                           TQMContainsSingletonActionsKey}) {
         id value = VYVObjectGetPrimitiveValueForKey(this, key);
-        copy->setValue_forKey(value, key);
+        VYVObjectSetPrimitiveValueIfChanged(copy, key, value, nullptr);
     }
     return copy;
 }

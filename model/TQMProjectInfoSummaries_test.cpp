@@ -129,3 +129,14 @@ TEST_F(TQMProjectInfoSummariesTest, NewProjectsTakeTheirPlaceInTheFolder) {
     Ref<NSError> error;
     EXPECT_TRUE(save(&error)) << error->description()->UTF8String();
 }
+
+TEST_F(TQMProjectInfoSummariesTest, ReviewFieldsRewriteTheIntervalAndMoveTheComputedNextReview) {
+    TQMProjectInfo* project = this->project("p");
+    Ref<NSDate> weekly = project->calculatedNextReviewDate();
+    VYVObjectSetPrimitiveValueIfChanged(project, TQMNextReviewDateKey, weekly, nullptr);
+    project->setReviewRepetitionCount(NSNumber::numberWithInt(2));
+    EXPECT_EQ(std::string(cast<NSString>(project->reviewRepetitionString().get())->UTF8String()), "~2w");
+    EXPECT_EQ(project->reviewRepetitionCount()->intValue(), 2);
+    id next = project->valueForKey(TQMNextReviewDateKey);
+    EXPECT_TRUE(next && !next->isEqual(weekly)) << "the computed next review follows the new interval";
+}

@@ -69,6 +69,16 @@ public:
     void setRepeats(bool repeats);
     int32_t repetitionMethod();
     void setRepetitionMethod(int32_t method);
+    // Fields of the rule, read and rewritten in its text; the first weekday follows the user's
+    // setting and refuses every change.
+    Ref<NSNumber> repetitionUnit();
+    void setRepetitionUnit(NSNumber* unit);
+    Ref<NSNumber> repetitionInterval();
+    void setRepetitionInterval(NSNumber* interval);
+    Ref<NSNumber> repetitionFirstWeekday();
+    void setRepetitionFirstWeekday(NSNumber* weekday);
+    Ref<NSIndexSet> repetitionDaysOfWeek();
+    void setRepetitionDaysOfWeek(NSIndexSet* weekdays);
     // The date the next occurrence counts from: the due date, the start date or the completion
     // date, by the method; null for no repetition.
     Ref<NSDate> previousDateForRepetitionMethod_givenCompletionDate(int32_t method, NSDate* completionDate);

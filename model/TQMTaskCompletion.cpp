@@ -162,6 +162,30 @@ void TQMTask::_completeWithDateIfAllChildrenCompleted(NSDate* date) {
         project->setStatus(TQMStatusDone);
 }
 
+Ref<NSNumber> TQMTask::repetitionUnit() { return TQMRepetitionRuleFrequencyForKey(this, TQMRepetitionRuleStringKey); }
+
+void TQMTask::setRepetitionUnit(NSNumber* unit) {
+    (void)TQMRepetitionRuleSetFrequencyForKey(this, TQMRepetitionRuleStringKey, unit);
+}
+
+Ref<NSNumber> TQMTask::repetitionInterval() { return TQMRepetitionRuleIntervalForKey(this, TQMRepetitionRuleStringKey); }
+
+void TQMTask::setRepetitionInterval(NSNumber* interval) {
+    (void)TQMRepetitionRuleSetIntervalForKey(this, TQMRepetitionRuleStringKey, interval);
+}
+
+Ref<NSNumber> TQMTask::repetitionFirstWeekday() { return TQMRepetitionRuleFirstWeekday(this, TQMRepetitionRuleStringKey); }
+
+void TQMTask::setRepetitionFirstWeekday(NSNumber* weekday) {
+    (void)TQMRepetitionRuleSetFirstWeekday(this, TQMRepetitionRuleStringKey, weekday);
+}
+
+Ref<NSIndexSet> TQMTask::repetitionDaysOfWeek() { return TQMRepetitionRuleDaysOfTheWeek(this, TQMRepetitionRuleStringKey); }
+
+void TQMTask::setRepetitionDaysOfWeek(NSIndexSet* weekdays) {
+    (void)TQMRepetitionRuleSetDaysOfTheWeek(this, TQMRepetitionRuleStringKey, weekdays);
+}
+
 bool TQMTask::repeats() { return repetitionMethod() != TQMRepetitionMethodNone; }
 
 void TQMTask::setRepeats(bool shouldRepeat) {
