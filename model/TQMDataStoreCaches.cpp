@@ -71,14 +71,24 @@ void TQMDataStoreCaches::invalidate() {
     for (Ref<TQMTaskElapsedDateController>& controller : _elapsedDateControllers)
         if (Ref<TQMTaskElapsedDateController> made = std::exchange(controller, nullptr))
             made->invalidate();
-    if (Ref<TQMSettingWrapper> wrapper = std::exchange(_settingWrapper, nullptr))
+    Ref<TQMLiveFetch> defaultSingletonFetch = std::exchange(_defaultSingletonFetch, nullptr);
+    if (defaultSingletonFetch)
+        defaultSingletonFetch->invalidate();
+    if (Ref<TQMSettingWrapper> wrapper = std::exchange(_settingWrapper, nullptr)) {
         wrapper->removeObserver_forKeyPath(this, TQMNamedObjectHierarchicalNameSeparatorSetting);
+        if (defaultSingletonFetch)
+            wrapper->removeObserver_forKeyPath(this, TQMDefaultSingletonProjectPersistentIdentifierSetting);
+    }
     _perspectiveWrapper = nullptr;
     _editingContext = nullptr;
 }
 
 void TQMDataStoreCaches::observeValueForKeyPath_ofObject_change_context(NSString* keyPath, NSObject* object,
                                                                         NSDictionary* change, void* context) {
+    if (context == &_defaultSingletonFetch && _defaultSingletonFetch) {
+        _defaultSingletonFetch->setPredicate(defaultSingletonPredicate());
+        return;
+    }
     if (context != &kSeparatorObservation || !_editingContext) {
         TQObject::observeValueForKeyPath_ofObject_change_context(keyPath, object, change, context);
         return;

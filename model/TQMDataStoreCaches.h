@@ -16,6 +16,7 @@ class NSPredicate;
 class TQMContainerDescription;
 class TQMEditingContext;
 class TQMLiveFetch;
+class TQMProjectInfo;
 class TQMQualifiedRelationshipCacheManager;
 class TQMPerspectiveWrapper;
 class TQMSettingWrapper;
@@ -98,6 +99,15 @@ public:
     NSInteger requiredRelationshipToProcessInboxItem();
     void setRequiredRelationshipToProcessInboxItem(NSInteger relationship);
 
+    // The default project for single actions: an active project of an active folder that holds
+    // single actions and whose identifier the setting names. A setting that names none is
+    // removed; with creation allowed and the create-on-demand marker in the setting, a new project
+    // "Miscellaneous" at the top of the library becomes the default.
+    TQMProjectInfo* defaultSingletonProjectCreateIfMissing(bool createIfMissing);
+    bool isDefaultSingletonProject(TQMProjectInfo* project);
+    // Makes the project hold single actions and names it in the setting; null clears it.
+    void setDefaultSingletonProject(TQMProjectInfo* project);
+
     // The children of the container, sorted by rank, then by date added: a project's are its
     // root task's (the description is changed to name the task), the top level of tasks is the
     // inbox, a folder's are its projects and subfolders. Other entities have none.
@@ -146,4 +156,8 @@ private:
     Ref<TQMQualifiedRelationshipCacheManager> _managers[ManagerCount];
     Ref<TQMLiveFetch> _fetches[FetchCount];
     Ref<TQMTaskElapsedDateController> _elapsedDateControllers[3];
+    // Made with the first request for the default project, which also starts observing the
+    // setting that names it; the field's address tells that observation apart.
+    Ref<TQMLiveFetch> _defaultSingletonFetch;
+    Ref<NSPredicate> defaultSingletonPredicate();
 };

@@ -102,7 +102,7 @@ TEST_F(TQMDataStoreCachesTest, TheViewsSelectWhatTheListsShow) {
     auto remainingProject = std::pair<NSString*, id>{TQMEffectiveContainingProjectInfoRemainingKey, yes()};
     TQMContext* place = contextObject("place");
     contextObject("hidden", {{TQMActiveKey, no()}, {TQMEffectiveActiveKey, no()}});
-    folderObject("shelf");
+    TQMFolder* shelf = folderObject("shelf");
     folderObject("dropped", {{TQMActiveKey, no()}, {TQMEffectiveActiveKey, no()}});
     TQMProjectInfo* singles = project("singles", {{TQMContainsSingletonActionsKey, yes()}});
     project("held", {{TQMStatusKey, TQMStatusInactive}});
@@ -119,7 +119,7 @@ TEST_F(TQMDataStoreCachesTest, TheViewsSelectWhatTheListsShow) {
     task("late", {active, {TQMIsDueSoonKey, yes()}, {TQMIsOverdueKey, yes()}, {TQMBlockedKey, yes()}});
     task("blank", {{TQMNameKey, NS("")}});
     task("completed", {active, remainingProject, {TQMDateCompletedKey, date}, {TQMContextKey, place}});
-    insert(TQMAttachmentEntityName, "file");
+    insert(TQMAttachmentEntityName, "file", {{TQMFolderKey, shelf}});
     ASSERT_TRUE(save());
 
     struct Case {
@@ -152,8 +152,11 @@ TEST_F(TQMDataStoreCachesTest, TheViewsSelectWhatTheListsShow) {
         {cached(&TQMDataStoreCaches::folderToAllProjectInfoCacheManager, nullptr),
          {"finished", "held", "singles", "stored"}},
         {cached(&TQMDataStoreCaches::folderToActiveProjectInfoCacheManager, nullptr), {"singles", "stored"}},
-        {cached(&TQMDataStoreCaches::contextToRemainingTasksInRemainingProjectsCacheManager, place), {"flagged"}},
-        {cached(&TQMDataStoreCaches::contextToAvailableTasksInActiveProjectsCacheManager, place), {"flagged"}},
+        // The inbox counts as an active project while the setting "InboxIsActive" is on.
+        {cached(&TQMDataStoreCaches::contextToRemainingTasksInRemainingProjectsCacheManager, place),
+         {"flagged", "inbox"}},
+        {cached(&TQMDataStoreCaches::contextToAvailableTasksInActiveProjectsCacheManager, place),
+         {"flagged", "inbox"}},
         {cached(&TQMDataStoreCaches::contextToAllTasksInAllProjectsCacheManager, place),
          {"completed", "flagged", "inbox"}},
     };

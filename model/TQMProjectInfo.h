@@ -4,6 +4,9 @@
 #include "model/TQMObject.h"
 
 class NSDate;
+class NSNumber;
+class TQMEditingContext;
+class TQMFolder;
 class TQMTask;
 
 class TQMProjectInfoClassOperations : public TQMObjectClassOperations {
@@ -45,10 +48,52 @@ public:
     // A next review date the user moved by hand stays; one that followed the old interval
     // follows the new one.
     void setReviewRepetitionString(NSString* interval);
+    id reviewRepetitionString();
     [[nodiscard]] bool validateReviewRepetitionString_error(id* value, Ref<NSError>* outError);
+    // Fields of the review interval, read and rewritten in its text.
+    Ref<NSNumber> reviewRepetitionUnit();
+    void setReviewRepetitionUnit(NSNumber* unit);
+    Ref<NSNumber> reviewRepetitionCount();
+    void setReviewRepetitionCount(NSNumber* count);
+    Ref<NSNumber> reviewRepetitionFixed();
+    void setReviewRepetitionFixed(NSNumber* fixed);
+
 
     // A new project info with the review dates, review interval and single-actions flag.
     Ref<TQMProjectInfo> cloneForRepetition();
+
+    static bool isProject(NSObject* object);
+    // A new project with its root task, placed at the index among the shown objects of the folder
+    // (null: the top level).
+    static Ref<TQMProjectInfo> addProjectInFolder_atIndex_amongObjects_editingContext(TQMFolder* folder,
+                                                                                      NSUInteger index,
+                                                                                      NSArray* shownObjects,
+                                                                                      TQMEditingContext* context);
+    static Ref<TQMProjectInfo> addProjectAtBeginningOfFolder_editingContext(TQMFolder* folder,
+                                                                            TQMEditingContext* context);
+    static Ref<TQMProjectInfo> addProjectAtEndOfFolder_editingContext(TQMFolder* folder, TQMEditingContext* context);
+
+    // Single actions: a project that holds them is parallel and has no next task.
+    void setContainsSingletonActions(NSNumber* containsSingletonActions);
+    void _clearDefaultSingletonProjectIfSelf();
+    // Folder: moving asks both folders for a summary update; the project follows the folder's
+    // effective state, and a change of that state asks the whole tree for one.
+    void setFolder(TQMFolder* folder);
+    void folderChanged(TQMFolder* folder);
+    void folderEffectiveActiveChanged(NSNumber* effectiveActive);
+    void setFolderEffectiveActive(NSNumber* effectiveActive);
+
+    // The summary pass: checks the next task, follows the root task's completion, then renews the
+    // minimum due date, start date, next task, counts and blocking from the task tree.
+    void updateSummaries() override;
+    // Runs the root task's tree update and stores the counts and the next task.
+    void assignNextTask();
+
+    // False when gone; else whether the object is the root task.
+    bool representsObject(NSObject* object);
+
+    void willSave() override;
+    void prepareForDeletion() override;
 
 private:
     bool isForwardedTaskKey(NSString* key);

@@ -5,6 +5,7 @@
 #include "model/TQMRepetitionInterval.h"
 #include "model/TQMTask.h"
 #include "platform/Foundation/NSDate.h"
+#include "platform/Foundation/KeyValueCoding.h"
 #include "platform/Foundation/NSNull.h"
 
 namespace {
@@ -22,6 +23,12 @@ Ref<NSDate> startOfDay(NSDate* date) {
 }
 
 }  // namespace
+
+// Rewriting one field of the interval by key goes through the setter, which keeps the next review.
+VORN_PROPERTIES(TQMProjectInfo, VORN_PROPERTY(reviewRepetitionString, &TQMProjectInfo::reviewRepetitionString,
+                                              &TQMProjectInfo::setReviewRepetitionString))
+
+id TQMProjectInfo::reviewRepetitionString() { return VYVObjectGetPrimitiveValueForKey(this, TQMReviewRepetitionStringKey); }
 
 Ref<NSDate> TQMProjectInfo::calculatedNextReviewDate() { return calculatedNextReviewDateAfterDate(make<NSDate>()); }
 
@@ -66,4 +73,22 @@ void TQMProjectInfo::setReviewRepetitionString(NSString* interval) {
 
 bool TQMProjectInfo::validateReviewRepetitionString_error(id* value, Ref<NSError>* outError) {
     return TQMValidateRepetitionString(value, outError);
+}
+
+Ref<NSNumber> TQMProjectInfo::reviewRepetitionUnit() { return TQMRepetitionUnitForKey(this, TQMReviewRepetitionStringKey); }
+
+void TQMProjectInfo::setReviewRepetitionUnit(NSNumber* unit) {
+    (void)TQMSetRepetitionUnitForKey(this, TQMReviewRepetitionStringKey, unit);
+}
+
+Ref<NSNumber> TQMProjectInfo::reviewRepetitionCount() { return TQMRepetitionCountForKey(this, TQMReviewRepetitionStringKey); }
+
+void TQMProjectInfo::setReviewRepetitionCount(NSNumber* count) {
+    (void)TQMSetRepetitionCountForKey(this, TQMReviewRepetitionStringKey, count);
+}
+
+Ref<NSNumber> TQMProjectInfo::reviewRepetitionFixed() { return TQMRepetitionFixedForKey(this, TQMReviewRepetitionStringKey); }
+
+void TQMProjectInfo::setReviewRepetitionFixed(NSNumber* fixed) {
+    (void)TQMSetRepetitionFixedForKey(this, TQMReviewRepetitionStringKey, fixed);
 }

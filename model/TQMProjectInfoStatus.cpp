@@ -14,6 +14,8 @@ void TQMProjectInfo::setDefaultAttributeValues() {
     setValue_forKey(NSNumber::numberWithBool(true), TQMFolderEffectiveActiveKey);
     setValue_forKey(NSDate::dateWithTimeIntervalSinceReferenceDate(TQMStartOfDayAbsoluteTime(make<NSDate>()->timeIntervalSinceReferenceDate())),
                     TQMLastReviewDateKey);
+    id interval = valueForSetting(TQMProjectInfoReviewRepetitionStringSetting);
+    setReviewRepetitionString(cast<NSString>(interval.get()));
 }
 
 TQMTask* TQMProjectInfo::task() {
@@ -58,7 +60,7 @@ Ref<TQMProjectInfo> TQMProjectInfo::cloneForRepetition() {
     for (NSString* key : {TQMNextReviewDateKey, TQMLastReviewDateKey, TQMReviewRepetitionStringKey,
                           TQMContainsSingletonActionsKey}) {
         id value = VYVObjectGetPrimitiveValueForKey(this, key);
-        copy->setValue_forKey(value, key);
+        VYVObjectSetPrimitiveValueIfChanged(copy, key, value, nullptr);
     }
     return copy;
 }

@@ -3,9 +3,15 @@
 #include "model/TQMTreeObject.h"
 
 class NSDate;
+class NSNumber;
 class NSIndexSet;
+class TQMContext;
 class TQMProjectInfo;
 class TQTimeSpan;
+struct TQMTaskBottomUpSummaries;
+struct TQMTaskNextTaskState;
+struct TQMTaskTreeUpdateContext;
+struct TQMTaskTreeUpdateResult;
 
 // Posted on the default centre when a task goes from open to completed; the object is the task's
 // editing context and the user information holds the task under TQMTaskCompletedTaskKey.
@@ -63,6 +69,16 @@ public:
     void setRepeats(bool repeats);
     int32_t repetitionMethod();
     void setRepetitionMethod(int32_t method);
+    // Fields of the rule, read and rewritten in its text; the first weekday follows the user's
+    // setting and refuses every change.
+    Ref<NSNumber> repetitionUnit();
+    void setRepetitionUnit(NSNumber* unit);
+    Ref<NSNumber> repetitionInterval();
+    void setRepetitionInterval(NSNumber* interval);
+    Ref<NSNumber> repetitionFirstWeekday();
+    void setRepetitionFirstWeekday(NSNumber* weekday);
+    Ref<NSIndexSet> repetitionDaysOfWeek();
+    void setRepetitionDaysOfWeek(NSIndexSet* weekdays);
     // The date the next occurrence counts from: the due date, the start date or the completion
     // date, by the method; null for no repetition.
     Ref<NSDate> previousDateForRepetitionMethod_givenCompletionDate(int32_t method, NSDate* completionDate);
@@ -94,6 +110,43 @@ public:
     TQMProjectInfo* containingProjectInfoByWalkingUp();
     // The topmost inbox item at or above the task; null outside the inbox.
     TQMTask* containingInboxItem();
+
+    // Availability. The tree update of a project's root task or of an inbox item renews the
+    // derived state of its whole tree and answers the next task and the counts.
+    TQMTaskTreeUpdateResult _updateTaskTree();
+    void updateInbox();
+    void _updateEffectiveDatesFromAncestorDateToStart_dateDue_now_context(NSDate* ancestorStart, NSDate* ancestorDue,
+                                                                         NSDate* now, TQMTaskTreeUpdateContext& context);
+    TQMTaskNextTaskState _updateNextTask_currentDate(TQMTaskNextTaskState state, NSDate* now);
+    void _recursivelyClearBlocked();
+    void _recursivelySetBlocked_remainingCounter(NSDate* now, uint32_t* remainingCounter);
+    TQMTaskBottomUpSummaries _calculateBottomUpSummaries();
+    // The earliest due date of the tree, leaving out completed tasks and inbox items with their
+    // subtrees.
+    Ref<NSDate> recursiveMinimumDueDate();
+
+    // Child counts over the children that are not inbox items.
+    bool shouldIncludeChildInChildrenCount(TQMTreeObject* child) override;
+    void updateChildrenCounts() override;
+    uint32_t childrenCountAvailable();
+    uint32_t childrenCountCompleted();
+    bool hasCompletedDescendant();
+    bool hasFlaggedTaskInTree();
+    id minimumEstimateInTree();
+    id maximumEstimateInTree();
+    bool hasUnestimatedLeafTaskInTree();
+
+    // Setters of inputs and derived values that tell the counts and summaries concerned; each
+    // acts only on a change.
+    void setBlocked(bool blocked);
+    void setBlockedByFutureStartDate(bool blocked);
+    void setChildrenCountAvailable(uint32_t count);
+    void setEffectiveContainingProjectInfoActive(bool active);
+    void setEffectiveContainingProjectInfoRemaining(bool remaining);
+    void setSequential(NSNumber* sequential);
+    void setContext(TQMContext* context);
+
+    void updateSummaries() override;
 
 private:
     Ref<NSDate> _nextDateForKey_assignIfMissing(NSString* key, bool assignIfMissing);

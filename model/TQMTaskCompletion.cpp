@@ -4,6 +4,9 @@
 #include <unordered_set>
 
 #include "foundation/Formatters/TQTimeSpan.h"
+#include "foundation/XML/TQXMLElement.h"
+#include "model/RKXMLText.h"
+#include "model/TQMAttachment.h"
 #include "model/TQMContainerDescription.h"
 #include "model/TQMModelKeys.h"
 #include "model/TQMProjectInfo.h"
@@ -17,6 +20,7 @@
 #include "platform/Foundation/NSIndexSet.h"
 #include "platform/Foundation/NSNotificationCenter.h"
 #include "platform/Foundation/NSNumber.h"
+#include "platform/Foundation/NSSet.h"
 
 namespace {
 
@@ -158,6 +162,30 @@ void TQMTask::_completeWithDateIfAllChildrenCompleted(NSDate* date) {
         project->setStatus(TQMStatusDone);
 }
 
+Ref<NSNumber> TQMTask::repetitionUnit() { return TQMRepetitionRuleFrequencyForKey(this, TQMRepetitionRuleStringKey); }
+
+void TQMTask::setRepetitionUnit(NSNumber* unit) {
+    (void)TQMRepetitionRuleSetFrequencyForKey(this, TQMRepetitionRuleStringKey, unit);
+}
+
+Ref<NSNumber> TQMTask::repetitionInterval() { return TQMRepetitionRuleIntervalForKey(this, TQMRepetitionRuleStringKey); }
+
+void TQMTask::setRepetitionInterval(NSNumber* interval) {
+    (void)TQMRepetitionRuleSetIntervalForKey(this, TQMRepetitionRuleStringKey, interval);
+}
+
+Ref<NSNumber> TQMTask::repetitionFirstWeekday() { return TQMRepetitionRuleFirstWeekday(this, TQMRepetitionRuleStringKey); }
+
+void TQMTask::setRepetitionFirstWeekday(NSNumber* weekday) {
+    (void)TQMRepetitionRuleSetFirstWeekday(this, TQMRepetitionRuleStringKey, weekday);
+}
+
+Ref<NSIndexSet> TQMTask::repetitionDaysOfWeek() { return TQMRepetitionRuleDaysOfTheWeek(this, TQMRepetitionRuleStringKey); }
+
+void TQMTask::setRepetitionDaysOfWeek(NSIndexSet* weekdays) {
+    (void)TQMRepetitionRuleSetDaysOfTheWeek(this, TQMRepetitionRuleStringKey, weekdays);
+}
+
 bool TQMTask::repeats() { return repetitionMethod() != TQMRepetitionMethodNone; }
 
 void TQMTask::setRepeats(bool shouldRepeat) {
@@ -269,6 +297,29 @@ Ref<TQMTask> TQMTask::cloneForRepetition() {
             continue;
         Ref<TQMTask> childCopy = childTask->cloneForRepetition();
         childCopy->setValue_forKey(copy, TQMParentKey);
+    }
+    id attachments = valueForKey(TQMAttachmentsKey);
+    auto* attachmentSet = cast<NSSet>(attachments.get());
+    Ref<NSArray> sourceAttachments = attachmentSet ? attachmentSet->allObjects() : NSArray::array();
+    if (sourceAttachments->count() == 0)
+        return copy;
+    Ref<NSMutableDictionary> copiedIdentifiers = NSMutableDictionary::dictionary();
+    for (NSObject* attachment : *sourceAttachments) {
+        auto* source = static_cast<TQMAttachment*>(attachment);
+        Ref<TQMAttachment> attachmentCopy = source->cloneForRepetition();
+        attachmentCopy->setValue_forKey(copy, TQMTaskKey);
+        copiedIdentifiers->setObject_forKey(attachmentCopy->persistentIdentifier(), source->persistentIdentifier());
+    }
+    // The copy's note refers to the copied attachments.
+    id note = noteXMLElement();
+    if (auto* element = cast<TQXMLElement>(note.get())) {
+        RKXMLRewriteCellReferences(
+            element,
+            [](NSString* reference, void* identifiers) -> Ref<NSString> {
+                return cast<NSString>(static_cast<NSDictionary*>(identifiers)->objectForKey(reference));
+            },
+            copiedIdentifiers.get());
+        copy->setNoteXMLData(opaqueXMLDataFromTextXMLElement_whitespaceBehavior(element, whitespaceBehaviorForNote()));
     }
     return copy;
 }

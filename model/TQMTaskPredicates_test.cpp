@@ -43,17 +43,21 @@ TEST_F(TQMTaskPredicatesTest, RemainingDueSoonAndOverdueTasks) {
     task("inProject", {active()});
     task("onHold");
     task("done", {active(), {TQMDateCompletedKey, NSDate::dateWithTimeIntervalSinceReferenceDate(1)}});
-    TQMProjectInfo* singles = project("singles");
+    TQMProjectInfo* singles = project("singles", {{TQMContainsSingletonActionsKey, yes()}});
     cast<TQMTask>(singles->valueForKey(TQMTaskKey))->setValue_forKey(yes(), TQMEffectiveContainingProjectInfoActiveKey);
     cast<TQMTask>(singles->valueForKey(TQMTaskKey))
         ->setValue_forKey(yes(), TQMContainingProjectContainsSingletonsKey);
     TQMProjectInfo* plain = project("plainProject");
     cast<TQMTask>(plain->valueForKey(TQMTaskKey))->setValue_forKey(yes(), TQMEffectiveContainingProjectInfoActiveKey);
     task("soon", {active(), {TQMIsDueSoonKey, yes()}});
-    task("soonInbox", {{TQMInInboxKey, yes()}, {TQMIsDueSoonKey, yes()}});
+    // Inbox items take their due state from their dates at the save.
+    NSTimeInterval now = make<NSDate>()->timeIntervalSinceReferenceDate();
+    task("soonInbox", {{TQMInInboxKey, yes()}, {TQMDateDueKey, NSDate::dateWithTimeIntervalSinceReferenceDate(now + 3600)}});
     task("soonLater", {active(), {TQMIsDueSoonKey, yes()}, {TQMBlockedByFutureStartDateKey, yes()}});
     task("late", {active(), {TQMIsDueSoonKey, yes()}, {TQMIsOverdueKey, yes()}});
-    task("lateInbox", {{TQMInInboxKey, yes()}, {TQMIsOverdueKey, yes()}, {TQMBlockedByFutureStartDateKey, yes()}});
+    task("lateInbox", {{TQMInInboxKey, yes()},
+                       {TQMDateDueKey, NSDate::dateWithTimeIntervalSinceReferenceDate(now - 3600)},
+                       {TQMDateToStartKey, NSDate::dateWithTimeIntervalSinceReferenceDate(now + 3600)}});
     ASSERT_TRUE(save());
     Ref<NSArray> tasks = fetch(TQMTaskEntityName);
 

@@ -44,6 +44,7 @@ public:
     NSUInteger childrenCount();
     bool hasChildren();
     virtual void invalidateChildCounts();
+    bool childCountsAreInvalid() const { return _childCountsInvalid; }
     void updateChildrenCountsIfNeeded();
     virtual bool shouldIncludeChildInChildrenCount(TQMTreeObject* child);
     virtual void updateChildrenCounts();

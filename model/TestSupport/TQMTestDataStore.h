@@ -6,6 +6,7 @@
 // the source tree, whose path is the VORNIX_SOURCE_DIR definition of every test and benchmark.
 #include <mutex>
 
+#include "file-store/Zip/YJUnzipArchive.h"
 #include "foundation/Preferences/TQBundleRegistry.h"
 #include "foundation/XML/TQXMLWhitespaceBehavior.h"
 #include "model/TQMConcreteDataStore.h"
@@ -14,6 +15,7 @@
 #include "model/TQMDataStoreOwner.h"
 #include "platform/Foundation/NSBundle.h"
 #include "platform/Foundation/NSDictionary.h"
+#include "platform/Foundation/NSPathUtilities.h"
 #include "platform/Foundation/NSUndoManager.h"
 
 // Makes the source tree's "resources" folder the main bundle and registers what it asks for (the
@@ -75,6 +77,13 @@ public:
     }
     TQXMLWhitespaceBehavior* compressedWhitespaceBehavior() override {
         return TQXMLWhitespaceBehavior::ignoreWhitespaceBehavior();
+    }
+    // Transactions are the zips in the document's folder; a name with a slash names none.
+    Ref<YJUnzipArchive> unzipArchiveForTransactionNamed_error(NSString* name, Ref<NSError>* outError) override {
+        if (!name || name->rangeOfString(NS("/")).location != NSNotFound)
+            return TQMConcreteDataStore::unzipArchiveForTransactionNamed_error(name, outError);
+        Ref<NSURL> document = _nonretained_owner->urlForDataStore(this);
+        return YJUnzipArchive::initWithPath_error(stringByAppendingPathComponent(document->path(), name), outError);
     }
 
 private:

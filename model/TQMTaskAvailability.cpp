@@ -1,0 +1,548 @@
+// The tree update of tasks: effective dates, blocking, the next action, counts and the bottom-up
+// summaries of flags and estimates, with the setters whose changes the counts follow.
+#include "model/TQMTaskAvailability.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/Preferences/TQPreference.h"
+#include "model/TQMActiveObject.h"
+#include "model/TQMContext.h"
+#include "model/TQMModelKeys.h"
+#include "model/TQMProjectInfo.h"
+#include "model/TQMTask.h"
+#include "object-database/VYVEditingContext.h"
+#include "platform/Foundation/NSNumber.h"
+
+namespace {
+
+bool isTrue(NSObject* value) {
+    auto* number = cast<NSNumber>(value);
+    return number && number->boolValue();
+}
+
+bool boolFor(TQMTask* task, NSString* key) { return isTrue(VYVObjectGetPrimitiveValueForKey(task, key)); }
+
+NSDate* dateFor(TQMTask* task, NSString* key) {
+    id value = VYVObjectGetPrimitiveValueForKey(task, key);
+    // The object keeps its values while it is registered, so the borrowed pointer stays valid.
+    return cast<NSDate>(value.get());
+}
+
+uint32_t unsignedFor(TQMTask* task, NSString* key) {
+    id value = VYVObjectGetPrimitiveValueForKey(task, key);
+    auto* number = cast<NSNumber>(value.get());
+    return number ? number->unsignedIntValue() : 0;
+}
+
+// Sets the boolean when it differs or is missing; true when it set.
+bool storeBool(TQMTask* task, NSString* key, bool value) {
+    if (boolFor(task, key) == value && VYVObjectGetPrimitiveValueForKey(task, key))
+        return false;
+    return VYVObjectSetPrimitiveValueIfChanged(task, key, NSNumber::numberWithBool(value), nullptr);
+}
+
+bool isStatus(TQMProjectInfo* project, NSString* word) {
+    NSString* status = project->status();
+    return status && status->isEqualToString(word);
+}
+
+TQMContext* contextOf(TQMTask* task) {
+    id value = VYVObjectGetPrimitiveValueForKey(task, TQMContextKey);
+    return cast<TQMContext>(value.get());
+}
+
+void invalidateContextCounts(TQMTask* task) {
+    if (TQMContext* context = contextOf(task))
+        context->invalidateChildCounts();
+}
+
+// Without unsaved changes the saved counts are those of the database, so a task that counted no
+// children keeps its children unloaded instead of asking the database once per leaf.
+bool savedAsLeaf(TQMTask* task) {
+    VYVEditingContext* context = task->editingContext();
+    return context && !context->hasChanges() && task->hasFaultForRelationshipNamed(TQMChildrenKey) &&
+           !task->childCountsAreInvalid() && unsignedFor(task, TQMChildrenCountKey) == 0;
+}
+
+std::vector<TQMTask*> childTasks(TQMTask* task) {
+    std::vector<TQMTask*> tasks;
+    if (savedAsLeaf(task))
+        return tasks;
+    Ref<NSArray> children = task->childrenArray();
+    // The context keeps its registered objects, so the borrowed pointers stay valid.
+    for (NSObject* child : *children)
+        if (auto* childTask = cast<TQMTask>(child))
+            tasks.push_back(childTask);
+    return tasks;
+}
+
+// The children that are not inbox items, by rank and then by date added (a missing date first).
+std::vector<TQMTask*> rankedNonInboxChildren(TQMTask* task) {
+    struct Ranked {
+        TQMTask* task;
+        int32_t rank;
+        double added;
+    };
+    std::vector<Ranked> ranked;
+    for (TQMTask* child : childTasks(task)) {
+        if (child->ownInInbox())
+            continue;
+        id rank = VYVObjectGetPrimitiveValueForKey(child, TQMRankKey);
+        auto* rankNumber = cast<NSNumber>(rank.get());
+        NSDate* added = dateFor(child, TQMDateAddedKey);
+        ranked.push_back({child, rankNumber ? rankNumber->intValue() : 0,
+                          added ? added->timeIntervalSinceReferenceDate() : -HUGE_VAL});
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
+        return a.rank != b.rank ? a.rank < b.rank : a.added < b.added;
+    });
+    std::vector<TQMTask*> tasks;
+    for (const Ranked& entry : ranked)
+        tasks.push_back(entry.task);
+    return tasks;
+}
+
+bool hasFutureStart(TQMTask* task, NSDate* now) {
+    NSDate* start = dateFor(task, TQMEffectiveDateToStartKey);
+    return start && now->timeIntervalSinceReferenceDate() < start->timeIntervalSinceReferenceDate();
+}
+
+TQPreference* actionsWithoutContextsAreBlocked() {
+    static TQPreference* const preference = TQPreference::preferenceForKey(NS("TQMActionsWithoutContextsAreBlocked"));
+    return preference;
+}
+
+// Seconds; a negative or unreadable interval counts as 0.
+double dueSoonInterval(TQMTask* task) {
+    id value = task->valueForSetting(TQMDueSoonIntervalSetting);
+    auto* number = cast<NSNumber>(value.get());
+    float seconds = number ? number->floatValue() : 0;
+    return std::isfinite(seconds) && seconds > 0 ? seconds : 0;
+}
+
+void clearBlocked(TQMTask* task, std::unordered_set<TQMTask*>& visited) {
+    if (!visited.insert(task).second)
+        return;
+    if (boolFor(task, TQMBlockedKey)) {
+        task->setBlocked(false);
+        task->setBlockedByFutureStartDate(false);
+    }
+    for (TQMTask* child : childTasks(task))
+        clearBlocked(child, visited);
+}
+
+void setBlockedDown(TQMTask* task, NSDate* now, uint32_t* remaining, std::unordered_set<TQMTask*>& visited) {
+    if (!visited.insert(task).second)
+        return;
+    task->setBlocked(true);
+    ++*remaining;
+    task->setBlockedByFutureStartDate(hasFutureStart(task, now));
+    for (TQMTask* child : childTasks(task))
+        setBlockedDown(child, now, remaining, visited);
+}
+
+TQMTaskBottomUpSummaries bottomUp(TQMTask* task, std::unordered_set<TQMTask*>& visited) {
+    TQMTaskBottomUpSummaries summaries;
+    if (!visited.insert(task).second)
+        return summaries;
+    if (!task->completed()) {
+        summaries.flaggedInTree = boolFor(task, TQMFlaggedKey);
+        id estimate = VYVObjectGetPrimitiveValueForKey(task, TQMEstimatedMinutesKey);
+        std::vector<TQMTask*> children = childTasks(task);
+        if (auto* minutes = cast<NSNumber>(estimate.get()))
+            summaries.maximumEstimate = summaries.minimumEstimate = minutes->unsignedIntValue();
+        else
+            summaries.unestimatedLeaf = children.empty();
+        for (TQMTask* child : children) {
+            TQMTaskBottomUpSummaries below = bottomUp(child, visited);
+            summaries.flaggedInTree |= below.flaggedInTree;
+            summaries.unestimatedLeaf |= below.unestimatedLeaf;
+            summaries.minimumEstimate = std::min(summaries.minimumEstimate, below.minimumEstimate);
+            summaries.maximumEstimate = std::max(summaries.maximumEstimate, below.maximumEstimate);
+        }
+    }
+    storeBool(task, TQMHasFlaggedTaskInTreeKey, summaries.flaggedInTree);
+    storeBool(task, TQMHasUnestimatedLeafTaskInTreeKey, summaries.unestimatedLeaf);
+    Ref<NSNumber> minimum = summaries.minimumEstimate == UINT32_MAX
+                                ? nullptr
+                                : NSNumber::numberWithUnsignedInt(summaries.minimumEstimate);
+    Ref<NSNumber> maximum =
+        summaries.maximumEstimate == 0 ? nullptr : NSNumber::numberWithUnsignedInt(summaries.maximumEstimate);
+    VYVSetValueIfChanged(task, TQMMinimumEstimateInTreeKey, minimum, nullptr);
+    VYVSetValueIfChanged(task, TQMMaximumEstimateInTreeKey, maximum, nullptr);
+    return summaries;
+}
+
+void minimumDue(TQMTask* task, Ref<NSDate>& earliest, std::unordered_set<TQMTask*>& visited) {
+    if (!visited.insert(task).second || task->completed() || task->ownInInbox())
+        return;
+    NSDate* due = dateFor(task, TQMDateDueKey);
+    if (due && (!earliest || due->timeIntervalSinceReferenceDate() < earliest->timeIntervalSinceReferenceDate()))
+        earliest = due;
+    for (TQMTask* child : childTasks(task))
+        minimumDue(child, earliest, visited);
+}
+
+NSDate* later(NSDate* a, NSDate* b) {
+    if (!a || !b)
+        return a ? a : b;
+    return b->timeIntervalSinceReferenceDate() > a->timeIntervalSinceReferenceDate() ? b : a;
+}
+
+NSDate* earlier(NSDate* a, NSDate* b) {
+    if (!a || !b)
+        return a ? a : b;
+    return b->timeIntervalSinceReferenceDate() < a->timeIntervalSinceReferenceDate() ? b : a;
+}
+
+}  // namespace
+
+TQMTaskTreeUpdateResult TQMTask::_updateTaskTree() {
+    TQMTaskTreeUpdateContext context;
+    context.now = make<NSDate>();
+    context.dueSoonInterval = dueSoonInterval(this);
+    TQMProjectInfo* project = TQMTaskUpdateContainingProject(this);
+    bool walkBlocked = false;
+    if (project) {
+        id folder = project->valueForKey(TQMFolderKey);
+        bool folderActive = TQMActiveObject::calculateEffectiveActive(cast<TQMActiveObject>(folder.get()));
+        context.projectActive = isStatus(project, TQMStatusActive) && folderActive;
+        context.projectRemaining =
+            (isStatus(project, TQMStatusActive) || isStatus(project, TQMStatusInactive)) && folderActive;
+        walkBlocked = !isStatus(project, TQMStatusActive) || !isTrue(project->valueForKey(TQMFolderEffectiveActiveKey));
+    } else {
+        context.projectActive = context.projectRemaining = isTrue(valueForSetting(TQMInboxIsActiveSetting));
+    }
+    _updateEffectiveDatesFromAncestorDateToStart_dateDue_now_context(nullptr, nullptr, context.now, context);
+    _calculateBottomUpSummaries();
+    TQMTaskNextTaskState start;
+    start.root = this;
+    start.blocked = walkBlocked;
+    TQMTaskNextTaskState walked = _updateNextTask_currentDate(start, context.now);
+    TQMTaskTreeUpdateResult result;
+    result.nextTask = walked.nextTask;
+    result.availableCount = walked.availableCount;
+    result.remainingCount = walked.remainingCount;
+    result.overdueCount = context.overdueCount;
+    result.dueSoonCount = context.dueSoonCount;
+    return result;
+}
+
+void TQMTask::updateInbox() { (void)_updateTaskTree(); }
+
+void TQMTask::_updateEffectiveDatesFromAncestorDateToStart_dateDue_now_context(NSDate* ancestorStart,
+                                                                             NSDate* ancestorDue, NSDate* now,
+                                                                             TQMTaskTreeUpdateContext& context) {
+    if (!context.visited.insert(this).second)
+        return;
+    Ref<NSDate> effectiveStart = later(dateFor(this, TQMDateToStartKey), ancestorStart);
+    Ref<NSDate> effectiveDue = earlier(dateFor(this, TQMDateDueKey), ancestorDue);
+    VYVSetValueIfChanged(this, TQMEffectiveDateToStartKey, effectiveStart, nullptr);
+    VYVSetValueIfChanged(this, TQMEffectiveDateDueKey, effectiveDue, nullptr);
+
+    setBlockedByFutureStartDate(hasFutureStart(this, now));
+    setEffectiveContainingProjectInfoActive(context.projectActive);
+    setEffectiveContainingProjectInfoRemaining(context.projectRemaining);
+
+    bool overdue = false;
+    bool dueSoon = false;
+    if (effectiveDue) {
+        NSTimeInterval untilDue = effectiveDue->timeIntervalSinceReferenceDate() - now->timeIntervalSinceReferenceDate();
+        overdue = untilDue <= 0;
+        dueSoon = untilDue <= context.dueSoonInterval;
+    }
+    for (auto [key, value] : {std::pair{TQMIsOverdueKey, overdue}, std::pair{TQMIsDueSoonKey, dueSoon}}) {
+        if (storeBool(this, key, value))
+            invalidateContextCounts(this);
+    }
+
+    TQMTaskAvailability code = TQMTaskAvailabilityCode(this);
+    if (code == TQMTaskAvailabilityOverdue)
+        ++context.overdueCount;
+    else if (code == TQMTaskAvailabilityDueSoon)
+        ++context.dueSoonCount;
+
+    for (TQMTask* child : childTasks(this))
+        if (!child->ownInInbox())
+            child->_updateEffectiveDatesFromAncestorDateToStart_dateDue_now_context(effectiveStart, effectiveDue, now,
+                                                                                   context);
+}
+
+TQMTaskNextTaskState TQMTask::_updateNextTask_currentDate(TQMTaskNextTaskState state, NSDate* now) {
+    std::unordered_set<TQMTask*> walkVisited;
+    if (!state.visited)
+        state.visited = &walkVisited;
+    TQMTaskNextTaskState out = state;
+    out.sawOpenChild = false;
+    out.availableCount = out.remainingCount = 0;
+    if (isDeleted() || !state.visited->insert(this).second)
+        return out;
+
+    std::vector<TQMTask*> children = rankedNonInboxChildren(this);
+    bool sequential = boolFor(this, TQMSequentialKey);
+    for (TQMTask* child : children) {
+        if (state.visited->contains(child))
+            continue;
+        // A subtree that is cleared or blocked here is not walked again.
+        if (child->completed()) {
+            clearBlocked(child, *state.visited);
+        } else if (out.blocked) {
+            setBlockedDown(child, now, &out.remainingCount, *state.visited);
+        } else {
+            TQMTaskNextTaskState below = child->_updateNextTask_currentDate(out, now);
+            out.sawOpenChild = true;
+            out.availableCount += below.availableCount;
+            out.remainingCount += below.remainingCount;
+            if (below.nextTask)
+                out.nextTask = below.nextTask;
+            if (sequential)
+                out.blocked = true;
+        }
+    }
+
+    bool futureStart = boolFor(this, TQMBlockedByFutureStartDateKey);
+    if (children.empty() && !out.blocked) {
+        if (TQMContext* context = contextOf(this))
+            out.blocked = !isTrue(context->effectiveActive()) || !isTrue(context->valueForKey(TQMAllowsNextActionKey));
+        else
+            out.blocked = actionsWithoutContextsAreBlocked()->boolValue();
+    }
+    out.blocked |= futureStart;
+    bool blocked = children.empty() ? out.blocked : (out.sawOpenChild || futureStart);
+    if (this != state.root) {
+        if (!blocked)
+            ++out.availableCount;
+        ++out.remainingCount;
+    }
+    bool containsNext = !inInbox(this) && out.nextTask && out.nextTask->isDescendantOfObject(this);
+    storeBool(this, TQMContainsNextTaskKey, containsNext);
+    setBlocked(blocked);
+    if (!out.nextTask && !blocked)
+        out.nextTask = this;
+    if (state.visited == &walkVisited)
+        out.visited = nullptr;
+    return out;
+}
+
+void TQMTask::_recursivelyClearBlocked() {
+    std::unordered_set<TQMTask*> visited;
+    clearBlocked(this, visited);
+}
+
+void TQMTask::_recursivelySetBlocked_remainingCounter(NSDate* now, uint32_t* remainingCounter) {
+    std::unordered_set<TQMTask*> visited;
+    setBlockedDown(this, now, remainingCounter, visited);
+}
+
+TQMTaskBottomUpSummaries TQMTask::_calculateBottomUpSummaries() {
+    std::unordered_set<TQMTask*> visited;
+    return bottomUp(this, visited);
+}
+
+Ref<NSDate> TQMTask::recursiveMinimumDueDate() {
+    Ref<NSDate> earliest;
+    std::unordered_set<TQMTask*> visited;
+    minimumDue(this, earliest, visited);
+    return earliest;
+}
+
+bool TQMTask::shouldIncludeChildInChildrenCount(TQMTreeObject* child) {
+    auto* task = cast<TQMTask>(child);
+    return task && !task->ownInInbox();
+}
+
+void TQMTask::updateChildrenCounts() {
+    TQMTreeObject::updateChildrenCounts();
+    uint32_t completedCount = 0;
+    uint32_t availableCount = 0;
+    bool completedBelow = false;
+    for (TQMTask* child : childTasks(this)) {
+        if (child->ownInInbox())
+            continue;
+        bool done = child->completed();
+        completedCount += done ? 1 : 0;
+        completedBelow |= done || boolFor(child, TQMHasCompletedDescendantKey);
+        if (!done && (!boolFor(child, TQMBlockedKey) || unsignedFor(child, TQMChildrenCountAvailableKey) >= 1))
+            ++availableCount;
+    }
+    VYVSetUnsignedIfChanged(this, TQMChildrenCountCompletedKey, completedCount, nullptr);
+    setChildrenCountAvailable(availableCount);
+    storeBool(this, TQMHasCompletedDescendantKey, completedBelow);
+}
+
+uint32_t TQMTask::childrenCountAvailable() {
+    updateChildrenCountsIfNeeded();
+    return unsignedFor(this, TQMChildrenCountAvailableKey);
+}
+
+uint32_t TQMTask::childrenCountCompleted() {
+    updateChildrenCountsIfNeeded();
+    return unsignedFor(this, TQMChildrenCountCompletedKey);
+}
+
+bool TQMTask::hasCompletedDescendant() {
+    updateChildrenCountsIfNeeded();
+    return boolFor(this, TQMHasCompletedDescendantKey);
+}
+
+bool TQMTask::hasFlaggedTaskInTree() {
+    updateChildrenCountsIfNeeded();
+    return boolFor(this, TQMHasFlaggedTaskInTreeKey);
+}
+
+id TQMTask::minimumEstimateInTree() {
+    updateChildrenCountsIfNeeded();
+    return VYVObjectGetPrimitiveValueForKey(this, TQMMinimumEstimateInTreeKey);
+}
+
+id TQMTask::maximumEstimateInTree() {
+    updateChildrenCountsIfNeeded();
+    return VYVObjectGetPrimitiveValueForKey(this, TQMMaximumEstimateInTreeKey);
+}
+
+bool TQMTask::hasUnestimatedLeafTaskInTree() {
+    updateChildrenCountsIfNeeded();
+    return boolFor(this, TQMHasUnestimatedLeafTaskInTreeKey);
+}
+
+void TQMTask::setBlocked(bool blocked) {
+    if (!storeBool(this, TQMBlockedKey, blocked))
+        return;
+    if (!ownInInbox())
+        if (TQMTreeObject* above = parent())
+            above->invalidateChildCounts();
+    invalidateContextCounts(this);
+}
+
+void TQMTask::setBlockedByFutureStartDate(bool blocked) {
+    if (!storeBool(this, TQMBlockedByFutureStartDateKey, blocked))
+        return;
+    if (TQMProjectInfo* project = containingProjectInfoByWalkingUp())
+        project->needsSummaryUpdate(NS("blocked by future start date changed"));
+    invalidateContextCounts(this);
+}
+
+void TQMTask::setChildrenCountAvailable(uint32_t count) {
+    uint32_t old = 0;
+    if (!VYVSetUnsignedIfChanged(this, TQMChildrenCountAvailableKey, count, &old))
+        return;
+    if ((old == 0) != (count == 0) && !ownInInbox())
+        if (TQMTreeObject* above = parent())
+            above->invalidateChildCounts();
+}
+
+void TQMTask::setEffectiveContainingProjectInfoActive(bool active) {
+    if (!storeBool(this, TQMEffectiveContainingProjectInfoActiveKey, active))
+        return;
+    invalidateContextCounts(this);
+}
+
+void TQMTask::setEffectiveContainingProjectInfoRemaining(bool remaining) {
+    if (!storeBool(this, TQMEffectiveContainingProjectInfoRemainingKey, remaining))
+        return;
+    invalidateContextCounts(this);
+}
+
+void TQMTask::setSequential(NSNumber* sequential) {
+    if (!VYVObjectSetPrimitiveValueIfChanged(this, TQMSequentialKey, sequential, nullptr))
+        return;
+    _containingProjectOrContainingInboxItemNeedsSummaryUpdate(NS("sequential/parallel changed"));
+}
+
+void TQMTask::setContext(TQMContext* newContext) {
+    Ref<TQMContext> old = contextOf(this);
+    if (!VYVObjectSetPrimitiveValueIfChanged(this, TQMContextKey, newContext, nullptr))
+        return;
+    needsSummaryUpdate(NS("context changed"));
+    _containingProjectOrContainingInboxItemNeedsSummaryUpdate(NS("task context changed"));
+    if (old)
+        old->invalidateChildCounts();
+    if (newContext)
+        newContext->invalidateChildCounts();
+}
+
+void TQMTask::updateSummaries() {
+    TQMTreeObject::updateSummaries();
+    if (isDeleted())
+        return;
+    TQMTreeObject* above = parent();
+    bool parentInInbox = above && inInbox(above);
+    if (ownInInbox() && parentInInbox)
+        setValue_forKey(NSNumber::numberWithBool(false), TQMInInboxKey);
+    storeBool(this, TQMEffectiveInInboxKey, parentInInbox || ownInInbox());
+    if (ownInInbox() && !completed()) {
+        updateInbox();
+        updateChildrenCountsIfNeeded();
+    }
+    TQMTaskUpdateContainingProject(this);
+    // An action that gained an open child after it was completed is open again.
+    if (!projectInfo() && completed() && childrenCountCompleted() < childrenCount())
+        setDateCompleted(nullptr);
+}
+
+TQMProjectInfo* TQMTaskUpdateContainingProject(TQMTask* task) {
+    TQMProjectInfo* project = nullptr;
+    std::unordered_set<TQMTask*> seen;
+    for (TQMTask* above = task; above && seen.insert(above).second; above = cast<TQMTask>(above->parent())) {
+        if (above->ownInInbox())
+            break;
+        if ((project = above->projectInfo()))
+            break;
+    }
+    id stored = VYVObjectGetPrimitiveValueForKey(task, TQMContainingProjectInfoKey);
+    if (stored.get() != project) {
+        task->setValue_forKey(project, TQMContainingProjectInfoKey);
+        TQMTaskSetContainingProjectContainsSingletons(task);
+    }
+    return project;
+}
+
+void TQMTaskSetContainingProjectContainsSingletons(TQMTask* task) {
+    id project = VYVObjectGetPrimitiveValueForKey(task, TQMContainingProjectInfoKey);
+    bool singletons = project && isTrue(project->valueForKey(TQMContainsSingletonActionsKey));
+    std::unordered_set<TQMTask*> visited;
+    std::vector<TQMTask*> pending{task};
+    while (!pending.empty()) {
+        TQMTask* next = pending.back();
+        pending.pop_back();
+        if (!visited.insert(next).second)
+            continue;
+        storeBool(next, TQMContainingProjectContainsSingletonsKey, singletons);
+        for (TQMTask* child : childTasks(next))
+            pending.push_back(child);
+    }
+}
+
+TQMTaskAvailability TQMTaskAvailabilityCode(TQMTask* task) {
+    if (!task)
+        return TQMTaskAvailabilityNotAvailable;
+    if (task->completed())
+        return TQMTaskAvailabilityCompleted;
+    if (!boolFor(task, TQMEffectiveContainingProjectInfoActiveKey) && !task->ownInInbox())
+        return TQMTaskAvailabilityNotAvailable;
+    if (boolFor(task, TQMIsOverdueKey))
+        return TQMTaskAvailabilityOverdue;
+    if (boolFor(task, TQMBlockedByFutureStartDateKey))
+        return TQMTaskAvailabilityNotAvailable;
+    if (boolFor(task, TQMIsDueSoonKey))
+        return TQMTaskAvailabilityDueSoon;
+    if (VYVObjectGetPrimitiveValueForKey(task, TQMNextTaskOfProjectInfoKey))
+        return TQMTaskAvailabilityNextAction;
+    return boolFor(task, TQMBlockedKey) ? TQMTaskAvailabilityNotAvailable : TQMTaskAvailabilityAvailable;
+}
+
+TQMTaskAvailability TQMProjectAvailabilityCode(TQMProjectInfo* project) {
+    if (!project)
+        return TQMTaskAvailabilityNotAvailable;
+    if (isStatus(project, TQMStatusDone))
+        return TQMTaskAvailabilityCompleted;
+    TQMTaskAvailability code = TQMTaskAvailabilityCode(project->task());
+    if (code != TQMTaskAvailabilityAvailable)
+        return code;
+    if (isStatus(project, TQMStatusInactive) || isStatus(project, TQMStatusDropped))
+        return TQMTaskAvailabilityNotAvailable;
+    bool singletons = isTrue(project->valueForKey(TQMContainsSingletonActionsKey));
+    return singletons || project->valueForKey(TQMNextTaskKey) ? TQMTaskAvailabilityAvailable
+                                                               : TQMTaskAvailabilityNotAvailable;
+}
