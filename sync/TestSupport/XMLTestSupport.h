@@ -1,0 +1,104 @@
+#pragma once
+// Test support for the contents XML: a document class that keeps notes' "text" and values'
+// "plist" elements as their input bytes, an exporter over a given set of objects, and a store
+// fixture with the transaction contents configuration.
+#include <map>
+
+#include "foundation/XML/TQXMLDocument.h"
+#include "foundation/XML/TQXMLQName.h"
+#include "model/TestSupport/TQMStoreTest.h"
+#include "platform/Foundation/Class.h"
+#include "sync/XMLData/XMLExporter.h"
+#include "sync/XMLData/XMLImporter.h"
+
+namespace xml_test {
+
+class UnparsedTextDocument : public TQXMLDocument {
+public:
+    int32_t parser_behaviorForElementWithQName_attributeQNames_attributeValues(TQXMLParser*, TQXMLQName* qname, NSArray*,
+                                                                              NSArray*) override {
+        NSString* name = qname->name();
+        return name->isEqualToString(NS("text")) || name->isEqualToString(NS("plist"))
+                   ? TQXMLParserElementBehaviorHandOver
+                   : TQXMLParserElementBehaviorParse;
+    }
+};
+
+inline Class* unparsedTextDocumentClass() {
+    static Class* const cls = Class::create("TestUnparsedTextXMLDocument", TQXMLDocument::classObject(),
+                                            [] { return id(make<UnparsedTextDocument>()); });
+    return cls;
+}
+
+// Writes the given objects, each with the operation set for it (insert by default).
+class SetExporter : public XMLExporter {
+public:
+    SetExporter(XMLConfiguration* configuration, NSSet* objects)
+        : XMLExporter(configuration), _partition(partitionObjectsByEntityName(objects)) {}
+
+    Ref<NSArray> instancesOfEntityNamed_error(NSString* entityName, Ref<NSError>*) override {
+        auto* instances = cast<NSArray>(_partition->objectForKey(entityName));
+        return instances ? Ref<NSArray>(instances) : NSArray::array();
+    }
+    bool shouldWriteContainerRelationshipForObject(NSObject*) override { return writesContainers; }
+    int32_t operationForObject(NSObject* object) override {
+        auto found = operations.find(object);
+        return found == operations.end() ? XMLOperationInsert : found->second;
+    }
+
+    std::map<NSObject*, int32_t> operations;
+    bool writesContainers = true;
+
+private:
+    Ref<NSDictionary> _partition;
+};
+
+inline std::string utf8(NSData* data) {
+    return data ? std::string(reinterpret_cast<const char*>(data->bytes()), data->length()) : std::string();
+}
+
+inline Ref<NSData> dataOf(const std::string& text) { return NSData::dataWithBytes_length(text.data(), text.size()); }
+
+class XMLStoreTest : public tqm_test::TQMStoreTest {
+protected:
+    void SetUp() override {
+        TQMStoreTest::SetUp();
+        configuration = XMLMakeTransactionContentsConfiguration(context->database()->model(),
+                                                                unparsedTextDocumentClass());
+    }
+
+    Ref<NSData> exportObjects(std::initializer_list<NSObject*> objects, bool compact = true,
+                              std::map<NSObject*, int32_t> operations = {}) {
+        Ref<NSMutableSet> set = NSMutableSet::set();
+        for (NSObject* object : objects)
+            set->addObject(object);
+        Ref<SetExporter> exporter = make<SetExporter>(configuration, set);
+        exporter->setCompressesXML(compact);
+        exporter->operations = std::move(operations);
+        Ref<NSError> error;
+        Ref<NSData> data = exporter->generateXMLData(&error);
+        EXPECT_TRUE(data) << (error ? error->description()->UTF8String() : "");
+        return data;
+    }
+
+    // A document of the elements under the root, read into the store's context.
+    bool import(const std::string& elements, Ref<NSError>* outError = nullptr,
+                NSString* namespace_ = XMLTransactionContentsNamespace) {
+        std::string text = "<vornix xmlns=\"" + std::string(namespace_->UTF8String()) + "\">" + elements + "</vornix>";
+        importer = make<TransactionXMLImporter>(context, configuration, NS("test.zip"));
+        return importer->readXMLData_fileURL_error(dataOf(text), NSURL::fileURLWithPath(NS("/tmp/contents.xml")),
+                                                   outError);
+    }
+
+    template <class T = VYVObject>
+    T* object(NSString* entityName, const char* key) {
+        Ref<VYVObjectID> objectID =
+            make<VYVObjectID>(context->database()->model()->entityNamed(entityName), NSString::stringWithUTF8String(key));
+        return cast<T>(context->objectRegisteredForID(objectID));
+    }
+
+    Ref<XMLConfiguration> configuration;
+    Ref<TransactionXMLImporter> importer;
+};
+
+}  // namespace xml_test
