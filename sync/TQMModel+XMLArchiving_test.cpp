@@ -86,7 +86,7 @@ TEST_F(EntityVocabularyTest, TaskRoundTripsThroughItsElement) {
     ASSERT_TRUE(NSFileManager::defaultManager()->removeItemAtPath_error(NSString::stringWithUTF8String(folder.path("cache.db")), nullptr));
     openStore();
     configuration = XMLMakeTransactionContentsConfiguration(context->database()->model(), unparsedTextDocumentClass());
-    importer = make<TransactionXMLImporter>(context, configuration, NS("t.zip"));
+    importer = make<ExistingObjectsImporter>(context, configuration, NS("t.zip"));
     ASSERT_TRUE(importer->readXMLData_fileURL_error(xml, nullptr, &error)) << stringOf(error);
     ASSERT_TRUE(save(&error)) << stringOf(error);
     Ref<NSDictionary> after = withoutTransientValues(context->dumpAsDictionary(&error));

@@ -213,7 +213,7 @@ void TQMTaskXMLArchiving::applyFunctionToReferencedObjects_withContext(VYVObject
     auto* task = static_cast<TQMTask*>(object);
     function(task, task->valueForKey(TQMContextKey), context);
     if (TQMProjectInfo* project = task->projectInfo())
-        applyFunctionToReferencedObjects_withContext(project, function, context);
+        ::applyFunctionToReferencedObjects_withContext(project, function, context);
 }
 
 void TQMTaskXMLArchiving::awakeFromUnarchiveInXMLImporter(VYVObject* object, XMLImporter* importer) {

@@ -53,6 +53,28 @@ private:
     Ref<NSDictionary> _partition;
 };
 
+// Reads into objects the context already has, as an update would: their attributes go back to
+// their defaults and the element sets them again.
+class ExistingObjectsImporter : public TransactionXMLImporter {
+public:
+    using TransactionXMLImporter::TransactionXMLImporter;
+
+    VYVObject* cacheObjectForIdentifier_entityName_topLevel_error(NSString* identifier, NSString* entityName,
+                                                                  bool topLevel, Ref<NSError>* outError) override {
+        VYVEntity* entity = configuration()->model()->entityNamed(entityName);
+        VYVObject* existing =
+            identifier && entity ? editingContext()->objectRegisteredForID(make<VYVObjectID>(entity, identifier)) : nullptr;
+        if (!existing)
+            return TransactionXMLImporter::cacheObjectForIdentifier_entityName_topLevel_error(identifier, entityName,
+                                                                                              topLevel, outError);
+        if (topLevel)
+            existing->setDefaultAttributeValues();
+        registerObject_forIdentifier(existing, identifier);
+        objectNeedsAwakeFromUnarchive(existing);
+        return existing;
+    }
+};
+
 inline std::string utf8(NSData* data) {
     return data ? std::string(reinterpret_cast<const char*>(data->bytes()), data->length()) : std::string();
 }
@@ -85,7 +107,7 @@ protected:
     bool import(const std::string& elements, Ref<NSError>* outError = nullptr,
                 NSString* namespace_ = XMLTransactionContentsNamespace) {
         std::string text = "<vornix xmlns=\"" + std::string(namespace_->UTF8String()) + "\">" + elements + "</vornix>";
-        importer = make<TransactionXMLImporter>(context, configuration, NS("test.zip"));
+        importer = make<ExistingObjectsImporter>(context, configuration, NS("test.zip"));
         return importer->readXMLData_fileURL_error(dataOf(text), NSURL::fileURLWithPath(NS("/tmp/contents.xml")),
                                                    outError);
     }
@@ -98,7 +120,7 @@ protected:
     }
 
     Ref<XMLConfiguration> configuration;
-    Ref<TransactionXMLImporter> importer;
+    Ref<ExistingObjectsImporter> importer;
 };
 
 }  // namespace xml_test
