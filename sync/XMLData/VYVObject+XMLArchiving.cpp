@@ -5,6 +5,7 @@
 #include "foundation/OpenStepExtensions/NSData+TQEncoding.h"
 #include "foundation/OpenStepExtensions/NSDate+TQExtensions.h"
 #include "foundation/XML/TQXMLCursor.h"
+#include "foundation/XML/TQXMLUnparsedElement.h"
 #include "object-database/VYVEntity.h"
 #include "object-database/VYVObject.h"
 #include "object-database/VYVRelationship.h"
@@ -252,6 +253,9 @@ TQXMLElement* XMLCursorPeekNextElement(TQXMLCursor* cursor) {
     for (NSObject* child = cursor->peekNextChild(); child; child = cursor->peekNextChild()) {
         if (auto* element = cast<TQXMLElement>(child))
             return element;
+        // An element kept as its input bytes is content, not text: it stays for its reader.
+        if (cast<TQXMLUnparsedElement>(child))
+            return nullptr;
         cursor->nextChild();
     }
     return nullptr;

@@ -75,7 +75,7 @@ id readIntegerNumber_fromCursor_elementName_importer(VYVObject* self, NSString* 
                                                               XMLImporter* importer, Ref<NSError>* outError);
 
 // Consumes the text and comments before the cursor's next element child and answers that
-// element, unconsumed; null when none follows.
+// element, unconsumed; null when none follows or an element kept unparsed comes first.
 TQXMLElement* XMLCursorPeekNextElement(TQXMLCursor* cursor);
 // Consumes the next element child when it has the name, answering it.
 Ref<TQXMLElement> XMLCursorTakeNextElementNamed(TQXMLCursor* cursor, NSString* name);
