@@ -32,7 +32,7 @@ void writeFile(const std::string& path, NSData* data) {
 
 Ref<NSData> readFile(const std::string& path) { return NSData::dataWithContentsOfFile(NSString::stringWithUTF8String(path)); }
 
-class ContentsOracleTest : public XMLStoreTest {
+class ContentsOracle_Integration : public XMLStoreTest {
 protected:
     // One object of every entity, with most of their values set.
     void makeLibrary() {
@@ -69,7 +69,7 @@ protected:
     }
 };
 
-TEST_F(ContentsOracleTest, PythonReadsTheDocumentsAndZipsWeWrite) {
+TEST_F(ContentsOracle_Integration, PythonReadsTheDocumentsAndZipsWeWrite) {
     makeLibrary();
     ASSERT_TRUE(save());
     Ref<SetExporter> exporter = make<SetExporter>(configuration, everything());
@@ -112,7 +112,7 @@ TEST_F(ContentsOracleTest, PythonReadsTheDocumentsAndZipsWeWrite) {
               "entry data/att1/notes.txt notes\n");
 }
 
-TEST_F(ContentsOracleTest, WeReadWhatPythonWritesFromTheVocabulary) {
+TEST_F(ContentsOracle_Integration, WeReadWhatPythonWritesFromTheVocabulary) {
     vorn_test::commandOutput(kOracle + " write " + folder.path(""));
     Ref<NSError> error;
     auto read = [&](const char* name) {
@@ -165,7 +165,7 @@ TEST_F(ContentsOracleTest, WeReadWhatPythonWritesFromTheVocabulary) {
     EXPECT_TRUE(causedByUserCancelling(error)) << stringOf(error);
 }
 
-TEST_F(ContentsOracleTest, LibraryExportedAndReadIntoAnEmptyStoreDumpsEqual) {
+TEST_F(ContentsOracle_Integration, LibraryExportedAndReadIntoAnEmptyStoreDumpsEqual) {
     makeLibrary();
     ASSERT_TRUE(save());
     Ref<NSError> error;
