@@ -6,6 +6,8 @@
 // shouldWriteContainerRelationshipForObject, and usually operationForObject. Used by the thread
 // that owns the objects' editing context.
 #include "foundation/XML/TQEnumNameTable.h"
+#include "platform/Foundation/NSData.h"
+#include "platform/Foundation/NSDate.h"
 #include "platform/Foundation/NSSet.h"
 #include "platform/Foundation/NSStringEncoding.h"
 #include "sync/XMLData/XMLArchiving.h"

@@ -5,6 +5,7 @@
 // its own children. Objects are found or made by identifier, so an "idref" may name an object
 // whose element comes later. Subclasses decide how identifiers map to existing objects. Used on
 // the thread that owns the editing context.
+#include "platform/Foundation/NSData.h"
 #include "platform/Foundation/NSMutableArray.h"
 #include "platform/Foundation/NSDictionary.h"
 #include "platform/Foundation/NSSet.h"
