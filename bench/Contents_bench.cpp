@@ -126,7 +126,7 @@ private:
         }
         if (!context->saveWithDate_error(NSDate::date(), nullptr))
             fail("cannot save the database");
-        configuration = XMLMakeTransactionContentsConfiguration(context->database()->model(), nullptr);
+        configuration = XMLMakeTransactionContentsConfiguration(context->database()->model(), true);
         Ref<NSMutableSet> all = NSMutableSet::set();
         for (NSString* entity : {TQMContextEntityName, TQMTaskEntityName}) {
             Ref<VYVFetchRequest> request = make<VYVFetchRequest>();

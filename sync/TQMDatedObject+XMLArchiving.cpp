@@ -27,13 +27,18 @@ Ref<NSData> noteDataFromTextElement(NSObject* text, TQXMLDocument* document) {
     if (auto* unparsed = cast<TQXMLUnparsedElement>(text))
         return unparsed->data();
     auto* element = cast<TQXMLElement>(text);
-    if (!element)
-        return nullptr;
-    Ref<NSError> error;
-    Ref<NSData> data = document->xmlDataForElements_asFragment_error(NSArray::arrayWithObjects({element}), true, &error);
-    if (!data)
-        NSLog(NS("Unable to write note text: %@"), error);
-    return data;
+    return element ? TQMNamedObject::opaqueXMLDataFromTextXMLElement_whitespaceBehavior(element,
+                                                                                      document->whitespaceBehavior())
+                   : nullptr;
+}
+
+// A note of plain character data, an older form this system never writes, becomes a note of that
+// text with its links marked.
+Ref<NSData> noteDataFromPlainText(TQXMLElement* note, VYVObject* owner, TQXMLDocument* document) {
+    Ref<TQXMLElement> text = TQMNamedObject::xmlElementFromPlainText_owner_whitespaceBehavior(
+        TQXMLCharacterDataOfElement(note), owner, document->whitespaceBehavior());
+    return text ? TQMNamedObject::opaqueXMLDataFromTextXMLElement_whitespaceBehavior(text, document->whitespaceBehavior())
+                : nullptr;
 }
 
 void readNote(VYVObject* object, TQXMLCursor* cursor) {
@@ -41,13 +46,9 @@ void readNote(VYVObject* object, TQXMLCursor* cursor) {
     if (!note)
         return;
     NSObject* text = note->firstChildNamed(NS("text"));
-    if (!text) {
-        // Plain character data: an older form this system never writes. Without a note builder
-        // for it, the stored note stays as it was.
-        NSLog(NS("Ignoring a note without a text element"));
-        return;
-    }
-    XMLObjectSetValueIfGiven(object, TQMNoteXMLDataKey, noteDataFromTextElement(text, cursor->document()));
+    XMLObjectSetValueIfGiven(object, TQMNoteXMLDataKey,
+                             text ? noteDataFromTextElement(text, cursor->document())
+                                  : noteDataFromPlainText(note, object, cursor->document()));
 }
 
 void writeNote(VYVObject* object, TQXMLDocument* document) {

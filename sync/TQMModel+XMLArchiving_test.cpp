@@ -85,7 +85,7 @@ TEST_F(EntityVocabularyTest, TaskRoundTripsThroughItsElement) {
     closeStore();
     ASSERT_TRUE(NSFileManager::defaultManager()->removeItemAtPath_error(NSString::stringWithUTF8String(folder.path("cache.db")), nullptr));
     openStore();
-    configuration = XMLMakeTransactionContentsConfiguration(context->database()->model(), unparsedTextDocumentClass());
+    configuration = XMLMakeTransactionContentsConfiguration(context->database()->model(), true);
     importer = make<ExistingObjectsImporter>(context, configuration, NS("t.zip"));
     ASSERT_TRUE(importer->readXMLData_fileURL_error(xml, nullptr, &error)) << stringOf(error);
     ASSERT_TRUE(save(&error)) << stringOf(error);
@@ -129,6 +129,15 @@ TEST_F(EntityVocabularyTest, OlderFormsAreStillRead) {
         ASSERT_TRUE(holder);
         EXPECT_EQ(stringOf(holder->valueForKey(test.key)), test.expected);
     }
+}
+
+TEST_F(EntityVocabularyTest, NoteOfPlainTextBecomesANoteOfThatText) {
+    ASSERT_TRUE(import("<task id=\"t1\"><name>n</name><note>Call  http://example.com today</note></task>"));
+    auto* read = object<TQMTask>(TQMTaskEntityName, "t1");
+    EXPECT_EQ(stringOf(read->plainTextNote()), "Call  http://example.com today");
+    std::string bytes = utf8(cast<NSData>(read->valueForKey(TQMNoteXMLDataKey)));
+    EXPECT_NE(bytes.find("<text"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("http://example.com"), std::string::npos) << bytes;
 }
 
 TEST_F(EntityVocabularyTest, ProjectArrivingWithoutItsElementBecomesAnAction) {

@@ -1,34 +1,15 @@
 #pragma once
-// Test support for the contents XML: a document class that keeps notes' "text" and values'
-// "plist" elements as their input bytes, an exporter over a given set of objects, and a store
-// fixture with the transaction contents configuration.
+// Test support for the contents XML: an exporter over a given set of objects, an importer that
+// reads into the objects the context already has, and a store fixture with the transaction
+// contents configuration.
 #include <map>
 
 #include "foundation/XML/TQXMLDocument.h"
-#include "foundation/XML/TQXMLQName.h"
 #include "model/TestSupport/TQMStoreTest.h"
-#include "platform/Foundation/Class.h"
 #include "sync/XMLData/XMLExporter.h"
 #include "sync/XMLData/XMLImporter.h"
 
 namespace xml_test {
-
-class UnparsedTextDocument : public TQXMLDocument {
-public:
-    int32_t parser_behaviorForElementWithQName_attributeQNames_attributeValues(TQXMLParser*, TQXMLQName* qname, NSArray*,
-                                                                              NSArray*) override {
-        NSString* name = qname->name();
-        return name->isEqualToString(NS("text")) || name->isEqualToString(NS("plist"))
-                   ? TQXMLParserElementBehaviorHandOver
-                   : TQXMLParserElementBehaviorParse;
-    }
-};
-
-inline Class* unparsedTextDocumentClass() {
-    static Class* const cls = Class::create("TestUnparsedTextXMLDocument", TQXMLDocument::classObject(),
-                                            [] { return id(make<UnparsedTextDocument>()); });
-    return cls;
-}
 
 // Writes the given objects, each with the operation set for it (insert by default).
 class SetExporter : public XMLExporter {
@@ -85,8 +66,7 @@ class XMLStoreTest : public tqm_test::TQMStoreTest {
 protected:
     void SetUp() override {
         TQMStoreTest::SetUp();
-        configuration = XMLMakeTransactionContentsConfiguration(context->database()->model(),
-                                                                unparsedTextDocumentClass());
+        configuration = XMLMakeTransactionContentsConfiguration(context->database()->model(), true);
     }
 
     Ref<NSData> exportObjects(std::initializer_list<NSObject*> objects, bool compact = true,

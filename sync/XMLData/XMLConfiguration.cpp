@@ -1,6 +1,8 @@
 #include "sync/XMLData/XMLConfiguration.h"
 
 #include "foundation/XML/TQXMLDocument.h"
+#include "model/TQMContentsXML.h"
+#include "model/TQMUnparsedTextXMLDocument.h"
 #include "object-database/VYVEntity.h"
 #include "object-database/VYVModel.h"
 #include "platform/Foundation/Class.h"
@@ -45,13 +47,12 @@ NSString* XMLConfiguration::elementNameForEntityName(NSString* entityName) const
     return entity ? XMLArchivingElementName(entity->instanceClass()) : nullptr;
 }
 
-Ref<XMLConfiguration> XMLMakeTransactionContentsConfiguration(VYVModel* model, Class* unparsedTextDocumentClass) {
-    Ref<TQXMLWhitespaceBehavior> readable = make<TQXMLWhitespaceBehavior>(TQXMLWhitespaceBehaviorTypeIgnore);
-    readable->setBehavior_forElementName(TQXMLWhitespaceBehaviorTypePreserve, NS("lit"));
-    Ref<TQXMLWhitespaceBehavior> compact = make<TQXMLWhitespaceBehavior>(TQXMLWhitespaceBehaviorTypePreserve);
+Ref<XMLConfiguration> XMLMakeTransactionContentsConfiguration(VYVModel* model, bool unparsedText) {
     Ref<NSArray> entityNames = NSArray::arrayWithObjects(
         {NS("Setting"), NS("Context"), NS("Folder"), NS("Task"), NS("Attachment"), NS("Perspective")});
-    return make<XMLConfiguration>(NS("vornix"), XMLTransactionContentsNamespace,
-                                  unparsedTextDocumentClass ? unparsedTextDocumentClass : TQXMLDocument::classObject(),
-                                  NS("persistentIdentifier"), model, entityNames, readable, compact);
+    return make<XMLConfiguration>(
+        NS("vornix"), XMLTransactionContentsNamespace,
+        unparsedText ? TQMUnparsedTextXMLDocument::classObject() : TQXMLDocument::classObject(),
+        NS("persistentIdentifier"), model, entityNames, TQMContentsReadableWhitespaceBehavior(),
+        TQMContentsCompactWhitespaceBehavior());
 }

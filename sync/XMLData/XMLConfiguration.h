@@ -69,6 +69,7 @@ private:
 inline NSString* const XMLTransactionContentsNamespace = NS("http://www.tarvelworks.com/namespace/Vornix/v1");
 
 // The configuration of "contents.xml": root "vornix", the task model's entities from settings to
-// perspectives, "lit" text kept as is when reading. With unparsed text the given document class
-// (the one that keeps notes' "text" and values' "plist" as raw bytes) parses; without, TQXMLDocument.
-Ref<XMLConfiguration> XMLMakeTransactionContentsConfiguration(VYVModel* model, Class* unparsedTextDocumentClass);
+// perspectives, "lit" text kept as is. With unparsed text, notes' "text" and values' "plist"
+// elements are kept as their input bytes (TQMUnparsedTextXMLDocument); without, TQXMLDocument
+// parses everything.
+Ref<XMLConfiguration> XMLMakeTransactionContentsConfiguration(VYVModel* model, bool unparsedText);

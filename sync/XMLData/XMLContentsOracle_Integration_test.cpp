@@ -183,7 +183,7 @@ TEST_F(ContentsOracle_Integration, LibraryExportedAndReadIntoAnEmptyStoreDumpsEq
     ASSERT_TRUE(NSFileManager::defaultManager()->removeItemAtPath_error(NSString::stringWithUTF8String(folder.path("cache.db")),
                                                                         nullptr));
     openStore();
-    configuration = XMLMakeTransactionContentsConfiguration(context->database()->model(), unparsedTextDocumentClass());
+    configuration = XMLMakeTransactionContentsConfiguration(context->database()->model(), true);
     importer = make<ExistingObjectsImporter>(context, configuration, NS("all.zip"));
     ASSERT_TRUE(importer->readXMLData_fileURL_error(contents, nullptr, &error)) << stringOf(error);
     ASSERT_TRUE(save(&error)) << stringOf(error);

@@ -24,7 +24,7 @@ struct Store {
         if (!store->isUsable() ||
             !store->connectToURL_error(NSURL::fileURLWithPath(root->stringByAppendingString(NS("/cache.db"))), nullptr))
             abort();
-        configuration = XMLMakeTransactionContentsConfiguration(store->editingContext()->database()->model(), nullptr);
+        configuration = XMLMakeTransactionContentsConfiguration(store->editingContext()->database()->model(), true);
     }
     Ref<TQMTestDataStoreOwner> owner;
     Ref<TQMTestDataStore> store;
