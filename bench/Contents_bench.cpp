@@ -142,13 +142,13 @@ private:
                 Row row;
                 row.element = entity == TQMContextEntityName ? "context" : "task";
                 row.id = text(object->valueForKey(TQMPersistentIdentifierKey));
-                if (auto* parent = cast<VYVObject>(object->valueForKey(TQMParentKey)))
+                if (Ref<VYVObject> parent = cast<VYVObject>(object->valueForKey(TQMParentKey)))
                     row.parent = text(parent->valueForKey(TQMPersistentIdentifierKey));
                 row.added = text(object->valueForKey(TQMDateAddedKey));
                 row.name = text(object->valueForKey(TQMNameKey));
                 row.rank = text(object->valueForKey(TQMRankKey));
                 if (entity == TQMTaskEntityName) {
-                    if (auto* place = cast<VYVObject>(object->valueForKey(TQMContextKey)))
+                    if (Ref<VYVObject> place = cast<VYVObject>(object->valueForKey(TQMContextKey)))
                         row.context = text(place->valueForKey(TQMPersistentIdentifierKey));
                     row.project = object->valueForKey(TQMProjectInfoKey) != nullptr;
                     row.flagged = text(object->valueForKey(TQMFlaggedKey)) == "1" ? "true" : "";
@@ -221,7 +221,6 @@ void BM_ExportLibxml2(benchmark::State& state) {
 
 void BM_ReadAndSaveOurs(benchmark::State& state) {
     Library& library = Library::shared();
-    int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
         vorn_test::TemporaryFolder folder{"contents-bench-read"};
@@ -242,7 +241,6 @@ void BM_ReadAndSaveOurs(benchmark::State& state) {
         state.PauseTiming();
         importer = nullptr;
         context->reset();
-        ++round;
         state.ResumeTiming();
     }
 }
