@@ -132,8 +132,8 @@ bool TQMPropertyListObjectXMLArchiving::readXML_importer_error(VYVObject* object
     }
     if (auto* setting = cast<TQMSetting>(object))
         setting->setValueData(valueData);
-    else
-        VYVObjectSetPrimitiveValueIfChanged(object, NS("valueData"), valueData, nullptr);
+    else if (auto* perspective = cast<TQMPerspective>(object))
+        perspective->setValueData(valueData);
     return true;
 }
 
@@ -141,9 +141,11 @@ bool TQMPropertyListObjectXMLArchiving::writeContentsXML_exporter_error(VYVObjec
                                                                         XMLExporter* exporter, Ref<NSError>* outError) {
     if (!TQMDatedObjectXMLArchiving::writeContentsXML_exporter_error(object, document, exporter, outError))
         return false;
-    id value = cast<TQMSetting>(object)
-                   ? static_cast<TQMSetting*>(object)->value()
-                   : TQMSetting::propertyListForData(cast<NSData>(object->valueForKey(NS("valueData"))));
+    id value;
+    if (auto* setting = cast<TQMSetting>(object))
+        value = setting->value();
+    else if (auto* perspective = cast<TQMPerspective>(object))
+        value = perspective->value();
     if (!value)
         return true;
     Ref<NSError> error;

@@ -57,7 +57,9 @@ protected:
         insert(TQMAttachmentEntityName, "att1", {{TQMNameKey, NS("receipt.png")}, {TQMTaskKey, buy},
                                                   {TQMPreviewPNGDataKey, dataOf("PNG")}});
         insert(TQMPerspectiveEntityName, "ps1",
-               {{NS("valueData"), TQMSetting::dataForPropertyList_format(NS("Today"), NSPropertyListBinaryFormat_v1_0)}});
+               {{NS("valueData"),
+                 TQMSetting::dataForPropertyList_format(NSDictionary::dictionaryWithObject_forKey(NS("Today"), NS("name")),
+                                                        NSPropertyListBinaryFormat_v1_0)}});
     }
 
     Ref<NSSet> everything() {
