@@ -116,6 +116,20 @@ TEST_F(XMLImporterTest, UnreadableInputFailsAsUnreadable) {
     }
 }
 
+TEST_F(XMLImporterTest, DeeplyNestedContentReadsWithoutExhaustingTheStack) {
+    std::string open, close;
+    for (int level = 0; level < 100000; ++level) {
+        open += "<b>";
+        close += "</b>";
+    }
+    Ref<NSError> error;
+    ASSERT_TRUE(import("<task id=\"t1\"><name>" + open + "deep" + close + "</name><note>" + open + "x" + close +
+                           "</note></task>",
+                       &error))
+        << stringOf(error);
+    EXPECT_EQ(stringOf(object(TQMTaskEntityName, "t1")->valueForKey(TQMNameKey)), "deep");
+}
+
 TEST_F(XMLImporterTest, TopLevelInsertedObjects) {
     ASSERT_TRUE(import("<context id=\"c1\"><rank>2</rank></context><context id=\"c2\"><context idref=\"c1\"/></context>"
                        "<context id=\"c3\"><rank>1</rank></context>"
