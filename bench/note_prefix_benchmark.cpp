@@ -52,8 +52,9 @@ void FullPlainText(benchmark::State& state) {
     }
 }
 
+// One unit for both: the reporter divides the times as they are reported.
 BENCHMARK(PlainTextPrefix)->Unit(benchmark::kMicrosecond);
-BENCHMARK(FullPlainText)->Unit(benchmark::kMillisecond);
+BENCHMARK(FullPlainText)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -194,3 +194,25 @@ TEST(RKXMLText, PrefixPassesOverWhatItCannotPlace) {
     EXPECT_EQ(prefix("<text><p><run><lit>   </lit></run></p></text>"), "   \n");
     EXPECT_EQ(prefix("<text/>"), "");
 }
+
+TEST(RKXMLText, AMegabyteLineIsLinkedInOnePass) {
+    // Matches without the pre-check's characters between long words, and one far away that lets
+    // the search run: a search from every run's start that scanned ahead again would read the
+    // megabyte thousands of times.
+    std::string line;
+    size_t repeats = 0;
+    for (const std::string word(500, 'x'); line.size() < (1 << 20); ++repeats)
+        line += "mailto:a " + word + " <x:y> ";
+    line += "www.a.b";
+    Ref<TQXMLElement> note = buildNote(line);
+    ASSERT_TRUE(note);
+    size_t links = 0;
+    note->applyFunction_context(
+        [](TQXMLElement* element, void* count) {
+            if (element->name()->isEqualToString(RKXMLValueElementName))
+                ++*static_cast<size_t*>(count);
+        },
+        &links);
+    EXPECT_EQ(links, 2 * repeats + 1);
+    EXPECT_EQ(plainText(note), line + "\n");
+}

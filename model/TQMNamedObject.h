@@ -1,11 +1,11 @@
 #pragma once
 // A dated object with a name, a note and a rank among its siblings, and the transient rank path
 // and hierarchical name computed from its rank container. Tasks, contexts and folders are named.
-#include "foundation/XML/TQXMLWhitespaceBehavior.h"
 #include "model/TQMDatedObject.h"
 
 class TQMIndexPath;
 class TQXMLElement;
+class TQXMLWhitespaceBehavior;
 
 class TQMNamedObjectClassOperations : public TQMObjectClassOperations {
 public:

@@ -49,8 +49,7 @@ struct NoteBuilding {
     // one line cost no more than one pass over it.
     NSUInteger lineLocation = NSNotFound;
     std::optional<TQMURLScanner> scanner;
-    NSRange match = NSMakeRange(NSNotFound, 0);
-    bool searched = false;
+    std::optional<NSRange> match;
 };
 
 NSRange linkRun(NSString* string, NSUInteger position, NSRange line, Ref<NSString>* outLink, id*, void* context) {
@@ -59,15 +58,14 @@ NSRange linkRun(NSString* string, NSUInteger position, NSRange line, Ref<NSStrin
     if (building->lineLocation != line.location || !building->scanner) {
         building->lineLocation = line.location;
         building->scanner.emplace(string, line);
-        building->searched = false;
+        building->match.reset();
     }
-    if (!building->searched || (building->match.location != NSNotFound && building->match.location < position)) {
-        if (!TQRegularExpression_TQMURLs::mightMatchURLRegularExpression_range(string, rest))
-            return rest;
+    if (!building->scanner->mightMatchFromLocation(position))
+        return rest;
+    // A match found from an earlier position is the first from this one until it is passed.
+    if (!building->match || (building->match->location != NSNotFound && building->match->location < position))
         building->match = building->scanner->nextMatchFromLocation(position);
-        building->searched = true;
-    }
-    NSRange match = building->match;
+    NSRange match = *building->match;
     if (match.location == NSNotFound)
         return rest;
     if (match.location > position)

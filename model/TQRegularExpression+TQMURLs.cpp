@@ -68,23 +68,7 @@ TQRegularExpression* TQRegularExpression_TQMURLs::urlRegularExpression() {
 bool TQRegularExpression_TQMURLs::mightMatchURLRegularExpression_range(NSString* string, NSRange range) {
     if (!string)
         return false;
-    std::u16string_view text = string->characters();
-    NSUInteger end = std::min(NSMaxRange(range), string->length());
-    for (NSUInteger i = range.location; i < end; ++i) {
-        switch (text[i]) {
-        case '@': return true;
-        case '.':
-            if (i >= 3 && (text.substr(i - 3, 3) == u"www" || text.substr(i - 3, 3) == u"ftp"))
-                return true;
-            break;
-        case ':':
-            if (i + 2 < end && text[i + 1] == '/' && text[i + 2] == '/')
-                return true;
-            break;
-        default: break;
-        }
-    }
-    return false;
+    return TQMURLScanner(string, range).mightMatchFromLocation(range.location);
 }
 
 Ref<NSString> TQRegularExpression_TQMURLs::urlStringFromString(NSString* string) {
@@ -252,6 +236,21 @@ NSRange TQMURLScanner::nextMatchFromLocation(NSUInteger location) {
             return NSMakeRange(start, end - start);
     }
     return NSMakeRange(NSNotFound, 0);
+}
+
+bool TQMURLScanner::mightMatchFromLocation(NSUInteger location) {
+    if (_cueFrom == NSNotFound || location < _cueFrom || (_cue != NSNotFound && location > _cue)) {
+        _cueFrom = location;
+        _cue = NSNotFound;
+        for (NSUInteger i = location; i < _end && _cue == NSNotFound; ++i) {
+            unichar c = _text[i];
+            // A "." counts after "www" or "ftp" even when they lie before the range.
+            if (c == '@' || (c == ':' && i + 2 < _end && _text[i + 1] == '/' && _text[i + 2] == '/') ||
+                (c == '.' && i >= 3 && (_text.substr(i - 3, 3) == u"www" || _text.substr(i - 3, 3) == u"ftp")))
+                _cue = i;
+        }
+    }
+    return _cue != NSNotFound;
 }
 
 NSRange TQMRangeOfURLInRange(NSString* string, NSRange range) {

@@ -26,6 +26,9 @@ public:
     // The first match that starts at or after the location and lies within the range, or
     // {NSNotFound, 0}. Locations must not decrease from one call to the next.
     NSRange nextMatchFromLocation(NSUInteger location);
+    // mightMatchURLRegularExpression_range from the location to the end of the range, without
+    // looking again at what an earlier call looked at. Locations must not decrease either.
+    bool mightMatchFromLocation(NSUInteger location);
 
 private:
     // The end of the run of characters that pass the test starting at a position, remembered so
@@ -51,6 +54,9 @@ private:
     NSUInteger _end;
     RunCache _bracketScheme, _bracketBody, _scheme, _schemeURL, _mailtoURL, _mailtoBracketed, _emailName,
         _emailLabel;
+    // The first character from _cueFrom on that the pre-check stops at, or NSNotFound.
+    NSUInteger _cueFrom = NSNotFound;
+    NSUInteger _cue = NSNotFound;
     // The address part after the last "@" examined, which every start in the same name run shares.
     NSUInteger _emailAt = NSNotFound;
     NSUInteger _emailEnd = NSNotFound;
