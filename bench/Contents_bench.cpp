@@ -1,0 +1,350 @@
+// Writing a whole document as one compact contents.xml, and reading it into an empty database,
+// against libxml2's text writer writing the same elements and libxml2's parser feeding prepared
+// SQLite inserts of the same rows.
+#include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlwriter.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench/RatioReporter.h"
+#include "foundation/OpenStepExtensions/NSDate+TQExtensions.h"
+#include "model/TQMEditingContext.h"
+#include "model/TQMModelKeys.h"
+#include "model/TestSupport/TQMTestDataStore.h"
+#include "object-database/VYVDatabase.h"
+#include "object-database/VYVEntity+VYVEditingContext.h"
+#include "object-database/VYVFetchRequest.h"
+#include "object-database/VYVModel.h"
+#include "platform/Foundation/NSNumber.h"
+#include "platform/Foundation/TestSupport/TemporaryFolder.h"
+#include "sync/XMLData/XMLExporter.h"
+#include "sync/XMLData/XMLImporter.h"
+
+namespace {
+
+constexpr int kTasks = 10000;
+constexpr int kProjects = 200;
+constexpr int kContexts = 50;
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "%s\n", what);
+    std::exit(1);
+}
+
+Ref<NSString> key(const char* prefix, int index) { return NSString::stringWithFormat(NS("%s%05d"), prefix, index); }
+
+// What the exporter reads of each object, for the baseline writer.
+struct Row {
+    std::string element, id, parent, parentElement, added, name, rank, context, folder, flagged;
+    bool project = false;
+};
+
+class Exporter : public XMLExporter {
+public:
+    Exporter(XMLConfiguration* configuration, NSDictionary* partition)
+        : XMLExporter(configuration), _partition(partition) {}
+    Ref<NSArray> instancesOfEntityNamed_error(NSString* entityName, Ref<NSError>*) override {
+        auto* instances = cast<NSArray>(_partition->objectForKey(entityName));
+        return instances ? Ref<NSArray>(instances) : NSArray::array();
+    }
+    bool shouldWriteContainerRelationshipForObject(NSObject*) override { return true; }
+
+private:
+    Ref<NSDictionary> _partition;
+};
+
+std::string text(NSObject* value) {
+    if (!value)
+        return {};
+    if (auto* date = cast<NSDate>(value))
+        return xmlString(date)->UTF8String();
+    return value->description()->UTF8String();
+}
+
+// The saved database of the benchmark, open with every object registered, and its document.
+class Library {
+public:
+    static Library& shared() {
+        static Library* library = new Library;
+        return *library;
+    }
+
+    Ref<TQMTestDataStoreOwner> owner;
+    Ref<TQMTestDataStore> store;
+    Ref<XMLConfiguration> configuration;
+    Ref<NSDictionary> partition;
+    std::vector<Row> rows;
+    Ref<NSData> document;
+    vorn_test::TemporaryFolder folder{"contents-bench"};
+
+private:
+    Library() {
+        TQMUseSourceTreeResources();
+        owner = make<TQMTestDataStoreOwner>(nullptr);
+        store = make<TQMTestDataStore>(owner.get());
+        if (!store->isUsable() ||
+            !store->connectToURL_error(NSURL::fileURLWithPath(NSString::stringWithUTF8String(folder.path("library.db"))), nullptr))
+            fail("cannot make the database");
+        TQMEditingContext* context = store->editingContext();
+        context->setUndoManager(nullptr);
+        Ref<NSNumber> yes = NSNumber::numberWithBool(true), no = NSNumber::numberWithBool(false);
+        std::vector<Ref<VYVObject>> contexts, roots;
+        auto insert = [&](NSString* entity, NSString* primaryKey) {
+            return VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(entity, context,
+                                                                                                            primaryKey);
+        };
+        for (int index = 0; index < kContexts; ++index) {
+            Ref<VYVObject> made = insert(TQMContextEntityName, key("c", index));
+            made->setValue_forKey(NS("Errands"), TQMNameKey);
+            contexts.push_back(made);
+        }
+        for (int index = 0; index < kProjects; ++index) {
+            Ref<VYVObject> root = insert(TQMTaskEntityName, key("p", index));
+            root->setValue_forKey(NS("A project"), TQMNameKey);
+            root->setValue_forKey(no, TQMSequentialKey);
+            root->setValue_forKey(no, TQMCompleteWhenChildrenCompleteKey);
+            Ref<VYVObject> info = insert(TQMProjectInfoEntityName, key("p", index));
+            info->setValue_forKey(TQMStatusActive, TQMStatusKey);
+            info->setValue_forKey(yes, TQMFolderEffectiveActiveKey);
+            info->setValue_forKey(root, TQMTaskKey);
+            roots.push_back(root);
+        }
+        for (int index = 0; index < kTasks; ++index) {
+            Ref<VYVObject> action = insert(TQMTaskEntityName, key("t", index));
+            action->setValue_forKey(NS("Call the office about the schedule"), TQMNameKey);
+            action->setValue_forKey(yes, TQMSequentialKey);
+            action->setValue_forKey(no, TQMCompleteWhenChildrenCompleteKey);
+            action->setValue_forKey(roots[index % kProjects], TQMParentKey);
+            action->setValue_forKey(contexts[index % kContexts], TQMContextKey);
+            action->setValue_forKey(index % 20 ? no : yes, TQMFlaggedKey);
+        }
+        if (!context->saveWithDate_error(NSDate::date(), nullptr))
+            fail("cannot save the database");
+        configuration = XMLMakeTransactionContentsConfiguration(context->database()->model(), true);
+        Ref<NSMutableSet> all = NSMutableSet::set();
+        for (NSString* entity : {TQMContextEntityName, TQMTaskEntityName}) {
+            Ref<VYVFetchRequest> request = make<VYVFetchRequest>();
+            request->setEntity(store->model()->entityNamed(entity));
+            all->addObjectsFromArray(context->executeFetchRequest_error(request, nullptr));
+        }
+        Ref<Exporter> exporter = make<Exporter>(configuration, NSDictionary::dictionary());
+        partition = exporter->partitionObjectsByEntityName(all);
+        for (NSString* entity : {TQMContextEntityName, TQMTaskEntityName}) {
+            auto* objects = cast<NSArray>(partition->objectForKey(entity));
+            for (NSUInteger index = objects->count(); index > 0; --index) {
+                auto* object = static_cast<VYVObject*>(objects->objectAtIndex(index - 1));
+                Row row;
+                row.element = entity == TQMContextEntityName ? "context" : "task";
+                row.id = text(object->valueForKey(TQMPersistentIdentifierKey));
+                if (Ref<VYVObject> parent = cast<VYVObject>(object->valueForKey(TQMParentKey)))
+                    row.parent = text(parent->valueForKey(TQMPersistentIdentifierKey));
+                row.added = text(object->valueForKey(TQMDateAddedKey));
+                row.name = text(object->valueForKey(TQMNameKey));
+                row.rank = text(object->valueForKey(TQMRankKey));
+                if (entity == TQMTaskEntityName) {
+                    if (Ref<VYVObject> place = cast<VYVObject>(object->valueForKey(TQMContextKey)))
+                        row.context = text(place->valueForKey(TQMPersistentIdentifierKey));
+                    row.project = object->valueForKey(TQMProjectInfoKey) != nullptr;
+                    row.flagged = text(object->valueForKey(TQMFlaggedKey)) == "1" ? "true" : "";
+                }
+                rows.push_back(row);
+            }
+        }
+        Ref<Exporter> writer = make<Exporter>(configuration, partition);
+        writer->setCompressesXML(true);
+        document = writer->generateXMLData(nullptr);
+        if (!document)
+            fail("cannot write the document");
+    }
+};
+
+void BM_ExportOurs(benchmark::State& state) {
+    Library& library = Library::shared();
+    for (auto _ : state) {
+        Ref<Exporter> exporter = make<Exporter>(library.configuration, library.partition);
+        exporter->setCompressesXML(true);
+        Ref<NSData> data = exporter->generateXMLData(nullptr);
+        benchmark::DoNotOptimize(data.get());
+    }
+}
+
+void writeTextElement(xmlTextWriterPtr writer, const char* name, const std::string& value) {
+    if (!value.empty())
+        xmlTextWriterWriteElement(writer, BAD_CAST name, BAD_CAST value.c_str());
+}
+
+void BM_ExportLibxml2(benchmark::State& state) {
+    Library& library = Library::shared();
+    for (auto _ : state) {
+        xmlBufferPtr buffer = xmlBufferCreate();
+        xmlTextWriterPtr writer = xmlNewTextWriterMemory(buffer, 0);
+        xmlTextWriterStartDocument(writer, "1.0", "utf-8", "no");
+        xmlTextWriterStartElement(writer, BAD_CAST "vornix");
+        xmlTextWriterWriteAttribute(writer, BAD_CAST "xmlns", BAD_CAST "http://www.tarvelworks.com/namespace/Vornix/v1");
+        for (const char* attribute : {"app-id", "app-version", "os-name", "os-version", "machine-model"})
+            xmlTextWriterWriteAttribute(writer, BAD_CAST attribute, BAD_CAST "");
+        for (const Row& row : library.rows) {
+            xmlTextWriterStartElement(writer, BAD_CAST row.element.c_str());
+            xmlTextWriterWriteAttribute(writer, BAD_CAST "id", BAD_CAST row.id.c_str());
+            if (row.project) {
+                xmlTextWriterStartElement(writer, BAD_CAST "project");
+                xmlTextWriterEndElement(writer);
+            }
+            if (!row.parent.empty()) {
+                xmlTextWriterStartElement(writer, BAD_CAST row.element.c_str());
+                xmlTextWriterWriteAttribute(writer, BAD_CAST "idref", BAD_CAST row.parent.c_str());
+                xmlTextWriterEndElement(writer);
+            }
+            writeTextElement(writer, "added", row.added);
+            writeTextElement(writer, "name", row.name);
+            writeTextElement(writer, "rank", row.rank);
+            if (!row.context.empty()) {
+                xmlTextWriterStartElement(writer, BAD_CAST "context");
+                xmlTextWriterWriteAttribute(writer, BAD_CAST "idref", BAD_CAST row.context.c_str());
+                xmlTextWriterEndElement(writer);
+            }
+            writeTextElement(writer, "flagged", row.flagged);
+            xmlTextWriterEndElement(writer);
+        }
+        xmlTextWriterEndDocument(writer);
+        xmlFreeTextWriter(writer);
+        benchmark::DoNotOptimize(buffer->content);
+        xmlBufferFree(buffer);
+    }
+}
+
+void BM_ReadAndSaveOurs(benchmark::State& state) {
+    Library& library = Library::shared();
+    for (auto _ : state) {
+        state.PauseTiming();
+        vorn_test::TemporaryFolder folder{"contents-bench-read"};
+        Ref<TQMTestDataStoreOwner> owner = make<TQMTestDataStoreOwner>(nullptr);
+        Ref<TQMTestDataStore> store = make<TQMTestDataStore>(owner.get());
+        if (!store->connectToURL_error(NSURL::fileURLWithPath(NSString::stringWithUTF8String(folder.path("read.db"))),
+                                       nullptr))
+            fail("cannot make an empty database");
+        TQMEditingContext* context = store->editingContext();
+        context->setUndoManager(nullptr);
+        state.ResumeTiming();
+        Ref<TransactionXMLImporter> importer =
+            make<TransactionXMLImporter>(context, library.configuration, NS("bench.zip"));
+        Ref<NSError> error;
+        if (!importer->readXMLData_fileURL_error(library.document, nullptr, &error) ||
+            !context->saveWithDate_error(NSDate::date(), &error))
+            fail(error ? error->description()->UTF8String().c_str() : "cannot read the document");
+        state.PauseTiming();
+        importer = nullptr;
+        context->reset();
+        state.ResumeTiming();
+    }
+}
+
+const char* attribute(xmlNodePtr node, const char* name, std::vector<xmlChar*>& held) {
+    xmlChar* value = xmlGetProp(node, BAD_CAST name);
+    if (value)
+        held.push_back(value);
+    return reinterpret_cast<const char*>(value);
+}
+
+void BM_ReadAndSaveLibxml2SQLite(benchmark::State& state) {
+    Library& library = Library::shared();
+    for (auto _ : state) {
+        state.PauseTiming();
+        vorn_test::TemporaryFolder folder{"contents-bench-sqlite"};
+        sqlite3* database = nullptr;
+        sqlite3_open(folder.path("rows.db").c_str(), &database);
+        sqlite3_exec(database,
+                     "CREATE TABLE Task (persistentIdentifier TEXT PRIMARY KEY, parent TEXT, dateAdded REAL, name "
+                     "TEXT, rank INTEGER, context TEXT, flagged INTEGER);"
+                     "CREATE TABLE Context (persistentIdentifier TEXT PRIMARY KEY, parent TEXT, dateAdded REAL, "
+                     "name TEXT, rank INTEGER);"
+                     "CREATE TABLE ProjectInfo (pk TEXT PRIMARY KEY, task TEXT);",
+                     nullptr, nullptr, nullptr);
+        state.ResumeTiming();
+        xmlDocPtr document = xmlReadMemory(reinterpret_cast<const char*>(library.document->bytes()),
+                                           static_cast<int>(library.document->length()), nullptr, nullptr, XML_PARSE_NONET);
+        sqlite3_exec(database, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+        sqlite3_stmt *task = nullptr, *place = nullptr, *project = nullptr;
+        sqlite3_prepare_v2(database, "INSERT INTO Task VALUES (?, ?, ?, ?, ?, ?, ?)", -1, &task, nullptr);
+        sqlite3_prepare_v2(database, "INSERT INTO Context VALUES (?, ?, ?, ?, ?)", -1, &place, nullptr);
+        sqlite3_prepare_v2(database, "INSERT INTO ProjectInfo VALUES (?, ?)", -1, &project, nullptr);
+        for (xmlNodePtr node = xmlDocGetRootElement(document)->children; node; node = node->next) {
+            if (node->type != XML_ELEMENT_NODE)
+                continue;
+            std::vector<xmlChar*> held;
+            bool isTask = xmlStrEqual(node->name, BAD_CAST "task");
+            sqlite3_stmt* statement = isTask ? task : place;
+            const char* id = attribute(node, "id", held);
+            sqlite3_bind_text(statement, 1, id, -1, SQLITE_STATIC);
+            for (int column = 2; column <= (isTask ? 7 : 5); ++column)
+                sqlite3_bind_null(statement, column);
+            for (xmlNodePtr child = node->children; child; child = child->next) {
+                if (child->type != XML_ELEMENT_NODE)
+                    continue;
+                xmlChar* content = xmlNodeGetContent(child);
+                held.push_back(content);
+                const char* value = reinterpret_cast<const char*>(content);
+                if (xmlStrEqual(child->name, BAD_CAST "project")) {
+                    sqlite3_bind_text(project, 1, id, -1, SQLITE_STATIC);
+                    sqlite3_bind_text(project, 2, id, -1, SQLITE_STATIC);
+                    sqlite3_step(project);
+                    sqlite3_reset(project);
+                } else if (xmlStrEqual(child->name, node->name)) {
+                    sqlite3_bind_text(statement, 2, attribute(child, "idref", held), -1, SQLITE_STATIC);
+                } else if (xmlStrEqual(child->name, BAD_CAST "added")) {
+                    Ref<NSDate> date = NSDate_TQExtensions::initWithXMLCString(value);
+                    sqlite3_bind_double(statement, 3, date ? date->timeIntervalSinceReferenceDate() : 0);
+                } else if (xmlStrEqual(child->name, BAD_CAST "name")) {
+                    sqlite3_bind_text(statement, 4, value, -1, SQLITE_STATIC);
+                } else if (xmlStrEqual(child->name, BAD_CAST "rank")) {
+                    sqlite3_bind_int(statement, 5, std::atoi(value));
+                } else if (isTask && xmlStrEqual(child->name, BAD_CAST "context")) {
+                    sqlite3_bind_text(statement, 6, attribute(child, "idref", held), -1, SQLITE_STATIC);
+                } else if (isTask && xmlStrEqual(child->name, BAD_CAST "flagged")) {
+                    sqlite3_bind_int(statement, 7, 1);
+                }
+            }
+            sqlite3_step(statement);
+            sqlite3_reset(statement);
+            for (xmlChar* value : held)
+                xmlFree(value);
+        }
+        sqlite3_finalize(task);
+        sqlite3_finalize(place);
+        sqlite3_finalize(project);
+        sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr);
+        xmlFreeDoc(document);
+        state.PauseTiming();
+        sqlite3_close(database);
+        state.ResumeTiming();
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_ExportOurs)->Name("ExportOurs")->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
+BENCHMARK(BM_ExportLibxml2)->Name("ExportLibxml2")->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
+BENCHMARK(BM_ReadAndSaveOurs)->Name("ReadAndSaveOurs")->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
+BENCHMARK(BM_ReadAndSaveLibxml2SQLite)
+    ->Name("ReadAndSaveLibxml2SQLite")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->Repetitions(5);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    vorn_bench::RatioReporter reporter({
+        {"export 10,000 actions as compact contents.xml", "ExportOurs", "ExportLibxml2", "libxml2 text writer", 1.5},
+        {"read contents.xml into an empty database and save", "ReadAndSaveOurs", "ReadAndSaveLibxml2SQLite",
+         "libxml2 parse and prepared SQLite inserts", 2.0},
+    });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,105 @@
+#pragma once
+// Reads one XML document of objects into an editing context: parses it with the configuration's
+// document class, checks the root element and the format version, then reads the root's element
+// children one by one. The element name selects the entity, "id" the object, and the object reads
+// its own children. Objects are found or made by identifier, so an "idref" may name an object
+// whose element comes later. Subclasses decide how identifiers map to existing objects. Used on
+// the thread that owns the editing context.
+#include "platform/Foundation/NSData.h"
+#include "platform/Foundation/NSMutableArray.h"
+#include "platform/Foundation/NSDictionary.h"
+#include "platform/Foundation/NSSet.h"
+#include "platform/Foundation/NSURL.h"
+#include "sync/XMLData/XMLConfiguration.h"
+
+class TQXMLCursor;
+class TQXMLDocument;
+class VYVEditingContext;
+class VYVEntity;
+class VYVObject;
+
+// Documents from other devices: a contents document larger than this is refused as unreadable
+// rather than parsed into memory.
+inline constexpr NSUInteger XMLImporterMaximumDocumentLength = 256u * 1024u * 1024u;
+
+class XMLImporter : public NSObject {
+    VORN_DECLARE_CLASS(XMLImporter)
+public:
+    XMLImporter(VYVEditingContext* editingContext, XMLConfiguration* configuration);
+    ~XMLImporter() override;
+
+    VYVEditingContext* editingContext() const { return _editingContext; }
+    XMLConfiguration* configuration() const { return _configuration; }
+    NSArray* insertedObjects() const { return _insertedObjects; }
+    bool wasCompressed() const { return _wasCompressed; }
+    void setWasCompressed(bool compressed) { _wasCompressed = compressed; }
+    bool didResetSomeIdentifiers() const { return _didResetSomeIdentifiers; }
+
+    // Parses, checks and reads. Failures, an exception included, are code 2 errors.
+    [[nodiscard]] bool readXMLData_fileURL_error(NSData* data, NSURL* fileURL, Ref<NSError>* outError);
+    static Ref<TQXMLDocument> xmlDocumentFromData_configuration_fileURL_error_wasCompressed(
+        NSData* data, XMLConfiguration* configuration, NSURL* fileURL, Ref<NSError>* outError, bool* outWasCompressed);
+    // The root's name must be the configuration's; a namespace of a newer format version is read
+    // only when the configuration's delegate allows it (else a user-cancelled error).
+    [[nodiscard]] static bool checkXMLDocumentVersion_configuration_fileURL_error(TQXMLDocument* document,
+                                                                                 XMLConfiguration* configuration,
+                                                                                 NSURL* fileURL,
+                                                                                 Ref<NSError>* outError);
+    [[nodiscard]] bool readXMLDocument_fileURL_error(TQXMLDocument* document, NSURL* fileURL, Ref<NSError>* outError);
+    [[nodiscard]] virtual bool readDocumentContent_error(TQXMLCursor* cursor, Ref<NSError>* outError);
+    virtual Ref<VYVObject> readObject_identifier_entity_error(TQXMLCursor* cursor, NSString* identifier,
+                                                              VYVEntity* entity, Ref<NSError>* outError);
+    VYVEntity* entityForElementNamed(NSString* elementName);
+
+    // The object met under the identifier, which must be of the entity (code 4 otherwise), else a
+    // new or existing one through cacheObjectForIdentifier_entityName_topLevel_error.
+    VYVObject* objectForIdentifier_entityName_topLevel_error(NSString* identifier, NSString* entityName,
+                                                             bool topLevel, Ref<NSError>* outError);
+    // Inserts a new object; subclasses look for an existing one first.
+    virtual VYVObject* cacheObjectForIdentifier_entityName_topLevel_error(NSString* identifier, NSString* entityName,
+                                                                          bool topLevel, Ref<NSError>* outError);
+    Ref<VYVObject> insertNewObjectForEntityForName_identifier(NSString* entityName, NSString* identifier);
+    void registerObject_forIdentifier(VYVObject* object, NSString* identifier);
+    void objectNeedsAwakeFromUnarchive(VYVObject* object);
+    // An object a reader inserted beside the importer (a project's info): listed as inserted and
+    // awakened after the import.
+    void recordInsertedObject(VYVObject* object);
+
+    virtual bool shouldResetDates() { return false; }
+    // Provided by subclasses.
+    virtual bool shouldResetIdentifierForEntityName_identifier(NSString* entityName, NSString* identifier);
+    virtual NSString* transactionNameForIdentifier(NSString* identifier);
+
+    // Inserted folders without a parent, tasks whose project has no folder and project infos
+    // without a folder; inserted contexts without a parent; inserted inbox tasks. Each by rank,
+    // then date added.
+    Ref<NSArray> topLevelInsertedSections();
+    Ref<NSArray> topLevelInsertedContexts();
+    Ref<NSArray> topLevelInsertedInboxItems();
+
+private:
+    Ref<VYVEditingContext> _editingContext;
+    Ref<XMLConfiguration> _configuration;
+    Ref<NSMutableDictionary> _entityForElementNamed = NSMutableDictionary::dictionary();
+    Ref<NSMutableDictionary> _identifierToObject;
+    Ref<NSMutableSet> _processedIdentifiers;
+    Ref<NSMutableArray> _insertedObjects = NSMutableArray::array();
+    Ref<NSMutableArray> _objectsNeedingAwake = NSMutableArray::array();
+    bool _wasCompressed = false;
+    bool _didResetSomeIdentifiers = false;
+};
+
+// Applies one transaction file: every identifier's data lives in that file, and identifiers are
+// kept as the document gives them.
+class TransactionXMLImporter : public XMLImporter {
+    VORN_DECLARE_CLASS(TransactionXMLImporter)
+public:
+    TransactionXMLImporter(VYVEditingContext* editingContext, XMLConfiguration* configuration,
+                           NSString* transactionName);
+    NSString* transactionName() const { return _transactionName; }
+    bool shouldResetIdentifierForEntityName_identifier(NSString*, NSString*) override { return false; }
+    NSString* transactionNameForIdentifier(NSString*) override { return _transactionName; }
+
+private:
+    Ref<NSString> _transactionName;
+};
