@@ -169,7 +169,9 @@ struct LayerRenderer {
     // The mask's alpha, drawn in this layer's bounds, limits what the layer shows.
     static void clipToMask(CALayer* layer, CGContextRef c) {
         const CGRect bounds = layer->_bounds;
-        const CGFloat scale = std::max<CGFloat>(layer->_contentsScale, 1);
+        // At the device's resolution, so that the mask's edges stay sharp on a scaled context.
+        const CGAffineTransform ctm = CGContextGetCTM(c);
+        const CGFloat scale = std::max<CGFloat>({layer->_contentsScale, 1, std::ceil(std::hypot(ctm.a, ctm.b))});
         const size_t width = static_cast<size_t>(std::ceil(bounds.size.width * scale));
         const size_t height = static_cast<size_t>(std::ceil(bounds.size.height * scale));
         if (width == 0 || height == 0)
