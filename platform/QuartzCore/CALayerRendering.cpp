@@ -42,10 +42,20 @@ CGRect gravityRect(NSString* gravity, CGRect bounds, CGSize image) {
         return CGRectMake(CGRectGetMidX(bounds) - size.width / 2, CGRectGetMidY(bounds) - size.height / 2, size.width,
                           size.height);
     };
-    if (gravity->isEqualToString(kCAGravityCenter))
-        return centred(image);
-    if (gravity->isEqualToString(kCAGravityTopLeft))
-        return CGRectMake(bounds.origin.x, bounds.origin.y, image.width, image.height);
+    // Unscaled gravities place the image by where along each side it sits (y runs down).
+    static const struct {
+        NSString* gravity;
+        CGFloat x, y;
+    } placements[] = {
+        {kCAGravityCenter, 0.5, 0.5}, {kCAGravityTop, 0.5, 0},      {kCAGravityBottom, 0.5, 1},
+        {kCAGravityLeft, 0, 0.5},     {kCAGravityRight, 1, 0.5},    {kCAGravityTopLeft, 0, 0},
+        {kCAGravityTopRight, 1, 0},   {kCAGravityBottomLeft, 0, 1}, {kCAGravityBottomRight, 1, 1},
+    };
+    for (const auto& placement : placements)
+        if (gravity->isEqualToString(placement.gravity))
+            return CGRectMake(bounds.origin.x + (bounds.size.width - image.width) * placement.x,
+                              bounds.origin.y + (bounds.size.height - image.height) * placement.y, image.width,
+                              image.height);
     const bool fill = gravity->isEqualToString(kCAGravityResizeAspectFill);
     if ((fill || gravity->isEqualToString(kCAGravityResizeAspect)) && image.width > 0 && image.height > 0) {
         const CGFloat sx = bounds.size.width / image.width, sy = bounds.size.height / image.height;
@@ -85,12 +95,15 @@ void drawStretched(CGContextRef c, CGRect rect, CGImageRef image, CGSize imageSi
 }  // namespace
 
 struct LayerRenderer {
-    // Placed: in the superlayer's space; otherwise in the layer's own.
-    static void render(CALayer* layer, CGContextRef c, bool placed = true) {
+    // Placed: in the superlayer's space; otherwise in the layer's own. As shown: with what the
+    // layers' animations show at the media time instead of their model values.
+    static void render(CALayer* model, CGContextRef c, bool placed = true, bool asShown = false) {
+        model->layoutIfNeeded();
+        model->displayIfNeeded();
+        Ref<CALayer> presentation = asShown && !model->_animations.empty() ? model->presentationLayer() : nullptr;
+        CALayer* layer = presentation ? presentation.get() : model;
         if (layer->_hidden || layer->_opacity <= 0)
             return;
-        layer->layoutIfNeeded();
-        layer->displayIfNeeded();
         const CGRect bounds = layer->_bounds;
         CGContextSaveGState(c);
         if (placed) {
@@ -115,7 +128,7 @@ struct LayerRenderer {
             CGContextSetAlpha(c, layer->_opacity);
         const bool grouped = shadowed || layer->_opacity < 1;
         if (layer->_mask)
-            clipToMask(layer, c);
+            clipToMask(model, c);
         if (grouped)
             CGContextBeginTransparencyLayer(c, nullptr);
 
@@ -133,11 +146,11 @@ struct LayerRenderer {
         if (layer->_contents)
             drawContents(layer, c);
         std::vector<CALayer*> order;
-        for (auto& sublayer : layer->_sublayers)
+        for (auto& sublayer : model->_sublayers)
             order.push_back(sublayer.get());
         std::stable_sort(order.begin(), order.end(), [](CALayer* a, CALayer* b) { return a->_zPosition < b->_zPosition; });
         for (CALayer* sublayer : order)
-            render(sublayer, c);
+            render(sublayer, c, true, asShown);
         CGContextRestoreGState(c);
 
         if (layer->_borderWidth > 0 && layer->_borderColor) {
@@ -192,3 +205,5 @@ struct LayerRenderer {
 };
 
 void CALayer::renderInContext(CGContextRef context) { LayerRenderer::render(this, context, false); }
+
+void CALayer::renderPresentationInContext(CGContextRef context) { LayerRenderer::render(this, context, false, true); }
