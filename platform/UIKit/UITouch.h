@@ -3,7 +3,7 @@
 // view it came down in keeps it throughout, wherever it moves. Locations are kept in the
 // window's coordinates and converted on request.
 #include "platform/Foundation/CGGeometry.h"
-#include "platform/Foundation/NSArray.h"
+#include "platform/Foundation/NSMutableArray.h"
 #include "platform/UIKit/UITouchPhase.h"
 
 class UIView;
@@ -28,7 +28,17 @@ public:
     void setView(UIView* view);
     void setWindow(UIWindow* window);
     void setTapCount(NSUInteger count) { _tapCount = count; }
-    void setGestureRecognizers(NSArray* recognizers) { _gestureRecognizers = recognizers; }
+    void setGestureRecognizers(NSArray* recognizers) { _gestureRecognizers = NSMutableArray::arrayWithArray(recognizers); }
+    void removeGestureRecognizer(NSObject* recognizer) {
+        if (_gestureRecognizers)
+            _gestureRecognizers->removeObjectIdenticalTo(recognizer);
+    }
+    // A recognizer took the touch from its view, which no longer receives it.
+    bool isTakenByRecognizer() const { return _taken; }
+    void setTakenByRecognizer() { _taken = true; }
+    // Whether the view has received the touch's beginning.
+    bool viewHasTouch() const { return _viewHasTouch; }
+    void setViewHasTouch(bool has) { _viewHasTouch = has; }
     CGPoint windowLocation() const { return _location; }
 
 private:
@@ -39,5 +49,7 @@ private:
     CGPoint _previousLocation{};
     Ref<NSObject> _view;
     Ref<NSObject> _window;
-    Ref<NSArray> _gestureRecognizers;
+    Ref<NSMutableArray> _gestureRecognizers;
+    bool _taken = false;
+    bool _viewHasTouch = false;
 };

@@ -7,6 +7,7 @@
 #include "platform/Foundation/NSMutableArray.h"
 #include "platform/Foundation/NSNull.h"
 #include "platform/UIKit/UIDeviceProfile.h"
+#include "platform/UIKit/UIGestureRecognizer.h"
 #include "platform/UIKit/UIGraphics.h"
 #include "platform/UIKit/UIViewAnimationState.h"
 #include "platform/UIKit/UIViewController.h"
@@ -61,6 +62,8 @@ void resizeAxis(CGFloat* origin, CGFloat* length, CGFloat oldSuper, CGFloat newS
 }  // namespace
 
 UIView::~UIView() {
+    for (auto& recognizer : _gestureRecognizers)
+        recognizer->setView(nullptr);
     for (auto& subview : _subviews)
         subview->_superview = nullptr;
     if (_layer && _layer->delegate == this)
@@ -475,6 +478,33 @@ bool UIView::isOpaque() const {
 
 void UIView::setOpaque(bool opaque) {
     layer()->setOpaque(opaque);
+}
+
+// Gesture recognizers.
+
+void UIView::addGestureRecognizer(UIGestureRecognizer* recognizer) {
+    if (!recognizer || recognizer->view() == this)
+        return;
+    Ref<UIGestureRecognizer> hold = recognizer;
+    if (UIView* previous = recognizer->view())
+        previous->removeGestureRecognizer(recognizer);
+    _gestureRecognizers.push_back(recognizer);
+    recognizer->setView(this);
+}
+
+void UIView::removeGestureRecognizer(UIGestureRecognizer* recognizer) {
+    auto it = std::find(_gestureRecognizers.begin(), _gestureRecognizers.end(), recognizer);
+    if (it == _gestureRecognizers.end())
+        return;
+    recognizer->setView(nullptr);
+    _gestureRecognizers.erase(it);
+}
+
+Ref<NSArray> UIView::gestureRecognizers() const {
+    auto array = NSMutableArray::array();
+    for (const auto& recognizer : _gestureRecognizers)
+        array->addObject(recognizer.get());
+    return array;
 }
 
 // Responders.

@@ -17,6 +17,7 @@
 #include "platform/Foundation/NSArray.h"
 #include "platform/QuartzCore/CALayer.h"
 #include "platform/UIKit/UIColor.h"
+#include "platform/UIKit/UIGestureRecognizer.h"
 #include "platform/UIKit/UIResponder.h"
 
 class UIWindow;
@@ -173,6 +174,11 @@ public:
     bool isMultipleTouchEnabled() const { return _multipleTouchEnabled; }
     void setMultipleTouchEnabled(bool enabled) { _multipleTouchEnabled = enabled; }
 
+    // Recognizers of the touches that begin in this view or its subviews.
+    void addGestureRecognizer(UIGestureRecognizer* recognizer);
+    void removeGestureRecognizer(UIGestureRecognizer* recognizer);
+    Ref<NSArray> gestureRecognizers() const;
+
     // Resigns the first responder if it is this view or a descendant; with force, even when
     // it would rather not. Answers whether none of them is first responder afterwards.
     bool endEditing(bool force);
@@ -234,6 +240,7 @@ private:
     mutable Ref<CALayer> _layer;
     UIView* _superview = nullptr;
     std::vector<Ref<UIView>> _subviews;
+    std::vector<Ref<UIGestureRecognizer>> _gestureRecognizers;
     UIViewController* _viewController = nullptr;
     Ref<UIColor> _backgroundColor;
     NSUInteger _autoresizingMask = UIViewAutoresizingNone;

@@ -4,6 +4,7 @@
 
 #include "platform/UIKit/UIApplication.h"
 #include "platform/UIKit/UIEvent.h"
+#include "platform/UIKit/UIGestureRecognizer.h"
 #include "platform/UIKit/UITouch.h"
 #include "platform/UIKit/UIViewController.h"
 
@@ -44,40 +45,86 @@ void UIWindow::setRootViewController(UIViewController* controller) {
     insertSubview_atIndex(view, 0);
 }
 
-void UIWindow::sendEvent(UIEvent* event) {
-    Ref<NSSet> touches = event->touchesForWindow(this);
-    // Per view, per phase, in the order the views were first met.
-    struct Delivery {
-        Ref<UIView> view;
-        Ref<NSMutableSet> byPhase[5];
-    };
-    std::vector<Delivery> deliveries;
-    for (NSObject* object : *touches) {
-        auto* touch = static_cast<UITouch*>(object);
-        UIView* view = touch->view();
-        if (!view || touch->phase() == UITouchPhaseStationary)
-            continue;
-        auto it = std::find_if(deliveries.begin(), deliveries.end(), [view](const Delivery& d) { return d.view == view; });
-        if (it == deliveries.end()) {
-            deliveries.push_back({view, {}});
-            it = deliveries.end() - 1;
-        }
-        Ref<NSMutableSet>& set = it->byPhase[touch->phase()];
+namespace {
+
+// The changed touches of one receiver, by phase.
+struct PhaseSets {
+    Ref<NSMutableSet> sets[5];
+    void add(UITouch* touch) {
+        Ref<NSMutableSet>& set = sets[touch->phase()];
         if (!set)
             set = NSMutableSet::set();
         set->addObject(touch);
     }
-    for (Delivery& delivery : deliveries) {
-        UIView* view = delivery.view.get();
-        if (auto& began = delivery.byPhase[UITouchPhaseBegan])
-            view->touchesBegan_withEvent(began.get(), event);
-        if (auto& moved = delivery.byPhase[UITouchPhaseMoved])
-            view->touchesMoved_withEvent(moved.get(), event);
-        if (auto& ended = delivery.byPhase[UITouchPhaseEnded])
-            view->touchesEnded_withEvent(ended.get(), event);
-        if (auto& cancelled = delivery.byPhase[UITouchPhaseCancelled])
-            view->touchesCancelled_withEvent(cancelled.get(), event);
+    NSSet* operator[](UITouchPhase phase) const { return sets[phase].get(); }
+};
+
+template <class Receiver>
+struct Deliveries {
+    std::vector<std::pair<Ref<Receiver>, PhaseSets>> entries;
+    PhaseSets& operator[](Receiver* receiver) {
+        for (auto& entry : entries)
+            if (entry.first == receiver)
+                return entry.second;
+        entries.push_back({receiver, {}});
+        return entries.back().second;
     }
+};
+
+// The recognizers of the view and its ancestors, nearest first, that take the touch.
+Ref<NSArray> recognizersForTouch(UITouch* touch) {
+    auto recognizers = NSMutableArray::array();
+    for (UIView* view = touch->view(); view; view = view->superview()) {
+        Ref<NSArray> own = view->gestureRecognizers();
+        for (NSObject* object : *own)
+            if (static_cast<UIGestureRecognizer*>(object)->acceptsTouch(touch))
+                recognizers->addObject(object);
+    }
+    return recognizers;
+}
+
+}  // namespace
+
+void UIWindow::sendEvent(UIEvent* event) {
+    Ref<NSSet> touches = event->touchesForWindow(this);
+    std::vector<Ref<UITouch>> changed;
+    for (NSObject* object : *touches) {
+        auto* touch = static_cast<UITouch*>(object);
+        if (touch->phase() == UITouchPhaseStationary)
+            continue;
+        if (touch->phase() == UITouchPhaseBegan)
+            touch->setGestureRecognizers(recognizersForTouch(touch).get());
+        changed.push_back(touch);
+    }
+    // Recognizers see the touches first.
+    Deliveries<UIGestureRecognizer> recognizers;
+    for (auto& touch : changed)
+        if (NSArray* own = touch->gestureRecognizers())
+            for (NSObject* object : *own)
+                recognizers[static_cast<UIGestureRecognizer*>(object)].add(touch.get());
+    for (auto& [recognizer, sets] : recognizers.entries)
+        recognizer->deliverTouches(sets[UITouchPhaseBegan], sets[UITouchPhaseMoved], sets[UITouchPhaseEnded],
+                                   sets[UITouchPhaseCancelled], event);
+    // Then the views, but not the touches a recognizer has taken.
+    Deliveries<UIView> views;
+    for (auto& touch : changed)
+        if (touch->view() && !touch->isTakenByRecognizer() && (touch->viewHasTouch() || touch->phase() == UITouchPhaseBegan))
+            views[touch->view()].add(touch.get());
+    for (auto& [view, sets] : views.entries) {
+        if (NSSet* began = sets[UITouchPhaseBegan]) {
+            for (NSObject* touch : *began)
+                static_cast<UITouch*>(touch)->setViewHasTouch(true);
+            view->touchesBegan_withEvent(began, event);
+        }
+        if (NSSet* moved = sets[UITouchPhaseMoved])
+            view->touchesMoved_withEvent(moved, event);
+        if (NSSet* ended = sets[UITouchPhaseEnded])
+            view->touchesEnded_withEvent(ended, event);
+        if (NSSet* cancelled = sets[UITouchPhaseCancelled])
+            view->touchesCancelled_withEvent(cancelled, event);
+    }
+    for (auto& [recognizer, sets] : recognizers.entries)
+        recognizer->finishEvent();
 }
 
 UIResponder* UIWindow::nextResponder() const {
