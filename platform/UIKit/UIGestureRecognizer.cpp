@@ -128,6 +128,10 @@ CGPoint UIGestureRecognizer::locationInView(UIView* view) const {
 
 // States.
 
+bool UIGestureRecognizer::hasBegun() const {
+    return isActive(_state);
+}
+
 bool UIGestureRecognizer::waitsForFailure() const {
     return std::any_of(_requiredToFail.begin(), _requiredToFail.end(), [](const Ref<UIGestureRecognizer>& other) {
         return other->_tracking && !isFinal(other->_state) && !isActive(other->_state);

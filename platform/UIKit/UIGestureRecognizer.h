@@ -92,6 +92,14 @@ public:
     void finishEvent();
     bool acceptsTouch(UITouch* touch);
 
+protected:
+    // Whether a continuous gesture is under way (began or changed).
+    bool hasBegun() const;
+    // Ends a continuous gesture with the state given if it had begun, and fails it otherwise.
+    void endGesture(UIGestureRecognizerState whenBegun) {
+        setState(hasBegun() ? whenBegun : UIGestureRecognizerStateFailed);
+    }
+
 private:
     struct Target {
         NSObject* target;

@@ -18,7 +18,7 @@ void UILongPressGestureRecognizer::touchesBegan_withEvent(NSSet* touches, UIEven
 }
 
 void UILongPressGestureRecognizer::touchesMoved_withEvent(NSSet*, UIEvent*) {
-    if (state() == UIGestureRecognizerStateBegan || state() == UIGestureRecognizerStateChanged)
+    if (hasBegun())
         return setState(UIGestureRecognizerStateChanged);
     const CGPoint p = locationInView(nullptr);
     if (std::hypot(p.x - _start.x, p.y - _start.y) > allowableMovement) {
@@ -27,18 +27,14 @@ void UILongPressGestureRecognizer::touchesMoved_withEvent(NSSet*, UIEvent*) {
     }
 }
 
-void UILongPressGestureRecognizer::endWith(UIGestureRecognizerState whenBegun) {
-    _timer.stop();
-    const bool begun = state() == UIGestureRecognizerStateBegan || state() == UIGestureRecognizerStateChanged;
-    setState(begun ? whenBegun : UIGestureRecognizerStateFailed);
-}
-
 void UILongPressGestureRecognizer::touchesEnded_withEvent(NSSet*, UIEvent*) {
-    endWith(UIGestureRecognizerStateEnded);
+    _timer.stop();
+    endGesture(UIGestureRecognizerStateEnded);
 }
 
 void UILongPressGestureRecognizer::touchesCancelled_withEvent(NSSet*, UIEvent*) {
-    endWith(UIGestureRecognizerStateCancelled);
+    _timer.stop();
+    endGesture(UIGestureRecognizerStateCancelled);
 }
 
 void UILongPressGestureRecognizer::reset() {

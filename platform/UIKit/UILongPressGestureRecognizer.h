@@ -21,8 +21,6 @@ public:
     void reset() override;
 
 private:
-    void endWith(UIGestureRecognizerState whenBegun);
-
     NSUInteger _down = 0;
     CGPoint _start{};
     vorn_uikit::GestureTimer _timer;

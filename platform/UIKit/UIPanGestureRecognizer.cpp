@@ -68,15 +68,14 @@ void UIPanGestureRecognizer::touchesMoved_withEvent(NSSet*, UIEvent* event) {
 }
 
 void UIPanGestureRecognizer::touchesEnded_withEvent(NSSet* touches, UIEvent*) {
-    const bool begun = state() == UIGestureRecognizerStateBegan || state() == UIGestureRecognizerStateChanged;
-    if (touches->count() < numberOfTouches() && (!begun || numberOfTouches() - touches->count() >= minimumNumberOfTouches))
+    if (touches->count() < numberOfTouches() &&
+        (!hasBegun() || numberOfTouches() - touches->count() >= minimumNumberOfTouches))
         return;
-    setState(begun ? UIGestureRecognizerStateEnded : UIGestureRecognizerStateFailed);
+    endGesture(UIGestureRecognizerStateEnded);
 }
 
 void UIPanGestureRecognizer::touchesCancelled_withEvent(NSSet*, UIEvent*) {
-    const bool begun = state() == UIGestureRecognizerStateBegan || state() == UIGestureRecognizerStateChanged;
-    setState(begun ? UIGestureRecognizerStateCancelled : UIGestureRecognizerStateFailed);
+    endGesture(UIGestureRecognizerStateCancelled);
 }
 
 void UIPanGestureRecognizer::reset() {

@@ -53,13 +53,11 @@ void UIPinchGestureRecognizer::touchesMoved_withEvent(NSSet*, UIEvent* event) {
 }
 
 void UIPinchGestureRecognizer::touchesEnded_withEvent(NSSet*, UIEvent*) {
-    const bool begun = state() == UIGestureRecognizerStateBegan || state() == UIGestureRecognizerStateChanged;
-    setState(begun ? UIGestureRecognizerStateEnded : UIGestureRecognizerStateFailed);
+    endGesture(UIGestureRecognizerStateEnded);
 }
 
 void UIPinchGestureRecognizer::touchesCancelled_withEvent(NSSet*, UIEvent*) {
-    const bool begun = state() == UIGestureRecognizerStateBegan || state() == UIGestureRecognizerStateChanged;
-    setState(begun ? UIGestureRecognizerStateCancelled : UIGestureRecognizerStateFailed);
+    endGesture(UIGestureRecognizerStateCancelled);
 }
 
 void UIPinchGestureRecognizer::reset() {
