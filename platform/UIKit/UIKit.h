@@ -7,6 +7,7 @@
 #include "platform/UIKit/NSText.h"
 #include "platform/UIKit/UIApplication.h"
 #include "platform/UIKit/UIColor.h"
+#include "platform/UIKit/UIControl.h"
 #include "platform/UIKit/UIDevice.h"
 #include "platform/UIKit/UIEvent.h"
 #include "platform/UIKit/UIFont.h"
