@@ -66,7 +66,8 @@ CGRect gravityRect(NSString* gravity, CGRect bounds, CGSize image) {
 }
 
 // Stretches only the centre part of the image (unit rectangle `centre`) to fill `rect`: the
-// edges keep their size along the direction they run across.
+// edges keep their size along the direction they run across. Each part is drawn from its own
+// pixels, so that smoothing never blends in a neighbouring part.
 void drawStretched(CGContextRef c, CGRect rect, CGImageRef image, CGSize imageSize, CGRect centre) {
     const CGFloat srcX[] = {0, centre.origin.x, CGRectGetMaxX(centre), 1};
     const CGFloat srcY[] = {0, centre.origin.y, CGRectGetMaxY(centre), 1};
@@ -74,21 +75,20 @@ void drawStretched(CGContextRef c, CGRect rect, CGImageRef image, CGSize imageSi
     const CGFloat top = srcY[1] * imageSize.height, bottom = (1 - srcY[2]) * imageSize.height;
     const CGFloat dstX[] = {rect.origin.x, rect.origin.x + left, CGRectGetMaxX(rect) - right, CGRectGetMaxX(rect)};
     const CGFloat dstY[] = {rect.origin.y, rect.origin.y + top, CGRectGetMaxY(rect) - bottom, CGRectGetMaxY(rect)};
+    const auto pixelsWide = static_cast<CGFloat>(CGImageGetWidth(image));
+    const auto pixelsHigh = static_cast<CGFloat>(CGImageGetHeight(image));
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column) {
-            const CGFloat srcW = (srcX[column + 1] - srcX[column]) * imageSize.width;
-            const CGFloat srcH = (srcY[row + 1] - srcY[row]) * imageSize.height;
-            const CGFloat dstW = dstX[column + 1] - dstX[column], dstH = dstY[row + 1] - dstY[row];
-            if (srcW <= 0 || srcH <= 0 || dstW <= 0 || dstH <= 0)
+            const CGRect source = CGRectMake(std::round(srcX[column] * pixelsWide), std::round(srcY[row] * pixelsHigh),
+                                             std::round((srcX[column + 1] - srcX[column]) * pixelsWide),
+                                             std::round((srcY[row + 1] - srcY[row]) * pixelsHigh));
+            const CGRect destination =
+                CGRectMake(dstX[column], dstY[row], dstX[column + 1] - dstX[column], dstY[row + 1] - dstY[row]);
+            if (source.size.width <= 0 || source.size.height <= 0 || destination.size.width <= 0 ||
+                destination.size.height <= 0)
                 continue;
-            const CGFloat kx = dstW / srcW, ky = dstH / srcH;
-            const CGRect whole = CGRectMake(dstX[column] - srcX[column] * imageSize.width * kx,
-                                            dstY[row] - srcY[row] * imageSize.height * ky, imageSize.width * kx,
-                                            imageSize.height * ky);
-            CGContextSaveGState(c);
-            CGContextClipToRect(c, CGRectMake(dstX[column], dstY[row], dstW, dstH));
-            drawUpright(c, whole, image);
-            CGContextRestoreGState(c);
+            if (Ref<CGImage> part = CGImageCreateWithImageInRect(image, source))
+                drawUpright(c, destination, part.get());
         }
 }
 
