@@ -1,8 +1,11 @@
 #include "platform/UIKit/UIViewController.h"
 
+#include "platform/Foundation/KeyValueCoding.h"
+#include "platform/UIKit/UINibRegistry.h"
 #include "platform/UIKit/UIScreen.h"
 
 VORN_DEFINE_CLASS(UIViewController, UIResponder)
+VORN_PROPERTIES(UIViewController, VORN_PROPERTY(view, &UIViewController::view, &UIViewController::setView))
 
 UIViewController::~UIViewController() {
     if (_view && _view->viewController() == this)
@@ -30,6 +33,8 @@ void UIViewController::setView(UIView* view) {
 }
 
 void UIViewController::loadView() {
+    if (UINibRegistry::loadNibNamed_owner_options(_nibName.get(), this, nullptr) && _view)
+        return;
     auto view = make<UIView>(UIScreen::mainScreen()->applicationFrame());
     view->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     setView(view.get());

@@ -3,15 +3,23 @@
 // viewDidLoad follows. The controller is its view's next responder, ahead of the superview.
 #include "platform/UIKit/UIView.h"
 
+class NSBundle;
+
 class UIViewController : public UIResponder {
     VORN_DECLARE_CLASS(UIViewController)
 public:
+    UIViewController() = default;
+    // The view comes from the interface builder registered under the name, if one is.
+    UIViewController(NSString* nibName, NSBundle*) : _nibName(nibName) {}
     ~UIViewController() override;
+
+    NSString* nibName() const { return _nibName.get(); }
 
     // Loads the view when it has none yet.
     UIView* view();
     void setView(UIView* view);
     bool isViewLoaded() const { return _view != nullptr; }
+    // Loads the nib, or makes an empty view when there is none.
     virtual void loadView();
     virtual void viewDidLoad() {}
 
@@ -19,5 +27,6 @@ public:
     UIResponder* nextResponder() const override;
 
 private:
+    Ref<NSString> _nibName;
     Ref<UIView> _view;
 };
