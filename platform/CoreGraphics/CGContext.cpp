@@ -338,6 +338,11 @@ void CGContext::endTransparencyLayer() {
         restoreGState();
     _layerDepths.pop_back();
     cairo_pattern_t* group = cairo_pop_group(_cr);
+    // The group comes back placed for the transform at the time it ended; it is put down in
+    // device space, so its own placement is the identity.
+    cairo_matrix_t identity;
+    cairo_matrix_init_identity(&identity);
+    cairo_pattern_set_matrix(group, &identity);
     _states.pop_back();
     cairo_restore(_cr);
     cairo_save(_cr);

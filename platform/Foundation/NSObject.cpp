@@ -1,5 +1,6 @@
 #include "platform/Foundation/NSObject.h"
 
+#include "platform/Foundation/AssociatedObjects.h"
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/KeyValueCoding.h"
 #include "platform/Foundation/NSException.h"
@@ -8,6 +9,8 @@
 NSObject::~NSObject() {
     if (_hasSideTableObservationInfo)
         discardSideTableObservationInfo();
+    if (_hasAssociatedObjects)
+        objc_removeAssociatedObjects(this);
 }
 
 Class* NSObject::classObject() {

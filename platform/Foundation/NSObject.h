@@ -112,6 +112,9 @@ private:
     // Set while the side table holds observers of this object, so that teardown and the change
     // notices of unobserved objects skip the table.
     bool _hasSideTableObservationInfo = false;
+    // Set while the associated-object table holds values for this object (AssociatedObjects.h).
+    bool _hasAssociatedObjects = false;
+    friend void vornSetHasAssociatedObjects(NSObject* object, bool has);
 };
 
 // The object as a T when it is one, else null.

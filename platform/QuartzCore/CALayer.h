@@ -26,6 +26,13 @@ inline NSString* const kCAGravityResizeAspect = NS("resizeAspect");
 inline NSString* const kCAGravityResizeAspectFill = NS("resizeAspectFill");
 inline NSString* const kCAGravityCenter = NS("center");
 inline NSString* const kCAGravityTopLeft = NS("topLeft");
+inline NSString* const kCAGravityTop = NS("top");
+inline NSString* const kCAGravityBottom = NS("bottom");
+inline NSString* const kCAGravityLeft = NS("left");
+inline NSString* const kCAGravityRight = NS("right");
+inline NSString* const kCAGravityTopRight = NS("topRight");
+inline NSString* const kCAGravityBottomLeft = NS("bottomLeft");
+inline NSString* const kCAGravityBottomRight = NS("bottomRight");
 
 // Every operation is optional; the defaults do what not answering would.
 class CALayerDelegate {
@@ -153,6 +160,10 @@ public:
     // Draws the tree with its model values into the context, whose user space becomes this
     // layer's bounds space (y down); the layer's own position and transform are not applied.
     void renderInContext(CGContextRef context);
+    // The same with what the tree's animations show at the media time: what the screen shows.
+    void renderPresentationInContext(CGContextRef context);
+    // Whether any layer of the thread has an animation that has not been removed.
+    static bool hasAnimations();
 
     // Actions.
     static id defaultActionForKey(NSString* key);

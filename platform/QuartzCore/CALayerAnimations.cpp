@@ -168,6 +168,10 @@ bool CALayer::tick(NSTimeInterval now) {
                        [](const AnimationEntry& entry) { return entry.animation->heldCompletion != nullptr; });
 }
 
+bool CALayer::hasAnimations() {
+    return !animatedLayers.empty();
+}
+
 void CALayer::tickAnimations(NSTimeInterval now) {
     std::vector<Ref<CALayer>> layers;
     layers.swap(animatedLayers);

@@ -42,10 +42,20 @@ CGRect gravityRect(NSString* gravity, CGRect bounds, CGSize image) {
         return CGRectMake(CGRectGetMidX(bounds) - size.width / 2, CGRectGetMidY(bounds) - size.height / 2, size.width,
                           size.height);
     };
-    if (gravity->isEqualToString(kCAGravityCenter))
-        return centred(image);
-    if (gravity->isEqualToString(kCAGravityTopLeft))
-        return CGRectMake(bounds.origin.x, bounds.origin.y, image.width, image.height);
+    // Unscaled gravities place the image by where along each side it sits (y runs down).
+    static const struct {
+        NSString* gravity;
+        CGFloat x, y;
+    } placements[] = {
+        {kCAGravityCenter, 0.5, 0.5}, {kCAGravityTop, 0.5, 0},      {kCAGravityBottom, 0.5, 1},
+        {kCAGravityLeft, 0, 0.5},     {kCAGravityRight, 1, 0.5},    {kCAGravityTopLeft, 0, 0},
+        {kCAGravityTopRight, 1, 0},   {kCAGravityBottomLeft, 0, 1}, {kCAGravityBottomRight, 1, 1},
+    };
+    for (const auto& placement : placements)
+        if (gravity->isEqualToString(placement.gravity))
+            return CGRectMake(bounds.origin.x + (bounds.size.width - image.width) * placement.x,
+                              bounds.origin.y + (bounds.size.height - image.height) * placement.y, image.width,
+                              image.height);
     const bool fill = gravity->isEqualToString(kCAGravityResizeAspectFill);
     if ((fill || gravity->isEqualToString(kCAGravityResizeAspect)) && image.width > 0 && image.height > 0) {
         const CGFloat sx = bounds.size.width / image.width, sy = bounds.size.height / image.height;
@@ -56,7 +66,8 @@ CGRect gravityRect(NSString* gravity, CGRect bounds, CGSize image) {
 }
 
 // Stretches only the centre part of the image (unit rectangle `centre`) to fill `rect`: the
-// edges keep their size along the direction they run across.
+// edges keep their size along the direction they run across. Each part is drawn from its own
+// pixels, so that smoothing never blends in a neighbouring part.
 void drawStretched(CGContextRef c, CGRect rect, CGImageRef image, CGSize imageSize, CGRect centre) {
     const CGFloat srcX[] = {0, centre.origin.x, CGRectGetMaxX(centre), 1};
     const CGFloat srcY[] = {0, centre.origin.y, CGRectGetMaxY(centre), 1};
@@ -64,33 +75,35 @@ void drawStretched(CGContextRef c, CGRect rect, CGImageRef image, CGSize imageSi
     const CGFloat top = srcY[1] * imageSize.height, bottom = (1 - srcY[2]) * imageSize.height;
     const CGFloat dstX[] = {rect.origin.x, rect.origin.x + left, CGRectGetMaxX(rect) - right, CGRectGetMaxX(rect)};
     const CGFloat dstY[] = {rect.origin.y, rect.origin.y + top, CGRectGetMaxY(rect) - bottom, CGRectGetMaxY(rect)};
+    const auto pixelsWide = static_cast<CGFloat>(CGImageGetWidth(image));
+    const auto pixelsHigh = static_cast<CGFloat>(CGImageGetHeight(image));
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column) {
-            const CGFloat srcW = (srcX[column + 1] - srcX[column]) * imageSize.width;
-            const CGFloat srcH = (srcY[row + 1] - srcY[row]) * imageSize.height;
-            const CGFloat dstW = dstX[column + 1] - dstX[column], dstH = dstY[row + 1] - dstY[row];
-            if (srcW <= 0 || srcH <= 0 || dstW <= 0 || dstH <= 0)
+            const CGRect source = CGRectMake(std::round(srcX[column] * pixelsWide), std::round(srcY[row] * pixelsHigh),
+                                             std::round((srcX[column + 1] - srcX[column]) * pixelsWide),
+                                             std::round((srcY[row + 1] - srcY[row]) * pixelsHigh));
+            const CGRect destination =
+                CGRectMake(dstX[column], dstY[row], dstX[column + 1] - dstX[column], dstY[row + 1] - dstY[row]);
+            if (source.size.width <= 0 || source.size.height <= 0 || destination.size.width <= 0 ||
+                destination.size.height <= 0)
                 continue;
-            const CGFloat kx = dstW / srcW, ky = dstH / srcH;
-            const CGRect whole = CGRectMake(dstX[column] - srcX[column] * imageSize.width * kx,
-                                            dstY[row] - srcY[row] * imageSize.height * ky, imageSize.width * kx,
-                                            imageSize.height * ky);
-            CGContextSaveGState(c);
-            CGContextClipToRect(c, CGRectMake(dstX[column], dstY[row], dstW, dstH));
-            drawUpright(c, whole, image);
-            CGContextRestoreGState(c);
+            if (Ref<CGImage> part = CGImageCreateWithImageInRect(image, source))
+                drawUpright(c, destination, part.get());
         }
 }
 
 }  // namespace
 
 struct LayerRenderer {
-    // Placed: in the superlayer's space; otherwise in the layer's own.
-    static void render(CALayer* layer, CGContextRef c, bool placed = true) {
+    // Placed: in the superlayer's space; otherwise in the layer's own. As shown: with what the
+    // layers' animations show at the media time instead of their model values.
+    static void render(CALayer* model, CGContextRef c, bool placed = true, bool asShown = false) {
+        model->layoutIfNeeded();
+        model->displayIfNeeded();
+        Ref<CALayer> presentation = asShown && !model->_animations.empty() ? model->presentationLayer() : nullptr;
+        CALayer* layer = presentation ? presentation.get() : model;
         if (layer->_hidden || layer->_opacity <= 0)
             return;
-        layer->layoutIfNeeded();
-        layer->displayIfNeeded();
         const CGRect bounds = layer->_bounds;
         CGContextSaveGState(c);
         if (placed) {
@@ -115,7 +128,7 @@ struct LayerRenderer {
             CGContextSetAlpha(c, layer->_opacity);
         const bool grouped = shadowed || layer->_opacity < 1;
         if (layer->_mask)
-            clipToMask(layer, c);
+            clipToMask(model, c);
         if (grouped)
             CGContextBeginTransparencyLayer(c, nullptr);
 
@@ -133,11 +146,11 @@ struct LayerRenderer {
         if (layer->_contents)
             drawContents(layer, c);
         std::vector<CALayer*> order;
-        for (auto& sublayer : layer->_sublayers)
+        for (auto& sublayer : model->_sublayers)
             order.push_back(sublayer.get());
         std::stable_sort(order.begin(), order.end(), [](CALayer* a, CALayer* b) { return a->_zPosition < b->_zPosition; });
         for (CALayer* sublayer : order)
-            render(sublayer, c);
+            render(sublayer, c, true, asShown);
         CGContextRestoreGState(c);
 
         if (layer->_borderWidth > 0 && layer->_borderColor) {
@@ -169,7 +182,9 @@ struct LayerRenderer {
     // The mask's alpha, drawn in this layer's bounds, limits what the layer shows.
     static void clipToMask(CALayer* layer, CGContextRef c) {
         const CGRect bounds = layer->_bounds;
-        const CGFloat scale = std::max<CGFloat>(layer->_contentsScale, 1);
+        // At the device's resolution, so that the mask's edges stay sharp on a scaled context.
+        const CGAffineTransform ctm = CGContextGetCTM(c);
+        const CGFloat scale = std::max<CGFloat>({layer->_contentsScale, 1, std::ceil(std::hypot(ctm.a, ctm.b))});
         const size_t width = static_cast<size_t>(std::ceil(bounds.size.width * scale));
         const size_t height = static_cast<size_t>(std::ceil(bounds.size.height * scale));
         if (width == 0 || height == 0)
@@ -190,3 +205,5 @@ struct LayerRenderer {
 };
 
 void CALayer::renderInContext(CGContextRef context) { LayerRenderer::render(this, context, false); }
+
+void CALayer::renderPresentationInContext(CGContextRef context) { LayerRenderer::render(this, context, false, true); }

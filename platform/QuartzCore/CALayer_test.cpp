@@ -210,6 +210,30 @@ TEST(CALayer, RendersOpacityAsAGroupAndHonoursTheMask) {
     expectPixel(bitmap.at(17, 5), {255, 255, 255, 255});
 }
 
+// Masks under group opacity, on a context at scale 2: the mask keeps its place and sharp edges.
+TEST(CALayer, KeepsTheMaskInsideAGroupAtScaleTwo) {
+    auto root = layerWithFrame(CGRectMake(0, 0, 20, 10), rgb(1, 1, 1).get());
+    auto faded = layerWithFrame(CGRectMake(0, 0, 20, 10));
+    faded->setOpacity(0.5);
+    auto masked = layerWithFrame(CGRectMake(10, 0, 10, 10), rgb(0, 0, 0).get());
+    masked->setMask(layerWithFrame(CGRectMake(0, 0, 5, 10), rgb(0, 0, 0).get()).get());
+    faded->addSublayer(masked.get());
+    root->addSublayer(faded.get());
+    auto maskedFaded = layerWithFrame(CGRectMake(0, 0, 10, 10), rgb(0, 0, 0).get());
+    maskedFaded->setMask(layerWithFrame(CGRectMake(5, 0, 5, 10), rgb(0, 0, 0).get()).get());
+    maskedFaded->setOpacity(0.5);
+    root->addSublayer(maskedFaded.get());
+
+    FlippedBitmap bitmap(40, 20, 2);
+    root->renderInContext(bitmap.context());
+    const RGBA white{255, 255, 255, 255}, grey{128, 128, 128, 255};
+    const std::pair<size_t, RGBA> expected[] = {{9, white}, {10, grey}, {19, grey}, {20, grey}, {29, grey}, {30, white}};
+    for (auto [x, colour] : expected) {
+        SCOPED_TRACE(x);
+        expectPixel(bitmap.at(x, 10), colour);
+    }
+}
+
 // Draws a 2x2 checker of the colours, in points, so that the backing's pixels show its scale.
 struct CheckerDelegate : CALayerDelegate {
     int draws = 0;

@@ -48,7 +48,10 @@ void HeadlessHost::advance(NSTimeInterval seconds) {
     NSTimeInterval end = _clock.now() + std::max(0.0, seconds);
     do {
         _clock.set(std::min(end, _clock.now() + DisplayTick::FrameInterval));
-        NSRunLoop::currentRunLoop()->runMode_beforeDate(NSDefaultRunLoopMode, NSDate::distantPast().get());
+        NSString* mode = _delegate ? _delegate->hostRunLoopMode() : NSDefaultRunLoopMode;
+        NSRunLoop::currentRunLoop()->runMode_beforeDate(mode, NSDate::distantPast().get());
+        if (_delegate)
+            _delegate->hostWillDrawFrame(_clock.now());
     } while (_clock.now() < end);
 }
 

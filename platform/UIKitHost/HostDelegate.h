@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/CoreGraphics/CGContext.h"
+#include "platform/Foundation/NSRunLoop.h"
 #include "platform/UIKitHost/HostEvent.h"
 
 class HostDelegate {
@@ -17,4 +18,10 @@ public:
     // words. False when the delegate does not know it either, or with a problem to report when
     // it knows the command but not its words.
     virtual bool hostHandleScriptCommand(const std::vector<std::string>&, std::string* /*problem*/) { return false; }
+    // Once a display frame, before the window may be drawn: runs what moves with time
+    // (animations). Answers whether the window must be drawn again.
+    virtual bool hostWillDrawFrame(NSTimeInterval /*timestamp*/) { return false; }
+    // The run loop mode the host runs in: the tracking mode while a finger is down, so that
+    // what waits for the default mode waits.
+    virtual NSString* hostRunLoopMode() { return NSDefaultRunLoopMode; }
 };

@@ -5,16 +5,8 @@
 
 #include "platform/Foundation/CGGeometry.h"
 #include "platform/Foundation/NSString.h"
-#include "platform/UIKitHost/UIDeviceProfile.h"
-
-// The platform's numbers.
-enum UITouchPhase : NSInteger {
-    UITouchPhaseBegan = 0,
-    UITouchPhaseMoved = 1,
-    UITouchPhaseStationary = 2,
-    UITouchPhaseEnded = 3,
-    UITouchPhaseCancelled = 4,
-};
+#include "platform/UIKit/UIDeviceProfile.h"
+#include "platform/UIKit/UITouchPhase.h"
 
 enum class HostEventType {
     Touch,

@@ -29,8 +29,15 @@ void SDLHost::close() {
 }
 
 void SDLHost::run() {
-    NSRunLoop::currentRunLoop()->runMode_untilCondition_beforeDate(NSDefaultRunLoopMode, [this] { return !isOpen(); },
-                                                                   nullptr);
+    while (isOpen()) {
+        Ref<NSString> mode = _delegate ? _delegate->hostRunLoopMode() : NSDefaultRunLoopMode;
+        NSRunLoop::currentRunLoop()->runMode_untilCondition_beforeDate(
+            mode.get(),
+            [this, &mode] {
+                return !isOpen() || !mode->isEqualToString(_delegate ? _delegate->hostRunLoopMode() : NSDefaultRunLoopMode);
+            },
+            nullptr);
+    }
 }
 
 void SDLHost::readInput() {
@@ -52,6 +59,8 @@ void SDLHost::frame() {
     // Drawing talks to the window system, which may queue input behind the descriptor's back:
     // read it here too, not only when the connection becomes readable.
     readInput();
+    if (isOpen() && _delegate && _delegate->hostWillDrawFrame(Clock::now()))
+        _needsDisplay = true;
     if (!isOpen() || !_needsDisplay)
         return;
     _needsDisplay = false;

@@ -1,4 +1,4 @@
-#include "platform/UIKitHost/UIDeviceProfile.h"
+#include "platform/UIKit/UIDeviceProfile.h"
 
 UIDeviceProfile& UIDeviceProfile::shared() {
     static UIDeviceProfile profile;

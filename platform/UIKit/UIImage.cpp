@@ -1,0 +1,167 @@
+#include "platform/UIKit/UIImage.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "platform/Foundation/NSBundle.h"
+#include "platform/Foundation/NSDictionary.h"
+#include "platform/Foundation/NSNumber.h"
+#include "platform/Foundation/NSPathUtilities.h"
+#include "platform/ImageIO/CGImageDestination.h"
+#include "platform/ImageIO/CGImageSource.h"
+#include "platform/QuartzCore/CALayer.h"
+#include "platform/UIKit/UIDeviceProfile.h"
+#include "platform/UIKit/UIGraphics.h"
+
+VORN_DEFINE_CLASS(UIImage, NSObject)
+
+namespace {
+
+std::map<std::u16string, Ref<UIImage>>& namedImages() {
+    thread_local std::map<std::u16string, Ref<UIImage>> images;
+    return images;
+}
+
+Ref<NSData> encode(UIImage* image, NSString* type, NSDictionary* properties) {
+    if (!image || !image->CGImage())
+        return nullptr;
+    auto data = NSMutableData::data();
+    Ref<CGImageDestination> destination = CGImageDestinationCreateWithData(data.get(), type, 1, nullptr);
+    CGImageDestinationAddImage(destination.get(), image->CGImage(), properties);
+    if (!CGImageDestinationFinalize(destination.get()))
+        return nullptr;
+    return data;
+}
+
+}  // namespace
+
+UIImage::UIImage(Ref<::CGImage> image, CGFloat scale, UIImageOrientation orientation)
+    : _image(std::move(image)), _scale(scale > 0 ? scale : 1), _orientation(orientation) {}
+
+Ref<UIImage> UIImage::imageWithCGImage_scale_orientation(CGImageRef image, CGFloat scale, UIImageOrientation orientation) {
+    return image ? make<UIImage>(image, scale, orientation) : nullptr;
+}
+
+Ref<UIImage> UIImage::imageWithData_scale(NSData* data, CGFloat scale) {
+    if (!data)
+        return nullptr;
+    Ref<CGImageSource> source = CGImageSourceCreateWithData(data, nullptr);
+    Ref<::CGImage> image = source ? CGImageSourceCreateImageAtIndex(source.get(), 0, nullptr) : nullptr;
+    return image ? make<UIImage>(image, scale) : nullptr;
+}
+
+Ref<UIImage> UIImage::imageWithContentsOfFile(NSString* path) {
+    Ref<NSData> data = path ? NSData::dataWithContentsOfFile(path) : nullptr;
+    if (!data)
+        return nullptr;
+    // "name@2x.png" holds the picture for scale 2.
+    const std::string file = path->UTF8String();
+    const size_t dot = file.rfind('.');
+    const std::string stem = file.substr(0, dot);
+    const bool doubled = stem.size() >= 3 && stem.compare(stem.size() - 3, 3, "@2x") == 0;
+    return imageWithData_scale(data.get(), doubled ? 2 : 1);
+}
+
+Ref<UIImage> UIImage::imageNamed(NSString* name) {
+    if (!name || name->length() == 0)
+        return nullptr;
+    auto& cache = namedImages();
+    const std::u16string key(name->characters());
+    if (auto it = cache.find(key); it != cache.end())
+        return it->second;
+    Ref<NSString> extension = pathExtension(name);
+    Ref<NSString> stem = stringByDeletingPathExtension(name);
+    if (extension->length() == 0)
+        extension = NS("png");
+    NSBundle* bundle = NSBundle::mainBundle();
+    Ref<NSString> path;
+    if (UIDeviceProfile::shared().scale() >= 2)
+        path = bundle->pathForResource_ofType(stem->stringByAppendingString(NS("@2x")).get(), extension.get());
+    if (!path)
+        path = bundle->pathForResource_ofType(stem.get(), extension.get());
+    if (!path)
+        path = bundle->pathForResource_ofType(stem->stringByAppendingString(NS("@2x")).get(), extension.get());
+    Ref<UIImage> image = imageWithContentsOfFile(path.get());
+    if (image)
+        cache[key] = image;
+    return image;
+}
+
+void UIImage::purgeNamedImages() {
+    namedImages().clear();
+}
+
+CGSize UIImage::size() const {
+    CGSize pixels = CGSizeMake(static_cast<CGFloat>(CGImageGetWidth(_image.get())),
+                               static_cast<CGFloat>(CGImageGetHeight(_image.get())));
+    if (_orientation == UIImageOrientationLeft || _orientation == UIImageOrientationRight)
+        std::swap(pixels.width, pixels.height);
+    return CGSizeMake(pixels.width / _scale, pixels.height / _scale);
+}
+
+Ref<UIImage> UIImage::resizableImageWithCapInsets(UIEdgeInsets insets) const {
+    auto copy = make<UIImage>(_image, _scale, _orientation);
+    copy->_capInsets = insets;
+    return copy;
+}
+
+Ref<UIImage> UIImage::stretchableImageWithLeftCapWidth_topCapHeight(NSInteger leftCapWidth, NSInteger topCapHeight) const {
+    const CGSize size = this->size();
+    UIEdgeInsets insets;
+    if (leftCapWidth > 0) {
+        insets.left = leftCapWidth;
+        insets.right = std::max<CGFloat>(0, size.width - leftCapWidth - 1);
+    }
+    if (topCapHeight > 0) {
+        insets.top = topCapHeight;
+        insets.bottom = std::max<CGFloat>(0, size.height - topCapHeight - 1);
+    }
+    return resizableImageWithCapInsets(insets);
+}
+
+// Drawing goes through a layer holding the image, which lays out and stretches contents.
+void UIImage::drawInRect_blendMode_alpha(CGRect rect, CGBlendMode mode, CGFloat alpha) const {
+    CGContextRef context = UIGraphicsGetCurrentContext();
+    if (!context || !_image)
+        return;
+    const CGSize size = this->size();
+    auto layer = CALayer::layer();
+    layer->setContents(_image.get());
+    layer->setContentsScale(_scale);
+    layer->setBounds(CGRectMake(0, 0, rect.size.width, rect.size.height));
+    if (size.width > 0 && size.height > 0)
+        layer->setContentsCenter(CGRectMake(_capInsets.left / size.width, _capInsets.top / size.height,
+                                            (size.width - _capInsets.left - _capInsets.right) / size.width,
+                                            (size.height - _capInsets.top - _capInsets.bottom) / size.height));
+    CGContextSaveGState(context);
+    CGContextTranslateCTM(context, rect.origin.x, rect.origin.y);
+    CGContextSetBlendMode(context, mode);
+    CGContextSetAlpha(context, alpha);
+    layer->renderInContext(context);
+    CGContextRestoreGState(context);
+}
+
+void UIImage::drawInRect(CGRect rect) const {
+    drawInRect_blendMode_alpha(rect, kCGBlendModeNormal, 1);
+}
+
+void UIImage::drawAtPoint_blendMode_alpha(CGPoint point, CGBlendMode mode, CGFloat alpha) const {
+    const CGSize size = this->size();
+    drawInRect_blendMode_alpha(CGRectMake(point.x, point.y, size.width, size.height), mode, alpha);
+}
+
+void UIImage::drawAtPoint(CGPoint point) const {
+    drawAtPoint_blendMode_alpha(point, kCGBlendModeNormal, 1);
+}
+
+Ref<NSData> UIImagePNGRepresentation(UIImage* image) {
+    return encode(image, NS("public.png"), nullptr);
+}
+
+Ref<NSData> UIImageJPEGRepresentation(UIImage* image, CGFloat compressionQuality) {
+    Ref<NSDictionary> properties = NSDictionary::dictionaryWithObject_forKey(
+        NSNumber::numberWithDouble(std::clamp<CGFloat>(compressionQuality, 0, 1)).get(),
+        kCGImageDestinationLossyCompressionQuality);
+    return encode(image, NS("public.jpeg"), properties.get());
+}

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/CoreGraphics/CoreGraphics.h"
+#include "platform/Foundation/NSBundle.h"
+#include "platform/Foundation/NSPathUtilities.h"
+#include "platform/Foundation/ApplicationContainer.h"
+#include "platform/UIKit/UIKit.h"
+#include "platform/UIKit/UIImage.h"
+
+namespace {
+
+// The colour of a pixel of the image, counted from the top-left corner.
+struct Pixel {
+    int r, g, b, a;
+};
+
+Pixel pixelAt(UIImage* image, size_t x, size_t y) {
+    CGImageRef cg = image->CGImage();
+    const size_t width = CGImageGetWidth(cg), height = CGImageGetHeight(cg);
+    std::vector<uint8_t> bytes(width * height * 4);
+    Ref<CGContext> context = CGBitmapContextCreate(bytes.data(), width, height, 8, width * 4,
+                                                   CGColorSpaceCreateDeviceRGB().get(), kCGImageAlphaPremultipliedLast);
+    CGContextDrawImage(context.get(), CGRectMake(0, 0, CGFloat(width), CGFloat(height)), cg);
+    CGContextFlush(context.get());
+    const uint8_t* p = &bytes[(y * width + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+void expectColour(Pixel p, int r, int g, int b) {
+    EXPECT_NEAR(p.r, r, 2);
+    EXPECT_NEAR(p.g, g, 2);
+    EXPECT_NEAR(p.b, b, 2);
+    EXPECT_EQ(p.a, 255);
+}
+
+// A square of the size in points, blue with a red centre point, drawn at the scale.
+Ref<UIImage> framedSquare(CGFloat points, CGFloat scale) {
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(points, points), true, scale);
+    CGContextRef c = UIGraphicsGetCurrentContext();
+    UIColor::blueColor()->setFill();
+    CGContextFillRect(c, CGRectMake(0, 0, points, points));
+    UIColor::redColor()->setFill();
+    CGContextFillRect(c, CGRectMake(1, 1, points - 2, points - 2));
+    Ref<UIImage> image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    return image;
+}
+
+TEST(UIImage, ImageContextsDrawFlippedAtTheirScaleAndNest) {
+    Ref<UIImage> outer;
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(4, 2), false, 2);
+    CGContextRef c = UIGraphicsGetCurrentContext();
+    UIColor::greenColor()->setFill();
+    CGContextFillRect(c, CGRectMake(0, 0, 4, 1));  // the top half, as UIKit draws
+    Ref<UIImage> inner = framedSquare(3, 1);
+    EXPECT_EQ(UIGraphicsGetCurrentContext(), c) << "the inner context ended back into the outer";
+    outer = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    EXPECT_EQ(UIGraphicsGetCurrentContext(), nullptr);
+    EXPECT_EQ(UIGraphicsGetImageFromCurrentImageContext(), nullptr);
+
+    ASSERT_TRUE(outer);
+    EXPECT_EQ(outer->scale(), 2);
+    EXPECT_EQ(outer->size().width, 4);
+    EXPECT_EQ(CGImageGetWidth(outer->CGImage()), 8u);
+    expectColour(pixelAt(outer.get(), 7, 1), 0, 255, 0);
+    EXPECT_EQ(pixelAt(outer.get(), 7, 2).a, 0);
+    expectColour(pixelAt(inner.get(), 1, 1), 255, 0, 0);
+    expectColour(pixelAt(inner.get(), 0, 2), 0, 0, 255);
+}
+
+TEST(UIImage, StretchesOnlyWhatLiesBetweenItsCaps) {
+    Ref<UIImage> square = framedSquare(3, 1)->resizableImageWithCapInsets(UIEdgeInsetsMake(1, 1, 1, 1));
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(30, 20), true, 1);
+    square->drawInRect(CGRectMake(0, 0, 30, 20));
+    Ref<UIImage> drawn = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    const struct {
+        size_t x, y;
+        bool red;
+    } cases[] = {{0, 0, false}, {29, 19, false}, {0, 10, false}, {15, 0, false}, {1, 1, true}, {15, 10, true}, {28, 18, true}};
+    for (const auto& p : cases) {
+        SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+        expectColour(pixelAt(drawn.get(), p.x, p.y), p.red ? 255 : 0, 0, p.red ? 0 : 255);
+    }
+    Ref<UIImage> stretchable = framedSquare(3, 1)->stretchableImageWithLeftCapWidth_topCapHeight(1, 0);
+    EXPECT_EQ(stretchable->leftCapWidth(), 1);
+    EXPECT_EQ(stretchable->capInsets().right, 1);
+    EXPECT_EQ(stretchable->capInsets().bottom, 0);
+}
+
+TEST(UIImage, EncodesAsPNGAndJPEGThatReadBack) {
+    Ref<UIImage> square = framedSquare(40, 1);
+    Ref<NSData> png = UIImagePNGRepresentation(square.get());
+    ASSERT_TRUE(png);
+    Ref<UIImage> back = UIImage::imageWithData(png.get());
+    ASSERT_TRUE(back);
+    expectColour(pixelAt(back.get(), 0, 0), 0, 0, 255);
+    expectColour(pixelAt(back.get(), 20, 20), 255, 0, 0);
+    Ref<NSData> rough = UIImageJPEGRepresentation(square.get(), 0.1);
+    Ref<NSData> fine = UIImageJPEGRepresentation(square.get(), 0.9);
+    ASSERT_TRUE(rough && fine);
+    EXPECT_LT(rough->length(), fine->length());
+    EXPECT_TRUE(UIImage::imageWithData(fine.get()));
+    EXPECT_FALSE(UIImagePNGRepresentation(nullptr));
+}
+
+TEST(UIImage, FindsNamedImagesForTheScreenScaleAndAnswersNullForMissingOnes) {
+    std::filesystem::path folder = std::filesystem::path(NSTemporaryDirectory()->UTF8String()) / "named-images";
+    std::filesystem::create_directories(folder);
+    auto write = [&](const char* name, CGFloat points, CGFloat scale) {
+        Ref<NSData> data = UIImagePNGRepresentation(framedSquare(points, scale).get());
+        ASSERT_TRUE(data->writeToFile_options_error(NSString::stringWithUTF8String((folder / name).string()).get(), 0, nullptr));
+    };
+    write("dot.png", 3, 1);
+    write("dot@2x.png", 3, 2);
+    write("only@2x.png", 4, 2);
+    NSBundle* previous = NSBundle::mainBundle();
+    NSBundle::setMainBundle(NSBundle::bundleWithPath(NSString::stringWithUTF8String(folder.string()).get()).get());
+
+    Ref<UIImage> dot = UIImage::imageNamed(NS("dot"));
+    ASSERT_TRUE(dot);
+    EXPECT_EQ(dot->scale(), 1);
+    EXPECT_EQ(UIImage::imageNamed(NS("dot.png")), UIImage::imageNamed(NS("dot.png"))) << "kept once loaded";
+    Ref<UIImage> only = UIImage::imageNamed(NS("only"));
+    ASSERT_TRUE(only);
+    EXPECT_EQ(only->scale(), 2);
+    EXPECT_EQ(only->size().width, 4);
+    EXPECT_EQ(UIImage::imageNamed(NS("missing")), nullptr);
+
+    ASSERT_TRUE(UIDeviceProfile::shared().setScale(2));
+    UIImage::purgeNamedImages();
+    Ref<UIImage> sharp = UIImage::imageNamed(NS("dot"));
+    ASSERT_TRUE(sharp);
+    EXPECT_EQ(sharp->scale(), 2);
+    EXPECT_EQ(sharp->size().width, 3);
+    UIDeviceProfile::shared().reset();
+    UIImage::purgeNamedImages();
+    NSBundle::setMainBundle(previous);
+}
+
+TEST(UIImage, WritesPDFPagesFlippedAsUIKitDraws) {
+    auto data = NSMutableData::data();
+    UIGraphicsBeginPDFContextToData(data.get(), CGRectMake(0, 0, 200, 100), nullptr);
+    for (int page = 0; page < 2; ++page) {
+        UIGraphicsBeginPDFPage();
+        UIColor::redColor()->setFill();
+        CGContextFillRect(UIGraphicsGetCurrentContext(), CGRectMake(0, 0, 50, 10));
+    }
+    UIGraphicsEndPDFContext();
+    EXPECT_EQ(UIGraphicsGetCurrentContext(), nullptr);
+    const std::string text(reinterpret_cast<const char*>(data->bytes()), data->length());
+    EXPECT_EQ(text.rfind("%PDF", 0), 0u);
+    EXPECT_NE(text.find("/Count 2"), std::string::npos);
+}
+
+}  // namespace

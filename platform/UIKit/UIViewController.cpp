@@ -1,0 +1,45 @@
+#include "platform/UIKit/UIViewController.h"
+
+#include "platform/Foundation/KeyValueCoding.h"
+#include "platform/UIKit/UINibRegistry.h"
+#include "platform/UIKit/UIScreen.h"
+
+VORN_DEFINE_CLASS(UIViewController, UIResponder)
+VORN_PROPERTIES(UIViewController, VORN_PROPERTY(view, &UIViewController::view, &UIViewController::setView))
+
+UIViewController::~UIViewController() {
+    if (_view && _view->viewController() == this)
+        _view->setViewController(nullptr);
+}
+
+UIView* UIViewController::view() {
+    if (!_view) {
+        loadView();
+        if (!_view)
+            setView(make<UIView>(UIScreen::mainScreen()->applicationFrame()).get());
+        viewDidLoad();
+    }
+    return _view.get();
+}
+
+void UIViewController::setView(UIView* view) {
+    if (_view == view)
+        return;
+    if (_view && _view->viewController() == this)
+        _view->setViewController(nullptr);
+    _view = view;
+    if (_view)
+        _view->setViewController(this);
+}
+
+void UIViewController::loadView() {
+    if (UINibRegistry::loadNibNamed_owner_options(_nibName.get(), this, nullptr) && _view)
+        return;
+    auto view = make<UIView>(UIScreen::mainScreen()->applicationFrame());
+    view->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    setView(view.get());
+}
+
+UIResponder* UIViewController::nextResponder() const {
+    return _view ? _view->superview() : nullptr;
+}

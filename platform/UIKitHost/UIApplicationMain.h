@@ -1,0 +1,10 @@
+#pragma once
+// The application's main function: makes the application of the principal class (by name; a
+// null name takes the main bundle's "NSPrincipalClass", else UIApplication) and its delegate
+// of the delegate class, opens the desktop window, launches and activates the application and
+// runs the main run loop until the window is closed, then tells the application it ends.
+// Answers the process's exit status: 1, with the reason on standard error, when a class is
+// unknown or there is no display.
+#include "platform/Foundation/NSString.h"
+
+int UIApplicationMain(int argc, char* argv[], NSString* principalClassName, NSString* delegateClassName);
