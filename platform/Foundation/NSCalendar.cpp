@@ -45,6 +45,9 @@ NSCalendar::NSCalendar() : _timeZone(NSTimeZone::defaultTimeZone()) {
     UErrorCode status = U_ZERO_ERROR;
     _calendar = std::make_unique<icu::GregorianCalendar>(_timeZone->icuTimeZone(), status);
     _calendar->setLenient(true);
+    // A clock time that a change back to standard time repeats means its first occurrence, so
+    // that a day whose midnight repeats starts at the first midnight, not an hour into the day.
+    _calendar->setRepeatedWallTimeOption(UCAL_WALLTIME_FIRST);
 }
 
 NSCalendar::~NSCalendar() = default;

@@ -56,7 +56,9 @@ public:
     // Null when the moment lies outside what the calendar can represent (or is not a number).
     Ref<NSDateComponents> components_fromDate(NSCalendarUnit units, NSDate* date);
     // Fields out of their range run on into the next larger unit (month 13 is January of the
-    // next year); an undefined year is year 1, any other undefined field its smallest value.
+    // next year); an undefined year is year 1, any other undefined field its smallest value. A
+    // clock time that the zone skips reads as the moment after the gap, one it repeats as its
+    // first occurrence.
     // Null when the fields give no representable moment.
     Ref<NSDate> dateFromComponents(NSDateComponents* components);
     // Adds the defined fields, largest first; a day of the month that the new month lacks is
