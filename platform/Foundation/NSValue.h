@@ -17,6 +17,7 @@ public:
     [[nodiscard]] static Ref<NSValue> valueWithCGSize(CGSize size);
     [[nodiscard]] static Ref<NSValue> valueWithCGRect(CGRect rect);
 
+    Shape shape() const { return _shape; }
     CGPoint CGPointValue() const { return CGPointMake(_numbers[0], _numbers[1]); }
     CGSize CGSizeValue() const { return CGSizeMake(_numbers[0], _numbers[1]); }
     CGRect CGRectValue() const { return CGRectMake(_numbers[0], _numbers[1], _numbers[2], _numbers[3]); }

@@ -1,0 +1,192 @@
+// Drawing a layer tree into a context: background, contents, sublayers and border in the
+// layer's geometry, grouped for opacity, shadow and mask.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/CoreGraphics/CGBitmapContext.h"
+#include "platform/QuartzCore/CALayer.h"
+
+namespace {
+
+Ref<CGPath> roundedRectPath(CGRect rect, CGFloat radius) {
+    radius = std::clamp<CGFloat>(radius, 0, std::min(rect.size.width, rect.size.height) / 2);
+    if (radius <= 0)
+        return CGPathCreateWithRect(rect, nullptr);
+    auto path = CGPathCreateMutable();
+    const CGFloat minX = CGRectGetMinX(rect), maxX = CGRectGetMaxX(rect);
+    const CGFloat minY = CGRectGetMinY(rect), maxY = CGRectGetMaxY(rect);
+    CGPathMoveToPoint(path.get(), nullptr, minX + radius, minY);
+    CGPathAddArcToPoint(path.get(), nullptr, maxX, minY, maxX, maxY, radius);
+    CGPathAddArcToPoint(path.get(), nullptr, maxX, maxY, minX, maxY, radius);
+    CGPathAddArcToPoint(path.get(), nullptr, minX, maxY, minX, minY, radius);
+    CGPathAddArcToPoint(path.get(), nullptr, minX, minY, maxX, minY, radius);
+    CGPathCloseSubpath(path.get());
+    return path;
+}
+
+// Image drawing and masks are upright in a y-up space; layers draw with y down.
+void inFlippedRect(CGContextRef c, CGRect rect, auto draw) {
+    CGContextSaveGState(c);
+    CGContextTranslateCTM(c, 0, CGRectGetMinY(rect) + CGRectGetMaxY(rect));
+    CGContextScaleCTM(c, 1, -1);
+    draw();
+    CGContextRestoreGState(c);
+}
+
+void drawUpright(CGContextRef c, CGRect rect, CGImageRef image) {
+    inFlippedRect(c, rect, [&] { CGContextDrawImage(c, rect, image); });
+}
+
+CGRect gravityRect(NSString* gravity, CGRect bounds, CGSize image) {
+    auto centred = [&](CGSize size) {
+        return CGRectMake(CGRectGetMidX(bounds) - size.width / 2, CGRectGetMidY(bounds) - size.height / 2, size.width,
+                          size.height);
+    };
+    if (gravity->isEqualToString(kCAGravityCenter))
+        return centred(image);
+    if (gravity->isEqualToString(kCAGravityTopLeft))
+        return CGRectMake(bounds.origin.x, bounds.origin.y, image.width, image.height);
+    const bool fill = gravity->isEqualToString(kCAGravityResizeAspectFill);
+    if ((fill || gravity->isEqualToString(kCAGravityResizeAspect)) && image.width > 0 && image.height > 0) {
+        const CGFloat sx = bounds.size.width / image.width, sy = bounds.size.height / image.height;
+        const CGFloat scale = fill ? std::max(sx, sy) : std::min(sx, sy);
+        return centred(CGSizeMake(image.width * scale, image.height * scale));
+    }
+    return bounds;
+}
+
+// Stretches only the centre part of the image (unit rectangle `centre`) to fill `rect`: the
+// edges keep their size along the direction they run across.
+void drawStretched(CGContextRef c, CGRect rect, CGImageRef image, CGSize imageSize, CGRect centre) {
+    const CGFloat srcX[] = {0, centre.origin.x, CGRectGetMaxX(centre), 1};
+    const CGFloat srcY[] = {0, centre.origin.y, CGRectGetMaxY(centre), 1};
+    const CGFloat left = srcX[1] * imageSize.width, right = (1 - srcX[2]) * imageSize.width;
+    const CGFloat top = srcY[1] * imageSize.height, bottom = (1 - srcY[2]) * imageSize.height;
+    const CGFloat dstX[] = {rect.origin.x, rect.origin.x + left, CGRectGetMaxX(rect) - right, CGRectGetMaxX(rect)};
+    const CGFloat dstY[] = {rect.origin.y, rect.origin.y + top, CGRectGetMaxY(rect) - bottom, CGRectGetMaxY(rect)};
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column) {
+            const CGFloat srcW = (srcX[column + 1] - srcX[column]) * imageSize.width;
+            const CGFloat srcH = (srcY[row + 1] - srcY[row]) * imageSize.height;
+            const CGFloat dstW = dstX[column + 1] - dstX[column], dstH = dstY[row + 1] - dstY[row];
+            if (srcW <= 0 || srcH <= 0 || dstW <= 0 || dstH <= 0)
+                continue;
+            const CGFloat kx = dstW / srcW, ky = dstH / srcH;
+            const CGRect whole = CGRectMake(dstX[column] - srcX[column] * imageSize.width * kx,
+                                            dstY[row] - srcY[row] * imageSize.height * ky, imageSize.width * kx,
+                                            imageSize.height * ky);
+            CGContextSaveGState(c);
+            CGContextClipToRect(c, CGRectMake(dstX[column], dstY[row], dstW, dstH));
+            drawUpright(c, whole, image);
+            CGContextRestoreGState(c);
+        }
+}
+
+}  // namespace
+
+struct LayerRenderer {
+    // Placed: in the superlayer's space; otherwise in the layer's own.
+    static void render(CALayer* layer, CGContextRef c, bool placed = true) {
+        if (layer->_hidden || layer->_opacity <= 0)
+            return;
+        layer->layoutIfNeeded();
+        layer->displayIfNeeded();
+        const CGRect bounds = layer->_bounds;
+        CGContextSaveGState(c);
+        if (placed) {
+            CGContextTranslateCTM(c, layer->_position.x, layer->_position.y);
+            CGContextConcatCTM(c, layer->_transform);
+            CGContextTranslateCTM(c, -layer->_anchorPoint.x * bounds.size.width,
+                                  -layer->_anchorPoint.y * bounds.size.height);
+        }
+        CGContextTranslateCTM(c, -bounds.origin.x, -bounds.origin.y);
+
+        const bool shadowed = layer->_shadowOpacity > 0;
+        if (shadowed) {
+            Ref<CGColor> base = layer->_shadowColor ? Ref<CGColor>(layer->_shadowColor)
+                                                    : CGColorCreate(CGColorSpaceCreateDeviceRGB().get(),
+                                                                    std::array<CGFloat, 4>{0, 0, 0, 1}.data());
+            Ref<CGColor> color = CGColorCreateCopyWithAlpha(base.get(), CGColorGetAlpha(base.get()) * layer->_shadowOpacity);
+            // Shadows are offset in device space, whose y runs up.
+            CGContextSetShadowWithColor(c, CGSizeMake(layer->_shadowOffset.width, -layer->_shadowOffset.height),
+                                        layer->_shadowRadius, color.get());
+        }
+        if (layer->_opacity < 1)
+            CGContextSetAlpha(c, layer->_opacity);
+        const bool grouped = shadowed || layer->_opacity < 1;
+        if (layer->_mask)
+            clipToMask(layer, c);
+        if (grouped)
+            CGContextBeginTransparencyLayer(c, nullptr);
+
+        Ref<CGPath> outline = roundedRectPath(bounds, layer->_cornerRadius);
+        if (layer->_backgroundColor) {
+            CGContextAddPath(c, outline.get());
+            CGContextSetFillColorWithColor(c, layer->_backgroundColor.get());
+            CGContextFillPath(c);
+        }
+        CGContextSaveGState(c);
+        if (layer->_masksToBounds) {
+            CGContextAddPath(c, outline.get());
+            CGContextClip(c);
+        }
+        if (layer->_contents)
+            drawContents(layer, c);
+        std::vector<CALayer*> order;
+        for (auto& sublayer : layer->_sublayers)
+            order.push_back(sublayer.get());
+        std::stable_sort(order.begin(), order.end(), [](CALayer* a, CALayer* b) { return a->_zPosition < b->_zPosition; });
+        for (CALayer* sublayer : order)
+            render(sublayer, c);
+        CGContextRestoreGState(c);
+
+        if (layer->_borderWidth > 0 && layer->_borderColor) {
+            const CGFloat inset = layer->_borderWidth / 2;
+            Ref<CGPath> border = roundedRectPath(CGRectInset(bounds, inset, inset), layer->_cornerRadius - inset);
+            CGContextAddPath(c, border.get());
+            CGContextSetLineWidth(c, layer->_borderWidth);
+            CGContextSetStrokeColorWithColor(c, layer->_borderColor.get());
+            CGContextStrokePath(c);
+        }
+        if (grouped)
+            CGContextEndTransparencyLayer(c);
+        CGContextRestoreGState(c);
+    }
+
+    static void drawContents(CALayer* layer, CGContextRef c) {
+        CGImageRef image = layer->_contents.get();
+        const CGFloat scale = layer->_contentsScale > 0 ? layer->_contentsScale : 1;
+        const CGSize size = CGSizeMake(static_cast<CGFloat>(CGImageGetWidth(image)) / scale,
+                                       static_cast<CGFloat>(CGImageGetHeight(image)) / scale);
+        const CGRect rect = gravityRect(layer->_contentsGravity.get(), layer->_bounds, size);
+        const CGRect centre = layer->_contentsCenter;
+        if (CGRectEqualToRect(centre, CGRectMake(0, 0, 1, 1)) || CGSizeEqualToSize(rect.size, size))
+            drawUpright(c, rect, image);
+        else
+            drawStretched(c, rect, image, size, centre);
+    }
+
+    // The mask's alpha, drawn in this layer's bounds, limits what the layer shows.
+    static void clipToMask(CALayer* layer, CGContextRef c) {
+        const CGRect bounds = layer->_bounds;
+        const CGFloat scale = std::max<CGFloat>(layer->_contentsScale, 1);
+        const size_t width = static_cast<size_t>(std::ceil(bounds.size.width * scale));
+        const size_t height = static_cast<size_t>(std::ceil(bounds.size.height * scale));
+        if (width == 0 || height == 0)
+            return;
+        Ref<CGContext> bitmap = CGBitmapContextCreate(nullptr, width, height, 8, width * 4,
+                                                      CGColorSpaceCreateDeviceRGB().get(), kCGImageAlphaPremultipliedLast);
+        CGContextTranslateCTM(bitmap.get(), 0, static_cast<CGFloat>(height));
+        CGContextScaleCTM(bitmap.get(), scale, -scale);
+        CGContextTranslateCTM(bitmap.get(), -bounds.origin.x, -bounds.origin.y);
+        render(layer->_mask.get(), bitmap.get());
+        Ref<CGImage> mask = CGBitmapContextCreateImage(bitmap.get());
+        // The clip outlives the flip, so the flip is undone by its inverse, not by a restore.
+        const CGAffineTransform flip = CGAffineTransformMake(1, 0, 0, -1, 0, CGRectGetMinY(bounds) + CGRectGetMaxY(bounds));
+        CGContextConcatCTM(c, flip);
+        CGContextClipToMask(c, bounds, mask.get());
+        CGContextConcatCTM(c, CGAffineTransformInvert(flip));
+    }
+};
+
+void CALayer::renderInContext(CGContextRef context) { LayerRenderer::render(this, context, false); }
