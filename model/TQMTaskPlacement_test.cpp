@@ -230,4 +230,65 @@ TEST_F(TQMTaskPlacementTest, ObserversOfAProjectSeeItsRootTasksChanges) {
     recorder.stop();
 }
 
+TEST_F(TQMTaskPlacementTest, BecomingAProjectPlacesItAmongTheFoldersSections) {
+    TQMFolder* folder = folderObject("f");
+    TQMProjectInfo* first = project("first", {{TQMFolderKey, folder}});
+    TQMProjectInfo* last = project("last", {{TQMFolderKey, folder}});
+    first->task()->setRank(NSNumber::numberWithInt(0));
+    last->task()->setRank(NSNumber::numberWithInt(100));
+    TQMTask* item = inboxItem("item");
+    item->setDateCompleted(NSDate::dateWithTimeIntervalSinceReferenceDate(500));
+    Ref<TQMProjectInfo> made = item->becomeProjectInFolder_atIndex_amongSections(
+        folder, 1, NSArray::arrayWithObjects({first, last}));
+    EXPECT_EQ(keyOf(made), "item");
+    EXPECT_EQ(item->projectInfo(), made);
+    EXPECT_FALSE(item->ownInInbox());
+    EXPECT_EQ(made->valueForKey(TQMFolderKey).get(), folder);
+    EXPECT_GT(rankOf(item), 0);
+    EXPECT_LT(rankOf(item), 100);
+    EXPECT_TRUE(made->status()->isEqualToString(TQMStatusDone));
+    EXPECT_TRUE(item->representsObject(made));
+    EXPECT_FALSE(item->representsObject(first));
+    ASSERT_TRUE(save());
+}
+
+TEST_F(TQMTaskPlacementTest, ContextsComeDownToOpenTasksThatHaveNone) {
+    TQMContext* desk = contextObject("desk");
+    TQMContext* phone = contextObject("phone");
+    TQMProjectInfo* project = this->project("p");
+    TQMTask* top = child("top", project->task());
+    top->setValue_forKey(desk, TQMContextKey);
+    TQMTask* plain = child("plain", top);
+    TQMTask* own = child("own", top);
+    TQMTask* done = child("done", top);
+    TQMTask* underDone = child("underDone", done);
+    for (TQMTask* t : {plain, own, done, underDone})
+        t->setValue_forKey(nullptr, TQMContextKey);
+    own->setValue_forKey(phone, TQMContextKey);
+    // A completed task is passed over with its subtree, open or not.
+    done->setValue_forKey(NSDate::dateWithTimeIntervalSinceReferenceDate(500), TQMDateCompletedKey);
+    top->recursivelyTakeContextFromParentIfMissing();
+    EXPECT_EQ(plain->valueForKey(TQMContextKey).get(), desk);
+    EXPECT_EQ(own->valueForKey(TQMContextKey).get(), phone);
+    EXPECT_FALSE(done->valueForKey(TQMContextKey));
+    EXPECT_FALSE(underDone->valueForKey(TQMContextKey));
+
+    // An inbox item assigned to an action offers the action's context name as its default.
+    TQMTask* item = inboxItem("item");
+    EXPECT_FALSE(item->defaultNameForKey(TQMNameKey));
+    item->setParent(top);
+    EXPECT_TRUE(item->defaultNameForKey(TQMNameKey)->isEqualToString(NS("desk")));
+}
+
+TEST_F(TQMTaskPlacementTest, DeletingAnActionLeavesItsProjectConsistent) {
+    TQMProjectInfo* project = this->project("p");
+    TQMTask* action = child("a", project->task());
+    Ref<TQMTask> below = child("b", action);
+    ASSERT_TRUE(save());
+    ASSERT_TRUE(context->deleteObject_error(action, nullptr));
+    ASSERT_TRUE(save());
+    EXPECT_TRUE(below->hasBeenDeletedOrInvalidated());
+    EXPECT_FALSE(project->task()->hasChildren());
+}
+
 }  // namespace
