@@ -156,8 +156,9 @@ void BM_SQLiteUpdateAllRanks(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_MoveWithRoom)->Name("MoveWithRoom")->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(BM_MoveWithRenumbering)->Name("MoveWithRenumbering")->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_SQLiteUpdateAllRanks)->Name("SQLiteUpdateAllRanks")->Unit(benchmark::kMillisecond)->Repetitions(5);
+// One unit for all three: the ratios compare the reported times as they stand.
+BENCHMARK(BM_MoveWithRenumbering)->Name("MoveWithRenumbering")->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_SQLiteUpdateAllRanks)->Name("SQLiteUpdateAllRanks")->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
