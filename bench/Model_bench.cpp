@@ -23,6 +23,8 @@
 #include "model/TQMEditingContext.h"
 #include "model/TQMLiveFetch.h"
 #include "model/TQMModelKeys.h"
+#include "model/TQMPerspective.h"
+#include "model/TQMPerspectiveWrapper.h"
 #include "model/TQMQualifiedRelationshipCacheManager.h"
 #include "model/TestSupport/TQMTestDataStore.h"
 #include "object-database/VYVDatabase.h"
@@ -269,8 +271,45 @@ void BM_FetchPerSource(benchmark::State& state) {
     });
 }
 
+// A context-mode perspective showing available actions, as its list fetches them.
+void BM_PerspectiveFetch(benchmark::State& state) {
+    OpenDocument document;
+    Ref<NSMutableDictionary> settings = NSMutableDictionary::dictionary();
+    settings->setObject_forKey(NS("available"), TQMPerspectiveActionCompletionFilterKey);
+    Ref<NSDictionary> modes = NSDictionary::dictionaryWithObject_forKey(settings, TQMPerspectiveContextMode);
+    Ref<NSMutableDictionary> viewState = NSMutableDictionary::dictionary();
+    viewState->setObject_forKey(TQMPerspectiveContextMode, TQMPerspectiveViewModeKey);
+    viewState->setObject_forKey(modes, TQMPerspectiveViewModeStateKey);
+    Ref<NSDictionary> value = NSDictionary::dictionaryWithObject_forKey(viewState, TQMPerspectiveViewStateKey);
+    TQMPerspectiveWrapper* wrapper = document.context->perspectiveWrapper();
+    wrapper->setObject_forKey(value, NS("bench"));
+    TQMPerspective* perspective = wrapper->perspectiveForKey(NS("bench"));
+    Ref<VYVFetchRequest> request = make<VYVFetchRequest>();
+    request->setEntity(document.store->model()->entityNamed(TQMTaskEntityName));
+    NSUInteger found = 0;
+    for (auto _ : state) {
+        request->setPredicate(perspective->actionFilterPredicate());
+        Ref<NSMutableArray> actions = document.context->executeFetchRequest_error(request, nullptr);
+        found = actions ? actions->count() : 0;
+    }
+    if (found != kTasks)
+        fail("the perspective did not select every action");
+}
+
+void BM_PerspectiveWhere(benchmark::State& state) {
+    OpenDocument document;
+    sqlite3_stmt* select = prepare(document, "SELECT persistentIdentifier FROM Task WHERE dateCompleted IS NULL AND "
+                                             "blocked = 0 AND (projectInfo IS NULL OR containingProjectContainsSingletons = 0) "
+                                             "AND projectInfo IS NULL AND childrenCount = 0");
+    for (auto _ : state)
+        stepAll(select);
+    sqlite3_finalize(select);
+}
+
 }  // namespace
 
+BENCHMARK(BM_PerspectiveFetch)->Name("PerspectiveFetch")->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_PerspectiveWhere)->Name("PerspectiveWhere")->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_FlagOne<true>)->Name("FlagOneFollow")->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_FlagOne<false>)->Name("FlagOneEdit")->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_FlagOneReselect)->Name("FlagOneReselect")->Unit(benchmark::kMicrosecond)->Repetitions(5);
@@ -288,6 +327,7 @@ int main(int argc, char** argv) {
         {"move one task, two context caches follow", "MoveOneFollow", "MoveOneReselect", "SQLite re-select", 1.0},
         {"move one task, whole edit with processing", "MoveOneEdit", "MoveOneReselect", "SQLite re-select", 1.0},
         {"fill the caches of a new database", "BatchPopulation", "FetchPerSource", "one fetch per source", 2.0},
+        {"context-mode perspective fetch of 10,000 actions", "PerspectiveFetch", "PerspectiveWhere", "plain SQLite WHERE", 2.0},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -156,7 +156,6 @@ void BM_SQLiteUpdateAllRanks(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_MoveWithRoom)->Name("MoveWithRoom")->Unit(benchmark::kMicrosecond)->Repetitions(5);
-// One unit for all three: the ratios compare the reported times as they stand.
 BENCHMARK(BM_MoveWithRenumbering)->Name("MoveWithRenumbering")->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_SQLiteUpdateAllRanks)->Name("SQLiteUpdateAllRanks")->Unit(benchmark::kMicrosecond)->Repetitions(5);
 

@@ -34,7 +34,8 @@ public:
             bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (!median && (run.run_type != Run::RT_Iteration || _medians.count(name)))
                 continue;
-            _seconds[name] = run.GetAdjustedRealTime();
+            // Each benchmark reports in its own unit; ratios need one.
+            _seconds[name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             if (auto paired = run.counters.find(pairedRatioCounter); paired != run.counters.end())
                 _pairedRatios[name] = paired->second.value;
             if (median)

@@ -111,13 +111,16 @@ void JKWURLCalendar::connection_didReceiveResponse(NSURLConnection*, NSURLRespon
         break;
     }
     case Step::Fetch:
-        if (Ref<NSString> tag = strongETag(http))
-            _eTag = tag;
+        // Taken once the text it tags has arrived whole, or the server said it has not changed.
+        _fetchedETag = strongETag(http);
         _downloadData = NSMutableData::data();
         break;
     case Step::Put:
     case Step::HeadAfterPut:
-        rememberETagOf(http);
+        // A refused write leaves the tag of the text last read, so that the next fetch brings what
+        // changed meanwhile and the next write is refused again until it has.
+        if (_statusCode < 400)
+            rememberETagOf(http);
         break;
     case Step::None:
         break;
@@ -137,18 +140,23 @@ void JKWURLCalendar::connectionDidFinishLoading(NSURLConnection*) {
     case Step::Check:
         reportCheckCompleted(_checkFoundChanges);
         break;
-    case Step::Fetch:
-        if (_statusCode >= 200 && _statusCode <= 299) {
+    case Step::Fetch: {
+        bool read = _statusCode >= 200 && _statusCode <= 299;
+        if (Ref<NSString> tag = std::move(_fetchedETag); tag && (read || _statusCode == 304))
+            _eTag = tag;
+        if (read) {
             JKWDataCalendar::fetchExternalChanges();
         } else {
             _downloadData = nullptr;
             reportFetchCompleted(_statusCode == 304 ? nullptr : errorForStatus().get());
         }
         break;
+    }
     case Step::Put:
-        if (_statusCode >= 400)
+        if (_statusCode >= 400) {
             reportSaveFailed(nullptr, errorForStatus());
-        if (_eTag) {
+            reportSaveCompleted();
+        } else if (_eTag) {
             reportSaveCompleted();
         } else {
             send(NS("HEAD"), nullptr, nullptr, Step::HeadAfterPut);
@@ -176,6 +184,7 @@ void JKWURLCalendar::connection_didFailWithError(NSURLConnection*, NSError* erro
         break;
     case Step::Fetch:
         _downloadData = nullptr;
+        _fetchedETag = nullptr;
         reportFetchCompleted(failure);
         break;
     case Step::Put:

@@ -42,6 +42,8 @@ private:
 
     Ref<NSURL> _url;
     Ref<NSString> _eTag;
+    // The tag of the running fetch's reply.
+    Ref<NSString> _fetchedETag;
     Ref<NSMutableData> _downloadData;
     NSInteger _statusCode = 0;
     Ref<NSURLConnection> _connection;

@@ -1,7 +1,7 @@
 #include "file-store/TQSDAVMultistatus.h"
 
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <string>
 
@@ -84,6 +84,22 @@ bool hasDotSegment(const std::string& path) {
     return false;
 }
 
+// A length as a plain decimal count; 0, as for an item whose length is not known, when the text
+// is not one (a sign, other characters, a count beyond 64 bits).
+int64_t contentLengthOf(NSString* text, NSString* reference) {
+    std::string digits = textOf(text);
+    size_t first = digits.find_first_not_of(" \t\r\n");
+    size_t last = digits.find_last_not_of(" \t\r\n");
+    digits = first == std::string::npos ? std::string() : digits.substr(first, last - first + 1);
+    int64_t length = 0;
+    auto [end, failure] = std::from_chars(digits.data(), digits.data() + digits.size(), length);
+    if (digits.empty() || digits[0] == '-' || failure != std::errc() || end != digits.data() + digits.size()) {
+        NSLog(NS("Unreadable content length '%@' for path '%@'"), text, reference);
+        return 0;
+    }
+    return length;
+}
+
 // One response's record, or null (logged) when it has no propstat.
 Ref<TQSFileInfo> recordOfResponse(TQXMLElement* response, NSURL* itemURL, NSString* reference, NSURL* requestURL) {
     bool sawPropstat = false, exists = false, directory = false;
@@ -101,8 +117,7 @@ Ref<TQSFileInfo> recordOfResponse(TQXMLElement* response, NSURL* itemURL, NSStri
                 if (child->firstChildAtPath(NS("resourcetype/collection"))) {
                     directory = true;
                 } else if (NSObject* length = child->firstChildNamed(NS("getcontentlength"))) {
-                    std::string text = textOf(TQXMLCharacterDataOfElement(length));
-                    size = static_cast<int64_t>(std::strtoull(text.c_str(), nullptr, 10));
+                    size = contentLengthOf(TQXMLCharacterDataOfElement(length), reference);
                 }
                 if (NSObject* modified = child->firstChildNamed(NS("getlastmodified")))
                     date = dateFromHTTPDate(TQXMLCharacterDataOfElement(modified));

@@ -47,8 +47,14 @@ bool TQMActiveObject::calculateEffectiveActive(TQMActiveObject* object) {
 id TQMActiveObject::active() { return VYVObjectGetPrimitiveValueForKey(this, TQMActiveKey); }
 
 void TQMActiveObject::setActive(NSNumber* active) {
-    if (VYVObjectSetPrimitiveValueIfChanged(this, TQMActiveKey, active, nullptr))
-        updateEffectiveActive();
+    id current = this->active();
+    if (VYVValuesAreEqual(current, active))
+        return;
+    // The status is computed from "active".
+    willChangeValueForKey(TQMStatusKey);
+    VYVObjectSetPrimitiveValueIfChanged(this, TQMActiveKey, active, nullptr);
+    didChangeValueForKey(TQMStatusKey);
+    updateEffectiveActive();
 }
 
 id TQMActiveObject::effectiveActive() { return VYVObjectGetPrimitiveValueForKey(this, TQMEffectiveActiveKey); }

@@ -10,7 +10,9 @@
 #include "model/TQMLiveFetch.h"
 #include "model/TQMModelKeys.h"
 #include "model/TQMQualifiedRelationshipCacheManager.h"
+#include "model/TQMPerspectiveWrapper.h"
 #include "model/TQMSettingWrapper.h"
+#include "model/TQMTaskElapsedDateController.h"
 #include "model/TQMTaskPredicates.h"
 #include "object-database/VYVPredicateBuilding.h"
 #include "platform/Foundation/Class.h"
@@ -46,7 +48,8 @@ Class* TQMDataStoreCaches::liveFetchClass() { return TQMLiveFetch::classObject()
 TQMDataStoreCaches::TQMDataStoreCaches(TQMEditingContext* editingContext, Class* liveFetchClass)
     : _liveFetchClass(liveFetchClass ? liveFetchClass : TQMDataStoreCaches::liveFetchClass()),
       _editingContext(editingContext),
-      _settingWrapper(TQMSettingWrapper::settingWrapperForEditingContext(editingContext)) {
+      _settingWrapper(TQMSettingWrapper::settingWrapperForEditingContext(editingContext)),
+      _perspectiveWrapper(TQMPerspectiveWrapper::perspectiveWrapperForEditingContext(editingContext)) {
     if (!_liveFetchClass->isSubclassOfClass(TQMLiveFetch::classObject()))
         KZRaiseInvalidCall(this, "initWithEditingContext:liveFetchClass:", __FILE__, __LINE__,
                            NS("%@ is not a kind of live fetch"), _liveFetchClass->nameString());
@@ -65,8 +68,12 @@ void TQMDataStoreCaches::invalidate() {
         if (Ref<TQMLiveFetch> made = std::exchange(fetch, nullptr))
             made->invalidate();
     }
+    for (Ref<TQMTaskElapsedDateController>& controller : _elapsedDateControllers)
+        if (Ref<TQMTaskElapsedDateController> made = std::exchange(controller, nullptr))
+            made->invalidate();
     if (Ref<TQMSettingWrapper> wrapper = std::exchange(_settingWrapper, nullptr))
         wrapper->removeObserver_forKeyPath(this, TQMNamedObjectHierarchicalNameSeparatorSetting);
+    _perspectiveWrapper = nullptr;
     _editingContext = nullptr;
 }
 

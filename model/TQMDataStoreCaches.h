@@ -5,15 +5,21 @@
 // due-soon and overdue actions, the assignable projects and contexts, empty actions, single-action
 // projects, active folders and attachments. Used by the thread that owns the editing context.
 #include "foundation/Base/TQObject.h"
+#include <functional>
+
+#include "platform/Foundation/NSMutableArray.h"
 #include "platform/Foundation/NSSet.h"
 
 class Class;
+class NSNotification;
 class NSPredicate;
 class TQMContainerDescription;
 class TQMEditingContext;
 class TQMLiveFetch;
 class TQMQualifiedRelationshipCacheManager;
+class TQMPerspectiveWrapper;
 class TQMSettingWrapper;
+class TQMTaskElapsedDateController;
 
 class TQMDataStoreCaches : public TQObject {
     VORN_DECLARE_CLASS(TQMDataStoreCaches)
@@ -36,6 +42,7 @@ public:
 
     TQMEditingContext* editingContext() const { return _editingContext; }
     TQMSettingWrapper* settingWrapper() const { return _settingWrapper; }
+    TQMPerspectiveWrapper* perspectiveWrapper() const { return _perspectiveWrapper; }
 
     // Relationship-cache managers, by the source entity and to-many relationship they follow.
     TQMQualifiedRelationshipCacheManager* allFolderCacheManager();
@@ -66,6 +73,30 @@ public:
     Ref<NSSet> assignableProjectTaskSet();
     // The objects of the active-folders fetch.
     Ref<NSSet> activeFoldersSet();
+
+    // The elapsed-date controllers of start dates, due-soon and overdue dates, made on first
+    // request; the existing ones without making them.
+    TQMTaskElapsedDateController* taskElapsedStartDateController();
+    TQMTaskElapsedDateController* taskElapsedDueSoonDateController();
+    TQMTaskElapsedDateController* taskElapsedOverdueDateController();
+    TQMTaskElapsedDateController* existingTaskElapsedStartDateController() const { return _elapsedDateControllers[0]; }
+    TQMTaskElapsedDateController* existingTaskElapsedDueSoonDateController() const { return _elapsedDateControllers[1]; }
+    TQMTaskElapsedDateController* existingTaskElapsedOverdueDateController() const { return _elapsedDateControllers[2]; }
+    // Starts the three in that order, making them.
+    void startTaskElapsedDateControllers();
+    // Each that exists resets its timer, or processes its tasks now.
+    void resetTaskElapsedDateTimers();
+    void processElapsedDateTimers();
+    // Observes what the three controllers post (making them); removes those observations.
+    void addTaskElapsedDateObserver_selector(NSObject* observer, const std::function<void(NSNotification*)>& selector);
+    void removeTaskElapsedDateObserver(NSObject* observer);
+
+    // Whether completed inbox items leave the inbox even when they fail the assignment rule.
+    bool processCompletedInboxItems();
+    void setProcessCompletedInboxItems(bool process);
+    // What an inbox item needs to leave the inbox: 0 a project, 1 a context, 2 both, 3 either.
+    NSInteger requiredRelationshipToProcessInboxItem();
+    void setRequiredRelationshipToProcessInboxItem(NSInteger relationship);
 
     // The children of the container, sorted by rank, then by date added: a project's are its
     // root task's (the description is changed to name the task), the top level of tasks is the
@@ -111,6 +142,8 @@ private:
     Class* _liveFetchClass;
     Ref<TQMEditingContext> _editingContext;
     Ref<TQMSettingWrapper> _settingWrapper;
+    Ref<TQMPerspectiveWrapper> _perspectiveWrapper;
     Ref<TQMQualifiedRelationshipCacheManager> _managers[ManagerCount];
     Ref<TQMLiveFetch> _fetches[FetchCount];
+    Ref<TQMTaskElapsedDateController> _elapsedDateControllers[3];
 };

@@ -49,6 +49,7 @@ TEST(TQMDataStoreThreads, StoresComeAndGoWhileOthersAreLookedUp) {
     std::mutex lock;
     std::vector<std::pair<VYVEditingContext*, TQMDataStore*>> published;
     std::atomic<bool> done{false};
+    std::atomic<int> lookups{0};
 
     std::thread worker([&] {
         Ref<TQMTestDataStoreOwner> owner = make<TQMTestDataStoreOwner>(nullptr);
@@ -58,6 +59,10 @@ TEST(TQMDataStoreThreads, StoresComeAndGoWhileOthersAreLookedUp) {
             std::lock_guard guard(lock);
             published.push_back({stores.back()->editingContext(), stores.back().get()});
         }
+        // Ending the stores only once the other thread has looked one up keeps the test from
+        // passing, or spinning forever, when the scheduler runs this thread to the end first.
+        while (lookups.load() == 0)
+            std::this_thread::yield();
         for (Ref<TQMTestDataStore>& store : stores) {
             {
                 std::lock_guard guard(lock);
@@ -68,8 +73,7 @@ TEST(TQMDataStoreThreads, StoresComeAndGoWhileOthersAreLookedUp) {
         done.store(true);
     });
 
-    int lookups = 0;
-    while (!done.load() || lookups == 0) {
+    while (!done.load()) {
         std::vector<std::pair<VYVEditingContext*, TQMDataStore*>> seen;
         {
             std::lock_guard guard(lock);
@@ -85,5 +89,5 @@ TEST(TQMDataStoreThreads, StoresComeAndGoWhileOthersAreLookedUp) {
         std::this_thread::yield();
     }
     worker.join();
-    EXPECT_GT(lookups, 0);
+    EXPECT_GT(lookups.load(), 0);
 }

@@ -27,6 +27,12 @@ TQMSettingWrapper* TQMEditingContext::settingWrapper() {
     return caches ? caches->settingWrapper() : nullptr;
 }
 
+TQMPerspectiveWrapper* TQMEditingContext::perspectiveWrapper() {
+    TQMDataStore* store = TQMDataStore::dataStoreForEditingContext(this);
+    TQMDataStoreCaches* caches = store ? store->caches() : nullptr;
+    return caches ? caches->perspectiveWrapper() : nullptr;
+}
+
 TQMEditingContext::~TQMEditingContext() = default;
 
 void TQMEditingContext::objectNeedsSummaryUpdate(TQMObject* object) {

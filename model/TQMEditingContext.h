@@ -11,6 +11,7 @@
 #include "platform/Foundation/NSNotificationCenter.h"
 
 class TQMObject;
+class TQMPerspectiveWrapper;
 class TQMSettingWrapper;
 
 // Posted on a context's own notification centre, with the context as object.
@@ -27,6 +28,8 @@ public:
 
     // The settings of the context's store; null for a context without a store.
     TQMSettingWrapper* settingWrapper();
+    // The perspectives of the context's store; null for a context without a store.
+    TQMPerspectiveWrapper* perspectiveWrapper();
 
     // Queues the object for the summary pass, unless the pass under way has updated it already.
     void objectNeedsSummaryUpdate(TQMObject* object);

@@ -1,6 +1,7 @@
 #include "model/TQMFolder.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "model/NSArray+TQMExtensions.h"
 #include "model/TQMContainerDescription.h"
@@ -9,13 +10,152 @@
 #include "model/TQMEditingContext.h"
 #include "model/TQMErrors.h"
 #include "model/TQMModelKeys.h"
+#include "model/TQMProjectInfo.h"
 #include "model/TQMQualifiedRelationshipCacheManager.h"
 #include "model/TQMRankSortDescriptors.h"
 #include "platform/Foundation/Class.h"
+#include "platform/Foundation/KeyValueCoding.h"
+#include "platform/Foundation/MessageSend.h"
 #include "platform/Foundation/NSArray.h"
+#include "platform/Foundation/NSNull.h"
+#include "platform/Foundation/NSNumber.h"
 #include "platform/Foundation/NSSet.h"
 
 VORN_DEFINE_CLASS(TQMFolder, TQMActiveObject)
+VORN_PROPERTIES(TQMFolder, VORN_PROPERTY(status, &TQMFolder::status, &TQMFolder::setStatus),
+                VORN_READONLY_PROPERTY(dateCompleted, &TQMFolder::dateCompleted))
+
+namespace {
+
+bool isTrue(NSObject* value) {
+    auto* number = cast<NSNumber>(value);
+    return number && number->boolValue();
+}
+
+bool boolForKey(NSObject* object, NSString* key) {
+    id value = object ? object->valueForKey(key) : nullptr;
+    return isTrue(value);
+}
+
+uint64_t unsignedForKey(NSObject* object, NSString* key) {
+    id value = object->valueForKey(key);
+    auto* number = cast<NSNumber>(value.get());
+    return number ? number->unsignedIntValue() : 0;
+}
+
+// Whether an active project can itself be worked on: its open root task is overdue, or neither
+// waits for its start date nor is blocked, or is due soon.
+bool projectRootIsWorkable(NSObject* project) {
+    id task = project->valueForKey(TQMTaskKey);
+    auto* root = cast<NSObject>(task.get());
+    if (!root || root->valueForKey(TQMDateCompletedKey) || !boolForKey(project, TQMFolderEffectiveActiveKey))
+        return false;
+    if (boolForKey(root, TQMIsOverdueKey))
+        return true;
+    if (boolForKey(root, TQMBlockedByFutureStartDateKey))
+        return false;
+    return boolForKey(root, TQMIsDueSoonKey) || !boolForKey(root, TQMBlockedKey);
+}
+
+// The folder that contains a member of a sections list: a folder's parent, a project's folder.
+NSObject* containerOf(NSObject* member) {
+    if (auto* folder = cast<TQMFolder>(member))
+        return folder->parent();
+    id folder = member->valueForKey(TQMFolderKey);
+    // The project's folder is registered in its context, which keeps it alive.
+    return cast<TQMFolder>(folder.get());
+}
+
+}  // namespace
+
+NSString* TQMFolder::status() { return isTrue(active()) ? TQMStatusActive : TQMStatusDropped; }
+
+void TQMFolder::setStatus(NSString* status) {
+    bool active = !status || cast<NSNull>(status) || status->isEqualToString(TQMStatusActive);
+    setActive(NSNumber::numberWithBool(active));
+}
+
+void TQMFolder::effectiveActiveChanged() {
+    TQMActiveObject::effectiveActiveChanged();
+    id projects = valueForKey(TQMProjectInfosKey);
+    auto* projectSet = cast<NSSet>(projects.get());
+    if (!projectSet)
+        return;
+    id state = effectiveActive();
+    Ref<NSArray> all = projectSet->allObjects();
+    for (NSObject* project : *all)
+        if (respondsToSelector(project, "folderEffectiveActiveChanged:"))
+            sendMessage<void>(project, "folderEffectiveActiveChanged:", cast<NSNumber>(state.get()));
+}
+
+void TQMFolder::updateSummaries() {
+    TQMActiveObject::updateSummaries();
+    uint64_t dueSoon = 0, overdue = 0, available = 0;
+    TQMDataStore* store = TQMDataStore::dataStoreForManagedObject(this);
+    TQMDataStoreCaches* caches = store ? store->caches() : nullptr;
+    if (caches && calculateEffectiveActive(this)) {
+        Ref<NSSet> projects = caches->folderToActiveProjectInfoCacheManager()->allObjectsForSourceObject(this);
+        for (NSObject* project : *projects) {
+            dueSoon += unsignedForKey(project, TQMNumberOfDueSoonTasksKey);
+            overdue += unsignedForKey(project, TQMNumberOfOverdueTasksKey);
+            available += unsignedForKey(project, TQMNumberOfAvailableTasksKey);
+            if (!boolForKey(project, TQMContainsSingletonActionsKey) && projectRootIsWorkable(project))
+                ++available;
+        }
+        Ref<NSSet> subfolders = caches->allFolderCacheManager()->allObjectsForSourceObject(this);
+        for (NSObject* subfolder : *subfolders) {
+            // A folder that is its own ancestor adds nothing of itself.
+            if (subfolder == this)
+                continue;
+            dueSoon += unsignedForKey(subfolder, TQMNumberOfDueSoonTasksKey);
+            overdue += unsignedForKey(subfolder, TQMNumberOfOverdueTasksKey);
+            available += unsignedForKey(subfolder, TQMNumberOfAvailableTasksKey);
+        }
+    }
+    auto clamp = [](uint64_t value) { return static_cast<uint32_t>(std::min<uint64_t>(value, UINT32_MAX)); };
+    // On a cycle of parents the counts would feed each other for ever: the parent is not marked.
+    auto* parentFolder = isOnParentCycle() ? nullptr : cast<TQMFolder>(parent());
+    const std::pair<NSString*, uint64_t> counts[] = {{TQMNumberOfDueSoonTasksKey, dueSoon},
+                                                     {TQMNumberOfOverdueTasksKey, overdue},
+                                                     {TQMNumberOfAvailableTasksKey, available}};
+    NSString* const reasons[] = {NS("child number of soon due tasks changed"), NS("child number of overdue tasks changed"),
+                                 NS("child number of available tasks changed")};
+    for (size_t i = 0; i < 3; ++i)
+        if (VYVSetUnsignedIfChanged(this, counts[i].first, clamp(counts[i].second), nullptr) && parentFolder)
+            parentFolder->needsSummaryUpdate(reasons[i]);
+}
+
+bool TQMObjectOrAncestorIsInSet(NSObject* object, NSSet* set) {
+    if (!object || !set)
+        return false;
+    std::unordered_set<NSObject*> seen;
+    for (NSObject* current = object; current && seen.insert(current).second;) {
+        if (set->containsObject(current))
+            return true;
+        auto* tree = cast<TQMTreeObject>(current);
+        current = tree ? tree->parent() : nullptr;
+    }
+    return false;
+}
+
+Ref<NSSet> TQMFolder::topSectionsForSections(NSObject* sections) {
+    Ref<NSMutableSet> members = NSMutableSet::set();
+    Ref<NSArray> all;
+    if (auto* array = cast<NSArray>(sections))
+        all = array;
+    else if (auto* set = cast<NSSet>(sections))
+        all = set->allObjects();
+    if (!all)
+        return members;
+    for (NSObject* member : *all)
+        if (cast<TQMFolder>(member) || cast<TQMProjectInfo>(member))
+            members->addObject(member);
+    Ref<NSMutableSet> top = NSMutableSet::set();
+    for (NSObject* member : *members)
+        if (!TQMObjectOrAncestorIsInSet(containerOf(member), members))
+            top->addObject(member);
+    return top;
+}
 
 Ref<NSString> TQMFolder::displayStringForEmptyName() { return TQMLocalizedString(NS("untitled folder")); }
 

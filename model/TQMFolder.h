@@ -18,11 +18,31 @@ class TQMFolder : public TQMActiveObject {
 public:
     NSString* urlType() override { return NS("folder"); }
     Ref<NSString> displayStringForEmptyName() override;
+
+    // "active" or "dropped".
+    NSString* status();
+    // "active" (or none) makes the folder active, any other word drops it.
+    void setStatus(NSString* status);
+    // A folder is never completed.
+    id dateCompleted() { return nullptr; }
+
+    // The subfolders recompute, then every project learns the folder's new state.
+    void effectiveActiveChanged() override;
+    // The due-soon, overdue and available counts of the active projects and the subfolders, all
+    // 0 while the folder is effectively inactive; a changed count marks the parent folder.
+    void updateSummaries() override;
+
+    // The members (folders and project infos) that no other member contains; members of other
+    // classes are left out.
+    static Ref<NSSet> topSectionsForSections(NSObject* sections);
     // The tree object's step, then the root tasks of the loaded projects.
     bool updateContentsTransientHierarchyAttributes() override;
 };
 
 class TQMEditingContext;
+
+// Whether the object or one of its ancestors through "parent" is in the set; false for none.
+bool TQMObjectOrAncestorIsInSet(NSObject* object, NSSet* set);
 
 // The projects and subfolders of the folder (null: the top level) together, sorted by rank, then
 // by date added, after the context's pending changes are processed.

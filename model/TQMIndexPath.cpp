@@ -25,6 +25,14 @@ std::vector<uint32_t> indexesOf(const TQMIndexPath* path) {
 TQMIndexPath::TQMIndexPath(TQMIndexPath* parent, uint32_t index)
     : _parent(parent), _index(index), _length(parent->_length + 1) {}
 
+TQMIndexPath::~TQMIndexPath() {
+    Ref<TQMIndexPath> parent = std::move(_parent);
+    while (parent && parent->retainCount() == 1) {
+        Ref<TQMIndexPath> grandparent = std::move(parent->_parent);
+        parent = std::move(grandparent);
+    }
+}
+
 TQMIndexPath* TQMIndexPath::emptyIndexPath() {
     static TQMIndexPath* const empty = Ref<TQMIndexPath>::adopt(new TQMIndexPath).leakRef();
     return empty;

@@ -38,6 +38,10 @@ public:
     Ref<NSString> descriptionWithLocale_indent(NSObject* locale, NSUInteger level) override;
     id copy() override { return this; }
 
+    // A long path is a long chain of parents: they are let go one after another, not by nested
+    // destructors.
+    ~TQMIndexPath() override;
+
 private:
     TQMIndexPath() = default;
     TQMIndexPath(TQMIndexPath* parent, uint32_t index);

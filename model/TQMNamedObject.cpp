@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "foundation/Base/KZProgrammerErrors.h"
+#include "foundation/XML/TQXMLElement.h"
 #include "model/TQMErrors.h"
 #include "model/TQMIndexPath.h"
 #include "model/TQMModelKeys.h"
@@ -18,7 +19,10 @@ VORN_PROPERTIES(TQMNamedObject, VORN_PROPERTY(name, &TQMNamedObject::name, &TQMN
                 VORN_PROPERTY(rank, &TQMNamedObject::rank, &TQMNamedObject::setRank),
                 VORN_PROPERTY(rankPath, &TQMNamedObject::rankPath, &TQMNamedObject::setRankPath),
                 VORN_PROPERTY(hierarchicalName, &TQMNamedObject::hierarchicalName,
-                              &TQMNamedObject::setHierarchicalName))
+                              &TQMNamedObject::setHierarchicalName),
+                VORN_PROPERTY(noteXMLElement, &TQMNamedObject::noteXMLElement, &TQMNamedObject::setNoteXMLElement),
+                VORN_PROPERTY(plainTextNote, &TQMNamedObject::plainTextNote, &TQMNamedObject::setPlainTextNote),
+                VORN_READONLY_PROPERTY(noteExists, &TQMNamedObject::noteExists))
 
 void TQMNamedObjectClassOperations::addDerivedPropertyNames_withEntity(NSMutableSet* names, VYVEntity* entity) {
     TQMObjectClassOperations::addDerivedPropertyNames_withEntity(names, entity);

@@ -4,6 +4,8 @@
 #include "model/TQMDatedObject.h"
 
 class TQMIndexPath;
+class TQXMLElement;
+class TQXMLWhitespaceBehavior;
 
 class TQMNamedObjectClassOperations : public TQMObjectClassOperations {
 public:
@@ -59,4 +61,51 @@ public:
     void willSave() override;
     // Re-ordering children counts as a change of their container.
     void willUpdate() override;
+
+    // Notes: stored as "noteXMLData", the bytes of one "text" element of the note archive.
+    static NSString* opaqueNoteXMLDataKey();
+    static NSString* notePlainTextKey();
+    // The element written as a fragment, or null (logged) when it cannot be written.
+    static Ref<NSData> opaqueXMLDataFromTextXMLElement_whitespaceBehavior(TQXMLElement* textElement,
+                                                                        TQXMLWhitespaceBehavior* whitespaceBehavior);
+    // A note of the text alone with its links marked, or null for empty text. The owner's
+    // attachments are not added.
+    static Ref<TQXMLElement> xmlElementFromPlainText_owner_whitespaceBehavior(NSString* text, NSObject* owner,
+                                                                            TQXMLWhitespaceBehavior* whitespaceBehavior);
+    // The note of the text (lines, links), a paragraph per attachment and one per kept element;
+    // null when all three are empty.
+    static Ref<TQXMLElement> noteElementFromPlainText_attachments_otherElements_whitespaceBehavior(
+        NSString* text, NSArray* attachments, NSArray* otherElements, TQXMLWhitespaceBehavior* whitespaceBehavior);
+
+    // The note's "text" element, or null for no data; data that is not a well-formed note of at
+    // most 64 levels, or that needs a document type or entities, reads as no note (logged).
+    static Ref<TQXMLElement> noteXMLElementFromData_whitespaceBehavior(NSData* data,
+                                                                      TQXMLWhitespaceBehavior* whitespaceBehavior);
+    id noteXMLElement();
+    // Deletes the attachments the new note no longer refers to, then stores the note's bytes.
+    void setNoteXMLElement(TQXMLElement* element);
+    void setNoteXMLData(NSData* data);
+    // The note's text trimmed, or null when that leaves nothing.
+    id plainTextNote();
+    // Keeps the note's attachments and other attachment elements: new text never deletes files.
+    void setPlainTextNote(NSString* text);
+    // With either list asked for, both are filled: the attachments in the order the note refers to
+    // them, then those it does not refer to; and the cells that refer to no attachment.
+    Ref<NSString> plainTextNoteAndEmbeddedAttachments_otherAttachmentElements(Ref<NSArray>* outAttachments,
+                                                                           Ref<NSArray>* outOtherElements);
+    void setPlainTextNote_attachments_otherAttachmentElements(NSString* text, NSArray* attachments,
+                                                              NSArray* otherElements);
+    // Null without note data; else the start of the plain text, at least the length when the note
+    // is that long, read without parsing the whole note.
+    Ref<NSString> plainTextNotePrefixOfLength(NSUInteger length);
+    bool noteExists();
+    bool nameOrNoteMatchesSearchFilter(NSString* filter);
+    virtual NSObject* noteOwner();
+    // The store's readable or compact behaviour, as it writes its transactions; the readable one
+    // for an object without a store.
+    virtual TQXMLWhitespaceBehavior* whitespaceBehaviorForNote();
+
+    // A change of "noteXMLData" is also a change of the keys derived from it.
+    void willChangeValueForKey(NSString* key) override;
+    void didChangeValueForKey(NSString* key) override;
 };

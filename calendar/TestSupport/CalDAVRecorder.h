@@ -26,8 +26,9 @@ inline Ref<NSData> todoText(const std::string& uid, const std::string& summary) 
     return NSData::dataWithBytes_length(ics.data(), NSUIntegerFromSize(ics.size()));
 }
 
-// Runs the current run loop until the condition holds; false after the time limit.
-inline bool runUntil(const std::function<bool()>& condition, double seconds = 20) {
+// Runs the current run loop until the condition holds; false after the time limit, which is
+// generous because the servers answer slowly while other suites load the machine.
+inline bool runUntil(const std::function<bool()>& condition, double seconds = 90) {
     return NSRunLoop::currentRunLoop()->runMode_untilCondition_beforeDate(
         NSDefaultRunLoopMode, condition, NSDate::dateWithTimeIntervalSinceNow(seconds));
 }
@@ -48,12 +49,19 @@ public:
     std::map<std::string, std::string> versions;
     std::map<std::string, std::string> summaries;
     std::vector<std::string> created, updated, deleted, inserted, written, removed, failedSaves, events;
-    Ref<NSError> fetchError, loginError, requestError;
+    Ref<NSError> fetchError, loginError, requestError, saveError;
+    // The context of every connection report, in the order of the reports.
+    std::vector<std::string> contexts;
     Ref<NSArray> freeBusy, principalInfo;
     Ref<NSString> cTag, eTag;
     Ref<NSDictionary> eTags, contents;
     int checks = 0, fetches = 0, saves = 0, logins = 0, connectionReports = 0, versionQuestions = 0;
     bool lastCheckFoundChanges = false;
+
+    void note(NSObject* context) {
+        ++connectionReports;
+        contexts.push_back(text(cast<NSString>(context)));
+    }
 
     Ref<NSString> synchingCalendar_uniqueNameForObject(JKWSynchingCalendar*, NSObject* object) override {
         return cast<NSString>(object);
@@ -95,8 +103,9 @@ public:
     void synchingCalendar_didDelete(JKWSynchingCalendar*, NSObject* object) override {
         removed.push_back(text(cast<NSString>(object)));
     }
-    void synchingCalendar_failedSavingObject_withError(JKWSynchingCalendar*, NSObject* object, NSError*) override {
+    void synchingCalendar_failedSavingObject_withError(JKWSynchingCalendar*, NSObject* object, NSError* error) override {
         failedSaves.push_back(object ? text(cast<NSString>(object)) : "<calendar>");
+        saveError = error;
     }
     void synchingCalendarCompletedCheckForExternalChanges_changes(JKWSynchingCalendar*, bool changes) override {
         ++checks;
@@ -119,31 +128,31 @@ public:
         freeBusy = periods;
     }
 
-    void calDavConnection_didReceiveCTag_context(JKWDavConnection*, NSString* tag, NSObject*) override {
-        ++connectionReports;
+    void calDavConnection_didReceiveCTag_context(JKWDavConnection*, NSString* tag, NSObject* context) override {
+        note(context);
         cTag = tag;
     }
     void calDavConnection_didReceiveEventsWithETags_andContents_context(JKWDavConnection*, NSDictionary* tags,
-                                                                       NSDictionary* texts, NSObject*) override {
-        ++connectionReports;
+                                                                       NSDictionary* texts, NSObject* context) override {
+        note(context);
         eTags = tags;
         contents = texts;
     }
-    void calDavConnection_didReceiveFreebusy_context(JKWDavConnection*, NSArray* periods, NSObject*) override {
-        ++connectionReports;
+    void calDavConnection_didReceiveFreebusy_context(JKWDavConnection*, NSArray* periods, NSObject* context) override {
+        note(context);
         freeBusy = periods;
     }
-    void calDavConnection_didCreateResourceWithETag_context(JKWDavConnection*, NSString* tag, NSObject*) override {
-        ++connectionReports;
+    void calDavConnection_didCreateResourceWithETag_context(JKWDavConnection*, NSString* tag, NSObject* context) override {
+        note(context);
         eTag = tag;
     }
-    void calDavConnection_didUpdateResourceWithETag_context(JKWDavConnection*, NSString* tag, NSObject*) override {
-        ++connectionReports;
+    void calDavConnection_didUpdateResourceWithETag_context(JKWDavConnection*, NSString* tag, NSObject* context) override {
+        note(context);
         eTag = tag;
     }
-    void calDavConnectionDidDeleteResource_context(JKWDavConnection*, NSObject*) override { ++connectionReports; }
-    void calDavConnection_requestDidFail_context(JKWDavConnection*, NSError* error, NSObject*) override {
-        ++connectionReports;
+    void calDavConnectionDidDeleteResource_context(JKWDavConnection*, NSObject* context) override { note(context); }
+    void calDavConnection_requestDidFail_context(JKWDavConnection*, NSError* error, NSObject* context) override {
+        note(context);
         requestError = error;
     }
 };

@@ -56,6 +56,19 @@ private:
             throw std::runtime_error("no folder for Radicale");
         _folder = pattern;
         std::ofstream(_folder / "users") << user << ":" << password << "\n";
+        // A port found free may be taken by another program before Radicale binds it; Radicale
+        // then stops at once, and starts again on another port.
+        for (int attempt = 1; !start(); ++attempt) {
+            if (attempt == startAttempts)
+                throw std::runtime_error("Radicale stopped at once " + std::to_string(startAttempts) +
+                                         " times; see " + logPath());
+        }
+    }
+
+    std::string logPath() const { return (_folder / "radicale.log").string(); }
+
+    // Starts Radicale on a free port; false when it stopped before it accepted connections.
+    bool start() {
         _port = freeLoopbackPort();
         std::vector<std::string> arguments = {"radicale",
                                               "--config", "",
@@ -73,23 +86,36 @@ private:
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        std::string log = (_folder / "radicale.log").string();
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        std::string log = logPath();
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
         int failed = posix_spawnp(&_pid, "radicale", &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         if (failed)
             throw std::runtime_error("Radicale could not be started (is the radicale package installed?)");
-        for (int attempt = 0; attempt < 400 && !portAccepts(_port); ++attempt) {
-            int status = 0;
-            if (waitpid(_pid, &status, WNOHANG) == _pid)
-                throw std::runtime_error("Radicale stopped at once; see " + log);
+        // Under a loaded machine Python takes its time to start: wait up to a minute.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!portAccepts(_port)) {
+            if (stopped())
+                return false;
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(_pid, SIGTERM);
+                waitpid(_pid, nullptr, 0);
+                throw std::runtime_error("Radicale did not start within a minute; see " + log);
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
-        if (!portAccepts(_port))
-            throw std::runtime_error("Radicale did not start; see " + log);
+        // Something else may have answered on the port while Radicale failed to bind it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return !stopped();
     }
 
+    bool stopped() {
+        int status = 0;
+        return waitpid(_pid, &status, WNOHANG) == _pid;
+    }
+
+    static constexpr int startAttempts = 3;
     std::filesystem::path _folder;
     int _port = 0;
     pid_t _pid = 0;

@@ -18,6 +18,7 @@ bool registerPlatformMethods() {
     registerMethod<&NSObject::hash>(NSObject::classObject(), "hash");
     registerMethod<&NSString::compare>(NSString::classObject(), "compare:");
     registerMethod<&NSString::caseInsensitiveCompare>(NSString::classObject(), "caseInsensitiveCompare:");
+    registerMethod<&NSString::localizedCaseInsensitiveCompare>(NSString::classObject(), "localizedCaseInsensitiveCompare:");
     registerMethod<&NSNumber::compare>(NSNumber::classObject(), "compare:");
     registerMethod<&NSDate::compare>(NSDate::classObject(), "compare:");
     // Only the classes that have a mutable form answer mutableCopy.

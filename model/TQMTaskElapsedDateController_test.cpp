@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "model/TQMTaskElapsedDateController.h"
+#include "model/TestSupport/TQMStoreTest.h"
+#include "platform/Foundation/MessageSend.h"
+#include "platform/Foundation/NSNotificationCenter.h"
+#include "platform/Foundation/NSRunLoop.h"
+#include "platform/Foundation/NSTimer.h"
+#include "platform/Foundation/VirtualClock.h"
+#include "platform/UIKit/UIApplicationNotificationNames.h"
+
+using namespace tqm_test;
+
+namespace {
+
+constexpr double kStart = 1000000;
+constexpr double kDay = 86400;
+constexpr double kDueSoonInterval = 2 * kDay;
+
+bool flag(NSObject* task, NSString* key) {
+    id value = task->valueForKey(key);
+    auto* number = cast<NSNumber>(value.get());
+    return number && number->boolValue();
+}
+
+// A missing date lies for ever ahead.
+double timeOf(NSObject* task, NSString* key) {
+    id value = task->valueForKey(key);
+    auto* date = cast<NSDate>(value.get());
+    return date ? date->timeIntervalSinceReferenceDate() : 1e300;
+}
+
+TQMDataStoreCaches* cachesOfTask(TQMTask* task) {
+    TQMDataStore* store = TQMDataStore::dataStoreForManagedObject(task);
+    return store ? store->caches() : nullptr;
+}
+
+// Stands in for the model's recomputation of an inbox item's clock-driven flags: each flag that
+// flips is set and reported to the controller that watches it.
+void recomputeClockFlags(TQMTask* task) {
+    TQMDataStoreCaches* caches = cachesOfTask(task);
+    double now = NSDate::date()->timeIntervalSinceReferenceDate();
+    struct Flag {
+        NSString* key;
+        bool value;
+        bool watched;
+        TQMTaskElapsedDateController* controller;
+    } flags[] = {
+        {TQMBlockedByFutureStartDateKey, task->valueForKey(TQMEffectiveDateToStartKey) && timeOf(task, TQMEffectiveDateToStartKey) > now, false,
+         caches ? caches->existingTaskElapsedStartDateController() : nullptr},
+        {TQMIsDueSoonKey, timeOf(task, TQMEffectiveDateDueKey) - kDueSoonInterval <= now, true,
+         caches ? caches->existingTaskElapsedDueSoonDateController() : nullptr},
+        {TQMIsOverdueKey, timeOf(task, TQMEffectiveDateDueKey) <= now, true,
+         caches ? caches->existingTaskElapsedOverdueDateController() : nullptr},
+    };
+    for (const Flag& f : flags) {
+        if (flag(task, f.key) == f.value)
+            continue;
+        task->setValue_forKey(NSNumber::numberWithBool(f.value), f.key);
+        if (f.value == f.watched)
+            TQMTaskElapsedDateController::addTaskToNextNotification_controller(task, f.controller);
+    }
+}
+
+// The project model registers its own recomputation under this name; tests that run without it
+// use the stand-in.
+[[maybe_unused]] const bool standInRegistered =
+    classImplementingSelector(TQMTask::classObject(), "updateInbox") ||
+    registerMethod<&recomputeClockFlags>(TQMTask::classObject(), "updateInbox");
+
+class Announcements : public NSObject {
+public:
+    std::vector<Keys> posted;
+    void record(NSNotification* notification) {
+        auto* tasks = cast<NSArray>(notification->userInfo()->objectForKey(NS("tasks")));
+        posted.push_back(keysOf(tasks));
+    }
+};
+
+class TQMTaskElapsedDateControllerTest : public TQMStoreTest {
+protected:
+    void TearDown() override {
+        if (caches)
+            caches->removeTaskElapsedDateObserver(announcements);
+        TQMStoreTest::TearDown();
+    }
+
+    TQMTask* inboxAction(const char* key, std::initializer_list<std::pair<NSString*, id>> values) {
+        TQMTask* made = task(key, {{TQMInInboxKey, yes()}});
+        for (const auto& [name, value] : values)
+            made->setValue_forKey(value, name);
+        return made;
+    }
+    static Ref<NSDate> at(double seconds) { return NSDate::dateWithTimeIntervalSinceReferenceDate(kStart + seconds); }
+    void observe() {
+        caches->addTaskElapsedDateObserver_selector(announcements,
+                                                    [this](NSNotification* notification) { announcements->record(notification); });
+    }
+    // Moves the clock to the controller's timer and runs one pass of the main loop.
+    double fireNext(TQMTaskElapsedDateController* controller) {
+        NSTimer* timer = controller->timer();
+        EXPECT_TRUE(timer);
+        if (!timer)
+            return 0;
+        double fire = timer->fireDate()->timeIntervalSinceReferenceDate();
+        clock.set(fire);
+        runPass();
+        return fire - kStart;
+    }
+    static void runPass() {
+        NSRunLoop::currentRunLoop()->runMode_beforeDate(NSDefaultRunLoopMode, NSDate::dateWithTimeIntervalSinceReferenceDate(0));
+    }
+
+    VirtualClock clock{kStart};
+    Ref<Announcements> announcements = make<Announcements>();
+};
+
+TEST_F(TQMTaskElapsedDateControllerTest, AStartDateThatPassedMeanwhileIsProcessedAtStart) {
+    inboxAction("waiting", {{TQMEffectiveDateToStartKey, at(-60)}, {TQMBlockedByFutureStartDateKey, yes()}});
+    inboxAction("later", {{TQMEffectiveDateToStartKey, at(kDay)}, {TQMBlockedByFutureStartDateKey, yes()}});
+    ASSERT_TRUE(save());
+    observe();
+    caches->startTaskElapsedDateControllers();
+    EXPECT_EQ(announcements->posted, (std::vector<Keys>{{"waiting"}}));
+    // The end of the event saves the change; the other action lies beyond the window, so the
+    // timer moves the window in two hours.
+    runPass();
+    EXPECT_EQ(fireNext(caches->taskElapsedStartDateController()), 7200);
+}
+
+TEST_F(TQMTaskElapsedDateControllerTest, DueSoonFiresWhenTheIntervalReachesTheDueDate) {
+    inboxAction("a", {{TQMEffectiveDateDueKey, at(3 * kDay)}});
+    inboxAction("b", {{TQMEffectiveDateDueKey, at(3 * kDay)}});
+    ASSERT_TRUE(save());
+    observe();
+    TQMTaskElapsedDateController* dueSoon = caches->taskElapsedDueSoonDateController();
+    EXPECT_EQ(dueSoon->limitDateOffset(), kDueSoonInterval);
+    std::vector<double> fired;
+    while (announcements->posted.empty() && fired.size() < 20)
+        fired.push_back(fireNext(dueSoon));
+    // The window moves every two hours until the due date enters it, exactly as the flag is due
+    // to flip: the timer then waits its shortest interval, one second.
+    ASSERT_FALSE(fired.empty());
+    EXPECT_EQ(fired.back(), kDay + 1);
+    EXPECT_EQ(fired.front(), 7200);
+    // Both actions flip in one firing and are announced together.
+    EXPECT_EQ(announcements->posted, (std::vector<Keys>{{"a", "b"}}));
+}
+
+TEST_F(TQMTaskElapsedDateControllerTest, ClockChangesAndDisabledTimers) {
+    inboxAction("due", {{TQMEffectiveDateDueKey, at(600)}});
+    ASSERT_TRUE(save());
+    observe();
+    TQMTaskElapsedDateController* overdue = caches->taskElapsedOverdueDateController();
+    EXPECT_EQ(overdue->timer()->fireDate()->timeIntervalSinceReferenceDate(), kStart + 600);
+
+    // The device slept past the due date: becoming active resets the timer, which fires a second later.
+    clock.set(kStart + 5000);
+    NSNotificationCenter::defaultCenter()->postNotificationName_object(UIApplicationDidBecomeActiveNotification, nullptr);
+    EXPECT_EQ(overdue->timer()->fireDate()->timeIntervalSinceReferenceDate(), kStart + 5001);
+
+    // A firing while timers are disabled is skipped, and caught up by processing on request.
+    TQMTaskElapsedDateController::setTimersDisabled(true);
+    fireNext(overdue);
+    TQMTaskElapsedDateController::setTimersDisabled(false);
+    EXPECT_TRUE(announcements->posted.empty());
+    // The overdue action is due soon as well: each controller announces its own flip.
+    caches->processElapsedDateTimers();
+    EXPECT_EQ(announcements->posted, (std::vector<Keys>{{"due"}, {"due"}}));
+}
+
+TEST_F(TQMTaskElapsedDateControllerTest, ClosingTheStoreUnschedulesThePendingTimer) {
+    inboxAction("due", {{TQMEffectiveDateDueKey, at(600)}});
+    ASSERT_TRUE(save());
+    Ref<NSDate> fire = caches->taskElapsedOverdueDateController()->timer()->fireDate();
+    closeStore();
+    clock.set(fire->timeIntervalSinceReferenceDate() + 10);
+    runPass();
+}
+
+TEST_F(TQMTaskElapsedDateControllerTest, TimersCanBeDisabledFromAWorker) {
+    inboxAction("due", {{TQMEffectiveDateDueKey, at(600)}});
+    ASSERT_TRUE(save());
+    TQMTaskElapsedDateController* overdue = caches->taskElapsedOverdueDateController();
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (int i = 0; i < 200; ++i)
+            TQMTaskElapsedDateController::setTimersDisabled(i % 2 == 0);
+        TQMTaskElapsedDateController::setTimersDisabled(false);
+        done = true;
+    });
+    while (!done) {
+        overdue->resetTimer();
+        runPass();
+    }
+    worker.join();
+    EXPECT_FALSE(TQMTaskElapsedDateController::timersDisabled());
+}
+
+}  // namespace
