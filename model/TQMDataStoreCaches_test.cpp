@@ -105,20 +105,22 @@ TEST_F(TQMDataStoreCachesTest, TheViewsSelectWhatTheListsShow) {
     TQMFolder* shelf = folderObject("shelf");
     folderObject("dropped", {{TQMActiveKey, no()}, {TQMEffectiveActiveKey, no()}});
     TQMProjectInfo* singles = project("singles", {{TQMContainsSingletonActionsKey, yes()}});
-    project("held", {{TQMStatusKey, TQMStatusInactive}});
+    TQMProjectInfo* held = project("held", {{TQMStatusKey, TQMStatusInactive}});
     project("finished", {{TQMStatusKey, TQMStatusDone}});
     project("stored", {{TQMFolderEffectiveActiveKey, no()}});
     Ref<TQMTask> root = cast<TQMTask>(singles->valueForKey(TQMTaskKey));
     root->setValue_forKey(yes(), TQMContainingProjectContainsSingletonsKey);
     root->setValue_forKey(yes(), TQMEffectiveContainingProjectInfoActiveKey);
+    // Actions stand in a project, which the save would otherwise send them out of to the inbox.
+    auto filed = std::pair<NSString*, id>{TQMParentKey, held->valueForKey(TQMTaskKey)};
     task("inbox", {{TQMInInboxKey, yes()}, {TQMEffectiveInInboxKey, yes()}, {TQMContextKey, place}});
     task("flagged", {active, remainingProject, {TQMEffectiveFlaggedKey, yes()}, {TQMContextKey, place},
                      {TQMParentKey, root}});
-    task("flaggedLater", {active, {TQMEffectiveFlaggedKey, yes()}, {TQMBlockedByFutureStartDateKey, yes()}});
-    task("soon", {active, {TQMIsDueSoonKey, yes()}});
-    task("late", {active, {TQMIsDueSoonKey, yes()}, {TQMIsOverdueKey, yes()}, {TQMBlockedKey, yes()}});
-    task("blank", {{TQMNameKey, NS("")}});
-    task("completed", {active, remainingProject, {TQMDateCompletedKey, date}, {TQMContextKey, place}});
+    task("flaggedLater", {active, filed, {TQMEffectiveFlaggedKey, yes()}, {TQMBlockedByFutureStartDateKey, yes()}});
+    task("soon", {active, filed, {TQMIsDueSoonKey, yes()}});
+    task("late", {active, filed, {TQMIsDueSoonKey, yes()}, {TQMIsOverdueKey, yes()}, {TQMBlockedKey, yes()}});
+    task("blank", {filed, {TQMNameKey, NS("")}});
+    task("completed", {active, filed, remainingProject, {TQMDateCompletedKey, date}, {TQMContextKey, place}});
     insert(TQMAttachmentEntityName, "file", {{TQMFolderKey, shelf}});
     ASSERT_TRUE(save());
 

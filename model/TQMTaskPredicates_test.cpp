@@ -39,22 +39,25 @@ protected:
 
 TEST_F(TQMTaskPredicatesTest, RemainingDueSoonAndOverdueTasks) {
     auto active = [] { return std::pair<NSString*, id>{TQMEffectiveContainingProjectInfoActiveKey, yes()}; };
+    // Actions stand in a project, which the save would otherwise send them out of to the inbox.
+    id holder = project("holder")->valueForKey(TQMTaskKey);
+    auto filed = [&] { return std::pair<NSString*, id>{TQMParentKey, holder}; };
     task("inbox", {{TQMInInboxKey, yes()}});
-    task("inProject", {active()});
-    task("onHold");
-    task("done", {active(), {TQMDateCompletedKey, NSDate::dateWithTimeIntervalSinceReferenceDate(1)}});
+    task("inProject", {active(), filed()});
+    task("onHold", {filed()});
+    task("done", {active(), filed(), {TQMDateCompletedKey, NSDate::dateWithTimeIntervalSinceReferenceDate(1)}});
     TQMProjectInfo* singles = project("singles", {{TQMContainsSingletonActionsKey, yes()}});
     cast<TQMTask>(singles->valueForKey(TQMTaskKey))->setValue_forKey(yes(), TQMEffectiveContainingProjectInfoActiveKey);
     cast<TQMTask>(singles->valueForKey(TQMTaskKey))
         ->setValue_forKey(yes(), TQMContainingProjectContainsSingletonsKey);
     TQMProjectInfo* plain = project("plainProject");
     cast<TQMTask>(plain->valueForKey(TQMTaskKey))->setValue_forKey(yes(), TQMEffectiveContainingProjectInfoActiveKey);
-    task("soon", {active(), {TQMIsDueSoonKey, yes()}});
+    task("soon", {active(), filed(), {TQMIsDueSoonKey, yes()}});
     // Inbox items take their due state from their dates at the save.
     NSTimeInterval now = make<NSDate>()->timeIntervalSinceReferenceDate();
     task("soonInbox", {{TQMInInboxKey, yes()}, {TQMDateDueKey, NSDate::dateWithTimeIntervalSinceReferenceDate(now + 3600)}});
-    task("soonLater", {active(), {TQMIsDueSoonKey, yes()}, {TQMBlockedByFutureStartDateKey, yes()}});
-    task("late", {active(), {TQMIsDueSoonKey, yes()}, {TQMIsOverdueKey, yes()}});
+    task("soonLater", {active(), filed(), {TQMIsDueSoonKey, yes()}, {TQMBlockedByFutureStartDateKey, yes()}});
+    task("late", {active(), filed(), {TQMIsDueSoonKey, yes()}, {TQMIsOverdueKey, yes()}});
     task("lateInbox", {{TQMInInboxKey, yes()},
                        {TQMDateDueKey, NSDate::dateWithTimeIntervalSinceReferenceDate(now - 3600)},
                        {TQMDateToStartKey, NSDate::dateWithTimeIntervalSinceReferenceDate(now + 3600)}});
