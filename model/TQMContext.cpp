@@ -6,10 +6,10 @@
 #include "model/TQMDataStoreCaches.h"
 #include "model/TQMErrors.h"
 #include "model/TQMModelKeys.h"
+#include "model/TQMProjectInfo.h"
 #include "model/TQMQualifiedRelationshipCacheManager.h"
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/KeyValueCoding.h"
-#include "platform/Foundation/MessageSend.h"
 #include "platform/Foundation/NSArray.h"
 #include "platform/Foundation/NSNumber.h"
 #include "platform/Foundation/NSSet.h"
@@ -38,10 +38,9 @@ NSUInteger unsignedForKey(NSObject* object, NSString* key) {
     return number ? number->unsignedIntValue() : 0;
 }
 
-// Project operations that the project model registers by name; a project without them is left alone.
-void sendIfAnswered(NSObject* receiver, SEL selector) {
-    if (receiver && respondsToSelector(receiver, selector))
-        sendMessage<void>(receiver, selector);
+void assignNextTaskOf(NSObject* project) {
+    if (auto* info = cast<TQMProjectInfo>(project))
+        info->assignNextTask();
 }
 
 }  // namespace
@@ -92,7 +91,7 @@ void TQMContext::setAllowsNextAction(NSNumber* allows) {
                 projects->addObject(project);
         }
     for (NSObject* project : *projects)
-        sendIfAnswered(project, "assignNextTask");
+        assignNextTaskOf(project);
 }
 
 bool TQMContext::prohibitsNextAction() { return !isTrue(allowsNextAction()); }
@@ -110,7 +109,7 @@ void TQMContext::effectiveActiveChanged() {
         id project = task->valueForKey(TQMContainingProjectInfoKey);
         if (project && !seenProjects->containsObject(project)) {
             seenProjects->addObject(project);
-            sendIfAnswered(project, "assignNextTask");
+            assignNextTaskOf(project);
         }
     }
     if (TQMTreeObject* parentContext = parent())

@@ -120,14 +120,18 @@ TEST_F(TQMContextFolderTest, FolderCountsSumActiveProjectsAndSubfolders) {
     TQMFolder* inner = folderObject("inner");
     inner->setParent(top);
     auto number = [](unsigned value) { return NSNumber::numberWithUnsignedInt(value); };
-    project("p", {{TQMFolderKey, top},
-                  {TQMNumberOfDueSoonTasksKey, number(1)},
-                  {TQMNumberOfOverdueTasksKey, number(2)},
-                  {TQMNumberOfAvailableTasksKey, number(3)}});
+    TQMProjectInfo* p = project("p", {{TQMFolderKey, top}});
     project("single", {{TQMFolderKey, top}, {TQMContainsSingletonActionsKey, yes()}});
-    project("held", {{TQMFolderKey, top}, {TQMStatusKey, TQMStatusInactive}, {TQMNumberOfAvailableTasksKey, number(9)}});
-    project("q", {{TQMFolderKey, inner}, {TQMNumberOfOverdueTasksKey, number(4)}});
+    TQMProjectInfo* held = project("held", {{TQMFolderKey, top}, {TQMStatusKey, TQMStatusInactive}});
+    TQMProjectInfo* q = project("q", {{TQMFolderKey, inner}});
     ASSERT_TRUE(save());
+    // The projects' own counts, as their actions would make them (the save recounts them from
+    // their actions, of which these have none).
+    p->setValue_forKey(number(1), TQMNumberOfDueSoonTasksKey);
+    p->setValue_forKey(number(2), TQMNumberOfOverdueTasksKey);
+    p->setValue_forKey(number(3), TQMNumberOfAvailableTasksKey);
+    held->setValue_forKey(number(9), TQMNumberOfAvailableTasksKey);
+    q->setValue_forKey(number(4), TQMNumberOfOverdueTasksKey);
 
     // The open, unblocked project p counts as one more available item; the single-actions
     // project does not, and the project on hold adds nothing.

@@ -15,7 +15,6 @@
 #include "model/TQMRankSortDescriptors.h"
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/KeyValueCoding.h"
-#include "platform/Foundation/MessageSend.h"
 #include "platform/Foundation/NSArray.h"
 #include "platform/Foundation/NSNull.h"
 #include "platform/Foundation/NSNumber.h"
@@ -84,8 +83,8 @@ void TQMFolder::effectiveActiveChanged() {
     id state = effectiveActive();
     Ref<NSArray> all = projectSet->allObjects();
     for (NSObject* project : *all)
-        if (respondsToSelector(project, "folderEffectiveActiveChanged:"))
-            sendMessage<void>(project, "folderEffectiveActiveChanged:", cast<NSNumber>(state.get()));
+        if (auto* info = cast<TQMProjectInfo>(project))
+            info->folderEffectiveActiveChanged(cast<NSNumber>(state.get()));
 }
 
 void TQMFolder::updateSummaries() {

@@ -208,10 +208,10 @@ TEST_F(TQMPerspectiveTest, ProjectFocusAndFilterKeepTheirProjects) {
     TQMProjectInfo* active = project("active", {{TQMFolderKey, work}});
     TQMProjectInfo* held = project("held", {{TQMFolderKey, work}, {TQMStatusKey, TQMStatusInactive}});
     TQMProjectInfo* dropped = project("dropped", {{TQMStatusKey, TQMStatusDropped}});
-    task("in-active", {{TQMContainingProjectInfoKey, active}});
-    task("in-held", {{TQMContainingProjectInfoKey, held}});
-    task("in-dropped", {{TQMContainingProjectInfoKey, dropped}});
-    task("loose");
+    task("in-active", {{TQMParentKey, active->valueForKey(TQMTaskKey)}});
+    task("in-held", {{TQMParentKey, held->valueForKey(TQMTaskKey)}});
+    task("in-dropped", {{TQMParentKey, dropped->valueForKey(TQMTaskKey)}});
+    task("loose", {{TQMInInboxKey, yes()}});
     ASSERT_TRUE(save());
     // Only the actions above; the projects' root tasks are left to the save rules.
     auto actions = [&](NSPredicate* predicate) {

@@ -8,9 +8,12 @@
 #include "foundation/Preferences/TQPreference.h"
 #include "model/TQMActiveObject.h"
 #include "model/TQMContext.h"
+#include "model/TQMDataStore.h"
+#include "model/TQMDataStoreCaches.h"
 #include "model/TQMModelKeys.h"
 #include "model/TQMProjectInfo.h"
 #include "model/TQMTask.h"
+#include "model/TQMTaskElapsedDateController.h"
 #include "object-database/VYVEditingContext.h"
 #include "platform/Foundation/NSNumber.h"
 
@@ -196,6 +199,14 @@ NSDate* earlier(NSDate* a, NSDate* b) {
     return b->timeIntervalSinceReferenceDate() < a->timeIntervalSinceReferenceDate() ? b : a;
 }
 
+// A clock-driven flag that just flipped the way its controller watches for is reported to that
+// controller, which announces it with the others of the same firing.
+void reportElapsedFlag(TQMTask* task, TQMTaskElapsedDateController* (TQMDataStoreCaches::*controller)() const) {
+    TQMDataStore* store = TQMDataStore::dataStoreForManagedObject(task);
+    if (TQMDataStoreCaches* caches = store ? store->caches() : nullptr)
+        TQMTaskElapsedDateController::addTaskToNextNotification_controller(task, (caches->*controller)());
+}
+
 }  // namespace
 
 TQMTaskTreeUpdateResult TQMTask::_updateTaskTree() {
@@ -253,8 +264,12 @@ void TQMTask::_updateEffectiveDatesFromAncestorDateToStart_dateDue_now_context(N
         dueSoon = untilDue <= context.dueSoonInterval;
     }
     for (auto [key, value] : {std::pair{TQMIsOverdueKey, overdue}, std::pair{TQMIsDueSoonKey, dueSoon}}) {
-        if (storeBool(this, key, value))
-            invalidateContextCounts(this);
+        if (!storeBool(this, key, value))
+            continue;
+        invalidateContextCounts(this);
+        if (value)
+            reportElapsedFlag(this, key == TQMIsOverdueKey ? &TQMDataStoreCaches::existingTaskElapsedOverdueDateController
+                                                           : &TQMDataStoreCaches::existingTaskElapsedDueSoonDateController);
     }
 
     TQMTaskAvailability code = TQMTaskAvailabilityCode(this);
@@ -418,6 +433,8 @@ void TQMTask::setBlocked(bool blocked) {
 void TQMTask::setBlockedByFutureStartDate(bool blocked) {
     if (!storeBool(this, TQMBlockedByFutureStartDateKey, blocked))
         return;
+    if (!blocked)
+        reportElapsedFlag(this, &TQMDataStoreCaches::existingTaskElapsedStartDateController);
     if (TQMProjectInfo* project = containingProjectInfoByWalkingUp())
         project->needsSummaryUpdate(NS("blocked by future start date changed"));
     invalidateContextCounts(this);

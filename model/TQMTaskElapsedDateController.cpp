@@ -11,6 +11,7 @@
 #include "model/TQMLiveKeyValueSet.h"
 #include "model/TQMModelKeys.h"
 #include "model/TQMSettingWrapper.h"
+#include "model/TQMProjectInfo.h"
 #include "model/TQMTask.h"
 #include "object-database/VYVDatabase.h"
 #include "object-database/VYVEntity.h"
@@ -18,7 +19,6 @@
 #include "object-database/VYVModel.h"
 #include "object-database/VYVPredicateBuilding.h"
 #include "platform/Foundation/Class.h"
-#include "platform/Foundation/MessageSend.h"
 #include "platform/Foundation/NSDictionary.h"
 #include "platform/Foundation/NSKeyValueObserving.h"
 #include "platform/Foundation/NSLog.h"
@@ -311,18 +311,17 @@ void TQMTaskElapsedDateController::_processTasks(NSSet* tasks) {
             if (TQMTask* item = task->containingInboxItem())
                 inboxItems->addObject(item);
     }
-    // The project model answers these by name; what it recomputes reports the flags that flip.
+    // What the projects and inbox items recompute reports the flags that flip.
     Ref<NSMutableSet> contexts = NSMutableSet::set();
     for (NSObject* project : *projects) {
-        if (respondsToSelector(project, "assignNextTask"))
-            sendMessage<void>(project, "assignNextTask");
+        if (auto* info = cast<TQMProjectInfo>(project))
+            info->assignNextTask();
         if (auto* managed = cast<VYVObject>(project))
             if (VYVEditingContext* context = managed->editingContext())
                 contexts->addObject(context);
     }
     for (NSObject* item : *inboxItems)
-        if (respondsToSelector(item, "updateInbox"))
-            sendMessage<void>(item, "updateInbox");
+        static_cast<TQMTask*>(item)->updateInbox();
     for (NSObject* context : *contexts)
         static_cast<VYVEditingContext*>(context)->processPendingChanges();
 

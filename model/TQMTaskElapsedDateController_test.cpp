@@ -5,7 +5,6 @@
 
 #include "model/TQMTaskElapsedDateController.h"
 #include "model/TestSupport/TQMStoreTest.h"
-#include "platform/Foundation/MessageSend.h"
 #include "platform/Foundation/NSNotificationCenter.h"
 #include "platform/Foundation/NSRunLoop.h"
 #include "platform/Foundation/NSTimer.h"
@@ -19,57 +18,6 @@ namespace {
 constexpr double kStart = 1000000;
 constexpr double kDay = 86400;
 constexpr double kDueSoonInterval = 2 * kDay;
-
-bool flag(NSObject* task, NSString* key) {
-    id value = task->valueForKey(key);
-    auto* number = cast<NSNumber>(value.get());
-    return number && number->boolValue();
-}
-
-// A missing date lies for ever ahead.
-double timeOf(NSObject* task, NSString* key) {
-    id value = task->valueForKey(key);
-    auto* date = cast<NSDate>(value.get());
-    return date ? date->timeIntervalSinceReferenceDate() : 1e300;
-}
-
-TQMDataStoreCaches* cachesOfTask(TQMTask* task) {
-    TQMDataStore* store = TQMDataStore::dataStoreForManagedObject(task);
-    return store ? store->caches() : nullptr;
-}
-
-// Stands in for the model's recomputation of an inbox item's clock-driven flags: each flag that
-// flips is set and reported to the controller that watches it.
-void recomputeClockFlags(TQMTask* task) {
-    TQMDataStoreCaches* caches = cachesOfTask(task);
-    double now = NSDate::date()->timeIntervalSinceReferenceDate();
-    struct Flag {
-        NSString* key;
-        bool value;
-        bool watched;
-        TQMTaskElapsedDateController* controller;
-    } flags[] = {
-        {TQMBlockedByFutureStartDateKey, task->valueForKey(TQMEffectiveDateToStartKey) && timeOf(task, TQMEffectiveDateToStartKey) > now, false,
-         caches ? caches->existingTaskElapsedStartDateController() : nullptr},
-        {TQMIsDueSoonKey, timeOf(task, TQMEffectiveDateDueKey) - kDueSoonInterval <= now, true,
-         caches ? caches->existingTaskElapsedDueSoonDateController() : nullptr},
-        {TQMIsOverdueKey, timeOf(task, TQMEffectiveDateDueKey) <= now, true,
-         caches ? caches->existingTaskElapsedOverdueDateController() : nullptr},
-    };
-    for (const Flag& f : flags) {
-        if (flag(task, f.key) == f.value)
-            continue;
-        task->setValue_forKey(NSNumber::numberWithBool(f.value), f.key);
-        if (f.value == f.watched)
-            TQMTaskElapsedDateController::addTaskToNextNotification_controller(task, f.controller);
-    }
-}
-
-// The project model registers its own recomputation under this name; tests that run without it
-// use the stand-in.
-[[maybe_unused]] const bool standInRegistered =
-    classImplementingSelector(TQMTask::classObject(), "updateInbox") ||
-    registerMethod<&recomputeClockFlags>(TQMTask::classObject(), "updateInbox");
 
 class Announcements : public NSObject {
 public:
@@ -119,9 +67,12 @@ protected:
 };
 
 TEST_F(TQMTaskElapsedDateControllerTest, AStartDateThatPassedMeanwhileIsProcessedAtStart) {
-    inboxAction("waiting", {{TQMEffectiveDateToStartKey, at(-60)}, {TQMBlockedByFutureStartDateKey, yes()}});
-    inboxAction("later", {{TQMEffectiveDateToStartKey, at(kDay)}, {TQMBlockedByFutureStartDateKey, yes()}});
+    // Saved before the start date, opened after it.
+    clock.set(kStart - 120);
+    inboxAction("waiting", {{TQMDateToStartKey, at(-60)}});
+    inboxAction("later", {{TQMDateToStartKey, at(kDay)}});
     ASSERT_TRUE(save());
+    clock.set(kStart);
     observe();
     caches->startTaskElapsedDateControllers();
     EXPECT_EQ(announcements->posted, (std::vector<Keys>{{"waiting"}}));
@@ -132,8 +83,8 @@ TEST_F(TQMTaskElapsedDateControllerTest, AStartDateThatPassedMeanwhileIsProcesse
 }
 
 TEST_F(TQMTaskElapsedDateControllerTest, DueSoonFiresWhenTheIntervalReachesTheDueDate) {
-    inboxAction("a", {{TQMEffectiveDateDueKey, at(3 * kDay)}});
-    inboxAction("b", {{TQMEffectiveDateDueKey, at(3 * kDay)}});
+    inboxAction("a", {{TQMDateDueKey, at(3 * kDay)}});
+    inboxAction("b", {{TQMDateDueKey, at(3 * kDay)}});
     ASSERT_TRUE(save());
     observe();
     TQMTaskElapsedDateController* dueSoon = caches->taskElapsedDueSoonDateController();
@@ -151,7 +102,7 @@ TEST_F(TQMTaskElapsedDateControllerTest, DueSoonFiresWhenTheIntervalReachesTheDu
 }
 
 TEST_F(TQMTaskElapsedDateControllerTest, ClockChangesAndDisabledTimers) {
-    inboxAction("due", {{TQMEffectiveDateDueKey, at(600)}});
+    inboxAction("due", {{TQMDateDueKey, at(600)}});
     ASSERT_TRUE(save());
     observe();
     TQMTaskElapsedDateController* overdue = caches->taskElapsedOverdueDateController();
@@ -167,13 +118,13 @@ TEST_F(TQMTaskElapsedDateControllerTest, ClockChangesAndDisabledTimers) {
     fireNext(overdue);
     TQMTaskElapsedDateController::setTimersDisabled(false);
     EXPECT_TRUE(announcements->posted.empty());
-    // The overdue action is due soon as well: each controller announces its own flip.
+    // The action has been due soon since it was saved: only its overdue flag flips now.
     caches->processElapsedDateTimers();
-    EXPECT_EQ(announcements->posted, (std::vector<Keys>{{"due"}, {"due"}}));
+    EXPECT_EQ(announcements->posted, (std::vector<Keys>{{"due"}}));
 }
 
 TEST_F(TQMTaskElapsedDateControllerTest, ClosingTheStoreUnschedulesThePendingTimer) {
-    inboxAction("due", {{TQMEffectiveDateDueKey, at(600)}});
+    inboxAction("due", {{TQMDateDueKey, at(600)}});
     ASSERT_TRUE(save());
     Ref<NSDate> fire = caches->taskElapsedOverdueDateController()->timer()->fireDate();
     closeStore();
@@ -182,7 +133,7 @@ TEST_F(TQMTaskElapsedDateControllerTest, ClosingTheStoreUnschedulesThePendingTim
 }
 
 TEST_F(TQMTaskElapsedDateControllerTest, TimersCanBeDisabledFromAWorker) {
-    inboxAction("due", {{TQMEffectiveDateDueKey, at(600)}});
+    inboxAction("due", {{TQMDateDueKey, at(600)}});
     ASSERT_TRUE(save());
     TQMTaskElapsedDateController* overdue = caches->taskElapsedOverdueDateController();
     std::atomic<bool> done{false};

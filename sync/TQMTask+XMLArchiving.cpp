@@ -2,6 +2,7 @@
 #include "foundation/XML/TQXMLCursor.h"
 #include "foundation/XML/TQXMLDocument.h"
 #include "model/TQMModelKeys.h"
+#include "model/TQMFolder.h"
 #include "model/TQMProjectInfo.h"
 #include "model/TQMRepetitionInterval.h"
 #include "model/TQMRepetitionRule.h"
@@ -225,6 +226,10 @@ void TQMTaskXMLArchiving::awakeFromUnarchiveInXMLImporter(VYVObject* object, XML
     bool singletons = containing && boolForKey(containing, TQMContainsSingletonActionsKey);
     VYVObjectSetPrimitiveValueIfChanged(task, TQMContainingProjectContainsSingletonsKey,
                                         NSNumber::numberWithBool(singletons), nullptr);
+    // The project takes its folder's state, which the folder's own step may have announced
+    // before the project was read.
+    if (TQMProjectInfo* project = task->projectInfo())
+        project->folderChanged(cast<TQMFolder>(project->valueForKey(TQMFolderKey).get()));
 }
 
 NSString* TQMProjectInfoXMLArchiving::xmlElementName(Class*) { return NS("project"); }

@@ -42,8 +42,10 @@ protected:
                                                    {TQMLocationNameKey, NS("Shop")}});
         TQMContext* shop = contextObject("c2", {{TQMAllowsNextActionKey, no()}});
         shop->setParent(errands);
-        TQMFolder* work = folderObject("f1", {{TQMActiveKey, no()}});
-        TQMProjectInfo* plan = project("p1", {{TQMFolderKey, work}, {TQMStatusKey, NS("inactive")},
+        TQMFolder* work = folderObject("f1", {{TQMActiveKey, no()}, {TQMEffectiveActiveKey, no()}});
+        TQMProjectInfo* plan = project("p1", {{TQMFolderKey, work},
+                                              {TQMFolderEffectiveActiveKey, no()},
+                                              {TQMStatusKey, NS("inactive")},
                                               {TQMReviewRepetitionStringKey, NS("~2w")}});
         plan->setNextReviewDate(plan->calculatedNextReviewDate());
         TQMTask* buy = task("a1", {{TQMContextKey, shop},
