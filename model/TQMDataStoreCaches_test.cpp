@@ -117,8 +117,10 @@ TEST_F(TQMDataStoreCachesTest, TheViewsSelectWhatTheListsShow) {
     task("flagged", {active, remainingProject, {TQMEffectiveFlaggedKey, yes()}, {TQMContextKey, place},
                      {TQMParentKey, root}});
     task("flaggedLater", {active, filed, {TQMEffectiveFlaggedKey, yes()}, {TQMBlockedByFutureStartDateKey, yes()}});
-    task("soon", {active, filed, {TQMIsDueSoonKey, yes()}});
-    task("late", {active, filed, {TQMIsDueSoonKey, yes()}, {TQMIsOverdueKey, yes()}, {TQMBlockedKey, yes()}});
+    // The save derives due soon and overdue from the due dates of actions in active projects.
+    NSTimeInterval now = make<NSDate>()->timeIntervalSinceReferenceDate();
+    task("soon", {{TQMParentKey, root}, {TQMDateDueKey, NSDate::dateWithTimeIntervalSinceReferenceDate(now + 3600)}});
+    task("late", {{TQMParentKey, root}, {TQMDateDueKey, NSDate::dateWithTimeIntervalSinceReferenceDate(now - 3600)}});
     task("blank", {filed, {TQMNameKey, NS("")}});
     task("completed", {active, filed, remainingProject, {TQMDateCompletedKey, date}, {TQMContextKey, place}});
     insert(TQMAttachmentEntityName, "file", {{TQMFolderKey, shelf}});
@@ -150,7 +152,7 @@ TEST_F(TQMDataStoreCachesTest, TheViewsSelectWhatTheListsShow) {
         {fetched(&TQMDataStoreCaches::flaggedTaskFetch), {"flagged"}},
         {cached(&TQMDataStoreCaches::activeContextCacheManager, nullptr), {"place"}},
         {cached(&TQMDataStoreCaches::allContextCacheManager, nullptr), {"hidden", "place"}},
-        {cached(&TQMDataStoreCaches::allActionsInTaskCacheManager, root), {"flagged"}},
+        {cached(&TQMDataStoreCaches::allActionsInTaskCacheManager, root), {"flagged", "late", "soon"}},
         {cached(&TQMDataStoreCaches::folderToAllProjectInfoCacheManager, nullptr),
          {"finished", "held", "singles", "stored"}},
         {cached(&TQMDataStoreCaches::folderToActiveProjectInfoCacheManager, nullptr), {"singles", "stored"}},
