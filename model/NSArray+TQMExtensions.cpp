@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/Foundation/NSLog.h"
@@ -23,7 +24,23 @@ bool isGone(NSObject* object) {
     return false;
 }
 
-bool counts(NSObject* object, NSString* key) { return hasManagedProperty(object, key) && !isGone(object); }
+// Whether a sibling takes part in the ordering: it manages the key and is not gone. Objects of one
+// class manage the same keys, so the answer is kept per class for the length of one move, which
+// walks every sibling.
+class Counts {
+public:
+    explicit Counts(NSString* key) : _key(key) {}
+    bool operator()(NSObject* object) {
+        auto [entry, inserted] = _managedByClass.try_emplace(object->objectClass(), false);
+        if (inserted)
+            entry->second = hasManagedProperty(object, _key);
+        return entry->second && !isGone(object);
+    }
+
+private:
+    NSString* _key;
+    std::unordered_map<Class*, bool> _managedByClass;
+};
 
 int64_t keyOf(NSObject* object, NSString* key) {
     id value = object->valueForKey(key);
@@ -40,11 +57,11 @@ void setKey(NSObject* object, NSString* key, int64_t value) {
 // Walking down from the last sibling, a key that is not below the one after it is lowered just
 // below it. A key already at the lowest value cannot go lower and stays: the gap search then
 // finds no room there and the move renumbers.
-void repair(NSArray* siblings, NSString* key) {
+void repair(NSArray* siblings, NSString* key, Counts& counts) {
     int64_t bound = kHighestKey + 1;
     for (NSUInteger i = siblings->count(); i-- > 0;) {
         NSObject* sibling = siblings->objectAtIndex(i);
-        if (!counts(sibling, key))
+        if (!counts(sibling))
             continue;
         int64_t value = keyOf(sibling, key);
         if (value < bound) {
@@ -57,7 +74,7 @@ void repair(NSArray* siblings, NSString* key) {
 }
 
 // Places the objects in the gap at the index; false when the gap cannot hold them.
-bool placeInGap(NSArray* siblings, NSArray* objects, NSUInteger index, NSString* key) {
+bool placeInGap(NSArray* siblings, NSArray* objects, NSUInteger index, NSString* key, Counts& counts) {
     std::unordered_set<NSObject*> moving;
     for (NSObject* object : *objects)
         moving.insert(object);
@@ -66,7 +83,7 @@ bool placeInGap(NSArray* siblings, NSArray* objects, NSUInteger index, NSString*
     int64_t lower = kLowestKey;
     for (NSUInteger i = std::min(index, count); i-- > 0;) {
         NSObject* sibling = siblings->objectAtIndex(i);
-        if (moving.contains(sibling) || !counts(sibling, key))
+        if (moving.contains(sibling) || !counts(sibling))
             continue;
         int64_t value = keyOf(sibling, key);
         if (value == kHighestKey)
@@ -77,7 +94,7 @@ bool placeInGap(NSArray* siblings, NSArray* objects, NSUInteger index, NSString*
     int64_t upper = kHighestKey;
     for (NSUInteger i = index; i < count; ++i) {
         NSObject* sibling = siblings->objectAtIndex(i);
-        if (moving.contains(sibling) || !counts(sibling, key))
+        if (moving.contains(sibling) || !counts(sibling))
             continue;
         int64_t value = keyOf(sibling, key);
         if (value == kLowestKey)
@@ -92,7 +109,7 @@ bool placeInGap(NSArray* siblings, NSArray* objects, NSUInteger index, NSString*
     const int64_t step = size / n;
     int64_t next = lower + step / 2;
     for (NSObject* object : *objects) {
-        if (!counts(object, key))
+        if (!counts(object))
             continue;
         setKey(object, key, next);
         next += step;
@@ -105,15 +122,16 @@ bool placeInGap(NSArray* siblings, NSArray* objects, NSUInteger index, NSString*
 void moveObjects_toIndex_inArraySortedByIntegerKey(NSArray* self, NSArray* objects, NSUInteger index, NSString* key) {
     if (!self)
         return;
-    repair(self, key);
+    Counts counts(key);
+    repair(self, key, counts);
     if (!objects || objects->count() == 0)
         return;
-    if (placeInGap(self, objects, index, key) || objects == self)
+    if (placeInGap(self, objects, index, key, counts) || objects == self)
         return;
     // Spreading every sibling over the whole range leaves a gap of 2^32 / count around each;
     // the move is then tried once more and never renumbers again.
-    placeInGap(self, self, 0, key);
-    if (!placeInGap(self, objects, index, key))
+    placeInGap(self, self, 0, key, counts);
+    if (!placeInGap(self, objects, index, key, counts))
         NSLog(NS("Unable to place %u objects among %u siblings by %@"), objects->count(), self->count(), key);
 }
 

@@ -105,20 +105,24 @@ TEST_F(TQMDataStoreCachesTest, TheViewsSelectWhatTheListsShow) {
     TQMFolder* shelf = folderObject("shelf");
     folderObject("dropped", {{TQMActiveKey, no()}, {TQMEffectiveActiveKey, no()}});
     TQMProjectInfo* singles = project("singles", {{TQMContainsSingletonActionsKey, yes()}});
-    project("held", {{TQMStatusKey, TQMStatusInactive}});
+    TQMProjectInfo* held = project("held", {{TQMStatusKey, TQMStatusInactive}});
     project("finished", {{TQMStatusKey, TQMStatusDone}});
     project("stored", {{TQMFolderEffectiveActiveKey, no()}});
     Ref<TQMTask> root = cast<TQMTask>(singles->valueForKey(TQMTaskKey));
     root->setValue_forKey(yes(), TQMContainingProjectContainsSingletonsKey);
     root->setValue_forKey(yes(), TQMEffectiveContainingProjectInfoActiveKey);
+    // Actions stand in a project, which the save would otherwise send them out of to the inbox.
+    auto filed = std::pair<NSString*, id>{TQMParentKey, held->valueForKey(TQMTaskKey)};
     task("inbox", {{TQMInInboxKey, yes()}, {TQMEffectiveInInboxKey, yes()}, {TQMContextKey, place}});
     task("flagged", {active, remainingProject, {TQMEffectiveFlaggedKey, yes()}, {TQMContextKey, place},
                      {TQMParentKey, root}});
-    task("flaggedLater", {active, {TQMEffectiveFlaggedKey, yes()}, {TQMBlockedByFutureStartDateKey, yes()}});
-    task("soon", {active, {TQMIsDueSoonKey, yes()}});
-    task("late", {active, {TQMIsDueSoonKey, yes()}, {TQMIsOverdueKey, yes()}, {TQMBlockedKey, yes()}});
-    task("blank", {{TQMNameKey, NS("")}});
-    task("completed", {active, remainingProject, {TQMDateCompletedKey, date}, {TQMContextKey, place}});
+    task("flaggedLater", {active, filed, {TQMEffectiveFlaggedKey, yes()}, {TQMBlockedByFutureStartDateKey, yes()}});
+    // The save derives due soon and overdue from the due dates of actions in active projects.
+    NSTimeInterval now = make<NSDate>()->timeIntervalSinceReferenceDate();
+    task("soon", {{TQMParentKey, root}, {TQMDateDueKey, NSDate::dateWithTimeIntervalSinceReferenceDate(now + 3600)}});
+    task("late", {{TQMParentKey, root}, {TQMDateDueKey, NSDate::dateWithTimeIntervalSinceReferenceDate(now - 3600)}});
+    task("blank", {filed, {TQMNameKey, NS("")}});
+    task("completed", {active, filed, remainingProject, {TQMDateCompletedKey, date}, {TQMContextKey, place}});
     insert(TQMAttachmentEntityName, "file", {{TQMFolderKey, shelf}});
     ASSERT_TRUE(save());
 
@@ -148,7 +152,7 @@ TEST_F(TQMDataStoreCachesTest, TheViewsSelectWhatTheListsShow) {
         {fetched(&TQMDataStoreCaches::flaggedTaskFetch), {"flagged"}},
         {cached(&TQMDataStoreCaches::activeContextCacheManager, nullptr), {"place"}},
         {cached(&TQMDataStoreCaches::allContextCacheManager, nullptr), {"hidden", "place"}},
-        {cached(&TQMDataStoreCaches::allActionsInTaskCacheManager, root), {"flagged"}},
+        {cached(&TQMDataStoreCaches::allActionsInTaskCacheManager, root), {"flagged", "late", "soon"}},
         {cached(&TQMDataStoreCaches::folderToAllProjectInfoCacheManager, nullptr),
          {"finished", "held", "singles", "stored"}},
         {cached(&TQMDataStoreCaches::folderToActiveProjectInfoCacheManager, nullptr), {"singles", "stored"}},

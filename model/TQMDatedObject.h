@@ -29,6 +29,9 @@ public:
     id dateModified();
     void setDateModified(NSDate* date);
     virtual void dateModifiedChanged();
+    // Whether a save should stamp "dateModified": some property outside the non-date-modifying
+    // set changed.
+    virtual bool shouldChangeDateModified() { return VYVObject::shouldChangeDateModified(); }
     // Stamps "dateModified" with the save date unless this save has set it already.
     void takeDateModifiedFromSaveDate();
 

@@ -196,13 +196,15 @@ TEST_F(TQMModelObjects, NewObjectsTakeTheModelDefaults) {
     TQMContext* context = contextObject("c");
     TQMFolder* folder = folderObject("f");
     TQMTask* action = task("t");
+    EXPECT_FALSE(cast<NSNumber>(action->valueForKey(TQMInInboxKey))->boolValue());
     ASSERT_TRUE(save());
     for (VYVObject* active : std::initializer_list<VYVObject*>{context, folder}) {
         EXPECT_TRUE(cast<NSNumber>(active->valueForKey(TQMActiveKey))->boolValue());
         EXPECT_TRUE(cast<NSNumber>(active->valueForKey(TQMEffectiveActiveKey))->boolValue());
     }
     EXPECT_TRUE(cast<NSNumber>(context->valueForKey(TQMAllowsNextActionKey))->boolValue());
-    EXPECT_FALSE(cast<NSNumber>(action->valueForKey(TQMInInboxKey))->boolValue());
+    // In no project and under no parent, the save files it in the inbox.
+    EXPECT_TRUE(cast<NSNumber>(action->valueForKey(TQMInInboxKey))->boolValue());
     EXPECT_FALSE(cast<NSNumber>(action->valueForKey(TQMFlaggedKey))->boolValue());
     EXPECT_FALSE(action->valueForKey(TQMDateCompletedKey));
     EXPECT_EQ(cast<NSNumber>(action->valueForKey(TQMRankKey))->intValue(), 0);
@@ -238,8 +240,10 @@ TEST_F(TQMModelObjects, RankParentAndFolderChangesLeaveTheModificationDateAlone)
     TQMFolder* folderB = folderObject("B");
     TQMProjectInfo* info = project("p", {{TQMFolderKey, folderA}});
     Ref<TQMTask> root = cast<TQMTask>(info->valueForKey(TQMTaskKey));
-    TQMTask* parent = task("parent");
-    TQMTask* child = task("child");
+    // Actions of another project, which the save would otherwise send to the inbox.
+    id holder = project("holder")->valueForKey(TQMTaskKey);
+    TQMTask* parent = task("parent", {{TQMParentKey, holder}});
+    TQMTask* child = task("child", {{TQMParentKey, holder}});
     ASSERT_TRUE(save());
 
     root->setValue_forKey(NSNumber::numberWithInt(7), TQMRankKey);

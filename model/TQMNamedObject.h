@@ -48,6 +48,8 @@ public:
     virtual bool updateContentsTransientHierarchyAttributes();
     virtual void rankChanged();
     NSComparisonResult compareByHierarchicalName(TQMNamedObject* other);
+    // "<Class:address - key 'name'>", with "DELETED OR INVALIDATED" or "FAULT" for the name.
+    Ref<NSString> shortDescription() override;
 
     // The chain of rank containers above the object, nearest first, ending at a repeated object
     // so that a cycle of containers left by two devices' moves cannot trap the walk.

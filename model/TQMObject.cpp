@@ -54,3 +54,5 @@ void TQMObject::willSave() {
     _lastSaveWasDeletion = isDeleted();
     VYVObject::willSave();
 }
+
+bool TQMObject::validateValue_forKey_error(id*, NSString*, Ref<NSError>*) { return true; }

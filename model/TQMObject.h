@@ -36,6 +36,10 @@ public:
     // The database setting of that name, through the context's setting wrapper.
     id valueForSetting(NSString* name);
 
+    // The key-value validation of the key, which may replace the value; true unless a class
+    // validates the key and refuses.
+    [[nodiscard]] virtual bool validateValue_forKey_error(id* value, NSString* key, Ref<NSError>* outError);
+
     // Brings the object's derived values up to date; called by the summary pass.
     virtual void updateSummaries();
     // Called after the object was read from a document; asks for a summary update.

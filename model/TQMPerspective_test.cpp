@@ -151,10 +151,13 @@ TEST_F(TQMPerspectiveTest, FiltersSelectTheSameActionsInMemoryAndInSQL) {
     auto minutes = [](int value) { return NSNumber::numberWithInt(value); };
     task("plain", {{TQMContextKey, home}, {TQMEstimatedMinutesKey, minutes(10)}});
     task("flagged", {{TQMContextKey, kitchen}, {TQMEffectiveFlaggedKey, yes()}, {TQMEstimatedMinutesKey, minutes(90)}});
-    task("blocked", {{TQMContextKey, office}, {TQMBlockedKey, yes()}, {TQMIsDueSoonKey, yes()}});
+    // The save derives due soon and overdue from the due dates.
+    NSTimeInterval now = make<NSDate>()->timeIntervalSinceReferenceDate();
+    task("blocked", {{TQMContextKey, office}, {TQMBlockedKey, yes()},
+                     {TQMDateDueKey, NSDate::dateWithTimeIntervalSinceReferenceDate(now + 3600)}});
     task("done", {{TQMDateCompletedKey, NSDate::dateWithTimeIntervalSinceReferenceDate(5)}, {TQMEffectiveFlaggedKey, yes()}});
     TQMTask* parent = task("parent", {{TQMContextKey, home}});
-    task("child", {{TQMParentKey, parent}, {TQMIsOverdueKey, yes()}});
+    task("child", {{TQMParentKey, parent}, {TQMDateDueKey, NSDate::dateWithTimeIntervalSinceReferenceDate(now - 3600)}});
     project("proj")->task()->setValue_forKey(home, TQMContextKey);
     ASSERT_TRUE(save());
     for (NSString* key : {NS("parent"), NS("proj")})

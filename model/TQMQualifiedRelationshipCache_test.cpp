@@ -72,8 +72,9 @@ TEST_F(TQMRelationshipCacheTest, CachesAreMadeOnRequestAndFetchOnce) {
     TQMContext* home = contextObject("home");
     ASSERT_TRUE(save());
     Ref<TQMQualifiedRelationshipCacheManager> manager = openTasksManager();
-    QueryCounter queries(store->database());
+    // A new task reads its default settings; the count starts after that.
     task("call", {{TQMContextKey, home}});
+    QueryCounter queries(store->database());
     context->processPendingChanges();
     EXPECT_EQ(queries.selects, 0) << "an insertion for a source without a cache makes none";
 

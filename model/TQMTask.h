@@ -6,8 +6,10 @@ class NSDate;
 class NSNumber;
 class NSIndexSet;
 class TQMContext;
+class TQMFolder;
 class TQMProjectInfo;
 class TQTimeSpan;
+class VYVEditingContext;
 struct TQMTaskBottomUpSummaries;
 struct TQMTaskNextTaskState;
 struct TQMTaskTreeUpdateContext;
@@ -97,6 +99,8 @@ public:
     // Dates, flag and estimate, each asking a summary update of what contains the task.
     void setDateToStart(NSDate* date);
     void setDateDue(NSDate* date);
+    id flagged();
+    // Also the key-value setter of "flagged": renews the effective flag of the subtree.
     void setFlagged(NSNumber* flagged);
     void setEstimatedMinutes(NSNumber* minutes);
     // Whole minutes, rounded up and clamped to the 32-bit range; null clears the estimate.
@@ -148,7 +152,79 @@ public:
 
     void updateSummaries() override;
 
+    // Creation, places and moves. A task is an inbox item ("inInbox", or below one), a project's
+    // root task (a project info, no parent) or an action below a root task; the moves keep the
+    // three apart, and the fix-ups before each save send a task that is none of them to the inbox.
+
+    // A new inbox item, after every other inbox item when moveToEnd is true and the context has a
+    // store.
+    static Ref<TQMTask> createInboxInEditingContext_movingToEndOfInbox(VYVEditingContext* context, bool moveToEnd);
+    static Ref<TQMTask> createInboxInEditingContext(VYVEditingContext* context);
+    // A new task under an action or a task in the inbox (a project info stands for its root
+    // task); null for any other parent.
+    static Ref<TQMTask> createActionInParent_editingContext(NSObject* parent, VYVEditingContext* context);
+
+    // The first project info walking up; with respectInbox the walk ends with null at an inbox
+    // item.
+    TQMProjectInfo* containingProjectRespectingInbox(bool respectInbox);
+    TQMProjectInfo* containingProject();
+    TQMTask* containingProjectTask();
+    // Moves the task to the end of the project's root task, or to the inbox for null.
+    void setContainingProjectTask(TQMTask* task);
+    // The root task of the project above the task, even from inside the inbox.
+    TQMTask* assignedProjectTask();
+    void setAssignedProjectTask(TQMTask* task);
+    // An inbox item stands at the top of the inbox, a project's root task in its folder (out: the
+    // project info), any other task in its parent.
+    Ref<TQMContainerDescription> parentContainerDescription(id* outObject) override;
+    // Leaves a project's root task alone.
+    void becomeChildOfTask_atIndex_inChildTasks(TQMTask* parent, NSUInteger index, NSArray* childTasks);
+    Ref<TQMProjectInfo> becomeProjectInFolder_atIndex_amongSections(TQMFolder* folder, NSUInteger index,
+                                                                    NSArray* sections);
+    // Also tells both parents' projects, gives a new task its parent's context, takes it out of
+    // the inbox when it moves under an inbox item, reopens a completed parent, and renews the
+    // containing project and the effective flag.
+    [[nodiscard]] bool setParent_error(TQMTreeObject* parent, Ref<NSError>* outError) override;
+    // Tasks, project infos, folders and contexts of the same context, but never the task itself
+    // or what lies below it.
+    bool canBeContainedBy(NSObject* container) override;
+    // A project info stands for its root task; a task or the inbox makes the task an action or
+    // an inbox item again (no longer a project); a folder makes it a project there; a context
+    // changes only the context.
+    void setContainerFromDescription(TQMContainerDescription* description) override;
+    bool representsObject(NSObject* object);
+
+    void recursivelyTakeContextFromParentIfMissing();
+    // The parent's context name for an inbox item with a parent; else null.
+    Ref<NSString> defaultNameForKey(NSString* key);
+    void setInInbox(NSNumber* inInbox);
+    void setProjectInfo(TQMProjectInfo* projectInfo);
+    TQMProjectInfo* storedContainingProjectInfo();
+    void setContainingProjectInfo(TQMProjectInfo* projectInfo);
+    void _parentMovedToProject(TQMProjectInfo* projectInfo);
+    TQMProjectInfo* _updateContainingProject();
+    void _recursiveSetContainingProjectContainsSingletons();
+    void _recursiveSetContainingProjectContainsSingletons(NSNumber* containsSingletons);
+    void disassociateFromProject();
+    // The children first, then the task.
+    void recursivelyDisassociateFromProject();
+
+    void rankChanged() override;
+    void setDefaultAttributeValues() override;
+    void willSave() override;
+    void willInsert() override;
+    void willUpdate() override;
+    bool shouldChangeDateModified() override;
+    void prepareForDeletion() override;
+    void awakeFromUnarchive() override;
+    // Changes of the task keys a project answers as its own are announced on the project too.
+    void willChangeValueForKey(NSString* key) override;
+    void didChangeValueForKey(NSString* key) override;
+
 private:
+    void takeProjectDateModifiedFromSaveDate();
+    // The project info when the key is one it answers for its root task.
+    TQMProjectInfo* projectAnsweringKey(NSString* key);
     Ref<NSDate> _nextDateForKey_assignIfMissing(NSString* key, bool assignIfMissing);
     void storeDateRequestingSummary(NSString* key, NSDate* date);
 };

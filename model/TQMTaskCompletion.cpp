@@ -344,11 +344,11 @@ void TQMTask::setDateToStart(NSDate* date) { storeDateRequestingSummary(TQMDateT
 
 void TQMTask::setDateDue(NSDate* date) { storeDateRequestingSummary(TQMDateDueKey, date); }
 
+id TQMTask::flagged() { return VYVObjectGetPrimitiveValueForKey(this, TQMFlaggedKey); }
+
 void TQMTask::setFlagged(NSNumber* flagged) {
-    id current = VYVObjectGetPrimitiveValueForKey(this, TQMFlaggedKey);
-    if (sameDate(current, flagged))
+    if (!VYVObjectSetPrimitiveValueIfChanged(this, TQMFlaggedKey, flagged, nullptr))
         return;
-    setValue_forKey(flagged, TQMFlaggedKey);
     _updateEffectiveFlaggedIfNeeded(true);
     _containingProjectOrContainingInboxItemNeedsSummaryUpdate(NS("task flagged changed"));
 }

@@ -38,33 +38,31 @@ protected:
 };
 
 TEST_F(TQMTaskPredicatesTest, RemainingDueSoonAndOverdueTasks) {
-    auto active = [] { return std::pair<NSString*, id>{TQMEffectiveContainingProjectInfoActiveKey, yes()}; };
-    task("inbox", {{TQMInInboxKey, yes()}});
-    task("inProject", {active()});
-    task("onHold");
-    task("done", {active(), {TQMDateCompletedKey, NSDate::dateWithTimeIntervalSinceReferenceDate(1)}});
-    TQMProjectInfo* singles = project("singles", {{TQMContainsSingletonActionsKey, yes()}});
-    cast<TQMTask>(singles->valueForKey(TQMTaskKey))->setValue_forKey(yes(), TQMEffectiveContainingProjectInfoActiveKey);
-    cast<TQMTask>(singles->valueForKey(TQMTaskKey))
-        ->setValue_forKey(yes(), TQMContainingProjectContainsSingletonsKey);
-    TQMProjectInfo* plain = project("plainProject");
-    cast<TQMTask>(plain->valueForKey(TQMTaskKey))->setValue_forKey(yes(), TQMEffectiveContainingProjectInfoActiveKey);
-    task("soon", {active(), {TQMIsDueSoonKey, yes()}});
-    // Inbox items take their due state from their dates at the save.
+    // The save derives the flags the predicates read from each action's dates and its project.
     NSTimeInterval now = make<NSDate>()->timeIntervalSinceReferenceDate();
-    task("soonInbox", {{TQMInInboxKey, yes()}, {TQMDateDueKey, NSDate::dateWithTimeIntervalSinceReferenceDate(now + 3600)}});
-    task("soonLater", {active(), {TQMIsDueSoonKey, yes()}, {TQMBlockedByFutureStartDateKey, yes()}});
-    task("late", {active(), {TQMIsDueSoonKey, yes()}, {TQMIsOverdueKey, yes()}});
-    task("lateInbox", {{TQMInInboxKey, yes()},
-                       {TQMDateDueKey, NSDate::dateWithTimeIntervalSinceReferenceDate(now - 3600)},
-                       {TQMDateToStartKey, NSDate::dateWithTimeIntervalSinceReferenceDate(now + 3600)}});
+    auto at = [&](double offset) { return NSDate::dateWithTimeIntervalSinceReferenceDate(now + offset); };
+    id holder = project("holder")->valueForKey(TQMTaskKey);
+    id held = project("held", {{TQMStatusKey, TQMStatusInactive}})->valueForKey(TQMTaskKey);
+    auto in = [](id parent) { return std::pair<NSString*, id>{TQMParentKey, parent}; };
+    task("inbox", {{TQMInInboxKey, yes()}});
+    task("inProject", {in(holder)});
+    task("onHold", {in(held)});
+    task("done", {in(holder), {TQMDateCompletedKey, NSDate::dateWithTimeIntervalSinceReferenceDate(1)}});
+    project("singles", {{TQMContainsSingletonActionsKey, yes()}});
+    project("plainProject");
+    task("soon", {in(holder), {TQMDateDueKey, at(3600)}});
+    task("soonInbox", {{TQMInInboxKey, yes()}, {TQMDateDueKey, at(3600)}});
+    task("soonLater", {in(holder), {TQMDateDueKey, at(3600)}, {TQMDateToStartKey, at(1800)}});
+    task("late", {in(holder), {TQMDateDueKey, at(-3600)}});
+    task("lateInbox", {{TQMInInboxKey, yes()}, {TQMDateDueKey, at(-3600)}, {TQMDateToStartKey, at(3600)}});
     ASSERT_TRUE(save());
     Ref<NSArray> tasks = fetch(TQMTaskEntityName);
 
     EXPECT_EQ(selected(remaining(TQMRemainingTaskVariantWithInbox), tasks),
-              (Keys{"inProject", "inbox", "late", "lateInbox", "plainProject", "soon", "soonInbox", "soonLater"}));
+              (Keys{"holder", "inProject", "inbox", "late", "lateInbox", "plainProject", "soon", "soonInbox",
+                    "soonLater"}));
     EXPECT_EQ(selected(remaining(TQMRemainingTaskVariantProjectsOnly), tasks),
-              (Keys{"inProject", "late", "plainProject", "soon", "soonLater"}));
+              (Keys{"holder", "inProject", "late", "plainProject", "soon", "soonLater"}));
     EXPECT_EQ(selected(TQMDueSoonTaskPredicate(TQMRemainingTaskVariantWithInbox), tasks), (Keys{"soon", "soonInbox"}));
     EXPECT_EQ(selected(TQMDueSoonTaskPredicate(TQMRemainingTaskVariantProjectsOnly), tasks), Keys{"soon"});
     EXPECT_EQ(selected(TQMOverdueTaskPredicate(TQMRemainingTaskVariantWithInbox), tasks), (Keys{"late", "lateInbox"}));

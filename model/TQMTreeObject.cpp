@@ -71,6 +71,12 @@ bool TQMTreeObject::validateParent_error(id* proposedParent, Ref<NSError>* outEr
     return false;
 }
 
+bool TQMTreeObject::validateValue_forKey_error(id* value, NSString* key, Ref<NSError>* outError) {
+    if (key && key->isEqualToString(TQMParentKey))
+        return validateParent_error(value, outError);
+    return TQMNamedObject::validateValue_forKey_error(value, key, outError);
+}
+
 bool TQMTreeObject::setParent_error(TQMTreeObject* newParent, Ref<NSError>* outError) {
     id proposed = newParent;
     if (!validateParent_error(&proposed, outError))

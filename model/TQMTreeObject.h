@@ -31,6 +31,8 @@ public:
     // Raises NSInvalidArgumentException with the refusal's description.
     void setParent(TQMTreeObject* parent);
     [[nodiscard]] bool validateParent_error(id* proposedParent, Ref<NSError>* outError);
+    // "parent" is validated by validateParent_error.
+    [[nodiscard]] bool validateValue_forKey_error(id* value, NSString* key, Ref<NSError>* outError) override;
     // Whether the object is found walking up from the receiver's parent.
     bool isDescendantOfObject(NSObject* object);
     // The children, loading them; empty for none.
@@ -48,6 +50,8 @@ public:
     void updateChildrenCountsIfNeeded();
     virtual bool shouldIncludeChildInChildrenCount(TQMTreeObject* child);
     virtual void updateChildrenCounts();
+    // The name, indented under a parent; a project's root task indents under its folder.
+    Ref<NSString> indentedName();
     // Asks a summary update of the object and every descendant.
     void recursiveNeedsSummaryUpdate(NSString* reason);
 

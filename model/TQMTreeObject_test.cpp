@@ -103,7 +103,7 @@ TEST_F(TQMTreeObjectTest, RefusesMovesIntoTheObjectsOwnSubtree) {
         EXPECT_TRUE(bottom->isDescendantOfObject(top));
         EXPECT_FALSE(top->isDescendantOfObject(top));
     }
-    EXPECT_FALSE(task("t")->canBeContainedBy(contextObject("c")));
+    EXPECT_FALSE(contextObject("c")->canBeContainedBy(task("t")));
 }
 
 // Two devices move A under B and B under A: once both moves meet, the parents form a cycle.

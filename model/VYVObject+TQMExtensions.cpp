@@ -7,7 +7,10 @@
 #include "model/NSObject+TQMExtensions.h"
 #include "model/TQMContainerDescription.h"
 #include "model/TQMTreeObject.h"
+#include "object-database/VYVEntity.h"
+#include "object-database/VYVEntity+VYVEditingContext.h"
 #include "object-database/VYVObject.h"
+#include "platform/Foundation/NSException.h"
 #include "platform/Foundation/NSMutableArray.h"
 #include "platform/Foundation/NSNull.h"
 #include "platform/Foundation/NSSet.h"
@@ -101,4 +104,18 @@ bool canBeContainedBy(NSObject* self, NSObject* container) {
     if (destination && destination->editingContext() != persistent->editingContext())
         return false;
     KZRaiseAbstract(persistent, "canBeContainedBy:");
+}
+
+Ref<VYVObject> cloneWithKeys(VYVObject* self, std::initializer_list<NSString*> keys) {
+    if (!self)
+        return nullptr;
+    if (keys.size() == 0)
+        NSException::raise(NSInvalidArgumentException, NS("cloneWithKeys needs at least one key"));
+    Ref<VYVObject> clone = VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext(
+        self->entity()->name(), self->editingContext());
+    for (NSString* key : keys) {
+        id value = self->valueForKey(key);
+        clone->setValue_forKey(value, key);
+    }
+    return clone;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // VYVObject(TQMExtensions) and NSObject(TQMExtensions): the general operations that the task model
 // adds to persistent objects and to every object, chiefly the moves among rank-sorted siblings.
+#include <initializer_list>
+
 #include "platform/Foundation/NSError.h"
 
 class NSArray;
@@ -27,6 +29,10 @@ NSUInteger insertionIndexInContainer_amongAllObjects_sortedByIntegerKey_forDesti
 bool moveObjects_toIndex_ofContainer_containerEntityName_amongVisibleObjects_allContainedObjects_sortedByIntegerKey(
     NSArray* objects, NSUInteger destinationIndex, NSObject* container, NSString* containerEntityName,
     NSArray* visibleObjects, NSArray* allContainedObjects, NSString* key);
+
+// A new object of the receiver's entity in its editing context, with a fresh primary key and the
+// receiver's values of the keys (at least one) copied by key-value access.
+Ref<VYVObject> cloneWithKeys(VYVObject* self, std::initializer_list<NSString*> keys);
 
 // Whether the object accepts the container: tree objects by their rules; another editing
 // context's container never; a persistent class without rules of its own is a programmer error.
