@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/OpenModelStore.h"
 #include "bench/RatioReporter.h"
 #include "model/TQMDataStoreCaches.h"
 #include "model/TQMEditingContext.h"
@@ -45,10 +46,7 @@ const char* const kFlagged = "dateCompleted IS NULL AND (inInbox = 1 OR effectiv
                              "(projectInfo IS NULL OR containingProjectContainsSingletons = 0) AND "
                              "effectiveFlagged = 1 AND blockedByFutureStartDate = 0";
 
-[[noreturn]] void fail(const char* what) {
-    std::fprintf(stderr, "benchmark set-up failed: %s\n", what);
-    std::abort();
-}
+using vorn_bench::fail;
 
 NSString* key(const char* prefix, int index) {
     static std::vector<Ref<NSString>> made;
@@ -113,39 +111,6 @@ private:
     vorn_test::TemporaryFolder _folder{"tqm-bench"};
 };
 
-// A store open on the document with every object fetched, so that all are registered.
-struct OpenDocument {
-    OpenDocument() : owner(make<TQMTestDataStoreOwner>(nullptr)), store(make<TQMTestDataStore>(owner.get())) {
-        if (!store->connectToURL_error(NSURL::fileURLWithPath(NSString::stringWithUTF8String(Document::shared().path())),
-                                       nullptr))
-            fail("cannot open the database");
-        context = store->editingContext();
-        context->setUndoManager(nullptr);
-        for (NSString* entity : {TQMFolderEntityName, TQMContextEntityName, TQMProjectInfoEntityName, TQMTaskEntityName}) {
-            Ref<VYVFetchRequest> request = make<VYVFetchRequest>();
-            request->setEntity(store->model()->entityNamed(entity));
-            Ref<NSMutableArray> objects = context->executeFetchRequest_error(request, nullptr);
-            if (!objects)
-                fail("cannot fetch");
-            for (const id& object : *objects)
-                registered.push_back(object);
-        }
-    }
-    ~OpenDocument() {
-        registered.clear();
-        context->reset();
-    }
-
-    Ref<VYVObject> object(NSString* entity, NSString* primaryKey) {
-        return cast<VYVObject>(context->fetchObjectWithPrimaryKey_entityName_error(primaryKey, entity, nullptr));
-    }
-
-    Ref<TQMTestDataStoreOwner> owner;
-    Ref<TQMTestDataStore> store;
-    Ref<TQMEditingContext> context;
-    std::vector<id> registered;
-};
-
 // Steps a prepared SELECT of primary keys to its end.
 void stepAll(sqlite3_stmt* statement) {
     sqlite3_reset(statement);
@@ -153,7 +118,7 @@ void stepAll(sqlite3_stmt* statement) {
         benchmark::DoNotOptimize(sqlite3_column_text(statement, 0));
 }
 
-sqlite3_stmt* prepare(OpenDocument& document, const std::string& sql) {
+sqlite3_stmt* prepare(vorn_bench::OpenModelStore& document, const std::string& sql) {
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(document.store->database()->_sqlite(), sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
         fail(sql.c_str());
@@ -161,7 +126,7 @@ sqlite3_stmt* prepare(OpenDocument& document, const std::string& sql) {
 }
 
 // Announces the task as updated, as the editing context does when it processes a change.
-void announceUpdate(OpenDocument& document, VYVObject* task) {
+void announceUpdate(vorn_bench::OpenModelStore& document, VYVObject* task) {
     Ref<NSDictionary> info =
         VYVEditingContextMakeChangeUserInfo(document.context, nullptr, NSSet::setWithObject(task), nullptr);
     NSNotificationCenter::defaultCenter()->postNotificationName_object_userInfo(
@@ -170,7 +135,7 @@ void announceUpdate(OpenDocument& document, VYVObject* task) {
 
 template <bool followOnly>
 void BM_FlagOne(benchmark::State& state) {
-    OpenDocument document;
+    vorn_bench::OpenModelStore document(Document::shared().path());
     TQMLiveFetch* flagged = document.store->caches()->flaggedTaskFetch();
     NSUInteger before = flagged->objects()->count();
     Ref<VYVObject> task = document.object(TQMTaskEntityName, NS("t1"));
@@ -190,7 +155,7 @@ void BM_FlagOne(benchmark::State& state) {
 }
 
 void BM_FlagOneReselect(benchmark::State& state) {
-    OpenDocument document;
+    vorn_bench::OpenModelStore document(Document::shared().path());
     sqlite3_stmt* select = prepare(document, std::string("SELECT persistentIdentifier FROM Task WHERE ") + kFlagged);
     for (auto _ : state)
         stepAll(select);
@@ -199,7 +164,7 @@ void BM_FlagOneReselect(benchmark::State& state) {
 
 template <bool followOnly>
 void BM_MoveOne(benchmark::State& state) {
-    OpenDocument document;
+    vorn_bench::OpenModelStore document(Document::shared().path());
     TQMQualifiedRelationshipCacheManager* manager =
         document.store->caches()->contextToRemainingTasksInRemainingProjectsCacheManager();
     Ref<VYVObject> home = document.object(TQMContextEntityName, NS("c1"));
@@ -224,7 +189,7 @@ void BM_MoveOne(benchmark::State& state) {
 }
 
 void BM_MoveOneReselect(benchmark::State& state) {
-    OpenDocument document;
+    vorn_bench::OpenModelStore document(Document::shared().path());
     sqlite3_stmt* select =
         prepare(document, std::string("SELECT persistentIdentifier FROM Task WHERE context = ? AND ") + kRemaining);
     for (auto _ : state) {
@@ -242,7 +207,7 @@ void fillCaches(benchmark::State& state, Fill fill) {
     for (auto _ : state) {
         state.PauseTiming();
         {
-            OpenDocument document;
+            vorn_bench::OpenModelStore document(Document::shared().path());
             state.ResumeTiming();
             fill(document);
             state.PauseTiming();
@@ -252,11 +217,11 @@ void fillCaches(benchmark::State& state, Fill fill) {
 }
 
 void BM_BatchPopulation(benchmark::State& state) {
-    fillCaches(state, [](OpenDocument& document) { document.context->_batchPopulateCaches(); });
+    fillCaches(state, [](vorn_bench::OpenModelStore& document) { document.context->_batchPopulateCaches(); });
 }
 
 void BM_FetchPerSource(benchmark::State& state) {
-    fillCaches(state, [](OpenDocument& document) {
+    fillCaches(state, [](vorn_bench::OpenModelStore& document) {
         TQMDataStoreCaches* caches = document.store->caches();
         std::vector<Ref<TQMQualifiedRelationshipCache>> filled;
         for (TQMQualifiedRelationshipCacheManager* manager :
@@ -273,7 +238,7 @@ void BM_FetchPerSource(benchmark::State& state) {
 
 // A context-mode perspective showing available actions, as its list fetches them.
 void BM_PerspectiveFetch(benchmark::State& state) {
-    OpenDocument document;
+    vorn_bench::OpenModelStore document(Document::shared().path());
     Ref<NSMutableDictionary> settings = NSMutableDictionary::dictionary();
     settings->setObject_forKey(NS("available"), TQMPerspectiveActionCompletionFilterKey);
     Ref<NSDictionary> modes = NSDictionary::dictionaryWithObject_forKey(settings, TQMPerspectiveContextMode);
@@ -297,7 +262,7 @@ void BM_PerspectiveFetch(benchmark::State& state) {
 }
 
 void BM_PerspectiveWhere(benchmark::State& state) {
-    OpenDocument document;
+    vorn_bench::OpenModelStore document(Document::shared().path());
     sqlite3_stmt* select = prepare(document, "SELECT persistentIdentifier FROM Task WHERE dateCompleted IS NULL AND "
                                              "blocked = 0 AND (projectInfo IS NULL OR containingProjectContainsSingletons = 0) "
                                              "AND projectInfo IS NULL AND childrenCount = 0");

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/OpenModelStore.h"
 #include "bench/RatioReporter.h"
 #include "platform/Foundation/Foundation.h"
 #include "model/TQMEditingContext.h"
@@ -30,10 +31,7 @@
 
 namespace {
 
-[[noreturn]] void fail(const char* what) {
-    std::fprintf(stderr, "benchmark set-up failed: %s\n", what);
-    std::abort();
-}
+using vorn_bench::fail;
 
 Ref<NSString> key(const char* prefix, int index) { return NSString::stringWithFormat(NS("%s%d"), prefix, index); }
 
@@ -104,41 +102,7 @@ private:
     vorn_test::TemporaryFolder _folder{"tqm-availability-bench"};
 };
 
-// A store open on the library with every object fetched.
-struct OpenLibrary {
-    explicit OpenLibrary(int actions)
-        : owner(make<TQMTestDataStoreOwner>(nullptr)), store(make<TQMTestDataStore>(owner.get())) {
-        if (!store->connectToURL_error(
-                NSURL::fileURLWithPath(NSString::stringWithUTF8String(Library::ofSize(actions).path())), nullptr))
-            fail("cannot open the database");
-        context = store->editingContext();
-        context->setUndoManager(nullptr);
-        for (NSString* entity : {TQMFolderEntityName, TQMContextEntityName, TQMProjectInfoEntityName, TQMTaskEntityName}) {
-            Ref<VYVFetchRequest> request = make<VYVFetchRequest>();
-            request->setEntity(store->model()->entityNamed(entity));
-            Ref<NSMutableArray> objects = context->executeFetchRequest_error(request, nullptr);
-            if (!objects)
-                fail("cannot fetch");
-            for (const id& object : *objects)
-                registered.push_back(object);
-        }
-    }
-    ~OpenLibrary() {
-        registered.clear();
-        context->reset();
-    }
-
-    Ref<TQMObject> object(NSString* entity, NSString* primaryKey) {
-        return cast<TQMObject>(context->fetchObjectWithPrimaryKey_entityName_error(primaryKey, entity, nullptr));
-    }
-
-    Ref<TQMTestDataStoreOwner> owner;
-    Ref<TQMTestDataStore> store;
-    Ref<TQMEditingContext> context;
-    std::vector<id> registered;
-};
-
-sqlite3_stmt* prepare(OpenLibrary& library, const char* sql) {
+sqlite3_stmt* prepare(vorn_bench::OpenModelStore& library, const char* sql) {
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(library.store->database()->_sqlite(), sql, -1, &statement, nullptr) != SQLITE_OK)
         fail(sql);
@@ -153,7 +117,7 @@ void stepAll(sqlite3_stmt* statement) {
 }
 
 void BM_SummaryPass(benchmark::State& state) {
-    OpenLibrary library(static_cast<int>(state.range(0)));
+    vorn_bench::OpenModelStore library(Library::ofSize(static_cast<int>(state.range(0))).path());
     for (auto _ : state) {
         for (const id& object : library.registered)
             if (auto* model = cast<TQMObject>(object.get()); model && !cast<TQMTask>(model))
@@ -163,7 +127,7 @@ void BM_SummaryPass(benchmark::State& state) {
 }
 
 void BM_SelectAllTasks(benchmark::State& state) {
-    OpenLibrary library(static_cast<int>(state.range(0)));
+    vorn_bench::OpenModelStore library(Library::ofSize(static_cast<int>(state.range(0))).path());
     sqlite3_stmt* select = prepare(library, "SELECT * FROM Task");
     for (auto _ : state)
         stepAll(select);
@@ -171,7 +135,7 @@ void BM_SelectAllTasks(benchmark::State& state) {
 }
 
 void BM_CompleteOneAndSave(benchmark::State& state) {
-    OpenLibrary library(static_cast<int>(state.range(0)));
+    vorn_bench::OpenModelStore library(Library::ofSize(static_cast<int>(state.range(0))).path());
     Ref<TQMTask> action = cast<TQMTask>(library.object(TQMTaskEntityName, NS("t2")));
     Ref<NSDate> date = NSDate::date();
     bool completed = false;
@@ -184,7 +148,7 @@ void BM_CompleteOneAndSave(benchmark::State& state) {
 }
 
 void BM_UpdateAndSelectProject(benchmark::State& state) {
-    OpenLibrary library(static_cast<int>(state.range(0)));
+    vorn_bench::OpenModelStore library(Library::ofSize(static_cast<int>(state.range(0))).path());
     sqlite3_stmt* update = prepare(library, "UPDATE Task SET dateCompleted = ? WHERE persistentIdentifier = 't2'");
     sqlite3_stmt* select = prepare(library, "SELECT * FROM Task WHERE parent = 'p2'");
     bool completed = false;

@@ -9,7 +9,6 @@
 #include "model/NSObject+TQMExtensions.h"
 #include "model/TQMObject.h"
 #include "platform/Foundation/NSNumber.h"
-#include "platform/Foundation/NSSortDescriptor.h"
 
 namespace {
 
@@ -133,11 +132,4 @@ void moveObjects_toIndex_inArraySortedByIntegerKey(NSArray* self, NSArray* objec
     placeInGap(self, self, 0, key, counts);
     if (!placeInGap(self, objects, index, key, counts))
         NSLog(NS("Unable to place %u objects among %u siblings by %@"), objects->count(), self->count(), key);
-}
-
-Ref<NSArray> arraySortedByKey(NSArray* self, NSString* key) {
-    if (!self)
-        return nullptr;
-    Ref<NSSortDescriptor> byKey = NSSortDescriptor::sortDescriptorWithKey_ascending(key, true);
-    return self->sortedArrayUsingDescriptors(NSArray::arrayWithObjects({byKey.get()}));
 }

@@ -10,6 +10,3 @@
 // the key, or that are deleted, neither limit the gap nor receive a value. Equal keys of
 // neighbours are first separated by lowering the earlier one.
 void moveObjects_toIndex_inArraySortedByIntegerKey(NSArray* self, NSArray* objects, NSUInteger index, NSString* key);
-
-// A new array sorted ascending by the key.
-Ref<NSArray> arraySortedByKey(NSArray* self, NSString* key);

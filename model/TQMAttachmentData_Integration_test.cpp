@@ -10,10 +10,13 @@
 #include "model/TestSupport/TQMStoreTest.h"
 #include "object-database/VYVPredicateBuilding.h"
 #include "platform/Foundation/NSFileWrapper.h"
+#include "platform/Foundation/TestSupport/FileWrapperShape.h"
 
 using namespace tqm_test;
 
 namespace {
+
+using vorn_test::shape;
 
 const char* const writeTransactions = R"(
 import sys, zipfile
@@ -31,20 +34,6 @@ with zipfile.ZipFile(folder + '/root.zip', 'w', zipfile.ZIP_DEFLATED) as z:
     add(z, 'data/note/readme.txt', b'compacted')
 print('written')
 )";
-
-std::string shape(NSFileWrapper* wrapper) {
-    if (!wrapper)
-        return "<null>";
-    std::string name = wrapper->preferredFilename()->UTF8String();
-    if (wrapper->isRegularFile())
-        return name + "=" + std::string(wrapper->regularFileContents()->view());
-    Ref<NSArray> names = wrapper->fileWrappers()->allKeys()->sortedArrayUsingComparator(
-        [](NSObject* a, NSObject* b) { return cast<NSString>(a)->compare(cast<NSString>(b)); });
-    std::string text = name + "{";
-    for (const id& key : *names)
-        text += shape(cast<NSFileWrapper>(wrapper->fileWrappers()->objectForKey(key))) + ";";
-    return text + "}";
-}
 
 class TQMAttachmentData_Integration : public TQMStoreTest {
 protected:

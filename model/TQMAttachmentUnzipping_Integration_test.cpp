@@ -8,9 +8,12 @@
 #include "foundation/TestSupport/PythonOracle.h"
 #include "model/TQMAttachmentUnzipping.h"
 #include "platform/Foundation/NSFileManager.h"
+#include "platform/Foundation/TestSupport/FileWrapperShape.h"
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
 
 namespace {
+
+using vorn_test::shape;
 
 const char* const writeTransaction = R"(
 import sys, warnings, zipfile
@@ -37,23 +40,6 @@ with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
     add(z, 'data/twice/a.txt', b'2')
 print('written')
 )";
-
-// A compact picture of a tree: name, kind and contents, children by name.
-std::string shape(NSFileWrapper* wrapper) {
-    if (!wrapper)
-        return "<null>";
-    std::string name = wrapper->preferredFilename()->UTF8String();
-    if (wrapper->isRegularFile())
-        return name + "=" + std::string(wrapper->regularFileContents()->view());
-    if (wrapper->isSymbolicLink())
-        return name + "->" + wrapper->symbolicLinkDestinationURL()->path()->UTF8String();
-    Ref<NSArray> names = wrapper->fileWrappers()->allKeys()->sortedArrayUsingComparator(
-        [](NSObject* a, NSObject* b) { return cast<NSString>(a)->compare(cast<NSString>(b)); });
-    std::string text = name + "{";
-    for (const id& key : *names)
-        text += shape(cast<NSFileWrapper>(wrapper->fileWrappers()->objectForKey(key))) + ";";
-    return text + "}";
-}
 
 class TQMAttachmentUnzipping_Integration : public ::testing::Test {
 protected:

@@ -2,18 +2,14 @@
 
 #include <unicode/uchar.h>
 
-#include <algorithm>
-#include <limits>
 #include <vector>
 
 #include "foundation/Base/KZProgrammerErrors.h"
-#include "foundation/DataStructures/TQCharacterSet.h"
-#include "foundation/Preferences/TQPreferenceWrapper.h"
+#include "foundation/DataStructures/TQCompletionPlacementSearch.h"
 #include "foundation/XML/TQXMLQuoting.h"
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/MergeSort.h"
 #include "platform/Foundation/NSAttributedString.h"
-#include "platform/Foundation/NSCharacterSet.h"
 #include "platform/Foundation/NSException.h"
 #include "platform/Foundation/NSMutableString.h"
 #include "platform/Foundation/NSNumber.h"
@@ -22,130 +18,18 @@ VORN_DEFINE_CLASS(TQCompletionMatch, TQObject)
 
 namespace {
 
-constexpr NSUInteger resultLimit = 100;
-
-struct ScoreSettings {
-    int64_t fullMatch;
-    int64_t phraseStart;
-    int64_t phraseEnd;
-    int64_t consecutiveCharacter;
-    int64_t consecutiveWord;
-    int64_t wordStart;
-    int64_t capitalLetter;
-    Ref<TQCharacterSet> whitespace;
-    Ref<TQCharacterSet> uppercaseLetters;
-};
-
-const ScoreSettings& scoreSettings() {
-    static const ScoreSettings settings = [] {
-        TQPreferenceWrapper* preferences = TQPreferenceWrapper::sharedPreferenceWrapper();
-        return ScoreSettings{
-            preferences->integerForKey(TQCompletionMatchScoreForFullMatchKey),
-            preferences->integerForKey(TQCompletionMatchScoreForPhraseStartKey),
-            preferences->integerForKey(TQCompletionMatchScoreForPhraseEndKey),
-            preferences->integerForKey(TQCompletionMatchScoreForConsecutiveCharacterKey),
-            preferences->integerForKey(TQCompletionMatchScoreForConsecutiveWordKey),
-            preferences->integerForKey(TQCompletionMatchScoreForWordStartKey),
-            preferences->integerForKey(TQCompletionMatchScoreForCapitalLetterKey),
-            TQCharacterSet::whitespaceTQCharacterSet(),
-            make<TQCharacterSet>(NSCharacterSet::uppercaseLetterCharacterSet()),
-        };
-    }();
-    return settings;
+const TQCompletionScoreWeights& scoreWeights() {
+    static const TQCompletionScoreWeights weights = TQCompletionScoreWeightsFromPreferences({
+        TQCompletionMatchScoreForFullMatchKey,
+        TQCompletionMatchScoreForPhraseStartKey,
+        TQCompletionMatchScoreForPhraseEndKey,
+        TQCompletionMatchScoreForConsecutiveCharacterKey,
+        TQCompletionMatchScoreForConsecutiveWordKey,
+        TQCompletionMatchScoreForWordStartKey,
+        TQCompletionMatchScoreForCapitalLetterKey,
+    });
+    return weights;
 }
-
-// Scores saturate rather than wrap, whatever integers the settings hold.
-int32_t clampedScore(int64_t score) {
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(score, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
-// Lower case unit by unit, so that indexes stay those of the string.
-std::u16string lowercaseUnits(std::u16string_view units) {
-    std::u16string lower(units);
-    for (char16_t& unit : lower)
-        if (!U16_IS_SURROGATE(unit))
-            unit = static_cast<char16_t>(u_tolower(unit));
-    return lower;
-}
-
-class PlacementSearch {
-public:
-    PlacementSearch(NSString* filter, NSString* string, NSMutableArray* results)
-        : _settings(scoreSettings()), _filter(filter->characters()), _string(string->characters()),
-          _lower(lowercaseUnits(_string)), _results(results) {}
-
-    void run(TQCompletionMatch* start) {
-        if (!findLatestPositions())
-            return;
-        search(start, 0, 0, true, 0);
-    }
-
-private:
-    // latest[k]: the rightmost index at which filter character k can still be followed by the
-    // rest of the filter. False when the filter does not fit at all.
-    bool findLatestPositions() {
-        _latest.resize(_filter.size());
-        size_t limit = _lower.size();
-        for (size_t k = _filter.size(); k-- > 0;) {
-            size_t i = limit;
-            while (i > k && _lower[i - 1] != _filter[k])
-                --i;
-            if (i <= k)
-                return false;
-            _latest[k] = i - 1;
-            limit = i - 1;
-        }
-        return true;
-    }
-
-    void search(TQCompletionMatch* match, size_t k, size_t s, bool previousIsWhitespace, NSUInteger wordNumber) {
-        if (k == _filter.size()) {
-            int64_t points = 0;
-            if (s == _string.size())
-                points += _settings.phraseEnd;
-            if (_filter.size() == _string.size())
-                points += _settings.fullMatch;
-            _results->addObject(match->sequenceByAddingScore(clampedScore(points)));
-            return;
-        }
-        if (s == _string.size())
-            return;
-        for (size_t i = s; i <= _latest[k] && _results->count() < resultLimit; ++i) {
-            bool isWhitespace = _settings.whitespace->characterIsMember(_lower[i]);
-            bool startsWord = !isWhitespace && previousIsWhitespace;
-            if (startsWord)
-                ++wordNumber;
-            previousIsWhitespace = isWhitespace;
-            if (_lower[i] != _filter[k])
-                continue;
-            int64_t points = 0;
-            if (i == 0) {
-                points = _settings.phraseStart;
-            } else if (k == 0) {
-                points = startsWord ? _settings.wordStart : 0;
-            } else {
-                if (i == match->lastCharacterIndex() + 1)
-                    points += _settings.consecutiveCharacter;
-                if (startsWord)
-                    points += wordNumber == match->lastWordIndex() + 1 ? _settings.consecutiveWord + _settings.wordStart
-                                                                       : _settings.wordStart - 1;
-            }
-            if (_settings.uppercaseLetters->characterIsMember(_string[i]))
-                points += _settings.capitalLetter;
-            Ref<TQCompletionMatch> extended = match->sequenceByAddingWordIndex_characterIndex_withScore(
-                wordNumber, static_cast<NSUInteger>(i), clampedScore(points));
-            search(extended, k + 1, i + 1, isWhitespace, wordNumber);
-        }
-    }
-
-    const ScoreSettings& _settings;
-    std::u16string_view _filter;
-    std::u16string_view _string;
-    std::u16string _lower;
-    NSMutableArray* _results;
-    std::vector<size_t> _latest;
-};
 
 }  // namespace
 
@@ -170,7 +54,7 @@ Ref<TQCompletionMatch> TQCompletionMatch::_preretainedSequenceByAddingWordIndex_
     NSUInteger wordIndex, NSUInteger characterIndex, int32_t score) {
     return make<TQCompletionMatch>(_string, _wordIndexPath->indexPathByAddingIndex(wordIndex),
                                    _characterIndexPath->indexPathByAddingIndex(characterIndex),
-                                   clampedScore(int64_t{_score} + score));
+                                   TQCompletionClampedScore(int64_t{_score} + score));
 }
 
 Ref<TQCompletionMatch> TQCompletionMatch::sequenceByAddingWordIndex_characterIndex_withScore(NSUInteger wordIndex,
@@ -180,7 +64,7 @@ Ref<TQCompletionMatch> TQCompletionMatch::sequenceByAddingWordIndex_characterInd
 }
 
 Ref<TQCompletionMatch> TQCompletionMatch::_preretainedSequenceByAddingScore(int32_t score) {
-    return make<TQCompletionMatch>(_string, _wordIndexPath, _characterIndexPath, clampedScore(int64_t{_score} + score));
+    return make<TQCompletionMatch>(_string, _wordIndexPath, _characterIndexPath, TQCompletionClampedScore(int64_t{_score} + score));
 }
 
 Ref<TQCompletionMatch> TQCompletionMatch::sequenceByAddingScore(int32_t score) {
@@ -191,7 +75,7 @@ void TQCompletionMatch::addMatchesForFilter_inString_toResults(NSString* filter,
                                                                NSMutableArray* results) {
     if (!filter || !string || !results)
         return;
-    PlacementSearch(filter, string, results).run(completionMatchWithString(string));
+    TQCompletionSearchPlacements(scoreWeights(), filter, string, completionMatchWithString(string), results);
 }
 
 Ref<NSArray> TQCompletionMatch::matchesForFilter_inString(NSString* filter, NSString* string) {

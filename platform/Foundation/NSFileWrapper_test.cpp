@@ -5,8 +5,11 @@
 #include "platform/Foundation/NSDate.h"
 #include "platform/Foundation/NSFileManager.h"
 #include "platform/Foundation/NSFileWrapper.h"
+#include "platform/Foundation/TestSupport/FileWrapperShape.h"
 
 namespace {
+
+using vorn_test::shape;
 
 Ref<NSData> dataOf(std::string_view bytes) { return NSData::dataWithBytes_length(bytes.data(), NSUIntegerFromSize(bytes.size())); }
 
@@ -14,19 +17,6 @@ Ref<NSFileWrapper> file(const char* name, std::string_view contents) {
     Ref<NSFileWrapper> wrapper = NSFileWrapper::initRegularFileWithContents(dataOf(contents));
     wrapper->setPreferredFilename(NSString::stringWithUTF8String(name));
     return wrapper;
-}
-
-// A compact picture of a tree: name, kind and contents, children in order.
-std::string shape(NSFileWrapper* wrapper) {
-    std::string name = wrapper->preferredFilename() ? wrapper->preferredFilename()->UTF8String() : "-";
-    if (wrapper->isRegularFile())
-        return name + "=" + std::string(wrapper->regularFileContents()->view());
-    if (wrapper->isSymbolicLink())
-        return name + "->" + wrapper->symbolicLinkDestinationURL()->path()->UTF8String();
-    std::string text = name + "{";
-    for (const auto& entry : *wrapper->fileWrappers())
-        text += shape(cast<NSFileWrapper>(entry.value.get())) + ";";
-    return text + "}";
 }
 
 std::string bigEndian32(uint32_t value) {
