@@ -1,0 +1,121 @@
+// Delegation against the scripted calendar server of the calendar tests: to-dos of a shared
+// calendar file come in as inbox actions, local changes go back as to-dos that a plain URL
+// calendar reads, a gone action leaves the file, and a password request is cancelled.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "calendar/JKWURLCalendar.h"
+#include "calendar/TestSupport/CalDAVRecorder.h"
+#include "calendar/TestSupport/ScriptedCalDAVServer.h"
+#include "model/TQMDelegation.h"
+#include "model/TestSupport/TQMApplicationStoreTest.h"
+#include "platform/Foundation/NSPropertyListSerialization.h"
+#include "platform/Foundation/NSURL.h"
+
+using caldav_test::runUntil;
+using caldav_test::scriptedServer;
+using namespace tqm_test;
+
+namespace {
+
+std::string text(NSObject* value) {
+    auto* string = cast<NSString>(value);
+    return string ? string->UTF8String() : std::string("<none>");
+}
+
+class TQMDelegation_Integration : public TQMApplicationStoreTest {
+protected:
+    // One fetch and publish, waiting for the save (or the failed fetch's file write).
+    void sync(TQMDelegation* delegation) {
+        Ref<NSDate> before = delegation->lastSyncTime();
+        delegation->performUpdate();
+        ASSERT_TRUE(runUntil([&] { return delegation->lastSyncTime() != before.get(); }));
+    }
+
+    // The summaries of the to-dos in the server's file, read by a calendar of its own.
+    std::vector<std::string> summariesOnServer(const char* path) {
+        caldav_test::Recorder recorder;
+        Ref<JKWURLCalendar> reader = JKWURLCalendar::initWithURL(scriptedServer().url(path));
+        reader->setDelegate(&recorder);
+        reader->fetchExternalChanges();
+        EXPECT_TRUE(runUntil([&] { return recorder.fetches > 0; }));
+        reader->setDelegate(nullptr);
+        std::vector<std::string> summaries;
+        for (const auto& [uid, summary] : recorder.summaries)
+            summaries.push_back(summary);
+        std::sort(summaries.begin(), summaries.end());
+        return summaries;
+    }
+
+    std::vector<std::string> inboxNames() {
+        std::vector<std::string> names;
+        Ref<NSMutableArray> tasks = fetch(TQMTaskEntityName);
+        for (NSObject* task : *tasks)
+            if (TQMTask::inInbox(task))
+                names.push_back(text(task->valueForKey(TQMNameKey)));
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+}  // namespace
+
+TEST_F(TQMDelegation_Integration, ToDosComeInAndChangesGoOut) {
+    const char* path = "/ics/delegated.ics";
+    TQMDelegation* shared = TQMDelegation::delegationForURL(scriptedServer().url(path));
+    EXPECT_EQ(TQMDelegation::delegationForURL(scriptedServer().url(path)), shared);
+    sync(shared);
+    // The server's new file holds the to-dos "a" and "b", summaries "A" and "B".
+    EXPECT_EQ(inboxNames(), (std::vector<std::string>{"A", "B"}));
+    ASSERT_EQ(shared->taskIdToCalUId()->count(), 2u);
+    EXPECT_EQ(summariesOnServer(path), (std::vector<std::string>{"A", "B"}));
+    ASSERT_TRUE(context->saveWithDate_error(NSDate::dateWithTimeIntervalSinceNow(1), nullptr));
+
+    // Renamed and completed here, the action goes out; a deleted one leaves the file.
+    TQMTask* renamed = nullptr;
+    TQMTask* removed = nullptr;
+    Ref<NSMutableArray> tasks = fetch(TQMTaskEntityName);
+    for (NSObject* object : *tasks) {
+        auto* task = cast<TQMTask>(object);
+        EXPECT_EQ(delegation(task), shared);
+        (text(task->valueForKey(TQMNameKey)) == "A" ? renamed : removed) = task;
+    }
+    ASSERT_TRUE(renamed && removed);
+    renamed->setName(NS("Alpha"));
+    renamed->setDateCompleted(NSDate::dateWithTimeIntervalSinceNow(0));
+    ASSERT_TRUE(context->deleteObject_error(removed, nullptr));
+    ASSERT_TRUE(context->saveWithDate_error(NSDate::dateWithTimeIntervalSinceNow(2), nullptr));
+    sync(shared);
+    EXPECT_EQ(summariesOnServer(path), (std::vector<std::string>{"Alpha"}));
+
+    // The delegation file holds what the next start needs.
+    Ref<NSMutableArray> stored = TQMDelegation::delegationsWithContentsOfURL(TQMDelegation::infoURL());
+    bool found = false;
+    for (NSObject* entry : *stored) {
+        auto* read = cast<TQMDelegation>(entry);
+        if (!read->url() || !read->url()->isEqual(shared->url()))
+            continue;
+        found = true;
+        EXPECT_TRUE(read->taskIdToCalUId()->objectForKey(renamed->persistentIdentifier()));
+        EXPECT_TRUE(read->lastSyncTime());
+        EXPECT_EQ(text(read->propertyList()->objectForKey(NS("etag"))), text(shared->calendar()->cachingString()));
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(TQMDelegation_Integration, APasswordRequestIsCancelledAndTheFetchFails) {
+    Ref<NSURL> url = scriptedServer().url("/basic/ics/guarded.ics");
+    TQMDelegation* shared = TQMDelegation::delegationForURL(url);
+    ::unlink(TQMDelegation::infoURL()->path()->UTF8String().c_str());
+    shared->performUpdate();
+    ASSERT_TRUE(runUntil([&] { return access(TQMDelegation::infoURL()->path()->UTF8String().c_str(), F_OK) == 0; }));
+    EXPECT_FALSE(shared->lastSyncTime()) << "nothing was published";
+    EXPECT_EQ(inboxNames(), std::vector<std::string>{});
+    bool asked = false;
+    for (const std::string& line : caldav_test::requestsSeenBy(scriptedServer()))
+        asked = asked || line.find("GET /basic/ics/guarded.ics | none") == 0;
+    EXPECT_TRUE(asked);
+}
