@@ -10,6 +10,8 @@
 #include "calendar/JKWURLCalendar.h"
 #include "calendar/TestSupport/CalDAVRecorder.h"
 #include "calendar/TestSupport/ScriptedCalDAVServer.h"
+#include "foundation/TestSupport/PythonOracle.h"
+#include "foundation/OpenStepExtensions/NSDate+TQExtensions.h"
 #include "model/TQMDelegation.h"
 #include "model/TestSupport/TQMApplicationStoreTest.h"
 #include "platform/Foundation/NSPropertyListSerialization.h"
@@ -25,6 +27,58 @@ std::string text(NSObject* value) {
     auto* string = cast<NSString>(value);
     return string ? string->UTF8String() : std::string("<none>");
 }
+
+// Python's iCalendar library, over HTTP: "put URL" writes two to-dos made by the library to the
+// URL; "get URL" reads the file there and prints each to-do as UID|SUMMARY|STATUS|DTSTART|DUE|
+// COMPLETED|DESCRIPTION, dates in UTC, sorted by UID.
+const char* const kICalendarOracle = R"python(
+import sys, urllib.request
+sys.path.append('/usr/lib/python3/dist-packages')
+from datetime import datetime, date, timedelta, timezone
+import icalendar
+def put(url):
+    cal = icalendar.Calendar()
+    cal.add('prodid', '-//oracle//EN')
+    cal.add('version', '2.0')
+    one = icalendar.Todo()
+    one.add('uid', 'py-1')
+    one.add('dtstamp', datetime(2025, 2, 1, tzinfo=timezone.utc))
+    one.add('summary', 'From Python, with a comma')
+    one.add('dtstart', datetime(2025, 3, 1, 9, 0, tzinfo=timezone.utc))
+    one.add('duration', timedelta(hours=2))
+    one.add('description', 'line one\nline two')
+    two = icalendar.Todo()
+    two.add('uid', 'py-2')
+    two.add('dtstamp', datetime(2025, 2, 1, tzinfo=timezone.utc))
+    two.add('summary', 'Done already')
+    two.add('due', datetime(2025, 3, 5, 17, 0, tzinfo=timezone.utc))
+    two.add('status', 'COMPLETED')
+    two.add('completed', datetime(2025, 3, 4, 12, 0, tzinfo=timezone.utc))
+    cal.add_component(one)
+    cal.add_component(two)
+    request = urllib.request.Request(url, data=cal.to_ical(), method='PUT')
+    urllib.request.urlopen(request).read()
+    print('ok')
+def text(component, key):
+    if key not in component:
+        return ''
+    value = component.decoded(key)
+    if isinstance(value, datetime):
+        return value.astimezone(timezone.utc).strftime('%Y%m%dT%H%M%SZ')
+    if isinstance(value, bytes):
+        value = value.decode()
+    return str(value).replace('\n', '\\n')
+def get(url):
+    cal = icalendar.Calendar.from_ical(urllib.request.urlopen(url).read())
+    rows = ['|'.join(text(todo, key) for key in ('UID', 'SUMMARY', 'STATUS', 'DTSTART', 'DUE', 'COMPLETED',
+                                                 'DESCRIPTION'))
+            for todo in cal.walk('VTODO')]
+    for row in sorted(rows):
+        print(row)
+for line in sys.stdin:
+    command, url = line.split()
+    put(url) if command == 'put' else get(url)
+)python";
 
 class TQMDelegation_Integration : public TQMApplicationStoreTest {
 protected:
@@ -118,4 +172,41 @@ TEST_F(TQMDelegation_Integration, APasswordRequestIsCancelledAndTheFetchFails) {
     for (const std::string& line : caldav_test::requestsSeenBy(scriptedServer()))
         asked = asked || line.find("GET /basic/ics/guarded.ics | none") == 0;
     EXPECT_TRUE(asked);
+}
+
+TEST_F(TQMDelegation_Integration, PythonsICalendarReadsOurToDosAndWeReadItsOwn) {
+    const char* path = "/ics/python.ics";
+    std::string url = text(scriptedServer().url(path)->absoluteString());
+    int status = 0;
+    ASSERT_EQ(vorn_test::runPython(kICalendarOracle, {"put " + url}, &status), std::vector<std::string>{"ok"});
+    ASSERT_EQ(status, 0) << "python3 with the icalendar package must run";
+
+    TQMDelegation* shared = TQMDelegation::delegationForURL(scriptedServer().url(path));
+    sync(shared);
+    EXPECT_EQ(inboxNames(), (std::vector<std::string>{"Done already", "From Python, with a comma"}));
+    Ref<NSMutableArray> tasks = fetch(TQMTaskEntityName);
+    for (NSObject* object : *tasks) {
+        auto* task = cast<TQMTask>(object);
+        auto date = [&](NSString* key) {
+            id value = task->valueForKey(key);
+            return value ? text(icsDateString(cast<NSDate>(value.get()))) : std::string();
+        };
+        if (text(task->valueForKey(TQMNameKey)) == "Done already") {
+            EXPECT_EQ(date(TQMDateDueKey), "20250305T170000Z");
+            EXPECT_EQ(date(TQMDateCompletedKey), "20250304T120000Z");
+        } else {
+            EXPECT_EQ(date(TQMDateToStartKey), "20250301T090000Z");
+            EXPECT_EQ(date(TQMDateDueKey), "20250301T110000Z") << "the start plus the duration";
+            EXPECT_EQ(text(task->plainTextNote()), "line one\nline two");
+            task->setName(NS("Renamed; here"));
+        }
+    }
+    ASSERT_TRUE(context->saveWithDate_error(NSDate::dateWithTimeIntervalSinceNow(1), nullptr));
+    sync(shared);
+
+    EXPECT_EQ(vorn_test::runPython(kICalendarOracle, {"get " + url}, &status),
+              (std::vector<std::string>{
+                  "py-1|Renamed; here|NEEDS-ACTION|20250301T090000Z|20250301T110000Z||line one\\nline two",
+                  "py-2|Done already|COMPLETED||20250305T170000Z|20250304T120000Z|"}));
+    EXPECT_EQ(status, 0);
 }
