@@ -10,6 +10,7 @@
 #include "model/TQMObject+Names.h"
 #include "model/TQMProjectInfo.h"
 #include "model/TQMTask.h"
+#include "model/TQMTask+Delegation.h"
 #include "platform/Foundation/ApplicationContainer.h"
 #include "platform/Foundation/NSCalendar.h"
 #include "platform/Foundation/NSLog.h"

@@ -104,6 +104,3 @@ private:
     Ref<NSMutableDictionary> _taskIdToCalVersion;
     Ref<JKWURLCalendar> _calendar;
 };
-
-// The first active delegation that holds the action, or null.
-TQMDelegation* delegation(TQMTask* self);

@@ -13,6 +13,7 @@
 #include "foundation/TestSupport/PythonOracle.h"
 #include "foundation/OpenStepExtensions/NSDate+TQExtensions.h"
 #include "model/TQMDelegation.h"
+#include "model/TQMTask+Delegation.h"
 #include "model/TestSupport/TQMApplicationStoreTest.h"
 #include "platform/Foundation/NSPropertyListSerialization.h"
 #include "platform/Foundation/NSURL.h"
