@@ -193,13 +193,16 @@ TQMEditingContext* TQMDelegation::editingContext() {
     return store ? store->editingContext() : nullptr;
 }
 
+// Without the application's store every action would look gone: its to-do would be deleted and
+// its mapping forgotten. A delegation therefore syncs only while a store is open.
 void TQMDelegation::performUpdate() {
-    if (JKWURLCalendar* urlCalendar = calendar())
+    JKWURLCalendar* urlCalendar = editingContext() ? calendar() : nullptr;
+    if (urlCalendar)
         urlCalendar->fetchExternalChanges();
 }
 
 void TQMDelegation::performPublish() {
-    JKWURLCalendar* urlCalendar = calendar();
+    JKWURLCalendar* urlCalendar = editingContext() ? calendar() : nullptr;
     if (!urlCalendar)
         return;
     Ref<NSArray> keys = _taskIdToCalUId->allKeys();

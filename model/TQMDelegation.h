@@ -54,9 +54,11 @@ public:
     // The editing context of the application's open store, or null.
     TQMEditingContext* editingContext();
 
+    // Fetches the calendar; the completed fetch publishes. Does nothing without an open store.
     void performUpdate();
     // Records the deletion of every to-do whose action is gone and an update of every action
-    // changed since the last sync, then saves the calendar when anything is pending.
+    // changed since the last sync, then saves the calendar when anything is pending. Does
+    // nothing without an open store.
     void performPublish();
     // Writes the delegation file with every active delegation.
     [[nodiscard]] bool _save(Ref<NSError>* outError);

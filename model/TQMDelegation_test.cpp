@@ -3,6 +3,7 @@
 #include <string>
 
 #include "calendar/JKWCalObject.h"
+#include "calendar/JKWURLCalendar.h"
 #include "foundation/OpenStepExtensions/NSDate+TQExtensions.h"
 #include "model/TQMDelegation.h"
 #include "model/TestSupport/TQMApplicationStoreTest.h"
@@ -111,4 +112,22 @@ TEST_F(TQMDelegationTest, ToDoLinesFillTheAction) {
         id note = task->plainTextNote();
         EXPECT_EQ(note ? text(note) : "", c.note) << c.name;
     }
+}
+
+TEST_F(TQMDelegationTest, WithoutAnOpenStoreNothingIsPublishedOrForgotten) {
+    Ref<TQMDelegation> shared = make<TQMDelegation>();
+    shared->setPropertyList(NSDictionary::dictionaryWithPairs(
+        {{NS("url"), NS("http://127.0.0.1:9/never.ics")},
+         {NS("uids"), NSDictionary::dictionaryWithObject_forKey(NS("u1"), NS("missing"))}}));
+    TQMSetApplicationDataStoreProvider(nullptr);
+    shared->performPublish();
+    EXPECT_FALSE(shared->calendar()->hasPendingChanges());
+    EXPECT_EQ(shared->taskIdToCalUId()->count(), 1u);
+
+    // With the store open, the action that is gone is recorded for deletion.
+    TQMSetApplicationDataStoreProvider([this] { return Ref<TQMDataStore>(store.get()); });
+    shared->performPublish();
+    // The write to the closed port is not waited for.
+    shared->calendar()->cancel();
+    EXPECT_TRUE(shared->calendar()->deleteSet() && shared->calendar()->deleteSet()->containsObject(NS("u1")));
 }
