@@ -396,6 +396,7 @@ void TQMDelegation::synchingCalendar_didDelete(JKWSynchingCalendar*, NSObject* o
 
 void TQMDelegation::synchingCalendar_failedSavingObject_withError(JKWSynchingCalendar*, NSObject* object,
                                                                   NSError* error) {
+    _saveFailed = true;
     NSLog(NS("failed modification of %@, error: %@"), object ? object->description() : Ref<NSString>(NS("the calendar")),
           error ? error->description() : Ref<NSString>(NS("unknown error")));
 }
@@ -423,8 +424,22 @@ void TQMDelegation::synchingCalendarCompletedFetchExternalChanges_withError(JKWS
         performPublish();
 }
 
-void TQMDelegation::synchingCalendarCompletedSave(JKWSynchingCalendar*) {
-    _lastSyncTime = make<NSDate>();
+void TQMDelegation::synchingCalendarCompletedSave(JKWSynchingCalendar* calendar) {
+    // A failed write keeps the sync time, so that what changed since is published again.
+    if (!std::exchange(_saveFailed, false)) {
+        // The written changes are no longer pending; the keys of deleted to-dos go with them, so
+        // that they are not deleted again at every publish.
+        if (NSSet* deleted = calendar->deleteSet()) {
+            Ref<NSArray> keys = _taskIdToCalUId->allKeys();
+            for (NSUInteger index = 0; index < keys->count(); ++index) {
+                NSObject* key = keys->objectAtIndex(index);
+                if (deleted->containsObject(_taskIdToCalUId->objectForKey(key)))
+                    forgetKey(key);
+            }
+        }
+        calendar->resetChanges();
+        _lastSyncTime = make<NSDate>();
+    }
     saveLoggingFailure();
 }
 

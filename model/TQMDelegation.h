@@ -105,4 +105,6 @@ private:
     Ref<NSMutableDictionary> _taskIdToCalUId;
     Ref<NSMutableDictionary> _taskIdToCalVersion;
     Ref<JKWURLCalendar> _calendar;
+    // Whether the running save reported a failure.
+    bool _saveFailed = false;
 };

@@ -145,6 +145,7 @@ TEST_F(TQMDelegation_Integration, ToDosComeInAndChangesGoOut) {
     ASSERT_TRUE(context->saveWithDate_error(NSDate::dateWithTimeIntervalSinceNow(2), nullptr));
     sync(shared);
     EXPECT_EQ(summariesOnServer(path), (std::vector<std::string>{"Alpha"}));
+    EXPECT_EQ(shared->taskIdToCalUId()->count(), 1u) << "the deleted action's key is gone";
 
     // The delegation file holds what the next start needs.
     Ref<NSMutableArray> stored = TQMDelegation::delegationsWithContentsOfURL(TQMDelegation::infoURL());
