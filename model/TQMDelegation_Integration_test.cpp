@@ -212,3 +212,25 @@ TEST_F(TQMDelegation_Integration, PythonsICalendarReadsOurToDosAndWeReadItsOwn) 
                   "py-2|Done already|COMPLETED||20250305T170000Z|20250304T120000Z|"}));
     EXPECT_EQ(status, 0);
 }
+
+TEST_F(TQMDelegation_Integration, ARefusedWriteKeepsTheSyncTime) {
+    const char* path = "/ics/contested.ics";
+    std::string url = text(scriptedServer().url(path)->absoluteString());
+    TQMDelegation* shared = TQMDelegation::delegationForURL(scriptedServer().url(path));
+    sync(shared);
+    Ref<NSDate> synced = shared->lastSyncTime();
+    ASSERT_TRUE(synced);
+    // Another writer replaces the file; our write, conditional on the text we read, is refused.
+    int status = 0;
+    ASSERT_EQ(vorn_test::runPython(kICalendarOracle, {"put " + url}, &status), std::vector<std::string>{"ok"});
+    Ref<NSMutableArray> tasks = fetch(TQMTaskEntityName);
+    cast<TQMTask>(tasks->objectAtIndex(0))->setName(NS("changed here"));
+    ASSERT_TRUE(context->saveWithDate_error(NSDate::dateWithTimeIntervalSinceNow(1), nullptr));
+    caldav_test::requestsSeenBy(scriptedServer());
+    shared->performPublish();
+    ASSERT_TRUE(runUntil([&] { return !shared->calendar()->isSaving(); }));
+    std::vector<std::string> seen = caldav_test::requestsSeenBy(scriptedServer());
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(caldav_test::SeenRequest(seen.front()).status, "412");
+    EXPECT_EQ(shared->lastSyncTime(), synced.get()) << "the change is published again after the next fetch";
+}
