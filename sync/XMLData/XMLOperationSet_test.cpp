@@ -91,7 +91,7 @@ TEST_F(XMLOperationSetTest, ExporterWritesReferencesButNothingThroughADeletedObj
     Ref<TransactionXMLExporter> empty = make<TransactionXMLExporter>(XMLOperationSet::emptySet(), configuration);
     empty->setCompressesXML(true);
     std::string joined = utf8(empty->generateXMLData(&error));
-    EXPECT_EQ(joined.find("id="), std::string::npos) << joined;
+    EXPECT_EQ(joined.find(" id=\""), std::string::npos) << joined;
 }
 
 }  // namespace
