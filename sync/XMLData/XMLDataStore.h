@@ -77,8 +77,9 @@ public:
     // default store, else in the temporary folder under the root's name.
     Ref<NSString> _absoluteCachePathForDocumentWithRootTransaction_error(NSString* rootIdentifier,
                                                                          Ref<NSError>* outError);
-    // Removes a cache file together with its journal, write-ahead log and shared memory, so that
-    // no stale journal rolls into a later file of that name. Missing files are no failure.
+    // Removes a cache file together with its journal, write-ahead log, shared memory and
+    // roll-forward marker, so that no stale journal rolls into a later file of that name and no
+    // old marker refuses the new cache's first roll forward. Missing files are no failure.
     [[nodiscard]] static bool removeCacheFilesAtPath_error(NSString* path, Ref<NSError>* outError);
 
     // Opening.
@@ -134,7 +135,10 @@ private:
     void _didConnectWithTailTransactions(NSArray* tails);
     Ref<NSDictionary> expectedValidatorForGraph(XMLTransactionGraph* graph) const;
     Ref<NSString> rollForwardMarkerPath() const;
-    [[nodiscard]] bool writeTransaction_named_date_error(NSString* fileName, Ref<NSError>* outError);
+    [[nodiscard]] bool writeTransactionNamed_operationSet_attributes_error(NSString* fileName,
+                                                                         XMLOperationSet* operationSet,
+                                                                         NSDictionary* attributes,
+                                                                         Ref<NSError>* outError);
 
     TQMDataStoreOwner* _nonretained_owner = nullptr;
     Ref<XMLConfiguration> _configuration;
