@@ -8,6 +8,7 @@
 #include "file-store/TQSFileManager.h"
 #include "foundation/Base/NSError+KZExtensions.h"
 #include "model/TQMAttachment.h"
+#include "model/TQMDataStoreOwner.h"
 #include "model/TQMEditingContext.h"
 #include "platform/Foundation/NSException.h"
 #include "platform/Foundation/NSLog.h"
@@ -22,7 +23,7 @@ namespace {
 
 bool isFolderAtPath(NSString* path) {
     struct stat info {};
-    return path && ::stat(path->UTF8String(), &info) == 0 && S_ISDIR(info.st_mode);
+    return path && ::stat(path->UTF8String().c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 void fillSaveError(Ref<NSError>* outError, XMLDataStoreErrorCode code, NSString* suggestion) {
@@ -31,7 +32,7 @@ void fillSaveError(Ref<NSError>* outError, XMLDataStoreErrorCode code, NSString*
 
 // The rename that put the transaction in place survives a crash only once its folder is on disk.
 bool syncFolder(NSString* folder, Ref<NSError>* outError) {
-    int descriptor = ::open(folder->UTF8String(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int descriptor = ::open(folder->UTF8String().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     int failure = descriptor < 0 ? errno : 0;
     if (descriptor >= 0) {
         if (::fsync(descriptor) != 0)
@@ -98,7 +99,7 @@ bool XMLDataStore::writeTransactionNamed_operationSet_attributes_error(NSString*
         return false;
     }
     struct stat info {};
-    if (::stat(path->UTF8String(), &info) != 0) {
+    if (::stat(path->UTF8String().c_str(), &info) != 0) {
         fillSaveError(outError, XMLDataStoreErrorCannotWriteTransaction,
                       TQMLocalizedString(NS("Written transaction is missing.")));
         return false;
@@ -150,7 +151,8 @@ bool XMLDataStore::saveTransaction(Ref<NSError>* outError) {
             return false;
         {
             Ref<NSMutableDictionary> archiveCache = NSMutableDictionary::dictionary();
-            for (NSSet* changed : {context->insertedObjects().get(), context->updatedObjects().get()})
+            Ref<NSSet> inserted = context->insertedObjects(), updated = context->updatedObjects();
+            for (NSSet* changed : {inserted.get(), updated.get()})
                 for (const id& object : *changed)
                     if (auto* attachment = cast<TQMAttachment>(object))
                         attachment->setContainingTransactionHint_withUnzipArchiveCache(fileName, archiveCache);

@@ -8,6 +8,7 @@
 #include "foundation/XML/TQXMLIdentifier.h"
 #include "model/TQMAttachment.h"
 #include "model/TQMDataStoreCaches.h"
+#include "model/TQMDataStoreOwner.h"
 #include "model/TQMEditingContext.h"
 #include "model/TQMModel.h"
 #include "model/TQMModelKeys.h"
@@ -36,7 +37,7 @@ namespace {
 
 bool fileExistsAtPath(NSString* path) {
     struct stat info {};
-    return ::lstat(path->UTF8String(), &info) == 0;
+    return ::lstat(path->UTF8String().c_str(), &info) == 0;
 }
 
 // Turns the undo manager's registration off for a scope, however the scope ends.
@@ -195,7 +196,7 @@ bool XMLDataStore::removeCacheFilesAtPath_error(NSString* path, Ref<NSError>* ou
 
 Ref<NSString> XMLDataStore::rollForwardMarkerPath() const {
     NSURL* url = connectedURL();
-    return url ? stringByAppendingPathExtension(url->path(), XMLDataStoreRollForwardMarkerExtension) : nullptr;
+    return url ? url->path()->stringByAppendingFormat(NS(".%@"), XMLDataStoreRollForwardMarkerExtension) : nullptr;
 }
 
 Ref<NSDictionary> XMLDataStore::expectedValidatorForGraph(XMLTransactionGraph* graph) const {
@@ -409,7 +410,7 @@ bool XMLDataStore::_attemptRollForwardWithGraph_fromIdentifiers_documentURL_stat
     Ref<NSString> marker = rollForwardMarkerPath();
     NSFileManager* files = NSFileManager::defaultManager();
     struct stat info {};
-    bool markerUnknown = !marker || (::lstat(marker->UTF8String(), &info) != 0 && errno != ENOENT);
+    bool markerUnknown = !marker || (::lstat(marker->UTF8String().c_str(), &info) != 0 && errno != ENOENT);
     if (markerUnknown || fileExistsAtPath(marker)) {
         NSLog(NS("Not attempting to incorporate transactions since \"%@\" exists or existence couldn't be determined; "
                  "will do full rebuild."),
@@ -460,7 +461,8 @@ bool XMLDataStore::_applySuffix_graph_appliedTails_documentURL_status_error(NSAr
     VYVEditingContext* context = editingContext();
     auto hintAttachments = [&](auto&& nameForAttachment) {
         Ref<NSMutableDictionary> archiveCache = NSMutableDictionary::dictionary();
-        for (NSSet* changed : {context->insertedObjects().get(), context->updatedObjects().get()})
+        Ref<NSSet> inserted = context->insertedObjects(), updated = context->updatedObjects();
+        for (NSSet* changed : {inserted.get(), updated.get()})
             for (const id& object : *changed)
                 if (auto* attachment = cast<TQMAttachment>(object))
                     if (NSString* name = nameForAttachment(attachment))
