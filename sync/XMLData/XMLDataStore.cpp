@@ -239,14 +239,14 @@ bool XMLDataStore::_locked_attachToExistingFileAtAbsoluteURL_usingExistingCache_
     } clearPending{this};
 
     Ref<DocumentXMLImporter> importer =
-        DocumentXMLImporter::initWithEditingContext_configuration_documentURL_error(editingContext(), _configuration,
+        DocumentXMLImporter::initWithEditingContext_configuration_absoluteURL_error(editingContext(), _configuration,
                                                                                     documentURL, outError);
     if (!importer)
         return false;
-    _transactionCountDuringAttach = importer->graph()->transactionCount();
+    _transactionCountDuringAttach = importer->transactionGraph()->transactionCount();
     if (usingExistingCache && _attachToExistingPersistentStoreWithImporter_documentURL_status(importer, documentURL, status))
         return true;
-    if (!_createEmptyPersistentStoreWithRootTransaction_documentURL_error(importer->graph()->rootTransactionIdentifier(),
+    if (!_createEmptyPersistentStoreWithRootTransaction_documentURL_error(importer->transactionGraph()->rootTransactionIdentifier(),
                                                                           documentURL, outError))
         return false;
     return _rebuildWithImporter_status_warnings_error(importer, status, warnings, outError);
@@ -254,7 +254,7 @@ bool XMLDataStore::_locked_attachToExistingFileAtAbsoluteURL_usingExistingCache_
 
 bool XMLDataStore::_rebuildWithImporter_status_warnings_error(DocumentXMLImporter* importer, XMLDataStoreStatus* status,
                                                               NSMutableArray* warnings, Ref<NSError>* outError) {
-    XMLTransactionGraph* graph = importer->graph();
+    XMLTransactionGraph* graph = importer->transactionGraph();
     if (!importer->read_status_appendingWarningsToArray(outError, status, warnings)) {
         editingContext()->reset();
         return false;
@@ -287,7 +287,7 @@ bool XMLDataStore::_rebuildWithImporter_status_warnings_error(DocumentXMLImporte
 bool XMLDataStore::_attachToExistingPersistentStoreWithImporter_documentURL_status(DocumentXMLImporter* importer,
                                                                                    NSURL* documentURL,
                                                                                    XMLDataStoreStatus* status) {
-    XMLTransactionGraph* graph = importer->graph();
+    XMLTransactionGraph* graph = importer->transactionGraph();
     Ref<NSError> error;
     Ref<NSString> cachePath =
         _absoluteCachePathForDocumentWithRootTransaction_error(graph->rootTransactionIdentifier(), &error);
