@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "file-store/Zip/YJZipArchive.h"
 #include "foundation/Base/NSError+KZExtensions.h"
 #include "model/TQMContext.h"
 #include "model/TQMEditingContext.h"
@@ -19,6 +18,7 @@
 #include "platform/Foundation/TestSupport/ScopedEnvironment.h"
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
 #include "sync/TestSupport/XMLTestDataStoreOwner.h"
+#include "sync/TestSupport/XMLTestDocuments.h"
 #include "sync/XMLData/XMLDataStore.h"
 #include "sync/XMLData/XMLDataStoreErrors.h"
 #include "sync/XMLData/XMLTransactionGraph.h"
@@ -52,16 +52,8 @@ public:
     std::string documentPath() const { return folder.path("Document.vornix"); }
     Ref<NSURL> documentURL() const { return folder.url("Document.vornix"); }
 
-    // A transaction file of the given contents, as another device would have written it.
     void writeTransaction(const std::string& name, const std::string& elements) {
-        std::string text = "<vornix xmlns=\"http://www.tarvelworks.com/namespace/Vornix/v1\">" + elements + "</vornix>";
-        Ref<NSError> error;
-        Ref<YJZipArchive> zip = YJZipArchive::initWithPath_error(
-            NSString::stringWithUTF8String(documentPath() + "/" + name), &error);
-        ASSERT_TRUE(zip) << stringOf(error);
-        ASSERT_TRUE(zip->appendEntryNamed_fileType_contents_date_error(
-            NS("contents.xml"), nullptr, NSData::dataWithBytes_length(text.data(), text.size()), nullptr, &error));
-        ASSERT_TRUE(zip->close(&error)) << stringOf(error);
+        writeTestTransaction(documentPath(), name, elements);
     }
 
     bool open(bool usingExistingCache = true, Ref<NSError>* outError = nullptr) {
