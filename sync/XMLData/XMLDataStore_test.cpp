@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <random>
+#include <set>
 
 #include "foundation/Base/NSError+KZExtensions.h"
 #include "model/TQMContext.h"
@@ -430,6 +433,75 @@ TEST_F(XMLDataStoreTest, PostConnectionUpdatesSendOrphanedTasksToTheInboxAndSave
     EXPECT_TRUE(cast<NSNumber>(task->valueForKey(TQMInInboxKey))->boolValue());
     EXPECT_FALSE(context()->hasChanges());
     EXPECT_EQ(zipNames(documentPath()).size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+// Random chains of transactions over a few contexts, with the state each prefix of the chain
+// must give: a cache that applied a prefix and then rolls forward over the rest (one at a time,
+// or merged), and a cache rebuilt from the whole log, all read the same rows.
+TEST_F(XMLDataStoreTest, RollingForwardOneAtATimeMergedOrRebuildingAgree) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        fs::remove_all(documentPath());
+        fs::remove_all(folder.path("home"));
+        fs::create_directories(documentPath());
+        writeTransaction("00000000000000=ROOT+d0.zip", "<context id=\"c1\"><name>n0</name></context>");
+        std::map<std::string, std::string> state = {{"c1", "n0"}};
+        std::vector<std::pair<std::string, std::string>> log;
+        for (int index = 1; index <= 12; ++index) {
+            std::string elements;
+            std::set<std::string> touched;  // a transaction holds one element per object
+            for (int change = 0; change < 3; ++change) {
+                std::string key = "c" + std::to_string(1 + random() % 5);
+                if (!touched.insert(key).second)
+                    continue;
+                std::string name = "n" + std::to_string(index) + "_" + std::to_string(change);
+                if (!state.count(key)) {
+                    elements += "<context id=\"" + key + "\"><name>" + name + "</name></context>";
+                    state[key] = name;
+                } else if (random() % 3) {
+                    elements += "<context id=\"" + key + "\" op=\"update\"><name>" + name + "</name></context>";
+                    state[key] = name;
+                } else {
+                    elements += "<context id=\"" + key + "\" op=\"delete\"/>";
+                    state.erase(key);
+                }
+            }
+            char date[15];
+            snprintf(date, sizeof date, "20200101%06d", index);
+            log.emplace_back(std::string(date) + "=d" + std::to_string(index - 1) + "+d" + std::to_string(index) + ".zip",
+                             elements);
+        }
+        std::vector<std::string> expected;
+        for (const auto& [key, name] : state)
+            expected.push_back(name);
+        std::sort(expected.begin(), expected.end());
+
+        size_t cut = 1 + random() % 6;
+        for (size_t index = 0; index < cut; ++index)
+            writeTransaction(log[index].first, log[index].second);
+        open();
+        for (size_t index = cut; index < cut + 3; ++index) {
+            writeTransaction(log[index].first, log[index].second);
+            Ref<NSError> error;
+            EXPECT_TRUE(store->incorporateNewTransactionsFromDocumentURL_status_error(documentURL(), owner.get(), &error))
+                << stringOf(error);
+        }
+        close();
+        for (size_t index = cut + 3; index < log.size(); ++index)
+            writeTransaction(log[index].first, log[index].second);
+        open();
+        EXPECT_FALSE(store->recached());
+        EXPECT_EQ(contextNames(), expected);
+        close();
+        open(false);
+        EXPECT_EQ(contextNames(), expected);
+        close();
+    }
 }
 
 }  // namespace
