@@ -415,7 +415,7 @@ TEST_F(XMLDataStoreTest, ReloadingTheGraphOnEveryTransactionHasNoEffect) {
 }
 
 TEST_F(XMLDataStoreTest, PostConnectionUpdatesSendOrphanedTasksToTheInboxAndSave) {
-    writeTransaction("20200101000000=d0+p1.zip", "<task id=\"t1\"><name>Orphan</name><inbox>true</inbox></task>");
+    writeTransaction("20200101000000=d0+p1.zip", "<task id=\"t1\"><inbox/><name>Orphan</name></task>");
     open();
     std::string path = cachePath()->UTF8String();
     close();
