@@ -41,7 +41,7 @@ namespace fs = std::filesystem;
 constexpr int kLogLength = 1000;
 
 [[noreturn]] void fail(const char* what, NSError* error = nullptr) {
-    std::fprintf(stderr, "%s %s\n", what, error ? error->description()->UTF8String() : "");
+    std::fprintf(stderr, "%s %s\n", what, error ? error->description()->UTF8String().c_str() : "");
     std::exit(1);
 }
 
@@ -80,7 +80,7 @@ Home& home() {
     return *shared;
 }
 
-Ref<XMLDataStore> openStore(XMLTestDataStoreOwner* owner, NSURL* documentURL, bool usingExistingCache) {
+Ref<XMLDataStore> openStore(xml_test::XMLTestDataStoreOwner* owner, NSURL* documentURL, bool usingExistingCache) {
     Ref<XMLDataStore> store = make<XMLDataStore>();
     Ref<NSError> error;
     if (!store->initWithOwner_liveFetchClass(owner, nullptr) ||
@@ -98,7 +98,9 @@ std::string newDocument(const std::string& name, const std::string& rootElements
 }
 
 void BM_SaveOneActionOurs(benchmark::State& state) {
-    std::string document = newDocument("save.vornix", "<context id=\"c1\"><name>Office</name></context>");
+    static int repetition = 0;
+    std::string document = newDocument("save-" + std::to_string(repetition++) + ".vornix",
+                                       "<context id=\"c1\"><name>Office</name></context>");
     Ref<NSURL> url = NSURL::fileURLWithPath(NSString::stringWithUTF8String(document));
     Ref<xml_test::XMLTestDataStoreOwner> owner = make<xml_test::XMLTestDataStoreOwner>(url);
     Ref<XMLDataStore> store = openStore(owner, url, false);
@@ -121,7 +123,8 @@ void BM_SaveOneActionOurs(benchmark::State& state) {
 }
 
 void BM_SaveOneActionRaw(benchmark::State& state) {
-    std::string folder = home().folder.path("raw-save");
+    static int repetition = 0;
+    std::string folder = home().folder.path("raw-save-" + std::to_string(repetition++));
     fs::create_directories(folder);
     // The bytes one of our saves writes: a task inserted with its context as a reference.
     std::string contents = contentsOf(
@@ -223,7 +226,7 @@ void BM_RebuildRaw(benchmark::State& state) {
             Ref<NSData> data = zip ? zip->dataForEntry_error(zip->entryNamed(NS("contents.xml")), nullptr) : nullptr;
             if (!data)
                 fail("cannot unzip");
-            xmlDocPtr document = xmlReadMemory(static_cast<const char*>(data->bytes()), static_cast<int>(data->length()),
+            xmlDocPtr document = xmlReadMemory(reinterpret_cast<const char*>(data->bytes()), static_cast<int>(data->length()),
                                                nullptr, nullptr, XML_PARSE_NONET);
             for (xmlNodePtr element = xmlDocGetRootElement(document)->children; element; element = element->next) {
                 if (element->type != XML_ELEMENT_NODE)
