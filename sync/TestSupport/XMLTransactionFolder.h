@@ -1,13 +1,15 @@
 #pragma once
 // A document folder for tests: transaction zips holding given "contents.xml" text, or empty
 // files where only the names matter.
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "file-store/Zip/YJZipArchive.h"
+#include "foundation/XML/TQXMLDocument.h"
 #include "platform/Foundation/NSFileManager.h"
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
-#include "foundation/XML/TQXMLDocument.h"
 #include "sync/XMLData/XMLConfiguration.h"
 #include "sync/XMLData/XMLImporter.h"
 #include "sync/XMLData/XMLTransactionGraph.h"
