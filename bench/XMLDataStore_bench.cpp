@@ -75,9 +75,10 @@ struct Home {
     vorn_test::TemporaryFolder folder{"xmlstore-bench"};
 };
 
+// Removed with everything in it when the program ends.
 Home& home() {
-    static Home* shared = new Home;
-    return *shared;
+    static Home shared;
+    return shared;
 }
 
 Ref<XMLDataStore> openStore(xml_test::XMLTestDataStoreOwner* owner, NSURL* documentURL, bool usingExistingCache) {
