@@ -173,6 +173,17 @@ TEST_F(XMLDataStoreTest, SaveWritesOneTransactionThatBecomesTheOnlyTail) {
     EXPECT_EQ(contextNames(), (std::vector<std::string>{"Home", "Office"}));
 }
 
+TEST_F(XMLDataStoreTest, SaveOfDerivedValuesOnlyWritesNoTransaction) {
+    open();
+    contextWithKey("c1")->setValue_forKey(NSNumber::numberWithInt(5), TQMAvailableTaskCountKey);
+    ASSERT_TRUE(context()->hasChanges());
+    save();
+    EXPECT_EQ(zipNames(documentPath()).size(), 1u);
+    EXPECT_EQ(stringOf(store->tailTransactionIdentifier()), "d0");
+    EXPECT_EQ(stringOf(storedTails()), stringOf(NSArray::arrayWithObjects({NS("d0")})));
+    EXPECT_FALSE(context()->hasChanges());
+}
+
 TEST_F(XMLDataStoreTest, SaveAfterOpeningTwoTailsJoinsThem) {
     writeTransaction("20200101000000=d0+a1.zip", "<context id=\"c2\"><name>A</name></context>");
     writeTransaction("20200101000001=d0+b1.zip", "<context id=\"c3\"><name>B</name></context>");
