@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <climits>
 
-#include "foundation/OpenStepExtensions/NSDate+TQExtensions.h"
 #include "foundation/XML/TQXMLCursor.h"
 #include "foundation/XML/TQXMLDocument.h"
 #include "foundation/XML/TQXMLQName.h"
@@ -88,14 +87,8 @@ bool TQMDatedObjectXMLArchiving::writeContentsXML_exporter_error(VYVObject* obje
     id added = object->valueForKey(TQMDateAddedKey);
     if (auto* date = cast<NSDate>(added)) {
         Ref<NSNumber> ordinal = cast<NSNumber>(object->valueForKey(TQMCreationOrdinalKey));
-        if (ordinal && ordinal->intValue() != 0) {
-            XMLDocumentPushElement(document, NS("added"));
-            XMLDocumentSetAttribute(document, NS("order"), NSString::stringWithFormat(NS("%d"), ordinal->intValue()));
-            XMLDocumentAppendText(document, xmlString(date));
-            XMLDocumentPopElement(document);
-        } else {
-            XMLDocumentAppendElementWithDate(document, NS("added"), date);
-        }
+        int32_t order = ordinal ? ordinal->intValue() : 0;
+        XMLDocumentAppendElementWithDate(document, NS("added"), date, order != 0 ? NS("order") : nullptr, order);
     }
     id modified = object->valueForKey(TQMDateModifiedKey);
     if (modified && !VYVValuesAreEqual(modified, added))

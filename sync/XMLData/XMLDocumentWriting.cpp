@@ -1,15 +1,64 @@
 #include "sync/XMLData/XMLDocumentWriting.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstring>
 
 #include "foundation/OpenStepExtensions/NSDate+TQExtensions.h"
+#include "foundation/XML/TQXMLDocument.h"
 #include "sync/XMLData/XMLStreamingDocument.h"
 
 namespace {
 
 XMLStreamingDocument* streaming(TQXMLDocument* document) { return cast<XMLStreamingDocument>(document); }
 
+// Seconds from 1970 to the reference date, 2001-01-01T00:00:00Z.
+constexpr int64_t kReferenceDateUnixSeconds = 978307200;
+
+void writeDigits(char* out, int value, int count) {
+    for (int index = count - 1; index >= 0; --index, value /= 10)
+        out[index] = static_cast<char>('0' + value % 10);
+}
+
 }  // namespace
+
+size_t XMLDateText(NSDate* date, char* out) {
+    double interval = date->timeIntervalSinceReferenceDate();
+    // 1970 up to the last years of four digits: the calendar is the proleptic Gregorian one there.
+    if (!(interval >= -double(kReferenceDateUnixSeconds) && interval < 2.5e11))
+        return 0;
+    double whole = std::floor(interval);
+    // Halves go to the even neighbour, as the platform's rounding does.
+    int milliseconds = static_cast<int>(std::nearbyint((interval - whole) * 1000.0));
+    int64_t seconds = static_cast<int64_t>(whole) + kReferenceDateUnixSeconds;
+    if (milliseconds == 1000) {
+        seconds += 1;
+        milliseconds = 0;
+    }
+    int64_t days = seconds / 86400;
+    int secondOfDay = static_cast<int>(seconds - days * 86400);
+    // Civil date from the days since 1970-01-01 (eras of 400 years from 0000-03-01).
+    int64_t shifted = days + 719468;
+    int64_t era = shifted / 146097;
+    int dayOfEra = static_cast<int>(shifted - era * 146097);
+    int yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    int dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    int monthFromMarch = (5 * dayOfYear + 2) / 153;
+    int day = dayOfYear - (153 * monthFromMarch + 2) / 5 + 1;
+    int month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
+    int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    if (year > 9999)
+        return 0;
+    std::memcpy(out, "0000-00-00T00:00:00.000Z", 24);
+    writeDigits(out, static_cast<int>(year), 4);
+    writeDigits(out + 5, month, 2);
+    writeDigits(out + 8, day, 2);
+    writeDigits(out + 11, secondOfDay / 3600, 2);
+    writeDigits(out + 14, secondOfDay / 60 % 60, 2);
+    writeDigits(out + 17, secondOfDay % 60, 2);
+    writeDigits(out + 20, milliseconds, 3);
+    return 24;
+}
 
 void XMLDocumentPushElement(TQXMLDocument* document, NSString* name) {
     if (auto* stream = streaming(document))
@@ -50,13 +99,6 @@ void XMLDocumentSetAttribute(TQXMLDocument* document, NSString* name, NSString* 
         document->setAttribute_string(name, value);
 }
 
-void XMLDocumentAppendText(TQXMLDocument* document, NSString* text) {
-    if (auto* stream = streaming(document))
-        stream->writeText(text);
-    else if (text && text->length() > 0)
-        document->appendString(text);
-}
-
 void XMLDocumentAppendEmptyElement(TQXMLDocument* document, NSString* name) {
     XMLDocumentPushElement(document, name);
     XMLDocumentPopElement(document);
@@ -93,13 +135,27 @@ void XMLDocumentAppendElementWithInteger(TQXMLDocument* document, NSString* name
     stream->closeElement();
 }
 
-void XMLDocumentAppendElementWithDate(TQXMLDocument* document, NSString* name, NSDate* date) {
-    if (!streaming(document)) {
-        document->appendElement_containingDate(name, date);
+void XMLDocumentAppendElementWithDate(TQXMLDocument* document, NSString* name, NSDate* date, NSString* attributeName,
+                                      int32_t attributeValue) {
+    auto* stream = streaming(document);
+    if (!stream) {
+        TQXMLElement* element = document->appendElement_containingDate(name, date);
+        if (element && attributeName)
+            element->setAttribute_string(attributeName, NSString::stringWithFormat(NS("%d"), attributeValue));
         return;
     }
-    Ref<NSString> text = date ? xmlString(date) : nullptr;
-    XMLDocumentAppendElementWithString(document, name, text);
+    stream->openElement(name);
+    if (attributeName) {
+        char digits[16];
+        char* end = std::to_chars(digits, digits + sizeof digits, attributeValue).ptr;
+        stream->writeAttribute(attributeName, digits, static_cast<size_t>(end - digits));
+    }
+    char text[24];
+    if (size_t length = date ? XMLDateText(date, text) : 0)
+        stream->writeText(text, length);
+    else if (date)
+        stream->writeText(xmlString(date));
+    stream->closeElement();
 }
 
 bool XMLDocumentAppendNode(TQXMLDocument* document, NSObject* node, Ref<NSError>* outError) {

@@ -120,6 +120,16 @@ void XMLStreamingDocument::writeAttribute(NSString* name, NSString* value) {
     _xml.appendByte('"');
 }
 
+void XMLStreamingDocument::writeAttribute(NSString* name, const char* value, size_t length) {
+    if (_open.empty() || _open.back().wroteChild || _open.back().pending)
+        return;
+    _xml.appendByte(' ');
+    TQXMLBufferAppendString(&_xml, name);
+    _xml.append("=\"");
+    _xml.append(value, length);
+    _xml.appendByte('"');
+}
+
 void XMLStreamingDocument::writeText(NSString* text) {
     if (!text || text->length() == 0)
         return;

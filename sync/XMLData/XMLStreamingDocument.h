@@ -26,6 +26,8 @@ public:
     void closeElement();
     // On the element just pushed, before anything is written into it.
     void writeAttribute(NSString* name, NSString* value);
+    // A value that needs no quoting, such as digits.
+    void writeAttribute(NSString* name, const char* value, size_t length);
     void writeText(NSString* text);
     void writeText(const char* text, size_t length);
     // An element tree, an unparsed element or any other writable object.

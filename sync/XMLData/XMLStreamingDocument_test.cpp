@@ -2,6 +2,7 @@
 // element tree and written by the tree writer, in both whitespace forms, summaries included.
 #include <gtest/gtest.h>
 
+#include "foundation/OpenStepExtensions/NSDate+TQExtensions.h"
 #include "model/TQMSetting.h"
 #include "platform/Foundation/NSDictionary.h"
 #include "sync/TestSupport/XMLTestSupport.h"
@@ -94,6 +95,24 @@ TEST_F(StreamingDocumentTest, StreamedBytesAreTheTreeWritersBytes) {
             EXPECT_EQ(utf8(streamed).rfind("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n<vornix ", 0), 0u);
         }
     }
+}
+
+TEST(XMLDateText, SameTextAsTheCalendar) {
+    // Seconds from the reference date: leap days, century years, the rounding of milliseconds
+    // (halves to even, 999.5 into the next second), before the reference date and the limits.
+    const double intervals[] = {0,           0.0005,       0.0015,        0.9995,       -0.0004,      -1.5,
+                                -978307200.0, 36'000'000.5, 3'155'760'000, 946'684'799.9996, 5'097'600,
+                                -31'536'000 * 2.0 - 86400.0 * 0.5, 2.4e11, 1.234567891234e9};
+    for (double interval : intervals) {
+        Ref<NSDate> date = NSDate::dateWithTimeIntervalSinceReferenceDate(interval);
+        char text[24];
+        size_t length = XMLDateText(date, text);
+        ASSERT_EQ(length, 24u) << interval;
+        EXPECT_EQ(std::string(text, length), xmlString(date)->UTF8String()) << interval;
+    }
+    char text[24];
+    EXPECT_EQ(XMLDateText(NSDate::dateWithTimeIntervalSinceReferenceDate(-978307201.0), text), 0u);
+    EXPECT_EQ(XMLDateText(NSDate::dateWithTimeIntervalSinceReferenceDate(3e11), text), 0u);
 }
 
 }  // namespace
