@@ -1,0 +1,107 @@
+#pragma once
+// One synchronization between the local document folder and a remote one, run on a thread of its
+// own and reported to the main thread through the status object. The fields are set at creation;
+// only the last client state changes afterwards, each time the run writes a client file.
+#include "file-store/TQSFileInfo.h"
+#include "file-store/TQSFileManager.h"
+#include "foundation/Preferences/TQPreference.h"
+#include "platform/Foundation/NSDictionary.h"
+#include "platform/Foundation/NSURL.h"
+#include "sync/XMLData/XMLConfiguration.h"
+#include "sync/XMLSync/XMLSynchronizerStatus.h"
+
+class XMLSyncClient;
+
+enum XMLSynchronizerType : int32_t {
+    XMLSynchronizerTypeIntegrate = 0,
+    XMLSynchronizerTypeReplaceLocalWithRemote = 1,
+    XMLSynchronizerTypeReplaceRemoteWithLocal = 2,
+};
+
+inline NSString* const XMLSyncClientCachePreferenceKey = NS("SyncClientCacheByURL");
+inline NSString* const XMLSyncClientMatureAgePreferenceKey = NS("SyncClientMatureAge");
+inline NSString* const XMLSyncClientDeadAgePreferenceKey = NS("SyncClientDeadAge");
+inline NSString* const XMLSyncCompactionThresholdPreferenceKey = NS("SyncDatabaseNeedsCompactionThreshold");
+
+class XMLSynchronizer : public NSObject {
+    VORN_DECLARE_CLASS(XMLSynchronizer)
+public:
+    // The status object must adopt XMLSynchronizerStatus (or be null).
+    static Ref<XMLSynchronizer> initWithType_localDatabaseURL_remoteDatabaseURL_lastClientState_configuration_statusObject(
+        XMLSynchronizerType type, NSURL* localDatabaseURL, NSURL* remoteDatabaseURL, NSDictionary* lastClientState,
+        XMLConfiguration* configuration, NSObject* statusObject);
+
+    XMLSynchronizerType type() const { return _type; }
+    NSURL* localDatabaseURL() const { return _localDatabaseURL; }
+    NSURL* remoteDatabaseURL() const { return _remoteDatabaseURL; }
+    XMLConfiguration* configuration() const { return _configuration; }
+    NSObject* statusObject() const { return _statusObject; }
+    // A copy; the run's thread replaces it while the main thread may read it.
+    Ref<NSDictionary> lastClientState();
+
+    // Class-level settings, read once for the life of the process.
+    static bool includesOnlyRequiredClientKeys();
+    static bool skipsCompaction();
+    static TQPreference* clientInfoCachePreference();
+    // Seconds; a stored value of zero or less gives the registered default.
+    static double clientMatureAge();
+    static double clientDeadAge();
+    static NSInteger compactionThreshold();
+
+    // Reports to the status object, performed on the main thread.
+    void sendDisplayOperation(NSString* text);
+    void sendPercentCompleted(float fraction);
+
+    // Client files. Writes the client file of these tails into the manager's base folder and
+    // answers its record; code 35 when integration was deferred (the file is still written when a
+    // previous state gave tails to keep).
+    Ref<TQSFileInfo> _thread_writeClientInfoWithTailIdentifiers_fileManager_error(NSArray* tailIdentifiers,
+                                                                                 TQSFileManager* manager,
+                                                                                 Ref<NSError>* outError);
+    // Every client file (extension "client") of the manager's base folder, grouped by client
+    // identifier in listing order; the client-info cache afterwards holds exactly these files.
+    static Ref<NSDictionary> _registeredClientsGroupedByIdentifierWithFileManager_error(TQSFileManager* manager,
+                                                                                       Ref<NSError>* outError);
+    static Ref<NSDictionary> _registeredClientsGroupedByIdentifierWithFileManager_clientInfos_error(
+        TQSFileManager* manager, NSArray* clientInfos, Ref<NSError>* outError);
+    // For each client identifier, its client with the latest last sync date.
+    static Ref<NSArray> mostRecentRegisteredClientsWithRemoteDatabaseURL_error(NSURL* remoteDatabaseURL,
+                                                                               Ref<NSError>* outError);
+    // Deletes all of one client's files, oldest first.
+    [[nodiscard]] static bool deleteClientsWithIdentifier_remoteDatabaseURL_error(NSString* clientIdentifier,
+                                                                                NSURL* remoteDatabaseURL,
+                                                                                Ref<NSError>* outError);
+    // Deletes the old files of one client (its tails already nailed) through the remote manager.
+    // Another device's files are touched only once the local log holds more transactions than the
+    // compaction threshold. Never fails; failures are logged.
+    void _thread_pruneClientFiles_manager_localTransactionCount(NSArray* clients, TQSFileManager* manager,
+                                                               NSUInteger localTransactionCount);
+
+    // Replace: the target folder becomes a copy of the source folder's transaction files (given in
+    // application order, each file's record with its name). The copy is staged beside the target,
+    // flushed to disk when local, then swapped in: locally in one exchange of the two names, on a
+    // server by two moves that never overwrite, the second undone by moving the target back when it
+    // fails. The old copy is deleted afterwards; a failed replace removes its staged copy. With a
+    // synchronizer, operation 2 writes this client's file (with the source's tails) into the staged
+    // copy before it goes live, operation 1 into the source folder afterwards.
+    [[nodiscard]] static bool replaceURL_withSourceURL_transactionFiles_tailIdentifiers_writingClientState_forOp_status_error(
+        NSURL* targetURL, NSURL* sourceURL, NSArray* transactionFiles, NSArray* sourceTailIdentifiers,
+        XMLSynchronizer* synchronizer, int32_t op, NSObject* statusObject, Ref<NSError>* outError);
+
+    // Sends a report to a status object (one adopting XMLSynchronizerStatus, else nothing is sent)
+    // on the main thread.
+    static void performStatus(NSObject* statusObject, const char* name,
+                              void (*report)(XMLSynchronizerStatus*, NSObject*), NSObject* argument, bool wait);
+    static void sendPercentCompleted(NSObject* statusObject, float fraction);
+
+private:
+    void setLastClientState(NSDictionary* state);
+
+    Ref<NSURL> _localDatabaseURL;
+    Ref<NSURL> _remoteDatabaseURL;
+    std::mutex _stateLock;
+    Ref<NSDictionary> _lastClientState;
+    Ref<XMLConfiguration> _configuration;
+    Ref<NSObject> _statusObject;
+    XMLSynchronizerType _type = XMLSynchronizerTypeIntegrate;
+};
