@@ -4,10 +4,8 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <mutex>
 #include <thread>
 
@@ -243,19 +241,9 @@ Ref<NSMutableDictionary> XMLSyncClientPropertyList(NSArray* tailIdentifiers, NSD
     return state;
 }
 
-Ref<NSString> XMLSyncClientDateString(NSDate* date) {
-    auto seconds = static_cast<time_t>(std::floor(date->timeIntervalSince1970()));
-    tm parts{};
-    gmtime_r(&seconds, &parts);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", parts.tm_year + 1900, parts.tm_mon + 1,
-                  parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
-    return NSString::stringWithUTF8String(text);
-}
-
 Ref<NSString> XMLSyncClientFileName(NSDictionary* state) {
     auto* date = cast<NSDate>(state->objectForKey(XMLSyncClientLastSyncDateKey));
-    Ref<NSString> dateString = XMLSyncClientDateString(date ? Ref<NSDate>(date) : NSDate::date());
+    Ref<NSString> dateString = vornixSyncTransactionDateString(date ? Ref<NSDate>(date) : NSDate::date());
     return NSString::stringWithFormat(NS("%@=%@.%@"), dateString, state->objectForKey(XMLSyncClientIdentifierKey),
                                       XMLSyncClientFileExtension);
 }

@@ -79,5 +79,3 @@ TQPreference* XMLSyncClientIdentifierPreference();
 // The sync clock: now (or the date of the environment variable "XMLSynchronizerSyncDate", read
 // once) plus the interval.
 Ref<NSDate> XMLSynchronizerDateWithTimeIntervalSinceNow(NSTimeInterval interval);
-// The 14-digit UTC date string of client file names.
-Ref<NSString> XMLSyncClientDateString(NSDate* date);

@@ -152,7 +152,8 @@ bool XMLSynchronizer::deleteClientsWithIdentifier_remoteDatabaseURL_error(NSStri
     auto* clients = cast<NSArray>(groups->objectForKey(clientIdentifier));
     if (!clients)
         return true;
-    for (const id& item : *clientsOldestFirst(clients)) {
+    Ref<NSArray> oldestFirst = clientsOldestFirst(clients);
+    for (const id& item : *oldestFirst) {
         auto* client = static_cast<XMLSyncClient*>(item.get());
         NSLog(NS("Removing %@"), client->shortDescription());
         if (!manager->deleteURL_error(client->fileInfo()->originalURL(), outError)) {
