@@ -20,6 +20,7 @@
 #include "platform/Foundation/NSNumber.h"
 #include "platform/Foundation/NSPathUtilities.h"
 #include "platform/Foundation/NSPropertyListSerialization.h"
+#include "sync/XMLData/XMLTransaction.h"
 #include "sync/XMLSync/XMLSyncErrors.h"
 
 VORN_DEFINE_CLASS(XMLSyncClient, TQObject)
@@ -31,7 +32,8 @@ constexpr NSUInteger maximumIdentifierLength = 64;
 
 bool isIdentifier(NSObject* object) {
     auto* string = cast<NSString>(object);
-    return string && string->length() <= maximumIdentifierLength && TQXMLIsValidIdentifier(string);
+    return string && string->length() && string->length() <= maximumIdentifierLength &&
+           XMLTransactionCheckIdentifier(string, nullptr);
 }
 
 bool isIdentifierArray(NSObject* object) {
@@ -243,7 +245,7 @@ Ref<NSMutableDictionary> XMLSyncClientPropertyList(NSArray* tailIdentifiers, NSD
 
 Ref<NSString> XMLSyncClientFileName(NSDictionary* state) {
     auto* date = cast<NSDate>(state->objectForKey(XMLSyncClientLastSyncDateKey));
-    Ref<NSString> dateString = vornixSyncTransactionDateString(date ? Ref<NSDate>(date) : NSDate::date());
+    Ref<NSString> dateString = XMLTransaction::stringForTransactionDate(date ? Ref<NSDate>(date) : NSDate::date());
     return NSString::stringWithFormat(NS("%@=%@.%@"), dateString, state->objectForKey(XMLSyncClientIdentifierKey),
                                       XMLSyncClientFileExtension);
 }

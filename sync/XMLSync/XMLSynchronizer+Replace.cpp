@@ -14,6 +14,7 @@
 #include "foundation/XML/TQXMLIdentifier.h"
 #include "platform/Foundation/NSLog.h"
 #include "platform/Foundation/NSPathUtilities.h"
+#include "sync/XMLData/XMLTransactionGraph.h"
 #include "sync/XMLSync/XMLSyncErrors.h"
 #include "sync/XMLSync/XMLSynchronizer.h"
 #include "sync/XMLSync/XMLSynchronizerCopyOperation.h"
@@ -145,18 +146,58 @@ bool swapInByMoves(TQSFileManager* manager, NSURL* stagedURL, NSURL* targetURL, 
     return true;
 }
 
-bool writeClientFile(XMLSynchronizer* synchronizer, NSURL* folderURL, NSArray* tailIdentifiers,
-                     Ref<NSError>* outError) {
-    Ref<TQSFileManager> manager = TQSFileManager::fileManagerWithBaseURL_error(folderURL, outError);
-    return manager && synchronizer->_thread_writeClientInfoWithTailIdentifiers_fileManager_error(tailIdentifiers,
-                                                                                                 manager, outError);
-}
-
 }  // namespace
 
-bool XMLSynchronizer::replaceURL_withSourceURL_transactionFiles_tailIdentifiers_writingClientState_forOp_status_error(
-    NSURL* targetURL, NSURL* sourceURL, NSArray* transactionFiles, NSArray* sourceTailIdentifiers,
-    XMLSynchronizer* synchronizer, int32_t op, NSObject* statusObject, Ref<NSError>* outError) {
+Ref<TQSFileInfo> XMLSynchronizer::_thread_writeClientInfoFromLocalTailIdentifiers_error(NSURL* folderURL,
+                                                                                        Ref<NSError>* outError) {
+    Ref<XMLTransactionGraph> graph = XMLTransactionGraph::initWithDocumentURL_error(_localDatabaseURL, outError);
+    if (!graph)
+        return nullptr;
+    Ref<TQSFileManager> manager = TQSFileManager::fileManagerWithBaseURL_error(folderURL, outError);
+    if (!manager)
+        return nullptr;
+    return _thread_writeClientInfoWithTailIdentifiers_fileManager_error(graph->sortedTailTransactionIdentifiers(),
+                                                                        manager, outError);
+}
+
+bool XMLSynchronizer::replaceURL_withSourceURL_writingClientState_forOp_status_error(NSURL* targetURL,
+                                                                                   NSURL* sourceURL,
+                                                                                   XMLSynchronizer* synchronizer,
+                                                                                   int32_t op, NSObject* statusObject,
+                                                                                   Ref<NSError>* outError) {
+    Ref<XMLTransactionGraph> graph = XMLTransactionGraph::initWithDocumentURL_error(sourceURL, outError);
+    if (!graph)
+        return false;
+    Ref<NSMutableArray> files = make<NSMutableArray>();
+    for (const id& item : *graph->orderedTransactions())
+        files->addObject(cast<XMLTransaction>(item)->fileInfo());
+    return replaceURL_withSourceURL_transactionFiles_writingClientState_forOp_status_onlyIntoMissingTarget_error(
+        targetURL, sourceURL, files, synchronizer, op, statusObject, false, outError);
+}
+
+bool XMLSynchronizer::replaceURL_withSourceURL_status_error(NSURL* targetURL, NSURL* sourceURL, NSObject* statusObject,
+                                                            Ref<NSError>* outError) {
+    return replaceURL_withSourceURL_writingClientState_forOp_status_error(targetURL, sourceURL, nullptr, -1,
+                                                                          statusObject, outError);
+}
+
+bool XMLSynchronizer::_thread_performReplaceLocalWithRemoteSync_error(NSURL* sourceURL, Ref<NSError>* outError) {
+    sendDisplayOperation(XMLDataLocalizedString(NS("Fetching remote database")));
+    return replaceURL_withSourceURL_writingClientState_forOp_status_error(
+        _localDatabaseURL, sourceURL ? sourceURL : _remoteDatabaseURL.get(), this,
+        XMLSynchronizerTypeReplaceLocalWithRemote, _statusObject, outError);
+}
+
+bool XMLSynchronizer::_thread_performReplaceRemoteWithLocalSync_error(NSURL* targetURL, Ref<NSError>* outError) {
+    sendDisplayOperation(XMLDataLocalizedString(NS("Sending local database")));
+    return replaceURL_withSourceURL_writingClientState_forOp_status_error(
+        targetURL ? targetURL : _remoteDatabaseURL.get(), _localDatabaseURL, this,
+        XMLSynchronizerTypeReplaceRemoteWithLocal, _statusObject, outError);
+}
+
+bool XMLSynchronizer::replaceURL_withSourceURL_transactionFiles_writingClientState_forOp_status_onlyIntoMissingTarget_error(
+    NSURL* targetURL, NSURL* sourceURL, NSArray* transactionFiles, XMLSynchronizer* synchronizer, int32_t op,
+    NSObject* statusObject, bool onlyIntoMissingTarget, Ref<NSError>* outError) {
     if (outError)
         *outError = nullptr;
     sendPercentCompleted(statusObject, 0);
@@ -181,6 +222,12 @@ bool XMLSynchronizer::replaceURL_withSourceURL_transactionFiles_tailIdentifiers_
         return false;
     }
     bool targetExists = targetInfo->exists();
+    if (targetExists && onlyIntoMissingTarget) {
+        XMLDataFillError(outError, XMLSyncErrorCannotCopy, NS("Cannot copy."),
+                         NSString::stringWithFormat(XMLDataLocalizedString(NS("The destination \"%@\" exists after all; it is left as it is.")),
+                                                    target));
+        return false;
+    }
     if (!targetExists) {
         Ref<NSError> ignored;
         Ref<TQSFileInfo> parent = destinationManager->fileInfoAtURL_error(destinationManager->baseURL(), &ignored);
@@ -243,7 +290,7 @@ bool XMLSynchronizer::replaceURL_withSourceURL_transactionFiles_tailIdentifiers_
     if (local && !fsyncLocalFolder(stagedURL, outError))
         return fail(true);
     if (synchronizer && op == XMLSynchronizerTypeReplaceRemoteWithLocal &&
-        !writeClientFile(synchronizer, stagedURL, sourceTailIdentifiers, outError)) {
+        !synchronizer->_thread_writeClientInfoFromLocalTailIdentifiers_error(stagedURL, outError)) {
         NSLog(NS("Failed to write new client state file; removing temporary remote db copy"));
         return fail(true);
     }
@@ -259,7 +306,7 @@ bool XMLSynchronizer::replaceURL_withSourceURL_transactionFiles_tailIdentifiers_
     if (!swapped)
         return fail(!stagedStillNeeded);
     if (synchronizer && op == XMLSynchronizerTypeReplaceLocalWithRemote &&
-        !writeClientFile(synchronizer, sourceURL, sourceTailIdentifiers, outError)) {
+        !synchronizer->_thread_writeClientInfoFromLocalTailIdentifiers_error(sourceURL, outError)) {
         NSLog(NS("Failed to write new client state file"));
         return false;
     }

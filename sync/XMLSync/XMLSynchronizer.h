@@ -77,16 +77,29 @@ public:
     void _thread_pruneClientFiles_manager_localTransactionCount(NSArray* clients, TQSFileManager* manager,
                                                                NSUInteger localTransactionCount);
 
-    // Replace: the target folder becomes a copy of the source folder's transaction files (given in
-    // application order, each file's record with its name). The copy is staged beside the target,
-    // flushed to disk when local, then swapped in: locally in one exchange of the two names, on a
-    // server by two moves that never overwrite, the second undone by moving the target back when it
-    // fails. The old copy is deleted afterwards; a failed replace removes its staged copy. With a
-    // synchronizer, operation 2 writes this client's file (with the source's tails) into the staged
-    // copy before it goes live, operation 1 into the source folder afterwards.
-    [[nodiscard]] static bool replaceURL_withSourceURL_transactionFiles_tailIdentifiers_writingClientState_forOp_status_error(
-        NSURL* targetURL, NSURL* sourceURL, NSArray* transactionFiles, NSArray* sourceTailIdentifiers,
-        XMLSynchronizer* synchronizer, int32_t op, NSObject* statusObject, Ref<NSError>* outError);
+    // Replace: the target folder becomes a copy of the source folder's transactions. The copy is
+    // staged beside the target, flushed to disk when local, then swapped in: locally in one
+    // exchange of the two names, on a server by two moves that never overwrite, the second undone
+    // by moving the target back when it fails. The old copy is deleted afterwards; a failed replace
+    // removes its staged copy. With a synchronizer, operation 2 writes this client's file into the
+    // staged copy before it goes live, operation 1 into the source folder afterwards.
+    [[nodiscard]] static bool replaceURL_withSourceURL_writingClientState_forOp_status_error(
+        NSURL* targetURL, NSURL* sourceURL, XMLSynchronizer* synchronizer, int32_t op, NSObject* statusObject,
+        Ref<NSError>* outError);
+    [[nodiscard]] static bool replaceURL_withSourceURL_status_error(NSURL* targetURL, NSURL* sourceURL,
+                                                                    NSObject* statusObject, Ref<NSError>* outError);
+    // The replace over the given transaction files (records in application order). With
+    // onlyIntoMissingTarget a target found at the replace's own check fails the replace (code 22)
+    // instead of being replaced.
+    [[nodiscard]] static bool replaceURL_withSourceURL_transactionFiles_writingClientState_forOp_status_onlyIntoMissingTarget_error(
+        NSURL* targetURL, NSURL* sourceURL, NSArray* transactionFiles, XMLSynchronizer* synchronizer, int32_t op,
+        NSObject* statusObject, bool onlyIntoMissingTarget, Ref<NSError>* outError);
+    // The local folder replaced by the source (the remote folder when null), as operation 1.
+    [[nodiscard]] bool _thread_performReplaceLocalWithRemoteSync_error(NSURL* sourceURL, Ref<NSError>* outError);
+    // The target (the remote folder when null) replaced by the local folder, as operation 2.
+    [[nodiscard]] bool _thread_performReplaceRemoteWithLocalSync_error(NSURL* targetURL, Ref<NSError>* outError);
+    // Writes the client file of the local folder's tails into the folder.
+    Ref<TQSFileInfo> _thread_writeClientInfoFromLocalTailIdentifiers_error(NSURL* folderURL, Ref<NSError>* outError);
 
     // Sends a report to a status object (one adopting XMLSynchronizerStatus, else nothing is sent)
     // on the main thread.

@@ -19,8 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const transactionNames[] = {"20260101000000=aaa+bbb.zip", "20260102000000=bbb+ccc.zip",
-                                        "20260103000000=ccc+ddd.zip"};
+const std::string oldName = "00000000000000=oldRoot+old.zip";
+
+// A history of three transactions: the root, then two saves. The graph reads names only.
+const char* const transactionNames[] = {"00000000000000=rootID+aaa.zip", "20260102000000=aaa+bbb.zip",
+                                        "20260103000000=bbb+ccc.zip"};
 
 Ref<NSURL> urlOf(const std::string& text) { return NSURL::URLWithString(NSString::stringWithUTF8String(text)); }
 
@@ -41,16 +44,6 @@ std::string contentsOf(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-Ref<NSArray> transactionFilesAt(NSURL* folder) {
-    Ref<NSError> error;
-    Ref<TQSFileManager> manager = TQSFileManager::fileManagerWithBaseURL_error(folder, &error);
-    Ref<NSArray> files = manager->directoryContentsAtURL_havingExtension_error(folder, NS("zip"), &error);
-    EXPECT_TRUE(files) << (error ? error->description()->UTF8String() : "");
-    return files->sortedArrayUsingComparator([](NSObject* a, NSObject* b) {
-        return cast<TQSFileInfo>(a)->name()->compare(cast<TQSFileInfo>(b)->name());
-    });
-}
-
 class XMLSynchronizerReplace_Integration : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -60,13 +53,13 @@ protected:
             std::ofstream(local.path(std::string("db/") + name)) << "local " << name;
     }
 
-    // A remote folder made through the server, holding one old transaction.
+    // A remote folder made through the server, holding one old root transaction.
     void makeRemote(const std::string& path) {
         Ref<NSError> error;
         Ref<TQSFileManager> manager = TQSFileManager::fileManagerWithBaseURL_error(urlOf(server().url("/")), &error);
         ASSERT_TRUE(manager->createDirectoryAtURL_attributes_error(urlOf(server().url(path + "/")), nullptr, &error));
         ASSERT_TRUE(manager->createDirectoryAtURL_attributes_error(urlOf(server().url(path + "/db/")), nullptr, &error));
-        ASSERT_TRUE(manager->writeData_toURL_atomically_error(dataOf("old"), urlOf(server().url(path + "/db/old.zip")),
+        ASSERT_TRUE(manager->writeData_toURL_atomically_error(dataOf("old"), urlOf(server().url(path + "/db/" + oldName)),
                                                               false, &error));
     }
 
@@ -76,8 +69,8 @@ protected:
     }
 
     bool replace(NSURL* target, NSURL* source, XMLSynchronizer* sync, int32_t op, Ref<NSError>* error) {
-        return XMLSynchronizer::replaceURL_withSourceURL_transactionFiles_tailIdentifiers_writingClientState_forOp_status_error(
-            target, source, transactionFilesAt(source), NSArray::arrayWithObject(NS("ddd")), sync, op, status, error);
+        return XMLSynchronizer::replaceURL_withSourceURL_writingClientState_forOp_status_error(target, source, sync, op,
+                                                                                              status, error);
     }
 
     static ApacheServer& server() { return ApacheServer::shared(); }
@@ -105,7 +98,7 @@ TEST_F(XMLSynchronizerReplace_Integration, ReplacesRemoteFoldersWithAClientFileI
             "print(p[\"tailIdentifiers\"], p[\"clientIdentifier\"] in sys.argv[1], "
             "p[\"registrationDate\"] == p[\"lastSyncDate\"])' '" +
             (folder / "db" / names.back()).string() + "'");
-        EXPECT_EQ(checked, "['ddd'] True True\n") << path;
+        EXPECT_EQ(checked, "['ccc'] True True\n") << path;
     }
 }
 
@@ -116,11 +109,11 @@ TEST_F(XMLSynchronizerReplace_Integration, ReplacesTheLocalFolderFromTheServer) 
     Ref<NSError> error;
     ASSERT_TRUE(replace(local.url("db/"), remote, sync, XMLSynchronizerTypeReplaceLocalWithRemote, &error))
         << error->description()->UTF8String();
-    EXPECT_EQ(namesIn(local.path("db")), std::vector<std::string>{"old.zip"});
+    EXPECT_EQ(namesIn(local.path("db")), std::vector<std::string>{oldName});
     EXPECT_EQ(namesIn(local.root()), std::vector<std::string>{"db"});
     std::vector<std::string> remoteNames = namesIn(server().root() / "replace-local" / "db");
     ASSERT_EQ(remoteNames.size(), 2u);
-    EXPECT_TRUE(remoteNames.front().ends_with(".client"));
+    EXPECT_TRUE(remoteNames.back().ends_with(".client"));
 }
 
 // Each failure leaves the remote folder as it was, with no staged or moved-aside copy beside it.
@@ -146,7 +139,7 @@ TEST_F(XMLSynchronizerReplace_Integration, FailuresLeaveTheRemoteFolderAsItWas) 
         EXPECT_TRUE(error) << c.name;
         fs::path folder = server().root() / path.substr(1);
         EXPECT_EQ(namesIn(folder), std::vector<std::string>{"db"}) << c.name;
-        EXPECT_EQ(namesIn(folder / "db"), std::vector<std::string>{"old.zip"}) << c.name;
+        EXPECT_EQ(namesIn(folder / "db"), std::vector<std::string>{oldName}) << c.name;
     }
 }
 
@@ -158,9 +151,9 @@ TEST_F(XMLSynchronizerReplace_Integration, MovesWithoutOverwriteLeaveTheDestinat
                                                           false, &error));
     auto* dav = cast<TQSDAVFileManager>(manager.get());
     EXPECT_FALSE(dav->moveURL_toURL_overwrite_error(urlOf(server().url("/no-overwrite/new.zip")),
-                                                    urlOf(server().url("/no-overwrite/db/old.zip")), false, &error));
+                                                    urlOf(server().url("/no-overwrite/db/" + oldName)), false, &error));
     EXPECT_TRUE(XMLSyncIsDAVStatusError(error, 412));
-    EXPECT_EQ(contentsOf(server().root() / "no-overwrite" / "db" / "old.zip"), "old");
+    EXPECT_EQ(contentsOf(server().root() / "no-overwrite" / "db" / oldName), "old");
 }
 
 }  // namespace

@@ -15,6 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A history of three transactions: the root, then two saves. The graph reads names only.
+const std::vector<std::string> transactionNames = {"00000000000000=rootID+aaa.zip", "20260102000000=aaa+bbb.zip",
+                                                   "20260103000000=bbb+ccc.zip"};
+
 std::vector<std::string> namesIn(const std::string& path) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(path))
@@ -34,8 +38,8 @@ protected:
         TQMUseSourceTreeResources();
         fs::create_directories(folder.path("source"));
         fs::create_directories(folder.path("side/db"));
-        for (const char* name : {"20260101000000=aaa+bbb.zip", "20260102000000=bbb+ccc.zip", "20260103000000=ccc+ddd.zip"})
-            std::ofstream(folder.path(std::string("source/") + name)) << "contents of " << name;
+        for (const std::string& name : transactionNames)
+            std::ofstream(folder.path("source/" + name)) << "contents of " << name;
         std::ofstream(folder.path("side/db/old.zip")) << "old";
     }
 
@@ -54,11 +58,14 @@ protected:
         return status->percents;
     }
 
-    bool replace(const std::string& target, NSArray* files, XMLSynchronizer* synchronizer, int32_t op,
-                 Ref<NSError>* error) {
-        return XMLSynchronizer::replaceURL_withSourceURL_transactionFiles_tailIdentifiers_writingClientState_forOp_status_error(
-            folder.url(target + "/"), folder.url("source/"), files, NSArray::arrayWithObject(NS("ddd")), synchronizer, op,
-            status, error);
+    bool replace(const std::string& target, XMLSynchronizer* synchronizer, int32_t op, Ref<NSError>* error) {
+        return XMLSynchronizer::replaceURL_withSourceURL_writingClientState_forOp_status_error(
+            folder.url(target + "/"), folder.url("source/"), synchronizer, op, status, error);
+    }
+
+    bool replaceFiles(const std::string& target, NSArray* files, Ref<NSError>* error) {
+        return XMLSynchronizer::replaceURL_withSourceURL_transactionFiles_writingClientState_forOp_status_onlyIntoMissingTarget_error(
+            folder.url(target + "/"), folder.url("source/"), files, nullptr, -1, status, false, error);
     }
 
     vorn_test::TemporaryFolder folder{"vornix-replace"};
@@ -77,23 +84,21 @@ TEST_F(XMLSynchronizerReplaceTest, SwapsTheCopyInAndLeavesNothingBeside) {
             XMLSynchronizer::initWithType_localDatabaseURL_remoteDatabaseURL_lastClientState_configuration_statusObject(
                 c.op, folder.url("source/"), folder.url("side/db/"), nullptr, nullptr, status);
         Ref<NSError> error;
-        ASSERT_TRUE(replace("side/db", sourceFiles(), synchronizer, c.op, &error))
+        ASSERT_TRUE(replace("side/db", synchronizer, c.op, &error))
             << c.name << ": " << error->description()->UTF8String();
         EXPECT_EQ(namesIn(folder.path("side")), std::vector<std::string>{"db"}) << c.name;
         std::vector<std::string> copied;
         for (const std::string& name : namesIn(folder.path("side/db")))
             if (name.ends_with(".zip"))
                 copied.push_back(name);
-        EXPECT_EQ(copied, (std::vector<std::string>{"20260101000000=aaa+bbb.zip", "20260102000000=bbb+ccc.zip",
-                                                    "20260103000000=ccc+ddd.zip"}))
-            << c.name;
-        EXPECT_EQ(contentsOf(folder.path("side/db/20260102000000=bbb+ccc.zip")), "contents of 20260102000000=bbb+ccc.zip");
+        EXPECT_EQ(copied, transactionNames) << c.name;
+        EXPECT_EQ(contentsOf(folder.path("side/db/" + transactionNames[1])), "contents of " + transactionNames[1]);
         bool clientWritten = false;
         for (const std::string& name : namesIn(folder.path(c.clientFolder)))
             clientWritten |= name.ends_with(".client");
         EXPECT_TRUE(clientWritten) << c.name;
         EXPECT_TRUE(synchronizer->lastClientState()->objectForKey(NS("tailIdentifiers"))->isEqual(
-            NSArray::arrayWithObject(NS("ddd"))));
+            NSArray::arrayWithObject(NS("ccc"))));
         for (const std::string& name : namesIn(folder.path("source")))
             if (name.ends_with(".client"))
                 fs::remove(folder.path("source/" + name));
@@ -106,7 +111,7 @@ TEST_F(XMLSynchronizerReplaceTest, SwapsTheCopyInAndLeavesNothingBeside) {
 
 TEST_F(XMLSynchronizerReplaceTest, MakesAMissingTargetAndItsParent) {
     Ref<NSError> error;
-    ASSERT_TRUE(replace("fresh/db", sourceFiles(), nullptr, -1, &error)) << error->description()->UTF8String();
+    ASSERT_TRUE(replace("fresh/db", nullptr, -1, &error)) << error->description()->UTF8String();
     EXPECT_EQ(namesIn(folder.path("fresh")), std::vector<std::string>{"db"});
     EXPECT_EQ(namesIn(folder.path("fresh/db")).size(), 3u);
 }
@@ -117,7 +122,7 @@ TEST_F(XMLSynchronizerReplaceTest, AFailedCopyLeavesTheTargetAndRemovesTheStaged
                                     folder.url("source/19990101000000=zzz+aaa.zip"), nullptr, true, false, 10, nullptr),
                                 0);
     Ref<NSError> error;
-    EXPECT_FALSE(replace("side/db", files, nullptr, -1, &error));
+    EXPECT_FALSE(replaceFiles("side/db", files, &error));
     EXPECT_TRUE(error);
     EXPECT_EQ(namesIn(folder.path("side")), std::vector<std::string>{"db"});
     EXPECT_EQ(namesIn(folder.path("side/db")), std::vector<std::string>{"old.zip"});
@@ -125,7 +130,7 @@ TEST_F(XMLSynchronizerReplaceTest, AFailedCopyLeavesTheTargetAndRemovesTheStaged
 
 TEST_F(XMLSynchronizerReplaceTest, AnEmptySourceReportsCompletion) {
     Ref<NSError> error;
-    ASSERT_TRUE(replace("side/db", NSArray::array(), nullptr, -1, &error));
+    ASSERT_TRUE(replaceFiles("side/db", NSArray::array(), &error));
     EXPECT_TRUE(namesIn(folder.path("side/db")).empty());
     EXPECT_EQ(percents(), (std::vector<float>{0.0f, 1.0f}));
 }
