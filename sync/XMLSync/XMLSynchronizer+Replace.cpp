@@ -1,8 +1,4 @@
 // Replacing one side's database folder by a copy of the other's.
-#include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <deque>
 
 #include "file-store/TQSDAVFileManager.h"
@@ -13,9 +9,9 @@
 #include "foundation/OpenStepExtensions/NSString+TQURLEncoding.h"
 #include "foundation/XML/TQXMLIdentifier.h"
 #include "platform/Foundation/NSLog.h"
-#include "platform/Foundation/NSPathUtilities.h"
 #include "sync/XMLData/XMLTransactionGraph.h"
 #include "sync/XMLSync/XMLSyncErrors.h"
+#include "sync/XMLSync/XMLSyncFileFlushing.h"
 #include "sync/XMLSync/XMLSynchronizer.h"
 #include "sync/XMLSync/XMLSynchronizerCopyOperation.h"
 
@@ -34,41 +30,6 @@ void deleteIgnoringErrors(TQSFileManager* manager, NSURL* url) {
     Ref<NSError> ignored;
     if (!manager->deleteURL_error(url, &ignored))
         NSLog(NS("Replace: Failed to remove %@: %@"), url, ignored ? toPropertyList(ignored) : nullptr);
-}
-
-bool fsyncPath(const std::string& path, int flags) {
-    int descriptor = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (descriptor < 0)
-        return false;
-    bool synced = ::fsync(descriptor) == 0;
-    ::close(descriptor);
-    return synced;
-}
-
-// Flushes every file of a local folder, then the folder itself, so that the folder never goes
-// live with data that a crash could still lose.
-bool fsyncLocalFolder(NSURL* folderURL, Ref<NSError>* outError) {
-    Ref<NSString> path = TQSLocalPathForFileURL(folderURL, outError);
-    if (!path)
-        return false;
-    std::string folder = path->UTF8String();
-    DIR* directory = ::opendir(folder.c_str());
-    bool synced = directory != nullptr;
-    while (synced) {
-        dirent* entry = ::readdir(directory);
-        if (!entry)
-            break;
-        std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            synced = fsyncPath(folder + "/" + name, O_RDONLY);
-    }
-    if (directory)
-        ::closedir(directory);
-    if (synced && fsyncPath(folder, O_RDONLY | O_DIRECTORY))
-        return true;
-    if (outError)
-        *outError = KZErrorWithErrnoObjectsAndKeys(errno, "fsync", path, {});
-    return false;
 }
 
 // Waits for the oldest pending copy; false with its error when it failed.
@@ -101,7 +62,7 @@ bool swapInLocal(TQSFileManager* manager, NSURL* stagedURL, NSURL* targetURL, bo
     } else if (!manager->moveURL_toURL_error(stagedURL, targetURL, outError)) {
         return false;
     }
-    fsyncPath(stringByDeletingLastPathComponent(targetPath)->UTF8String(), O_RDONLY | O_DIRECTORY);
+    XMLSyncFlushParentFolderOfPath(targetPath);
     if (targetExists) {
         Ref<NSError> deleteError;
         if (!manager->deleteURL_error(stagedURL, &deleteError))
@@ -146,6 +107,17 @@ bool swapInByMoves(TQSFileManager* manager, NSURL* stagedURL, NSURL* targetURL, 
     return true;
 }
 
+// The records of a folder's transactions in application order.
+Ref<NSArray> orderedTransactionFiles(NSURL* folderURL, Ref<NSError>* outError) {
+    Ref<XMLTransactionGraph> graph = XMLTransactionGraph::initWithDocumentURL_error(folderURL, outError);
+    if (!graph)
+        return nullptr;
+    Ref<NSMutableArray> files = make<NSMutableArray>();
+    for (const id& item : *graph->orderedTransactions())
+        files->addObject(cast<XMLTransaction>(item)->fileInfo());
+    return files;
+}
+
 }  // namespace
 
 Ref<TQSFileInfo> XMLSynchronizer::_thread_writeClientInfoFromLocalTailIdentifiers_error(NSURL* folderURL,
@@ -165,14 +137,9 @@ bool XMLSynchronizer::replaceURL_withSourceURL_writingClientState_forOp_status_e
                                                                                    XMLSynchronizer* synchronizer,
                                                                                    int32_t op, NSObject* statusObject,
                                                                                    Ref<NSError>* outError) {
-    Ref<XMLTransactionGraph> graph = XMLTransactionGraph::initWithDocumentURL_error(sourceURL, outError);
-    if (!graph)
-        return false;
-    Ref<NSMutableArray> files = make<NSMutableArray>();
-    for (const id& item : *graph->orderedTransactions())
-        files->addObject(cast<XMLTransaction>(item)->fileInfo());
-    return replaceURL_withSourceURL_transactionFiles_writingClientState_forOp_status_onlyIntoMissingTarget_error(
-        targetURL, sourceURL, files, synchronizer, op, statusObject, false, outError);
+    Ref<NSArray> files = orderedTransactionFiles(sourceURL, outError);
+    return files && replaceURL_withSourceURL_transactionFiles_writingClientState_forOp_status_onlyIntoMissingTarget_error(
+                        targetURL, sourceURL, files, synchronizer, op, statusObject, false, outError);
 }
 
 bool XMLSynchronizer::replaceURL_withSourceURL_status_error(NSURL* targetURL, NSURL* sourceURL, NSObject* statusObject,
@@ -189,10 +156,16 @@ bool XMLSynchronizer::_thread_performReplaceLocalWithRemoteSync_error(NSURL* sou
 }
 
 bool XMLSynchronizer::_thread_performReplaceRemoteWithLocalSync_error(NSURL* targetURL, Ref<NSError>* outError) {
+    return replaceRemoteWithLocal_onlyIntoMissingTarget_error(targetURL, false, outError);
+}
+
+bool XMLSynchronizer::replaceRemoteWithLocal_onlyIntoMissingTarget_error(NSURL* targetURL, bool onlyIntoMissingTarget,
+                                                                         Ref<NSError>* outError) {
     sendDisplayOperation(XMLDataLocalizedString(NS("Sending local database")));
-    return replaceURL_withSourceURL_writingClientState_forOp_status_error(
-        targetURL ? targetURL : _remoteDatabaseURL.get(), _localDatabaseURL, this,
-        XMLSynchronizerTypeReplaceRemoteWithLocal, _statusObject, outError);
+    Ref<NSArray> files = orderedTransactionFiles(_localDatabaseURL, outError);
+    return files && replaceURL_withSourceURL_transactionFiles_writingClientState_forOp_status_onlyIntoMissingTarget_error(
+                        targetURL ? targetURL : _remoteDatabaseURL.get(), _localDatabaseURL, files, this,
+                        XMLSynchronizerTypeReplaceRemoteWithLocal, _statusObject, onlyIntoMissingTarget, outError);
 }
 
 bool XMLSynchronizer::replaceURL_withSourceURL_transactionFiles_writingClientState_forOp_status_onlyIntoMissingTarget_error(
@@ -287,7 +260,7 @@ bool XMLSynchronizer::replaceURL_withSourceURL_transactionFiles_writingClientSta
     sendPercentCompleted(statusObject, 1.0f);
 
     bool local = cast<TQSFileFileManager>(destinationManager.get()) != nullptr;
-    if (local && !fsyncLocalFolder(stagedURL, outError))
+    if (local && !XMLSyncFlushLocalFolder(stagedURL, outError))
         return fail(true);
     if (synchronizer && op == XMLSynchronizerTypeReplaceRemoteWithLocal &&
         !synchronizer->_thread_writeClientInfoFromLocalTailIdentifiers_error(stagedURL, outError)) {

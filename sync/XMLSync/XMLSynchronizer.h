@@ -11,6 +11,7 @@
 #include "sync/XMLSync/XMLSynchronizerStatus.h"
 
 class XMLSyncClient;
+class XMLTransactionGraph;
 
 enum XMLSynchronizerType : int32_t {
     XMLSynchronizerTypeIntegrate = 0,
@@ -38,6 +39,32 @@ public:
     NSObject* statusObject() const { return _statusObject; }
     // A copy; the run's thread replaces it while the main thread may read it.
     Ref<NSDictionary> lastClientState();
+
+    // Starts a run of the type on a thread of its own and answers the running synchronizer; null
+    // with the status object's error when it refuses the run.
+    static Ref<XMLSynchronizer>
+    startBackgroundSynchronization_localDatabaseURL_remoteDatabaseURL_lastClientState_configuration_statusObject_error(
+        XMLSynchronizerType type, NSURL* localDatabaseURL, NSURL* remoteDatabaseURL, NSDictionary* lastClientState,
+        XMLConfiguration* configuration, NSObject* statusObject, Ref<NSError>* outError);
+    // The run, on the calling thread, ending with synchronizerTerminatedWithError: (an exception
+    // ends it with an error carrying its reason).
+    void _thread_run();
+    // Pull what the local folder lacks, join diverged histories, push what the remote lacks,
+    // register this client.
+    [[nodiscard]] bool _thread_performIntegrateSync(Ref<NSError>* outError);
+    [[nodiscard]] bool _thread_checkDatabasesCompatibleForSync_localGraph_remoteGraph(Ref<NSError>* outError,
+                                                                                    XMLTransactionGraph* localGraph,
+                                                                                    XMLTransactionGraph* remoteGraph);
+    // Writes a join when the two sides end in two or more tails that nothing continues, appends it
+    // to the push list and answers the tails to register; null with an error.
+    Ref<NSArray> _tailIdentifiersAfterAppendingMergingTransaction_localGraph_remoteGraph_error(
+        NSMutableArray* pushList, XMLTransactionGraph* localGraph, XMLTransactionGraph* remoteGraph,
+        Ref<NSError>* outError);
+    // Copies the transactions' files one at a time in list order, reporting bytes and identifiers.
+    // Answers the URLs written, null with the first failure.
+    static Ref<NSArray> _copyTransactions_fromGraph_toGraph_isPulling_totalSizeCopied_totalSizeToCopy_statusObject_error(
+        NSArray* transactions, XMLTransactionGraph* sourceGraph, XMLTransactionGraph* destinationGraph, bool pulling,
+        uint64_t* totalSizeCopied, uint64_t totalSizeToCopy, NSObject* statusObject, Ref<NSError>* outError);
 
     // Class-level settings, read once for the life of the process.
     static bool includesOnlyRequiredClientKeys();
@@ -109,6 +136,8 @@ public:
 
 private:
     void setLastClientState(NSDictionary* state);
+    [[nodiscard]] bool replaceRemoteWithLocal_onlyIntoMissingTarget_error(NSURL* targetURL, bool onlyIntoMissingTarget,
+                                                                          Ref<NSError>* outError);
 
     Ref<NSURL> _localDatabaseURL;
     Ref<NSURL> _remoteDatabaseURL;

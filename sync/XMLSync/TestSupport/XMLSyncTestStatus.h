@@ -1,11 +1,14 @@
 #pragma once
 // A status object for sync tests: records every report in order and, when asked, defers
 // integration as an editing user would.
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "foundation/OpenStepExtensions/NSMutableDictionary+TQExtensions.h"
+#include "platform/Foundation/NSRunLoop.h"
 #include "sync/XMLSync/XMLSyncClient.h"
 #include "sync/XMLSync/XMLSynchronizerStatus.h"
 
@@ -37,9 +40,29 @@ public:
         finishedState = state;
     }
     void synchronizerTerminatedWithError(NSError* error) override {
+        {
+            std::lock_guard guard(lock);
+            terminationError = error;
+        }
         record(error ? "terminated with error" : "terminated");
     }
     void synchronizerCompactedTransactionsUsingDictionary(NSDictionary*) override { record("compacted"); }
+
+    // Serves the reports on this (main) thread until the run terminates; false after the time.
+    bool runMainLoopUntilTerminated(NSTimeInterval seconds) {
+        Ref<NSDate> limit = NSDate::dateWithTimeIntervalSinceNow(seconds);
+        auto terminated = [this] {
+            std::lock_guard guard(lock);
+            return !_events.empty() && _events.back().starts_with("terminated");
+        };
+        while (!terminated() && limit->timeIntervalSinceNow() > 0) {
+            // The loop answers at once while nothing is queued on it yet.
+            if (!NSRunLoop::currentRunLoop()->runMode_untilCondition_beforeDate(
+                    NSDefaultRunLoopMode, terminated, NSDate::dateWithTimeIntervalSinceNow(0.1)))
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return terminated();
+    }
 
     std::vector<std::string> events() {
         std::lock_guard guard(lock);
@@ -50,6 +73,7 @@ public:
     bool defersIntegration = false;
     std::vector<float> percents;
     Ref<NSDictionary> finishedState;
+    Ref<NSError> terminationError;
 
 private:
     void record(const std::string& event) {
