@@ -255,8 +255,6 @@ TEST_F(XMLSyncClientTest, PruningKeepsTheNewestMatureFileAndRemovesDeadClients) 
     const double deadDays = XMLSynchronizer::clientDeadAge() / 86400;
     ASSERT_GT(matureDays, 0);
     ASSERT_GT(deadDays, matureDays);
-    Ref<NSDictionary> ownState = NSDictionary::dictionaryWithPairs({{XMLSyncClientIdentifierKey, NS("ownClient")}});
-    Ref<XMLSynchronizer> sync = synchronizer(ownState);
     // Our own series: two fresh files, then three mature ones.
     writeClientFile("ownClient", 0, {"a"});
     writeClientFile("ownClient", matureDays / 2, {"a"});
@@ -281,16 +279,18 @@ TEST_F(XMLSyncClientTest, PruningKeepsTheNewestMatureFileAndRemovesDeadClients) 
     };
     const NSUInteger threshold = static_cast<NSUInteger>(XMLSynchronizer::compactionThreshold());
     for (const char* identifier : {"ownClient", "deadClient", "liveClient"})
-        sync->_thread_pruneClientFiles_manager_localTransactionCount(
-            cast<NSArray>(groups->objectForKey(NSString::stringWithUTF8String(identifier))), manager, threshold);
+        XMLSynchronizer::_thread_pruneClientFiles_ownClientIdentifier_manager_localTransactionCount(
+            cast<NSArray>(groups->objectForKey(NSString::stringWithUTF8String(identifier))), NS("ownClient"), manager,
+            threshold);
     EXPECT_EQ(names("ownClient"), 3u);
     EXPECT_EQ(names("deadClient"), 2u) << "others are left alone below the threshold";
     EXPECT_EQ(names("liveClient"), 2u);
 
     groups = grouped(&error);
     for (const char* identifier : {"deadClient", "liveClient"})
-        sync->_thread_pruneClientFiles_manager_localTransactionCount(
-            cast<NSArray>(groups->objectForKey(NSString::stringWithUTF8String(identifier))), manager, threshold + 1);
+        XMLSynchronizer::_thread_pruneClientFiles_ownClientIdentifier_manager_localTransactionCount(
+            cast<NSArray>(groups->objectForKey(NSString::stringWithUTF8String(identifier))), NS("ownClient"), manager,
+            threshold + 1);
     EXPECT_EQ(names("deadClient"), 0u);
     EXPECT_EQ(names("liveClient"), 1u);
     EXPECT_EQ(XMLSynchronizer::clientInfoCachePreference()->dictionaryValue()->count(), 4u);

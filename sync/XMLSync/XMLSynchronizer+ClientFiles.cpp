@@ -165,15 +165,13 @@ bool XMLSynchronizer::deleteClientsWithIdentifier_remoteDatabaseURL_error(NSStri
     return true;
 }
 
-void XMLSynchronizer::_thread_pruneClientFiles_manager_localTransactionCount(NSArray* clients, TQSFileManager* manager,
-                                                                            NSUInteger localTransactionCount) {
+void XMLSynchronizer::_thread_pruneClientFiles_ownClientIdentifier_manager_localTransactionCount(
+    NSArray* clients, NSString* ownClientIdentifier, TQSFileManager* manager, NSUInteger localTransactionCount) {
     if (!clients || !clients->count())
         return;
     Ref<NSArray> sorted = clientsOldestFirst(clients);
     auto* newest = static_cast<XMLSyncClient*>(sorted->lastObject());
-    Ref<NSDictionary> state = lastClientState();
-    auto* ownIdentifier = state ? cast<NSString>(state->objectForKey(XMLSyncClientIdentifierKey)) : nullptr;
-    bool own = ownIdentifier && ownIdentifier->isEqualToString(newest->identifier());
+    bool own = ownClientIdentifier && ownClientIdentifier->isEqualToString(newest->identifier());
     if (!own && static_cast<NSInteger>(localTransactionCount) <= compactionThreshold())
         return;
     Ref<NSDate> matureLimit = XMLSynchronizerDateWithTimeIntervalSinceNow(-clientMatureAge());

@@ -233,6 +233,12 @@ bool XMLSynchronizer::_thread_performIntegrateSync(Ref<NSError>* outError) {
         }
         logDescriptionAndSuggestion(clientError);
     }
+    Ref<NSError> compactionError;
+    if (!skipsCompaction() && clientInfo &&
+        !compactWithClientState_clientInfo_localDatabaseURL_remoteDatabaseURL_oldRemoteGraph_configuration_statusObject_error(
+            lastClientState(), clientInfo, _localDatabaseURL, _remoteDatabaseURL, remoteGraph, _configuration,
+            _statusObject, &compactionError))
+        logDescriptionAndSuggestion(compactionError);
     sendPercentCompleted(1.0f);
     return true;
 }

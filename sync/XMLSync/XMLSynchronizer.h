@@ -99,10 +99,39 @@ public:
                                                                                 NSURL* remoteDatabaseURL,
                                                                                 Ref<NSError>* outError);
     // Deletes the old files of one client (its tails already nailed) through the remote manager.
-    // Another device's files are touched only once the local log holds more transactions than the
-    // compaction threshold. Never fails; failures are logged.
-    void _thread_pruneClientFiles_manager_localTransactionCount(NSArray* clients, TQSFileManager* manager,
-                                                               NSUInteger localTransactionCount);
+    // Another device's files (one whose identifier is not ownClientIdentifier) are touched only
+    // once the local log holds more transactions than the compaction threshold. Never fails;
+    // failures are logged.
+    static void _thread_pruneClientFiles_ownClientIdentifier_manager_localTransactionCount(
+        NSArray* clients, NSString* ownClientIdentifier, TQSFileManager* manager, NSUInteger localTransactionCount);
+
+    // Compaction: a prefix of the history replaced by one new root, then the replaced files
+    // deleted. After a sync, on the local folder and, when the remote folder holds the history
+    // the new root stands for, on the remote folder too.
+    [[nodiscard]] static bool compactWithClientState_clientInfo_localDatabaseURL_remoteDatabaseURL_oldRemoteGraph_configuration_statusObject_error(
+        NSDictionary* clientState, TQSFileInfo* clientInfo, NSURL* localDatabaseURL, NSURL* remoteDatabaseURL,
+        XMLTransactionGraph* oldRemoteGraph, XMLConfiguration* configuration, NSObject* statusObject,
+        Ref<NSError>* outError);
+    // The local folder alone, while sync is off; the handler (adopting XMLSynchronizerCompactHandler)
+    // re-points the cache on the main thread.
+    [[nodiscard]] static bool fullyCompactLocalDatabase_isDefaultDocument_configuration_compactHandler_error(
+        NSURL* localDatabaseURL, bool isDefaultDocument, XMLConfiguration* configuration, NSObject* compactHandler,
+        Ref<NSError>* outError);
+    // This client's tails and, for every registered client, the tails of its files back to its
+    // newest mature one; prunes each client's old files on the way.
+    static Ref<NSSet> _computedNailedTransactionIdentifiersWithClientState_localGraph_oldRemoteGraph_remoteClientInfos_error(
+        NSDictionary* clientState, XMLTransactionGraph* localGraph, XMLTransactionGraph* remoteGraph,
+        NSArray* remoteClientInfos, Ref<NSError>* outError);
+    // Writes the new root for the longest closed prefix of common antecedents of the nailed
+    // identifiers. The dictionary maps its name to the replaced names; it is handed out again when
+    // the root was already written by an interrupted compaction.
+    [[nodiscard]] static bool _thread_compactLocalGraph_nailedTransactionIdentifiers_configuration_createdCompactedTransactionsDictionary_error(
+        XMLTransactionGraph* graph, NSArray* nailedIdentifiers, XMLConfiguration* configuration,
+        Ref<NSDictionary>* outDictionary, Ref<NSError>* outError);
+    // The compacted (and half-deleted) transactions, parents before children; null with code 36
+    // when none can go first.
+    static Ref<NSArray> cleanupDeletionTraversalWithDocumentURL_error(NSURL* documentURL, Ref<NSError>* outError);
+    static Ref<NSArray> cleanupDocumentURL_error(NSURL* documentURL, Ref<NSError>* outError);
 
     // Replace: the target folder becomes a copy of the source folder's transactions. The copy is
     // staged beside the target, flushed to disk when local, then swapped in: locally in one
