@@ -148,8 +148,24 @@ bool XMLSynchronizer::_thread_compactLocalGraph_nailedTransactionIdentifiers_con
         openEdges[transaction->destinationIdentifier()->UTF8String()] += followerCount;
         openCount += followerCount;
     }
-    if (end == 0)
+    if (end == 0) {
+        // Files that a new root replaced are still there: an earlier compaction stopped before
+        // its cleanup, perhaps before the cache was re-pointed. Hand its root out again.
+        Ref<NSMutableSet> leftovers = make<NSMutableSet>();
+        if (NSSet* compacted = graph->compactedTransactions())
+            leftovers->unionSet(compacted);
+        if (NSSet* remaining = graph->remainingToDeleteTransactions())
+            leftovers->unionSet(remaining);
+        if (leftovers->count() && ordered->count()) {
+            Ref<NSMutableArray> names = make<NSMutableArray>();
+            Ref<NSArray> sorted = sortedByDateAndName(leftovers->allObjects());
+            for (const id& item : *sorted)
+                names->addObject(cast<XMLTransaction>(item)->fileName());
+            *outDictionary =
+                NSDictionary::dictionaryWithObject_forKey(names, cast<XMLTransaction>(ordered->firstObject())->fileName());
+        }
         return true;
+    }
 
     auto* last = cast<XMLTransaction>(ordered->objectAtIndex(end));
     Ref<NSString> name =
@@ -166,8 +182,8 @@ bool XMLSynchronizer::_thread_compactLocalGraph_nailedTransactionIdentifiers_con
     Ref<TQSFileInfo> existing = graph->fileManager()->fileInfoAtURL_error(url, outError);
     if (!existing)
         return false;
-    // A root already written by an interrupted compaction is handed out again, so the cache is
-    // re-pointed before cleanup deletes what it names.
+    // A root already written is handed out again, so the cache is re-pointed before cleanup
+    // deletes what it names.
     if (!existing->exists()) {
         Ref<DocumentMergeXMLExporter> exporter = make<DocumentMergeXMLExporter>(graph, prefix, configuration);
         if (!exporter->writeToAbsoluteURL_attributes_error(url, NSDictionary::dictionary(), outError))
