@@ -2,6 +2,7 @@
 // A status object for sync tests: records every report in order and, when asked, defers
 // integration as an editing user would.
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <string>
@@ -31,6 +32,8 @@ public:
     }
     void synchronizerWillFinishSynchronizingToState(NSMutableDictionary* state) override {
         record("willFinish");
+        if (incorporate)
+            incorporate();
         if (defersIntegration)
             setBoolValue_forKey_defaultValue(state, true, XMLSyncClientChangesNotYetIntegratedKey, false);
     }
@@ -46,7 +49,11 @@ public:
         }
         record(error ? "terminated with error" : "terminated");
     }
-    void synchronizerCompactedTransactionsUsingDictionary(NSDictionary*) override { record("compacted"); }
+    void synchronizerCompactedTransactionsUsingDictionary(NSDictionary* dictionary) override {
+        record("compacted");
+        if (repoint)
+            repoint(dictionary);
+    }
 
     // Serves the reports on this (main) thread until the run terminates; false after the time.
     bool runMainLoopUntilTerminated(NSTimeInterval seconds) {
@@ -71,6 +78,10 @@ public:
 
     std::mutex lock;
     bool defersIntegration = false;
+    // What the application does on the main thread while the run waits: fold the pulled
+    // transactions into its cache, re-point the cache after a compaction.
+    std::function<void()> incorporate;
+    std::function<void(NSDictionary*)> repoint;
     std::vector<float> percents;
     Ref<NSDictionary> finishedState;
     Ref<NSError> terminationError;
