@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "file-store/TQSDAVFileManager.h"
+#include "file-store/TQSErrors.h"
 #include "file-store/TestSupport/ApacheServer.h"
 #include "model/TestSupport/TQMTestDataStore.h"
 #include "platform/Foundation/TestSupport/CommandOutput.h"
@@ -141,6 +142,25 @@ TEST_F(XMLSynchronizerReplace_Integration, FailuresLeaveTheRemoteFolderAsItWas) 
         EXPECT_EQ(namesIn(folder), std::vector<std::string>{"db"}) << c.name;
         EXPECT_EQ(namesIn(folder / "db"), std::vector<std::string>{oldName}) << c.name;
     }
+}
+
+// The server answers one listing with 404 although the database is there: the run may not take
+// that for a missing database and replace it.
+TEST_F(XMLSynchronizerReplace_Integration, ASpurious404NeverReplacesTheRemoteDatabase) {
+    makeRemote("/spurious");
+    sync_test::FaultProxy proxy(server().port(), {"PROPFIND:1:404"});
+    Ref<NSURL> remote = urlOf(proxy.url("/spurious/db/"));
+    Ref<NSError> error;
+    Ref<XMLSynchronizer> sync =
+        XMLSynchronizer::startBackgroundSynchronization_localDatabaseURL_remoteDatabaseURL_lastClientState_configuration_statusObject_error(
+            XMLSynchronizerTypeIntegrate, local.url("db/"), remote, nullptr, nullptr, status, &error);
+    ASSERT_TRUE(sync);
+    ASSERT_TRUE(status->runMainLoopUntilTerminated(120));
+    ASSERT_TRUE(status->terminationError);
+    EXPECT_EQ(status->terminationError->code(), TQSNoSuchFolderError) << "the listing's error, not a replace's";
+    fs::path folder = server().root() / "spurious";
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"db"});
+    EXPECT_EQ(namesIn(folder / "db"), std::vector<std::string>{oldName});
 }
 
 TEST_F(XMLSynchronizerReplace_Integration, MovesWithoutOverwriteLeaveTheDestinationAlone) {
