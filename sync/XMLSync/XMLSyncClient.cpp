@@ -279,13 +279,16 @@ Ref<NSString> readIdentifierFile(NSString* path, Ref<NSError>* outError) {
     return text && text->length() ? text : nullptr;
 }
 
+// The file that keeps the host identifier.
+NSString* const hostIdentifierFileName = NS("SyncClientIdentifier");
+
 Ref<NSString> loadHostIdentifier() {
     NSBundle* bundle = NSBundle::mainBundle();
     NSString* bundleIdentifier = bundle ? bundle->bundleIdentifier() : nullptr;
     Ref<NSString> path = stringByAppendingPathComponent(
         stringByAppendingPathComponent(ApplicationContainerPath(ApplicationContainerFolder::Caches),
                                        bundleIdentifier ? bundleIdentifier : NS("")),
-        XMLSyncClientIdentifierPreferenceKey);
+        hostIdentifierFileName);
     Ref<NSError> error;
     Ref<NSString> identifier = readIdentifierFile(path, &error);
     if (!identifier && TQVersionNumber::isOperatingSystemiOS50OrLater()) {
@@ -293,7 +296,7 @@ Ref<NSString> loadHostIdentifier() {
             stringByAppendingPathComponent(
                 stringByAppendingPathComponent(ApplicationContainerPath(ApplicationContainerFolder::Root), NS("Library")),
                 NS("Private Documents")),
-            XMLSyncClientIdentifierPreferenceKey);
+            hostIdentifierFileName);
         error = nullptr;
         identifier = readIdentifierFile(path, &error);
     }

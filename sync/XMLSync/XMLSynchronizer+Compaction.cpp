@@ -110,13 +110,12 @@ bool XMLSynchronizer::_thread_compactLocalGraph_nailedTransactionIdentifiers_con
             return false;
         }
         Ref<NSSet> antecedents = graph->antecedentTransactionsForTransactionIdentifier(identifier);
-        if (!common)
-        {
+        if (!common) {
             common = make<NSMutableSet>();
             common->unionSet(antecedents);
-        }
-        else
+        } else {
             common->intersectSet(antecedents);
+        }
     }
     if (!common)
         return true;
