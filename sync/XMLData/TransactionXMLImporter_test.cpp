@@ -149,31 +149,16 @@ protected:
         return importer;
     }
 
-    // Applies the folder's history one transaction at a time, as rolling the cache forward does.
     void applyEachTransaction() {
         Ref<NSError> error;
         Ref<XMLTransactionGraph> graph = XMLTransactionGraph::initWithDocumentURL_error(transactions.url(), &error);
         ASSERT_TRUE(graph) << stringOf(error);
-        for (const id& member : *graph->orderedTransactions()) {
-            auto* transaction = cast<XMLTransaction>(member.get());
-            Ref<TQXMLDocument> document =
-                graph->xmlDocumentForTransaction_configuration_wasCompressed_appendingWarningsToArray_error(
-                    transaction, configuration, nullptr, nullptr, &error);
-            ASSERT_TRUE(document) << stringOf(error);
-            Ref<TransactionXMLImporter> importer =
-                make<TransactionXMLImporter>(context, configuration, transaction->fileName());
-            ASSERT_TRUE(importer->readXMLDocument_fileURL_error(document, transaction->urlRelativeToDocumentURL(
-                                                                              graph->documentURL()),
-                                                                &error))
-                << stringOf(error);
-        }
+        ASSERT_TRUE(applyTransactionsInTurn(graph, context, configuration, &error)) << stringOf(error);
     }
 
     void reopenEmptyCache() {
         closeStore();
-        for (const auto& entry : std::filesystem::directory_iterator(folder.root()))
-            if (entry.path().filename().string().starts_with("cache.db"))
-                std::filesystem::remove(entry.path());
+        removeCacheFiles(folder.root());
         openStore();
         configuration = XMLMakeTransactionContentsConfiguration(context->database()->model(), true);
     }
