@@ -14,9 +14,6 @@ Ref<NSDate> NSDate::distantPast() { return make<NSDate>(-63114076800.0); }
 Ref<NSDate> NSDate::distantFuture() { return make<NSDate>(63113904000.0); }
 
 NSComparisonResult NSDate::compare(NSDate* other) const {
-    // Sorting by a date that some objects lack (objects from other devices) compares with null.
-    if (!other)
-        return NSOrderedDescending;
     if (_sinceReferenceDate < other->_sinceReferenceDate)
         return NSOrderedAscending;
     if (_sinceReferenceDate > other->_sinceReferenceDate)

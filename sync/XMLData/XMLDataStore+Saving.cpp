@@ -132,10 +132,7 @@ bool XMLDataStore::saveTransaction(Ref<NSError>* outError) {
                           folder));
         return false;
     }
-    struct ClearPending {
-        XMLDataStore* store;
-        ~ClearPending() { store->_clearPendingOperationSet(); }
-    } clearPending{this};
+    PendingOperationSetScope clearPending{this};
     try {
         Ref<NSString> identifier = XMLTransaction::createTransactionIdentifier();
         Ref<NSDate> saveDate = _makeSaveDate();

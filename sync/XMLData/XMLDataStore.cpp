@@ -233,10 +233,7 @@ bool XMLDataStore::_locked_attachToExistingFileAtAbsoluteURL_usingExistingCache_
         return false;
     }
     UndoRegistrationOff undoOff(undoManager());
-    struct ClearPending {
-        XMLDataStore* store;
-        ~ClearPending() { store->_clearPendingOperationSet(); }
-    } clearPending{this};
+    PendingOperationSetScope clearPending{this};
 
     Ref<DocumentXMLImporter> importer =
         DocumentXMLImporter::initWithEditingContext_configuration_absoluteURL_error(editingContext(), _configuration,
@@ -380,6 +377,10 @@ void XMLDataStore::_didConnectWithTailTransactions(NSArray* tails) {
 Ref<XMLTransactionGraph> XMLDataStore::incorporateNewTransactionsFromDocumentURL_status_error(NSURL* documentURL,
                                                                                              XMLDataStoreStatus* status,
                                                                                              Ref<NSError>* outError) {
+    // Changes whose transaction is not written yet go into the log first: the roll forward
+    // records the log's tails in the cache, which must not then hold changes the log lacks.
+    if (_unwrittenOperationSet && !saveTransaction(outError))
+        return nullptr;
     Ref<XMLTransactionGraph> graph = XMLTransactionGraph::initWithDocumentURL_error(documentURL, outError);
     if (!graph)
         return nullptr;
@@ -395,10 +396,7 @@ bool XMLDataStore::_attemptRollForwardWithGraph_fromIdentifiers_documentURL_stat
                                                                                          NSURL* documentURL,
                                                                                          XMLDataStoreStatus* status,
                                                                                          Ref<NSError>* outError) {
-    struct ClearPending {
-        XMLDataStore* store;
-        ~ClearPending() { store->_clearPendingOperationSet(); }
-    } clearPending{this};
+    PendingOperationSetScope clearPending{this};
     Ref<NSArray> suffix = graph->orderedTransactionsSuffixToRollForwardFromTransactionIdentifiers(identifiers);
     if (!suffix) {
         XMLDataStoreFillError(

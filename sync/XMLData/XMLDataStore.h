@@ -126,6 +126,12 @@ public:
     Ref<NSMutableDictionary> debugDictionary() override;
 
 private:
+    // Clears the pending operation set however the scope ends.
+    struct PendingOperationSetScope {
+        XMLDataStore* store;
+        ~PendingOperationSetScope() { store->_clearPendingOperationSet(); }
+    };
+
     [[nodiscard]] bool _locked_attachToExistingFileAtAbsoluteURL_usingExistingCache_status_appendingWarningsToArray_error(
         NSURL* documentURL, bool usingExistingCache, XMLDataStoreStatus* status, NSMutableArray* warnings,
         Ref<NSError>* outError);

@@ -394,6 +394,25 @@ TEST_F(XMLDataStoreFailedWriteTest, ReopeningBeforeTheNextSaveRebuildsWithoutThe
     EXPECT_EQ(contextNames(), std::vector<std::string>{"Office"});
 }
 
+TEST_F(XMLDataStoreFailedWriteTest, IncorporationWritesTheUnwrittenChangesFirst) {
+    open();
+    addContext("c2", "Home");
+    failNextWrite();
+    Ref<NSError> error;
+    EXPECT_FALSE(save(&error));
+    restoreFolder();
+    writeTransaction("20200101000000=d0+p1.zip", "<context id=\"c3\"><name>Pulled</name></context>");
+    EXPECT_TRUE(store->incorporateNewTransactionsFromDocumentURL_status_error(documentURL(), owner.get(), &error))
+        << stringOf(error);
+    EXPECT_FALSE(store->unwrittenOperationSet());
+    EXPECT_EQ(zipNames(documentPath()).size(), 3u);
+    EXPECT_EQ(contextNames(), (std::vector<std::string>{"Home", "Office", "Pulled"}));
+    close();
+    fs::remove_all(folder.path("home"));
+    open();
+    EXPECT_EQ(contextNames(), (std::vector<std::string>{"Home", "Office", "Pulled"}));
+}
+
 TEST_F(XMLDataStoreTest, IncorporationThatFailsLeavesNoHalfAppliedEdit) {
     open();
     writeTransaction("20200101000000=d0+p1.zip", "<context id=\"c2\"><name>Pulled</name></context>");
@@ -415,7 +434,7 @@ TEST_F(XMLDataStoreTest, ReloadingTheGraphOnEveryTransactionHasNoEffect) {
 }
 
 TEST_F(XMLDataStoreTest, PostConnectionUpdatesSendOrphanedTasksToTheInboxAndSave) {
-    writeTransaction("20200101000000=d0+p1.zip", "<task id=\"t1\"><name>Orphan</name><inbox>true</inbox></task>");
+    writeTransaction("20200101000000=d0+p1.zip", "<task id=\"t1\"><inbox/><name>Orphan</name></task>");
     open();
     std::string path = cachePath()->UTF8String();
     close();
