@@ -9,11 +9,15 @@
 #include "platform/UIKit/UIPasteboard.h"
 #include "sync/XMLData/PasteboardXMLExporter.h"
 #include "sync/XMLData/PasteboardXMLImporter.h"
+#include "sync/XMLData/XMLDataStore.h"
 #include "sync/XMLData/XMLImporter+Removal.h"
 
 namespace {
 
+// The document store's own vocabulary; any other store speaks the contents vocabulary of its model.
 Ref<XMLConfiguration> configurationOfStore(TQMDataStore* store) {
+    if (auto* documentStore = cast<XMLDataStore>(store))
+        return documentStore->xmlConfiguration();
     return XMLMakeTransactionContentsConfiguration(store->model(), true);
 }
 

@@ -62,7 +62,8 @@ public:
         }
     }
 
-    bool createBeside(NSString* target, Ref<NSError>* outError) {
+    // A private folder, then given the owner's attributes.
+    bool createBeside(NSString* target, NSDictionary* attributes, Ref<NSError>* outError) {
         Ref<NSString> parent = stringByDeletingLastPathComponent(target);
         if (!NSFileManager::defaultManager()->createDirectoryAtPath_withIntermediateDirectories_attributes_error(
                 parent, true, nullptr, outError))
@@ -75,7 +76,8 @@ public:
         }
         _path = pattern;
         _parent = parent->UTF8String();
-        return true;
+        return !attributes || attributes->count() == 0 ||
+               NSFileManager::defaultManager()->setAttributes_ofItemAtPath_error(attributes, path(), outError);
     }
 
     Ref<NSString> path() const { return NSString::stringWithUTF8String(_path); }
@@ -140,7 +142,7 @@ bool XMLDataStore::writeEntireContentsToNewWrapperAtAbsoluteURL_exporting_origin
             return false;
     }
     StagingFolder staging;
-    if (!staging.createBeside(targetPath, outError))
+    if (!staging.createBeside(targetPath, attributes, outError))
         return false;
 
     Ref<NSString> destination;

@@ -6,7 +6,12 @@
 #include "file-store/Zip/YJUnzipArchive.h"
 #include "file-store/Zip/YJUnzipEntry.h"
 #include "model/TQMEditingContext.h"
+#include "model/TQMContext.h"
 #include "model/TQMModelKeys.h"
+#include "model/TQMRankSortDescriptors.h"
+#include "model/TQMTask.h"
+#include "object-database/VYVFetchRequest.h"
+#include "object-database/VYVModel.h"
 #include "model/TestSupport/TQMTestDataStore.h"
 #include "object-database/VYVEntity+VYVEditingContext.h"
 #include "platform/Foundation/TestSupport/ScopedEnvironment.h"
@@ -161,6 +166,66 @@ TEST_F(XMLDataStoreNewDocumentTest, ExportOfANeverSavedStoreIsRefused) {
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), 9);
     EXPECT_NE(stringOf(error).find("save-as-copy"), std::string::npos);
+}
+
+// The store's objects of the entity without a parent, by rank: "name" or "name*" for an imported
+// copy (an identifier the fixture does not use).
+std::vector<std::string> topLevelByRank(XMLDataStore* store, NSString* entityName, NSString* key, bool value) {
+    Ref<VYVFetchRequest> request = make<VYVFetchRequest>();
+    request->setEntity(store->model()->entityNamed(entityName));
+    Ref<NSError> error;
+    Ref<NSMutableArray> found = store->editingContext()->executeFetchRequest_error(request, &error);
+    EXPECT_TRUE(found) << stringOf(error);
+    found->sortUsingDescriptors(TQMRankSortDescriptors());
+    std::vector<std::string> names;
+    for (const id& object : *found) {
+        id held = object->valueForKey(key);
+        bool has = held && (!cast<NSNumber>(held) || cast<NSNumber>(held)->boolValue());
+        if (has != value)
+            continue;
+        std::string key = stringOf(static_cast<VYVObject*>(object.get())->objectID()->primaryKey());
+        names.push_back(stringOf(object->valueForKey(TQMNameKey)) + (key.size() > 3 ? "*" : ""));
+    }
+    return names;
+}
+
+TEST_F(XMLDataStoreNewDocumentTest, ImportingTwiceGivesTwoIndependentCopiesAtTheRequestedPlaces) {
+    fs::create_directories(folder.path("Default.vornix"));
+    writeTestTransaction(folder.path("Default.vornix"), "00000000000000=DEF+e0.zip",
+                         "<context id=\"k1\"><name>Phone</name></context>"
+                         "<folder id=\"g1\"><name>Personal</name></folder>"
+                         "<task id=\"q1\"><project><folder idref=\"g1\"/><status>active</status></project>"
+                         "<name>Learn</name></task>"
+                         "<task id=\"j1\"><inbox/><name>Welcome</name></task>");
+    attachToExistingDocument();
+    Ref<TQMContext> home = cast<TQMContext>(store->editingContext()->fetchObjectWithPrimaryKey_entityName_error(
+        NS("c2"), TQMContextEntityName, nullptr));
+    Ref<TQMContext> work = cast<TQMContext>(store->editingContext()->fetchObjectWithPrimaryKey_entityName_error(
+        NS("c1"), TQMContextEntityName, nullptr));
+    ASSERT_TRUE(home && work);
+    home->setValue_forKey(NSNumber::numberWithInt(1), TQMRankKey);
+    work->setValue_forKey(NSNumber::numberWithInt(2), TQMRankKey);
+    Ref<VYVObject> mine = VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(
+        TQMFolderEntityName, store->editingContext(), NS("f1"));
+    mine->setValue_forKey(NS("Mine"), TQMNameKey);
+    Ref<TQMTask> first = TQMTask::createInboxInEditingContext(store->editingContext());
+    first->setName(NS("Inbox item"));
+    ASSERT_TRUE(store->saveTransaction(nullptr));
+
+    for (int round = 0; round < 2; ++round) {
+        Ref<NSError> error;
+        ASSERT_TRUE(store->importContentsOfURL_sectionsContainer_sectionsChildIndex_existingSectionSiblings_contextsContainer_contextsChildIndex_existingContextSiblings_appendingWarningsToArray_error(
+            folder.url("Default.vornix"), nullptr, 0, NSArray::arrayWithObject(mine), nullptr, 1,
+            NSArray::arrayWithObjects({home, work}), NSMutableArray::array(), &error))
+            << stringOf(error);
+        ASSERT_TRUE(store->saveTransaction(&error)) << stringOf(error);
+    }
+    EXPECT_EQ(topLevelByRank(store, TQMFolderEntityName, TQMParentKey, false),
+              (std::vector<std::string>{"Personal*", "Personal*", "Mine"}));
+    EXPECT_EQ(topLevelByRank(store, TQMContextEntityName, TQMParentKey, false),
+              (std::vector<std::string>{"Home", "Phone*", "Phone*", "Work"}));
+    EXPECT_EQ(topLevelByRank(store, TQMTaskEntityName, TQMInInboxKey, true),
+              (std::vector<std::string>{"Inbox item*", "Welcome*", "Welcome*"}));
 }
 
 }  // namespace

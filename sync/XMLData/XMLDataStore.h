@@ -113,6 +113,15 @@ public:
     [[nodiscard]] bool writeEntireContentsToNewWrapperAtAbsoluteURL_exporting_originalContentsURL_error(
         NSURL* url, bool exporting, NSURL* originalContentsURL, Ref<NSError>* outError);
     [[nodiscard]] bool finishedWritingNewDocumentToURL_error(NSURL*, Ref<NSError>*) { return true; }
+    // Reads another document into the editing context with new identifiers and fresh dates: its
+    // top-level folders go to the index among the sibling folders, its top-level contexts likewise,
+    // its inbox items after the inbox. Saving is the caller's. A failed import leaves none of the
+    // document's objects behind.
+    [[nodiscard]] bool
+    importContentsOfURL_sectionsContainer_sectionsChildIndex_existingSectionSiblings_contextsContainer_contextsChildIndex_existingContextSiblings_appendingWarningsToArray_error(
+        NSURL* url, NSObject* sectionsContainer, NSUInteger sectionsChildIndex, NSArray* existingSectionSiblings,
+        NSObject* contextsContainer, NSUInteger contextsChildIndex, NSArray* existingContextSiblings,
+        NSMutableArray* warnings, Ref<NSError>* outError);
 
     Ref<NSMutableDictionary> debugDictionary() override;
 
