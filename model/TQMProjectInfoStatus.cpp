@@ -1,6 +1,7 @@
 // A project's status and the completion of its root task, and the copy made for a repeating
 // project.
 #include "model/NSDate+TQMExtensions.h"
+#include "model/TQMFolder.h"
 #include "model/TQMModelKeys.h"
 #include "model/TQMProjectInfo.h"
 #include "model/TQMTask.h"
@@ -23,6 +24,18 @@ TQMTask* TQMProjectInfo::task() {
     // The context keeps its registered objects, so the borrowed pointer stays valid.
     return cast<TQMTask>(value.get());
 }
+
+TQMFolder* TQMProjectInfo::folder() {
+    id value = VYVObjectGetPrimitiveValueForKey(this, TQMFolderKey);
+    // The context keeps its registered objects, so the borrowed pointer stays valid.
+    return cast<TQMFolder>(value.get());
+}
+
+id TQMProjectInfo::containsSingletonActions() {
+    return VYVObjectGetPrimitiveValueForKey(this, TQMContainsSingletonActionsKey);
+}
+
+id TQMProjectInfo::folderEffectiveActive() { return VYVObjectGetPrimitiveValueForKey(this, TQMFolderEffectiveActiveKey); }
 
 NSString* TQMProjectInfo::status() {
     id value = VYVObjectGetPrimitiveValueForKey(this, TQMStatusKey);

@@ -328,6 +328,12 @@ bool TQMTask::validateRepetitionString_error(id* value, Ref<NSError>* outError) 
     return TQMValidateRepetitionString(value, outError);
 }
 
+bool TQMTask::validateValue_forKey_error(id* value, NSString* key, Ref<NSError>* outError) {
+    if (key && key->isEqualToString(TQMRepetitionStringKey))
+        return validateRepetitionString_error(value, outError);
+    return TQMTreeObject::validateValue_forKey_error(value, key, outError);
+}
+
 void TQMTask::storeDateRequestingSummary(NSString* key, NSDate* date) {
     if (sameDate(dateValue(this, key), date))
         return;
