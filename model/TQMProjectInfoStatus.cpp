@@ -11,10 +11,13 @@
 
 void TQMProjectInfo::setDefaultAttributeValues() {
     TQMObject::setDefaultAttributeValues();
-    setValue_forKey(TQMStatusActive, TQMStatusKey);
-    setValue_forKey(NSNumber::numberWithBool(true), TQMFolderEffectiveActiveKey);
-    setValue_forKey(NSDate::dateWithTimeIntervalSinceReferenceDate(TQMStartOfDayAbsoluteTime(make<NSDate>()->timeIntervalSinceReferenceDate())),
-                    TQMLastReviewDateKey);
+    // Stored as they are: defaults are not changes, and a project read again from a document must
+    // not reopen or complete its root task on the way.
+    VYVObjectSetPrimitiveValueIfChanged(this, TQMStatusKey, TQMStatusActive, nullptr);
+    VYVObjectSetPrimitiveValueIfChanged(this, TQMFolderEffectiveActiveKey, NSNumber::numberWithBool(true), nullptr);
+    Ref<NSDate> today = NSDate::dateWithTimeIntervalSinceReferenceDate(
+        TQMStartOfDayAbsoluteTime(make<NSDate>()->timeIntervalSinceReferenceDate()));
+    VYVObjectSetPrimitiveValueIfChanged(this, TQMLastReviewDateKey, today, nullptr);
     id interval = valueForSetting(TQMProjectInfoReviewRepetitionStringSetting);
     setReviewRepetitionString(cast<NSString>(interval.get()));
 }
