@@ -225,3 +225,25 @@ TEST_F(TQMProjectInfoForwardingTest, NotesFromPlainTextAloneAreNotMade) {
     ASSERT_TRUE(operations);
     EXPECT_THROW(operations->opaqueXMLDataFromPlainText_whitespaceBehavior(NS("text"), nullptr), NSException);
 }
+
+TEST_F(TQMProjectInfoForwardingTest, KeyValueEditsOfTaskInputsRecomputeTheProject) {
+    TQMProjectInfo* project = this->project("p");
+    TQMTask* action = child("a", project->task(), 1);
+    TQMContext* place = contextObject("c");
+    action->setContext(place);
+    ASSERT_TRUE(save());
+    ASSERT_EQ(cast<NSNumber>(project->valueForKey(TQMNumberOfOverdueTasksKey).get())->intValue(), 0);
+
+    // As an editor bound to the keys would set them.
+    action->setValue_forKey(NSDate::dateWithTimeIntervalSinceNow(-3600), TQMDateDueKey);
+    ASSERT_TRUE(save());
+    EXPECT_EQ(cast<NSNumber>(project->valueForKey(TQMNumberOfOverdueTasksKey).get())->intValue(), 1);
+
+    TQMContext* waiting = contextObject("w", {{NS("allowsNextAction"), no()}});
+    ASSERT_TRUE(save());
+    action->setValue_forKey(nullptr, TQMDateDueKey);
+    action->setValue_forKey(waiting, TQMContextKey);
+    ASSERT_TRUE(save());
+    EXPECT_EQ(cast<NSNumber>(project->valueForKey(TQMNumberOfOverdueTasksKey).get())->intValue(), 0);
+    EXPECT_TRUE(flag(action, TQMBlockedKey));
+}

@@ -104,7 +104,13 @@ public:
     // tree object's keys.
     [[nodiscard]] bool validateValue_forKey_error(id* value, NSString* key, Ref<NSError>* outError) override;
 
-    // Dates, flag and estimate, each asking a summary update of what contains the task.
+    // Dates, flag and estimate, each asking a summary update of what contains the task. These
+    // setters, "sequential" and "context" are also the key-value setters of their keys.
+    id dateToStart();
+    id dateDue();
+    id estimatedMinutes();
+    id sequential();
+    TQMContext* context();
     void setDateToStart(NSDate* date);
     void setDateDue(NSDate* date);
     id flagged();

@@ -337,7 +337,7 @@ bool TQMTask::validateValue_forKey_error(id* value, NSString* key, Ref<NSError>*
 void TQMTask::storeDateRequestingSummary(NSString* key, NSDate* date) {
     if (sameDate(dateValue(this, key), date))
         return;
-    setValue_forKey(date, key);
+    VYVObjectSetPrimitiveValueIfChanged(this, key, date, nullptr);
     if (TQMProjectInfo* project = containingProjectInfoByWalkingUp())
         project->needsSummaryUpdate(NS("task summary date changed"));
     else if (TQMTask* item = containingInboxItem())
@@ -363,7 +363,7 @@ void TQMTask::setEstimatedMinutes(NSNumber* minutes) {
     id current = VYVObjectGetPrimitiveValueForKey(this, TQMEstimatedMinutesKey);
     if (sameDate(current, minutes))
         return;
-    setValue_forKey(minutes, TQMEstimatedMinutesKey);
+    VYVObjectSetPrimitiveValueIfChanged(this, TQMEstimatedMinutesKey, minutes, nullptr);
     _containingProjectOrContainingInboxItemNeedsSummaryUpdate(NS("task estimated minutes changed"));
 }
 

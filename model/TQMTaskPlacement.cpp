@@ -419,7 +419,7 @@ void TQMTask::willSave() {
 
     if (project && isTrue(project->valueForKey(TQMContainsSingletonActionsKey)) &&
         isTrue(VYVObjectGetPrimitiveValueForKey(this, TQMSequentialKey)))
-        setValue_forKey(NSNumber::numberWithBool(false), TQMSequentialKey);
+        VYVObjectSetPrimitiveValueIfChanged(this, TQMSequentialKey, NSNumber::numberWithBool(false), nullptr);
     if (TQMProjectInfo* containing = storedContainingProjectInfo())
         if (isTrue(containing->valueForKey(TQMContainsSingletonActionsKey)) &&
             VYVObjectGetPrimitiveValueForKey(this, TQMNextTaskOfProjectInfoKey).get() == containing)
