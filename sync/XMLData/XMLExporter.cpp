@@ -20,6 +20,7 @@
 #include "platform/Foundation/NSFileManager.h"
 #include "platform/Foundation/NSMutableArray.h"
 #include "platform/Foundation/NSPathUtilities.h"
+#include "platform/Foundation/NSSortDescriptor.h"
 #include "sync/XMLData/VYVObject+XMLArchiving.h"
 #include "sync/XMLData/XMLDataErrors.h"
 
@@ -84,6 +85,24 @@ void syncFolderOfPath(NSString* path) {
 
 void fillArchiveError(Ref<NSError>* outError, NSString* suggestion) {
     XMLDataFillError(outError, XMLDataErrorCannotArchive, NS("Cannot archive zip file."), suggestion);
+}
+
+// By the descriptors, except that a missing value (objects from other devices may lack a date
+// added) sorts as the earliest instead of reaching a comparison that takes no null argument.
+NSComparisonResult compareForWriting(NSArray* descriptors, NSObject* a, NSObject* b) {
+    for (const id& item : *descriptors) {
+        auto* descriptor = static_cast<NSSortDescriptor*>(item.get());
+        bool hasFirst = a->valueForKeyPath(descriptor->key()) != nullptr;
+        bool hasSecond = b->valueForKeyPath(descriptor->key()) != nullptr;
+        NSComparisonResult result;
+        if (hasFirst && hasSecond)
+            result = descriptor->compareObject_toObject(a, b);
+        else
+            result = static_cast<NSComparisonResult>((hasFirst - hasSecond) * (descriptor->ascending() ? 1 : -1));
+        if (result != NSOrderedSame)
+            return result;
+    }
+    return NSOrderedSame;
 }
 
 // The transitive walk of the collecting operations, on a work list of its own so that a long
@@ -317,9 +336,11 @@ Ref<NSDictionary> XMLExporter::partitionObjectsByEntityName(NSSet* objects) {
         }
         list->addObject(object);
     }
+    NSArray* descriptors = _configuration->instanceWritingSortDescriptors();
     for (const auto& entry : *partition)
-        static_cast<NSMutableArray*>(entry.value.get())->sortUsingDescriptors(
-            _configuration->instanceWritingSortDescriptors());
+        static_cast<NSMutableArray*>(entry.value.get())->sortUsingComparator([descriptors](NSObject* a, NSObject* b) {
+            return compareForWriting(descriptors, a, b);
+        });
     return partition;
 }
 

@@ -307,6 +307,10 @@ void XMLImporter::registerObject_forIdentifier(VYVObject* object, NSString* iden
     _identifierToObject->setObject_forKey(object, identifier);
 }
 
+VYVObject* XMLImporter::registeredObjectForIdentifier(NSString* identifier) const {
+    return identifier && _identifierToObject ? cast<VYVObject>(_identifierToObject->objectForKey(identifier)) : nullptr;
+}
+
 void XMLImporter::objectNeedsAwakeFromUnarchive(VYVObject* object) { _objectsNeedingAwake->addObject(object); }
 
 void XMLImporter::recordInsertedObject(VYVObject* object) {
