@@ -23,6 +23,8 @@
 #include "platform/Foundation/NSSortDescriptor.h"
 #include "sync/XMLData/VYVObject+XMLArchiving.h"
 #include "sync/XMLData/XMLDataErrors.h"
+#include "sync/XMLData/XMLDocumentWriting.h"
+#include "sync/XMLData/XMLStreamingDocument.h"
 
 VORN_DEFINE_CLASS(XMLExporter, NSObject)
 
@@ -179,18 +181,19 @@ Ref<NSString> XMLExporter::identifierStringForObject(NSObject* object) {
 
 int32_t XMLExporter::recordIdentifierAndOperationAttributesForObject_toDocument(NSObject* object,
                                                                                 TQXMLDocument* document) {
-    document->setAttribute_string(NS("id"), identifierStringForObject(object));
+    XMLDocumentSetAttribute(document, NS("id"), identifierStringForObject(object));
     int32_t operation = operationForObject(object);
     TQEnumNameTable* table = XMLOperationNameTable();
     if (operation != table->defaultEnumValue())
-        document->setAttribute_string(NS("op"), table->nameForEnum(operation));
+        XMLDocumentSetAttribute(document, NS("op"), table->nameForEnum(operation));
     return operation;
 }
 
 Ref<NSData> XMLExporter::generateXMLData(Ref<NSError>* outError) {
     TQXMLWhitespaceBehavior* behavior =
         _compressXML ? _configuration->compressedWhitespaceBehavior() : _configuration->whitespaceBehavior();
-    Ref<TQXMLDocument> document = cast<TQXMLDocument>(_configuration->documentClass()->createInstance());
+    // Written as it is built: the document never holds the objects' elements.
+    Ref<XMLStreamingDocument> document = make<XMLStreamingDocument>();
     Ref<NSURL> namespaceURL = NSURL::URLWithString(_configuration->namespace_());
     if (!document->initWithRootElementName_namespaceURL_whitespaceBehavior_stringEncoding_error(
             _configuration->rootElementName(), namespaceURL, behavior, _stringEncoding, outError))
@@ -205,13 +208,14 @@ Ref<NSData> XMLExporter::generateXMLData(Ref<NSError>* outError) {
     root->setAttribute_string(NS("os-version"),
                               systemVersion ? systemVersion->cleanVersionString() : NSString::string().get());
     root->setAttribute_string(NS("machine-model"), systemName(true));
+    document->beginWriting();
     if (outError)
         *outError = nullptr;
     if (!appendDocumentContent_error(document, outError)) {
         XMLDataFillError(outError, XMLDataErrorCannotArchive, NS("Unable to create XML archive."), nullptr);
         return nullptr;
     }
-    return document->xmlData(outError);
+    return document->finishWriting(outError);
 }
 
 bool XMLExporter::appendDocumentContent_error(TQXMLDocument* document, Ref<NSError>* outError) {
@@ -346,5 +350,5 @@ Ref<NSDictionary> XMLExporter::partitionObjectsByEntityName(NSSet* objects) {
 
 void XMLExporter::appendDate_toDocument_name(NSDate* date, TQXMLDocument* document, NSString* name) {
     if (date)
-        document->appendElement_containingDate(name, date);
+        XMLDocumentAppendElementWithDate(document, name, date);
 }

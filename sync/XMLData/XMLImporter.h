@@ -55,6 +55,8 @@ public:
     // new or existing one through cacheObjectForIdentifier_entityName_topLevel_error.
     VYVObject* objectForIdentifier_entityName_topLevel_error(NSString* identifier, NSString* entityName,
                                                              bool topLevel, Ref<NSError>* outError);
+    // The object met under the identifier in this document, or null; never makes one.
+    VYVObject* objectMetForIdentifier(NSString* identifier) const;
     // Inserts a new object; subclasses look for an existing one first.
     virtual VYVObject* cacheObjectForIdentifier_entityName_topLevel_error(NSString* identifier, NSString* entityName,
                                                                           bool topLevel, Ref<NSError>* outError);
