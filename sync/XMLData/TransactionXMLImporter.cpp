@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr NSUInteger IdentifiersPerFetch = 500;
+
 void fillImportError(Ref<NSError>* outError, NSInteger code, NSString* description) {
     KZFillError(outError, XMLDataErrorDomain, code,
                 {{NSLocalizedDescriptionKey, description},
@@ -95,18 +97,25 @@ bool TransactionXMLImporter::registerExistingObjects_error(TQXMLCursor* cursor, 
                                                        entity->name()));
             return false;
         }
-        Ref<VYVFetchRequest> request = make<VYVFetchRequest>();
-        request->setEntity(entity);
-        request->setPredicate(VYVKeyPathCompareToValue(primaryKey->name(), NSInPredicateOperatorType, entry.value.get()));
-        request->setReason(NS("Importing transaction"));
-        Ref<NSMutableArray> found = editingContext()->executeFetchRequest_error(request, outError);
-        if (!found)
-            return false;
-        for (const id& member : *found) {
-            auto* object = cast<VYVObject>(member.get());
-            auto* identifier = cast<NSString>(object->objectID()->primaryKey());
-            registerObject_forIdentifier(object, identifier);
-            _preexistingIdentifiers->addObject(identifier);
+        // In batches: SQLite takes a bounded number of parameters per statement, and a large
+        // transaction lists more identifiers than that.
+        auto* identifiers = cast<NSArray>(entry.value.get());
+        for (NSUInteger start = 0; start < identifiers->count(); start += IdentifiersPerFetch) {
+            NSRange batch = NSMakeRange(start, std::min(IdentifiersPerFetch, identifiers->count() - start));
+            Ref<VYVFetchRequest> request = make<VYVFetchRequest>();
+            request->setEntity(entity);
+            request->setPredicate(VYVKeyPathCompareToValue(primaryKey->name(), NSInPredicateOperatorType,
+                                                           identifiers->subarrayWithRange(batch)));
+            request->setReason(NS("Importing transaction"));
+            Ref<NSMutableArray> found = editingContext()->executeFetchRequest_error(request, outError);
+            if (!found)
+                return false;
+            for (const id& member : *found) {
+                auto* object = cast<VYVObject>(member.get());
+                auto* identifier = cast<NSString>(object->objectID()->primaryKey());
+                registerObject_forIdentifier(object, identifier);
+                _preexistingIdentifiers->addObject(identifier);
+            }
         }
     }
     return true;

@@ -136,6 +136,24 @@ TEST_F(TransactionXMLImporterTest, FailuresLeaveNothingHalfApplied) {
     }
 }
 
+TEST_F(TransactionXMLImporterTest, LargeTransactionsFindTheirObjectsWithinSQLiteLimits) {
+    // SQLite refuses a statement with more parameters than its limit; a transaction may list
+    // more objects than any one statement may name.
+    const int count = 700;
+    std::string elements;
+    for (int i = 0; i < count; ++i) {
+        std::string key = "t" + std::to_string(i);
+        task(key.c_str());
+        elements += "<task id=\"" + key + "\" op=\"update\"><name>updated</name></task>";
+    }
+    ASSERT_TRUE(save());
+    sqlite3_limit(context->database()->_sqlite(), SQLITE_LIMIT_VARIABLE_NUMBER, 600);
+    Ref<NSError> error;
+    ASSERT_TRUE(apply(elements, &error)) << stringOf(error);
+    EXPECT_TRUE(transactionImporter->insertedObjects()->count() == 0);
+    EXPECT_EQ(stringOf(object(TQMTaskEntityName, "t699")->valueForKey(TQMNameKey)), "updated");
+}
+
 class DocumentXMLImporterTest : public XMLStoreTest {
 protected:
     Ref<DocumentXMLImporter> readFolder(bool resetIdentifiers = false) {

@@ -108,6 +108,12 @@ public:
     void _editingContextDidSave(NSNotification* notification);
     void _clearPendingOperationSet() { _pendingOperationSet = nullptr; }
 
+    // Whole documents. A new document folder holding one root transaction: the store becomes it,
+    // or (exporting) a compact copy of the store's document that continues its history.
+    [[nodiscard]] bool writeEntireContentsToNewWrapperAtAbsoluteURL_exporting_originalContentsURL_error(
+        NSURL* url, bool exporting, NSURL* originalContentsURL, Ref<NSError>* outError);
+    [[nodiscard]] bool finishedWritingNewDocumentToURL_error(NSURL*, Ref<NSError>*) { return true; }
+
     Ref<NSMutableDictionary> debugDictionary() override;
 
 private:
