@@ -3,6 +3,8 @@
 // place on the map and the counts of its remaining, available, due-soon and overdue tasks.
 #include "model/TQMActiveObject.h"
 
+class ZWPopulation;
+
 class TQMContextClassOperations : public TQMActiveObjectClassOperations {
 public:
     // "active", "inactive", "dropped": a context is never done.
@@ -28,6 +30,8 @@ public:
     // A change makes every project with an open task of the context choose its next action again.
     void setAllowsNextAction(NSNumber* allows);
     bool prohibitsNextAction();
+    // Always 0 of 1: a context is never completed.
+    Ref<ZWPopulation> completedPopulation();
     void setProhibitsNextAction(bool prohibits);
 
     // The subtree recomputes, the projects of the open tasks choose their next actions again,

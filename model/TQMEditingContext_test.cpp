@@ -121,7 +121,8 @@ TEST_F(TQMRecordingContextTest, CreationOrdinalsStartAgainAfterEverySave) {
     EXPECT_EQ(context->nextCreationOrdinal(), 0u);
 
     // A save that fails: a task without its sequential flag.
-    insert(TQMTaskEntityName, "unflagged", {{TQMNameKey, NS("unflagged")}, {TQMCompleteWhenChildrenCompleteKey, no()}});
+    insert(TQMTaskEntityName, "unflagged",
+           {{TQMNameKey, NS("unflagged")}, {TQMSequentialKey, nullptr}, {TQMCompleteWhenChildrenCompleteKey, no()}});
     context->nextCreationOrdinal();
     EXPECT_FALSE(save());
     EXPECT_EQ(context->nextCreationOrdinal(), 0u);

@@ -13,6 +13,7 @@
 #include "model/TQMProjectInfo.h"
 #include "model/TQMQualifiedRelationshipCacheManager.h"
 #include "model/TQMRankSortDescriptors.h"
+#include "model/TQMTaskAvailability.h"
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/KeyValueCoding.h"
 #include "platform/Foundation/NSArray.h"
@@ -42,18 +43,17 @@ uint64_t unsignedForKey(NSObject* object, NSString* key) {
     return number ? number->unsignedIntValue() : 0;
 }
 
-// Whether an active project can itself be worked on: its open root task is overdue, or neither
-// waits for its start date nor is blocked, or is due soon.
-bool projectRootIsWorkable(NSObject* project) {
-    id task = project->valueForKey(TQMTaskKey);
-    auto* root = cast<NSObject>(task.get());
-    if (!root || root->valueForKey(TQMDateCompletedKey) || !boolForKey(project, TQMFolderEffectiveActiveKey))
-        return false;
-    if (boolForKey(root, TQMIsOverdueKey))
+// Whether an active project can itself be worked on: it is available, its next action or due.
+bool projectIsWorkable(NSObject* project) {
+    switch (TQMProjectAvailabilityCode(cast<TQMProjectInfo>(project))) {
+    case TQMTaskAvailabilityAvailable:
+    case TQMTaskAvailabilityNextAction:
+    case TQMTaskAvailabilityDueSoon:
+    case TQMTaskAvailabilityOverdue:
         return true;
-    if (boolForKey(root, TQMBlockedByFutureStartDateKey))
+    default:
         return false;
-    return boolForKey(root, TQMIsDueSoonKey) || !boolForKey(root, TQMBlockedKey);
+    }
 }
 
 // The folder that contains a member of a sections list: a folder's parent, a project's folder.
@@ -98,7 +98,7 @@ void TQMFolder::updateSummaries() {
             dueSoon += unsignedForKey(project, TQMNumberOfDueSoonTasksKey);
             overdue += unsignedForKey(project, TQMNumberOfOverdueTasksKey);
             available += unsignedForKey(project, TQMNumberOfAvailableTasksKey);
-            if (!boolForKey(project, TQMContainsSingletonActionsKey) && projectRootIsWorkable(project))
+            if (!boolForKey(project, TQMContainsSingletonActionsKey) && projectIsWorkable(project))
                 ++available;
         }
         Ref<NSSet> subfolders = caches->allFolderCacheManager()->allObjectsForSourceObject(this);
@@ -163,11 +163,9 @@ bool TQMFolder::updateContentsTransientHierarchyAttributes() {
         return false;
     id value = valueForKey(TQMProjectInfosKey);
     Ref<NSArray> projects = value ? cast<NSSet>(value.get())->allObjects() : NSArray::array();
-    for (NSObject* project : *projects) {
-        id task = project->valueForKey(TQMTaskKey);
-        if (auto* root = cast<TQMNamedObject>(task.get()))
-            root->updateLocalTransientHierarchyAttributes();
-    }
+    for (NSObject* project : *projects)
+        if (auto* info = cast<TQMProjectInfo>(project))
+            info->updateTaskLocalTransientHierarchyAttributes();
     return true;
 }
 VYV_CLASS_OPERATIONS(TQMFolder, TQMFolderClassOperations)

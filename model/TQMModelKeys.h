@@ -49,6 +49,9 @@ inline NSString* const TQMSequentialKey = NS("sequential");
 inline NSString* const TQMCompleteWhenChildrenCompleteKey = NS("completeWhenChildrenComplete");
 inline NSString* const TQMRepetitionRuleStringKey = NS("repetitionRuleString");
 inline NSString* const TQMRepetitionMethodStringKey = NS("repetitionMethodString");
+// The older interval form of a task's repetition, validated on its way in.
+inline NSString* const TQMRepetitionStringKey = NS("repetitionString");
+inline NSString* const TQMCompletedPopulationKey = NS("completedPopulation");
 inline NSString* const TQMContextKey = NS("context");
 inline NSString* const TQMProjectInfoKey = NS("projectInfo");
 inline NSString* const TQMContainingProjectInfoKey = NS("containingProjectInfo");

@@ -70,6 +70,11 @@ void TQMNamedObject::setHierarchicalName(NSString* hierarchicalName) {
 
 NSObject* TQMNamedObject::rankContainer() { KZRaiseAbstract(this, "rankContainer"); }
 
+Ref<NSData> TQMNamedObjectClassOperations::opaqueXMLDataFromPlainText_whitespaceBehavior(NSString*,
+                                                                                       TQXMLWhitespaceBehavior*) {
+    KZRaiseAbstract(TQMNamedObject::classObject(), "opaqueXMLDataFromPlainText:whitespaceBehavior:");
+}
+
 Ref<NSString> TQMNamedObject::displayStringForEmptyName() { return NS("UNLOCALIZED EMPTY NAME STRING"); }
 
 Ref<NSString> TQMNamedObject::name_orDisplayStringForEmptyName() {

@@ -3,6 +3,7 @@
 // and hierarchical name computed from its rank container. Tasks, contexts and folders are named.
 #include "model/TQMDatedObject.h"
 
+class NSData;
 class TQMIndexPath;
 class TQXMLElement;
 class TQXMLWhitespaceBehavior;
@@ -13,6 +14,10 @@ public:
     void addDerivedPropertyNames_withEntity(NSMutableSet* names, VYVEntity* entity) override;
     // Adds "rank": re-ordering siblings leaves their modification dates alone.
     void computeNonDateModifyingPropertyNameSet_withEntity(NSMutableSet* names, VYVEntity* entity) override;
+    // Note data made from plain text. No class of the model makes notes this way: asking for it
+    // reports the missing operation and stops.
+    virtual Ref<NSData> opaqueXMLDataFromPlainText_whitespaceBehavior(NSString* text,
+                                                                    TQXMLWhitespaceBehavior* whitespaceBehavior);
 };
 
 class TQMNamedObject : public TQMDatedObject {

@@ -10,10 +10,10 @@
 
 namespace {
 
-// The placeholder for an empty name: the named object's own, a project info's root task's.
+// The placeholder for an empty name: the named object's own, a project's.
 Ref<NSString> placeholderOf(NSObject* object) {
     if (auto* project = cast<TQMProjectInfo>(object))
-        object = project->task();
+        return project->displayStringForEmptyName();
     if (auto* named = cast<TQMNamedObject>(object))
         return named->displayStringForEmptyName();
     return NS("");

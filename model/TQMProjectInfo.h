@@ -5,9 +5,12 @@
 
 class NSDate;
 class NSNumber;
+class TQMContainerDescription;
 class TQMEditingContext;
 class TQMFolder;
 class TQMTask;
+class VYVEditingContext;
+class ZWPopulation;
 
 class TQMProjectInfoClassOperations : public TQMObjectClassOperations {
 public:
@@ -23,15 +26,39 @@ public:
     // The entity's properties and every forwarded task key.
     bool hasManagedProperty(NSString* name) override;
     // A task key that is not the project's own is read from and written to its root task, so
-    // that projects sort and move among a folder's sections by the task's "rank".
-    id valueForKey(NSString* key) override;
-    void setValue_forKey(NSObject* value, NSString* key) override;
+    // that projects sort and move among a folder's sections by the task's "rank". The project
+    // sends no notices of its own for those keys: the root task sends them on its behalf.
+    id valueForUndefinedKey(NSString* key) override;
+    void setValue_forUndefinedKey(NSObject* value, NSString* key) override;
+
+    // Answered by the root task: its note, and its rules for moves, so that moving a project
+    // moves its root task. Nothing when the project is gone.
+    bool noteExists();
+    NSObject* noteOwner();
+    bool canBeContainedBy(NSObject* container);
+    void setContainerFromDescription(TQMContainerDescription* description);
+    Ref<NSString> displayStringForEmptyName();
+    // The project of the task with that identifier: the lookup's own answer when it found
+    // nothing, the null object when the task is gone.
+    static id lookupObjectWithPersistentIdentifier_entityName_inContext_error(NSString* identifier,
+                                                                             NSString* entityName,
+                                                                             TQMEditingContext* context,
+                                                                             Ref<NSError>* outError);
 
     // A new project is active, in no folder, and reviewed today.
     void setDefaultAttributeValues() override;
 
     TQMTask* task();
+    TQMFolder* folder();
     NSString* status();
+    id containsSingletonActions();
+    id folderEffectiveActive();
+    id lastReviewDate();
+    id nextReviewDate();
+    // 1 of 1 when done, else 0 of 1; a population with every member on makes the project done,
+    // any other active.
+    Ref<ZWPopulation> projectCompletedPopulation();
+    void setProjectCompletedPopulation(ZWPopulation* population);
     // Stores the status word when it differs; the root task's completion follows it, and a move
     // between active and any other status asks the whole tree for a summary update.
     void setStatus(NSString* status);
@@ -50,6 +77,8 @@ public:
     void setReviewRepetitionString(NSString* interval);
     id reviewRepetitionString();
     [[nodiscard]] bool validateReviewRepetitionString_error(id* value, Ref<NSError>* outError);
+    // Validates "reviewRepetitionString" by the rule above.
+    [[nodiscard]] bool validateValue_forKey_error(id* value, NSString* key, Ref<NSError>* outError) override;
     // Fields of the review interval, read and rewritten in its text.
     Ref<NSNumber> reviewRepetitionUnit();
     void setReviewRepetitionUnit(NSNumber* unit);
@@ -63,6 +92,12 @@ public:
     Ref<TQMProjectInfo> cloneForRepetition();
 
     static bool isProject(NSObject* object);
+    // Turns the project back into an action: the project info goes, and the root task becomes the
+    // child of the parent at the index among its rank-sorted children.
+    void becomeChildOfTask_atIndex_inChildTasks(TQMTask* parent, NSUInteger index, NSArray* childTasks);
+    // Renews the root task's rank path and hierarchical name, as folders ask when they are renamed
+    // or moved; nothing for a fault.
+    void updateTaskLocalTransientHierarchyAttributes();
     // A new project with its root task, placed at the index among the shown objects of the folder
     // (null: the top level).
     static Ref<TQMProjectInfo> addProjectInFolder_atIndex_amongObjects_editingContext(TQMFolder* folder,
@@ -93,9 +128,15 @@ public:
     bool representsObject(NSObject* object);
 
     void willSave() override;
+    // A change of the project's own that dates it dates its root task.
+    void willUpdate() override;
     void prepareForDeletion() override;
 
 private:
     bool isForwardedTaskKey(NSString* key);
-    VYVObject* forwardingTask();
+    TQMTask* forwardingTask();
 };
+
+// A new project info for the task, sharing its primary key, as a transaction that holds the
+// project is read.
+Ref<TQMProjectInfo> TQMInsertProjectInfoForTask(TQMTask* task, VYVEditingContext* context);

@@ -5,7 +5,6 @@
 #include "model/TQMRepetitionInterval.h"
 #include "model/TQMTask.h"
 #include "platform/Foundation/NSDate.h"
-#include "platform/Foundation/KeyValueCoding.h"
 #include "platform/Foundation/NSNull.h"
 
 namespace {
@@ -24,11 +23,11 @@ Ref<NSDate> startOfDay(NSDate* date) {
 
 }  // namespace
 
-// Rewriting one field of the interval by key goes through the setter, which keeps the next review.
-VORN_PROPERTIES(TQMProjectInfo, VORN_PROPERTY(reviewRepetitionString, &TQMProjectInfo::reviewRepetitionString,
-                                              &TQMProjectInfo::setReviewRepetitionString))
-
 id TQMProjectInfo::reviewRepetitionString() { return VYVObjectGetPrimitiveValueForKey(this, TQMReviewRepetitionStringKey); }
+
+id TQMProjectInfo::lastReviewDate() { return VYVObjectGetPrimitiveValueForKey(this, TQMLastReviewDateKey); }
+
+id TQMProjectInfo::nextReviewDate() { return VYVObjectGetPrimitiveValueForKey(this, TQMNextReviewDateKey); }
 
 Ref<NSDate> TQMProjectInfo::calculatedNextReviewDate() { return calculatedNextReviewDateAfterDate(make<NSDate>()); }
 
@@ -73,6 +72,12 @@ void TQMProjectInfo::setReviewRepetitionString(NSString* interval) {
 
 bool TQMProjectInfo::validateReviewRepetitionString_error(id* value, Ref<NSError>* outError) {
     return TQMValidateRepetitionString(value, outError);
+}
+
+bool TQMProjectInfo::validateValue_forKey_error(id* value, NSString* key, Ref<NSError>* outError) {
+    if (key && key->isEqualToString(TQMReviewRepetitionStringKey))
+        return validateReviewRepetitionString_error(value, outError);
+    return TQMObject::validateValue_forKey_error(value, key, outError);
 }
 
 Ref<NSNumber> TQMProjectInfo::reviewRepetitionUnit() { return TQMRepetitionUnitForKey(this, TQMReviewRepetitionStringKey); }

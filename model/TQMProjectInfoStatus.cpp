@@ -1,6 +1,7 @@
 // A project's status and the completion of its root task, and the copy made for a repeating
 // project.
 #include "model/NSDate+TQMExtensions.h"
+#include "model/TQMFolder.h"
 #include "model/TQMModelKeys.h"
 #include "model/TQMProjectInfo.h"
 #include "model/TQMTask.h"
@@ -10,10 +11,13 @@
 
 void TQMProjectInfo::setDefaultAttributeValues() {
     TQMObject::setDefaultAttributeValues();
-    setValue_forKey(TQMStatusActive, TQMStatusKey);
-    setValue_forKey(NSNumber::numberWithBool(true), TQMFolderEffectiveActiveKey);
-    setValue_forKey(NSDate::dateWithTimeIntervalSinceReferenceDate(TQMStartOfDayAbsoluteTime(make<NSDate>()->timeIntervalSinceReferenceDate())),
-                    TQMLastReviewDateKey);
+    // Stored as they are: defaults are not changes, and a project read again from a document must
+    // not reopen or complete its root task on the way.
+    VYVObjectSetPrimitiveValueIfChanged(this, TQMStatusKey, TQMStatusActive, nullptr);
+    VYVObjectSetPrimitiveValueIfChanged(this, TQMFolderEffectiveActiveKey, NSNumber::numberWithBool(true), nullptr);
+    Ref<NSDate> today = NSDate::dateWithTimeIntervalSinceReferenceDate(
+        TQMStartOfDayAbsoluteTime(make<NSDate>()->timeIntervalSinceReferenceDate()));
+    VYVObjectSetPrimitiveValueIfChanged(this, TQMLastReviewDateKey, today, nullptr);
     id interval = valueForSetting(TQMProjectInfoReviewRepetitionStringSetting);
     setReviewRepetitionString(cast<NSString>(interval.get()));
 }
@@ -23,6 +27,18 @@ TQMTask* TQMProjectInfo::task() {
     // The context keeps its registered objects, so the borrowed pointer stays valid.
     return cast<TQMTask>(value.get());
 }
+
+TQMFolder* TQMProjectInfo::folder() {
+    id value = VYVObjectGetPrimitiveValueForKey(this, TQMFolderKey);
+    // The context keeps its registered objects, so the borrowed pointer stays valid.
+    return cast<TQMFolder>(value.get());
+}
+
+id TQMProjectInfo::containsSingletonActions() {
+    return VYVObjectGetPrimitiveValueForKey(this, TQMContainsSingletonActionsKey);
+}
+
+id TQMProjectInfo::folderEffectiveActive() { return VYVObjectGetPrimitiveValueForKey(this, TQMFolderEffectiveActiveKey); }
 
 NSString* TQMProjectInfo::status() {
     id value = VYVObjectGetPrimitiveValueForKey(this, TQMStatusKey);

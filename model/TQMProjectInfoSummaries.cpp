@@ -1,5 +1,6 @@
 // A project's summaries of its task tree, its folder and single-actions state, and making new
 // projects.
+#include "foundation/Base/KZProgrammerErrors.h"
 #include "model/TQMDataStore.h"
 #include "model/TQMDataStoreCaches.h"
 #include "model/TQMEditingContext.h"
@@ -46,17 +47,29 @@ Ref<TQMProjectInfo> TQMProjectInfo::addProjectInFolder_atIndex_amongObjects_edit
                                                                                            NSUInteger index,
                                                                                            NSArray* shownObjects,
                                                                                            TQMEditingContext* context) {
-    Ref<VYVObject> root =
-        VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext(TQMTaskEntityName, context);
+    Ref<TQMTask> root = cast<TQMTask>(
+        VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext(TQMTaskEntityName, context));
     Ref<NSMutableArray> sections = TQMFolderChildrenSortedByRankExcluding(context, folder, root);
     NSUInteger sectionIndex = insertionIndexInContainer_amongAllObjects_sortedByIntegerKey_forDestinationIndex_amongVisibleObjects(
         folder, sections, TQMRankKey, index, shownObjects);
+    return root->becomeProjectInFolder_atIndex_amongSections(folder, sectionIndex, sections);
+}
+
+Ref<TQMProjectInfo> TQMInsertProjectInfoForTask(TQMTask* task, VYVEditingContext* context) {
     Ref<VYVObject> inserted = VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(
-        TQMProjectInfoEntityName, context, root->objectID()->primaryKey());
-    Ref<TQMProjectInfo> project = cast<TQMProjectInfo>(inserted);
-    project->setValue_forKey(root, TQMTaskKey);
-    TQMMoveObjectInFolder(context, folder, project, static_cast<NSInteger>(sectionIndex));
-    return project;
+        TQMProjectInfoEntityName, context, task->objectID()->primaryKey());
+    return cast<TQMProjectInfo>(inserted);
+}
+
+void TQMProjectInfo::becomeChildOfTask_atIndex_inChildTasks(TQMTask* parent, NSUInteger index, NSArray* childTasks) {
+    Ref<TQMTask> root = task();
+    setValue_forKey(nullptr, TQMTaskKey);
+    Ref<NSError> error;
+    if (!editingContext()->deleteObject_error(this, &error))
+        KZRaiseInvalidCall(this, "becomeChildOfTask:atIndex:inChildTasks:", __FILE__, __LINE__,
+                           NS("Deletion should always work here."));
+    if (root)
+        root->becomeChildOfTask_atIndex_inChildTasks(parent, index, childTasks);
 }
 
 Ref<TQMProjectInfo> TQMProjectInfo::addProjectAtBeginningOfFolder_editingContext(TQMFolder* folder,
@@ -84,7 +97,7 @@ void TQMProjectInfo::setContainsSingletonActions(NSNumber* containsSingletonActi
         _clearDefaultSingletonProjectIfSelf();
     }
     if (root)
-        TQMTaskSetContainingProjectContainsSingletons(root);
+        root->_recursiveSetContainingProjectContainsSingletons();
 }
 
 void TQMProjectInfo::_clearDefaultSingletonProjectIfSelf() {
@@ -99,8 +112,7 @@ void TQMProjectInfo::setFolder(TQMFolder* folder) {
     if (!VYVObjectSetPrimitiveValueIfChanged(this, TQMFolderKey, folder, nullptr))
         return;
     folderChanged(folder);
-    if (TQMTask* root = task())
-        root->updateLocalTransientHierarchyAttributes();
+    updateTaskLocalTransientHierarchyAttributes();
     if (old)
         old->needsSummaryUpdate(NS("project changing folders"));
     if (folder)

@@ -25,12 +25,6 @@ protected:
         auto* number = cast<NSNumber>(value.get());
         return number && number->boolValue();
     }
-    // A new root task gets the attributes a save requires.
-    static void giveRequiredValues(TQMProjectInfo* project) {
-        for (NSString* key : {TQMSequentialKey, TQMCompleteWhenChildrenCompleteKey})
-            if (!project->task()->valueForKey(key))
-                project->task()->setValue_forKey(no(), key);
-    }
     id setting() { return caches->settingWrapper()->objectForKey(TQMDefaultSingletonProjectPersistentIdentifierSetting); }
 };
 
@@ -93,7 +87,6 @@ TEST_F(TQMProjectInfoSummariesTest, TheDefaultSingleActionsProject) {
     EXPECT_TRUE(flag(made, TQMContainsSingletonActionsKey));
     EXPECT_TRUE(caches->isDefaultSingletonProject(made));
     EXPECT_EQ(caches->defaultSingletonProjectCreateIfMissing(true), made) << "found, not made again";
-    giveRequiredValues(made);
     ASSERT_TRUE(save());
 
     TQMProjectInfo* other = this->project("other", {{TQMContainsSingletonActionsKey, yes()}});
@@ -124,8 +117,6 @@ TEST_F(TQMProjectInfoSummariesTest, NewProjectsTakeTheirPlaceInTheFolder) {
     EXPECT_TRUE(first->representsObject(first->task()));
     EXPECT_FALSE(first->representsObject(last->task()));
     EXPECT_TRUE(TQMProjectInfo::isProject(first));
-    giveRequiredValues(first);
-    giveRequiredValues(last);
     Ref<NSError> error;
     EXPECT_TRUE(save(&error)) << error->description()->UTF8String();
 }

@@ -10,6 +10,7 @@ class TQMFolder;
 class TQMProjectInfo;
 class TQTimeSpan;
 class VYVEditingContext;
+class ZWPopulation;
 struct TQMTaskBottomUpSummaries;
 struct TQMTaskNextTaskState;
 struct TQMTaskTreeUpdateContext;
@@ -63,6 +64,10 @@ public:
     void setDateCompleted_updateProjectState(NSDate* date, bool updateProjectState);
     void setDateCompleted(NSDate* date) { setDateCompleted_updateProjectState(date, true); }
     bool completed();
+    // 1 of 1 when completed, else 0 of 1; a population with every member on completes the task
+    // now, any other reopens it.
+    Ref<ZWPopulation> completedPopulation();
+    void setCompletedPopulation(ZWPopulation* population);
     void _setDateCompletedIfNotYetCompleted(NSDate* date);
     void _completeWithDateIfAllChildrenCompleted(NSDate* date);
 
@@ -95,8 +100,17 @@ public:
     // An open copy of the task and its subtree in the same context.
     Ref<TQMTask> cloneForRepetition();
     [[nodiscard]] bool validateRepetitionString_error(id* value, Ref<NSError>* outError);
+    // Validates the older repetition string ("repetitionString") by the rule above, then the
+    // tree object's keys.
+    [[nodiscard]] bool validateValue_forKey_error(id* value, NSString* key, Ref<NSError>* outError) override;
 
-    // Dates, flag and estimate, each asking a summary update of what contains the task.
+    // Dates, flag and estimate, each asking a summary update of what contains the task. These
+    // setters, "sequential" and "context" are also the key-value setters of their keys.
+    id dateToStart();
+    id dateDue();
+    id estimatedMinutes();
+    id sequential();
+    TQMContext* context();
     void setDateToStart(NSDate* date);
     void setDateDue(NSDate* date);
     id flagged();

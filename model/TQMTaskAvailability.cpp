@@ -213,7 +213,7 @@ TQMTaskTreeUpdateResult TQMTask::_updateTaskTree() {
     TQMTaskTreeUpdateContext context;
     context.now = make<NSDate>();
     context.dueSoonInterval = dueSoonInterval(this);
-    TQMProjectInfo* project = TQMTaskUpdateContainingProject(this);
+    TQMProjectInfo* project = _updateContainingProject();
     bool walkBlocked = false;
     if (project) {
         id folder = project->valueForKey(TQMFolderKey);
@@ -492,43 +492,10 @@ void TQMTask::updateSummaries() {
         updateInbox();
         updateChildrenCountsIfNeeded();
     }
-    TQMTaskUpdateContainingProject(this);
+    _updateContainingProject();
     // An action that gained an open child after it was completed is open again.
     if (!projectInfo() && completed() && childrenCountCompleted() < childrenCount())
         setDateCompleted(nullptr);
-}
-
-TQMProjectInfo* TQMTaskUpdateContainingProject(TQMTask* task) {
-    TQMProjectInfo* project = nullptr;
-    std::unordered_set<TQMTask*> seen;
-    for (TQMTask* above = task; above && seen.insert(above).second; above = cast<TQMTask>(above->parent())) {
-        if (above->ownInInbox())
-            break;
-        if ((project = above->projectInfo()))
-            break;
-    }
-    id stored = VYVObjectGetPrimitiveValueForKey(task, TQMContainingProjectInfoKey);
-    if (stored.get() != project) {
-        task->setValue_forKey(project, TQMContainingProjectInfoKey);
-        TQMTaskSetContainingProjectContainsSingletons(task);
-    }
-    return project;
-}
-
-void TQMTaskSetContainingProjectContainsSingletons(TQMTask* task) {
-    id project = VYVObjectGetPrimitiveValueForKey(task, TQMContainingProjectInfoKey);
-    bool singletons = project && isTrue(project->valueForKey(TQMContainsSingletonActionsKey));
-    std::unordered_set<TQMTask*> visited;
-    std::vector<TQMTask*> pending{task};
-    while (!pending.empty()) {
-        TQMTask* next = pending.back();
-        pending.pop_back();
-        if (!visited.insert(next).second)
-            continue;
-        storeBool(next, TQMContainingProjectContainsSingletonsKey, singletons);
-        for (TQMTask* child : childTasks(next))
-            pending.push_back(child);
-    }
 }
 
 TQMTaskAvailability TQMTaskAvailabilityCode(TQMTask* task) {

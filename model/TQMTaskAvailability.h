@@ -67,9 +67,3 @@ TQMTaskAvailability TQMTaskAvailabilityCode(TQMTask* task);
 // Completed for a done project; else its root task's code, where available needs an active
 // project with a next task or single actions.
 TQMTaskAvailability TQMProjectAvailabilityCode(TQMProjectInfo* project);
-
-// The nearest project up from the task, none in or under the inbox, stored as the task's
-// containing project; when that changed, the subtree takes the project's single-actions flag.
-TQMProjectInfo* TQMTaskUpdateContainingProject(TQMTask* task);
-// Gives the task and its subtree the single-actions flag of the stored containing project.
-void TQMTaskSetContainingProjectContainsSingletons(TQMTask* task);

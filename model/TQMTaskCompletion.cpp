@@ -328,10 +328,16 @@ bool TQMTask::validateRepetitionString_error(id* value, Ref<NSError>* outError) 
     return TQMValidateRepetitionString(value, outError);
 }
 
+bool TQMTask::validateValue_forKey_error(id* value, NSString* key, Ref<NSError>* outError) {
+    if (key && key->isEqualToString(TQMRepetitionStringKey))
+        return validateRepetitionString_error(value, outError);
+    return TQMTreeObject::validateValue_forKey_error(value, key, outError);
+}
+
 void TQMTask::storeDateRequestingSummary(NSString* key, NSDate* date) {
     if (sameDate(dateValue(this, key), date))
         return;
-    setValue_forKey(date, key);
+    VYVObjectSetPrimitiveValueIfChanged(this, key, date, nullptr);
     if (TQMProjectInfo* project = containingProjectInfoByWalkingUp())
         project->needsSummaryUpdate(NS("task summary date changed"));
     else if (TQMTask* item = containingInboxItem())
@@ -357,7 +363,7 @@ void TQMTask::setEstimatedMinutes(NSNumber* minutes) {
     id current = VYVObjectGetPrimitiveValueForKey(this, TQMEstimatedMinutesKey);
     if (sameDate(current, minutes))
         return;
-    setValue_forKey(minutes, TQMEstimatedMinutesKey);
+    VYVObjectSetPrimitiveValueIfChanged(this, TQMEstimatedMinutesKey, minutes, nullptr);
     _containingProjectOrContainingInboxItemNeedsSummaryUpdate(NS("task estimated minutes changed"));
 }
 

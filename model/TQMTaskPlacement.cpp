@@ -9,10 +9,12 @@
 #include "model/TQMContext.h"
 #include "model/TQMDataStore.h"
 #include "model/TQMDataStoreCaches.h"
+#include "model/TQMEditingContext.h"
 #include "model/TQMFolder.h"
 #include "model/TQMModel.h"
 #include "model/TQMModelKeys.h"
 #include "model/TQMProjectInfo.h"
+#include "model/TQMSettingWrapper.h"
 #include "model/TQMTask.h"
 #include "object-database/VYVEditingContext.h"
 #include "object-database/VYVEntity+VYVEditingContext.h"
@@ -43,13 +45,6 @@ void fatalDelete(VYVObject* object, const char* operation) {
     Ref<NSError> error;
     if (!object->editingContext()->deleteObject_error(object, &error))
         KZRaiseInvalidCall(object, operation, __FILE__, __LINE__, NS("Deletion should always work here."));
-}
-
-// A new project info for the task, sharing its primary key.
-Ref<TQMProjectInfo> insertProjectInfo(TQMTask* task) {
-    Ref<VYVObject> inserted = VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(
-        TQMProjectInfoEntityName, task->editingContext(), task->objectID()->primaryKey());
-    return cast<TQMProjectInfo>(inserted);
 }
 
 // Each task below the root once, children before their parent; a cycle of parents ends.
@@ -165,7 +160,7 @@ Ref<TQMProjectInfo> TQMTask::becomeProjectInFolder_atIndex_amongSections(TQMFold
                                                                          NSArray* sections) {
     Ref<TQMProjectInfo> project = projectInfo();
     if (!project) {
-        project = insertProjectInfo(this);
+        project = TQMInsertProjectInfoForTask(this, editingContext());
         project->setValue_forKey(this, TQMTaskKey);
     }
     project->setValue_forKey(folder, TQMFolderKey);
@@ -255,7 +250,7 @@ void TQMTask::setContainerFromDescription(TQMContainerDescription* description) 
     } else if (entityName && entityName->isEqualToString(TQMFolderEntityName)) {
         Ref<TQMProjectInfo> project = projectInfo();
         if (!project) {
-            project = insertProjectInfo(this);
+            project = TQMInsertProjectInfoForTask(this, editingContext());
             setProjectInfo(project);
         }
         project->setValue_forKey(container, TQMFolderKey);
@@ -402,10 +397,14 @@ void TQMTask::rankChanged() {
 
 void TQMTask::setDefaultAttributeValues() {
     TQMTreeObject::setDefaultAttributeValues();
-    if (id sequential = valueForSetting(TQMTaskDefaultSequentialSetting))
-        VYVObjectSetPrimitiveValueIfChanged(this, TQMSequentialKey, sequential, nullptr);
-    if (id complete = valueForSetting(TQMCompleteWhenLastItemCompleteSetting))
-        VYVObjectSetPrimitiveValueIfChanged(this, TQMCompleteWhenChildrenCompleteKey, complete, nullptr);
+    // Both are required: a database without the settings makes parallel tasks that stay open.
+    auto* context = cast<TQMEditingContext>(editingContext());
+    TQMSettingWrapper* settings = context ? context->settingWrapper() : nullptr;
+    for (auto [key, setting] : {std::pair{TQMSequentialKey, TQMTaskDefaultSequentialSetting},
+                                std::pair{TQMCompleteWhenChildrenCompleteKey, TQMCompleteWhenLastItemCompleteSetting}}) {
+        bool value = settings && settings->boolForKey(setting);
+        VYVObjectSetPrimitiveValueIfChanged(this, key, NSNumber::numberWithBool(value), nullptr);
+    }
 }
 
 void TQMTask::willSave() {
@@ -420,7 +419,7 @@ void TQMTask::willSave() {
 
     if (project && isTrue(project->valueForKey(TQMContainsSingletonActionsKey)) &&
         isTrue(VYVObjectGetPrimitiveValueForKey(this, TQMSequentialKey)))
-        setValue_forKey(NSNumber::numberWithBool(false), TQMSequentialKey);
+        VYVObjectSetPrimitiveValueIfChanged(this, TQMSequentialKey, NSNumber::numberWithBool(false), nullptr);
     if (TQMProjectInfo* containing = storedContainingProjectInfo())
         if (isTrue(containing->valueForKey(TQMContainsSingletonActionsKey)) &&
             VYVObjectGetPrimitiveValueForKey(this, TQMNextTaskOfProjectInfoKey).get() == containing)
@@ -512,12 +511,16 @@ TQMProjectInfo* TQMTask::projectAnsweringKey(NSString* key) {
 
 void TQMTask::willChangeValueForKey(NSString* key) {
     TQMTreeObject::willChangeValueForKey(key);
+    if (key && key->isEqualToString(TQMDateCompletedKey))
+        NSObject::willChangeValueForKey(TQMCompletedPopulationKey);
     if (TQMProjectInfo* project = projectAnsweringKey(key))
         project->willChangeValueForKey(key);
 }
 
 void TQMTask::didChangeValueForKey(NSString* key) {
     TQMTreeObject::didChangeValueForKey(key);
+    if (key && key->isEqualToString(TQMDateCompletedKey))
+        NSObject::didChangeValueForKey(TQMCompletedPopulationKey);
     if (TQMProjectInfo* project = projectAnsweringKey(key))
         project->didChangeValueForKey(key);
 }

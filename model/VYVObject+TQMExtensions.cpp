@@ -6,6 +6,7 @@
 #include "model/NSArray+TQMExtensions.h"
 #include "model/NSObject+TQMExtensions.h"
 #include "model/TQMContainerDescription.h"
+#include "model/TQMProjectInfo.h"
 #include "model/TQMTreeObject.h"
 #include "object-database/VYVEntity.h"
 #include "object-database/VYVEntity+VYVEditingContext.h"
@@ -90,13 +91,25 @@ bool moveObjects_toIndex_ofContainer_containerEntityName_amongVisibleObjects_all
             TQMContainerDescription::containerDescriptionWithContainer_entityName(container, containerEntityName);
         if (auto* tree = cast<TQMTreeObject>(object))
             tree->setContainerFromDescription(description);
+        else if (auto* project = cast<TQMProjectInfo>(object))
+            project->setContainerFromDescription(description);
     }
     return true;
+}
+
+NSObject* noteOwner(NSObject* self) {
+    if (auto* named = cast<TQMNamedObject>(self))
+        return named->noteOwner();
+    if (auto* project = cast<TQMProjectInfo>(self))
+        return project->noteOwner();
+    return nullptr;
 }
 
 bool canBeContainedBy(NSObject* self, NSObject* container) {
     if (auto* tree = cast<TQMTreeObject>(self))
         return tree->canBeContainedBy(container);
+    if (auto* project = cast<TQMProjectInfo>(self))
+        return project->canBeContainedBy(container);
     auto* persistent = cast<VYVObject>(self);
     if (!persistent)
         return false;

@@ -34,6 +34,10 @@ bool moveObjects_toIndex_ofContainer_containerEntityName_amongVisibleObjects_all
 // receiver's values of the keys (at least one) copied by key-value access.
 Ref<VYVObject> cloneWithKeys(VYVObject* self, std::initializer_list<NSString*> keys);
 
+// Who owns the object's note: a named object itself, a project its root task, anything else
+// nobody.
+NSObject* noteOwner(NSObject* self);
+
 // Whether the object accepts the container: tree objects by their rules; another editing
 // context's container never; a persistent class without rules of its own is a programmer error.
 bool canBeContainedBy(NSObject* self, NSObject* container);
