@@ -61,14 +61,18 @@ std::set<std::string> entryNames(XMLSyncServiceBrowser* browser) {
 
 class SyncPeers_Integration : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(_daemon.ready()) << _daemon.failure(); }
+    // One daemon for the suite: the process keeps one connection to it, and the shared browser
+    // lives for the process.
+    static vorn_test::PrivateMDNSDaemon& daemon() {
+        static vorn_test::PrivateMDNSDaemon running;
+        return running;
+    }
+    void SetUp() override { ASSERT_TRUE(daemon().ready()) << daemon().failure(); }
     void TearDown() override {
         for (NSString* key : {XMLSyncRemoteDatabaseURIPreference, XMLSyncServiceCachedServerEntryPreference,
                               XMLSyncServiceCertificatePinsPreference})
             TQPreference::preferenceForKey(key)->restoreDefaultValue();
     }
-
-    vorn_test::PrivateMDNSDaemon _daemon;
 };
 
 }  // namespace
