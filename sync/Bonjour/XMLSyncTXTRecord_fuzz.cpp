@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/Foundation/NSArray.h"
 #include "platform/Foundation/NSNumber.h"
+#include "platform/Foundation/NSString.h"
 #include "sync/Bonjour/XMLSyncTXTRecord.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
