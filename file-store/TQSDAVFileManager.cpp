@@ -479,12 +479,17 @@ Ref<NSURL> TQSDAVFileManager::createDirectoryAtURL_attributes_error(NSURL* url, 
 }
 
 bool TQSDAVFileManager::moveURL_toURL_error(NSURL* url, NSURL* destination, Ref<NSError>* outError) {
+    return moveURL_toURL_overwrite_error(url, destination, true, outError);
+}
+
+bool TQSDAVFileManager::moveURL_toURL_overwrite_error(NSURL* url, NSURL* destination, bool overwrite,
+                                                      Ref<NSError>* outError) {
     if (debugLevel() >= 1)
         NSLog(NS("DAV operation: MOVE %@ to %@"), url, destination);
     Ref<NSMutableURLRequest> request = requestWithURL(url, NS("MOVE"));
     NSString* destinationString = destination->absoluteString();
     request->setValue_forHTTPHeaderField(destinationString, NS("Destination"));
-    request->setValue_forHTTPHeaderField(NS("T"), NS("Overwrite"));
+    request->setValue_forHTTPHeaderField(overwrite ? NS("T") : NS("F"), NS("Overwrite"));
     Ref<NSError> error;
     if (_runRequestExpectingEmptyResultData(request, &error))
         return true;

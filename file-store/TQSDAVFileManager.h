@@ -89,6 +89,10 @@ public:
     Ref<NSURL> createDirectoryAtURL_attributes_error(NSURL* url, NSDictionary* attributes,
                                                     Ref<NSError>* outError) override;
     [[nodiscard]] bool moveURL_toURL_error(NSURL* url, NSURL* destination, Ref<NSError>* outError) override;
+    // A MOVE that, without overwrite, leaves an item at the destination alone (the server answers
+    // 412) instead of replacing it.
+    [[nodiscard]] bool moveURL_toURL_overwrite_error(NSURL* url, NSURL* destination, bool overwrite,
+                                                     Ref<NSError>* outError);
     [[nodiscard]] bool deleteURL_error(NSURL* url, Ref<NSError>* outError) override;
     Ref<TQSAsynchronousOperation> asynchronousReadContentsOfURL_withTarget(
         NSURL* url, TQSFileManagerAsynchronousOperationTarget* target) override;

@@ -1,16 +1,23 @@
 // Attachments, settings and perspectives.
+#include "file-store/Zip/YJUnzipArchive.h"
+#include "file-store/Zip/YJUnzipEntry.h"
+#include "file-store/Zip/YJZipRawFileMember.h"
+#include "foundation/Base/NSError+KZExtensions.h"
+#include "foundation/OpenStepExtensions/NSData+TQEncoding.h"
 #include "foundation/XML/TQXMLCursor.h"
 #include "foundation/XML/TQXMLDocument.h"
 #include "foundation/XML/TQXMLUnparsedElement.h"
-#include "file-store/Zip/YJZipMember.h"
 #include "model/TQMAttachment.h"
+#include "model/TQMErrors.h"
 #include "model/TQMModelKeys.h"
 #include "model/TQMPerspective.h"
 #include "model/TQMSetting.h"
 #include "platform/Foundation/NSLog.h"
+#include "platform/Foundation/NSPathUtilities.h"
 #include "platform/Foundation/NSPropertyListSerialization.h"
 #include "sync/TQMModel+XMLArchiving.h"
 #include "sync/XMLData/VYVObject+XMLArchiving.h"
+#include "sync/XMLData/XMLDocumentWriting.h"
 #include "sync/XMLData/XMLExporter.h"
 #include "sync/XMLData/XMLImporter.h"
 
@@ -65,6 +72,85 @@ Ref<NSData> propertyListBytes(TQXMLCursor* cursor) {
     return nullptr;
 }
 
+// The attachment's files cannot be found when writing it into a transaction.
+constexpr NSInteger kAttachmentFilesMissingErrorCode = 14;
+
+Ref<NSError> attachmentFilesMissingError(TQMAttachment* attachment, NSString* suggestion) {
+    Ref<NSError> error;
+    KZFillError(&error, TQMModelErrorDomain, kAttachmentFilesMissingErrorCode,
+                {{NSLocalizedDescriptionKey,
+                  NSString::stringWithFormat(TQMLocalizedString(NS("Unable to find attachment %@ (%@).")),
+                                             attachment->valueForKey(TQMNameKey), attachment->persistentIdentifier())},
+                 {NSLocalizedRecoverySuggestionErrorKey, suggestion}});
+    return error;
+}
+
+// Files that were saved before are copied as they are stored in the transaction zip that holds
+// them. Missing files are logged and leave the transaction without them.
+void addStoredFiles(TQMAttachment* attachment, XMLExporter* exporter) {
+    id hint = attachment->valueForKey(TQMContainingTransactionHintKey);
+    Ref<NSError> error;
+    Ref<YJUnzipArchive> archive = attachment->findUnzipArchive(&error);
+    if (!archive) {
+        error = attachmentFilesMissingError(
+            attachment, NSString::stringWithFormat(TQMLocalizedString(NS("Unable to find zip archive %@.")), hint));
+        NSLog(NS("Unable to find zip archive when archiving attachment %@: %@"), attachment->shortDescription(),
+              toPropertyList(error));
+        return;
+    }
+    Ref<NSArray> entries = attachment->readUnzipEntriesFromArchive_error(archive, &error);
+    if (!entries || entries->count() == 0) {
+        error = attachmentFilesMissingError(
+            attachment, NSString::stringWithFormat(TQMLocalizedString(NS("Unable to find attachment %@ in zip archive %@.")),
+                                                   attachment->persistentIdentifier(), hint));
+        NSLog(NS("Unable to find zip entries when archiving attachment %@: %@"), attachment->shortDescription(),
+              toPropertyList(error));
+        return;
+    }
+    for (const id& entry : *entries)
+        exporter->addZipData_forObject(YJZipRawFileMember::initWithEntry_archive(cast<YJUnzipEntry>(entry), archive),
+                                       attachment);
+}
+
+void addFiles(TQMAttachment* attachment, XMLExporter* exporter) {
+    NSArray* members = attachment->rootZipMembers();
+    if (!members || members->count() == 0) {
+        addStoredFiles(attachment, exporter);
+        return;
+    }
+    for (const id& member : *members)
+        if (auto* zipMember = cast<YJZipMember>(member))
+            exporter->addZipData_forObject(zipMember, attachment);
+}
+
+// The flat file becomes one file in the attachment's folder: a name from another device keeps
+// only its last component, and a file without a usable name takes the attachment's.
+Ref<NSString> flatFileName(NSObject* given, TQMAttachment* attachment) {
+    id name = attachment->valueForKey(TQMNameKey);
+    for (NSObject* candidate : {given, name.get()}) {
+        auto* text = cast<NSString>(candidate);
+        Ref<NSString> last = text ? lastPathComponent(text) : nullptr;
+        if (last && last->length() > 0 && !last->isEqualToString(NS(".")) && !last->isEqualToString(NS("..")) &&
+            !last->isEqualToString(NS("/")))
+            return last;
+    }
+    return NS("attachment");
+}
+
+// Without zip data the file travels inside the element.
+void writeFlatFile(TQMAttachment* attachment, TQXMLDocument* document) {
+    Ref<NSString> name;
+    Ref<NSDate> date;
+    Ref<NSData> contents = attachment->flatFileContentsWithName_andDate(&name, &date);
+    if (!contents)
+        return;
+    if (name && name->length() > 0)
+        XMLDocumentAppendElementWithString(document, NS("flat-file-name"), name);
+    if (date)
+        XMLDocumentAppendElementWithDate(document, NS("flat-file-date"), date);
+    XMLDocumentAppendElementWithString(document, NS("flat-file-contents"), base64String(contents));
+}
+
 }  // namespace
 
 NSString* TQMAttachmentXMLArchiving::xmlElementName(Class*) { return NS("attachment"); }
@@ -85,11 +171,14 @@ bool TQMAttachmentXMLArchiving::readXML_importer_error(VYVObject* object, TQXMLC
         readOwnerIdentifier(object, cursor, importer);
     readStringStoringWithKey_fromCursor_elementName_importer(object, TQMNameKey, cursor, NS("name"), importer);
     readData_fromCursor_elementName_importer(object, TQMPreviewPNGDataKey, cursor, NS("preview-image"), importer);
-    readStringStoringWithKey_fromCursor_elementName_importer(object, nullptr, cursor, NS("flat-file-name"), importer);
-    readDateStoringWithKey_fromCursor_elementName_importer_foundElement(object, nullptr, cursor, NS("flat-file-date"),
-                                                                       importer, nullptr);
-    if (readData_fromCursor_elementName_importer(object, nullptr, cursor, NS("flat-file-contents"), importer))
-        NSLog(NS("Ignoring the flat file contents of attachment %@"), object->valueForKey(TQMPersistentIdentifierKey));
+    id name = readStringStoringWithKey_fromCursor_elementName_importer(object, nullptr, cursor, NS("flat-file-name"),
+                                                                       importer);
+    id date = readDateStoringWithKey_fromCursor_elementName_importer_foundElement(object, nullptr, cursor,
+                                                                                 NS("flat-file-date"), importer, nullptr);
+    id contents = readData_fromCursor_elementName_importer(object, nullptr, cursor, NS("flat-file-contents"), importer);
+    if (auto* attachment = cast<TQMAttachment>(object); attachment && contents)
+        attachment->setFlatFileContents_withName_andDate(cast<NSData>(contents), flatFileName(name, attachment),
+                                                         cast<NSDate>(date));
     return true;
 }
 
@@ -101,11 +190,12 @@ bool TQMAttachmentXMLArchiving::writeContentsXML_exporter_error(VYVObject* objec
         return false;
     writeString_document_elementName_exporter(object, TQMNameKey, document, NS("name"), exporter);
     writeData_document_elementName_exporter(object, TQMPreviewPNGDataKey, document, NS("preview-image"), exporter);
-    if (exporter->supportsZipData())
-        if (Ref<NSArray> members = cast<NSArray>(object->valueForKey(TQMRootMembersKey)))
-            for (const id& member : *members)
-                if (auto* zipMember = cast<YJZipMember>(member))
-                    exporter->addZipData_forObject(zipMember, object);
+    if (auto* attachment = cast<TQMAttachment>(object)) {
+        if (exporter->supportsZipData())
+            addFiles(attachment, exporter);
+        else
+            writeFlatFile(attachment, document);
+    }
     return true;
 }
 
@@ -157,6 +247,5 @@ bool TQMPropertyListObjectXMLArchiving::writeContentsXML_exporter_error(VYVObjec
         NSLog(NS("Unable to write the value of %@: %@"), object->valueForKey(TQMPersistentIdentifierKey), error);
         return true;
     }
-    document->topElement()->appendChild(parsed->rootElement());
-    return true;
+    return XMLDocumentAppendNode(document, parsed->rootElement(), outError);
 }

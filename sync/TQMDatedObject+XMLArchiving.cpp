@@ -13,6 +13,7 @@
 #include "platform/Foundation/NSNumber.h"
 #include "sync/TQMModel+XMLArchiving.h"
 #include "sync/XMLData/VYVObject+XMLArchiving.h"
+#include "sync/XMLData/XMLDocumentWriting.h"
 #include "sync/XMLData/XMLExporter.h"
 #include "sync/XMLData/XMLImporter.h"
 
@@ -51,14 +52,15 @@ void readNote(VYVObject* object, TQXMLCursor* cursor) {
                                   : noteDataFromPlainText(note, object, cursor->document()));
 }
 
-void writeNote(VYVObject* object, TQXMLDocument* document) {
+bool writeNote(VYVObject* object, TQXMLDocument* document, Ref<NSError>* outError) {
     Ref<NSData> data = cast<NSData>(object->valueForKey(TQMNoteXMLDataKey));
     if (!data || data->length() == 0)
-        return;
-    document->pushElement(NS("note"));
-    Ref<TQXMLQName> name = make<TQXMLQName>(nullptr, NS("text"));
-    document->topElement()->appendChild(make<TQXMLUnparsedElement>(name, nullptr, data));
-    document->popElement();
+        return true;
+    static TQXMLQName* const textName = make<TQXMLQName>(nullptr, NS("text")).leakRef();
+    XMLDocumentPushElement(document, NS("note"));
+    bool written = XMLDocumentAppendNode(document, make<TQXMLUnparsedElement>(textName, nullptr, data), outError);
+    XMLDocumentPopElement(document);
+    return written;
 }
 
 }  // namespace
@@ -82,12 +84,11 @@ bool TQMDatedObjectXMLArchiving::readXML_importer_error(VYVObject* object, TQXML
 
 bool TQMDatedObjectXMLArchiving::writeContentsXML_exporter_error(VYVObject* object, TQXMLDocument* document,
                                                                  XMLExporter* exporter, Ref<NSError>*) {
-    id added = writeDate_document_elementName_exporter(object, TQMDateAddedKey, document, NS("added"), exporter);
-    if (added) {
+    id added = object->valueForKey(TQMDateAddedKey);
+    if (auto* date = cast<NSDate>(added)) {
         Ref<NSNumber> ordinal = cast<NSNumber>(object->valueForKey(TQMCreationOrdinalKey));
-        if (ordinal && ordinal->intValue() != 0)
-            cast<TQXMLElement>(document->topElement()->lastChild())
-                ->setAttribute_string(NS("order"), NSString::stringWithFormat(NS("%d"), ordinal->intValue()));
+        int32_t order = ordinal ? ordinal->intValue() : 0;
+        XMLDocumentAppendElementWithDate(document, NS("added"), date, order != 0 ? NS("order") : nullptr, order);
     }
     id modified = object->valueForKey(TQMDateModifiedKey);
     if (modified && !VYVValuesAreEqual(modified, added))
@@ -114,7 +115,8 @@ bool TQMNamedObjectXMLArchiving::writeContentsXML_exporter_error(VYVObject* obje
     if (!TQMDatedObjectXMLArchiving::writeContentsXML_exporter_error(object, document, exporter, outError))
         return false;
     writeString_document_elementName_exporter(object, TQMNameKey, document, NS("name"), exporter);
-    writeNote(object, document);
+    if (!writeNote(object, document, outError))
+        return false;
     writeRequiredIntegerNumber_document_elementName_exporter(object, TQMRankKey, document, NS("rank"), exporter);
     return true;
 }

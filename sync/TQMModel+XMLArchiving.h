@@ -29,6 +29,8 @@ public:
     // Its attachments.
     void applyFunctionToContainedObjects_withContext(VYVObject* object, XMLObjectFunction function,
                                                      void* context) override;
+    // When the importer gave some objects new identifiers, the note's attachment cells follow them.
+    void awakeFromUnarchiveInXMLImporter(VYVObject* object, XMLImporter* importer) override;
 };
 
 class TQMTreeObjectXMLArchiving : public TQMNamedObjectXMLArchiving {

@@ -13,6 +13,7 @@
 #include "platform/Foundation/NSNumber.h"
 #include "sync/TQMModel+XMLArchiving.h"
 #include "sync/XMLData/VYVObject+XMLArchiving.h"
+#include "sync/XMLData/XMLDocumentWriting.h"
 #include "sync/XMLData/XMLExporter.h"
 #include "sync/XMLData/XMLImporter.h"
 
@@ -28,7 +29,7 @@ bool boolForKey(NSObject* object, NSString* key) {
 
 void appendEmptyElementIf(bool condition, TQXMLDocument* document, NSString* name) {
     if (condition)
-        document->appendElement(name);
+        XMLDocumentAppendEmptyElement(document, name);
 }
 
 // Reads the "project" element the cursor just took into the task's project info, made when the
@@ -161,7 +162,7 @@ bool TQMTaskXMLArchiving::writeContentsXML_exporter_error(VYVObject* object, TQX
         if (!writeXML_exporter_error(project, document, exporter, outError))
             return false;
     } else if (task->ownInInbox()) {
-        document->appendElement(NS("inbox"));
+        XMLDocumentAppendEmptyElement(document, NS("inbox"));
     }
     if (!TQMTreeObjectXMLArchiving::writeContentsXML_exporter_error(task, document, exporter, outError))
         return false;
@@ -172,10 +173,10 @@ bool TQMTaskXMLArchiving::writeContentsXML_exporter_error(VYVObject* object, TQX
     writeOptionalIntegerNumber_document_elementName_exporter(task, TQMEstimatedMinutesKey, document,
                                                              NS("estimated-minutes"), exporter);
     if (!boolForKey(task, TQMSequentialKey))
-        document->appendElement_containingString(NS("order"), NS("parallel"));
+        XMLDocumentAppendElementWithString(document, NS("order"), NS("parallel"));
     writeBool_document_elementName_exporter(task, TQMFlaggedKey, document, NS("flagged"), exporter);
     if (Ref<NSString> repeat = legacyRepetitionOf(task))
-        document->appendElement_containingString(NS("repeat"), repeat);
+        XMLDocumentAppendElementWithString(document, NS("repeat"), repeat);
     writeBool_document_elementName_exporter(task, TQMCompleteWhenChildrenCompleteKey, document,
                                             NS("completed-by-children"), exporter);
     writeString_document_elementName_exporter(task, TQMRepetitionRuleStringKey, document, NS("repetition-rule"),
@@ -194,8 +195,8 @@ bool TQMTaskXMLArchiving::writeSummaryContentsXML_exporter_error(VYVObject* obje
                                                              NS("completed-children-count"), exporter);
     Ref<TQMProjectInfo> containing = cast<TQMProjectInfo>(task->valueForKey(TQMContainingProjectInfoKey));
     if (TQMTask* projectTask = containing ? containing->task() : nullptr)
-        document->appendElement(NS("containing-project"))
-            ->setAttribute_string(NS("idref"), exporter->identifierStringForObject(projectTask));
+        XMLDocumentAppendElementWithAttribute(document, NS("containing-project"), NS("idref"),
+                                              exporter->identifierStringForObject(projectTask));
     appendEmptyElementIf(boolForKey(task, TQMBlockedKey), document, NS("blocked"));
     appendEmptyElementIf(boolForKey(task, TQMBlockedByFutureStartDateKey), document, NS("future"));
     appendEmptyElementIf(task->valueForKey(TQMNextTaskOfProjectInfoKey) != nullptr, document, NS("next"));
@@ -273,7 +274,7 @@ bool TQMProjectInfoXMLArchiving::writeContentsXML_exporter_error(VYVObject* obje
                                               exporter);
     NSString* status = project->status();
     if (status && status->length() > 0 && !status->isEqualToString(TQMStatusActive))
-        document->appendElement_containingString(NS("status"), status);
+        XMLDocumentAppendElementWithString(document, NS("status"), status);
     return true;
 }
 

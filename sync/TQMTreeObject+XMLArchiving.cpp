@@ -12,6 +12,7 @@
 #include "platform/Foundation/NSSet.h"
 #include "sync/TQMModel+XMLArchiving.h"
 #include "sync/XMLData/VYVObject+XMLArchiving.h"
+#include "sync/XMLData/XMLDocumentWriting.h"
 #include "sync/XMLData/XMLExporter.h"
 
 XML_ARCHIVING(TQMTreeObject, TQMTreeObjectXMLArchiving)
@@ -68,14 +69,16 @@ void writeLocation(VYVObject* context, TQXMLDocument* document) {
     Ref<NSNumber> flags = cast<NSNumber>(context->valueForKey(TQMNotificationFlagsKey));
     if (!any && !flags)
         return;
-    Ref<TQXMLElement> location = document->appendElement(NS("location"));
+    XMLDocumentPushElement(document, NS("location"));
     if (name)
-        location->setAttribute_string(NS("name"), name);
+        XMLDocumentSetAttribute(document, NS("name"), name);
     for (size_t index = 0; index < 4; ++index)
         if (reals[index])
-            location->setAttribute_real_format(kLocationRealAttributes[index], reals[index]->floatValue(), NS("%g"));
+            XMLDocumentSetAttribute(document, kLocationRealAttributes[index],
+                                    NSString::stringWithFormat(NS("%g"), static_cast<double>(reals[index]->floatValue())));
     if (flags)
-        location->setAttribute_string(NS("notificationFlags"), NSString::stringWithFormat(NS("%d"), flags->intValue()));
+        XMLDocumentSetAttribute(document, NS("notificationFlags"), NSString::stringWithFormat(NS("%d"), flags->intValue()));
+    XMLDocumentPopElement(document);
 }
 
 }  // namespace
@@ -177,7 +180,7 @@ bool TQMContextXMLArchiving::writeContentsXML_exporter_error(VYVObject* object, 
     if (!TQMActiveObjectXMLArchiving::writeContentsXML_exporter_error(object, document, exporter, outError))
         return false;
     if (!boolForKey(object, TQMAllowsNextActionKey))
-        document->appendElement_containingString(NS("prohibits-next-action"), NS("true"));
+        XMLDocumentAppendElementWithString(document, NS("prohibits-next-action"), NS("true"));
     writeLocation(object, document);
     return true;
 }

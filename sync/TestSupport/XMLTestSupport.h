@@ -35,10 +35,15 @@ private:
 };
 
 // Reads into objects the context already has, as an update would: their attributes go back to
-// their defaults and the element sets them again.
+// their defaults and the element sets them again. Reads the document as the base reader does,
+// without a transaction's check that every element names an entity.
 class ExistingObjectsImporter : public TransactionXMLImporter {
 public:
     using TransactionXMLImporter::TransactionXMLImporter;
+
+    bool readDocumentContent_error(TQXMLCursor* cursor, Ref<NSError>* outError) override {
+        return XMLImporter::readDocumentContent_error(cursor, outError);
+    }
 
     VYVObject* cacheObjectForIdentifier_entityName_topLevel_error(NSString* identifier, NSString* entityName,
                                                                   bool topLevel, Ref<NSError>* outError) override {

@@ -14,6 +14,7 @@
 #include "platform/Foundation/NSLog.h"
 #include "platform/Foundation/NSNumber.h"
 #include "platform/Foundation/NSSet.h"
+#include "sync/XMLData/XMLDocumentWriting.h"
 #include "sync/XMLData/XMLExporter.h"
 #include "sync/XMLData/XMLImporter.h"
 
@@ -82,14 +83,14 @@ void awakeFromUnarchiveInXMLImporter(VYVObject* self, XMLImporter* importer) {
 }
 
 bool writeXML_exporter_error(VYVObject* self, TQXMLDocument* document, XMLExporter* exporter, Ref<NSError>* outError) {
-    document->pushElement(XMLArchivingElementName(self->objectClass()));
+    XMLDocumentPushElement(document, XMLArchivingElementName(self->objectClass()));
     bool deleted = needsRecordIdentifier(self) &&
                    exporter->recordIdentifierAndOperationAttributesForObject_toDocument(self, document) ==
                        XMLOperationDelete;
     if (!deleted && (!writeContentsXML_exporter_error(self, document, exporter, outError) ||
                      !writeSummaryXML_exporter_error(self, document, exporter, outError)))
         return false;
-    document->popElement();
+    XMLDocumentPopElement(document);
     return true;
 }
 
@@ -97,11 +98,9 @@ bool writeSummaryXML_exporter_error(VYVObject* self, TQXMLDocument* document, XM
                                     Ref<NSError>* outError) {
     if (!exporter->includesSummaries())
         return true;
-    TQXMLElement* summary = document->pushElement(NS("summary"));
+    XMLDocumentPushElementOmittedWhenEmpty(document, NS("summary"));
     bool written = archivingOf(self)->writeSummaryContentsXML_exporter_error(self, document, exporter, outError);
-    document->popElement();
-    if (summary->childrenCount() == 0)
-        document->topElement()->removeChild(summary);
+    XMLDocumentPopElementOmittedWhenEmpty(document);
     return written;
 }
 
@@ -110,7 +109,7 @@ id writeString_document_elementName_exporter(VYVObject* self, NSString* key, TQX
     id value = self->valueForKey(key);
     auto* string = cast<NSString>(value);
     if (string && string->length() > 0)
-        document->appendElement_containingString(elementName, string);
+        XMLDocumentAppendElementWithString(document, elementName, string);
     return value;
 }
 
@@ -119,7 +118,7 @@ id writeData_document_elementName_exporter(VYVObject* self, NSString* key, TQXML
     id value = self->valueForKey(key);
     auto* data = cast<NSData>(value);
     if (data && data->length() > 0)
-        document->appendElement_containingString(elementName, base64String(data));
+        XMLDocumentAppendElementWithString(document, elementName, base64String(data));
     return value;
 }
 
@@ -128,7 +127,7 @@ bool writeBool_document_elementName_exporter(VYVObject* self, NSString* key, TQX
     Ref<NSNumber> number = cast<NSNumber>(self->valueForKey(key));
     bool value = number && number->boolValue();
     if (value)
-        document->appendElement_containingString(elementName, NS("true"));
+        XMLDocumentAppendElementWithString(document, elementName, NS("true"));
     return value;
 }
 
@@ -136,7 +135,7 @@ id writeDate_document_elementName_exporter(VYVObject* self, NSString* key, TQXML
                                            NSString* elementName, XMLExporter*) {
     id value = self->valueForKey(key);
     if (auto* date = cast<NSDate>(value))
-        document->appendElement_containingDate(elementName, date);
+        XMLDocumentAppendElementWithDate(document, elementName, date);
     return value;
 }
 
@@ -145,7 +144,7 @@ id writeOptionalIntegerNumber_document_elementName_exporter(VYVObject* self, NSS
     id value = self->valueForKey(key);
     auto* number = cast<NSNumber>(value);
     if (number && number->intValue() != 0)
-        document->appendElement_containingInteger(elementName, number->intValue());
+        XMLDocumentAppendElementWithInteger(document, elementName, number->intValue());
     return value;
 }
 
@@ -153,15 +152,15 @@ id writeRequiredIntegerNumber_document_elementName_exporter(VYVObject* self, NSS
                                                             NSString* elementName, XMLExporter*) {
     id value = self->valueForKey(key);
     auto* number = cast<NSNumber>(value);
-    document->appendElement_containingInteger(elementName, number ? number->intValue() : 0);
+    XMLDocumentAppendElementWithInteger(document, elementName, number ? number->intValue() : 0);
     return value;
 }
 
 namespace {
 
 void writeRelationshipTo(VYVObject* related, TQXMLDocument* document, XMLExporter* exporter) {
-    Ref<TQXMLElement> element = document->appendElement(XMLArchivingElementName(related->objectClass()));
-    element->setAttribute_string(NS("idref"), exporter->identifierStringForObject(related));
+    XMLDocumentAppendElementWithAttribute(document, XMLArchivingElementName(related->objectClass()), NS("idref"),
+                                          exporter->identifierStringForObject(related));
 }
 
 }  // namespace

@@ -20,8 +20,11 @@
 #include "platform/Foundation/NSFileManager.h"
 #include "platform/Foundation/NSMutableArray.h"
 #include "platform/Foundation/NSPathUtilities.h"
+#include "platform/Foundation/NSSortDescriptor.h"
 #include "sync/XMLData/VYVObject+XMLArchiving.h"
 #include "sync/XMLData/XMLDataErrors.h"
+#include "sync/XMLData/XMLDocumentWriting.h"
+#include "sync/XMLData/XMLStreamingDocument.h"
 
 VORN_DEFINE_CLASS(XMLExporter, NSObject)
 
@@ -84,6 +87,24 @@ void syncFolderOfPath(NSString* path) {
 
 void fillArchiveError(Ref<NSError>* outError, NSString* suggestion) {
     XMLDataFillError(outError, XMLDataErrorCannotArchive, NS("Cannot archive zip file."), suggestion);
+}
+
+// By the descriptors, except that a missing value (objects from other devices may lack a date
+// added) sorts as the earliest instead of reaching a comparison that takes no null argument.
+NSComparisonResult compareForWriting(NSArray* descriptors, NSObject* a, NSObject* b) {
+    for (const id& item : *descriptors) {
+        auto* descriptor = static_cast<NSSortDescriptor*>(item.get());
+        bool hasFirst = a->valueForKeyPath(descriptor->key()) != nullptr;
+        bool hasSecond = b->valueForKeyPath(descriptor->key()) != nullptr;
+        NSComparisonResult result;
+        if (hasFirst && hasSecond)
+            result = descriptor->compareObject_toObject(a, b);
+        else
+            result = static_cast<NSComparisonResult>((hasFirst - hasSecond) * (descriptor->ascending() ? 1 : -1));
+        if (result != NSOrderedSame)
+            return result;
+    }
+    return NSOrderedSame;
 }
 
 // The transitive walk of the collecting operations, on a work list of its own so that a long
@@ -160,18 +181,19 @@ Ref<NSString> XMLExporter::identifierStringForObject(NSObject* object) {
 
 int32_t XMLExporter::recordIdentifierAndOperationAttributesForObject_toDocument(NSObject* object,
                                                                                 TQXMLDocument* document) {
-    document->setAttribute_string(NS("id"), identifierStringForObject(object));
+    XMLDocumentSetAttribute(document, NS("id"), identifierStringForObject(object));
     int32_t operation = operationForObject(object);
     TQEnumNameTable* table = XMLOperationNameTable();
     if (operation != table->defaultEnumValue())
-        document->setAttribute_string(NS("op"), table->nameForEnum(operation));
+        XMLDocumentSetAttribute(document, NS("op"), table->nameForEnum(operation));
     return operation;
 }
 
 Ref<NSData> XMLExporter::generateXMLData(Ref<NSError>* outError) {
     TQXMLWhitespaceBehavior* behavior =
         _compressXML ? _configuration->compressedWhitespaceBehavior() : _configuration->whitespaceBehavior();
-    Ref<TQXMLDocument> document = cast<TQXMLDocument>(_configuration->documentClass()->createInstance());
+    // Written as it is built: the document never holds the objects' elements.
+    Ref<XMLStreamingDocument> document = make<XMLStreamingDocument>();
     Ref<NSURL> namespaceURL = NSURL::URLWithString(_configuration->namespace_());
     if (!document->initWithRootElementName_namespaceURL_whitespaceBehavior_stringEncoding_error(
             _configuration->rootElementName(), namespaceURL, behavior, _stringEncoding, outError))
@@ -186,13 +208,14 @@ Ref<NSData> XMLExporter::generateXMLData(Ref<NSError>* outError) {
     root->setAttribute_string(NS("os-version"),
                               systemVersion ? systemVersion->cleanVersionString() : NSString::string().get());
     root->setAttribute_string(NS("machine-model"), systemName(true));
+    document->beginWriting();
     if (outError)
         *outError = nullptr;
     if (!appendDocumentContent_error(document, outError)) {
         XMLDataFillError(outError, XMLDataErrorCannotArchive, NS("Unable to create XML archive."), nullptr);
         return nullptr;
     }
-    return document->xmlData(outError);
+    return document->finishWriting(outError);
 }
 
 bool XMLExporter::appendDocumentContent_error(TQXMLDocument* document, Ref<NSError>* outError) {
@@ -317,13 +340,15 @@ Ref<NSDictionary> XMLExporter::partitionObjectsByEntityName(NSSet* objects) {
         }
         list->addObject(object);
     }
+    NSArray* descriptors = _configuration->instanceWritingSortDescriptors();
     for (const auto& entry : *partition)
-        static_cast<NSMutableArray*>(entry.value.get())->sortUsingDescriptors(
-            _configuration->instanceWritingSortDescriptors());
+        static_cast<NSMutableArray*>(entry.value.get())->sortUsingComparator([descriptors](NSObject* a, NSObject* b) {
+            return compareForWriting(descriptors, a, b);
+        });
     return partition;
 }
 
 void XMLExporter::appendDate_toDocument_name(NSDate* date, TQXMLDocument* document, NSString* name) {
     if (date)
-        document->appendElement_containingDate(name, date);
+        XMLDocumentAppendElementWithDate(document, name, date);
 }

@@ -276,6 +276,10 @@ VYVObject* XMLImporter::objectForIdentifier_entityName_topLevel_error(NSString* 
     return cacheObjectForIdentifier_entityName_topLevel_error(identifier, entityName, topLevel, outError);
 }
 
+VYVObject* XMLImporter::objectMetForIdentifier(NSString* identifier) const {
+    return identifier && _identifierToObject ? cast<VYVObject>(_identifierToObject->objectForKey(identifier)) : nullptr;
+}
+
 VYVObject* XMLImporter::cacheObjectForIdentifier_entityName_topLevel_error(NSString* identifier, NSString* entityName,
                                                                            bool, Ref<NSError>*) {
     Ref<VYVObject> inserted = insertNewObjectForEntityForName_identifier(entityName, identifier);
@@ -305,6 +309,10 @@ void XMLImporter::registerObject_forIdentifier(VYVObject* object, NSString* iden
     if (!_identifierToObject)
         _identifierToObject = NSMutableDictionary::dictionary();
     _identifierToObject->setObject_forKey(object, identifier);
+}
+
+VYVObject* XMLImporter::registeredObjectForIdentifier(NSString* identifier) const {
+    return identifier && _identifierToObject ? cast<VYVObject>(_identifierToObject->objectForKey(identifier)) : nullptr;
 }
 
 void XMLImporter::objectNeedsAwakeFromUnarchive(VYVObject* object) { _objectsNeedingAwake->addObject(object); }

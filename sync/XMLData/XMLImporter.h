@@ -55,11 +55,15 @@ public:
     // new or existing one through cacheObjectForIdentifier_entityName_topLevel_error.
     VYVObject* objectForIdentifier_entityName_topLevel_error(NSString* identifier, NSString* entityName,
                                                              bool topLevel, Ref<NSError>* outError);
+    // The object met under the identifier in this document, or null; never makes one.
+    VYVObject* objectMetForIdentifier(NSString* identifier) const;
     // Inserts a new object; subclasses look for an existing one first.
     virtual VYVObject* cacheObjectForIdentifier_entityName_topLevel_error(NSString* identifier, NSString* entityName,
                                                                           bool topLevel, Ref<NSError>* outError);
     Ref<VYVObject> insertNewObjectForEntityForName_identifier(NSString* entityName, NSString* identifier);
     void registerObject_forIdentifier(VYVObject* object, NSString* identifier);
+    // The object met or registered under the identifier in this document, else null.
+    VYVObject* registeredObjectForIdentifier(NSString* identifier) const;
     void objectNeedsAwakeFromUnarchive(VYVObject* object);
     // An object a reader inserted beside the importer (a project's info): listed as inserted and
     // awakened after the import.
@@ -89,17 +93,36 @@ private:
     bool _didResetSomeIdentifiers = false;
 };
 
-// Applies one transaction file: every identifier's data lives in that file, and identifiers are
-// kept as the document gives them.
+// Applies one transaction file to a cache that holds its predecessors, following each element's
+// "op": inserts, updates (the object's whole stored state), deletes and references. Identifiers
+// are kept as the document gives them. A failed read resets the editing context, so that a
+// half-applied transaction is never saved as a local edit.
 class TransactionXMLImporter : public XMLImporter {
     VORN_DECLARE_CLASS(TransactionXMLImporter)
 public:
     TransactionXMLImporter(VYVEditingContext* editingContext, XMLConfiguration* configuration,
-                           NSString* transactionName);
+                           NSString* transactionName = nullptr);
     NSString* transactionName() const { return _transactionName; }
+
+    // Takes the transaction's name from the URL's last path component.
+    [[nodiscard]] bool readXMLData_fileURL_error(NSData* data, NSURL* fileURL, Ref<NSError>* outError);
+    // A merged document of several transactions.
+    [[nodiscard]] bool readXMLDocument_fileURL_error(TQXMLDocument* document, NSURL* fileURL, Ref<NSError>* outError);
+
+    bool readDocumentContent_error(TQXMLCursor* cursor, Ref<NSError>* outError) override;
+    Ref<VYVObject> readObject_identifier_entity_error(TQXMLCursor* cursor, NSString* identifier, VYVEntity* entity,
+                                                      Ref<NSError>* outError) override;
+    VYVObject* cacheObjectForIdentifier_entityName_topLevel_error(NSString* identifier, NSString* entityName,
+                                                                  bool topLevel, Ref<NSError>* outError) override;
     bool shouldResetIdentifierForEntityName_identifier(NSString*, NSString*) override { return false; }
     NSString* transactionNameForIdentifier(NSString*) override { return _transactionName; }
 
 private:
+    [[nodiscard]] bool registerExistingObjects_error(TQXMLCursor* cursor, Ref<NSError>* outError);
+    VYVObject* existingObject(VYVEntity* entity, NSString* identifier);
+
     Ref<NSString> _transactionName;
+    Ref<NSMutableSet> _identifiersToInsert = NSMutableSet::set();
+    // What the cache held before this document: fetched, or already in the editing context.
+    Ref<NSMutableSet> _preexistingIdentifiers = NSMutableSet::set();
 };

@@ -1,0 +1,373 @@
+// The document store's two durable paths. Saving one new action (cache commit, transaction zip,
+// fsyncs) against a raw SQLite commit of a row plus a zip of the same contents.xml written and
+// fsynced with its folder. Rebuilding the cache from a 1,000-transaction log against unzipping
+// each contents.xml, parsing it with libxml2 and inserting its rows with prepared statements.
+// Opening a 10,000-action document whose cache is valid and listing one context's available
+// actions against opening the SQLite file and querying those rows.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "bench/RatioReporter.h"
+#include "file-store/Zip/YJUnzipArchive.h"
+#include "file-store/Zip/YJZipArchive.h"
+#include "model/TQMEditingContext.h"
+#include "model/TQMModelKeys.h"
+#include "model/TQMTaskPredicates.h"
+#include "model/TestSupport/TQMTestDataStore.h"
+#include "object-database/VYVEntity+VYVEditingContext.h"
+#include "object-database/VYVFetchRequest.h"
+#include "object-database/VYVModel.h"
+#include "platform/Foundation/NSComparisonPredicate.h"
+#include "platform/Foundation/NSCompoundPredicate.h"
+#include "platform/Foundation/NSExpression.h"
+#include "platform/Foundation/NSNumber.h"
+#include "platform/Foundation/TestSupport/TemporaryFolder.h"
+#include "sync/TestSupport/XMLTestDataStoreOwner.h"
+#include "sync/XMLData/XMLDataStore.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kLogLength = 1000;
+
+[[noreturn]] void fail(const char* what, NSError* error = nullptr) {
+    std::fprintf(stderr, "%s %s\n", what, error ? error->description()->UTF8String().c_str() : "");
+    std::exit(1);
+}
+
+std::string contentsOf(const std::string& elements) {
+    return "<vornix xmlns=\"http://www.tarvelworks.com/namespace/Vornix/v1\">" + elements + "</vornix>";
+}
+
+void writeZip(const std::string& path, const std::string& contents) {
+    Ref<NSError> error;
+    Ref<YJZipArchive> zip = YJZipArchive::initWithPath_error(NSString::stringWithUTF8String(path), &error);
+    if (!zip ||
+        !zip->appendEntryNamed_fileType_contents_date_error(
+            NS("contents.xml"), nullptr, NSData::dataWithBytes_length(contents.data(), contents.size()), nullptr,
+            &error) ||
+        !zip->close(&error))
+        fail("cannot write zip", error);
+}
+
+void syncFolder(const std::string& folder) {
+    int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (descriptor < 0 || ::fsync(descriptor) != 0)
+        fail("cannot sync folder");
+    ::close(descriptor);
+}
+
+struct Home {
+    Home() {
+        setenv("VORNIX_HOME", folder.path("home").c_str(), 1);
+        TQMUseSourceTreeResources();
+    }
+    vorn_test::TemporaryFolder folder{"xmlstore-bench"};
+};
+
+// Removed with everything in it when the program ends.
+Home& home() {
+    static Home shared;
+    return shared;
+}
+
+Ref<XMLDataStore> openStore(xml_test::XMLTestDataStoreOwner* owner, NSURL* documentURL, bool usingExistingCache) {
+    Ref<XMLDataStore> store = make<XMLDataStore>();
+    Ref<NSError> error;
+    if (!store->initWithOwner_liveFetchClass(owner, nullptr) ||
+        !store->attachToExistingFileAtAbsoluteURL_usingExistingCache_status_appendingWarningsToArray_error(
+            documentURL, usingExistingCache, nullptr, nullptr, &error))
+        fail("cannot open the document", error);
+    return store;
+}
+
+std::string newDocument(const std::string& name, const std::string& rootElements) {
+    std::string path = home().folder.path(name);
+    fs::create_directories(path);
+    writeZip(path + "/00000000000000=ROOT+d0.zip", contentsOf(rootElements));
+    return path;
+}
+
+void BM_SaveOneActionOurs(benchmark::State& state) {
+    static int repetition = 0;
+    std::string document = newDocument("save-" + std::to_string(repetition++) + ".vornix",
+                                       "<context id=\"c1\"><name>Office</name></context>");
+    Ref<NSURL> url = NSURL::fileURLWithPath(NSString::stringWithUTF8String(document));
+    Ref<xml_test::XMLTestDataStoreOwner> owner = make<xml_test::XMLTestDataStoreOwner>(url);
+    Ref<XMLDataStore> store = openStore(owner, url, false);
+    TQMEditingContext* context = store->editingContext();
+    id office = context->fetchObjectWithPrimaryKey_entityName_error(NS("c1"), TQMContextEntityName, nullptr);
+    int index = 0;
+    for (auto _ : state) {
+        Ref<VYVObject> task = VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(
+            TQMTaskEntityName, context, NSString::stringWithFormat(NS("t%06d"), index++));
+        task->setValue_forKey(NS("Call about the appointment"), TQMNameKey);
+        task->setValue_forKey(NSNumber::numberWithBool(false), TQMSequentialKey);
+        task->setValue_forKey(NSNumber::numberWithBool(false), TQMCompleteWhenChildrenCompleteKey);
+        task->setValue_forKey(NSNumber::numberWithBool(true), TQMInInboxKey);
+        task->setValue_forKey(office, TQMContextKey);
+        Ref<NSError> error;
+        if (!store->saveTransaction(&error))
+            fail("save failed", error);
+    }
+    store->documentClosed();
+}
+
+void BM_SaveOneActionRaw(benchmark::State& state) {
+    static int repetition = 0;
+    std::string folder = home().folder.path("raw-save-" + std::to_string(repetition++));
+    fs::create_directories(folder);
+    // The bytes one of our saves writes: a task inserted with its context as a reference.
+    std::string contents = contentsOf(
+        "<context id=\"c1\" op=\"reference\"><name>Office</name></context>"
+        "<task id=\"t000000\"><inbox/><added order=\"0\">2026-01-01T00:00:00.000Z</added><name>Call about the "
+        "appointment</name><rank>0</rank><context idref=\"c1\"/><order>parallel</order></task>");
+    sqlite3* database = nullptr;
+    sqlite3_open((folder + "/cache.db").c_str(), &database);
+    sqlite3_exec(database,
+                 "PRAGMA synchronous = normal; CREATE TABLE task (id TEXT PRIMARY KEY, name TEXT, context TEXT, "
+                 "inbox INTEGER, added REAL); CREATE TABLE meta (key TEXT PRIMARY KEY, value BLOB)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_stmt* tails = nullptr;
+    sqlite3_prepare_v2(database, "INSERT INTO task VALUES (?, 'Call about the appointment', 'c1', 1, 0)", -1, &insert,
+                       nullptr);
+    sqlite3_prepare_v2(database, "INSERT OR REPLACE INTO meta VALUES ('tails', ?)", -1, &tails, nullptr);
+    int index = 0;
+    for (auto _ : state) {
+        std::string key = "t" + std::to_string(index++);
+        sqlite3_exec(database, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+        sqlite3_bind_text(insert, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(tails, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(insert) != SQLITE_DONE || sqlite3_step(tails) != SQLITE_DONE)
+            fail("raw insert failed");
+        sqlite3_reset(insert);
+        sqlite3_reset(tails);
+        sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr);
+        std::string temporary = folder + "/" + key + ".tmp";
+        writeZip(temporary, contents);
+        fs::rename(temporary, folder + "/" + key + ".zip");
+        syncFolder(folder);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_finalize(tails);
+    sqlite3_close(database);
+}
+
+// A chain of transactions: each adds five actions and renames two earlier ones.
+const std::string& longLog() {
+    static const std::string path = [] {
+        std::string contexts;
+        for (int index = 0; index < 20; ++index)
+            contexts += "<context id=\"c" + std::to_string(index) + "\"><name>Context " + std::to_string(index) +
+                        "</name></context>";
+        std::string document = newDocument("long.vornix", contexts);
+        int task = 0;
+        for (int transaction = 1; transaction < kLogLength; ++transaction) {
+            std::string elements;
+            for (int added = 0; added < 5; ++added, ++task)
+                elements += "<task id=\"t" + std::to_string(task) + "\"><inbox/><name>Action " + std::to_string(task) +
+                            "</name><context idref=\"c" + std::to_string(task % 20) + "\"/></task>";
+            for (int renamed = 1; renamed <= 2 && task > 5 * renamed + 5; ++renamed) {
+                int earlier = (task * 7 + renamed) % (task - 5);
+                elements += "<task id=\"t" + std::to_string(earlier) + "\" op=\"update\"><inbox/><name>Renamed " +
+                            std::to_string(transaction) + "</name><context idref=\"c" + std::to_string(earlier % 20) +
+                            "\"/></task>";
+            }
+            char name[80];
+            std::snprintf(name, sizeof name, "2020%010d=d%d+d%d.zip", transaction, transaction - 1, transaction);
+            writeZip(document + "/" + name, contentsOf(elements));
+        }
+        return document;
+    }();
+    return path;
+}
+
+void BM_RebuildOurs(benchmark::State& state) {
+    Ref<NSURL> url = NSURL::fileURLWithPath(NSString::stringWithUTF8String(longLog()));
+    for (auto _ : state) {
+        Ref<xml_test::XMLTestDataStoreOwner> owner = make<xml_test::XMLTestDataStoreOwner>(url);
+        Ref<XMLDataStore> store = openStore(owner, url, false);
+        store->documentClosed();
+    }
+}
+
+void BM_RebuildRaw(benchmark::State& state) {
+    std::string folder = longLog();
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::string databasePath = home().folder.path("raw-rebuild.db");
+    for (auto _ : state) {
+        fs::remove(databasePath);
+        sqlite3* database = nullptr;
+        sqlite3_open(databasePath.c_str(), &database);
+        sqlite3_exec(database,
+                     "PRAGMA synchronous = normal; CREATE TABLE task (id TEXT PRIMARY KEY, name TEXT, context TEXT, "
+                     "inbox INTEGER); CREATE TABLE context (id TEXT PRIMARY KEY, name TEXT); BEGIN EXCLUSIVE",
+                     nullptr, nullptr, nullptr);
+        sqlite3_stmt* task = nullptr;
+        sqlite3_stmt* context = nullptr;
+        sqlite3_prepare_v2(database, "INSERT OR REPLACE INTO task VALUES (?, ?, ?, 1)", -1, &task, nullptr);
+        sqlite3_prepare_v2(database, "INSERT OR REPLACE INTO context VALUES (?, ?)", -1, &context, nullptr);
+        for (const std::string& name : names) {
+            Ref<YJUnzipArchive> zip =
+                YJUnzipArchive::initWithPath_error(NSString::stringWithUTF8String(folder + "/" + name), nullptr);
+            Ref<NSData> data = zip ? zip->dataForEntry_error(zip->entryNamed(NS("contents.xml")), nullptr) : nullptr;
+            if (!data)
+                fail("cannot unzip");
+            xmlDocPtr document = xmlReadMemory(reinterpret_cast<const char*>(data->bytes()), static_cast<int>(data->length()),
+                                               nullptr, nullptr, XML_PARSE_NONET);
+            for (xmlNodePtr element = xmlDocGetRootElement(document)->children; element; element = element->next) {
+                if (element->type != XML_ELEMENT_NODE)
+                    continue;
+                bool isTask = xmlStrEqual(element->name, BAD_CAST "task");
+                sqlite3_stmt* statement = isTask ? task : context;
+                xmlChar* identifier = xmlGetProp(element, BAD_CAST "id");
+                sqlite3_bind_text(statement, 1, reinterpret_cast<const char*>(identifier), -1, SQLITE_TRANSIENT);
+                for (xmlNodePtr child = element->children; child; child = child->next) {
+                    if (xmlStrEqual(child->name, BAD_CAST "name")) {
+                        xmlChar* text = xmlNodeGetContent(child);
+                        sqlite3_bind_text(statement, 2, reinterpret_cast<const char*>(text), -1, SQLITE_TRANSIENT);
+                        xmlFree(text);
+                    } else if (isTask && xmlStrEqual(child->name, BAD_CAST "context")) {
+                        xmlChar* reference = xmlGetProp(child, BAD_CAST "idref");
+                        sqlite3_bind_text(statement, 3, reinterpret_cast<const char*>(reference), -1, SQLITE_TRANSIENT);
+                        xmlFree(reference);
+                    }
+                }
+                xmlFree(identifier);
+                if (sqlite3_step(statement) != SQLITE_DONE)
+                    fail("raw insert failed");
+                sqlite3_reset(statement);
+            }
+            xmlFreeDoc(document);
+        }
+        sqlite3_finalize(task);
+        sqlite3_finalize(context);
+        sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(database);
+    }
+}
+
+// A document of 10,000 actions over 50 contexts, its cache built once.
+const std::string& largeDocument() {
+    static const std::string path = [] {
+        std::string elements;
+        for (int index = 0; index < 50; ++index)
+            elements += "<context id=\"c" + std::to_string(index) + "\"><name>Context " + std::to_string(index) +
+                        "</name></context>";
+        for (int index = 0; index < 10000; ++index)
+            elements += "<task id=\"t" + std::to_string(index) + "\"><inbox/><name>Action " + std::to_string(index) +
+                        "</name><context idref=\"c" + std::to_string(index % 50) + "\"/>" +
+                        (index % 3 ? "" : "<completed>2020-01-01T00:00:00.000Z</completed>") + "</task>";
+        std::string document = newDocument("large.vornix", elements);
+        Ref<NSURL> url = NSURL::fileURLWithPath(NSString::stringWithUTF8String(document));
+        Ref<xml_test::XMLTestDataStoreOwner> owner = make<xml_test::XMLTestDataStoreOwner>(url);
+        openStore(owner, url, false)->documentClosed();
+        return document;
+    }();
+    return path;
+}
+
+void BM_OpenAndListContextOurs(benchmark::State& state) {
+    Ref<NSURL> url = NSURL::fileURLWithPath(NSString::stringWithUTF8String(largeDocument()));
+    std::size_t found = 0;
+    for (auto _ : state) {
+        Ref<xml_test::XMLTestDataStoreOwner> owner = make<xml_test::XMLTestDataStoreOwner>(url);
+        Ref<XMLDataStore> store = openStore(owner, url, true);
+        if (store->recached())
+            fail("the cache was not reused");
+        id context = store->editingContext()->fetchObjectWithPrimaryKey_entityName_error(NS("c7"), TQMContextEntityName,
+                                                                                          nullptr);
+        Ref<NSMutableArray> predicates = NSMutableArray::array();
+        predicates->addObject(NSComparisonPredicate::predicateWithLeftExpression_rightExpression_modifier_type_options(
+            NSExpression::expressionForKeyPath(TQMContextKey), NSExpression::expressionForConstantValue(context),
+            NSDirectPredicateModifier, NSEqualToPredicateOperatorType, 0));
+        predicates->addObject(NSComparisonPredicate::predicateWithLeftExpression_rightExpression_modifier_type_options(
+            NSExpression::expressionForKeyPath(TQMBlockedKey),
+            NSExpression::expressionForConstantValue(NSNumber::numberWithBool(false)), NSDirectPredicateModifier,
+            NSEqualToPredicateOperatorType, 0));
+        TQMAddRemainingTaskSubpredicates(predicates, TQMRemainingTaskVariantWithInbox);
+        Ref<VYVFetchRequest> request = make<VYVFetchRequest>();
+        request->setEntity(store->model()->entityNamed(TQMTaskEntityName));
+        request->setPredicate(NSCompoundPredicate::andPredicateWithSubpredicates(predicates));
+        Ref<NSError> error;
+        Ref<NSMutableArray> actions = store->editingContext()->executeFetchRequest_error(request, &error);
+        if (!actions)
+            fail("fetch failed", error);
+        found = actions->count();
+        state.PauseTiming();
+        store->documentClosed();
+        state.ResumeTiming();
+    }
+    state.counters["actions"] = static_cast<double>(found);
+}
+
+void BM_OpenAndListContextRaw(benchmark::State& state) {
+    largeDocument();
+    std::string cache = home().folder.path("home") + "/Library/Caches/com.tarvelworks.Vornix.iPad/VornixDatabase2";
+    std::size_t found = 0;
+    for (auto _ : state) {
+        sqlite3* database = nullptr;
+        if (sqlite3_open_v2(cache.c_str(), &database, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            fail("cannot open the cache");
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(database,
+                               "SELECT * FROM Task WHERE context = 'c7' AND blocked = 0 AND dateCompleted IS NULL "
+                               "AND inInbox = 1",
+                               -1, &statement, nullptr) != SQLITE_OK)
+            fail(sqlite3_errmsg(database));
+        found = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            ++found;
+        sqlite3_finalize(statement);
+        state.PauseTiming();
+        sqlite3_close(database);
+        state.ResumeTiming();
+    }
+    state.counters["actions"] = static_cast<double>(found);
+}
+
+}  // namespace
+
+BENCHMARK(BM_SaveOneActionOurs)->Name("SaveOneActionOurs")->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(5);
+BENCHMARK(BM_SaveOneActionRaw)->Name("SaveOneActionRaw")->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(5);
+BENCHMARK(BM_RebuildOurs)->Name("RebuildOurs")->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_RebuildRaw)->Name("RebuildRaw")->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_OpenAndListContextOurs)
+    ->Name("OpenAndListContextOurs")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(5);
+BENCHMARK(BM_OpenAndListContextRaw)
+    ->Name("OpenAndListContextRaw")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(5);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    vorn_bench::RatioReporter reporter({
+        {"save one action durably", "SaveOneActionOurs", "SaveOneActionRaw",
+         "SQLite commit, zip write and fsyncs of the same bytes", 1.5},
+        {"rebuild the cache from a 1,000-transaction log", "RebuildOurs", "RebuildRaw",
+         "unzip, libxml2 parse and prepared SQLite inserts", 2.0},
+        {"open a 10,000-action document with a valid cache and list one context's available actions",
+         "OpenAndListContextOurs", "OpenAndListContextRaw", "SQLite open and query of those rows", 3.0},
+    });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Reads a whole document folder: merges its entire history into one document, in which every
+// object stands once in its latest form, and inserts every object, under its own identifier or a
+// fresh one. Used to rebuild an empty cache and to import another document. A failed read resets
+// the editing context.
+#include "sync/XMLData/XMLDataStoreStatus.h"
+#include "sync/XMLData/XMLImporter.h"
+#include "sync/XMLData/XMLTransactionGraph.h"
+
+class DocumentXMLImporter : public XMLImporter {
+    VORN_DECLARE_CLASS(DocumentXMLImporter)
+public:
+    DocumentXMLImporter(VYVEditingContext* editingContext, XMLConfiguration* configuration);
+
+    // Builds the folder's graph; null with its error when the folder holds no usable history.
+    static Ref<DocumentXMLImporter>
+    initWithEditingContext_configuration_absoluteURL_resetIdentifiersOnAllImportedObjects_shouldResetDates_error(
+        VYVEditingContext* editingContext, XMLConfiguration* configuration, NSURL* absoluteURL,
+        bool resetIdentifiersOnAllImportedObjects, bool shouldResetDates, Ref<NSError>* outError);
+    static Ref<DocumentXMLImporter> initWithEditingContext_configuration_absoluteURL_error(
+        VYVEditingContext* editingContext, XMLConfiguration* configuration, NSURL* absoluteURL, Ref<NSError>* outError);
+
+    XMLTransactionGraph* transactionGraph() const { return _transactionGraph; }
+    NSString* rootTransactionIdentifier() const { return _transactionGraph->rootTransactionIdentifier(); }
+    Ref<NSSet> tailTransactionIdentifiers() const { return _transactionGraph->tailTransactionIdentifiers(); }
+    NSString* tailTransactionIdentifier() const { return _transactionGraph->tailTransactionIdentifier(); }
+
+    [[nodiscard]] bool read_status_appendingWarningsToArray(Ref<NSError>* outError, XMLDataStoreStatus* status,
+                                                            NSMutableArray* warnings);
+
+    bool shouldResetIdentifierForEntityName_identifier(NSString*, NSString*) override {
+        return _resetIdentifiersOnAllImportedObjects;
+    }
+    bool shouldResetDates() override { return _shouldResetDates; }
+    // The file of the transaction whose element the last read took for the object; null when none.
+    NSString* transactionNameForIdentifier(NSString* identifier) override;
+
+private:
+    Ref<NSURL> _wrapperURL;
+    Ref<XMLTransactionGraph> _transactionGraph;
+    bool _resetIdentifiersOnAllImportedObjects = false;
+    bool _shouldResetDates = false;
+    Ref<NSMutableDictionary> _elementIDToTransaction = NSMutableDictionary::dictionary();
+};

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "file-store/Zip/YJUnzipArchive.h"
+#include "file-store/Zip/YJUnzipEntry.h"
+#include "model/TQMEditingContext.h"
+#include "model/TQMModelKeys.h"
+#include "model/TestSupport/TQMTestDataStore.h"
+#include "object-database/VYVEntity+VYVEditingContext.h"
+#include "platform/Foundation/TestSupport/ScopedEnvironment.h"
+#include "platform/Foundation/TestSupport/TemporaryFolder.h"
+#include "sync/TestSupport/XMLTestDataStoreOwner.h"
+#include "sync/TestSupport/XMLTestDocuments.h"
+#include "sync/XMLData/XMLDataStore.h"
+#include "sync/XMLData/XMLTransactionGraph.h"
+
+using namespace xml_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string stringOf(NSObject* value) { return value ? value->description()->UTF8String() : "(null)"; }
+
+std::vector<std::string> folderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string contentsOf(const std::string& zipPath) {
+    Ref<NSError> error;
+    Ref<YJUnzipArchive> archive = YJUnzipArchive::initWithPath_error(NSString::stringWithUTF8String(zipPath), &error);
+    EXPECT_TRUE(archive) << stringOf(error);
+    if (!archive)
+        return "";
+    for (const id& item : *archive->entries()) {
+        auto* entry = static_cast<YJUnzipEntry*>(item.get());
+        if (entry->name()->isEqualToString(NS("contents.xml"))) {
+            Ref<NSData> data = archive->dataForEntry_error(entry, &error);
+            return data ? std::string(reinterpret_cast<const char*>(data->bytes()), data->length()) : "";
+        }
+    }
+    return "";
+}
+
+class XMLDataStoreNewDocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        environment.set("VORNIX_HOME", folder.path("home").c_str());
+        TQMUseSourceTreeResources();
+    }
+    void TearDown() override {
+        if (store)
+            store->documentClosed();
+    }
+
+    void makeStore(NSURL* documentURL) {
+        owner = make<XMLTestDataStoreOwner>(documentURL);
+        store = make<XMLDataStore>();
+        ASSERT_TRUE(store->initWithOwner_liveFetchClass(owner.get(), nullptr));
+    }
+
+    // A store attached to a document of one context whose history has a second transaction.
+    void attachToExistingDocument() {
+        fs::create_directories(folder.path("Document.vornix"));
+        writeTestTransaction(folder.path("Document.vornix"), "00000000000000=ROOT+d0.zip",
+                             "<context id=\"c1\"><name>Office</name></context>");
+        writeTestTransaction(folder.path("Document.vornix"), "20120101000000=d0+d1.zip",
+                             "<context id=\"c2\"><name>Home</name></context><context id=\"c1\" op=\"update\"><name>Work</name></context>");
+        makeStore(folder.url("Document.vornix"));
+        Ref<NSError> error;
+        ASSERT_TRUE(store->attachToExistingFileAtAbsoluteURL_usingExistingCache_status_appendingWarningsToArray_error(
+            folder.url("Document.vornix"), true, owner.get(), NSMutableArray::array(), &error))
+            << stringOf(error);
+    }
+
+    vorn_test::TemporaryFolder folder;
+    vorn_test::ScopedEnvironment environment;
+    Ref<XMLTestDataStoreOwner> owner;
+    Ref<XMLDataStore> store;
+};
+
+TEST_F(XMLDataStoreNewDocumentTest, NewDocumentIsOneRootWithEveryObjectAndTheStoreBecomesIt) {
+    makeStore(folder.url("New.vornix"));
+    Ref<NSError> error;
+    ASSERT_TRUE(store->writeEntireContentsToNewWrapperAtAbsoluteURL_exporting_originalContentsURL_error(
+        folder.url("New.vornix"), false, nullptr, &error))
+        << stringOf(error);
+    std::vector<std::string> names = folderNames(folder.path("New.vornix"));
+    ASSERT_EQ(names.size(), 1u);
+    std::string root = stringOf(store->rootTransactionIdentifier());
+    std::string tail = stringOf(store->tailTransactionIdentifier());
+    EXPECT_EQ(names[0], "00000000000000=" + root + "+" + tail + ".zip");
+    EXPECT_EQ(contentsOf(folder.path("New.vornix/" + names[0])).find("<context"), std::string::npos);
+    EXPECT_EQ(folderNames(folder.root()), (std::vector<std::string>{"New.vornix", "home"})) << "no staging folder left";
+
+    // The store now is that document: its saves continue the new history.
+    Ref<VYVObject> office = VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(
+        TQMContextEntityName, store->editingContext(), NS("c1"));
+    office->setValue_forKey(NS("Office"), TQMNameKey);
+    ASSERT_TRUE(store->saveTransaction(&error)) << stringOf(error);
+    Ref<XMLTransactionGraph> graph = XMLTransactionGraph::initWithDocumentURL_error(folder.url("New.vornix"), &error);
+    ASSERT_TRUE(graph) << stringOf(error);
+    EXPECT_EQ(graph->orderedTransactions()->count(), 2u);
+
+    error = nullptr;
+    EXPECT_FALSE(store->writeEntireContentsToNewWrapperAtAbsoluteURL_exporting_originalContentsURL_error(
+        folder.url("Again.vornix"), false, nullptr, &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), 9);
+    EXPECT_FALSE(fs::exists(folder.path("Again.vornix")));
+}
+
+TEST_F(XMLDataStoreNewDocumentTest, ExistingFileAtTheTargetIsNeverReplaced) {
+    std::ofstream(folder.path("Taken.vornix")) << "mine";
+    makeStore(folder.url("Taken.vornix"));
+    Ref<NSError> error;
+    EXPECT_FALSE(store->writeEntireContentsToNewWrapperAtAbsoluteURL_exporting_originalContentsURL_error(
+        folder.url("Taken.vornix"), false, nullptr, &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), 9);
+    EXPECT_NE(stringOf(error).find("already a file located there"), std::string::npos) << stringOf(error);
+    EXPECT_TRUE(fs::is_regular_file(folder.path("Taken.vornix")));
+    EXPECT_EQ(folderNames(folder.root()), (std::vector<std::string>{"Taken.vornix", "home"}));
+}
+
+TEST_F(XMLDataStoreNewDocumentTest, ExportIsACompactCopyThatContinuesTheSameHistory) {
+    attachToExistingDocument();
+    Ref<NSError> error;
+    ASSERT_TRUE(store->writeEntireContentsToNewWrapperAtAbsoluteURL_exporting_originalContentsURL_error(
+        folder.url("Copy.vornix"), true, folder.url("Document.vornix"), &error))
+        << stringOf(error);
+    EXPECT_EQ(folderNames(folder.path("Copy.vornix")), (std::vector<std::string>{"00000000000000=ROOT+d1.zip"}));
+    std::string xml = contentsOf(folder.path("Copy.vornix/00000000000000=ROOT+d1.zip"));
+    EXPECT_NE(xml.find("<name>Work</name>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<name>Home</name>"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find(" op="), std::string::npos) << xml;
+    EXPECT_EQ(stringOf(store->rootTransactionIdentifier()), "ROOT");
+    EXPECT_EQ(stringOf(store->tailTransaction()->fileName()), "00000000000000=ROOT+d1.zip");
+
+    Ref<VYVObject> pending = VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(
+        TQMContextEntityName, store->editingContext(), NS("c3"));
+    pending->setValue_forKey(NS("Pending"), TQMNameKey);
+    error = nullptr;
+    EXPECT_FALSE(store->writeEntireContentsToNewWrapperAtAbsoluteURL_exporting_originalContentsURL_error(
+        folder.url("Second.vornix"), true, folder.url("Document.vornix"), &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), 9);
+    EXPECT_FALSE(fs::exists(folder.path("Second.vornix")));
+}
+
+TEST_F(XMLDataStoreNewDocumentTest, ExportOfANeverSavedStoreIsRefused) {
+    makeStore(folder.url("New.vornix"));
+    Ref<NSError> error;
+    EXPECT_FALSE(store->writeEntireContentsToNewWrapperAtAbsoluteURL_exporting_originalContentsURL_error(
+        folder.url("Copy.vornix"), true, folder.url("New.vornix"), &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), 9);
+    EXPECT_NE(stringOf(error).find("save-as-copy"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+#pragma once
+// The open document: a folder of transaction files (the log) with a SQLite cache of the state
+// they produce. The store decides whether the cache can be reused, rolls it forward over
+// transactions it has not seen, or rebuilds it from the whole log; each save writes the cache
+// and a new transaction that becomes the log's only tail. Used by one thread at a time, the one
+// that owns its editing context; only the unique save date is shared, under a lock.
+#include "model/TQMConcreteDataStore.h"
+#include "model/TQMDataStore.h"
+#include "model/TQMDataStoreConfiguration.h"
+#include "platform/Foundation/NSMutableArray.h"
+#include "sync/XMLData/XMLConfiguration.h"
+#include "sync/XMLData/XMLDataStoreStatus.h"
+#include "sync/XMLData/XMLOperationSet.h"
+#include "sync/XMLData/XMLTransaction.h"
+
+class DocumentXMLImporter;
+class NSNotification;
+class XMLTransactionGraph;
+
+// The cache's validator and the flags recorded beside it in the database's metadata.
+inline NSString* const XMLDataStoreCacheValidatorKey = NS("com.tarvelworks.vornix.cache.validator");
+inline NSString* const XMLDataStoreCompressesTransactionsKey = NS("com.tarvelworks.vornix.compresses_transactions");
+inline NSString* const XMLDataStoreIncludesSummariesKey = NS("com.tarvelworks.vornix.includes_summaries");
+inline NSString* const XMLDataStoreValidatorRootTransactionKey = NS("root_transaction");
+inline NSString* const XMLDataStoreValidatorTailTransactionsKey = NS("tail_transactions");
+inline NSString* const XMLDataStoreValidatorAppVersionKey = NS("app_version");
+inline NSString* const XMLDataStoreValidatorOSVersionKey = NS("os_version");
+inline NSString* const XMLDataStoreValidatorObjectsVersionKey = NS("tarvel_data_objects_version");
+inline NSString* const XMLDataStoreCacheFileName = NS("VornixDatabase2");
+inline NSString* const XMLDataStoreRollForwardMarkerExtension = NS("rolling_forward");
+// Posted from the store after a roll forward, with the applied transactions under "transactions".
+inline NSString* const XMLDataStoreIncorporatedTransactionsNotification =
+    NS("XMLDataStoreIncorporatedTransactionsNotification");
+
+class XMLDataStore : public TQMDataStore, public TQMConcreteDataStore, public TQMDataStoreConfiguration {
+    VORN_DECLARE_CLASS(XMLDataStore)
+public:
+    static Ref<XMLConfiguration> createConfigurationWithUnparsedText(bool unparsedText);
+    static Ref<XMLConfiguration> createConfiguration() { return createConfigurationWithUnparsedText(true); }
+    // The version that caches are validated against: the main bundle's, else a fresh identifier
+    // so that no existing cache matches. Read once.
+    static NSString* applicationVersion();
+
+    XMLDataStore();
+    ~XMLDataStore() override;
+    // Keeps the owner without owning it; false when the model cannot be loaded.
+    [[nodiscard]] bool initWithOwner_liveFetchClass(TQMDataStoreOwner* owner, Class* liveFetchClass);
+
+    TQMDataStoreOwner* owner() override { return _nonretained_owner; }
+    TQMDataStoreConfiguration* configuration() override { return this; }
+    XMLConfiguration* xmlConfiguration() const { return _configuration; }
+    bool compressesTransactions() override { return _compressTransactions; }
+    TQXMLWhitespaceBehavior* whitespaceBehavior() override { return _configuration->whitespaceBehavior(); }
+    TQXMLWhitespaceBehavior* compressedWhitespaceBehavior() override {
+        return _configuration->compressedWhitespaceBehavior();
+    }
+    // The zip of a transaction of the document folder; a name outside the transaction grammar
+    // opens nothing.
+    Ref<YJUnzipArchive> unzipArchiveForTransactionNamed_error(NSString* name, Ref<NSError>* outError) override;
+
+    NSString* rootTransactionIdentifier() const { return _rootTransactionIdentifier; }
+    NSUInteger transactionCountDuringAttach() const { return _transactionCountDuringAttach; }
+    bool includesSummaries() const { return _includeSummaries; }
+    bool recached() const { return _recached; }
+    void setCompressesTransactions(bool compress);
+    void setIncludesSummaries(bool include);
+    Ref<NSArray> lastWrittenTransactions() const;
+    XMLTransaction* tailTransaction() const;
+    NSString* tailTransactionIdentifier() const;
+    // Changes whose transaction could not be written yet; they go into the next one.
+    XMLOperationSet* unwrittenOperationSet() const { return _unwrittenOperationSet; }
+
+    NSObject* _objectForValidatorKey(NSString* key) const;
+    void _setObject_forValidatorKey(NSObject* value, NSString* key);
+
+    // The cache file of a document with that root: in the application's Caches folder for the
+    // default store, else in the temporary folder under the root's name.
+    Ref<NSString> _absoluteCachePathForDocumentWithRootTransaction_error(NSString* rootIdentifier,
+                                                                         Ref<NSError>* outError);
+    // Removes a cache file together with its journal, write-ahead log, shared memory and
+    // roll-forward marker, so that no stale journal rolls into a later file of that name and no
+    // old marker refuses the new cache's first roll forward. Missing files are no failure.
+    [[nodiscard]] static bool removeCacheFilesAtPath_error(NSString* path, Ref<NSError>* outError);
+
+    // Opening.
+    [[nodiscard]] bool attachToExistingFileAtAbsoluteURL_usingExistingCache_status_appendingWarningsToArray_error(
+        NSURL* documentURL, bool usingExistingCache, XMLDataStoreStatus* status, NSMutableArray* warnings,
+        Ref<NSError>* outError);
+    // Rolls the cache forward over what the folder's history adds to the store's tails; the new
+    // graph, or null with the error.
+    Ref<XMLTransactionGraph> incorporateNewTransactionsFromDocumentURL_status_error(NSURL* documentURL,
+                                                                                    XMLDataStoreStatus* status,
+                                                                                    Ref<NSError>* outError);
+    void performPostConnectionUpdates();
+
+    // Sync and closing.
+    [[nodiscard]] bool synchronizerCompactedTransactionsNamed_intoTransactionNamed_error(NSArray* replacedNames,
+                                                                                        NSString* newRootName,
+                                                                                        Ref<NSError>* outError);
+    void deleteCacheOnClose();
+    void documentClosed();
+
+    // Saving.
+    [[nodiscard]] bool saveTransaction(Ref<NSError>* outError);
+    static Ref<NSDate> _makeSaveDate();
+    [[nodiscard]] bool _saveToCacheWithDate_sortedTransactionIdentifiers_hadMaterialChanges_error(
+        NSDate* date, NSArray* identifiers, bool* outHadMaterialChanges, Ref<NSError>* outError);
+    void _editingContextDidSave(NSNotification* notification);
+    void _clearPendingOperationSet() { _pendingOperationSet = nullptr; }
+
+    // Whole documents. A new document folder holding one root transaction: the store becomes it,
+    // or (exporting) a compact copy of the store's document that continues its history.
+    [[nodiscard]] bool writeEntireContentsToNewWrapperAtAbsoluteURL_exporting_originalContentsURL_error(
+        NSURL* url, bool exporting, NSURL* originalContentsURL, Ref<NSError>* outError);
+    [[nodiscard]] bool finishedWritingNewDocumentToURL_error(NSURL*, Ref<NSError>*) { return true; }
+
+    Ref<NSMutableDictionary> debugDictionary() override;
+
+private:
+    // Clears the pending operation set however the scope ends.
+    struct PendingOperationSetScope {
+        XMLDataStore* store;
+        ~PendingOperationSetScope() { store->_clearPendingOperationSet(); }
+    };
+
+    [[nodiscard]] bool _locked_attachToExistingFileAtAbsoluteURL_usingExistingCache_status_appendingWarningsToArray_error(
+        NSURL* documentURL, bool usingExistingCache, XMLDataStoreStatus* status, NSMutableArray* warnings,
+        Ref<NSError>* outError);
+    [[nodiscard]] bool _createEmptyPersistentStoreWithRootTransaction_documentURL_error(NSString* rootIdentifier,
+                                                                                       NSURL* documentURL,
+                                                                                       Ref<NSError>* outError);
+    bool _attachToExistingPersistentStoreWithImporter_documentURL_status(DocumentXMLImporter* importer,
+                                                                          NSURL* documentURL,
+                                                                          XMLDataStoreStatus* status);
+    [[nodiscard]] bool _rebuildWithImporter_status_warnings_error(DocumentXMLImporter* importer,
+                                                                  XMLDataStoreStatus* status, NSMutableArray* warnings,
+                                                                  Ref<NSError>* outError);
+    [[nodiscard]] bool _attemptRollForwardWithGraph_fromIdentifiers_documentURL_status_error(
+        XMLTransactionGraph* graph, NSArray* identifiers, NSURL* documentURL, XMLDataStoreStatus* status,
+        Ref<NSError>* outError);
+    [[nodiscard]] bool _applySuffix_graph_appliedTails_documentURL_status_error(NSArray* suffix,
+                                                                                 XMLTransactionGraph* graph,
+                                                                                 NSMutableSet* appliedTails,
+                                                                                 NSURL* documentURL,
+                                                                                 XMLDataStoreStatus* status,
+                                                                                 Ref<NSError>* outError);
+    void _didConnectWithTailTransactions(NSArray* tails);
+    Ref<NSDictionary> expectedValidatorForGraph(XMLTransactionGraph* graph) const;
+    Ref<NSString> rollForwardMarkerPath() const;
+    [[nodiscard]] bool writeTransactionNamed_operationSet_attributes_error(NSString* fileName,
+                                                                         XMLOperationSet* operationSet,
+                                                                         NSDictionary* attributes,
+                                                                         Ref<NSError>* outError);
+
+    TQMDataStoreOwner* _nonretained_owner = nullptr;
+    Ref<XMLConfiguration> _configuration;
+    Ref<NSString> _rootTransactionIdentifier;
+    Ref<NSArray> _lastWrittenTransactions;
+    Ref<XMLOperationSet> _pendingOperationSet;
+    Ref<XMLOperationSet> _unwrittenOperationSet;
+    NSUInteger _transactionCountDuringAttach = 0;
+    bool _compressTransactions = true;
+    bool _includeSummaries = false;
+    bool _deleteCacheOnClose = false;
+    bool _recached = false;
+    bool _observingSaves = false;
+};

@@ -1,0 +1,16 @@
+#pragma once
+// The document store's errors, in the task model's domain and strings table.
+#include "model/TQMErrors.h"
+
+enum XMLDataStoreErrorCode : NSInteger {
+    XMLDataStoreErrorAlreadyAttached = 7,
+    XMLDataStoreErrorCacheLocation = 8,
+    XMLDataStoreErrorCannotSave = 10,
+    XMLDataStoreErrorCannotWriteTransaction = 11,
+    XMLDataStoreErrorMustReopen = 16,
+};
+
+#define XMLDataStoreFillError(outError, code, description, suggestion)                                     \
+    KZFillError(outError, TQMModelErrorDomain, code,                                                      \
+                {{NSLocalizedDescriptionKey, TQMLocalizedString(description)},                            \
+                 {NSLocalizedRecoverySuggestionErrorKey, suggestion}})

@@ -1,0 +1,537 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+
+#include "foundation/Base/NSError+KZExtensions.h"
+#include "model/TQMContext.h"
+#include "model/TQMEditingContext.h"
+#include "model/TQMModelKeys.h"
+#include "model/TestSupport/TQMTestDataStore.h"
+#include "object-database/VYVEntity+VYVEditingContext.h"
+#include "object-database/VYVFetchRequest.h"
+#include "object-database/VYVModel.h"
+#include "platform/Foundation/ApplicationContainer.h"
+#include "platform/Foundation/NSUserDefaults.h"
+#include "platform/Foundation/TestSupport/ScopedEnvironment.h"
+#include "platform/Foundation/TestSupport/TemporaryFolder.h"
+#include "sync/TestSupport/XMLTestDataStoreOwner.h"
+#include "sync/TestSupport/XMLTestDocuments.h"
+#include "sync/XMLData/XMLDataStore.h"
+#include "sync/XMLData/XMLDataStoreErrors.h"
+#include "sync/XMLData/XMLTransactionGraph.h"
+
+using namespace xml_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string stringOf(NSObject* value) { return value ? value->description()->UTF8String() : "(null)"; }
+
+std::vector<std::string> zipNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".zip")
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class XMLDataStoreTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        environment.set("VORNIX_HOME", folder.path("home").c_str());
+        TQMUseSourceTreeResources();
+        fs::create_directories(documentPath());
+        writeTransaction("00000000000000=ROOT+d0.zip", "<context id=\"c1\"><name>Office</name></context>");
+    }
+    void TearDown() override { close(); }
+
+    std::string documentPath() const { return folder.path("Document.vornix"); }
+    Ref<NSURL> documentURL() const { return folder.url("Document.vornix"); }
+
+    void writeTransaction(const std::string& name, const std::string& elements) {
+        writeTestTransaction(documentPath(), name, elements);
+    }
+
+    bool open(bool usingExistingCache = true, Ref<NSError>* outError = nullptr) {
+        owner = make<XMLTestDataStoreOwner>(documentURL());
+        store = make<XMLDataStore>();
+        EXPECT_TRUE(store->initWithOwner_liveFetchClass(owner.get(), nullptr));
+        Ref<NSError> error;
+        bool attached = store->attachToExistingFileAtAbsoluteURL_usingExistingCache_status_appendingWarningsToArray_error(
+            documentURL(), usingExistingCache, owner.get(), NSMutableArray::array(), &error);
+        if (outError)
+            *outError = error;
+        else
+            EXPECT_TRUE(attached) << stringOf(error);
+        return attached;
+    }
+
+    void close() {
+        if (store)
+            store->documentClosed();
+        store = nullptr;
+        owner = nullptr;
+    }
+
+    Ref<NSString> cachePath() {
+        return store->_absoluteCachePathForDocumentWithRootTransaction_error(store->rootTransactionIdentifier(), nullptr);
+    }
+
+    TQMEditingContext* context() { return store->editingContext(); }
+
+    // The names of the contexts the store's editing context finds, sorted.
+    std::vector<std::string> contextNames() {
+        Ref<VYVFetchRequest> request = make<VYVFetchRequest>();
+        request->setEntity(store->model()->entityNamed(TQMContextEntityName));
+        Ref<NSError> error;
+        Ref<NSMutableArray> found = context()->executeFetchRequest_error(request, &error);
+        EXPECT_TRUE(found) << stringOf(error);
+        std::vector<std::string> names;
+        if (found)
+            for (const id& object : *found)
+                names.push_back(stringOf(object->valueForKey(TQMNameKey)));
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    TQMContext* addContext(const char* key, const char* name) {
+        Ref<VYVObject> inserted = VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(
+            TQMContextEntityName, context(), NSString::stringWithUTF8String(key));
+        inserted->setValue_forKey(NSString::stringWithUTF8String(name), TQMNameKey);
+        return cast<TQMContext>(inserted.get());
+    }
+
+    TQMContext* contextWithKey(const char* key) {
+        Ref<NSError> error;
+        id found = context()->fetchObjectWithPrimaryKey_entityName_error(NSString::stringWithUTF8String(key),
+                                                                          TQMContextEntityName, &error);
+        return cast<TQMContext>(found);
+    }
+
+    bool save(Ref<NSError>* outError = nullptr) {
+        Ref<NSError> error;
+        bool saved = store->saveTransaction(&error);
+        if (outError)
+            *outError = error;
+        else
+            EXPECT_TRUE(saved) << stringOf(error);
+        return saved;
+    }
+
+    Ref<NSArray> storedTails() {
+        return cast<NSArray>(store->_objectForValidatorKey(XMLDataStoreValidatorTailTransactionsKey));
+    }
+
+    vorn_test::TemporaryFolder folder{"xmldatastore"};
+    vorn_test::ScopedEnvironment environment;
+    Ref<XMLTestDataStoreOwner> owner;
+    Ref<XMLDataStore> store;
+};
+
+TEST_F(XMLDataStoreTest, FirstOpenRebuildsTheCacheInTheApplicationCachesFolder) {
+    open();
+    EXPECT_TRUE(store->recached());
+    EXPECT_EQ(contextNames(), std::vector<std::string>{"Office"});
+    EXPECT_EQ(stringOf(store->rootTransactionIdentifier()), "ROOT");
+    EXPECT_EQ(store->transactionCountDuringAttach(), 1u);
+    EXPECT_EQ(stringOf(store->tailTransactionIdentifier()), "d0");
+    EXPECT_EQ(stringOf(storedTails()), stringOf(NSArray::arrayWithObjects({NS("d0")})));
+    std::string expected = std::string(ApplicationContainerPath(ApplicationContainerFolder::Caches)->UTF8String());
+    EXPECT_EQ(std::string(cachePath()->UTF8String()).rfind(expected, 0), 0u) << stringOf(cachePath());
+    EXPECT_TRUE(fs::exists(cachePath()->UTF8String()));
+    EXPECT_FALSE(owner->fractions.empty());
+}
+
+TEST_F(XMLDataStoreTest, SaveWritesOneTransactionThatBecomesTheOnlyTail) {
+    open();
+    EXPECT_TRUE(save());  // nothing to save
+    EXPECT_EQ(zipNames(documentPath()).size(), 1u);
+    addContext("c2", "Home");
+    save();
+    std::vector<std::string> names = zipNames(documentPath());
+    ASSERT_EQ(names.size(), 2u);
+    std::string written = names[0].rfind("0000", 0) == 0 ? names[1] : names[0];
+    EXPECT_NE(written.find("=d0+"), std::string::npos) << written;
+    EXPECT_EQ(store->lastWrittenTransactions()->count(), 1u);
+    EXPECT_EQ(stringOf(store->tailTransaction()->fileName()), written);
+    EXPECT_EQ(store->transactionCountDuringAttach(), 2u);
+    EXPECT_EQ(stringOf(storedTails()),
+              stringOf(NSArray::arrayWithObjects({store->tailTransactionIdentifier()})));
+
+    // The log alone gives the same document.
+    close();
+    fs::remove_all(folder.path("home"));
+    open();
+    EXPECT_TRUE(store->recached());
+    EXPECT_EQ(contextNames(), (std::vector<std::string>{"Home", "Office"}));
+}
+
+TEST_F(XMLDataStoreTest, SaveOfDerivedValuesOnlyWritesNoTransaction) {
+    open();
+    contextWithKey("c1")->setValue_forKey(NSNumber::numberWithInt(5), TQMAvailableTaskCountKey);
+    ASSERT_TRUE(context()->hasChanges());
+    save();
+    EXPECT_EQ(zipNames(documentPath()).size(), 1u);
+    EXPECT_EQ(stringOf(store->tailTransactionIdentifier()), "d0");
+    EXPECT_EQ(stringOf(storedTails()), stringOf(NSArray::arrayWithObjects({NS("d0")})));
+    EXPECT_FALSE(context()->hasChanges());
+}
+
+TEST_F(XMLDataStoreTest, SaveAfterOpeningTwoTailsJoinsThem) {
+    writeTransaction("20200101000000=d0+a1.zip", "<context id=\"c2\"><name>A</name></context>");
+    writeTransaction("20200101000001=d0+b1.zip", "<context id=\"c3\"><name>B</name></context>");
+    open();
+    EXPECT_EQ(store->lastWrittenTransactions()->count(), 2u);
+    addContext("c4", "Joined");
+    save();
+    EXPECT_EQ(store->lastWrittenTransactions()->count(), 1u);
+    std::string name = stringOf(store->tailTransaction()->fileName());
+    EXPECT_NE(name.find("=a1+b1+"), std::string::npos) << name;
+}
+
+TEST_F(XMLDataStoreTest, SaveIntoAMissingFolderFailsBeforeAnythingIsMade) {
+    open();
+    addContext("c2", "Home");
+    fs::rename(documentPath(), folder.path("Moved"));
+    Ref<NSError> error;
+    EXPECT_FALSE(save(&error));
+    EXPECT_TRUE(underlyingErrorWithDomain_code(error, TQMModelErrorDomain, XMLDataStoreErrorCannotSave)) << stringOf(error);
+    EXPECT_TRUE(context()->hasChanges());
+}
+
+TEST_F(XMLDataStoreTest, ReopeningAnUnchangedDocumentReusesTheCacheWithoutReadingTheLog) {
+    open();
+    addContext("c2", "Home");
+    save();
+    close();
+    // Unreadable transactions would fail any read of the log.
+    for (const std::string& name : zipNames(documentPath()))
+        std::ofstream(documentPath() + "/" + name, std::ios::trunc) << "not a zip";
+    open();
+    EXPECT_FALSE(store->recached());
+    EXPECT_EQ(contextNames(), (std::vector<std::string>{"Home", "Office"}));
+}
+
+TEST_F(XMLDataStoreTest, ReopeningAfterPulledTransactionsRollsForward) {
+    struct Case {
+        const char* label;
+        std::vector<std::pair<std::string, std::string>> pulled;
+        std::vector<std::string> names;
+        NSString* tail;
+    } cases[] = {
+        {"one applied by itself",
+         {{"20200101000000=d0+p1.zip", "<context id=\"c2\"><name>Pulled</name></context>"}},
+         {"Office", "Pulled"},
+         NS("p1")},
+        {"several merged",
+         {{"20200101000000=d0+p1.zip", "<context id=\"c2\"><name>Pulled</name></context>"},
+          {"20200101000001=p1+p2.zip", "<context id=\"c2\" op=\"update\"><name>Renamed</name></context>"
+                                       "<context id=\"c1\" op=\"delete\"/>"}},
+         {"Renamed"},
+         NS("p2")},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.label);
+        for (const auto& [name, contents] : test.pulled)
+            fs::remove(documentPath() + "/" + name);
+        fs::remove_all(folder.path("home"));
+        open();
+        close();
+        for (const auto& [name, contents] : test.pulled)
+            writeTransaction(name, contents);
+        open();
+        EXPECT_FALSE(store->recached());
+        EXPECT_EQ(contextNames(), test.names);
+        EXPECT_FALSE(fs::exists(std::string(cachePath()->UTF8String()) + ".rolling_forward"));
+        EXPECT_EQ(stringOf(storedTails()), stringOf(NSArray::arrayWithObjects({test.tail})));
+        EXPECT_EQ(stringOf(store->tailTransactionIdentifier()), stringOf(test.tail));
+        close();
+    }
+}
+
+TEST_F(XMLDataStoreTest, CachesThatCannotBeTrustedAreRebuilt) {
+    struct Case {
+        const char* label;
+        std::function<void(XMLDataStoreTest&)> spoil;
+    } cases[] = {
+        {"another application version",
+         [](XMLDataStoreTest& test) {
+             test.store->_setObject_forValidatorKey(NS("0.0"), XMLDataStoreValidatorAppVersionKey);
+             ASSERT_TRUE(test.context()->saveWithDate_error(NSDate::date(), nullptr));
+         }},
+        {"marked for deletion",
+         [](XMLDataStoreTest& test) {
+             test.store->deleteCacheOnClose();
+             ASSERT_TRUE(test.context()->saveWithDate_error(NSDate::date(), nullptr));
+         }},
+        {"a roll forward that did not finish",
+         [](XMLDataStoreTest& test) {
+             std::ofstream(std::string(test.cachePath()->UTF8String()) + ".rolling_forward");
+             test.writeTransaction("20200101000000=d0+p1.zip", "<context id=\"c2\"><name>Pulled</name></context>");
+         }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.label);
+        fs::remove(documentPath() + "/20200101000000=d0+p1.zip");
+        open();
+        test.spoil(*this);
+        std::string path = cachePath()->UTF8String();
+        close();
+        open();
+        EXPECT_TRUE(store->recached());
+        EXPECT_FALSE(fs::exists(path + ".rolling_forward"));
+        EXPECT_EQ(stringOf(store->_objectForValidatorKey(XMLDataStoreValidatorObjectsVersionKey)), "1");
+        close();
+    }
+}
+
+TEST_F(XMLDataStoreTest, DeletingTheCacheOnCloseRemovesItsJournalToo) {
+    open();
+    std::string path = cachePath()->UTF8String();
+    std::ofstream(path + "-journal") << "stale";
+    store->deleteCacheOnClose();
+    close();
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_FALSE(fs::exists(path + "-journal"));
+}
+
+TEST_F(XMLDataStoreTest, AttachingTwiceFailsAndChangesNothing) {
+    open();
+    Ref<NSError> error;
+    EXPECT_FALSE(store->attachToExistingFileAtAbsoluteURL_usingExistingCache_status_appendingWarningsToArray_error(
+        documentURL(), true, owner.get(), nullptr, &error));
+    EXPECT_TRUE(underlyingErrorWithDomain_code(error, TQMModelErrorDomain, XMLDataStoreErrorAlreadyAttached));
+    EXPECT_EQ(stringOf(store->rootTransactionIdentifier()), "ROOT");
+    EXPECT_EQ(contextNames(), std::vector<std::string>{"Office"});
+}
+
+TEST_F(XMLDataStoreTest, CompactionLowersTheCountButNeverBelowOne) {
+    for (int i = 1; i <= 5; ++i)
+        writeTransaction("2020010100000" + std::to_string(i) + "=d" + std::to_string(i - 1) + "+d" + std::to_string(i) +
+                             ".zip",
+                         "");
+    open();
+    EXPECT_EQ(store->transactionCountDuringAttach(), 6u);
+    Ref<NSError> error;
+    Ref<NSArray> five = NSArray::arrayWithObjects({NS("a.zip"), NS("b.zip"), NS("c.zip"), NS("d.zip"), NS("e.zip")});
+    EXPECT_TRUE(store->synchronizerCompactedTransactionsNamed_intoTransactionNamed_error(five, NS("r.zip"), &error))
+        << stringOf(error);
+    EXPECT_EQ(store->transactionCountDuringAttach(), 2u);
+    EXPECT_TRUE(store->synchronizerCompactedTransactionsNamed_intoTransactionNamed_error(five, NS("r.zip"), &error));
+    EXPECT_EQ(store->transactionCountDuringAttach(), 1u);
+}
+
+// The zip write fails after the cache save: the changes stay in the cache, the cache names a
+// transaction the log lacks, and the next save writes them.
+class XMLDataStoreFailedWriteTest : public XMLDataStoreTest {
+protected:
+    void failNextWrite() {
+        owner->afterLongOperation = [this] {
+            owner->afterLongOperation = nullptr;
+            fs::rename(documentPath(), folder.path("Aside"));
+            std::ofstream(documentPath()) << "in the way";
+            restore = true;
+        };
+    }
+    void restoreFolder() {
+        if (!restore)
+            return;
+        fs::remove(documentPath());
+        fs::rename(folder.path("Aside"), documentPath());
+        restore = false;
+    }
+    bool restore = false;
+};
+
+TEST_F(XMLDataStoreFailedWriteTest, NextSaveWritesTheUnwrittenChangesEvenWithoutNewOnes) {
+    open();
+    addContext("c2", "Home");
+    contextWithKey("c1")->setValue_forKey(NS("Work"), TQMNameKey);
+    failNextWrite();
+    Ref<NSError> error;
+    EXPECT_FALSE(save(&error));
+    restoreFolder();
+    EXPECT_TRUE(underlyingErrorWithDomain_code(error, TQMModelErrorDomain, XMLDataStoreErrorCannotWriteTransaction))
+        << stringOf(error);
+    ASSERT_TRUE(store->unwrittenOperationSet());
+    EXPECT_EQ(zipNames(documentPath()).size(), 1u);
+    EXPECT_FALSE(context()->hasChanges());
+    EXPECT_EQ(stringOf(store->tailTransactionIdentifier()), "d0");
+
+    save();
+    EXPECT_FALSE(store->unwrittenOperationSet());
+    EXPECT_EQ(zipNames(documentPath()).size(), 2u);
+    std::string name = stringOf(store->tailTransaction()->fileName());
+    EXPECT_NE(name.find("=d0+"), std::string::npos) << name;
+    close();
+    fs::remove_all(folder.path("home"));
+    open();
+    EXPECT_EQ(contextNames(), (std::vector<std::string>{"Home", "Work"}));
+}
+
+TEST_F(XMLDataStoreFailedWriteTest, UnwrittenChangesComposeWithTheNextSave) {
+    open();
+    addContext("c2", "Home");
+    failNextWrite();
+    Ref<NSError> error;
+    EXPECT_FALSE(save(&error));
+    restoreFolder();
+    ASSERT_TRUE(context()->deleteObject_error(contextWithKey("c1"), nullptr));
+    addContext("c3", "Errands");
+    save();
+    close();
+    fs::remove_all(folder.path("home"));
+    open();
+    EXPECT_EQ(contextNames(), (std::vector<std::string>{"Errands", "Home"}));
+}
+
+TEST_F(XMLDataStoreFailedWriteTest, ReopeningBeforeTheNextSaveRebuildsWithoutTheFailedSave) {
+    open();
+    addContext("c2", "Home");
+    failNextWrite();
+    Ref<NSError> error;
+    EXPECT_FALSE(save(&error));
+    restoreFolder();
+    close();
+    open();
+    EXPECT_TRUE(store->recached());
+    EXPECT_EQ(contextNames(), std::vector<std::string>{"Office"});
+}
+
+TEST_F(XMLDataStoreFailedWriteTest, IncorporationWritesTheUnwrittenChangesFirst) {
+    open();
+    addContext("c2", "Home");
+    failNextWrite();
+    Ref<NSError> error;
+    EXPECT_FALSE(save(&error));
+    restoreFolder();
+    writeTransaction("20200101000000=d0+p1.zip", "<context id=\"c3\"><name>Pulled</name></context>");
+    EXPECT_TRUE(store->incorporateNewTransactionsFromDocumentURL_status_error(documentURL(), owner.get(), &error))
+        << stringOf(error);
+    EXPECT_FALSE(store->unwrittenOperationSet());
+    EXPECT_EQ(zipNames(documentPath()).size(), 3u);
+    EXPECT_EQ(contextNames(), (std::vector<std::string>{"Home", "Office", "Pulled"}));
+    close();
+    fs::remove_all(folder.path("home"));
+    open();
+    EXPECT_EQ(contextNames(), (std::vector<std::string>{"Home", "Office", "Pulled"}));
+}
+
+TEST_F(XMLDataStoreTest, IncorporationThatFailsLeavesNoHalfAppliedEdit) {
+    open();
+    writeTransaction("20200101000000=d0+p1.zip", "<context id=\"c2\"><name>Pulled</name></context>");
+    writeTransaction("20200101000001=p1+p2.zip", "<context id=\"c3\"><name>Bad</name></context><nonsense/>");
+    Ref<NSError> error;
+    EXPECT_FALSE(store->incorporateNewTransactionsFromDocumentURL_status_error(documentURL(), owner.get(), &error));
+    EXPECT_FALSE(context()->hasChanges());
+    EXPECT_TRUE(save());
+    EXPECT_EQ(zipNames(documentPath()).size(), 3u);
+}
+
+TEST_F(XMLDataStoreTest, ReloadingTheGraphOnEveryTransactionHasNoEffect) {
+    NSUserDefaults::standardUserDefaults()->setBool_forKey(true, NS("ReloadTransactionGraphOnEveryTransaction"));
+    open();
+    addContext("c2", "Home");
+    Ref<NSError> error;
+    EXPECT_TRUE(save(&error)) << stringOf(error);
+    NSUserDefaults::standardUserDefaults()->setBool_forKey(false, NS("ReloadTransactionGraphOnEveryTransaction"));
+}
+
+TEST_F(XMLDataStoreTest, PostConnectionUpdatesSendOrphanedTasksToTheInboxAndSave) {
+    writeTransaction("20200101000000=d0+p1.zip", "<task id=\"t1\"><inbox/><name>Orphan</name></task>");
+    open();
+    std::string path = cachePath()->UTF8String();
+    close();
+    // A row that no save would leave: no parent, no project, not in the inbox.
+    sqlite3* database = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &database), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(database, "UPDATE Task SET inInbox = 0", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(database);
+    open();
+    EXPECT_FALSE(store->recached());
+    store->performPostConnectionUpdates();
+    Ref<NSError> error;
+    id task = context()->fetchObjectWithPrimaryKey_entityName_error(NS("t1"), TQMTaskEntityName, &error);
+    ASSERT_TRUE(cast<VYVObject>(task)) << stringOf(error);
+    EXPECT_TRUE(cast<NSNumber>(task->valueForKey(TQMInInboxKey))->boolValue());
+    EXPECT_FALSE(context()->hasChanges());
+    EXPECT_EQ(zipNames(documentPath()).size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+// Random chains of transactions over a few contexts, with the state each prefix of the chain
+// must give: a cache that applied a prefix and then rolls forward over the rest (one at a time,
+// or merged), and a cache rebuilt from the whole log, all read the same rows.
+TEST_F(XMLDataStoreTest, RollingForwardOneAtATimeMergedOrRebuildingAgree) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        fs::remove_all(documentPath());
+        fs::remove_all(folder.path("home"));
+        fs::create_directories(documentPath());
+        writeTransaction("00000000000000=ROOT+d0.zip", "<context id=\"c1\"><name>n0</name></context>");
+        std::map<std::string, std::string> state = {{"c1", "n0"}};
+        std::vector<std::pair<std::string, std::string>> log;
+        for (int index = 1; index <= 12; ++index) {
+            std::string elements;
+            std::set<std::string> touched;  // a transaction holds one element per object
+            for (int change = 0; change < 3; ++change) {
+                std::string key = "c" + std::to_string(1 + random() % 5);
+                if (!touched.insert(key).second)
+                    continue;
+                std::string name = "n" + std::to_string(index) + "_" + std::to_string(change);
+                if (!state.count(key)) {
+                    elements += "<context id=\"" + key + "\"><name>" + name + "</name></context>";
+                    state[key] = name;
+                } else if (random() % 3) {
+                    elements += "<context id=\"" + key + "\" op=\"update\"><name>" + name + "</name></context>";
+                    state[key] = name;
+                } else {
+                    elements += "<context id=\"" + key + "\" op=\"delete\"/>";
+                    state.erase(key);
+                }
+            }
+            char date[15];
+            snprintf(date, sizeof date, "20200101%06d", index);
+            log.emplace_back(std::string(date) + "=d" + std::to_string(index - 1) + "+d" + std::to_string(index) + ".zip",
+                             elements);
+        }
+        std::vector<std::string> expected;
+        for (const auto& [key, name] : state)
+            expected.push_back(name);
+        std::sort(expected.begin(), expected.end());
+
+        size_t cut = 1 + random() % 6;
+        for (size_t index = 0; index < cut; ++index)
+            writeTransaction(log[index].first, log[index].second);
+        open();
+        for (size_t index = cut; index < cut + 3; ++index) {
+            writeTransaction(log[index].first, log[index].second);
+            Ref<NSError> error;
+            EXPECT_TRUE(store->incorporateNewTransactionsFromDocumentURL_status_error(documentURL(), owner.get(), &error))
+                << stringOf(error);
+        }
+        close();
+        for (size_t index = cut + 3; index < log.size(); ++index)
+            writeTransaction(log[index].first, log[index].second);
+        open();
+        EXPECT_FALSE(store->recached());
+        EXPECT_EQ(contextNames(), expected);
+        close();
+        open(false);
+        EXPECT_EQ(contextNames(), expected);
+        close();
+    }
+}
+
+}  // namespace

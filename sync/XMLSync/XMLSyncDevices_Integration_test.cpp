@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "model/TQMContext.h"
+#include "model/TQMEditingContext.h"
+#include "model/TQMModelKeys.h"
+#include "model/TestSupport/TQMTestDataStore.h"
+#include "object-database/VYVEntity+VYVEditingContext.h"
+#include "object-database/VYVFetchRequest.h"
+#include "object-database/VYVModel.h"
+#include "file-store/TestSupport/ApacheServer.h"
+#include "platform/Foundation/TestSupport/CommandOutput.h"
+#include "platform/Foundation/TestSupport/TemporaryFolder.h"
+#include "sync/TestSupport/XMLTestDataStoreOwner.h"
+#include "sync/TestSupport/XMLTestDocuments.h"
+#include "sync/XMLData/XMLDataStore.h"
+#include "sync/XMLData/XMLTransactionGraph.h"
+#include "sync/XMLSync/TestSupport/XMLSyncTestStatus.h"
+#include "sync/XMLSync/XMLSynchronizer.h"
+
+using dav_test::ApacheServer;
+using xml_test::XMLTestDataStoreOwner;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string stringOf(NSObject* value) { return value ? value->description()->UTF8String() : "(null)"; }
+
+std::vector<std::string> namesIn(const fs::path& folder, const std::string& suffix) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().ends_with(suffix))
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Device A is a real document store whose status object folds pulled transactions into its cache
+// on a worker while the main loop spins; device B is a folder that another program edits. Both
+// sync through one Apache.
+class XMLSyncDevices_Integration : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TQMUseSourceTreeResources();
+        fs::create_directories(folder.path("A"));
+        xml_test::writeTestTransaction(folder.path("A"), "00000000000000=ROOT+d0.zip",
+                                       "<context id=\"c0\"><name>Office</name></context>");
+        owner = make<XMLTestDataStoreOwner>(folder.url("A/"));
+        store = make<XMLDataStore>();
+        ASSERT_TRUE(store->initWithOwner_liveFetchClass(owner.get(), nullptr));
+        Ref<NSError> error;
+        ASSERT_TRUE(store->attachToExistingFileAtAbsoluteURL_usingExistingCache_status_appendingWarningsToArray_error(
+            folder.url("A/"), false, owner.get(), NSMutableArray::array(), &error))
+            << stringOf(error);
+    }
+    void TearDown() override {
+        if (store)
+            store->documentClosed();
+    }
+
+    void addContext(const char* key, const char* name) {
+        Ref<VYVObject> inserted = VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(
+            TQMContextEntityName, store->editingContext(), NSString::stringWithUTF8String(key));
+        inserted->setValue_forKey(NSString::stringWithUTF8String(name), TQMNameKey);
+        Ref<NSError> error;
+        ASSERT_TRUE(store->saveTransaction(&error)) << stringOf(error);
+    }
+
+    std::vector<std::string> contextNames() {
+        Ref<VYVFetchRequest> request = make<VYVFetchRequest>();
+        request->setEntity(store->model()->entityNamed(TQMContextEntityName));
+        Ref<NSError> error;
+        Ref<NSMutableArray> found = store->editingContext()->executeFetchRequest_error(request, &error);
+        std::vector<std::string> names;
+        for (NSUInteger index = 0; found && index < found->count(); ++index)
+            names.push_back(stringOf(found->objectAtIndex(index)->valueForKey(TQMNameKey)));
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // One integrate run of a device; A's status incorporates into A's store.
+    void sync(const char* device, Ref<NSDictionary>& lastState) {
+        Ref<sync_test::TestSyncStatus> status = make<sync_test::TestSyncStatus>();
+        Ref<NSURL> local = folder.url(std::string(device) + "/");
+        if (std::string(device) == "A") {
+            status->incorporate = [&, local] {
+                // The store is handed to a worker while this thread waits, as the application does.
+                std::atomic<bool> done = false;
+                Ref<NSError> error;
+                Ref<XMLTransactionGraph> graph;
+                std::thread worker([&] {
+                    graph = store->incorporateNewTransactionsFromDocumentURL_status_error(local, owner.get(), &error);
+                    done = true;
+                });
+                while (!done)
+                    NSRunLoop::currentRunLoop()->runMode_beforeDate(NSDefaultRunLoopMode,
+                                                                    NSDate::dateWithTimeIntervalSinceNow(0.01));
+                worker.join();
+                EXPECT_TRUE(graph) << stringOf(error);
+            };
+            status->repoint = [&](NSDictionary* dictionary) {
+                for (const auto& entry : *dictionary) {
+                    Ref<NSError> error;
+                    EXPECT_TRUE(store->synchronizerCompactedTransactionsNamed_intoTransactionNamed_error(
+                        cast<NSArray>(entry.value), cast<NSString>(entry.key), &error))
+                        << stringOf(error);
+                }
+            };
+        }
+        Ref<NSError> error;
+        Ref<XMLSynchronizer> synchronizer =
+            XMLSynchronizer::startBackgroundSynchronization_localDatabaseURL_remoteDatabaseURL_lastClientState_configuration_statusObject_error(
+                XMLSynchronizerTypeIntegrate, local, remote, lastState, XMLDataStore::createConfiguration(), status,
+                &error);
+        ASSERT_TRUE(synchronizer);
+        ASSERT_TRUE(status->runMainLoopUntilTerminated(120)) << device;
+        EXPECT_FALSE(status->terminationError) << device << ": " << stringOf(status->terminationError);
+        lastState = synchronizer->lastClientState();
+    }
+
+    vorn_test::TemporaryFolder folder{"vornix-devices"};
+    Ref<NSURL> remote = NSURL::URLWithString(NSString::stringWithUTF8String(ApacheServer::shared().url("/devices/db/")));
+    Ref<XMLTestDataStoreOwner> owner;
+    Ref<XMLDataStore> store;
+};
+
+TEST_F(XMLSyncDevices_Integration, TwoDevicesConvergeThroughApache) {
+    // Two processes would keep two client identifiers in their own preferences.
+    Ref<NSDictionary> stateA = NSDictionary::dictionaryWithObject_forKey(NS("deviceA"), NS("clientIdentifier"));
+    Ref<NSDictionary> stateB = NSDictionary::dictionaryWithObject_forKey(NS("deviceB"), NS("clientIdentifier"));
+    addContext("c1", "Home");
+    sync("A", stateA);  // the server has no database yet: it gets a copy of A's
+    sync("B", stateB);  // B has none: it gets a copy of the server's
+    std::string tail = stringOf(store->tailTransactionIdentifier());
+    xml_test::writeTestTransaction(folder.path("B"), "20260105000000=" + tail + "+b1.zip",
+                                   "<context id=\"c9\"><name>Garden</name></context>");
+    addContext("c2", "Phone");
+    sync("B", stateB);
+    sync("A", stateA);  // pulls B's edit, joins the two tails, pushes its own edit and the join
+    EXPECT_EQ(contextNames(), (std::vector<std::string>{"Garden", "Home", "Office", "Phone"}));
+    sync("B", stateB);
+    sync("A", stateA);
+
+    fs::path server = ApacheServer::shared().root() / "devices";
+    EXPECT_EQ(namesIn(server, ""), std::vector<std::string>{"db"}) << "nothing staged or moved aside is left";
+    std::vector<std::string> remoteZips = namesIn(server / "db", ".zip");
+    EXPECT_EQ(namesIn(folder.path("A"), ".zip"), remoteZips);
+    EXPECT_EQ(namesIn(folder.path("B"), ".zip"), remoteZips);
+    for (const std::string& name : namesIn(server / "db", ""))
+        EXPECT_EQ(name.find("-in-progress-"), std::string::npos) << name;
+    EXPECT_EQ(contextNames(), (std::vector<std::string>{"Garden", "Home", "Office", "Phone"}));
+
+    // The client files read back with an independent reader: one current file per device, whose
+    // tails are the joined history's tail.
+    std::string checked = vorn_test::commandOutput(
+        "python3 -c 'import plistlib,glob,sys; "
+        "c=[plistlib.load(open(f,\"rb\")) for f in glob.glob(sys.argv[1]+\"/*.client\")]; "
+        "print(len({p[\"clientIdentifier\"] for p in c}), sorted({t for p in c for t in p[\"tailIdentifiers\"]}) != [])' '" +
+        (server / "db").string() + "'");
+    EXPECT_EQ(checked, "2 True\n");
+    EXPECT_EQ(stringOf(stateA->objectForKey(NS("tailIdentifiers"))), stringOf(stateB->objectForKey(NS("tailIdentifiers"))));
+}
+
+}  // namespace

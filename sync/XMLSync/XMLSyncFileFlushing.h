@@ -1,0 +1,13 @@
+#pragma once
+// Flushing local files to disk before other state names them: a folder that goes live, pulled
+// transactions before the client file registers their tails.
+#include "platform/Foundation/NSArray.h"
+#include "platform/Foundation/NSError.h"
+#include "platform/Foundation/NSURL.h"
+
+// Every file directly in the local folder, then the folder itself.
+[[nodiscard]] bool XMLSyncFlushLocalFolder(NSURL* folderURL, Ref<NSError>* outError);
+// The files (local URLs), then the folder that holds them.
+[[nodiscard]] bool XMLSyncFlushLocalFiles_inFolder(NSArray* fileURLs, NSURL* folderURL, Ref<NSError>* outError);
+// The folder holding the local path, after a rename in it; failures are ignored.
+void XMLSyncFlushParentFolderOfPath(NSString* path);

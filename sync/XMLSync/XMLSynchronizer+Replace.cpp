@@ -1,0 +1,287 @@
+// Replacing one side's database folder by a copy of the other's.
+#include <deque>
+
+#include "file-store/TQSDAVFileManager.h"
+#include "file-store/TQSFileFileManager.h"
+#include "file-store/TQSURLFunctions.h"
+#include "foundation/Base/NSError+KZExtensions.h"
+#include "foundation/OpenStepExtensions/NSFileManager+TQTemporaryPath.h"
+#include "foundation/OpenStepExtensions/NSString+TQURLEncoding.h"
+#include "foundation/XML/TQXMLIdentifier.h"
+#include "platform/Foundation/NSLog.h"
+#include "sync/XMLData/XMLTransactionGraph.h"
+#include "sync/XMLSync/XMLSyncErrors.h"
+#include "sync/XMLSync/XMLSyncFileFlushing.h"
+#include "sync/XMLSync/XMLSynchronizer.h"
+#include "sync/XMLSync/XMLSynchronizerCopyOperation.h"
+
+namespace {
+
+// At most this many copies are in flight.
+constexpr size_t maximumPendingCopies = 4;
+
+Ref<NSURL> siblingWithSuffix(NSURL* url, NSString* suffix) {
+    return TQSURLWithNameAffix(
+        url, NSString_TQURLEncoding::encodeURLString_asQuery_leaveSlashes_leaveColons(suffix, false, false, true), true,
+        false);
+}
+
+void deleteIgnoringErrors(TQSFileManager* manager, NSURL* url) {
+    Ref<NSError> ignored;
+    if (!manager->deleteURL_error(url, &ignored))
+        NSLog(NS("Replace: Failed to remove %@: %@"), url, ignored ? toPropertyList(ignored) : nullptr);
+}
+
+// Waits for the oldest pending copy; false with its error when it failed.
+bool finishOldestCopy(std::deque<Ref<XMLSynchronizerCopyOperation>>& pending, Ref<NSError>* outError) {
+    Ref<XMLSynchronizerCopyOperation> copy = pending.front();
+    pending.pop_front();
+    return copy->waitForCopyToCompleteWithError(outError);
+}
+
+// Lets every copy still in flight end, so that nothing writes into a folder about to be removed.
+void drainCopies(std::deque<Ref<XMLSynchronizerCopyOperation>>& pending) {
+    while (!pending.empty()) {
+        Ref<NSError> ignored;
+        (void)finishOldestCopy(pending, &ignored);
+    }
+}
+
+// Puts the staged local copy in the target's place: one exchange of the two names when the
+// target exists (the staged name then holds the old copy, which is deleted), else one rename.
+bool swapInLocal(TQSFileManager* manager, NSURL* stagedURL, NSURL* targetURL, bool targetExists,
+                 Ref<NSError>* outError) {
+    Ref<NSString> stagedPath = TQSLocalPathForFileURL(stagedURL, outError);
+    Ref<NSString> targetPath = stagedPath ? TQSLocalPathForFileURL(targetURL, outError) : nullptr;
+    if (!targetPath)
+        return false;
+    NSLog(NS("Replace: Exchanging staged '%@' with '%@'..."), stagedURL, targetURL);
+    if (targetExists) {
+        if (!exchangeFileAtPath_withFileAtPath_error(NSFileManager::defaultManager(), targetPath, stagedPath, outError))
+            return false;
+    } else if (!manager->moveURL_toURL_error(stagedURL, targetURL, outError)) {
+        return false;
+    }
+    XMLSyncFlushParentFolderOfPath(targetPath);
+    if (targetExists) {
+        Ref<NSError> deleteError;
+        if (!manager->deleteURL_error(stagedURL, &deleteError))
+            NSLog(NS("Replace: Failed to delete moved-aside copy %@: %@"), stagedURL,
+                  deleteError ? toPropertyList(deleteError) : nullptr);
+    }
+    return true;
+}
+
+bool moveWithoutOverwrite(TQSFileManager* manager, NSURL* from, NSURL* to, Ref<NSError>* outError) {
+    if (auto* dav = cast<TQSDAVFileManager>(manager))
+        return dav->moveURL_toURL_overwrite_error(from, to, false, outError);
+    return manager->moveURL_toURL_error(from, to, outError);
+}
+
+// Puts the staged copy in the target's place by two moves, neither of which overwrites: the
+// target aside, the staged copy in. A failed move-in moves the target back, so the target's name
+// is empty only between the two moves.
+bool swapInByMoves(TQSFileManager* manager, NSURL* stagedURL, NSURL* targetURL, NSURL* asideURL, bool targetExists,
+                   bool* stagedStillNeeded, Ref<NSError>* outError) {
+    if (targetExists) {
+        NSLog(NS("Replace: Moving aside '%@' to '%@'..."), targetURL, asideURL);
+        if (!moveWithoutOverwrite(manager, targetURL, asideURL, outError))
+            return false;
+    }
+    NSLog(NS("Replace: Moving staged '%@' to '%@'..."), stagedURL, targetURL);
+    if (!moveWithoutOverwrite(manager, stagedURL, targetURL, outError)) {
+        Ref<NSError> restoreError;
+        if (targetExists && !moveWithoutOverwrite(manager, asideURL, targetURL, &restoreError)) {
+            NSLog(NS("Replace: Failed to move '%@' back to '%@': %@"), asideURL, targetURL,
+                  restoreError ? toPropertyList(restoreError) : nullptr);
+            *stagedStillNeeded = true;
+        }
+        return false;
+    }
+    if (targetExists) {
+        Ref<NSError> deleteError;
+        if (!manager->deleteURL_error(asideURL, &deleteError))
+            NSLog(NS("Replace: Failed to delete moved-aside copy %@: %@"), asideURL,
+                  deleteError ? toPropertyList(deleteError) : nullptr);
+    }
+    return true;
+}
+
+// The records of a folder's transactions in application order.
+Ref<NSArray> orderedTransactionFiles(NSURL* folderURL, Ref<NSError>* outError) {
+    Ref<XMLTransactionGraph> graph = XMLTransactionGraph::initWithDocumentURL_error(folderURL, outError);
+    if (!graph)
+        return nullptr;
+    Ref<NSMutableArray> files = make<NSMutableArray>();
+    for (const id& item : *graph->orderedTransactions())
+        files->addObject(cast<XMLTransaction>(item)->fileInfo());
+    return files;
+}
+
+}  // namespace
+
+Ref<TQSFileInfo> XMLSynchronizer::_thread_writeClientInfoFromLocalTailIdentifiers_error(NSURL* folderURL,
+                                                                                        Ref<NSError>* outError) {
+    Ref<XMLTransactionGraph> graph = XMLTransactionGraph::initWithDocumentURL_error(_localDatabaseURL, outError);
+    if (!graph)
+        return nullptr;
+    Ref<TQSFileManager> manager = TQSFileManager::fileManagerWithBaseURL_error(folderURL, outError);
+    if (!manager)
+        return nullptr;
+    return _thread_writeClientInfoWithTailIdentifiers_fileManager_error(graph->sortedTailTransactionIdentifiers(),
+                                                                        manager, outError);
+}
+
+bool XMLSynchronizer::replaceURL_withSourceURL_writingClientState_forOp_status_error(NSURL* targetURL,
+                                                                                   NSURL* sourceURL,
+                                                                                   XMLSynchronizer* synchronizer,
+                                                                                   int32_t op, NSObject* statusObject,
+                                                                                   Ref<NSError>* outError) {
+    Ref<NSArray> files = orderedTransactionFiles(sourceURL, outError);
+    return files && replaceURL_withSourceURL_transactionFiles_writingClientState_forOp_status_onlyIntoMissingTarget_error(
+                        targetURL, sourceURL, files, synchronizer, op, statusObject, false, outError);
+}
+
+bool XMLSynchronizer::replaceURL_withSourceURL_status_error(NSURL* targetURL, NSURL* sourceURL, NSObject* statusObject,
+                                                            Ref<NSError>* outError) {
+    return replaceURL_withSourceURL_writingClientState_forOp_status_error(targetURL, sourceURL, nullptr, -1,
+                                                                          statusObject, outError);
+}
+
+bool XMLSynchronizer::_thread_performReplaceLocalWithRemoteSync_error(NSURL* sourceURL, Ref<NSError>* outError) {
+    sendDisplayOperation(XMLDataLocalizedString(NS("Fetching remote database")));
+    return replaceURL_withSourceURL_writingClientState_forOp_status_error(
+        _localDatabaseURL, sourceURL ? sourceURL : _remoteDatabaseURL.get(), this,
+        XMLSynchronizerTypeReplaceLocalWithRemote, _statusObject, outError);
+}
+
+bool XMLSynchronizer::_thread_performReplaceRemoteWithLocalSync_error(NSURL* targetURL, Ref<NSError>* outError) {
+    return replaceRemoteWithLocal_onlyIntoMissingTarget_error(targetURL, false, outError);
+}
+
+bool XMLSynchronizer::replaceRemoteWithLocal_onlyIntoMissingTarget_error(NSURL* targetURL, bool onlyIntoMissingTarget,
+                                                                         Ref<NSError>* outError) {
+    sendDisplayOperation(XMLDataLocalizedString(NS("Sending local database")));
+    Ref<NSArray> files = orderedTransactionFiles(_localDatabaseURL, outError);
+    return files && replaceURL_withSourceURL_transactionFiles_writingClientState_forOp_status_onlyIntoMissingTarget_error(
+                        targetURL ? targetURL : _remoteDatabaseURL.get(), _localDatabaseURL, files, this,
+                        XMLSynchronizerTypeReplaceRemoteWithLocal, _statusObject, onlyIntoMissingTarget, outError);
+}
+
+bool XMLSynchronizer::replaceURL_withSourceURL_transactionFiles_writingClientState_forOp_status_onlyIntoMissingTarget_error(
+    NSURL* targetURL, NSURL* sourceURL, NSArray* transactionFiles, XMLSynchronizer* synchronizer, int32_t op,
+    NSObject* statusObject, bool onlyIntoMissingTarget, Ref<NSError>* outError) {
+    if (outError)
+        *outError = nullptr;
+    sendPercentCompleted(statusObject, 0);
+    Ref<TQSFileManager> sourceManager = TQSFileManager::fileManagerWithBaseURL_error(sourceURL, outError);
+    if (!sourceManager)
+        return false;
+    Ref<TQSFileManager> destinationManager =
+        TQSFileManager::fileManagerWithBaseURL_error(TQSURLDeletingLastPathComponent(targetURL), outError);
+    if (!destinationManager)
+        return false;
+    Ref<TQSFileInfo> targetInfo = destinationManager->fileInfoAtURL_error(targetURL, outError);
+    if (!targetInfo)
+        return false;
+    NSURL* target = targetInfo->originalURL() ? targetInfo->originalURL() : targetURL;
+    Ref<NSString> identifier = TQXMLCreateRandomIdentifier();
+    Ref<NSString> stagedSuffix = NSString::stringWithFormat(NS("-copy-in-progress-%@"), identifier);
+    Ref<NSURL> stagedURL = siblingWithSuffix(target, stagedSuffix);
+    if (!stagedURL) {
+        XMLDataFillError(outError, XMLSyncErrorCannotCopy, NS("Cannot copy."),
+                         NSString::stringWithFormat(XMLDataLocalizedString(NS("Failed to create temporary URL from \"%@\" + \"%@\".")),
+                                                    targetURL, stagedSuffix));
+        return false;
+    }
+    bool targetExists = targetInfo->exists();
+    if (targetExists && onlyIntoMissingTarget) {
+        XMLDataFillError(outError, XMLSyncErrorCannotCopy, NS("Cannot copy."),
+                         NSString::stringWithFormat(XMLDataLocalizedString(NS("The destination \"%@\" exists after all; it is left as it is.")),
+                                                    target));
+        return false;
+    }
+    if (!targetExists) {
+        Ref<NSError> ignored;
+        Ref<TQSFileInfo> parent = destinationManager->fileInfoAtURL_error(destinationManager->baseURL(), &ignored);
+        if (parent && !parent->exists())
+            (void)destinationManager->createDirectoryAtURL_attributes_error(destinationManager->baseURL(), nullptr,
+                                                                            &ignored);
+    }
+    Ref<TQSFileInfo> stagedInfo = destinationManager->fileInfoAtURL_error(stagedURL, outError);
+    if (!stagedInfo)
+        return false;
+    if (stagedInfo->exists()) {
+        XMLDataFillError(outError, XMLSyncErrorCannotCopy, NS("Cannot copy."),
+                         NSString::stringWithFormat(XMLDataLocalizedString(NS("The temporary destination \"%@\" already exists.")),
+                                                    stagedURL));
+        return false;
+    }
+    int64_t totalBytes = 0;
+    for (const id& item : *transactionFiles)
+        totalBytes += cast<TQSFileInfo>(item)->size();
+    NSLog(NS("Copying %u files for a total of %@ bytes."), transactionFiles->count(),
+          NSNumber::numberWithLongLong(totalBytes));
+    Ref<NSURL> created = destinationManager->createDirectoryAtURL_attributes_error(stagedURL, nullptr, outError);
+    if (!created)
+        return false;
+    if (!created->isEqual(stagedURL))
+        stagedURL = TQSURLWithTrailingSlash(created);
+
+    auto fail = [&](bool removeStaged) {
+        if (removeStaged)
+            deleteIgnoringErrors(destinationManager, stagedURL);
+        return false;
+    };
+    std::deque<Ref<XMLSynchronizerCopyOperation>> pending;
+    int64_t copiedBytes = 0;
+    for (NSUInteger index = transactionFiles->count(); index > 0; --index) {
+        auto* file = cast<TQSFileInfo>(transactionFiles->objectAtIndex(index - 1));
+        Ref<NSURL> destination = TQSURLWithChildComponent(
+            stagedURL,
+            NSString_TQURLEncoding::encodeURLString_asQuery_leaveSlashes_leaveColons(file->name(), false, false, false));
+        Ref<XMLSynchronizerCopyOperation> copy =
+            XMLSynchronizerCopyOperation::initWithSourceManager_sourceURL_destinationManager_destinationURL(
+                sourceManager, file->originalURL(), destinationManager, destination);
+        pending.push_back(copy);
+        copy->runAsynchronously();
+        size_t allowed = index > 1 ? maximumPendingCopies - 1 : 0;
+        while (pending.size() > allowed) {
+            if (!finishOldestCopy(pending, outError)) {
+                drainCopies(pending);
+                return fail(true);
+            }
+        }
+        copiedBytes += file->size();
+        sendPercentCompleted(statusObject, totalBytes > 0 ? static_cast<float>(static_cast<double>(copiedBytes) /
+                                                                               static_cast<double>(totalBytes))
+                                                          : 1.0f);
+    }
+    sendPercentCompleted(statusObject, 1.0f);
+
+    bool local = cast<TQSFileFileManager>(destinationManager.get()) != nullptr;
+    if (local && !XMLSyncFlushLocalFolder(stagedURL, outError))
+        return fail(true);
+    if (synchronizer && op == XMLSynchronizerTypeReplaceRemoteWithLocal &&
+        !synchronizer->_thread_writeClientInfoFromLocalTailIdentifiers_error(stagedURL, outError)) {
+        NSLog(NS("Failed to write new client state file; removing temporary remote db copy"));
+        return fail(true);
+    }
+    bool stagedStillNeeded = false;
+    bool swapped = false;
+    if (local) {
+        swapped = swapInLocal(destinationManager, stagedURL, target, targetExists, outError);
+    } else {
+        Ref<NSURL> asideURL = siblingWithSuffix(target, NSString::stringWithFormat(NS("-to-be-deleted-%@"), identifier));
+        swapped = swapInByMoves(destinationManager, stagedURL, target, asideURL, targetExists, &stagedStillNeeded,
+                                outError);
+    }
+    if (!swapped)
+        return fail(!stagedStillNeeded);
+    if (synchronizer && op == XMLSynchronizerTypeReplaceLocalWithRemote &&
+        !synchronizer->_thread_writeClientInfoFromLocalTailIdentifiers_error(sourceURL, outError)) {
+        NSLog(NS("Failed to write new client state file"));
+        return false;
+    }
+    return true;
+}
