@@ -122,6 +122,21 @@ void TQSDAVFileManager::setTrustedHost(NSString* host) {
     shared().trustedHosts[name] = seen == shared().lastUntrusted.end() ? std::string() : seen->second;
 }
 
+void TQSDAVFileManager::setTrustedHost_fingerprint(NSString* host, NSString* fingerprint) {
+    if (!host || !fingerprint || !fingerprint->length())
+        return;
+    std::lock_guard guard(shared().lock);
+    shared().trustedHosts[textOf(host)] = textOf(fingerprint);
+}
+
+Ref<NSString> TQSDAVFileManager::trustedFingerprintForHost(NSString* host) {
+    std::lock_guard guard(shared().lock);
+    auto trusted = shared().trustedHosts.find(textOf(host));
+    if (!host || trusted == shared().trustedHosts.end() || trusted->second.empty())
+        return nullptr;
+    return NSString::stringWithUTF8String(trusted->second);
+}
+
 void TQSDAVFileManager::removeTrustedHost(NSString* host) {
     std::lock_guard guard(shared().lock);
     shared().trustedHosts.erase(textOf(host));

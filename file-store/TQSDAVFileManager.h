@@ -55,6 +55,11 @@ public:
     // Trusts the host with the certificate it last presented untrusted (or, when none was seen,
     // with the first it presents).
     static void setTrustedHost(NSString* host);
+    // Trusts the host with the certificate of the SHA-256 fingerprint (lower-case hex) alone.
+    static void setTrustedHost_fingerprint(NSString* host, NSString* fingerprint);
+    // The fingerprint the host is trusted with; null when it is not trusted or has presented no
+    // certificate since.
+    static Ref<NSString> trustedFingerprintForHost(NSString* host);
     static void removeTrustedHost(NSString* host);
     static bool isTrustedHost(NSString* host);
     static bool shouldHaveHostInURL() { return true; }

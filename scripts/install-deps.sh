@@ -12,6 +12,7 @@ packages=(
   libcurl4-openssl-dev apache2 openssl curl radicale
   python3 python3-dateutil python3-icalendar gzip
   libavahi-client-dev avahi-daemon avahi-utils dbus
+  libsecret-1-dev libsecret-tools gnome-keyring
   libcairo2-dev libpango1.0-dev libharfbuzz-dev libsdl2-dev libpng-dev libjpeg-dev
   fonts-urw-base35 fonts-liberation2 fonts-dejavu-core
   xvfb xauth imagemagick poppler-utils python3-pil libharfbuzz-bin pango1.0-tools pngcheck xdotool

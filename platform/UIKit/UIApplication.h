@@ -11,6 +11,7 @@
 
 #include "platform/Foundation/CGGeometry.h"
 #include "platform/Foundation/NSDictionary.h"
+#include "platform/UIKit/UIApplicationNotificationNames.h"
 #include "platform/UIKit/UIEvent.h"
 #include "platform/UIKit/UIResponder.h"
 #include "platform/UIKit/UITouch.h"
@@ -19,10 +20,7 @@ class UIApplication;
 class UIWindow;
 
 inline NSString* const UIApplicationDidFinishLaunchingNotification = NS("UIApplicationDidFinishLaunchingNotification");
-inline NSString* const UIApplicationDidBecomeActiveNotification = NS("UIApplicationDidBecomeActiveNotification");
 inline NSString* const UIApplicationWillResignActiveNotification = NS("UIApplicationWillResignActiveNotification");
-inline NSString* const UIApplicationDidEnterBackgroundNotification = NS("UIApplicationDidEnterBackgroundNotification");
-inline NSString* const UIApplicationWillEnterForegroundNotification = NS("UIApplicationWillEnterForegroundNotification");
 inline NSString* const UIApplicationWillTerminateNotification = NS("UIApplicationWillTerminateNotification");
 inline NSString* const UIApplicationDidReceiveMemoryWarningNotification =
     NS("UIApplicationDidReceiveMemoryWarningNotification");

@@ -6,3 +6,5 @@
 // The clock jumped: the day changed, the time zone changed or the user set the time.
 inline NSString* const UIApplicationSignificantTimeChangeNotification = NS("UIApplicationSignificantTimeChangeNotification");
 inline NSString* const UIApplicationDidBecomeActiveNotification = NS("UIApplicationDidBecomeActiveNotification");
+inline NSString* const UIApplicationDidEnterBackgroundNotification = NS("UIApplicationDidEnterBackgroundNotification");
+inline NSString* const UIApplicationWillEnterForegroundNotification = NS("UIApplicationWillEnterForegroundNotification");

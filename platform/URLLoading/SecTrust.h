@@ -5,6 +5,7 @@
 #include "platform/Foundation/NSArray.h"
 #include "platform/Foundation/NSData.h"
 #include "platform/Foundation/NSString.h"
+#include "platform/Security/SecBase.h"
 
 enum SecTrustResultType : uint32_t {
     kSecTrustResultInvalid = 0,
@@ -17,10 +18,6 @@ enum SecTrustResultType : uint32_t {
     kSecTrustResultFatalTrustFailure = 6,
     kSecTrustResultOtherError = 7,
 };
-
-using OSStatus = int32_t;
-inline constexpr OSStatus errSecSuccess = 0;
-inline constexpr OSStatus errSecParam = -50;
 
 class SecTrust : public NSObject {
     VORN_DECLARE_CLASS(SecTrust)

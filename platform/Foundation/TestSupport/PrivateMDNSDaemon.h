@@ -9,11 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <thread>
+
+#include "platform/Foundation/TestSupport/DaemonCommands.h"
 
 namespace vorn_test {
 
@@ -31,7 +30,7 @@ public:
         }
         if (!busAnswers() && !startBus())
             return;
-        if (run("avahi-daemon --no-drop-root --no-chroot -D") != 0) {
+        if (runQuietly("avahi-daemon --no-drop-root --no-chroot -D") != 0) {
             _failure = "avahi-daemon did not start (is it installed, and does the test run as root?)";
             return;
         }
@@ -45,7 +44,7 @@ public:
 
     ~PrivateMDNSDaemon() {
         if (_startedDaemon) {
-            run("avahi-daemon -k");
+            runQuietly("avahi-daemon -k");
             waitFor([] { return !daemonAnswers(); });
         }
         if (_busPid > 0)
@@ -60,28 +59,12 @@ public:
     bool ready() const { return _ready; }
     const std::string& failure() const { return _failure; }
 
-    // The exit status of a shell command, its output discarded.
-    static int run(const std::string& command) {
-        int status = std::system((command + " >/dev/null 2>&1").c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
 private:
-    static bool daemonAnswers() { return run("avahi-daemon --check") == 0; }
+    static bool daemonAnswers() { return runQuietly("avahi-daemon --check") == 0; }
 
     static bool busAnswers() {
-        return run("dbus-send --system --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
-                   "org.freedesktop.DBus.GetId") == 0;
-    }
-
-    template <class Condition>
-    static bool waitFor(Condition condition) {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
+        return runQuietly("dbus-send --system --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
+                          "org.freedesktop.DBus.GetId") == 0;
     }
 
     bool startBus() {
