@@ -46,6 +46,11 @@ const char* const kFlagged = "dateCompleted IS NULL AND (inInbox = 1 OR effectiv
                              "(projectInfo IS NULL OR containingProjectContainsSingletons = 0) AND "
                              "effectiveFlagged = 1 AND blockedByFutureStartDate = 0";
 
+// What a context-mode perspective of available actions selects, written by hand.
+const char* const kAvailableActionsWhere =
+    "SELECT persistentIdentifier FROM Task WHERE dateCompleted IS NULL AND blocked = 0 AND "
+    "(projectInfo IS NULL OR containingProjectContainsSingletons = 0) AND projectInfo IS NULL AND childrenCount = 0";
+
 using vorn_bench::fail;
 
 NSString* key(const char* prefix, int index) {
@@ -257,15 +262,19 @@ void BM_PerspectiveFetch(benchmark::State& state) {
         Ref<NSMutableArray> actions = document.context->executeFetchRequest_error(request, nullptr);
         found = actions ? actions->count() : 0;
     }
-    if (found != kTasks)
-        fail("the perspective did not select every action");
+    // The projects on hold block their actions, so the count is the plain WHERE's, not every action.
+    sqlite3_stmt* select = prepare(document, kAvailableActionsWhere);
+    NSUInteger expected = 0;
+    while (sqlite3_step(select) == SQLITE_ROW)
+        ++expected;
+    sqlite3_finalize(select);
+    if (found == 0 || found != expected)
+        fail("the perspective and the plain WHERE select different actions");
 }
 
 void BM_PerspectiveWhere(benchmark::State& state) {
     vorn_bench::OpenModelStore document(Document::shared().path());
-    sqlite3_stmt* select = prepare(document, "SELECT persistentIdentifier FROM Task WHERE dateCompleted IS NULL AND "
-                                             "blocked = 0 AND (projectInfo IS NULL OR containingProjectContainsSingletons = 0) "
-                                             "AND projectInfo IS NULL AND childrenCount = 0");
+    sqlite3_stmt* select = prepare(document, kAvailableActionsWhere);
     for (auto _ : state)
         stepAll(select);
     sqlite3_finalize(select);

@@ -108,6 +108,15 @@ public:
     // Makes the project hold single actions and names it in the setting; null clears it.
     void setDefaultSingletonProject(TQMProjectInfo* project);
 
+    // Moves processed actions out of the inbox: unless an undo or redo is running, deletes the
+    // empty actions outside the inbox when asked, then processes every inbox item.
+    void processInboxAndRemoveEmptyTasks(bool removeEmptyTasks);
+    // Each item, last to first, that satisfies the assignment rule (or is completed, when
+    // completed items are processed) leaves the inbox at the end of its project; one without a
+    // project goes into the default project for single actions, when there is one. Empty items
+    // are deleted first when asked; items already deleted are skipped.
+    void processInboxItems_removeEmptyTasks(NSArray* items, bool removeEmptyTasks);
+
     // The children of the container, sorted by rank, then by date added: a project's are its
     // root task's (the description is changed to name the task), the top level of tasks is the
     // inbox, a folder's are its projects and subfolders. Other entities have none.
