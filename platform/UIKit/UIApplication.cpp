@@ -204,6 +204,17 @@ void UIApplication::enterForeground() {
     post(UIApplicationWillEnterForegroundNotification);
 }
 
+void UIApplication::rotateToInterfaceOrientation(UIInterfaceOrientation orientation) {
+    _statusBarOrientation = orientation;
+    const CGSize size = UIDeviceProfile::shared().windowSize(orientation);
+    Ref<NSArray> shown = windows();
+    for (NSObject* object : *shown) {
+        auto* window = static_cast<UIWindow*>(object);
+        window->setFrame(CGRectMake(0, 0, size.width, size.height));
+        window->layoutIfNeeded();
+    }
+}
+
 void UIApplication::receiveMemoryWarning() {
     if (UIApplicationDelegate* delegate = applicationDelegate())
         delegate->applicationDidReceiveMemoryWarning(this);

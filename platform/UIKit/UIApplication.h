@@ -13,6 +13,7 @@
 #include "platform/Foundation/NSDictionary.h"
 #include "platform/UIKit/UIApplicationNotificationNames.h"
 #include "platform/UIKit/UIEvent.h"
+#include "platform/UIKit/UIDeviceProfile.h"
 #include "platform/UIKit/UIResponder.h"
 #include "platform/UIKit/UITouch.h"
 
@@ -65,6 +66,7 @@ public:
     // The windows shown, in the order they were first shown.
     Ref<NSArray> windows() const;
     UIApplicationState applicationState() const { return _state; }
+    UIInterfaceOrientation statusBarOrientation() const { return _statusBarOrientation; }
 
     // Sends the action to the target, or with no target to the first responder that takes it
     // along the chain from the first responder (else from the sender, else from the key
@@ -91,6 +93,9 @@ public:
     void enterBackground();
     void enterForeground();
     void receiveMemoryWarning();
+    // The host turned the screen: each window takes the turned size, its views following
+    // their autoresizing.
+    void rotateToInterfaceOrientation(UIInterfaceOrientation orientation);
     void terminate();
     // A finger, by the host's number, at a point of the key window. Answers whether the
     // touch was delivered.
@@ -110,6 +115,7 @@ private:
     std::vector<UIWindow*> _windows;
     UIWindow* _keyWindow = nullptr;
     UIApplicationState _state = UIApplicationStateInactive;
+    UIInterfaceOrientation _statusBarOrientation = UIInterfaceOrientationPortrait;
     bool _launched = false;
     int _ignoringInteraction = 0;
     std::map<NSInteger, Ref<UITouch>> _touches;

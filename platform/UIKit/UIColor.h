@@ -3,6 +3,8 @@
 // stroke colour.
 #include "platform/CoreGraphics/CGColor.h"
 
+class UIImage;
+
 class UIColor : public NSObject {
     VORN_DECLARE_CLASS(UIColor)
 public:
@@ -10,6 +12,12 @@ public:
 
     static Ref<UIColor> colorWithRed_green_blue_alpha(CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha);
     static Ref<UIColor> colorWithWhite_alpha(CGFloat white, CGFloat alpha);
+    // Hue, saturation and brightness from 0 to 1 (clamped); hue 1 is red again.
+    static Ref<UIColor> colorWithHue_saturation_brightness_alpha(CGFloat hue, CGFloat saturation, CGFloat brightness,
+                                                                 CGFloat alpha);
+    // Fills by repeating the image upright from the context's origin, one image pixel to a device
+    // pixel; null without an image.
+    static Ref<UIColor> colorWithPatternImage(UIImage* image);
     static Ref<UIColor> colorWithCGColor(CGColorRef color);
     static Ref<UIColor> blackColor();
     static Ref<UIColor> whiteColor();

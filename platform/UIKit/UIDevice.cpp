@@ -9,6 +9,10 @@ UIDevice* UIDevice::currentDevice() {
     return device.get();
 }
 
+NSString* UIDevice::model() const {
+    return userInterfaceIdiom() == UIUserInterfaceIdiomPad ? NS("iPad") : NS("iPhone");
+}
+
 void UIDevice::setOrientation(UIDeviceOrientation orientation) {
     if (orientation == _orientation)
         return;

@@ -25,6 +25,8 @@ public:
 
     UIUserInterfaceIdiom userInterfaceIdiom() const { return UIDeviceProfile::shared().idiom(); }
     NSString* systemVersion() const { return UIDeviceProfile::shared().systemVersion(); }
+    // The kind of device by name, "iPad" or "iPhone" as the idiom says.
+    NSString* model() const;
     bool isMultitaskingSupported() const { return true; }
 
     UIDeviceOrientation orientation() const { return _generating ? _orientation : UIDeviceOrientationUnknown; }

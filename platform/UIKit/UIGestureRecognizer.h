@@ -64,6 +64,8 @@ public:
     UIView* view() const { return _view; }
     UIGestureRecognizerDelegate* delegate = nullptr;
     bool cancelsTouchesInView = true;
+    // The view sees its touches begin only once this recognizer has failed, or when they end.
+    bool delaysTouchesBegan = false;
 
     // Waits for the other recognizer to fail before recognizing.
     void requireGestureRecognizerToFail(UIGestureRecognizer* other);
@@ -91,6 +93,10 @@ public:
     // After the event: lets go of lifted touches, and resets when it is done.
     void finishEvent();
     bool acceptsTouch(UITouch* touch);
+    // Whether the view's touches must still wait for this recognizer to decide.
+    bool holdsBackTouchesBegan() const {
+        return delaysTouchesBegan && _tracking && _state == UIGestureRecognizerStatePossible;
+    }
 
 protected:
     // Whether a continuous gesture is under way (began or changed).

@@ -157,3 +157,58 @@ TEST(UIImage, WritesPDFPagesFlippedAsUIKitDraws) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 2 by 2 point image whose top row is red and bottom row blue, drawn at the scale.
+Ref<UIImage> redOverBlue(CGFloat scale) {
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(2, 2), true, scale);
+    UIColor::redColor()->setFill();
+    CGContextFillRect(UIGraphicsGetCurrentContext(), CGRectMake(0, 0, 2, 1));
+    UIColor::blueColor()->setFill();
+    CGContextFillRect(UIGraphicsGetCurrentContext(), CGRectMake(0, 1, 2, 1));
+    Ref<UIImage> image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    return image;
+}
+
+}
+
+// The pattern tiles the image upright from the top-left corner, at the context's scale.
+TEST(UIColorPatternTest, RepeatsTheImageUpright) {
+    for (CGFloat scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        Ref<UIColor> pattern = UIColor::colorWithPatternImage(redOverBlue(scale).get());
+        ASSERT_NE(pattern, nullptr);
+        UIGraphicsBeginImageContextWithOptions(CGSizeMake(6, 6), true, scale);
+        pattern->setFill();
+        CGContextFillRect(UIGraphicsGetCurrentContext(), CGRectMake(0, 0, 6, 6));
+        Ref<UIImage> filled = UIGraphicsGetImageFromCurrentImageContext();
+        UIGraphicsEndImageContext();
+        const auto px = [scale](CGFloat points) { return size_t(points * scale); };
+        for (CGFloat row : {0.0, 2.0, 4.0}) {
+            expectColour(pixelAt(filled.get(), px(3), px(row)), 255, 0, 0);
+            expectColour(pixelAt(filled.get(), px(3), px(row + 1)), 0, 0, 255);
+        }
+    }
+    EXPECT_EQ(UIColor::colorWithPatternImage(nullptr), nullptr);
+}
+
+TEST(UIColorTest, HueSaturationBrightnessGiveTheRGBComponents) {
+    struct Case {
+        CGFloat h, s, v, a;
+        CGFloat rgba[4];
+    };
+    const Case cases[] = {
+        {0, 1, 1, 1, {1, 0, 0, 1}},          {1.0 / 3, 1, 1, 1, {0, 1, 0, 1}}, {2.0 / 3, 1, 1, 0.5, {0, 0, 1, 0.5}},
+        {1, 1, 1, 1, {1, 0, 0, 1}},          {0.5, 0.5, 0.8, 1, {0.4, 0.8, 0.8, 1}},
+        {0.25, 0, 0.6, 1, {0.6, 0.6, 0.6, 1}}, {-1, 2, 3, 4, {1, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.h << " " << c.s << " " << c.v << " " << c.a);
+        CGFloat rgba[4];
+        UIColor::colorWithHue_saturation_brightness_alpha(c.h, c.s, c.v, c.a)->CGColor()->getRGBA(rgba);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(rgba[i], c.rgba[i], 1e-9) << i;
+    }
+}

@@ -2,6 +2,7 @@
 // The user interface layer: the application, windows, views and responders, fonts, colours,
 // the current graphics context and text drawing.
 #include "platform/UIKit/NSAttributedString+UIStringDrawing.h"
+#include "platform/UIKit/NSIndexPath+UIKitAdditions.h"
 #include "platform/UIKit/NSParagraphStyle.h"
 #include "platform/UIKit/NSString+UIStringDrawing.h"
 #include "platform/UIKit/NSText.h"

@@ -39,6 +39,9 @@ public:
     // Whether the view has received the touch's beginning.
     bool viewHasTouch() const { return _viewHasTouch; }
     void setViewHasTouch(bool has) { _viewHasTouch = has; }
+    // Whether the touch's beginning waits for a recognizer that delays it.
+    bool isBeganWithheld() const { return _beganWithheld; }
+    void setBeganWithheld(bool withheld) { _beganWithheld = withheld; }
     CGPoint windowLocation() const { return _location; }
 
 private:
@@ -52,4 +55,5 @@ private:
     Ref<NSMutableArray> _gestureRecognizers;
     bool _taken = false;
     bool _viewHasTouch = false;
+    bool _beganWithheld = false;
 };

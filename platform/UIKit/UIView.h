@@ -226,6 +226,12 @@ public:
                                                           const std::function<void()>& animations,
                                                           std::function<void(bool)> completion);
     static void animateWithDuration_animations(NSTimeInterval duration, const std::function<void()>& animations);
+    // Makes the changes to the view at once and, with the cross-dissolve option, fades what the
+    // view showed before over what it shows after (UIViewTransition.cpp).
+    static void transitionWithView_duration_options_animations_completion(UIView* view, NSTimeInterval duration,
+                                                                          NSUInteger options,
+                                                                          const std::function<void()>& animations,
+                                                                          std::function<void(bool)> completion);
 
 protected:
     bool mayBecomeFirstResponderNow() const override { return window() != nullptr; }

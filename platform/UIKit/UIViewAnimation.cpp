@@ -11,8 +11,6 @@
 
 namespace vorn_uikit {
 
-namespace {
-
 NSString* timingFunctionName(NSInteger curve) {
     switch (curve) {
     case UIViewAnimationCurveEaseIn: return kCAMediaTimingFunctionEaseIn;
@@ -21,6 +19,8 @@ NSString* timingFunctionName(NSInteger curve) {
     default: return kCAMediaTimingFunctionEaseInEaseOut;
     }
 }
+
+namespace {
 
 // Sends a block's selector with as many of (name, finished, context) as it takes.
 void sendBlockSelector(NSObject* delegate, const std::string& selector, NSString* name, const bool* finished,

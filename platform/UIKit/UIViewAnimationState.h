@@ -10,6 +10,9 @@
 
 namespace vorn_uikit {
 
+// The layer timing function for an animation curve of views.
+NSString* timingFunctionName(NSInteger curve);
+
 struct ViewAnimationSettings {
     Ref<NSString> name;
     void* context = nullptr;

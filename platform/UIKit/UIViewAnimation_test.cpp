@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/CoreGraphics/CoreGraphics.h"
 #include "platform/Foundation/NSDate.h"
 #include "platform/Foundation/NSNumber.h"
 #include "platform/Foundation/NSRunLoop.h"
@@ -144,3 +145,51 @@ TEST_F(ViewAnimation, WithAnimationsOffChangesShowAtOnceAndTheBlockStillEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The colour of the top-left pixel of what the layer holds, as red, green, blue.
+std::vector<int> cornerColour(CGImageRef image) {
+    uint8_t pixel[4] = {};
+    Ref<CGContext> context = CGBitmapContextCreate(pixel, 1, 1, 8, 4, CGColorSpaceCreateDeviceRGB().get(),
+                                                   kCGImageAlphaPremultipliedLast);
+    CGContextDrawImage(context.get(), CGRectMake(0, 0, CGFloat(CGImageGetWidth(image)), CGFloat(CGImageGetHeight(image))),
+                       image);
+    CGContextFlush(context.get());
+    return {pixel[0], pixel[1], pixel[2]};
+}
+
+}  // namespace
+
+TEST_F(ViewAnimation, ACrossDissolveFadesTheOldLookOverTheChangedView) {
+    view->setBackgroundColor(UIColor::redColor().get());
+    std::vector<bool> completions;
+    UIView::transitionWithView_duration_options_animations_completion(
+        view.get(), 1, UIViewAnimationOptionTransitionCrossDissolve | UIViewAnimationOptionCurveLinear,
+        [&] {
+            view->setBackgroundColor(UIColor::blueColor().get());
+            view->setAlpha(0.5);
+        },
+        [&](bool finished) { completions.push_back(finished); });
+    EXPECT_FLOAT_EQ(shownAlpha(), 0.5) << "the changes themselves do not animate";
+    Ref<NSArray> sublayers = view->layer()->sublayers();
+    ASSERT_NE(sublayers, nullptr);
+    ASSERT_EQ(sublayers->count(), 1u);
+    auto* snapshot = static_cast<CALayer*>(sublayers->lastObject());
+    EXPECT_EQ(cornerColour(snapshot->contents()), (std::vector<int>{255, 0, 0})) << "the old look";
+    advance(0.25);
+    EXPECT_FLOAT_EQ(snapshot->presentationLayer()->opacity(), 0.75);
+    EXPECT_TRUE(completions.empty());
+    advance(0.75);
+    EXPECT_EQ(completions, std::vector<bool>{true});
+    EXPECT_EQ(view->layer()->sublayers()->count(), 0u);
+
+    // Without a transition the changes show at once and the completion follows in a later pass.
+    UIView::transitionWithView_duration_options_animations_completion(
+        view.get(), 1, UIViewAnimationOptionTransitionNone, [&] { view->setAlpha(1); },
+        [&](bool finished) { completions.push_back(finished); });
+    EXPECT_EQ(view->layer()->sublayers()->count(), 0u);
+    EXPECT_EQ(completions.size(), 1u);
+    runLoopOnce();
+    EXPECT_EQ(completions, (std::vector<bool>{true, true}));
+}

@@ -1,11 +1,22 @@
 #include "platform/UIKit/UIViewController.h"
 
 #include "platform/Foundation/KeyValueCoding.h"
+#include "platform/Foundation/MessageSend.h"
 #include "platform/UIKit/UINibRegistry.h"
 #include "platform/UIKit/UIScreen.h"
 
 VORN_DEFINE_CLASS(UIViewController, UIResponder)
 VORN_PROPERTIES(UIViewController, VORN_PROPERTY(view, &UIViewController::view, &UIViewController::setView))
+
+namespace {
+
+[[maybe_unused]] const bool appearanceRegistered =
+    registerMethod<&UIViewController::viewWillAppear>(UIViewController::classObject(), "viewWillAppear:") &&
+    registerMethod<&UIViewController::viewDidAppear>(UIViewController::classObject(), "viewDidAppear:") &&
+    registerMethod<&UIViewController::viewWillDisappear>(UIViewController::classObject(), "viewWillDisappear:") &&
+    registerMethod<&UIViewController::viewDidDisappear>(UIViewController::classObject(), "viewDidDisappear:");
+
+}  // namespace
 
 UIViewController::~UIViewController() {
     if (_view && _view->viewController() == this)

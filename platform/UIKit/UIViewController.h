@@ -23,6 +23,15 @@ public:
     virtual void loadView();
     virtual void viewDidLoad() {}
 
+    // As the view comes onto the screen and leaves it. Subclasses override these and call the
+    // base. Whoever shows or hides the view sends them by name ("viewWillAppear:" and so on,
+    // through sendMessage), so that a replacement installed in this class's method table runs
+    // for every controller, whatever its subclass overrides.
+    virtual void viewWillAppear(bool) {}
+    virtual void viewDidAppear(bool) {}
+    virtual void viewWillDisappear(bool) {}
+    virtual void viewDidDisappear(bool) {}
+
     // The view's superview, as the view's controller is skipped when walking up.
     UIResponder* nextResponder() const override;
 

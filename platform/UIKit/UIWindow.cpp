@@ -50,8 +50,9 @@ namespace {
 // The changed touches of one receiver, by phase.
 struct PhaseSets {
     Ref<NSMutableSet> sets[5];
-    void add(UITouch* touch) {
-        Ref<NSMutableSet>& set = sets[touch->phase()];
+    void add(UITouch* touch) { add(touch, touch->phase()); }
+    void add(UITouch* touch, UITouchPhase phase) {
+        Ref<NSMutableSet>& set = sets[phase];
         if (!set)
             set = NSMutableSet::set();
         set->addObject(touch);
@@ -83,6 +84,39 @@ Ref<NSArray> recognizersForTouch(UITouch* touch) {
     return recognizers;
 }
 
+bool beganIsDelayed(UITouch* touch) {
+    if (NSArray* recognizers = touch->gestureRecognizers())
+        for (NSObject* object : *recognizers)
+            if (static_cast<UIGestureRecognizer*>(object)->holdsBackTouchesBegan())
+                return true;
+    return false;
+}
+
+// Adds the touch to what its view receives in this event, if anything. A beginning that a recognizer delays is
+// handed over, ahead of the touch's present phase, once no recognizer holds it back or when
+// the finger lifts, so the view never sees a touch end that it did not see begin.
+void addForView(UITouch* touch, PhaseSets& sets) {
+    if (touch->viewHasTouch()) {
+        sets.add(touch);
+        return;
+    }
+    const UITouchPhase phase = touch->phase();
+    if (phase != UITouchPhaseBegan && !touch->isBeganWithheld())
+        return;
+    if (phase == UITouchPhaseCancelled) {
+        touch->setBeganWithheld(false);
+        return;
+    }
+    if (phase != UITouchPhaseEnded && beganIsDelayed(touch)) {
+        touch->setBeganWithheld(true);
+        return;
+    }
+    touch->setBeganWithheld(false);
+    if (phase != UITouchPhaseBegan)
+        sets.add(touch, UITouchPhaseBegan);
+    sets.add(touch);
+}
+
 }  // namespace
 
 void UIWindow::sendEvent(UIEvent* event) {
@@ -108,8 +142,8 @@ void UIWindow::sendEvent(UIEvent* event) {
     // Then the views, but not the touches a recognizer has taken.
     Deliveries<UIView> views;
     for (auto& touch : changed)
-        if (touch->view() && !touch->isTakenByRecognizer() && (touch->viewHasTouch() || touch->phase() == UITouchPhaseBegan))
-            views[touch->view()].add(touch.get());
+        if (touch->view() && !touch->isTakenByRecognizer())
+            addForView(touch.get(), views[touch->view()]);
     for (auto& [view, sets] : views.entries) {
         if (NSSet* began = sets[UITouchPhaseBegan]) {
             for (NSObject* touch : *began)

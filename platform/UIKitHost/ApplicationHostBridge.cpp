@@ -22,6 +22,7 @@ void ApplicationHostBridge::hostDidReceiveEvent(const HostEvent& event) {
                 ? (event.orientation == UIInterfaceOrientationLandscapeLeft ? UIDeviceOrientationLandscapeRight
                                                                             : UIDeviceOrientationLandscapeLeft)
                 : static_cast<UIDeviceOrientation>(event.orientation)));
+        _application->rotateToInterfaceOrientation(event.orientation);
         break;
     case HostEventType::Key:
     case HostEventType::Text:

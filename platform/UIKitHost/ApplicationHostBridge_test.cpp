@@ -156,4 +156,20 @@ TEST_F(ApplicationOnAHost, FollowsTheHostsStateChangesAndTellsTheDelegateAndObse
                                                  "UIApplicationDidBecomeActiveNotification"}));
 }
 
+TEST_F(ApplicationOnAHost, TurnsItsWindowsWithTheHostAndTheirViewsFollow) {
+    auto filling = make<TouchTraceView>(window->bounds(), "filling", &trace);
+    filling->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    window->addSubview(filling.get());
+    left->removeFromSuperview();
+    right->removeFromSuperview();
+    run("rotate landscape-left\ntouch 1 began 1000 700\ntouch 1 ended 1000 700\n");
+    EXPECT_EQ(application->statusBarOrientation(), UIInterfaceOrientationLandscapeLeft);
+    EXPECT_TRUE(CGRectEqualToRect(window->frame(), CGRectMake(0, 0, 1024, 768)));
+    EXPECT_TRUE(CGRectEqualToRect(filling->frame(), CGRectMake(0, 0, 1024, 768)));
+    EXPECT_EQ(trace, (std::vector<std::string>{"filling began x1 1000,700 of 1", "filling ended x1 1000,700 of 1"}))
+        << "a touch past the portrait width lands";
+    run("rotate portrait\n");
+    EXPECT_TRUE(CGRectEqualToRect(filling->frame(), CGRectMake(0, 0, 768, 1024)));
+}
+
 }  // namespace

@@ -48,6 +48,11 @@ public:
     using UIView::UIView;
     std::vector<std::string>* trace = nullptr;
     void touchesBegan_withEvent(NSSet*, UIEvent*) override { trace->push_back("view began"); }
+    bool noteMoves = false;
+    void touchesMoved_withEvent(NSSet*, UIEvent*) override {
+        if (noteMoves)
+            trace->push_back("view moved");
+    }
     void touchesEnded_withEvent(NSSet*, UIEvent*) override { trace->push_back("view ended"); }
     void touchesCancelled_withEvent(NSSet*, UIEvent*) override { trace->push_back("view cancelled"); }
 };
@@ -181,6 +186,29 @@ TEST_F(Gestures, ARecognizerTheDelegateStopsFailsAndLeavesTheTouchesToTheView) {
     run("touch 1 began 10 10\ntouch 1 ended 10 10\n");
     EXPECT_EQ(trace(), (std::vector<std::string>{"view began", "view ended", "view began", "view ended", "view began",
                                                  "tap 3", "view ended"}));
+}
+
+TEST_F(Gestures, ADelayingRecognizerHoldsTheViewsTouchesBackUntilItFails) {
+    auto pan = add<UIPanGestureRecognizer>("pan");
+    pan->delaysTouchesBegan = true;
+    // Recognized: the view never hears of the touch.
+    run("touch 1 began 100 100\ntouch 1 moved 130 100\ntouch 1 ended 130 100\n");
+    EXPECT_EQ(trace(), (std::vector<std::string>{"pan 1 0,0", "pan 3 0,0"}));
+
+    // Failed when its delegate stops it: the beginning arrives with that event, ahead of the move.
+    trace().clear();
+    view->noteMoves = true;
+    auto delegate = make<Refusing>();
+    delegate->begin = false;
+    pan->delegate = delegate.get();
+    run("touch 1 began 100 100\ntouch 1 moved 130 100\ntouch 1 moved 140 100\ntouch 1 ended 140 100\n");
+    EXPECT_EQ(trace(), (std::vector<std::string>{"view began", "view moved", "view moved", "view ended"}));
+    pan->delegate = nullptr;
+
+    // Still undecided when the finger lifts: the view gets the whole touch then.
+    trace().clear();
+    run("touch 1 began 100 100\ntouch 1 moved 102 100\ntouch 1 ended 102 100\n");
+    EXPECT_EQ(trace(), (std::vector<std::string>{"view began", "view ended"}));
 }
 
 }  // namespace
