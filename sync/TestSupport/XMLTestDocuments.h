@@ -3,7 +3,10 @@
 // document store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "file-store/Zip/YJZipArchive.h"
 #include "platform/Foundation/NSData.h"
@@ -21,6 +24,16 @@ inline void writeTestTransaction(const std::string& folder, const std::string& n
     ASSERT_TRUE(zip->appendEntryNamed_fileType_contents_date_error(
         NS("contents.xml"), nullptr, NSData::dataWithBytes_length(text.data(), text.size()), nullptr, &error));
     ASSERT_TRUE(zip->close(&error)) << error->description()->UTF8String();
+}
+
+// The transaction zips of a document folder, sorted by name.
+inline std::vector<std::string> zipNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".zip")
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace xml_test

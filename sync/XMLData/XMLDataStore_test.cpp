@@ -33,15 +33,6 @@ namespace {
 
 std::string stringOf(NSObject* value) { return value ? value->description()->UTF8String() : "(null)"; }
 
-std::vector<std::string> zipNames(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().extension() == ".zip")
-            names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class XMLDataStoreTest : public ::testing::Test {
 public:
     void SetUp() override {

@@ -16,16 +16,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+using xml_test::zipNames;
 
-std::vector<std::string> zipNames(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().extension() == ".zip")
-            names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+namespace fs = std::filesystem;
 
 std::string context(const char* key, const char* name) {
     return std::string("<context id=\"") + key + "\"><name>" + name + "</name></context>";
