@@ -6,35 +6,18 @@
 #include <functional>
 #include <vector>
 
-#include "model/TQMDataStoreOwner.h"
-#include "platform/Foundation/NSDictionary.h"
-#include "platform/Foundation/NSUndoManager.h"
-#include "platform/Foundation/NSURL.h"
+#include "model/TestSupport/TQMTestDataStore.h"
 #include "sync/XMLData/XMLConfiguration.h"
 #include "sync/XMLData/XMLDataStoreStatus.h"
 
 namespace xml_test {
 
-class XMLTestDataStoreOwner : public NSObject,
-                              public TQMDataStoreOwner,
+class XMLTestDataStoreOwner : public TQMTestDataStoreOwner,
                               public XMLDataStoreStatus,
                               public XMLConfigurationDelegate {
 public:
-    explicit XMLTestDataStoreOwner(NSURL* documentURL) : _documentURL(documentURL) {}
+    using TQMTestDataStoreOwner::TQMTestDataStoreOwner;
 
-    bool isDefaultDataStore(TQMDataStore*) override { return true; }
-    Ref<NSURL> urlForDataStore(TQMDataStore*) override { return _documentURL; }
-    Ref<NSDictionary> dataStore_fileAttributesToWriteToURL_exporting_originalContentsURL_error(
-        TQMDataStore*, NSURL*, bool, NSURL*, Ref<NSError>*) override {
-        return NSDictionary::dictionary();
-    }
-    NSUndoManager* undoManagerForStore(TQMDataStore*) override {
-        if (!_undoManager)
-            _undoManager = make<NSUndoManager>();
-        return _undoManager;
-    }
-    void dataStoreDidConnect(TQMDataStore*) override {}
-    void dataStore_startingLongOperation_automaticallyEnds(TQMDataStore*, NSString*, bool) override {}
     void dataStoreFinishedLongOperation(TQMDataStore*) override {
         if (afterLongOperation)
             afterLongOperation();
@@ -43,10 +26,6 @@ public:
 
     std::function<void()> afterLongOperation;
     std::vector<double> fractions;
-
-private:
-    Ref<NSURL> _documentURL;
-    Ref<NSUndoManager> _undoManager;
 };
 
 }  // namespace xml_test
