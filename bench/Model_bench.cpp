@@ -38,6 +38,8 @@
 
 namespace {
 
+using vorn_bench::insert;
+
 constexpr int kTasks = 10000, kContexts = 100, kProjects = 200, kFolders = 20;
 
 const char* const kRemaining = "dateCompleted IS NULL AND effectiveContainingProjectInfoRemaining = 1 AND "
@@ -57,17 +59,6 @@ NSString* key(const char* prefix, int index) {
     static std::vector<Ref<NSString>> made;
     made.push_back(NSString::stringWithFormat(NS("%s%d"), prefix, index));
     return made.back();
-}
-
-VYVObject* insert(TQMEditingContext* context, NSString* entity, NSString* primaryKey,
-                  std::initializer_list<std::pair<NSString*, id>> values) {
-    Ref<VYVObject> inserted =
-        VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(entity, context, primaryKey);
-    // The context keeps what it inserts, so the borrowed pointer outlives this call.
-    VYVObject* object = inserted;
-    for (const auto& [name, value] : values)
-        object->setValue_forKey(value, name);
-    return object;
 }
 
 // The saved database that every benchmark opens, made once.

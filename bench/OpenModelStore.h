@@ -1,14 +1,17 @@
 #pragma once
 // A model store opened on a database file with every folder, context, project and task fetched,
-// so that all stay registered while a benchmark runs. The model benchmarks share it.
+// so that all stay registered while a benchmark runs, and the insert the model benchmarks
+// fill their libraries with. The model benchmarks share both.
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "model/TQMEditingContext.h"
 #include "model/TQMModelKeys.h"
 #include "model/TestSupport/TQMTestDataStore.h"
+#include "object-database/VYVEntity+VYVEditingContext.h"
 #include "object-database/VYVFetchRequest.h"
 #include "object-database/VYVModel.h"
 #include "platform/Foundation/Foundation.h"
@@ -18,6 +21,18 @@ namespace vorn_bench {
 [[noreturn]] inline void fail(const char* what) {
     std::fprintf(stderr, "benchmark set-up failed: %s\n", what);
     std::abort();
+}
+
+// Inserts an object of the entity with the given values.
+inline VYVObject* insert(TQMEditingContext* context, NSString* entity, NSString* primaryKey,
+                         std::initializer_list<std::pair<NSString*, id>> values) {
+    Ref<VYVObject> inserted =
+        VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(entity, context, primaryKey);
+    // The context keeps what it inserts, so the borrowed pointer outlives this call.
+    VYVObject* object = inserted;
+    for (const auto& [name, value] : values)
+        object->setValue_forKey(value, name);
+    return object;
 }
 
 struct OpenModelStore {

@@ -31,20 +31,11 @@
 
 namespace {
 
+using vorn_bench::insert;
+
 using vorn_bench::fail;
 
 Ref<NSString> key(const char* prefix, int index) { return NSString::stringWithFormat(NS("%s%d"), prefix, index); }
-
-VYVObject* insert(TQMEditingContext* context, NSString* entity, NSString* primaryKey,
-                  std::initializer_list<std::pair<NSString*, id>> values) {
-    Ref<VYVObject> inserted =
-        VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(entity, context, primaryKey);
-    // The context keeps what it inserts, so the borrowed pointer outlives this call.
-    VYVObject* object = inserted;
-    for (const auto& [name, value] : values)
-        object->setValue_forKey(value, name);
-    return object;
-}
 
 // A saved library of the given number of actions, made once per size.
 class Library {
