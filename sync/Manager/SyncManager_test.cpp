@@ -183,3 +183,49 @@ TEST_F(SyncManagerTest, ThePromptFitsTheKindOfLocation) {
         manager->invalidate();
     }
 }
+
+TEST_F(SyncManagerTest, OnlyTailsNewToThisDeviceFromPeersStartASyncOrWaitForTheTimer) {
+    Ref<NSMutableDictionary> state = NSMutableDictionary::dictionary();
+    state->setObject_forKey(XMLSyncClientHostIdentifier(), XMLSyncClientHostIDKey);
+    state->setObject_forKey(NSArray::arrayWithObject(NS("t1")), XMLSyncClientTailIdentifiersKey);
+    TQPreference::preferenceForKey(XMLSyncLastSyncClientStatePreference)->setDictionaryValue(state);
+    makeManager(folder.url("remote/"));
+    NSTimeInterval idleSync = manager->nextQueuedSyncDate()->timeIntervalSinceNow();
+
+    manager->setPeerSynchronizedIdentifiers(NSSet::setWithObject(NS("t1")));
+    EXPECT_FALSE(manager->isSyncingNow()) << "a peer at this device's own tails brings nothing new";
+    EXPECT_FALSE(manager->peerSynchronizedIdentifiers()) << "nothing new is not kept";
+
+    shell.autoSync = false;
+    manager->setPeerSynchronizedIdentifiers(NSSet::setWithArray(NSArray::arrayWithObjects({NS("t1"), NS("t2")})));
+    EXPECT_FALSE(manager->isSyncingNow());
+    EXPECT_TRUE(manager->hasUnsynchedLocalEdit()) << "counted as an edit while syncing is not allowed";
+    EXPECT_LT(manager->nextQueuedSyncDate()->timeIntervalSinceNow(), idleSync);
+
+    shell.autoSync = true;
+    manager->setPeerSynchronizedIdentifiers(NSSet::setWithArray(NSArray::arrayWithObjects({NS("t2"), NS("t3")})));
+    EXPECT_TRUE(manager->isSyncingNow());
+}
+
+TEST_F(SyncManagerTest, ABonjourServerLocationIsRefusedAndLocationsResolveByKind) {
+    Ref<SyncManager> server = make<SyncManager>();
+    Ref<NSError> failure;
+    EXPECT_FALSE(server->initWithLocalDatabaseURL_remoteDatabaseURI_configuration_error(
+        folder.url("local/"), NSURL::URLWithString(NS("x-vornix-sync:///server/srv1")),
+        XMLDataStore::createConfiguration(), &failure));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->code(), 50);
+
+    struct Case {
+        const char* uri;
+        NSInteger code;
+    };
+    for (Case c : {Case{"file:///srv/Vornix.vornx", 0}, Case{"ftp://files.tarvel.test/x", 16}}) {
+        failure = nullptr;
+        Ref<NSURL> uri = NSURL::URLWithString(NSString::stringWithUTF8String(c.uri));
+        Ref<NSURL> resolved = XMLSyncManager::resolvedRemoteDatabaseURL_error(uri, &failure);
+        EXPECT_EQ(resolved ? 0 : failure->code(), c.code) << c.uri;
+        if (resolved)
+            EXPECT_TRUE(resolved->isEqual(uri)) << c.uri;
+    }
+}
