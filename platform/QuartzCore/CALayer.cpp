@@ -232,8 +232,11 @@ void CALayer::display() {
         _contents = nullptr;
         return;
     }
-    Ref<CGContext> context = CGBitmapContextCreate(nullptr, width, height, 8, width * 4,
-                                                   CGColorSpaceCreateDeviceRGB().get(), kCGImageAlphaPremultipliedLast);
+    // In the drawing library's own pixel layout, so that the store is drawn and composited
+    // without converting its pixels.
+    Ref<CGContext> context =
+        CGBitmapContextCreate(nullptr, width, height, 8, width * 4, CGColorSpaceCreateDeviceRGB().get(),
+                              kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
     // Drawing sees the layer's bounds with y down, at the contents scale.
     CGContextTranslateCTM(context.get(), 0, static_cast<CGFloat>(height));
     CGContextScaleCTM(context.get(), _contentsScale, -_contentsScale);
