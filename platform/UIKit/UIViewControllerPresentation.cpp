@@ -51,16 +51,17 @@ void UIViewController::presentModalViewController_animated(UIViewController* con
     tell(controller, "viewWillAppear:", animated);
     tell(this, "viewWillDisappear:", animated);
     Ref<UIViewController> presenter = this, shown = controller;
-    auto finish = [presenter, shown, animated](bool) {
-        // Unless it was dismissed meanwhile, the presenter's view is covered and leaves.
-        if (presenter->_modalViewController == shown && !presenter->_dismissing)
-            presenter->view()->removeFromSuperview();
+    Ref<UIWindow> shownIn = window;
+    auto finish = [presenter, shown, shownIn, animated](bool) {
+        // Unless it was dismissed meanwhile, the presenter's view, covered, leaves the window.
+        UIView* covered = presenter->view();
+        if (presenter->_modalViewController == shown && !presenter->_dismissing && covered->superview() == shownIn)
+            covered->removeFromSuperview();
         tell(shown.get(), "viewDidAppear:", animated);
         tell(presenter.get(), "viewDidDisappear:", animated);
     };
     if (!animated)
         return finish(true);
-    Ref<UIWindow> shownIn = window;
     UIView::animateWithDuration_animations_completion(
         ModalTransitionDuration, [&] { presented->setFrame(shownIn->bounds()); }, finish);
 }
@@ -83,9 +84,11 @@ void UIViewController::dismissModalViewControllerAnimated(bool animated) {
 
     _dismissing = true;
     UIView* covering = top->view();
-    UIView* own = view();
-    fillWindow(own, window);
-    window->insertSubview_belowSubview(own, covering);
+    // The presenter's view comes back under the presented one, unless it stayed where it was.
+    if (UIView* own = view(); !own->window()) {
+        fillWindow(own, window);
+        window->insertSubview_belowSubview(own, covering);
+    }
     tell(top, "viewWillDisappear:", animated);
     tell(this, "viewWillAppear:", animated);
     Ref<UIViewController> presenter = this;
