@@ -64,10 +64,20 @@ protected:
         std::string remote = database + "/db/";
 
         devices.writeRoot("A");
-        auto edit = [&](const std::string& device, unsigned editSeed, int saves) {
-            return devices.serve(device, "edit " + std::to_string(editSeed) + " " + std::to_string(saves));
+        // What each step did, for the failure messages: the schedule to replay by hand.
+        std::string history;
+        auto record = [&](const std::string& step, const DeviceRun& run) {
+            std::vector<std::string> errors = run.lines("error");
+            history += step + " -> " + (errors.empty() ? std::to_string(run.status) : errors[0]) + "\n";
+            return run;
         };
-        auto sync = [&](const std::string& device, const std::string& url) { return devices.serve(device, "sync " + url); };
+        auto edit = [&](const std::string& device, unsigned editSeed, int saves) {
+            std::string command = "edit " + std::to_string(editSeed) + " " + std::to_string(saves);
+            return record(device + " " + command, devices.serve(device, command));
+        };
+        auto sync = [&](const std::string& device, const std::string& url, const std::string& fault = "") {
+            return record(device + " sync " + fault, devices.serve(device, "sync " + url));
+        };
         ASSERT_EQ(edit("A", seed, 2).status, 0);
         DeviceRun first = sync("A", ApacheServer::shared().url(remote));
         ASSERT_EQ(first.status, 0) << first.output;
@@ -79,15 +89,16 @@ protected:
                 ASSERT_EQ(edited.status, 0) << edited.output;
                 continue;
             }
-            sync_test::FaultProxy proxy(ApacheServer::shared().port(), randomFault(random));
-            DeviceRun synced = sync(device, proxy.url(remote));
-            EXPECT_FALSE(isDesyncError(synced)) << device << ": " << synced.output;
-            ASSERT_NE(synced.status, 1) << device << ": " << synced.output;
+            std::vector<std::string> fault = randomFault(random);
+            sync_test::FaultProxy proxy(ApacheServer::shared().port(), fault);
+            DeviceRun synced = sync(device, proxy.url(remote), fault.empty() ? "" : fault[0]);
+            EXPECT_FALSE(isDesyncError(synced)) << history << synced.output;
+            ASSERT_NE(synced.status, 1) << history << synced.output << devices.log(device);
         }
         for (int round = 0; round < 2; ++round)
             for (const std::string& device : names) {
                 DeviceRun synced = sync(device, ApacheServer::shared().url(remote));
-                ASSERT_EQ(synced.status, 0) << device << ": " << synced.output;
+                ASSERT_EQ(synced.status, 0) << history << synced.output;
             }
 
         // Every cache holds the rows the acknowledged history gives.

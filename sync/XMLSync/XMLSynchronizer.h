@@ -140,7 +140,7 @@ public:
     // exchange of the two names, on a server by two moves that never overwrite, the second undone
     // by moving the target back when it fails. The old copy is deleted afterwards; a failed replace
     // removes its staged copy. With a synchronizer, operation 2 writes this client's file into the
-    // staged copy before it goes live, operation 1 into the source folder afterwards.
+    // staged copy, operation 1 into the source folder, both before the copy goes live.
     [[nodiscard]] static bool replaceURL_withSourceURL_writingClientState_forOp_status_error(
         NSURL* targetURL, NSURL* sourceURL, XMLSynchronizer* synchronizer, int32_t op, NSObject* statusObject,
         Ref<NSError>* outError);
