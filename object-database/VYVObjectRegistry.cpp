@@ -1,9 +1,21 @@
 #include "object-database/VYVObjectRegistry.h"
 
+#include "platform/Foundation/NSString.h"
+
 VYVObject* VYVObjectRegistry::objectForID(VYVObjectID* objectID) const {
     if (!objectID)
         return nullptr;
     uint32_t position = _index.find(objectID->hash(), identityMatcher(objectID));
+    return position == FlatHashIndex::notFound ? nullptr : _objects[position].get();
+}
+
+VYVObject* VYVObjectRegistry::objectForASCIIKey(VYVEntity* entity, std::string_view key, uint32_t keyHash) const {
+    auto hash = static_cast<uint32_t>(VYVObjectID::hashOfEntity_keyHash(entity, keyHash));
+    uint32_t position = _index.find(hash, [&](uint32_t candidate) {
+        VYVObjectID* registered = _objects[candidate]->objectID();
+        auto* registeredKey = cast<NSString>(registered->primaryKey());
+        return registered->entity() == entity && registeredKey && registeredKey->isEqualToASCII(key);
+    });
     return position == FlatHashIndex::notFound ? nullptr : _objects[position].get();
 }
 

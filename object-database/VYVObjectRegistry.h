@@ -3,6 +3,7 @@
 // objects, so that a fetched row costs one find-or-insert. Objects stay in the order they were
 // registered, which reset and the dictionary form follow.
 #include <cstdint>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,9 @@ class VYVObjectRegistry {
 public:
     NSUInteger count() const { return NSUIntegerFromSize(_index.count()); }
     VYVObject* objectForID(VYVObjectID* objectID) const;
+    // The object of the entity registered under the string key with that ASCII text and hash
+    // (NSString::hashOfASCII), found without making the key or the identity.
+    VYVObject* objectForASCIIKey(VYVEntity* entity, std::string_view key, uint32_t keyHash) const;
     // Registers the object under its identity, in place of another object of that identity.
     void setObject(VYVObject* object);
     // The object registered under the identity, else the one that make() answers, registered
