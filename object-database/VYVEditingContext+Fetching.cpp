@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,7 +68,18 @@ struct FetchRows {
     // Whether a row's object is first looked for by the text of its key, which saves making an
     // identity where the context holds the object already.
     bool lookUpByKeyText;
+    // Whether objects of the entity are inserted or deleted, which the rows then skip.
+    bool entityHasInsertedOrDeleted;
 };
+
+bool anyHoldsEntity(std::initializer_list<NSSet*> sets, VYVEntity* entity) {
+    for (NSSet* set : sets)
+        if (set)
+            for (const id& member : *set)
+                if (static_cast<VYVObject*>(member.get())->entity() == entity)
+                    return true;
+    return false;
+}
 
 // The text of a row's key when it is ASCII, with the hash its string would answer.
 std::optional<std::pair<std::string_view, uint32_t>> asciiKeyOfRow(VYVSQLStatement* statement, int column) {
@@ -90,8 +102,8 @@ VYVObject* registeredObjectOfRow(VYVSQLStatement* statement, const FetchRows& ro
 
 // An inserted object is not stored yet: the row is that of an object it replaces, and the merge
 // of unsaved changes answers the inserted one when it matches.
-bool skipsRowOf(VYVEditingContext* context, VYVObject* registered) {
-    return context->isDeleted(registered) || context->isInserted(registered);
+bool skipsRowOf(const FetchRows& rows, VYVObject* registered) {
+    return rows.entityHasInsertedOrDeleted && (rows.context->isDeleted(registered) || rows.context->isInserted(registered));
 }
 
 // The object that the current row stands for, registered and loaded; null for a row that the
@@ -117,7 +129,7 @@ bool objectOfRow(sqlite3* sqlite, VYVSQLStatement* statement, FetchRows& rows, V
             return false;
         }
     } else {
-        if (skipsRowOf(rows.context, object))
+        if (skipsRowOf(rows, object))
             return true;
         // A loaded object keeps its values: what is changed in memory wins over the row.
         if (!object->isFault()) {
@@ -176,7 +188,7 @@ bool keyRow(sqlite3*, VYVSQLStatement* statement, void* info, Ref<NSError>*) {
     auto key = asciiKeyOfRow(statement, 0);
     VYVObject* object =
         key ? rows.context->_registeredObjects().objectForASCIIKey(rows.fetch.entity, key->first, key->second) : nullptr;
-    if (object && skipsRowOf(rows.context, object))
+    if (object && skipsRowOf(rows, object))
         return true;
     if (object && !object->isFault()) {
         keys.objects.push_back(object);
@@ -321,7 +333,10 @@ Ref<NSMutableArray> VYVEditingContext::executeFetchRequest_error(VYVFetchRequest
     if (_database->connectedURL() && !_database->isFreshlyCreated()) {
         if (logging)
             VYVWriteSQLLogLine(NS("/* SQL fetch: %@  reason: %@ */ "), entity->name(), reasonOrUnknown(request));
-        FetchRows rows{this, VYVFetchContext(entity), result, {}, _registeredObjectByID.count() > 0};
+        FetchRows rows{this, VYVFetchContext(entity), result, {}, _registeredObjectByID.count() > 0,
+                       anyHoldsEntity({_processedInsertedObjects, _recentlyInsertedObjects, _processedDeletedObjects,
+                                       _recentlyDeletedObjects},
+                                      entity)};
         bool fetched = false;
         if (_registeredObjectByID.count() >= keysFirstRegisteredCount && rows.fetch.properties->count() > 1 &&
             !fetchKeysFirst(rows, predicate, &fetched, outError))
@@ -462,15 +477,9 @@ void VYVEditingContextMergeUnsavedChanges(VYVEditingContext* context, NSMutableA
                                           NSPredicate* predicate) {
     // Only inserted and updated objects of the entity correct the result; deleted ones never
     // entered it.
-    auto holdsEntity = [entity](NSSet* set) {
-        if (set)
-            for (const id& member : *set)
-                if (static_cast<VYVObject*>(member.get())->entity() == entity)
-                    return true;
-        return false;
-    };
-    if (!holdsEntity(context->_processedInsertedObjects) && !holdsEntity(context->_processedUpdatedObjects) &&
-        !holdsEntity(context->_recentlyInsertedObjects) && !holdsEntity(context->_recentlyUpdatedObjects))
+    if (!anyHoldsEntity({context->_processedInsertedObjects, context->_processedUpdatedObjects,
+                         context->_recentlyInsertedObjects, context->_recentlyUpdatedObjects},
+                        entity))
         return;
     Ref<NSSet> processedInserted = context->_processedInsertedObjects.get();
     Ref<NSSet> processedUpdated = context->_processedUpdatedObjects.get();

@@ -88,13 +88,22 @@ TEST_F(VYVObjectRegistryTest, FindsStringKeysByTheirText) {
     };
     VYVObject* taskAbc = registered(task, NS("abc"));
     VYVObject* folderAbc = registered(folder, NS("abc"));
+    VYVObject* taskLong = registered(task, NS("a key longer than the short form"));
     registered(task, NSNumber::numberWithInt(7));
+    registered(task, NS("caf\u00e9"));
     struct Case {
         VYVEntity* entity;
         std::string_view key;
         VYVObject* expected;
-    } cases[] = {{task, "abc", taskAbc}, {folder, "abc", folderAbc}, {task, "ab", nullptr},
-                 {task, "abd", nullptr}, {task, "7", nullptr},        {task, "", nullptr}};
+    } cases[] = {{task, "abc", taskAbc},
+                 {folder, "abc", folderAbc},
+                 {task, "ab", nullptr},
+                 {task, "abd", nullptr},
+                 {task, "7", nullptr},
+                 {task, "", nullptr},
+                 {task, "caf", nullptr},
+                 {task, "a key longer than the short form", taskLong},
+                 {task, "a key longer than the short for", nullptr}};
     for (const Case& c : cases)
         EXPECT_EQ(registry.objectForASCIIKey(c.entity, c.key, *NSString::hashOfASCII(c.key)), c.expected) << c.key;
     EXPECT_FALSE(NSString::hashOfASCII("caf\xc3\xa9"));
