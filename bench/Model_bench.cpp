@@ -5,7 +5,9 @@
 // - moving one task to another context, which the two contexts' remaining-task caches follow,
 //   against re-selecting both contexts' remaining tasks;
 // - filling the relationship caches of a database in one pass over its objects, against filling
-//   them with one fetch per source object.
+//   them with one fetch per source object;
+// - a context-mode perspective's fetch of available actions, all registered already, against
+//   its WHERE clause written by hand.
 // "Follow" times what the views do for one edit: the value changes and the editing context's
 // change notice reaches them. "Edit" times the whole edit as the application makes it, the
 // editing context's processing of the change included (without an undo manager), which the edit
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "bench/OpenModelStore.h"
+#include "bench/PairedComparison.h"
 #include "bench/RatioReporter.h"
 #include "model/TQMDataStoreCaches.h"
 #include "model/TQMEditingContext.h"
@@ -107,11 +110,13 @@ private:
     vorn_test::TemporaryFolder _folder{"tqm-bench"};
 };
 
-// Steps a prepared SELECT of primary keys to its end.
-void stepAll(sqlite3_stmt* statement) {
+// Steps a prepared SELECT of primary keys to its end, answering the rows it stepped.
+NSUInteger stepAll(sqlite3_stmt* statement) {
     sqlite3_reset(statement);
-    while (sqlite3_step(statement) == SQLITE_ROW)
+    NSUInteger rows = 0;
+    for (; sqlite3_step(statement) == SQLITE_ROW; ++rows)
         benchmark::DoNotOptimize(sqlite3_column_text(statement, 0));
+    return rows;
 }
 
 sqlite3_stmt* prepare(vorn_bench::OpenModelStore& document, const std::string& sql) {
@@ -232,7 +237,8 @@ void BM_FetchPerSource(benchmark::State& state) {
     });
 }
 
-// A context-mode perspective showing available actions, as its list fetches them.
+// A context-mode perspective showing available actions, as its list fetches them, against the
+// same WHERE run by hand, both in each iteration (PairedComparison.h).
 void BM_PerspectiveFetch(benchmark::State& state) {
     vorn_bench::OpenModelStore document(Document::shared().path());
     Ref<NSMutableDictionary> settings = NSMutableDictionary::dictionary();
@@ -247,34 +253,28 @@ void BM_PerspectiveFetch(benchmark::State& state) {
     TQMPerspective* perspective = wrapper->perspectiveForKey(NS("bench"));
     Ref<VYVFetchRequest> request = make<VYVFetchRequest>();
     request->setEntity(document.store->model()->entityNamed(TQMTaskEntityName));
-    NSUInteger found = 0;
-    for (auto _ : state) {
-        request->setPredicate(perspective->actionFilterPredicate());
-        Ref<NSMutableArray> actions = document.context->executeFetchRequest_error(request, nullptr);
-        found = actions ? actions->count() : 0;
-    }
-    // The projects on hold block their actions, so the count is the plain WHERE's, not every action.
     sqlite3_stmt* select = prepare(document, kAvailableActionsWhere);
-    NSUInteger expected = 0;
-    while (sqlite3_step(select) == SQLITE_ROW)
-        ++expected;
+    NSUInteger found = 0, expected = 0;
+    auto ours = [&] {
+        return vorn_bench::secondsOf([&] {
+            request->setPredicate(perspective->actionFilterPredicate());
+            Ref<NSMutableArray> actions = document.context->executeFetchRequest_error(request, nullptr);
+            found = actions ? actions->count() : 0;
+        });
+    };
+    auto baseline = [&] {
+        return vorn_bench::secondsOf([&] { expected = stepAll(select); });
+    };
+    vorn_bench::comparePaired(state, ours, baseline);
     sqlite3_finalize(select);
+    // The projects on hold block their actions, so the count is the plain WHERE's, not every action.
     if (found == 0 || found != expected)
         fail("the perspective and the plain WHERE select different actions");
 }
 
-void BM_PerspectiveWhere(benchmark::State& state) {
-    vorn_bench::OpenModelStore document(Document::shared().path());
-    sqlite3_stmt* select = prepare(document, kAvailableActionsWhere);
-    for (auto _ : state)
-        stepAll(select);
-    sqlite3_finalize(select);
-}
-
 }  // namespace
 
-BENCHMARK(BM_PerspectiveFetch)->Name("PerspectiveFetch")->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_PerspectiveWhere)->Name("PerspectiveWhere")->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_PerspectiveFetch)->Name("PerspectiveFetch")->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5);
 BENCHMARK(BM_FlagOne<true>)->Name("FlagOneFollow")->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_FlagOne<false>)->Name("FlagOneEdit")->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_FlagOneReselect)->Name("FlagOneReselect")->Unit(benchmark::kMicrosecond)->Repetitions(5);
@@ -292,7 +292,7 @@ int main(int argc, char** argv) {
         {"move one task, two context caches follow", "MoveOneFollow", "MoveOneReselect", "SQLite re-select", 1.0},
         {"move one task, whole edit with processing", "MoveOneEdit", "MoveOneReselect", "SQLite re-select", 1.0},
         {"fill the caches of a new database", "BatchPopulation", "FetchPerSource", "one fetch per source", 2.0},
-        {"context-mode perspective fetch of 10,000 actions", "PerspectiveFetch", "PerspectiveWhere", "plain SQLite WHERE", 2.0},
+        {"context-mode perspective fetch of 10,000 actions", "PerspectiveFetch", "", "plain SQLite WHERE", 2.0},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

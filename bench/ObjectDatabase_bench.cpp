@@ -6,20 +6,18 @@
 // "heap bytes per object" is what the fetched objects, their values and their registration cost,
 // "of which values" what the values alone cost.
 //
-// Each iteration runs both sides and times only the work compared, in the thread's CPU time: on
-// a shared machine the time spent waiting for a core belongs to nobody's code and would swamp
-// the ratios.
+// Each iteration runs both sides and times only the work compared (PairedComparison.h).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sqlite3.h>
 #include <stdlib.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/PairedComparison.h"
 #include "bench/RatioReporter.h"
 #include "object-database/TestSupport/VYVTestModel.h"
 #include "object-database/VYVDatabase.h"
@@ -35,40 +33,12 @@ namespace {
 
 constexpr int rowCount = 10000;
 
-double threadCPUSeconds() {
-    timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
+using vorn_bench::secondsOf;
 
-// The thread CPU time that one run of the work takes.
-template <class Work>
-double secondsOf(Work&& work) {
-    double start = threadCPUSeconds();
-    work();
-    return threadCPUSeconds() - start;
-}
-
-// Runs ours and the baseline one after the other in every iteration, first one then the other,
-// so that both meet the same load on the machine; ours is the iteration's time, and the counter
-// "ours / baseline" the ratio of the two totals. Each function answers the seconds it measured.
+// Both sides of each iteration, timed in the thread's CPU time, with the rows handled.
 template <class Ours, class Baseline>
 void comparePaired(benchmark::State& state, Ours&& ours, Baseline&& baseline) {
-    double oursTotal = 0;
-    double baselineTotal = 0;
-    bool baselineFirst = true;
-    for (auto _ : state) {
-        double baselineSeconds = baselineFirst ? baseline() : 0;
-        double oursSeconds = ours();
-        if (!baselineFirst)
-            baselineSeconds = baseline();
-        baselineFirst = !baselineFirst;
-        oursTotal += oursSeconds;
-        baselineTotal += baselineSeconds;
-        state.SetIterationTime(oursSeconds);
-    }
-    state.counters["baseline ms"] = baselineTotal * 1e3 / static_cast<double>(state.iterations());
-    state.counters[vorn_bench::pairedRatioCounter] = oursTotal / baselineTotal;
+    vorn_bench::comparePaired(state, ours, baseline);
     state.SetItemsProcessed(state.iterations() * rowCount);
 }
 

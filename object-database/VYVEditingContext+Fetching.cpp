@@ -3,6 +3,11 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
 #include <unordered_set>
 
 #include "foundation/Base/NSError+KZExtensions.h"
@@ -60,38 +65,193 @@ struct FetchRows {
     VYVFetchContext fetch;
     NSMutableArray* result;
     std::vector<Ref<VYVObject>> owingAwake;
+    // Whether a row's object is first looked for by the text of its key, which saves making an
+    // identity where the context holds the object already.
+    bool lookUpByKeyText;
+    // Whether objects of the entity are inserted or deleted, which the rows then skip.
+    bool entityHasInsertedOrDeleted;
 };
 
-bool fetchRow(sqlite3* sqlite, VYVSQLStatement* statement, void* info, Ref<NSError>* outError) {
-    auto& rows = *static_cast<FetchRows*>(info);
-    Ref<VYVObjectID> objectID = rowObjectID(sqlite, statement, rows.fetch, outError);
-    if (!objectID)
-        return false;
-    auto [object, made] = rows.context->_registeredObjectOrInsert(objectID, [&] {
-        Ref<VYVObject> created = rows.fetch.entity->_newInstance();
-        created->initWithEditingContext_objectID_isFault(rows.context, objectID, false);
-        return created;
-    });
+bool anyHoldsEntity(std::initializer_list<NSSet*> sets, VYVEntity* entity) {
+    for (NSSet* set : sets)
+        if (set)
+            for (const id& member : *set)
+                if (static_cast<VYVObject*>(member.get())->entity() == entity)
+                    return true;
+    return false;
+}
+
+// The text of a row's key when it is ASCII, with the hash its string would answer.
+std::optional<std::pair<std::string_view, uint32_t>> asciiKeyOfRow(VYVSQLStatement* statement, int column) {
+    sqlite3_value* value = sqlite3_column_value(statement->_statement(), column);
+    if (sqlite3_value_type(value) != SQLITE_TEXT)
+        return std::nullopt;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    std::string_view key(text, static_cast<size_t>(sqlite3_value_bytes(value)));
+    std::optional<uint32_t> hash = NSString::hashOfASCII(key);
+    if (!hash)
+        return std::nullopt;
+    return std::pair{key, *hash};
+}
+
+VYVObject* registeredObjectOfRow(VYVSQLStatement* statement, const FetchRows& rows) {
+    auto key = asciiKeyOfRow(statement, static_cast<int>(rows.fetch.primaryKeyIndex));
+    return key ? rows.context->_registeredObjects().objectForASCIIKey(rows.fetch.entity, key->first, key->second)
+               : nullptr;
+}
+
+// An inserted object is not stored yet: the row is that of an object it replaces, and the merge
+// of unsaved changes answers the inserted one when it matches.
+bool skipsRowOf(const FetchRows& rows, VYVObject* registered) {
+    return rows.entityHasInsertedOrDeleted && (rows.context->isDeleted(registered) || rows.context->isInserted(registered));
+}
+
+// The object that the current row stands for, registered and loaded; null for a row that the
+// fetch skips.
+bool objectOfRow(sqlite3* sqlite, VYVSQLStatement* statement, FetchRows& rows, VYVObject** outObject,
+                 Ref<NSError>* outError) {
+    *outObject = nullptr;
+    VYVObject* object = rows.lookUpByKeyText ? registeredObjectOfRow(statement, rows) : nullptr;
+    bool made = false;
+    if (!object) {
+        Ref<VYVObjectID> objectID = rowObjectID(sqlite, statement, rows.fetch, outError);
+        if (!objectID)
+            return false;
+        std::tie(object, made) = rows.context->_registeredObjectOrInsert(objectID, [&] {
+            Ref<VYVObject> created = rows.fetch.entity->_newInstance();
+            created->initWithEditingContext_objectID_isFault(rows.context, objectID, false);
+            return created;
+        });
+    }
     if (made) {
         if (!VYVLoadRowIntoObject(sqlite, statement, object, rows.fetch, outError)) {
             rows.context->_unregisterObject(object);
             return false;
         }
     } else {
-        // An inserted object is not stored yet: the row is that of an object it replaces, and
-        // the merge of unsaved changes answers the inserted one when it matches.
-        if (rows.context->isDeleted(object) || rows.context->isInserted(object))
+        if (skipsRowOf(rows, object))
             return true;
         // A loaded object keeps its values: what is changed in memory wins over the row.
         if (!object->isFault()) {
-            rows.result->addObject(object);
+            *outObject = object;
             return true;
         }
         if (!loadFault(sqlite, statement, object, rows.fetch, outError))
             return false;
     }
     rows.owingAwake.push_back(object);
-    rows.result->addObject(object);
+    *outObject = object;
+    return true;
+}
+
+bool fetchRow(sqlite3* sqlite, VYVSQLStatement* statement, void* info, Ref<NSError>* outError) {
+    auto& rows = *static_cast<FetchRows*>(info);
+    VYVObject* object;
+    if (!objectOfRow(sqlite, statement, rows, &object, outError))
+        return false;
+    if (object)
+        rows.result->addObject(object);
+    return true;
+}
+
+// Steps the statement, which is invalidated afterwards whatever happens.
+bool stepOnce(VYVDatabase* database, VYVSQLStatement* statement, VYVRowFunction row, void* info,
+              Ref<NSError>* outError) {
+    bool stepped;
+    try {
+        stepped = VYVStepStatement(database->_sqlite(), statement, row, info, outError);
+    } catch (...) {
+        statement->invalidate();
+        throw;
+    }
+    statement->invalidate();
+    return stepped;
+}
+
+// A context that holds many objects mostly fetches objects it has loaded already. Then the rows'
+// keys are read first, without their other columns, and only the rows of objects not loaded are
+// read whole, one by one by key. Past a few such rows the fetch reads every row whole instead.
+constexpr NSUInteger keysFirstRegisteredCount = 256;
+
+struct KeyRows {
+    FetchRows& rows;
+    // In row order; null where the row is read whole afterwards.
+    std::vector<VYVObject*> objects;
+    std::vector<std::string> unloadedKeys;
+    std::vector<size_t> unloadedPositions;
+    bool gaveUp = false;
+};
+
+bool keyRow(sqlite3*, VYVSQLStatement* statement, void* info, Ref<NSError>*) {
+    auto& keys = *static_cast<KeyRows*>(info);
+    FetchRows& rows = keys.rows;
+    auto key = asciiKeyOfRow(statement, 0);
+    VYVObject* object =
+        key ? rows.context->_registeredObjects().objectForASCIIKey(rows.fetch.entity, key->first, key->second) : nullptr;
+    if (object && skipsRowOf(rows, object))
+        return true;
+    if (object && !object->isFault()) {
+        keys.objects.push_back(object);
+        return true;
+    }
+    if (!key || keys.unloadedKeys.size() >= 16 + keys.objects.size() / 8) {
+        keys.gaveUp = true;
+        return false;
+    }
+    keys.unloadedPositions.push_back(keys.objects.size());
+    keys.objects.push_back(nullptr);
+    keys.unloadedKeys.emplace_back(key->first);
+    return true;
+}
+
+bool readUnloadedRows(KeyRows& keys, Ref<NSError>* outError) {
+    VYVDatabase* database = keys.rows.context->database();
+    Ref<VYVSQLStatement> statement = _queryByPrimaryKeyStatement_database(keys.rows.fetch.entity, outError, database);
+    if (!statement)
+        return false;
+    struct OneRow {
+        FetchRows& rows;
+        VYVObject* object = nullptr;
+    };
+    auto row = [](sqlite3* sqlite, VYVSQLStatement* statement, void* info, Ref<NSError>* outError) {
+        auto& one = *static_cast<OneRow*>(info);
+        return objectOfRow(sqlite, statement, one.rows, &one.object, outError);
+    };
+    for (size_t index = 0; index < keys.unloadedKeys.size(); ++index) {
+        OneRow one{keys.rows};
+        if (!VYVBindConstantToSlot(statement, database->_sqlite(), NSString::stringWithUTF8String(keys.unloadedKeys[index]),
+                                   1, outError) ||
+            !VYVStepStatement(database->_sqlite(), statement, row, &one, outError))
+            return false;
+        // A row gone since its key was read is left out.
+        keys.objects[keys.unloadedPositions[index]] = one.object;
+    }
+    return true;
+}
+
+// False on an error; *outFetched false when the fetch gave up, having changed nothing.
+bool fetchKeysFirst(FetchRows& rows, NSPredicate* predicate, bool* outFetched, Ref<NSError>* outError) {
+    *outFetched = false;
+    VYVDatabase* database = rows.context->database();
+    // With one more column, which no index holds together with the key, SQLite plans the query
+    // as it plans the whole rows' one and answers the rows in the same order: the key alone it
+    // could read from the key's index, in the order of the keys.
+    NSArray* columns = rows.fetch.properties;
+    Ref<NSArray> keyAndOne = NSArray::arrayWithObjects(
+        {columns->objectAtIndex(rows.fetch.primaryKeyIndex), columns->objectAtIndex(rows.fetch.primaryKeyIndex == 0 ? 1 : 0)});
+    Ref<VYVSQLStatement> statement = make<VYVSQLStatement>()->initSelectProperties_fromEntity_database_predicate_error(
+        keyAndOne, rows.fetch.entity, database, predicate, outError);
+    if (!statement)
+        return false;
+    KeyRows keys{rows, {}, {}, {}};
+    if (!stepOnce(database, statement, keyRow, &keys, outError))
+        return keys.gaveUp;
+    if (!readUnloadedRows(keys, outError))
+        return false;
+    for (VYVObject* object : keys.objects)
+        if (object)
+            rows.result->addObject(object);
+    *outFetched = true;
     return true;
 }
 
@@ -173,21 +333,21 @@ Ref<NSMutableArray> VYVEditingContext::executeFetchRequest_error(VYVFetchRequest
     if (_database->connectedURL() && !_database->isFreshlyCreated()) {
         if (logging)
             VYVWriteSQLLogLine(NS("/* SQL fetch: %@  reason: %@ */ "), entity->name(), reasonOrUnknown(request));
-        FetchRows rows{this, VYVFetchContext(entity), result, {}};
-        Ref<VYVSQLStatement> statement = make<VYVSQLStatement>()->initSelectProperties_fromEntity_database_predicate_error(
-            rows.fetch.properties, entity, _database, predicate, outError);
-        if (!statement)
+        FetchRows rows{this, VYVFetchContext(entity), result, {}, _registeredObjectByID.count() > 0,
+                       anyHoldsEntity({_processedInsertedObjects, _recentlyInsertedObjects, _processedDeletedObjects,
+                                       _recentlyDeletedObjects},
+                                      entity)};
+        bool fetched = false;
+        if (_registeredObjectByID.count() >= keysFirstRegisteredCount && rows.fetch.properties->count() > 1 &&
+            !fetchKeysFirst(rows, predicate, &fetched, outError))
             return nullptr;
-        bool stepped;
-        try {
-            stepped = VYVStepStatement(_database->_sqlite(), statement, fetchRow, &rows, outError);
-        } catch (...) {
-            statement->invalidate();
-            throw;
+        if (!fetched) {
+            Ref<VYVSQLStatement> statement =
+                make<VYVSQLStatement>()->initSelectProperties_fromEntity_database_predicate_error(
+                    rows.fetch.properties, entity, _database, predicate, outError);
+            if (!statement || !stepOnce(_database, statement, fetchRow, &rows, outError))
+                return nullptr;
         }
-        statement->invalidate();
-        if (!stepped)
-            return nullptr;
         VYVObjectsAwakeFromFetch(rows.owingAwake);
     }
     if (hasChanges()) {
@@ -315,6 +475,12 @@ Ref<NSMutableSet> VYVEditingContextFetchToManyRelationship(VYVEditingContext* co
 
 void VYVEditingContextMergeUnsavedChanges(VYVEditingContext* context, NSMutableArray* result, VYVEntity* entity,
                                           NSPredicate* predicate) {
+    // Only inserted and updated objects of the entity correct the result; deleted ones never
+    // entered it.
+    if (!anyHoldsEntity({context->_processedInsertedObjects, context->_processedUpdatedObjects,
+                         context->_recentlyInsertedObjects, context->_recentlyUpdatedObjects},
+                        entity))
+        return;
     Ref<NSSet> processedInserted = context->_processedInsertedObjects.get();
     Ref<NSSet> processedUpdated = context->_processedUpdatedObjects.get();
     NSSet* recentlyDeleted = context->_recentlyDeletedObjects;

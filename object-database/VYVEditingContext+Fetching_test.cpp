@@ -173,6 +173,58 @@ TEST_F(VYVFetchTest, ToManyRelationshipsLoadTheirKeysAsFaultsAndSeeUnsavedInsert
     EXPECT_FALSE(registered(other, "Task", "d")->isFault());
 }
 
+// A context holding hundreds of loaded objects reads the keys of a fetch's rows first and only
+// the rows of objects it has not loaded whole; with many such rows, or a key that is not ASCII,
+// it reads every row whole. Either way the answer is the rows' objects in the rows' order, the
+// registered ones reused with their unsaved values.
+TEST_F(VYVFetchTest, AContextHoldingManyObjectsAnswersTheRowsInOrderWhateverItHolds) {
+    constexpr int saved = 300;
+    char key[16];
+    for (int index = 0; index < saved; ++index) {
+        std::snprintf(key, sizeof key, "t%03d", index);
+        insert("Task", key, {{"rank", NSNumber::numberWithInt(index)}});
+    }
+    ASSERT_TRUE(save());
+    struct Case {
+        const char* what;
+        std::vector<std::string> addedElsewhere;
+    } cases[] = {{"a few rows not loaded", {"n0", "n1", "n2"}},
+                 {"many rows not loaded", std::vector<std::string>(100, "")},
+                 {"a key that is not ASCII", {"caf\u00e9"}}};
+    for (Case& c : cases) {
+        for (size_t index = 0; index < c.addedElsewhere.size(); ++index)
+            if (c.addedElsewhere[index].empty())
+                c.addedElsewhere[index] = "m" + std::to_string(index);
+        Ref<VYVEditingContext> other = reopened();
+        ASSERT_EQ(fetch(other, "Task")->count(), NSUInteger{saved});
+        VYVObject* changed = registered(other, "Task", "t001");
+        changed->setValue_forKey(NSNumber::numberWithInt(1000), NS("rank"));
+        VYVObject* fault = registered(other, "Task", "t002");
+        fault->turnIntoFault();
+        ASSERT_TRUE(other->deleteObject_error(registered(other, "Task", "t003"), nullptr));
+        for (const std::string& added : c.addedElsewhere)
+            insert("Task", added.c_str(), {{"rank", NSNumber::numberWithInt(5)}});
+        ASSERT_TRUE(save());
+
+        std::vector<std::string> expected = orderedKeys(fetch(reopened(), "Task", rankAtLeast(0)));
+        std::erase(expected, "t003");
+        Ref<NSMutableArray> fetched = fetch(other, "Task", rankAtLeast(0));
+        EXPECT_EQ(orderedKeys(fetched), expected) << c.what;
+        for (const id& object : *fetched)
+            EXPECT_EQ(object.get(), registered(other, "Task", keyOf(object).c_str())) << c.what;
+        EXPECT_TRUE(changed->valueForKey(NS("rank"))->isEqual(NSNumber::numberWithInt(1000))) << c.what;
+        EXPECT_FALSE(fault->isFault()) << c.what;
+        VYVObject* added = registered(other, "Task", c.addedElsewhere.back().c_str());
+        ASSERT_TRUE(added) << c.what;
+        EXPECT_FALSE(added->isFault()) << c.what;
+        EXPECT_TRUE(added->valueForKey(NS("rank"))->isEqual(NSNumber::numberWithInt(5))) << c.what;
+
+        for (const std::string& gone : c.addedElsewhere)
+            ASSERT_TRUE(context->deleteObject_error(registered(context, "Task", gone.c_str()), nullptr));
+        ASSERT_TRUE(save());
+    }
+}
+
 using VYVSave_Integration = VYVContextTest;
 
 // The sqlite3 tool reads back exactly the rows that the saved objects hold.

@@ -72,6 +72,8 @@ public:
         return _registeredObjectByID.findOrInsert(objectID, std::forward<Make>(make));
     }
     void _unregisterObject(VYVObject* object);
+    // For fetching, which looks objects up by the text of their rows' keys.
+    const VYVObjectRegistry& _registeredObjects() const { return _registeredObjectByID; }
     VYVObject* objectRegisteredForID(VYVObjectID* objectID) const;
     bool isRegistered(VYVObject* object) const;
     Ref<NSDictionary> registeredObjectByID() const;

@@ -161,6 +161,10 @@ void VYVEntity::finishReading() {
     for (const id& property : *_properties)
         names->addObject(static_cast<VYVProperty*>(property.get())->name());
     _propertyNames = frozen<NSArray>(names);
+    _propertyIndex.reserve(_properties->count());
+    for (NSUInteger position = 0; position < _properties->count(); ++position)
+        _propertyIndex.insertNew(static_cast<uint32_t>(static_cast<NSString*>(names->objectAtIndex(position))->hash()),
+                                 static_cast<uint32_t>(position));
     _propertiesByName = frozen(_propertiesByName.get());
     _relationshipsByName = frozen(_relationshipsByName.get());
     _relationships = frozen(_relationships.get());
@@ -205,21 +209,12 @@ bool VYVEntity::finalizeModelLoading(Ref<NSError>* outError) {
 VYVProperty* VYVEntity::propertyNamed(NSString* name) const {
     if (!name)
         return nullptr;
-    NSUInteger index = _propertyNames->indexOfObjectIdenticalTo(name);
-    if (index != static_cast<NSUInteger>(NSNotFound)) {
-        auto* property = static_cast<VYVProperty*>(_properties->objectAtIndex(index));
-        if (VYVPropertyNameIsIdentical(property, name))
-            return property;
-    }
-    const std::vector<id>& sorted = _properties->objects();
-    auto found = std::lower_bound(sorted.begin(), sorted.end(), name, [](const id& property, NSString* wanted) {
-        return static_cast<VYVProperty*>(property.get())->name()->compare_options(wanted, NSLiteralSearch) ==
-               NSOrderedAscending;
+    const std::vector<id>& properties = _properties->objects();
+    uint32_t position = _propertyIndex.find(static_cast<uint32_t>(name->hash()), [&](uint32_t candidate) {
+        NSString* candidateName = static_cast<VYVProperty*>(properties[candidate].get())->name();
+        return candidateName == name || candidateName->isEqualToString(name);
     });
-    if (found == sorted.end())
-        return nullptr;
-    auto* property = static_cast<VYVProperty*>(found->get());
-    return property->name()->isEqualToString(name) ? property : nullptr;
+    return position == FlatHashIndex::notFound ? nullptr : static_cast<VYVProperty*>(properties[position].get());
 }
 
 void VYVEntity::_breakRelationshipCycles() {

@@ -3,6 +3,7 @@
 // its attributes and relationships. Built once while the model is read, then only read.
 #include "foundation/Base/TQObject.h"
 #include "object-database/VYVAttribute.h"
+#include "platform/Foundation/FlatHashIndex.h"
 #include "platform/Foundation/NSError.h"
 #include "platform/Foundation/NSDictionary.h"
 #include "platform/Foundation/NSMutableArray.h"
@@ -87,6 +88,8 @@ private:
     Class* _instanceClass = nullptr;
     Ref<NSArray> _properties = NSMutableArray::array();
     Ref<NSArray> _propertyNames;
+    // Positions in _properties by the hash of the name: interned or not, a name costs one probe.
+    FlatHashIndex _propertyIndex;
     Ref<NSDictionary> _propertiesByName = NSMutableDictionary::dictionary();
     Ref<NSDictionary> _relationshipsByName = NSMutableDictionary::dictionary();
     Ref<NSArray> _relationships = NSMutableArray::array();

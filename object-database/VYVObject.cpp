@@ -426,6 +426,10 @@ void VYVObject::setDefaultAttributeValues() {
     forEachSnapshotPropertyFromLast(this, [this](VYVProperty* property) {
         if (!property->isRelationship()) {
             auto* attribute = static_cast<VYVAttribute*>(property);
+            // Most attributes have no default and a new object's slot is empty: nothing changes,
+            // so nothing is announced.
+            if (_flags.hasValues && !_flags.isFault && _slot(attribute) == attribute->defaultValue())
+                return true;
             willChangeValueForKey(attribute->name());
             setPrimitiveValue_forProperty(attribute->defaultValue(), attribute);
             didChangeValueForKey(attribute->name());

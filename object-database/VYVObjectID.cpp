@@ -11,8 +11,12 @@ VYVObjectID::~VYVObjectID() = default;
 VYVObjectID::VYVObjectID(VYVEntity* entity, NSObject* primaryKey)
     : _entity(entity), _primaryKey(primaryKey ? primaryKey->copy() : nullptr) {
     // Kept, since an identity is hashed at every look-up in a context's registry.
+    _hash = hashOfEntity_keyHash(entity, _primaryKey ? _primaryKey->hash() : 0);
+}
+
+NSUInteger VYVObjectID::hashOfEntity_keyHash(VYVEntity* entity, NSUInteger keyHash) {
     auto address = reinterpret_cast<uintptr_t>(entity);
-    _hash = (_primaryKey ? _primaryKey->hash() : 0) ^ static_cast<NSUInteger>(address ^ (address >> 32));
+    return keyHash ^ static_cast<NSUInteger>(address ^ (address >> 32));
 }
 
 bool VYVObjectID::isEqual(NSObject* other) {

@@ -15,6 +15,9 @@ public:
     VYVEntity* entity() const { return _entity; }
     NSObject* primaryKey() const { return _primaryKey; }
 
+    // The hash of an identity of the entity whose primary key hashes so.
+    static NSUInteger hashOfEntity_keyHash(VYVEntity* entity, NSUInteger keyHash);
+
     bool isEqual(NSObject* other) override;
     NSUInteger hash() override;
     id copy() override { return this; }

@@ -1,5 +1,9 @@
 #include "object-database/VYVObjectRegistry.h"
 
+#include <algorithm>
+
+#include "platform/Foundation/NSString.h"
+
 VYVObject* VYVObjectRegistry::objectForID(VYVObjectID* objectID) const {
     if (!objectID)
         return nullptr;
@@ -7,14 +11,45 @@ VYVObject* VYVObjectRegistry::objectForID(VYVObjectID* objectID) const {
     return position == FlatHashIndex::notFound ? nullptr : _objects[position].get();
 }
 
+VYVObjectRegistry::Identity VYVObjectRegistry::identityOf(VYVObject* object) {
+    Identity identity;
+    identity.entity = object->objectID()->entity();
+    identity.primaryKey = object->objectID()->primaryKey();
+    if (auto* key = cast<NSString>(identity.primaryKey)) {
+        std::u16string_view units = key->characters();
+        if (units.size() <= sizeof identity.shortKey &&
+            std::all_of(units.begin(), units.end(), [](char16_t unit) { return unit < 0x80; })) {
+            std::copy(units.begin(), units.end(), identity.shortKey);
+            identity.shortKeyLength = static_cast<uint8_t>(units.size());
+        }
+    }
+    return identity;
+}
+
+VYVObject* VYVObjectRegistry::objectForASCIIKey(VYVEntity* entity, std::string_view key, uint32_t keyHash) const {
+    auto hash = static_cast<uint32_t>(VYVObjectID::hashOfEntity_keyHash(entity, keyHash));
+    uint32_t position = _index.find(hash, [&](uint32_t candidate) {
+        const Identity& registered = _identities[candidate];
+        if (registered.entity != entity)
+            return false;
+        if (registered.shortKeyLength != Identity::noShortKey)
+            return std::string_view(registered.shortKey, registered.shortKeyLength) == key;
+        auto* registeredKey = cast<NSString>(registered.primaryKey);
+        return registeredKey && registeredKey->isEqualToASCII(key);
+    });
+    return position == FlatHashIndex::notFound ? nullptr : _objects[position].get();
+}
+
 void VYVObjectRegistry::setObject(VYVObject* object) {
     VYVObjectID* objectID = object->objectID();
     auto [position, added] =
         _index.findOrInsert(objectID->hash(), static_cast<uint32_t>(_objects.size()), identityMatcher(objectID));
-    if (added)
-        _objects.push_back(object);
-    else
+    if (added) {
+        append(object);
+    } else {
         _objects[position] = object;
+        _identities[position] = identityOf(object);
+    }
 }
 
 void VYVObjectRegistry::removeObjectForID(VYVObjectID* objectID) {
@@ -26,6 +61,7 @@ void VYVObjectRegistry::removeObjectForID(VYVObjectID* objectID) {
         return;
     _index.remove(hash, position);
     _objects[position] = nullptr;
+    _identities[position] = Identity{};
     compactIfSparse();
 }
 
@@ -37,12 +73,14 @@ void VYVObjectRegistry::compactIfSparse() {
     std::vector<Ref<VYVObject>> objects = std::move(_objects);
     _objects.clear();
     _objects.reserve(_index.count());
+    _identities.clear();
+    _identities.reserve(_index.count());
     _index.clear();
     for (Ref<VYVObject>& object : objects) {
         if (!object)
             continue;
         _index.insertNew(object->objectID()->hash(), static_cast<uint32_t>(_objects.size()));
-        _objects.push_back(std::move(object));
+        append(std::move(object));
     }
 }
 
@@ -53,6 +91,7 @@ std::vector<Ref<VYVObject>> VYVObjectRegistry::takeAll() {
         if (object)
             objects.push_back(std::move(object));
     _objects.clear();
+    _identities.clear();
     _index.clear();
     return objects;
 }

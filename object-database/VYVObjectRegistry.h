@@ -3,6 +3,7 @@
 // objects, so that a fetched row costs one find-or-insert. Objects stay in the order they were
 // registered, which reset and the dictionary form follow.
 #include <cstdint>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,9 @@ class VYVObjectRegistry {
 public:
     NSUInteger count() const { return NSUIntegerFromSize(_index.count()); }
     VYVObject* objectForID(VYVObjectID* objectID) const;
+    // The object of the entity registered under the string key with that ASCII text and hash
+    // (NSString::hashOfASCII), found without making the key or the identity.
+    VYVObject* objectForASCIIKey(VYVEntity* entity, std::string_view key, uint32_t keyHash) const;
     // Registers the object under its identity, in place of another object of that identity.
     void setObject(VYVObject* object);
     // The object registered under the identity, else the one that make() answers, registered
@@ -36,8 +40,30 @@ private:
     }
     void compactIfSparse();
 
+    // The identity's parts, kept beside each object, with the text of a short ASCII key: a
+    // look-up by a key's text then reads nothing else from memory, where going through the
+    // object, its identity and its key took three reads that miss the cache.
+    struct Identity {
+        VYVEntity* entity = nullptr;
+        NSObject* primaryKey = nullptr;  // the object's identity holds it
+        uint8_t shortKeyLength = noShortKey;
+        char shortKey[15];
+        static constexpr uint8_t noShortKey = UINT8_MAX;
+    };
+    static Identity identityOf(VYVObject* object);
+    void append(Ref<VYVObject> object) {
+        _identities.push_back(identityOf(object));
+        try {
+            _objects.push_back(std::move(object));
+        } catch (...) {
+            _identities.pop_back();
+            throw;
+        }
+    }
+
     FlatHashIndex _index;
     std::vector<Ref<VYVObject>> _objects;  // null where an object was removed
+    std::vector<Identity> _identities;     // by position, as _objects
 };
 
 template <class Make>
@@ -48,7 +74,7 @@ std::pair<VYVObject*, bool> VYVObjectRegistry::findOrInsert(VYVObjectID* objectI
     if (!added)
         return {_objects[position], false};
     try {
-        _objects.push_back(make());
+        append(make());
     } catch (...) {
         _index.remove(hash, position);
         throw;

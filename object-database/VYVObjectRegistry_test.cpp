@@ -75,3 +75,37 @@ TEST_F(VYVObjectRegistryTest, FindOrInsertMakesOnlyWhatIsMissing) {
 }
 
 }  // namespace
+
+// Fetched rows are matched by the text of their keys; an identity with a key of another class,
+// another entity or other text is not theirs.
+TEST_F(VYVObjectRegistryTest, FindsStringKeysByTheirText) {
+    VYVEntity* folder = model->entityNamed(NS("Folder"));
+    std::vector<Ref<VYVObject>> kept;
+    auto registered = [&](VYVEntity* entity, NSObject* key) {
+        kept.push_back(make<VYVObject>()->initWithEditingContext_objectID_isFault(nullptr, make<VYVObjectID>(entity, key), true));
+        registry.setObject(kept.back());
+        return kept.back().get();
+    };
+    VYVObject* taskAbc = registered(task, NS("abc"));
+    VYVObject* folderAbc = registered(folder, NS("abc"));
+    VYVObject* taskLong = registered(task, NS("a key longer than the short form"));
+    registered(task, NSNumber::numberWithInt(7));
+    registered(task, NS("caf\u00e9"));
+    struct Case {
+        VYVEntity* entity;
+        std::string_view key;
+        VYVObject* expected;
+    } cases[] = {{task, "abc", taskAbc},
+                 {folder, "abc", folderAbc},
+                 {task, "ab", nullptr},
+                 {task, "abd", nullptr},
+                 {task, "7", nullptr},
+                 {task, "", nullptr},
+                 {task, "caf", nullptr},
+                 {task, "a key longer than the short form", taskLong},
+                 {task, "a key longer than the short for", nullptr}};
+    for (const Case& c : cases)
+        EXPECT_EQ(registry.objectForASCIIKey(c.entity, c.key, *NSString::hashOfASCII(c.key)), c.expected) << c.key;
+    EXPECT_FALSE(NSString::hashOfASCII("caf\xc3\xa9"));
+    EXPECT_EQ(*NSString::hashOfASCII("abc"), NS("abc")->hash());
+}

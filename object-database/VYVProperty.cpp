@@ -45,8 +45,6 @@ Ref<NSMutableDictionary> VYVProperty::debugDictionary() {
 
 uint32_t VYVPropertyGetFlags(VYVProperty* property) { return property->_flags; }
 
-bool VYVPropertyNameIsIdentical(VYVProperty* property, NSString* name) { return property->name() == name; }
-
 void VYVPropertySetSnapshotIndex(VYVProperty* property, uint32_t index) {
     constexpr uint32_t flagBits = (1u << VYVPropertySnapshotIndexShift) - 1;
     property->_flags = (property->_flags & flagBits) | (index << VYVPropertySnapshotIndexShift);

@@ -62,8 +62,6 @@ protected:
 };
 
 uint32_t VYVPropertyGetFlags(VYVProperty* property);
-// True when the property's name is that very string object.
-bool VYVPropertyNameIsIdentical(VYVProperty* property, NSString* name);
 void VYVPropertySetSnapshotIndex(VYVProperty* property, uint32_t index);
 void VYVPropertyLookUpAccessors(VYVProperty* property);
 

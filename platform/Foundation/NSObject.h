@@ -4,6 +4,8 @@
 // make<T>() and die when their last Ref goes away.
 #include <atomic>
 #include <cstdint>
+#include <type_traits>
+#include <typeinfo>
 
 #include "platform/Foundation/NSTypes.h"
 #include "platform/Foundation/Ref.h"
@@ -117,13 +119,18 @@ private:
     friend void vornSetHasAssociatedObjects(NSObject* object, bool has);
 };
 
-// The object as a T when it is one, else null.
+// The object as a T when it is one, else null. Most casts name the object's very class, which
+// its type identity confirms without the class-hierarchy walk of a dynamic cast.
 template <class T>
 T* cast(NSObject* object) {
+    if constexpr (std::is_base_of_v<NSObject, T>) {
+        if (object && typeid(*object) == typeid(T))
+            return static_cast<T*>(object);
+    }
     return dynamic_cast<T*>(object);
 }
 // Casting a temporary keeps ownership, so the result cannot outlive the object.
 template <class T, class U>
 Ref<T> cast(Ref<U>&& object) {
-    return Ref<T>(dynamic_cast<T*>(object.get()));
+    return Ref<T>(cast<T>(static_cast<NSObject*>(object.get())));
 }

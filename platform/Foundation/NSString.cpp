@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "platform/Foundation/Class.h"
@@ -279,17 +280,42 @@ bool NSString::isEqual(NSObject* other) {
     return characters() == string->characters();
 }
 
+namespace {
+
+// FNV-1a over the UTF-16 units, which ASCII bytes equal.
+template <class Units>
+uint32_t hashOfUnits(const Units& units) {
+    uint32_t hash = 2166136261u;
+    for (auto unit : units) {
+        hash ^= static_cast<char16_t>(unit);
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+}  // namespace
+
 NSUInteger NSString::hash() {
     uint32_t known = _hash.load(std::memory_order_relaxed);
     if (known != 0)
         return known;
-    uint32_t hash = 2166136261u;
-    for (char16_t c : characters()) {
-        hash ^= c;
-        hash *= 16777619u;
-    }
+    uint32_t hash = hashOfUnits(characters());
     _hash.store(hash, std::memory_order_relaxed);
     return hash;
+}
+
+std::optional<uint32_t> NSString::hashOfASCII(std::string_view text) {
+    for (char byte : text)
+        if (static_cast<unsigned char>(byte) >= 0x80)
+            return std::nullopt;
+    return hashOfUnits(text);
+}
+
+bool NSString::isEqualToASCII(std::string_view text) const {
+    std::u16string_view units = characters();
+    return units.size() == text.size() &&
+           std::equal(units.begin(), units.end(), text.begin(),
+                      [](char16_t unit, char byte) { return unit == static_cast<unsigned char>(byte); });
 }
 
 id NSString::copy() { return this; }

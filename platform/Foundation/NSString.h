@@ -3,6 +3,7 @@
 // outside the Basic Multilingual Plane takes two.
 #include <atomic>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -103,6 +104,10 @@ public:
     Ref<NSString> description() override;
     bool isEqual(NSObject* other) override;
     NSUInteger hash() override;
+    // What hash() answers for a string of this text, without making it; none unless the text
+    // is ASCII.
+    static std::optional<uint32_t> hashOfASCII(std::string_view text);
+    bool isEqualToASCII(std::string_view text) const;
     id copy() override;
     id mutableCopy() override;
 
