@@ -11,6 +11,7 @@
 #include "platform/Foundation/NSSet.h"
 #include "platform/URLLoading/NSURLError.h"
 #include "sync/XMLData/TransactionXMLExporter.h"
+#include "sync/Manager/XMLSyncManager.h"
 #include "sync/XMLData/XMLTransactionGraph.h"
 #include "sync/XMLSync/XMLSyncErrors.h"
 #include "sync/XMLSync/XMLSyncFileFlushing.h"
@@ -77,6 +78,11 @@ Ref<XMLSynchronizer>
 XMLSynchronizer::startBackgroundSynchronization_localDatabaseURL_remoteDatabaseURL_lastClientState_configuration_statusObject_error(
     XMLSynchronizerType type, NSURL* localDatabaseURL, NSURL* remoteDatabaseURL, NSDictionary* lastClientState,
     XMLConfiguration* configuration, NSObject* statusObject, Ref<NSError>* outError) {
+    // An example location from the documentation or a form is never synced with.
+    if (XMLSyncURLIsPlaceholder(remoteDatabaseURL)) {
+        KZFillError(outError, NSCocoaErrorDomain, NSUserCancelledError, {});
+        return nullptr;
+    }
     Ref<XMLSynchronizer> synchronizer =
         initWithType_localDatabaseURL_remoteDatabaseURL_lastClientState_configuration_statusObject(
             type, localDatabaseURL, remoteDatabaseURL, lastClientState, configuration, statusObject);
