@@ -3,7 +3,8 @@
 // its ".local" host (reached at the address the daemon resolved, which the system's resolver does
 // not know), pins its certificate to the server's identifier and syncs both ways; a second
 // publisher of the same identifier with another certificate reaches the trust prompt and changes
-// nothing; the server that leaves is shown offline.
+// nothing; the server that leaves is shown offline. The sync manager of a Bonjour location syncs
+// by itself when its server announces a tail it lacks.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -36,6 +37,7 @@
 #include "sync/XMLData/XMLDataStore.h"
 #include "sync/XMLData/XMLTransactionGraph.h"
 #include "sync/XMLSync/TestSupport/XMLSyncTestStatus.h"
+#include "sync/XMLSync/XMLSyncClient.h"
 #include "sync/XMLSync/XMLSynchronizer.h"
 
 using bonjour_test::PublishedSyncServer;
@@ -53,7 +55,11 @@ bool runUntil(const std::function<bool()>& condition, NSTimeInterval seconds = 2
         NSDefaultRunLoopMode, condition, NSDate::dateWithTimeIntervalSinceNow(seconds));
 }
 
-std::string unique(const std::string& base) { return base + std::to_string(getpid()); }
+// Names no earlier test of the process used: a server that left may linger in a browser a while.
+std::string unique(const std::string& base) {
+    static int made = 0;
+    return base + std::to_string(getpid()) + "-" + std::to_string(made++);
+}
 
 std::vector<std::string> zipsIn(const fs::path& folder) {
     std::vector<std::string> names;
@@ -103,6 +109,14 @@ private:
     std::vector<std::pair<std::string, std::string>> shown;
 };
 
+// The manager of the open database, whose pulled transactions A's store takes in.
+class TestBonjourSyncManager : public XMLSyncManager {
+public:
+    Ref<XMLTransactionGraph> graphAfterIncorporatingPulledTransactions() override { return incorporate(); }
+    void cancelCurrentSync(NSObject*) override {}
+    std::function<Ref<XMLTransactionGraph>()> incorporate;
+};
+
 class BonjourSync_Integration : public ::testing::Test {
 protected:
     // The process keeps one connection to the daemon, and the shared browser lives for the process.
@@ -130,7 +144,9 @@ protected:
         for (const std::string& host : {deskHost, impostorHost})
             TQSDAVFileManager::removeTrustedHost(NSString::stringWithUTF8String(host));
         for (NSString* key : {XMLSyncRemoteDatabaseURIPreference, XMLSyncServiceCachedServerEntryPreference,
-                              XMLSyncServiceCertificatePinsPreference})
+                              XMLSyncServiceCertificatePinsPreference, XMLSyncLastSyncClientStatePreference,
+                              XMLSyncLastSyncDatePreference, XMLSyncLastSyncErrorPreference,
+                              XMLSyncClientIdentifierPreferenceKey})
             TQPreference::preferenceForKey(key)->restoreDefaultValue();
         if (store)
             store->documentClosed();
@@ -161,22 +177,36 @@ protected:
     // Answers the run's error, null when it succeeded.
     Ref<NSError> syncA(NSURL* remote) {
         Ref<sync_test::TestSyncStatus> status = make<sync_test::TestSyncStatus>();
-        Ref<NSURL> local = folder.url("A/");
-        status->incorporate = [&, local] {
-            std::atomic<bool> done = false;
-            Ref<NSError> error;
-            Ref<XMLTransactionGraph> graph;
-            std::thread worker([&] {
-                graph = store->incorporateNewTransactionsFromDocumentURL_status_error(local, owner.get(), &error);
-                done = true;
-            });
-            while (!done)
-                NSRunLoop::currentRunLoop()->runMode_beforeDate(NSDefaultRunLoopMode,
-                                                                NSDate::dateWithTimeIntervalSinceNow(0.01));
-            worker.join();
-            EXPECT_TRUE(graph) << stringOf(error);
-        };
-        return run(status, local, remote, stateA);
+        status->incorporate = [this] { incorporateIntoA(); };
+        return run(status, folder.url("A/"), remote, stateA);
+    }
+
+    // A's store takes in the pulled transactions on a worker while this thread's loop serves the
+    // run, as the application does.
+    Ref<XMLTransactionGraph> incorporateIntoA() {
+        std::atomic<bool> done = false;
+        Ref<NSError> error;
+        Ref<XMLTransactionGraph> graph;
+        std::thread worker([&] {
+            graph = store->incorporateNewTransactionsFromDocumentURL_status_error(folder.url("A/"), owner.get(), &error);
+            done = true;
+        });
+        while (!done)
+            NSRunLoop::currentRunLoop()->runMode_beforeDate(NSDefaultRunLoopMode,
+                                                            NSDate::dateWithTimeIntervalSinceNow(0.01));
+        worker.join();
+        EXPECT_TRUE(graph) << stringOf(error);
+        return graph;
+    }
+
+    // B takes a copy of the server's database, adds a transaction after A's tail and pushes it.
+    void editOnB(const char* identifier, const char* contextName) {
+        Ref<NSError> error;
+        ASSERT_FALSE((error = syncB())) << stringOf(error);
+        std::string tail = stringOf(store->tailTransactionIdentifier());
+        xml_test::writeTestTransaction(folder.path("B"), "20260105000000=" + tail + "+" + identifier + ".zip",
+                                       "<context id=\"c9\"><name>" + std::string(contextName) + "</name></context>");
+        ASSERT_FALSE((error = syncB())) << stringOf(error);
     }
 
     // One integrate run of device B, a folder another program edits, over plain HTTP.
@@ -237,11 +267,7 @@ TEST_F(BonjourSync_Integration, SyncsWithTheResolvedServerAndRefusesAnotherCerti
 
     // Another device edits on the server; the next sync through the resolved server pulls it, and
     // the certificate is now pinned to the identifier.
-    ASSERT_FALSE((error = syncB())) << stringOf(error);
-    std::string tail = stringOf(store->tailTransactionIdentifier());
-    xml_test::writeTestTransaction(folder.path("B"), "20260105000000=" + tail + "+b1.zip",
-                                   "<context id=\"c9\"><name>Garden</name></context>");
-    ASSERT_FALSE((error = syncB())) << stringOf(error);
+    editOnB("b1", "Garden");
     url = browser->resolveClientURI(clientURI);
     ASSERT_TRUE(url);
     std::string deskFingerprint = fingerprintOf(ApacheServer::shared().certificate());
@@ -282,4 +308,56 @@ TEST_F(BonjourSync_Integration, SyncsWithTheResolvedServerAndRefusesAnotherCerti
         EXPECT_EQ(fingerprint, impostorFingerprint);
     }
     EXPECT_EQ(stringOf(XMLSyncPinnedServerCertificate(NSString::stringWithUTF8String(identifier))), deskFingerprint);
+}
+
+TEST_F(BonjourSync_Integration, TheManagerSyncsWhenItsServerAnnouncesATailItLacks) {
+    Ref<NSError> error;
+    ASSERT_TRUE(XMLSyncManager::setSyncBonjourIdentifier_isServer_error(NSString::stringWithUTF8String(identifier),
+                                                                        false, &error))
+        << stringOf(error);
+    std::string deskName = unique("Desk ");
+    auto desk = std::make_unique<PublishedSyncServer>(deskHost, deskName, ApacheServer::shared().tlsPort(),
+                                                      std::vector<std::string>{"s=" + identifier});
+    Ref<TestBonjourSyncManager> manager = make<TestBonjourSyncManager>();
+    manager->incorporate = [this] { return incorporateIntoA(); };
+    ASSERT_TRUE(manager->initWithLocalDatabaseURL_configuration_error(folder.url("A/"),
+                                                                      XMLDataStore::createConfiguration(), &error))
+        << stringOf(error);
+    int started = 0;
+    int finished = 0;
+    Ref<NSObject> observer = make<NSObject>();
+    NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
+    center->addObserver_selector_name_object(
+        observer, [&](NSNotification*) { ++started; }, XMLSyncManagerStartedSyncNotification, manager);
+    center->addObserver_selector_name_object(
+        observer, [&](NSNotification*) { ++finished; }, XMLSyncManagerFinishedSyncNotification, manager);
+
+    // The first sync, asked for, gives the server A's database.
+    ASSERT_TRUE(runUntil([&] { return manager->resolvedRemoteDatabaseURL(nullptr) != nullptr; }))
+        << "the manager's browser never found the server";
+    addContext("c1", "Home");
+    ASSERT_TRUE(manager->syncNowWithType_error(XMLSynchronizerTypeIntegrate, &error)) << stringOf(error);
+    ASSERT_TRUE(runUntil([&] { return finished == 1; }, 120));
+    EXPECT_FALSE(TQPreference::preferenceForKey(XMLSyncLastSyncErrorPreference)->hasNonDefaultValue());
+
+    // Another device pushes a transaction, and the server announces it as its tail: the manager
+    // starts a sync by itself and pulls it.
+    editOnB("b1", "Garden");
+    EXPECT_EQ(started, 1);
+    desk->stop();
+    desk = std::make_unique<PublishedSyncServer>(deskHost, deskName, ApacheServer::shared().tlsPort(),
+                                                 std::vector<std::string>{"s=" + identifier, "t=b1"});
+    ASSERT_TRUE(runUntil([&] { return started == 2; }, 30)) << "the announced tail started no sync";
+    ASSERT_TRUE(runUntil([&] { return finished == 2; }, 120));
+    EXPECT_EQ(contextNames(), (std::vector<std::string>{"Garden", "Home", "Office"}));
+    EXPECT_FALSE(TQPreference::preferenceForKey(XMLSyncLastSyncErrorPreference)->hasNonDefaultValue());
+
+    // Announcing a tail it already has starts nothing.
+    desk->stop();
+    desk = std::make_unique<PublishedSyncServer>(deskHost, deskName, ApacheServer::shared().tlsPort(),
+                                                 std::vector<std::string>{"s=" + identifier, "t=b1"});
+    runUntil([] { return false; }, 3.0);
+    EXPECT_EQ(started, 2);
+    center->removeObserver(observer);
+    manager->invalidate();
 }
