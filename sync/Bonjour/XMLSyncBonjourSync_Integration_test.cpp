@@ -240,6 +240,9 @@ protected:
     Ref<XMLDataStore> store;
 };
 
+// The manager's case on its own, so that each runs as a program of its own.
+class BonjourSyncManager_Integration : public BonjourSync_Integration {};
+
 }  // namespace
 
 TEST_F(BonjourSync_Integration, SyncsWithTheResolvedServerAndRefusesAnotherCertificateForIt) {
@@ -310,7 +313,7 @@ TEST_F(BonjourSync_Integration, SyncsWithTheResolvedServerAndRefusesAnotherCerti
     EXPECT_EQ(stringOf(XMLSyncPinnedServerCertificate(NSString::stringWithUTF8String(identifier))), deskFingerprint);
 }
 
-TEST_F(BonjourSync_Integration, TheManagerSyncsWhenItsServerAnnouncesATailItLacks) {
+TEST_F(BonjourSyncManager_Integration, SyncsWhenItsServerAnnouncesATailItLacks) {
     Ref<NSError> error;
     ASSERT_TRUE(XMLSyncManager::setSyncBonjourIdentifier_isServer_error(NSString::stringWithUTF8String(identifier),
                                                                         false, &error))
