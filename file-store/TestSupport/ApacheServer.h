@@ -1,7 +1,8 @@
 #pragma once
 // A private Apache httpd with WebDAV for integration tests: its own configuration, folder and
-// free loopback ports (plain and TLS with a self-signed certificate), Basic and Digest areas, a
-// permanent redirect of a folder. Made once per test program; stopped when the program ends.
+// free loopback ports (plain and TLS with a self-signed certificate, and a second TLS port serving
+// the same folder with another self-signed certificate), Basic and Digest areas, a permanent
+// redirect of a folder. Made once per test program; stopped when the program ends.
 // Starting it fails the test loudly rather than skipping it.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -73,6 +74,10 @@ public:
     std::string tlsURL(const std::string& path) const {
         return "https://127.0.0.1:" + std::to_string(_tlsPort) + path;
     }
+    int otherTLSPort() const { return _otherTLSPort; }
+    // The PEM certificates of the TLS port and of the other one.
+    std::filesystem::path certificate() const { return _folder / "cert.pem"; }
+    std::filesystem::path otherCertificate() const { return _folder / "other-cert.pem"; }
     // The served folder, where tests put and look at files directly.
     const std::filesystem::path& root() const { return _root; }
 
@@ -97,15 +102,19 @@ private:
         std::filesystem::create_directories(_folder / "lock");
         _port = freeLoopbackPort();
         _tlsPort = freeLoopbackPort();
+        _otherTLSPort = freeLoopbackPort();
         writeFiles();
         run("chown -R www-data:www-data " + _root.string() + " " + (_folder / "lock").string());
         run("openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=localhost -days 2 -keyout " +
             (_folder / "key.pem").string() + " -out " + (_folder / "cert.pem").string() + " >/dev/null 2>&1");
+        run("openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=localhost -days 2 -keyout " +
+            (_folder / "other-key.pem").string() + " -out " + otherCertificate().string() + " >/dev/null 2>&1");
         _config = _folder / "httpd.conf";
         run("/usr/sbin/apache2 -f " + _config.string() + " -k start");
-        for (int attempt = 0; attempt < 200 && !(portAccepts(_port) && portAccepts(_tlsPort)); ++attempt)
+        auto accepting = [this] { return portAccepts(_port) && portAccepts(_tlsPort) && portAccepts(_otherTLSPort); };
+        for (int attempt = 0; attempt < 200 && !accepting(); ++attempt)
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        if (!portAccepts(_port) || !portAccepts(_tlsPort))
+        if (!accepting())
             throw std::runtime_error("Apache did not start; see " + (_folder / "error.log").string());
     }
 
@@ -126,6 +135,7 @@ private:
                << "User www-data\nGroup www-data\n"
                << "Listen 127.0.0.1:" << _port << "\n"
                << "Listen 127.0.0.1:" << _tlsPort << "\n"
+               << "Listen 127.0.0.1:" << _otherTLSPort << "\n"
                << "DocumentRoot " << _root.string() << "\n"
                << "DavLockDB " << (_folder / "lock" / "DavLock").string() << "\n"
                << "Redirect permanent /moved/ /\n"
@@ -136,7 +146,10 @@ private:
                << "  AuthUserFile " << (_folder / "digest-users").string() << "\n  Require valid-user\n</Location>\n"
                << "<VirtualHost 127.0.0.1:" << _tlsPort << ">\n  SSLEngine on\n"
                << "  SSLCertificateFile " << (_folder / "cert.pem").string() << "\n"
-               << "  SSLCertificateKeyFile " << (_folder / "key.pem").string() << "\n</VirtualHost>\n";
+               << "  SSLCertificateKeyFile " << (_folder / "key.pem").string() << "\n</VirtualHost>\n"
+               << "<VirtualHost 127.0.0.1:" << _otherTLSPort << ">\n  SSLEngine on\n"
+               << "  SSLCertificateFile " << otherCertificate().string() << "\n"
+               << "  SSLCertificateKeyFile " << (_folder / "other-key.pem").string() << "\n</VirtualHost>\n";
     }
 
     std::filesystem::path _folder;
@@ -144,6 +157,7 @@ private:
     std::filesystem::path _config;
     int _port = 0;
     int _tlsPort = 0;
+    int _otherTLSPort = 0;
 };
 
 }  // namespace dav_test

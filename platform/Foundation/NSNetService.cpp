@@ -2,6 +2,9 @@
 
 #include <avahi-common/domain.h>
 #include <avahi-common/error.h>
+#include <netinet/in.h>
+
+#include <cstring>
 
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/NSLog.h"
@@ -61,6 +64,29 @@ Ref<NSData> serializeRecord(AvahiStringList* list) {
 }
 
 const char* domainOrDefault(const std::string& domain) { return domain.empty() ? nullptr : domain.c_str(); }
+
+// The daemon's address as a socket address with the port; null for a protocol we do not know.
+Ref<NSData> socketAddress(const AvahiAddress* address, AvahiIfIndex interface, uint16_t port) {
+    if (!address)
+        return nullptr;
+    if (address->proto == AVAHI_PROTO_INET) {
+        sockaddr_in socket{};
+        socket.sin_family = AF_INET;
+        socket.sin_port = htons(port);
+        socket.sin_addr.s_addr = address->data.ipv4.address;
+        return NSData::dataWithBytes_length(&socket, sizeof socket);
+    }
+    if (address->proto == AVAHI_PROTO_INET6) {
+        sockaddr_in6 socket{};
+        socket.sin6_family = AF_INET6;
+        socket.sin6_port = htons(port);
+        std::memcpy(&socket.sin6_addr, address->data.ipv6.address, sizeof socket.sin6_addr);
+        if (IN6_IS_ADDR_LINKLOCAL(&socket.sin6_addr) && interface > 0)
+            socket.sin6_scope_id = static_cast<uint32_t>(interface);
+        return NSData::dataWithBytes_length(&socket, sizeof socket);
+    }
+    return nullptr;
+}
 
 }  // namespace
 
@@ -226,8 +252,8 @@ void NSNetService::endResolving() {
     }
 }
 
-void NSNetService::resolved(AvahiServiceResolver*, AvahiIfIndex, AvahiProtocol, AvahiResolverEvent event,
-                            const char*, const char*, const char*, const char* hostName, const AvahiAddress*,
+void NSNetService::resolved(AvahiServiceResolver*, AvahiIfIndex interface, AvahiProtocol, AvahiResolverEvent event,
+                            const char*, const char*, const char*, const char* hostName, const AvahiAddress* address,
                             uint16_t port, AvahiStringList* txt, AvahiLookupResultFlags, void* userdata) {
     auto* service = static_cast<NSNetService*>(userdata);
     Ref<NSNetService> keepAlive(service);
@@ -236,6 +262,8 @@ void NSNetService::resolved(AvahiServiceResolver*, AvahiIfIndex, AvahiProtocol, 
         service->_hostName = NetServiceConnection::dottedName(hostName);
         service->_port = port;
         service->_txtRecord = serializeRecord(txt);
+        Ref<NSData> resolvedAddress = socketAddress(address, interface, port);
+        service->_addresses = resolvedAddress ? NSArray::arrayWithObject(resolvedAddress) : NSArray::array();
     }
     service->endResolving();
     if (!service->_delegate)

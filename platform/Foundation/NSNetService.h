@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "platform/Foundation/NSArray.h"
 #include "platform/Foundation/NSData.h"
 #include "platform/Foundation/NSDictionary.h"
 #include "platform/Foundation/NSString.h"
@@ -61,6 +62,11 @@ public:
     NSInteger port() const { return _port; }
     // Known once resolved; null before.
     NSString* hostName() const { return _hostName; }
+    // Where the resolved service answers: NSData each holding a sockaddr_in or sockaddr_in6 with
+    // the port (a link-local IPv6 address with the interface as its scope). The daemon looks the
+    // host name up itself, so these reach a ".local" host that the system's resolver may not
+    // know. Empty before the service is resolved.
+    NSArray* addresses() const { return _addresses; }
 
     NSNetServiceDelegate* delegate() const { return _delegate; }
     void setDelegate(NSNetServiceDelegate* delegate) { _delegate = delegate; }
@@ -109,6 +115,7 @@ private:
     Ref<NSString> _name;
     NSInteger _port;
     Ref<NSString> _hostName;
+    Ref<NSArray> _addresses = NSArray::array();
     Ref<NSData> _txtRecord;
     NSNetServiceDelegate* _delegate = nullptr;
     std::shared_ptr<NetServiceConnection> _connection;

@@ -1,6 +1,9 @@
 // Publishing, browsing, resolving and monitoring against the real mDNS daemon, started privately
 // when none answers.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+
+#include <cstring>
 
 #include <string>
 #include <vector>
@@ -98,7 +101,18 @@ TEST_F(NetService_Integration, PublishedServiceIsFoundResolvedMonitoredAndRemove
     seen->resolveWithTimeout(5.0);
     ASSERT_TRUE(runUntil([&] { return watcher.saw("resolved " + name); })) << ::testing::PrintToString(watcher.events);
     EXPECT_EQ(seen->port(), 4321);
-    EXPECT_TRUE(seen->hostName());
+    ASSERT_TRUE(seen->hostName());
+    // One address of the host, carrying the port.
+    ASSERT_EQ(seen->addresses()->count(), 1u);
+    NSData* address = cast<NSData>(seen->addresses()->objectAtIndex(0));
+    sockaddr_storage socket{};
+    std::memcpy(&socket, address->bytes(), std::min<size_t>(address->length(), sizeof socket));
+    if (socket.ss_family == AF_INET)
+        EXPECT_EQ(ntohs(reinterpret_cast<const sockaddr_in*>(&socket)->sin_port), 4321);
+    else if (socket.ss_family == AF_INET6)
+        EXPECT_EQ(ntohs(reinterpret_cast<const sockaddr_in6*>(&socket)->sin6_port), 4321);
+    else
+        ADD_FAILURE() << "address family " << socket.ss_family;
     EXPECT_TRUE(seen->TXTRecordData()->isEqualToData(record("one")));
 
     // Monitoring reports the record as it stands, then each change, once however many

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "platform/Foundation/NSArray.h"
+#include "platform/Foundation/NSNumber.h"
 #include "platform/Foundation/NSRunLoop.h"
 #include "platform/Foundation/NSRunLoopDescriptorSource.h"
 #include "platform/Foundation/NSString.h"
 #include "platform/Foundation/NSTimer.h"
 #include "platform/URLLoading/NSURLConnection.h"
+#include "platform/URLLoading/URLHostAddresses.h"
 
 namespace {
 
@@ -98,12 +100,15 @@ Ref<NSData> derOf(X509* certificate) {
 }
 
 // Verifies the server's chain with OpenSSL, host name included. A chain that fails is kept for
-// the delegate unless its certificate is the one the delegate already accepted.
+// the delegate unless its certificate is the one the delegate already accepted. A host found over
+// mDNS has a name anyone on the network can claim: its certificate passes only as the accepted
+// one, however good its chain.
 int verifyServer(X509_STORE_CTX* context, void* info) {
     auto* transfer = static_cast<URLTransfer*>(info);
-    if (X509_verify_cert(context) > 0)
+    bool chainVerified = X509_verify_cert(context) > 0;
+    if (chainVerified && !transfer->acceptedCertificateOnly)
         return 1;
-    long error = X509_STORE_CTX_get_error(context);
+    long error = chainVerified ? X509_V_ERR_CERT_UNTRUSTED : X509_STORE_CTX_get_error(context);
     auto certificates = NSMutableArray::array();
     X509* leaf = X509_STORE_CTX_get0_cert(context);
     if (leaf) {
@@ -176,6 +181,16 @@ std::unique_ptr<URLTransfer> URLTransfer::transferForRequest(NSURLRequest* reque
               curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
     if (!ok)
         return nullptr;
+    // A host found over mDNS is reached at the addresses recorded for it; nothing else changes.
+    NSNumber* explicitPort = request->URL()->port();
+    NSString* scheme = request->URL()->scheme();
+    long port = explicitPort ? explicitPort->intValue()
+                             : (scheme && scheme->caseInsensitiveCompare(NS("https")) == NSOrderedSame ? 443 : 80);
+    if (std::string entry = URLConnectEntryForHost_port(transfer->host, port); !entry.empty()) {
+        transfer->resolveList = curl_slist_append(nullptr, entry.c_str());
+        curl_easy_setopt(easy, CURLOPT_RESOLVE, transfer->resolveList);
+        transfer->acceptedCertificateOnly = true;
+    }
     curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -248,6 +263,7 @@ URLTransfer::~URLTransfer() {
     if (easy)
         curl_easy_cleanup(easy);
     curl_slist_free_all(headerList);
+    curl_slist_free_all(resolveList);
 }
 
 URLTransferEngine* URLTransferEngine::currentEngine() {

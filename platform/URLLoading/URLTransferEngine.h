@@ -31,11 +31,15 @@ struct URLTransfer {
 
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
+    curl_slist* resolveList = nullptr;
     Ref<NSURLRequest> request;
     Ref<NSData> body;
     size_t bodyOffset = 0;
     std::string host;
     std::string acceptedFingerprint;
+    // The host was reached at recorded addresses (URLHostAddresses.h): only the accepted
+    // certificate passes.
+    bool acceptedCertificateOnly = false;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     URLTransferEngine* engine = nullptr;
 

@@ -8,6 +8,7 @@
 #include "platform/Foundation/NSNotificationCenter.h"
 #include "platform/Foundation/NSUserDefaults.h"
 #include "platform/UIKit/UIApplicationNotificationNames.h"
+#include "platform/URLLoading/URLHostAddresses.h"
 #include "sync/Bonjour/XMLSyncServerCertificatePins.h"
 #include "sync/Bonjour/XMLSyncServiceRegistration.h"
 #include "sync/Bonjour/XMLSyncTXTRecord.h"
@@ -261,6 +262,8 @@ Ref<NSURL> XMLSyncServiceBrowser::resolveClientURI(NSURL* uri) {
     }
     Ref<NSURL> url = NSURL::URLWithString(
         NSString::stringWithFormat(NS("https://%@:%d/Vornix.vornx"), host, service->port()));
+    // The system's resolver need not know the host: the request goes to the resolved addresses.
+    URLSetAddressesForHost_port(host, service->port(), service->addresses());
     NSDictionary* record = cast<NSDictionary>(entry->objectForKey(txtKey));
     XMLSyncTrustServerAtHost(cast<NSString>(record->objectForKey(NS("s"))), host);
     NSURL* clientURI = cast<NSURL>(entry->objectForKey(clientURIKey));

@@ -36,7 +36,8 @@ public:
     // been resolved to a host; else null.
     Ref<NSDictionary> entryForClientURI(NSURL* uri);
     // "https://host:port/Vornix.vornx" for the server of the client URI, its certificate pinned
-    // to the server's identifier (XMLSyncServerCertificatePins.h); null when it is not found.
+    // to the server's identifier (XMLSyncServerCertificatePins.h) and its host reached at the
+    // resolved addresses (URLHostAddresses.h); null when it is not found.
     Ref<NSURL> resolveClientURI(NSURL* uri);
     // The matching entry's name, else the cached entry's when its URI matches, else null.
     Ref<NSString> serverNameForURI(NSURL* uri);

@@ -61,12 +61,8 @@ std::set<std::string> entryNames(XMLSyncServiceBrowser* browser) {
 
 class SyncPeers_Integration : public ::testing::Test {
 protected:
-    // One daemon for the suite: the process keeps one connection to it, and the shared browser
-    // lives for the process.
-    static vorn_test::PrivateMDNSDaemon& daemon() {
-        static vorn_test::PrivateMDNSDaemon running;
-        return running;
-    }
+    // The process keeps one connection to the daemon, and the shared browser lives for the process.
+    static vorn_test::PrivateMDNSDaemon& daemon() { return vorn_test::sharedMDNSDaemon(); }
     void SetUp() override { ASSERT_TRUE(daemon().ready()) << daemon().failure(); }
     void TearDown() override {
         for (NSString* key : {XMLSyncRemoteDatabaseURIPreference, XMLSyncServiceCachedServerEntryPreference,

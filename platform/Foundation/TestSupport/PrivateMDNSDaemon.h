@@ -95,4 +95,11 @@ private:
     std::string _failure;
 };
 
+// One daemon for the rest of the test program, for suites that keep a connection to it or objects
+// that live for the process: two daemons of one program would wait for each other's lock.
+inline PrivateMDNSDaemon& sharedMDNSDaemon() {
+    static PrivateMDNSDaemon running;
+    return running;
+}
+
 }  // namespace vorn_test
