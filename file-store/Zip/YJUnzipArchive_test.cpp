@@ -90,8 +90,8 @@ TEST_F(YJUnzipArchiveTest, ArchivesThatDoNotOpen) {
     }
 }
 
-// Entries around and beyond the 64 KB the reader holds at once: headers that straddle its edge,
-// reads larger than it, and the directory at the end of a large file.
+// Entries around and beyond the few kilobytes the reader holds at once: headers that straddle its
+// edge, reads larger than it, and the directory at the end of a large file.
 TEST_F(YJUnzipArchiveTest, LargeArchivesReadWholeAcrossTheReadersWindow) {
     uint64_t state = 88172645463325252ull;
     auto noise = [&](size_t length) {
@@ -105,7 +105,7 @@ TEST_F(YJUnzipArchiveTest, LargeArchivesReadWholeAcrossTheReadersWindow) {
         return text;
     };
     std::vector<std::pair<std::string, std::string>> entries;
-    for (size_t length : {40000, 40000, 200000, 17, 65536, 30000})
+    for (size_t length : {5000, 40000, 200000, 17, 8192, 3000, 65536})
         entries.emplace_back("data/f" + std::to_string(entries.size()) + ".bin", noise(length));
     std::string path = write("large.zip", entries);
     ASSERT_GT(fs::file_size(path), 3 * 65536u);

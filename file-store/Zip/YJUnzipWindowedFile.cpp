@@ -6,18 +6,19 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <memory>
 
 namespace {
 
-// Holds a small zip whole, and the headers around any place in a large one.
-constexpr size_t kWindowBytes = 64 * 1024;
+// Holds a small zip's directory whole and the headers around any place in a large one; larger
+// reads, as of entry data, go straight to the caller. Small enough that filling it copies little
+// and that freeing it never makes the allocator consolidate its heap.
+constexpr size_t kWindowBytes = 8 * 1024;
 
 struct WindowedFile {
     int descriptor = -1;
     uint64_t size = 0;
     uint64_t position = 0;
-    std::unique_ptr<uint8_t[]> window{new uint8_t[kWindowBytes]};
+    uint8_t window[kWindowBytes];
     uint64_t windowStart = 0;
     size_t windowLength = 0;
     bool failed = false;
@@ -49,7 +50,7 @@ struct WindowedFile {
             return static_cast<uLong>(read);
         }
         if (position < windowStart || position + length > windowStart + windowLength) {
-            ssize_t read = readAt(position, window.get(), kWindowBytes);
+            ssize_t read = readAt(position, window, kWindowBytes);
             if (read < 0)
                 return 0;
             windowStart = position;
@@ -57,7 +58,7 @@ struct WindowedFile {
         }
         size_t available = static_cast<size_t>(windowStart + windowLength - position);
         size_t copied = std::min<size_t>(length, available);
-        std::copy_n(window.get() + (position - windowStart), copied, into);
+        std::copy_n(window + (position - windowStart), copied, into);
         position += copied;
         return static_cast<uLong>(copied);
     }
