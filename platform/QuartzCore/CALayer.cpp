@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "platform/CoreGraphics/CGBitmapContext.h"
+#include "platform/CoreGraphics/CGDataProvider.h"
+#include "platform/CoreGraphics/CGImage.h"
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/NSMutableArray.h"
 #include "platform/Foundation/NSNull.h"
@@ -232,14 +234,23 @@ void CALayer::display() {
         _contents = nullptr;
         return;
     }
-    Ref<CGContext> context = CGBitmapContextCreate(nullptr, width, height, 8, width * 4,
-                                                   CGColorSpaceCreateDeviceRGB().get(), kCGImageAlphaPremultipliedLast);
+    // In the drawing library's own pixel layout, so that the store is drawn and composited
+    // without converting its pixels.
+    const uint32_t layout = kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little;
+    const size_t bytesPerRow = width * 4;
+    Ref<NSMutableData> pixels = NSMutableData::dataWithLength(NSUIntegerFromSize(bytesPerRow * height));
+    Ref<CGColorSpace> space = CGColorSpaceCreateDeviceRGB();
+    Ref<CGContext> context =
+        CGBitmapContextCreate(pixels->mutableBytes(), width, height, 8, bytesPerRow, space.get(), layout);
     // Drawing sees the layer's bounds with y down, at the contents scale.
     CGContextTranslateCTM(context.get(), 0, static_cast<CGFloat>(height));
     CGContextScaleCTM(context.get(), _contentsScale, -_contentsScale);
     CGContextTranslateCTM(context.get(), -_bounds.origin.x, -_bounds.origin.y);
     drawInContext(context.get());
-    _contents = CGBitmapContextCreateImage(context.get());
+    CGContextFlush(context.get());
+    // The context ends here, so the image takes its bytes over instead of a copy.
+    _contents = CGImageCreate(width, height, 8, 32, bytesPerRow, space.get(), layout,
+                              make<CGDataProvider>(pixels).get(), nullptr, true, kCGRenderingIntentDefault);
 }
 
 void CALayer::drawInContext(CGContextRef context) {

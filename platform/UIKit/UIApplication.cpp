@@ -205,14 +205,14 @@ void UIApplication::enterForeground() {
 }
 
 void UIApplication::rotateToInterfaceOrientation(UIInterfaceOrientation orientation) {
+    Ref<NSArray> shown = windows();
+    for (NSObject* object : *shown)
+        if (!static_cast<UIWindow*>(object)->allowsInterfaceOrientation(orientation))
+            return;
     _statusBarOrientation = orientation;
     const CGSize size = UIDeviceProfile::shared().windowSize(orientation);
-    Ref<NSArray> shown = windows();
-    for (NSObject* object : *shown) {
-        auto* window = static_cast<UIWindow*>(object);
-        window->setFrame(CGRectMake(0, 0, size.width, size.height));
-        window->layoutIfNeeded();
-    }
+    for (NSObject* object : *shown)
+        static_cast<UIWindow*>(object)->rotateToInterfaceOrientation_size(orientation, size);
 }
 
 void UIApplication::receiveMemoryWarning() {

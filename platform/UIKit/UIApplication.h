@@ -93,8 +93,8 @@ public:
     void enterBackground();
     void enterForeground();
     void receiveMemoryWarning();
-    // The host turned the screen: each window takes the turned size, its views following
-    // their autoresizing.
+    // The host turned the screen: unless a window's controllers keep the interface as it is,
+    // each window takes the turned size, its views following their autoresizing.
     void rotateToInterfaceOrientation(UIInterfaceOrientation orientation);
     void terminate();
     // A finger, by the host's number, at a point of the key window. Answers whether the

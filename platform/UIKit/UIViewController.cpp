@@ -19,6 +19,8 @@ namespace {
 }  // namespace
 
 UIViewController::~UIViewController() {
+    if (_modalViewController)
+        _modalViewController->_presentingViewController = nullptr;
     if (_view && _view->viewController() == this)
         _view->setViewController(nullptr);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Manages a view made on first request: loadView makes it (an empty view by default),
 // viewDidLoad follows. The controller is its view's next responder, ahead of the superview.
+#include "platform/UIKit/UIDeviceProfile.h"
 #include "platform/UIKit/UIView.h"
 
 class NSBundle;
@@ -32,10 +33,50 @@ public:
     virtual void viewWillDisappear(bool) {}
     virtual void viewDidDisappear(bool) {}
 
+    // Full-screen modal presentation (UIViewControllerPresentation.cpp). The presented
+    // controller's view covers the window, rising from below when animated, and the presenter's
+    // view leaves the window once it is covered; dismissal brings it back and lets the presented
+    // view fall away. The controllers hear of it through the appearance operations, sent by name.
+    // Both operations are sent by name too ("presentModalViewController:animated:",
+    // "dismissModalViewControllerAnimated:"), so a replacement in this class's method table sees
+    // every presentation and dismissal.
+    static constexpr NSTimeInterval ModalTransitionDuration = 0.3;
+    UIViewController* modalViewController() const { return _modalViewController.get(); }
+    UIViewController* presentingViewController() const { return _presentingViewController; }
+    // A presenter presents one controller at a time: while it presents one, including during
+    // that one's animated dismissal (the modal controller stays until the animation ends), it
+    // refuses another, as it refuses a controller presented elsewhere.
+    virtual void presentModalViewController_animated(UIViewController* controller, bool animated);
+    // Sent to the presented controller, it passes to its presenter; the presenter dismisses its
+    // modal controller together with whatever that one presents.
+    virtual void dismissModalViewControllerAnimated(bool animated);
+
+    // Rotation (UIViewControllerRotation.cpp). The window asks the topmost controller it shows
+    // whether to turn, by name ("shouldAutorotateToInterfaceOrientation:"); when it turns, every
+    // controller it shows, root first, hears "willRotateToInterfaceOrientation:duration:", then
+    // "willAnimateRotationToInterfaceOrientation:duration:" inside the animation that turns the
+    // window, and "didRotateFromInterfaceOrientation:" when that animation ends.
+    static constexpr NSTimeInterval RotationDuration = 0.4;
+    UIInterfaceOrientation interfaceOrientation() const { return _interfaceOrientation; }
+    // Portrait only, unless a subclass says otherwise.
+    virtual bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation);
+    virtual void willRotateToInterfaceOrientation_duration(UIInterfaceOrientation, NSTimeInterval) {}
+    virtual void willAnimateRotationToInterfaceOrientation_duration(UIInterfaceOrientation, NSTimeInterval) {}
+    virtual void didRotateFromInterfaceOrientation(UIInterfaceOrientation) {}
+    // Kept by the window that shows the controller.
+    void setInterfaceOrientation(UIInterfaceOrientation orientation) { _interfaceOrientation = orientation; }
+
     // The view's superview, as the view's controller is skipped when walking up.
     UIResponder* nextResponder() const override;
 
 private:
+    void finishDismissal(bool animated);
+
     Ref<NSString> _nibName;
     Ref<UIView> _view;
+    Ref<UIViewController> _modalViewController;
+    // Held by the presenter, which lets go of it before it goes away.
+    UIViewController* _presentingViewController = nullptr;
+    bool _dismissing = false;
+    UIInterfaceOrientation _interfaceOrientation = UIInterfaceOrientationPortrait;
 };

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Foundation/MessageSend.h"
-#include "platform/UIKit/UIViewController.h"
+#include "platform/Foundation/NSDate.h"
+#include "platform/Foundation/NSRunLoop.h"
+#include "platform/Foundation/VirtualClock.h"
+#include "platform/QuartzCore/QuartzCore.h"
+#include "platform/UIKit/UIKit.h"
 
 namespace {
 
@@ -44,3 +49,174 @@ TEST(UIViewControllerMethodTable, AppearanceOperationsCanBeReplacedForEveryContr
 
     EXPECT_EQ(calls, (std::vector<std::string>{"subclass animated", "replacement", "replacement", "subclass at once"}));
 }
+
+namespace {
+
+// Notes what it hears as "NAME operation detail".
+class ObservedController : public UIViewController {
+public:
+    ObservedController(std::string name, std::vector<std::string>* trace) : _name(std::move(name)), _trace(trace) {}
+    void viewWillAppear(bool animated) override { note("willAppear", animated); }
+    void viewDidAppear(bool animated) override { note("didAppear", animated); }
+    void viewWillDisappear(bool animated) override { note("willDisappear", animated); }
+    void viewDidDisappear(bool animated) override { note("didDisappear", animated); }
+    bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) override {
+        return orientation != refused;
+    }
+    void willRotateToInterfaceOrientation_duration(UIInterfaceOrientation orientation, NSTimeInterval duration) override {
+        note("willRotate " + std::to_string(orientation) + " " + std::to_string(duration).substr(0, 3));
+    }
+    void willAnimateRotationToInterfaceOrientation_duration(UIInterfaceOrientation orientation,
+                                                            NSTimeInterval duration) override {
+        note("willAnimateRotation " + std::to_string(orientation) + " " + std::to_string(duration).substr(0, 3));
+    }
+    void didRotateFromInterfaceOrientation(UIInterfaceOrientation from) override {
+        note("didRotate from " + std::to_string(from));
+    }
+    UIInterfaceOrientation refused = UIInterfaceOrientationPortraitUpsideDown;
+
+private:
+    void note(const std::string& what, bool animated) { note(what + (animated ? " animated" : "")); }
+    void note(const std::string& what) { _trace->push_back(_name + " " + what); }
+    std::string _name;
+    std::vector<std::string>* _trace;
+};
+
+struct ControllersInAWindow : testing::Test {
+    void SetUp() override {
+        UIApplication::setSharedApplication(application.get());
+        window->makeKeyAndVisible();
+        window->setRootViewController(root.get());
+    }
+    void TearDown() override { UIApplication::setSharedApplication(nullptr); }
+    void advance(NSTimeInterval seconds) {
+        clock.advance(seconds);
+        CALayer::tickAnimations(clock.now());
+    }
+    bool inWindow(UIViewController* controller) const {
+        return controller->isViewLoaded() && controller->view()->window() == window.get();
+    }
+    std::vector<std::string> taken() { return std::exchange(trace, {}); }
+
+    VirtualClock clock{100};
+    std::vector<std::string> trace;
+    Ref<UIApplication> application = make<UIApplication>();
+    Ref<UIWindow> window = make<UIWindow>(UIScreen::mainScreen()->bounds());
+    Ref<ObservedController> root = make<ObservedController>("root", &trace);
+    Ref<ObservedController> sheet = make<ObservedController>("sheet", &trace);
+    Ref<ObservedController> other = make<ObservedController>("other", &trace);
+};
+
+TEST_F(ControllersInAWindow, AnAnimatedPresentationRisesOverThePresenterAndFallsAwayOnDismissal) {
+    sendMessage<void>(root.get(), "presentModalViewController:animated:", sheet.get(), true);
+    EXPECT_EQ(taken(), (std::vector<std::string>{"sheet willAppear animated", "root willDisappear animated"}));
+    EXPECT_EQ(root->modalViewController(), sheet.get());
+    EXPECT_EQ(sheet->presentingViewController(), root.get());
+    advance(0.15);
+    const CGFloat halfway = sheet->view()->layer()->presentationLayer()->frame().origin.y;
+    EXPECT_GT(halfway, 0);
+    EXPECT_LT(halfway, 1024);
+    EXPECT_TRUE(inWindow(root.get())) << "still showing under the rising sheet";
+    advance(0.2);
+    EXPECT_EQ(taken(), (std::vector<std::string>{"sheet didAppear animated", "root didDisappear animated"}));
+    EXPECT_FALSE(inWindow(root.get()));
+    EXPECT_TRUE(CGRectEqualToRect(sheet->view()->frame(), window->bounds()));
+
+    // Sent to the sheet, the dismissal passes to its presenter, which keeps its modal controller
+    // until the animation ends and presents nothing else meanwhile.
+    sheet->dismissModalViewControllerAnimated(true);
+    EXPECT_EQ(taken(), (std::vector<std::string>{"sheet willDisappear animated", "root willAppear animated"}));
+    EXPECT_TRUE(inWindow(root.get()));
+    root->presentModalViewController_animated(other.get(), false);
+    sheet->dismissModalViewControllerAnimated(true);
+    EXPECT_EQ(root->modalViewController(), sheet.get());
+    EXPECT_TRUE(taken().empty());
+    advance(0.35);
+    EXPECT_EQ(taken(), (std::vector<std::string>{"sheet didDisappear animated", "root didAppear animated"}));
+    EXPECT_EQ(root->modalViewController(), nullptr);
+    EXPECT_EQ(sheet->presentingViewController(), nullptr);
+    EXPECT_FALSE(inWindow(sheet.get()));
+    EXPECT_FALSE(inWindow(other.get()));
+
+    root->presentModalViewController_animated(other.get(), false);
+    EXPECT_EQ(taken(), (std::vector<std::string>{"other willAppear", "root willDisappear", "other didAppear",
+                                                 "root didDisappear"}));
+    EXPECT_TRUE(inWindow(other.get()));
+}
+
+TEST_F(ControllersInAWindow, DismissingAPresenterTakesAwayEverythingPresentedFromIt) {
+    root->presentModalViewController_animated(sheet.get(), false);
+    sheet->presentModalViewController_animated(other.get(), false);
+    root->presentModalViewController_animated(other.get(), false);  // presented elsewhere already
+    taken();
+    root->dismissModalViewControllerAnimated(false);
+    EXPECT_EQ(taken(), (std::vector<std::string>{"other willDisappear", "root willAppear", "other didDisappear",
+                                                 "root didAppear"}));
+    EXPECT_EQ(sheet->modalViewController(), nullptr);
+    EXPECT_EQ(other->presentingViewController(), nullptr);
+    EXPECT_TRUE(inWindow(root.get()));
+    EXPECT_FALSE(inWindow(sheet.get()) || inWindow(other.get()));
+}
+
+IMP replacedDismissal = nullptr;
+
+void replacementDismissal(UIViewController* self, bool animated) {
+    calls.push_back(std::string("dismissal at ") + (self->modalViewController() ? "presenter" : "presented"));
+    callReplacedImplementation<void>(replacedDismissal, self, animated);
+}
+
+TEST_F(ControllersInAWindow, AReplacedDismissalSeesTheOneThePresentedControllerPassesOn) {
+    calls.clear();
+    for (const char* operation : {"presentModalViewController:animated:", "dismissModalViewControllerAnimated:",
+                                  "shouldAutorotateToInterfaceOrientation:", "willRotateToInterfaceOrientation:duration:",
+                                  "willAnimateRotationToInterfaceOrientation:duration:",
+                                  "didRotateFromInterfaceOrientation:"})
+        EXPECT_NE(UIViewController::classObject()->ownInstanceMethod(operation), nullptr) << operation;
+    ASSERT_TRUE(registerMethod<&replacementDismissal>(UIViewController::classObject(), "test_dismissModal:"));
+    Method* method = UIViewController::classObject()->ownInstanceMethod("dismissModalViewControllerAnimated:");
+    replacedDismissal = method->implementation();
+    method->setImplementation(UIViewController::classObject()->ownInstanceMethod("test_dismissModal:")->implementation());
+    root->presentModalViewController_animated(sheet.get(), false);
+    sendMessage<void>(sheet.get(), "dismissModalViewControllerAnimated:", false);
+    method->setImplementation(replacedDismissal);
+    EXPECT_EQ(calls, (std::vector<std::string>{"dismissal at presented", "dismissal at presenter"}));
+    EXPECT_EQ(root->modalViewController(), nullptr);
+}
+
+TEST_F(ControllersInAWindow, TurningAsksTheTopControllerAndTellsEachAroundTheAnimation) {
+    root->presentModalViewController_animated(sheet.get(), false);
+    taken();
+    // The presented controller, on top, decides; the plain controller keeps to portrait.
+    sheet->refused = UIInterfaceOrientationLandscapeLeft;
+    application->rotateToInterfaceOrientation(UIInterfaceOrientationLandscapeLeft);
+    EXPECT_TRUE(taken().empty());
+    EXPECT_EQ(application->statusBarOrientation(), UIInterfaceOrientationPortrait);
+    EXPECT_TRUE(CGRectEqualToRect(window->frame(), CGRectMake(0, 0, 768, 1024)));
+    EXPECT_FALSE(make<UIViewController>()->shouldAutorotateToInterfaceOrientation(UIInterfaceOrientationLandscapeLeft));
+
+    application->rotateToInterfaceOrientation(UIInterfaceOrientationLandscapeRight);
+    EXPECT_EQ(taken(), (std::vector<std::string>{"root willRotate 3 0.4", "sheet willRotate 3 0.4",
+                                                 "root willAnimateRotation 3 0.4",
+                                                 "sheet willAnimateRotation 3 0.4"}));
+    EXPECT_TRUE(CGRectEqualToRect(window->frame(), CGRectMake(0, 0, 1024, 768)));
+    EXPECT_TRUE(CGRectEqualToRect(sheet->view()->frame(), CGRectMake(0, 0, 1024, 768)));
+    EXPECT_EQ(sheet->interfaceOrientation(), UIInterfaceOrientationLandscapeRight);
+    advance(0.2);
+    const CGFloat turning = window->layer()->presentationLayer()->bounds().size.width;
+    EXPECT_GT(turning, 768);
+    EXPECT_LT(turning, 1024);
+    advance(0.21);
+    EXPECT_EQ(taken(), (std::vector<std::string>{"root didRotate from 1", "sheet didRotate from 1"}));
+
+    // Half a turn takes twice as long; the same orientation again is no turn. The window keeps
+    // its size, so nothing moves and the turn ends in the next pass of the run loop.
+    sheet->refused = UIInterfaceOrientationPortraitUpsideDown;
+    application->rotateToInterfaceOrientation(UIInterfaceOrientationLandscapeLeft);
+    application->rotateToInterfaceOrientation(UIInterfaceOrientationLandscapeLeft);
+    EXPECT_EQ(taken(), (std::vector<std::string>{"root willRotate 4 0.8", "sheet willRotate 4 0.8",
+                                                 "root willAnimateRotation 4 0.8", "sheet willAnimateRotation 4 0.8"}));
+    NSRunLoop::currentRunLoop()->runMode_beforeDate(NSDefaultRunLoopMode, NSDate::distantPast().get());
+    EXPECT_EQ(taken(), (std::vector<std::string>{"root didRotate from 3", "sheet didRotate from 3"}));
+}
+
+}  // namespace

@@ -39,6 +39,8 @@ void UIWindow::setRootViewController(UIViewController* controller) {
     _rootViewController = controller;
     if (!controller)
         return;
+    if (auto* application = UIApplication::existingApplication())
+        controller->setInterfaceOrientation(application->statusBarOrientation());
     UIView* view = controller->view();
     view->setFrame(bounds());
     view->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);

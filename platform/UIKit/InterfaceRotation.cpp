@@ -1,0 +1,74 @@
+// Turning the interface: the windows ask their controllers and tell them, in order, around the
+// animation that turns them.
+#include <vector>
+
+#include "platform/Foundation/MessageSend.h"
+#include "platform/UIKit/UIViewController.h"
+#include "platform/UIKit/UIWindow.h"
+
+namespace {
+
+[[maybe_unused]] const bool rotationRegistered =
+    registerMethod<&UIViewController::shouldAutorotateToInterfaceOrientation>(
+        UIViewController::classObject(), "shouldAutorotateToInterfaceOrientation:") &&
+    registerMethod<&UIViewController::willRotateToInterfaceOrientation_duration>(
+        UIViewController::classObject(), "willRotateToInterfaceOrientation:duration:") &&
+    registerMethod<&UIViewController::willAnimateRotationToInterfaceOrientation_duration>(
+        UIViewController::classObject(), "willAnimateRotationToInterfaceOrientation:duration:") &&
+    registerMethod<&UIViewController::didRotateFromInterfaceOrientation>(UIViewController::classObject(),
+                                                                         "didRotateFromInterfaceOrientation:");
+
+// The root controller and those presented from it, in order.
+std::vector<Ref<UIViewController>> controllersShown(UIViewController* root) {
+    std::vector<Ref<UIViewController>> shown;
+    for (UIViewController* controller = root; controller; controller = controller->modalViewController())
+        shown.push_back(controller);
+    return shown;
+}
+
+bool halfTurn(UIInterfaceOrientation from, UIInterfaceOrientation to) {
+    return from != to && UIInterfaceOrientationIsLandscape(from) == UIInterfaceOrientationIsLandscape(to);
+}
+
+}  // namespace
+
+bool UIViewController::shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) {
+    return orientation == UIInterfaceOrientationPortrait;
+}
+
+bool UIWindow::allowsInterfaceOrientation(UIInterfaceOrientation orientation) const {
+    std::vector<Ref<UIViewController>> shown = controllersShown(_rootViewController.get());
+    return shown.empty() ||
+           sendMessage<bool>(shown.back().get(), "shouldAutorotateToInterfaceOrientation:", orientation);
+}
+
+void UIWindow::rotateToInterfaceOrientation_size(UIInterfaceOrientation orientation, CGSize size) {
+    auto turn = [this, size] {
+        setFrame(CGRectMake(0, 0, size.width, size.height));
+        layoutIfNeeded();
+    };
+    std::vector<Ref<UIViewController>> shown = controllersShown(_rootViewController.get());
+    if (shown.empty())
+        return turn();
+    const UIInterfaceOrientation from = shown.front()->interfaceOrientation();
+    if (from == orientation)
+        return;
+    // Half a turn takes twice as long as a quarter.
+    const NSTimeInterval duration = UIViewController::RotationDuration * (halfTurn(from, orientation) ? 2 : 1);
+    for (auto& controller : shown)
+        sendMessage<void>(controller.get(), "willRotateToInterfaceOrientation:duration:", orientation, duration);
+    UIView::animateWithDuration_animations_completion(
+        duration,
+        [&] {
+            turn();
+            for (auto& controller : shown) {
+                controller->setInterfaceOrientation(orientation);
+                sendMessage<void>(controller.get(), "willAnimateRotationToInterfaceOrientation:duration:", orientation,
+                                  duration);
+            }
+        },
+        [shown, from](bool) {
+            for (auto& controller : shown)
+                sendMessage<void>(controller.get(), "didRotateFromInterfaceOrientation:", from);
+        });
+}
