@@ -2,6 +2,7 @@
 
 #include "platform/Foundation/Class.h"
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "model/TQMContext.h"
@@ -50,12 +51,18 @@ NSUInteger rankPathLength(TQMObject* object) {
     return path ? path->length() : 0;
 }
 
-// The deepest objects first, so that children are summed up before their parents.
+// The deepest objects first, so that children are summed up before their parents. Each depth is
+// read once: reading it builds the object's rank path.
 void sortDeepestFirst(std::vector<Ref<TQMObject>>& objects) {
-    mergeSort(objects, [](const Ref<TQMObject>& a, const Ref<TQMObject>& b) {
-        NSUInteger lengthA = rankPathLength(a), lengthB = rankPathLength(b);
-        return lengthA > lengthB ? NSOrderedAscending : lengthA < lengthB ? NSOrderedDescending : NSOrderedSame;
+    std::vector<std::pair<NSUInteger, Ref<TQMObject>>> byDepth;
+    byDepth.reserve(objects.size());
+    for (Ref<TQMObject>& object : objects)
+        byDepth.emplace_back(rankPathLength(object), std::move(object));
+    mergeSort(byDepth, [](const auto& a, const auto& b) {
+        return a.first > b.first ? NSOrderedAscending : a.first < b.first ? NSOrderedDescending : NSOrderedSame;
     });
+    for (size_t index = 0; index < byDepth.size(); ++index)
+        objects[index] = std::move(byDepth[index].second);
 }
 
 void updateEach(const std::vector<Ref<TQMObject>>& objects) {

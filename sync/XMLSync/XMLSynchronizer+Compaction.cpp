@@ -8,6 +8,8 @@
 #include "platform/Foundation/NSLog.h"
 #include "platform/Foundation/NSMutableArray.h"
 #include "platform/Foundation/NSSet.h"
+#include "foundation/Base/KZProgrammerErrors.h"
+#include "sync/Manager/XMLSyncManager.h"
 #include "sync/XMLData/DocumentMergeXMLExporter.h"
 #include "sync/XMLData/XMLTransactionGraph.h"
 #include "sync/XMLSync/XMLSyncClient.h"
@@ -313,11 +315,15 @@ bool XMLSynchronizer::compactWithClientState_clientInfo_localDatabaseURL_remoteD
         if (!remoteGraph)
             return false;
     }
+    // A Bonjour client leaves the server's folder to the server.
+    bool remoteCompactionAllowed =
+        XMLSyncManager::syncType() != XMLSyncTypeBonjour || XMLSyncManager::isBonjourSyncServer();
     bool remoteHasRoot = false;
     Ref<NSArray> names = compacted->allKeys();
     for (const id& key : *names)
-        remoteHasRoot = remoteHasRoot || remoteGraph->transactionIdentifierReachable(
-                                             XMLTransaction::destinationIdentifierForTransactionFileName(cast<NSString>(key)));
+        remoteHasRoot = remoteHasRoot || (remoteCompactionAllowed &&
+                                          remoteGraph->transactionIdentifierReachable(
+                                              XMLTransaction::destinationIdentifierForTransactionFileName(cast<NSString>(key))));
     if (remoteHasRoot) {
         for (const id& key : *names) {
             auto* name = cast<NSString>(key);
@@ -339,7 +345,12 @@ bool XMLSynchronizer::compactWithClientState_clientInfo_localDatabaseURL_remoteD
 }
 
 bool XMLSynchronizer::fullyCompactLocalDatabase_isDefaultDocument_configuration_compactHandler_error(
-    NSURL* localDatabaseURL, bool, XMLConfiguration* configuration, NSObject* compactHandler, Ref<NSError>* outError) {
+    NSURL* localDatabaseURL, bool isDefaultDocument, XMLConfiguration* configuration, NSObject* compactHandler,
+    Ref<NSError>* outError) {
+    // The default document's history is shared with the sync location while one is set.
+    if (isDefaultDocument && XMLSyncManager::syncType() != XMLSyncTypeNone)
+        KZRaiseInvalidCall(classObject(), "fullyCompactLocalDatabase:isDefaultDocument:configuration:compactHandler:error:",
+                           __FILE__, __LINE__, NS("Right now this should only be called if syncing is disabled."));
     Ref<XMLTransactionGraph> graph = XMLTransactionGraph::initWithDocumentURL_error(localDatabaseURL, outError);
     if (!graph)
         return false;

@@ -118,6 +118,14 @@ Ref<NSArray> orderedTransactionFiles(NSURL* folderURL, Ref<NSError>* outError) {
     return files;
 }
 
+// Writes this client's file, naming the staged copy's tails, into the source folder.
+bool registerStagedCopy(XMLSynchronizer* synchronizer, NSURL* stagedURL, NSURL* sourceURL, Ref<NSError>* outError) {
+    Ref<XMLTransactionGraph> graph = XMLTransactionGraph::initWithDocumentURL_error(stagedURL, outError);
+    Ref<TQSFileManager> manager = graph ? TQSFileManager::fileManagerWithBaseURL_error(sourceURL, outError) : nullptr;
+    return manager && synchronizer->_thread_writeClientInfoWithTailIdentifiers_fileManager_error(
+                          graph->sortedTailTransactionIdentifiers(), manager, outError);
+}
+
 }  // namespace
 
 Ref<TQSFileInfo> XMLSynchronizer::_thread_writeClientInfoFromLocalTailIdentifiers_error(NSURL* folderURL,
@@ -267,6 +275,13 @@ bool XMLSynchronizer::replaceURL_withSourceURL_transactionFiles_writingClientSta
         NSLog(NS("Failed to write new client state file; removing temporary remote db copy"));
         return fail(true);
     }
+    // The copy registers this client on the source before it goes live: a copy that went live
+    // unregistered could be compacted past by the other devices and never sync again.
+    if (synchronizer && op == XMLSynchronizerTypeReplaceLocalWithRemote &&
+        !registerStagedCopy(synchronizer, stagedURL, sourceURL, outError)) {
+        NSLog(NS("Failed to write new client state file; removing temporary local db copy"));
+        return fail(true);
+    }
     bool stagedStillNeeded = false;
     bool swapped = false;
     if (local) {
@@ -278,10 +293,5 @@ bool XMLSynchronizer::replaceURL_withSourceURL_transactionFiles_writingClientSta
     }
     if (!swapped)
         return fail(!stagedStillNeeded);
-    if (synchronizer && op == XMLSynchronizerTypeReplaceLocalWithRemote &&
-        !synchronizer->_thread_writeClientInfoFromLocalTailIdentifiers_error(sourceURL, outError)) {
-        NSLog(NS("Failed to write new client state file"));
-        return false;
-    }
     return true;
 }

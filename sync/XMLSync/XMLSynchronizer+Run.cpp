@@ -1,4 +1,5 @@
 // One sync run on its own thread: the integrate run with its pull, join and push, or a replace.
+#include <optional>
 #include <thread>
 
 #include "file-store/TQSErrors.h"
@@ -11,9 +12,11 @@
 #include "platform/Foundation/NSSet.h"
 #include "platform/URLLoading/NSURLError.h"
 #include "sync/XMLData/TransactionXMLExporter.h"
+#include "sync/Manager/XMLSyncManager.h"
 #include "sync/XMLData/XMLTransactionGraph.h"
 #include "sync/XMLSync/XMLSyncErrors.h"
 #include "sync/XMLSync/XMLSyncFileFlushing.h"
+#include "sync/XMLSync/XMLSyncPulledFiles.h"
 #include "sync/XMLSync/XMLSynchronizer.h"
 
 namespace {
@@ -66,6 +69,19 @@ float fractionOf(uint64_t part, uint64_t total) {
     return total ? static_cast<float>(static_cast<double>(part) / static_cast<double>(total)) : 1.0f;
 }
 
+void reportCopied(NSObject* statusObject, bool pulling, NSString* identifier) {
+    XMLSynchronizer::performStatus(
+        statusObject,
+        pulling ? "synchronizerPulledTransactionWithIdentifier:" : "synchronizerPushedTransactionWithIdentifier:",
+        pulling ? +[](XMLSynchronizerStatus* status, NSObject* value) {
+            status->synchronizerPulledTransactionWithIdentifier(cast<NSString>(value));
+        }
+                : +[](XMLSynchronizerStatus* status, NSObject* value) {
+                      status->synchronizerPushedTransactionWithIdentifier(cast<NSString>(value));
+                  },
+        identifier, false);
+}
+
 void logDescriptionAndSuggestion(NSError* error) {
     NSLog(NS("%@: %@"), error ? error->localizedDescription() : nullptr,
           error ? error->localizedRecoverySuggestion() : nullptr);
@@ -77,6 +93,11 @@ Ref<XMLSynchronizer>
 XMLSynchronizer::startBackgroundSynchronization_localDatabaseURL_remoteDatabaseURL_lastClientState_configuration_statusObject_error(
     XMLSynchronizerType type, NSURL* localDatabaseURL, NSURL* remoteDatabaseURL, NSDictionary* lastClientState,
     XMLConfiguration* configuration, NSObject* statusObject, Ref<NSError>* outError) {
+    // An example location from the documentation or a form is never synced with.
+    if (XMLSyncURLIsPlaceholder(remoteDatabaseURL)) {
+        KZFillError(outError, NSCocoaErrorDomain, NSUserCancelledError, {});
+        return nullptr;
+    }
     Ref<XMLSynchronizer> synchronizer =
         initWithType_localDatabaseURL_remoteDatabaseURL_lastClientState_configuration_statusObject(
             type, localDatabaseURL, remoteDatabaseURL, lastClientState, configuration, statusObject);
@@ -210,8 +231,9 @@ bool XMLSynchronizer::_thread_performIntegrateSync(Ref<NSError>* outError) {
         _tailIdentifiersAfterAppendingMergingTransaction_localGraph_remoteGraph_error(pushList, localGraph, remoteGraph, outError);
     if (!tails)
         return false;
-    // Pulled files and the join reach the disk before the client file names them as synced.
-    Ref<NSMutableArray> written = make<NSMutableArray>(pulledURLs->objects());
+    // Pulled files (flushed as they went into place) and the join reach the disk before the client
+    // file names them as synced.
+    Ref<NSMutableArray> written = make<NSMutableArray>();
     if (pushList->count() > joinIndex)
         written->addObject(cast<XMLTransaction>(pushList->lastObject())->fileInfo()->originalURL());
     if (!XMLSyncFlushLocalFiles_inFolder(written, _localDatabaseURL, outError))
@@ -318,30 +340,46 @@ Ref<NSArray> XMLSynchronizer::_copyTransactions_fromGraph_toGraph_isPulling_tota
     TQSFileManager* destination = destinationGraph->fileManager();
     Ref<NSURL> folder = TQSURLWithTrailingSlash(destinationGraph->documentURL());
     Ref<NSMutableArray> written = make<NSMutableArray>();
+    // Into a local folder the files go as one batch, flushed together once all are written.
+    std::optional<XMLSyncPulledFiles> batch;
+    if (folder->isFileURL())
+        batch.emplace();
+    Ref<NSMutableArray> identifiers = make<NSMutableArray>();
+    // What a failed run copied stays, as one file at a time would have left it: the list is in
+    // application order, so the files written make a history of their own.
+    auto keepWritten = [&] {
+        Ref<NSError> ignored;
+        if (batch && !batch->moveIntoPlaceInFolder_error(folder, &ignored))
+            NSLog(NS("Cannot keep the transactions copied before the failure: %@"), ignored.get());
+    };
     for (const id& item : *transactions) {
         auto* transaction = cast<XMLTransaction>(item);
         Ref<NSData> data = source->dataWithContentsOfURL_error(transaction->fileInfo()->originalURL(), outError);
-        if (!data)
+        if (!data) {
+            keepWritten();
             return nullptr;
+        }
         Ref<NSURL> url = TQSURLWithChildComponent(
             folder, NSString_TQURLEncoding::encodeURLString_asQuery_leaveSlashes_leaveColons(transaction->fileName(),
                                                                                              false, false, false));
-        Ref<NSURL> writtenURL = destination->writeData_toURL_atomically_error(data, url, true, outError);
-        if (!writtenURL)
+        Ref<NSURL> writtenURL = batch ? (batch->writeData_toURL_error(data, url, outError) ? url : nullptr)
+                                      : destination->writeData_toURL_atomically_error(data, url, true, outError);
+        if (!writtenURL) {
+            keepWritten();
             return nullptr;
+        }
         written->addObject(writtenURL);
         *totalSizeCopied += static_cast<uint64_t>(std::max<int64_t>(transaction->fileInfo()->size(), 0));
         sendPercentCompleted(statusObject, fractionOf(*totalSizeCopied, totalSizeToCopy));
-        performStatus(
-            statusObject,
-            pulling ? "synchronizerPulledTransactionWithIdentifier:" : "synchronizerPushedTransactionWithIdentifier:",
-            pulling ? +[](XMLSynchronizerStatus* status, NSObject* value) {
-                status->synchronizerPulledTransactionWithIdentifier(cast<NSString>(value));
-            }
-                    : +[](XMLSynchronizerStatus* status, NSObject* value) {
-                          status->synchronizerPushedTransactionWithIdentifier(cast<NSString>(value));
-                      },
-            transaction->destinationIdentifier(), false);
+        identifiers->addObject(transaction->destinationIdentifier());
+        if (!batch)
+            reportCopied(statusObject, pulling, transaction->destinationIdentifier());
+    }
+    if (batch) {
+        if (!batch->moveIntoPlaceInFolder_error(folder, outError))
+            return nullptr;
+        for (const id& identifier : *identifiers)
+            reportCopied(statusObject, pulling, cast<NSString>(identifier.get()));
     }
     return written;
 }

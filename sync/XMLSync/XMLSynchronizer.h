@@ -60,8 +60,10 @@ public:
     Ref<NSArray> _tailIdentifiersAfterAppendingMergingTransaction_localGraph_remoteGraph_error(
         NSMutableArray* pushList, XMLTransactionGraph* localGraph, XMLTransactionGraph* remoteGraph,
         Ref<NSError>* outError);
-    // Copies the transactions' files one at a time in list order, reporting bytes and identifiers.
-    // Answers the URLs written, null with the first failure.
+    // Copies the transactions' files in list order, reporting bytes and identifiers. Into a local
+    // folder they go as one batch (XMLSyncPulledFiles), flushed before they take their names; a
+    // failure keeps the files copied before it. Answers the URLs written, null with the first
+    // failure.
     static Ref<NSArray> _copyTransactions_fromGraph_toGraph_isPulling_totalSizeCopied_totalSizeToCopy_statusObject_error(
         NSArray* transactions, XMLTransactionGraph* sourceGraph, XMLTransactionGraph* destinationGraph, bool pulling,
         uint64_t* totalSizeCopied, uint64_t totalSizeToCopy, NSObject* statusObject, Ref<NSError>* outError);
@@ -138,7 +140,7 @@ public:
     // exchange of the two names, on a server by two moves that never overwrite, the second undone
     // by moving the target back when it fails. The old copy is deleted afterwards; a failed replace
     // removes its staged copy. With a synchronizer, operation 2 writes this client's file into the
-    // staged copy before it goes live, operation 1 into the source folder afterwards.
+    // staged copy, operation 1 into the source folder, both before the copy goes live.
     [[nodiscard]] static bool replaceURL_withSourceURL_writingClientState_forOp_status_error(
         NSURL* targetURL, NSURL* sourceURL, XMLSynchronizer* synchronizer, int32_t op, NSObject* statusObject,
         Ref<NSError>* outError);

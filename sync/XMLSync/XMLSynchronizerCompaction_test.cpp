@@ -133,4 +133,34 @@ TEST_F(XMLSynchronizerCompactionTest, AClientThatReachesNothingStopsCompaction) 
     EXPECT_EQ(zipNames(folder.path("local")).size(), 4u);
 }
 
+TEST_F(XMLSynchronizerCompactionTest, LeftoversThatCannotBeOrderedStopTheCleanupWithCode36) {
+    // A compacted root beside leftovers of the old history that feed each other (e1 and f1 each
+    // made from the other): neither can go first, so the cleanup deletes nothing and says why.
+    std::string local = folder.path("local");
+    fs::remove_all(local);
+    fs::create_directories(local);
+    xml_test::writeTestTransaction(local, "00000000000000=ROOT+d0.zip", context("c0", "Home"));
+    xml_test::writeTestTransaction(local, "20260101000000=d0+e1.zip", context("c1", "Office"));
+    xml_test::writeTestTransaction(local, "20260102000000=e1+f1.zip", context("c2", "Phone"));
+    xml_test::writeTestTransaction(local, "20260103000000=f1+e1.zip", context("c3", "Errands"));
+    xml_test::writeTestTransaction(local, "00000000000000=ROOT+d2.zip", context("c0", "Home"));
+    xml_test::writeTestTransaction(local, "20260104000000=d2+d3.zip", context("c4", "Garden"));
+    const std::vector<std::string> before = zipNames(local);
+
+    Ref<NSError> error;
+    EXPECT_FALSE(XMLSynchronizer::cleanupDeletionTraversalWithDocumentURL_error(folder.url("local/"), &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->domain()->UTF8String(), std::string(XMLDataErrorDomain->UTF8String()));
+    EXPECT_EQ(error->code(), 36);
+    EXPECT_NE(error->localizedFailureReason()->UTF8String().find("no un-deleted sources"), std::string::npos);
+    ASSERT_TRUE(cast<NSArray>(error->userInfo()->objectForKey(NS("toDelete"))));
+    EXPECT_EQ(cast<NSArray>(error->userInfo()->objectForKey(NS("toDelete")))->count(), 2u);
+
+    error = nullptr;
+    EXPECT_FALSE(XMLSynchronizer::cleanupDocumentURL_error(folder.url("local/"), &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), 36);
+    EXPECT_EQ(zipNames(local), before);
+}
+
 }  // namespace

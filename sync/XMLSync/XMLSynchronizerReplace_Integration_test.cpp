@@ -117,6 +117,22 @@ TEST_F(XMLSynchronizerReplace_Integration, ReplacesTheLocalFolderFromTheServer) 
     EXPECT_TRUE(remoteNames.back().ends_with(".client"));
 }
 
+// The copy registers this device on the server before it takes the local folder's place: when
+// the client file cannot be written, the local folder stays as it was and the copy is removed, so
+// no unregistered copy goes live for other devices to compact past.
+TEST_F(XMLSynchronizerReplace_Integration, ACopyWhoseRegistrationFailsNeverGoesLive) {
+    makeRemote("/replace-unregistered");
+    sync_test::FaultProxy proxy(server().port(), {"PUT:1:507"});
+    Ref<NSURL> remote = urlOf(proxy.url("/replace-unregistered/db/"));
+    Ref<XMLSynchronizer> sync = synchronizer(XMLSynchronizerTypeReplaceLocalWithRemote, remote);
+    Ref<NSError> error;
+    EXPECT_FALSE(replace(local.url("db/"), remote, sync, XMLSynchronizerTypeReplaceLocalWithRemote, &error));
+    EXPECT_TRUE(error);
+    EXPECT_EQ(namesIn(local.path("db")), std::vector<std::string>(std::begin(transactionNames), std::end(transactionNames)));
+    EXPECT_EQ(namesIn(local.root()), std::vector<std::string>{"db"});
+    EXPECT_EQ(namesIn(server().root() / "replace-unregistered" / "db"), std::vector<std::string>{oldName});
+}
+
 // Each failure leaves the remote folder as it was, with no staged or moved-aside copy beside it.
 TEST_F(XMLSynchronizerReplace_Integration, FailuresLeaveTheRemoteFolderAsItWas) {
     struct Case {

@@ -20,16 +20,29 @@ namespace sync_test {
 
 class FaultProxy {
 public:
-    // Rules as fault_proxy.py takes them ("MOVE:2:500").
-    FaultProxy(int upstreamPort, const std::vector<std::string>& rules) : _port(loopback::freeLoopbackPort()) {
-        std::vector<std::string> arguments = {"python3", VORNIX_SOURCE_DIR "/sync/XMLSync/TestSupport/fault_proxy.py",
+    // Rules as fault_proxy.py takes them ("MOVE:2:500"); with a log path, each request is
+    // appended there.
+    FaultProxy(int upstreamPort, const std::vector<std::string>& rules, const std::string& log = "")
+        : _port(loopback::freeLoopbackPort()) {
+        // Debian's interpreter, which the install script brings, rather than whatever wrapper
+        // stands first on the PATH: a test starts many proxies.
+        std::vector<std::string> arguments = {"/usr/bin/python3", VORNIX_SOURCE_DIR "/sync/XMLSync/TestSupport/fault_proxy.py",
                                               std::to_string(_port), std::to_string(upstreamPort)};
         arguments.insert(arguments.end(), rules.begin(), rules.end());
         std::vector<char*> argv;
         for (std::string& argument : arguments)
             argv.push_back(argument.data());
         argv.push_back(nullptr);
-        if (posix_spawnp(&_pid, "python3", nullptr, nullptr, argv.data(), environ) != 0)
+        std::vector<std::string> settings;
+        for (char** entry = environ; *entry; ++entry)
+            settings.emplace_back(*entry);
+        if (!log.empty())
+            settings.push_back("FAULT_PROXY_LOG=" + log);
+        std::vector<char*> envp;
+        for (std::string& setting : settings)
+            envp.push_back(setting.data());
+        envp.push_back(nullptr);
+        if (posix_spawn(&_pid, "/usr/bin/python3", nullptr, nullptr, argv.data(), envp.data()) != 0)
             throw std::runtime_error("cannot start the fault proxy");
         for (int attempt = 0; attempt < 400 && !loopback::portAccepts(_port); ++attempt)
             std::this_thread::sleep_for(std::chrono::milliseconds(25));

@@ -3,12 +3,18 @@
 
 Usage: fault_proxy.py LISTEN_PORT UPSTREAM_PORT [RULE...]
 A rule is METHOD:N:ACTION: the N-th request (counting from 1) with that method (or "*" for any)
-gets the ACTION instead of reaching the server: a status number (answered with an empty body) or
-"drop" (the connection is closed unanswered). Every other request is forwarded on a connection of
-its own, with Host and Destination pointed at the server, and its answer relayed whole; the
-client's connection is then closed. Stops on SIGTERM.
+gets the ACTION instead of reaching the server: a status number (answered with an empty body),
+"drop" (the connection is closed unanswered), "truncate" (the request reaches the server but only
+the first half of its answer reaches the client before the connection closes) or "kill" (the
+client process that sent the request is killed with SIGKILL; the request never reaches the
+server). Every other request is forwarded on a connection of its own, with Host and Destination
+pointed at the server, and its answer relayed whole; the client's connection is then closed.
+With FAULT_PROXY_LOG set, each request is appended to that file as "N METHOD PATH". Stops on
+SIGTERM.
 """
 import asyncio
+import glob
+import os
 import re
 import signal
 import sys
@@ -34,15 +40,43 @@ class Rules:
         return None
 
 
-async def read_request(reader):
+def client_process(writer):
+    """The process holding the client's end of the connection, found through /proc."""
+    port = writer.get_extra_info("peername")[1]
+    listen = writer.get_extra_info("sockname")[1]
+    inode = None
+    with open("/proc/net/tcp") as table:
+        for line in table.readlines()[1:]:
+            fields = line.split()
+            if int(fields[1].split(":")[1], 16) == port and int(fields[2].split(":")[1], 16) == listen:
+                inode = fields[9]
+    if inode is None:
+        return None
+    for link in glob.glob("/proc/[0-9]*/fd/*"):
+        try:
+            if os.readlink(link) == "socket:[%s]" % inode:
+                return int(link.split("/")[2])
+        except OSError:
+            continue
+    return None
+
+
+async def read_request(reader, writer):
     head = await reader.readuntil(b"\r\n\r\n")
     length = 0
-    for line in head.split(b"\r\n")[1:]:
+    lines = []
+    for line in head.split(b"\r\n"):
         name, _, value = line.partition(b":")
         if name.strip().lower() == b"content-length":
             length = int(value.strip())
+        if name.strip().lower() == b"expect" and value.strip().lower() == b"100-continue":
+            # The client waits for this before it sends the body; the server is not asked again.
+            writer.write(b"HTTP/1.1 100 Continue\r\n\r\n")
+            await writer.drain()
+            continue
+        lines.append(line)
     body = await reader.readexactly(length) if length else b""
-    return head, body
+    return b"\r\n".join(lines), body
 
 
 def rewrite_head(head, listen_port, upstream_port):
@@ -62,12 +96,20 @@ def rewrite_head(head, listen_port, upstream_port):
 
 async def handle(reader, writer, rules, listen_port, upstream_port):
     try:
-        head, body = await read_request(reader)
+        head, body = await read_request(reader, writer)
         method = head.split(b" ", 1)[0].decode("ascii", "replace").upper()
         action = rules.action_for(method)
+        if os.environ.get("FAULT_PROXY_LOG"):
+            with open(os.environ["FAULT_PROXY_LOG"], "a") as log:
+                log.write("%d %s %s\n" % (rules.seen["*"], method, head.split(b" ", 2)[1].decode("ascii", "replace")))
         if action == "drop":
             return
-        if action is not None:
+        if action == "kill":
+            pid = client_process(writer)
+            if pid is not None and pid != os.getpid():
+                os.kill(pid, 9)
+            return
+        if action is not None and action != "truncate":
             status = int(action)
             writer.write(("HTTP/1.1 %d %s\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"
                           % (status, REASONS.get(status, "Injected"))).encode("ascii"))
@@ -76,6 +118,12 @@ async def handle(reader, writer, rules, listen_port, upstream_port):
         up_reader, up_writer = await asyncio.open_connection("127.0.0.1", upstream_port)
         up_writer.write(rewrite_head(head, listen_port, upstream_port) + body)
         await up_writer.drain()
+        if action == "truncate":
+            answer = await up_reader.read()
+            writer.write(answer[:len(answer) // 2])
+            await writer.drain()
+            up_writer.close()
+            return
         while True:
             chunk = await up_reader.read(65536)
             if not chunk:

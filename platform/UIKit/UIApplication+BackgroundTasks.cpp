@@ -1,0 +1,64 @@
+#include "platform/UIKit/UIApplication+BackgroundTasks.h"
+
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+struct Tasks {
+    std::mutex lock;
+    UIBackgroundTaskIdentifier last = UIBackgroundTaskInvalid;
+    // By application, then by identifier (identifiers grow, so the order is the order of beginning).
+    std::map<UIApplication*, std::map<UIBackgroundTaskIdentifier, std::function<void()>>> open;
+};
+
+Tasks& tasks() {
+    static Tasks shared;
+    return shared;
+}
+
+}  // namespace
+
+UIBackgroundTaskIdentifier UIApplication_BackgroundTasks::beginBackgroundTaskWithExpirationHandler(
+    UIApplication* application, std::function<void()> handler) {
+    Tasks& all = tasks();
+    std::lock_guard guard(all.lock);
+    if (++all.last == UIBackgroundTaskInvalid)
+        ++all.last;
+    all.open[application][all.last] = std::move(handler);
+    return all.last;
+}
+
+void UIApplication_BackgroundTasks::endBackgroundTask(UIApplication* application,
+                                                       UIBackgroundTaskIdentifier identifier) {
+    Tasks& all = tasks();
+    std::lock_guard guard(all.lock);
+    auto found = all.open.find(application);
+    if (found != all.open.end())
+        found->second.erase(identifier);
+}
+
+size_t UIApplication_BackgroundTasks::backgroundTaskCount(UIApplication* application) {
+    Tasks& all = tasks();
+    std::lock_guard guard(all.lock);
+    auto found = all.open.find(application);
+    return found == all.open.end() ? 0 : found->second.size();
+}
+
+void UIApplication_BackgroundTasks::expireBackgroundTasks(UIApplication* application) {
+    std::vector<std::function<void()>> handlers;
+    {
+        Tasks& all = tasks();
+        std::lock_guard guard(all.lock);
+        auto found = all.open.find(application);
+        if (found == all.open.end())
+            return;
+        for (auto& [identifier, handler] : found->second)
+            handlers.push_back(handler);
+    }
+    // Outside the lock: a handler ends its task.
+    for (auto& handler : handlers)
+        if (handler)
+            handler();
+}
