@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/PairedMedianTiming.h"
 #include "bench/RatioReporter.h"
 #include "foundation/OpenStepExtensions/NSDate+TQExtensions.h"
 #include "model/TQMEditingContext.h"
@@ -164,14 +165,11 @@ private:
     }
 };
 
-void BM_ExportOurs(benchmark::State& state) {
-    Library& library = Library::shared();
-    for (auto _ : state) {
-        Ref<Exporter> exporter = make<Exporter>(library.configuration, library.partition);
-        exporter->setCompressesXML(true);
-        Ref<NSData> data = exporter->generateXMLData(nullptr);
-        benchmark::DoNotOptimize(data.get());
-    }
+void exportOurs(const Library& library) {
+    Ref<Exporter> exporter = make<Exporter>(library.configuration, library.partition);
+    exporter->setCompressesXML(true);
+    Ref<NSData> data = exporter->generateXMLData(nullptr);
+    benchmark::DoNotOptimize(data.get());
 }
 
 void writeTextElement(xmlTextWriterPtr writer, const char* name, const std::string& value) {
@@ -179,44 +177,47 @@ void writeTextElement(xmlTextWriterPtr writer, const char* name, const std::stri
         xmlTextWriterWriteElement(writer, BAD_CAST name, BAD_CAST value.c_str());
 }
 
-void BM_ExportLibxml2(benchmark::State& state) {
-    Library& library = Library::shared();
-    for (auto _ : state) {
-        xmlBufferPtr buffer = xmlBufferCreate();
-        xmlTextWriterPtr writer = xmlNewTextWriterMemory(buffer, 0);
-        xmlTextWriterStartDocument(writer, "1.0", "utf-8", "no");
-        xmlTextWriterStartElement(writer, BAD_CAST "vornix");
-        xmlTextWriterWriteAttribute(writer, BAD_CAST "xmlns", BAD_CAST "http://www.tarvelworks.com/namespace/Vornix/v1");
-        for (const char* attribute : {"app-id", "app-version", "os-name", "os-version", "machine-model"})
-            xmlTextWriterWriteAttribute(writer, BAD_CAST attribute, BAD_CAST "");
-        for (const Row& row : library.rows) {
-            xmlTextWriterStartElement(writer, BAD_CAST row.element.c_str());
-            xmlTextWriterWriteAttribute(writer, BAD_CAST "id", BAD_CAST row.id.c_str());
-            if (row.project) {
-                xmlTextWriterStartElement(writer, BAD_CAST "project");
-                xmlTextWriterEndElement(writer);
-            }
-            if (!row.parent.empty()) {
-                xmlTextWriterStartElement(writer, BAD_CAST row.element.c_str());
-                xmlTextWriterWriteAttribute(writer, BAD_CAST "idref", BAD_CAST row.parent.c_str());
-                xmlTextWriterEndElement(writer);
-            }
-            writeTextElement(writer, "added", row.added);
-            writeTextElement(writer, "name", row.name);
-            writeTextElement(writer, "rank", row.rank);
-            if (!row.context.empty()) {
-                xmlTextWriterStartElement(writer, BAD_CAST "context");
-                xmlTextWriterWriteAttribute(writer, BAD_CAST "idref", BAD_CAST row.context.c_str());
-                xmlTextWriterEndElement(writer);
-            }
-            writeTextElement(writer, "flagged", row.flagged);
+void exportLibxml2(const Library& library) {
+    xmlBufferPtr buffer = xmlBufferCreate();
+    xmlTextWriterPtr writer = xmlNewTextWriterMemory(buffer, 0);
+    xmlTextWriterStartDocument(writer, "1.0", "utf-8", "no");
+    xmlTextWriterStartElement(writer, BAD_CAST "vornix");
+    xmlTextWriterWriteAttribute(writer, BAD_CAST "xmlns", BAD_CAST "http://www.tarvelworks.com/namespace/Vornix/v1");
+    for (const char* attribute : {"app-id", "app-version", "os-name", "os-version", "machine-model"})
+        xmlTextWriterWriteAttribute(writer, BAD_CAST attribute, BAD_CAST "");
+    for (const Row& row : library.rows) {
+        xmlTextWriterStartElement(writer, BAD_CAST row.element.c_str());
+        xmlTextWriterWriteAttribute(writer, BAD_CAST "id", BAD_CAST row.id.c_str());
+        if (row.project) {
+            xmlTextWriterStartElement(writer, BAD_CAST "project");
             xmlTextWriterEndElement(writer);
         }
-        xmlTextWriterEndDocument(writer);
-        xmlFreeTextWriter(writer);
-        benchmark::DoNotOptimize(buffer->content);
-        xmlBufferFree(buffer);
+        if (!row.parent.empty()) {
+            xmlTextWriterStartElement(writer, BAD_CAST row.element.c_str());
+            xmlTextWriterWriteAttribute(writer, BAD_CAST "idref", BAD_CAST row.parent.c_str());
+            xmlTextWriterEndElement(writer);
+        }
+        writeTextElement(writer, "added", row.added);
+        writeTextElement(writer, "name", row.name);
+        writeTextElement(writer, "rank", row.rank);
+        if (!row.context.empty()) {
+            xmlTextWriterStartElement(writer, BAD_CAST "context");
+            xmlTextWriterWriteAttribute(writer, BAD_CAST "idref", BAD_CAST row.context.c_str());
+            xmlTextWriterEndElement(writer);
+        }
+        writeTextElement(writer, "flagged", row.flagged);
+        xmlTextWriterEndElement(writer);
     }
+    xmlTextWriterEndDocument(writer);
+    xmlFreeTextWriter(writer);
+    benchmark::DoNotOptimize(buffer->content);
+    xmlBufferFree(buffer);
+}
+
+void BM_Export(benchmark::State& state) {
+    Library& library = Library::shared();
+    vorn_bench::compareInterleaved(
+        state, [&] { exportOurs(library); }, [&] { exportLibxml2(library); });
 }
 
 void BM_ReadAndSaveOurs(benchmark::State& state) {
@@ -328,8 +329,7 @@ void BM_ReadAndSaveLibxml2SQLite(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ExportOurs)->Name("ExportOurs")->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
-BENCHMARK(BM_ExportLibxml2)->Name("ExportLibxml2")->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
+BENCHMARK(BM_Export)->Name("Export")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(25);
 BENCHMARK(BM_ReadAndSaveOurs)->Name("ReadAndSaveOurs")->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
 BENCHMARK(BM_ReadAndSaveLibxml2SQLite)
     ->Name("ReadAndSaveLibxml2SQLite")
@@ -340,7 +340,7 @@ BENCHMARK(BM_ReadAndSaveLibxml2SQLite)
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     vorn_bench::RatioReporter reporter({
-        {"export 10,000 actions as compact contents.xml", "ExportOurs", "ExportLibxml2", "libxml2 text writer", 1.5},
+        {"export 10,000 actions as compact contents.xml", "Export", "", "libxml2 text writer", 1.5},
         {"read contents.xml into an empty database and save", "ReadAndSaveOurs", "ReadAndSaveLibxml2SQLite",
          "libxml2 parse and prepared SQLite inserts", 2.0},
     });

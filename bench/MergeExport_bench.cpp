@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/PairedMedianTiming.h"
 #include "bench/RatioReporter.h"
 #include "file-store/Zip/YJZipArchive.h"
 #include "model/TestSupport/TQMTestDataStore.h"
@@ -93,28 +94,32 @@ const vorn_test::TemporaryFolder& logFolder() {
     return *folder;
 }
 
-void MergeExport(benchmark::State& state) {
-    const vorn_test::TemporaryFolder& log = logFolder();
-    vorn_test::TemporaryFolder output("merge-export-out");
-    // The task model, as a store loads it.
+// The task model, as a store loads it, and the folder the merged root is written to.
+struct MergeTarget {
+    vorn_test::TemporaryFolder output{"merge-export-out"};
     Ref<TQMTestDataStoreOwner> owner = make<TQMTestDataStoreOwner>(output.url("Document"));
     Ref<TQMTestDataStore> store = make<TQMTestDataStore>(owner.get());
-    if (!store->isUsable() || !store->connectToURL_error(output.url("cache.db"), nullptr)) {
-        state.SkipWithError("no model");
-        return;
+    Ref<XMLConfiguration> configuration;
+
+    MergeTarget() {
+        if (!store->isUsable() || !store->connectToURL_error(output.url("cache.db"), nullptr))
+            std::abort();
+        configuration = XMLMakeTransactionContentsConfiguration(store->model(), true);
     }
-    Ref<XMLConfiguration> configuration = XMLMakeTransactionContentsConfiguration(store->model(), true);
-    Ref<NSURL> target = NSURL::fileURLWithPath(NSString::stringWithUTF8String(output.path("root.zip")));
-    for (auto _ : state) {
-        Ref<NSError> error;
-        Ref<DocumentMergeXMLExporter> exporter = DocumentMergeXMLExporter::initWithDocumentURL_configuration_error(
-            NSURL::fileURLWithPath_isDirectory(NSString::stringWithUTF8String(log.root()), true), configuration, &error);
-        if (!exporter || !exporter->writeToAbsoluteURL_attributes_error(target, nullptr, &error)) {
-            state.SkipWithError("merge export failed");
-            return;
-        }
-        fs::remove(output.path("root.zip"));
+};
+
+void mergeExport(MergeTarget& target) {
+    const vorn_test::TemporaryFolder& log = logFolder();
+    Ref<NSURL> rootURL = NSURL::fileURLWithPath(NSString::stringWithUTF8String(target.output.path("root.zip")));
+    Ref<NSError> error;
+    Ref<DocumentMergeXMLExporter> exporter = DocumentMergeXMLExporter::initWithDocumentURL_configuration_error(
+        NSURL::fileURLWithPath_isDirectory(NSString::stringWithUTF8String(log.root()), true), target.configuration,
+        &error);
+    if (!exporter || !exporter->writeToAbsoluteURL_attributes_error(rootURL, nullptr, &error)) {
+        std::fprintf(stderr, "merge export failed: %s\n", error ? error->description()->UTF8String().c_str() : "");
+        std::abort();
     }
+    fs::remove(target.output.path("root.zip"));
 }
 
 std::string readCurrent(unzFile file) {
@@ -145,85 +150,88 @@ void copyRaw(unzFile from, zipFile to, const char* name) {
         std::abort();
 }
 
-void Libxml2Minizip(benchmark::State& state) {
+void libxml2Minizip(const vorn_test::TemporaryFolder& output) {
     const vorn_test::TemporaryFolder& log = logFolder();
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(log.root()))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    vorn_test::TemporaryFolder output("merge-baseline-out");
-    for (auto _ : state) {
-        std::vector<xmlDocPtr> documents;
-        std::map<std::string, xmlNodePtr> latest;
-        std::map<std::string, std::string> attachmentSource;
-        for (const std::string& name : names) {
-            unzFile file = unzOpen(log.path(name).c_str());
-            if (!file || unzLocateFile(file, "contents.xml", 1) != UNZ_OK)
-                std::abort();
-            std::string xml = readCurrent(file);
-            unzClose(file);
-            xmlDocPtr document = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, 0);
-            documents.push_back(document);
-            for (xmlNodePtr node = xmlDocGetRootElement(document)->children; node; node = node->next) {
-                if (node->type != XML_ELEMENT_NODE)
-                    continue;
-                xmlChar* id = xmlGetProp(node, BAD_CAST "id");
-                xmlChar* op = xmlGetProp(node, BAD_CAST "op");
-                std::string key = reinterpret_cast<const char*>(id);
-                if (op && xmlStrEqual(op, BAD_CAST "delete"))
-                    latest.erase(key);
-                else
-                    latest[key] = node;
-                if (xmlStrEqual(node->name, BAD_CAST "attachment"))
-                    attachmentSource[key] = name;
-                xmlFree(id);
-                xmlFree(op);
-            }
-        }
-        xmlDocPtr merged = xmlNewDoc(BAD_CAST "1.0");
-        xmlNodePtr root = xmlNewNode(nullptr, BAD_CAST "vornix");
-        xmlDocSetRootElement(merged, root);
-        for (const auto& [key, node] : latest) {
-            xmlNodePtr copy = xmlDocCopyNode(node, merged, 1);
-            xmlUnsetProp(copy, BAD_CAST "op");
-            xmlAddChild(root, copy);
-        }
-        xmlChar* bytes = nullptr;
-        int length = 0;
-        xmlDocDumpMemory(merged, &bytes, &length);
-        zipFile out = zipOpen(output.path("root.zip").c_str(), APPEND_STATUS_CREATE);
-        zip_fileinfo fileInfo{};
-        if (!out ||
-            zipOpenNewFileInZip(out, "contents.xml", &fileInfo, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                Z_DEFAULT_COMPRESSION) != ZIP_OK ||
-            zipWriteInFileInZip(out, bytes, static_cast<unsigned>(length)) != ZIP_OK || zipCloseFileInZip(out) != ZIP_OK)
+    std::vector<xmlDocPtr> documents;
+    std::map<std::string, xmlNodePtr> latest;
+    std::map<std::string, std::string> attachmentSource;
+    for (const std::string& name : names) {
+        unzFile file = unzOpen(log.path(name).c_str());
+        if (!file || unzLocateFile(file, "contents.xml", 1) != UNZ_OK)
             std::abort();
-        xmlFree(bytes);
-        for (const auto& [key, name] : attachmentSource) {
-            unzFile file = unzOpen(log.path(name).c_str());
-            std::string entry = "data/" + key + "/photo.jpg";
-            if (!file || unzLocateFile(file, entry.c_str(), 1) != UNZ_OK)
-                std::abort();
-            copyRaw(file, out, entry.c_str());
-            unzClose(file);
+        std::string xml = readCurrent(file);
+        unzClose(file);
+        xmlDocPtr document = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, 0);
+        documents.push_back(document);
+        for (xmlNodePtr node = xmlDocGetRootElement(document)->children; node; node = node->next) {
+            if (node->type != XML_ELEMENT_NODE)
+                continue;
+            xmlChar* id = xmlGetProp(node, BAD_CAST "id");
+            xmlChar* op = xmlGetProp(node, BAD_CAST "op");
+            std::string key = reinterpret_cast<const char*>(id);
+            if (op && xmlStrEqual(op, BAD_CAST "delete"))
+                latest.erase(key);
+            else
+                latest[key] = node;
+            if (xmlStrEqual(node->name, BAD_CAST "attachment"))
+                attachmentSource[key] = name;
+            xmlFree(id);
+            xmlFree(op);
         }
-        zipClose(out, nullptr);
-        xmlFreeDoc(merged);
-        for (xmlDocPtr document : documents)
-            xmlFreeDoc(document);
-        fs::remove(output.path("root.zip"));
     }
+    xmlDocPtr merged = xmlNewDoc(BAD_CAST "1.0");
+    xmlNodePtr root = xmlNewNode(nullptr, BAD_CAST "vornix");
+    xmlDocSetRootElement(merged, root);
+    for (const auto& [key, node] : latest) {
+        xmlNodePtr copy = xmlDocCopyNode(node, merged, 1);
+        xmlUnsetProp(copy, BAD_CAST "op");
+        xmlAddChild(root, copy);
+    }
+    xmlChar* bytes = nullptr;
+    int length = 0;
+    xmlDocDumpMemory(merged, &bytes, &length);
+    zipFile out = zipOpen(output.path("root.zip").c_str(), APPEND_STATUS_CREATE);
+    zip_fileinfo fileInfo{};
+    if (!out ||
+        zipOpenNewFileInZip(out, "contents.xml", &fileInfo, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                            Z_DEFAULT_COMPRESSION) != ZIP_OK ||
+        zipWriteInFileInZip(out, bytes, static_cast<unsigned>(length)) != ZIP_OK || zipCloseFileInZip(out) != ZIP_OK)
+        std::abort();
+    xmlFree(bytes);
+    for (const auto& [key, name] : attachmentSource) {
+        unzFile file = unzOpen(log.path(name).c_str());
+        std::string entry = "data/" + key + "/photo.jpg";
+        if (!file || unzLocateFile(file, entry.c_str(), 1) != UNZ_OK)
+            std::abort();
+        copyRaw(file, out, entry.c_str());
+        unzClose(file);
+    }
+    zipClose(out, nullptr);
+    xmlFreeDoc(merged);
+    for (xmlDocPtr document : documents)
+        xmlFreeDoc(document);
+    fs::remove(output.path("root.zip"));
 }
 
-BENCHMARK(MergeExport)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(Libxml2Minizip)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+void MergeExport(benchmark::State& state) {
+    logFolder();
+    MergeTarget target;
+    vorn_test::TemporaryFolder baselineOutput("merge-baseline-out");
+    vorn_bench::compareInterleaved(
+        state, [&] { mergeExport(target); }, [&] { libxml2Minizip(baselineOutput); });
+}
+
+BENCHMARK(MergeExport)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    vorn_bench::RatioReporter reporter(
-        {{"merge export", "MergeExport", "Libxml2Minizip", "libxml2 + minizip", 2.0}});
+    vorn_bench::RatioReporter reporter({{"merge export", "MergeExport", "", "libxml2 + minizip", 2.0}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -15,13 +15,16 @@ namespace {
 constexpr NSCalendarUnit dayUnits = NSCalendarUnitEra | NSCalendarUnitYear | NSCalendarUnitMonth | NSCalendarUnitDay;
 
 // The date rebuilt from the given fields only, or the date itself when the calendar fails.
-Ref<NSDate> dateKeepingUnits(NSDate* date, NSCalendarUnit units) {
+Ref<NSDate> dateKeepingUnits(NSDate* date, NSCalendarUnit units, NSCalendar* calendar) {
     if (!date)
         return nullptr;
-    Ref<NSCalendar> calendar = NSCalendar::currentCalendar();
     Ref<NSDateComponents> components = calendar->components_fromDate(units, date);
     Ref<NSDate> rebuilt = components ? calendar->dateFromComponents(components) : nullptr;
     return rebuilt ? rebuilt : Ref<NSDate>(date);
+}
+
+Ref<NSDate> dateKeepingUnits(NSDate* date, NSCalendarUnit units) {
+    return date ? dateKeepingUnits(date, units, NSCalendar::currentCalendar()) : nullptr;
 }
 
 // One field of the date; 0 when the calendar cannot split it.
@@ -65,17 +68,11 @@ Ref<NSString> dateRangeFormat(NSString* english) {
 
 }  // namespace
 
-NSTimeInterval TQMStartOfDayAbsoluteTime(NSTimeInterval time) {
-    Ref<NSDate> date = NSDate::dateWithTimeIntervalSinceReferenceDate(time);
-    return beginningOfDay(date)->timeIntervalSinceReferenceDate();
-}
-
 namespace {
 
 // Where the clocks go back over midnight, the calendar reads midnight as its second occurrence;
 // the day began at the first, up to an hour earlier.
-Ref<NSDate> firstOccurrenceOfMidnight(NSDate* midnight) {
-    Ref<NSCalendar> calendar = NSCalendar::currentCalendar();
+Ref<NSDate> firstOccurrenceOfMidnight(NSDate* midnight, NSCalendar* calendar) {
     constexpr NSCalendarUnit clockUnits = dayUnits | NSCalendarUnitHour | NSCalendarUnitMinute | NSCalendarUnitSecond;
     Ref<NSDateComponents> wanted = calendar->components_fromDate(clockUnits, midnight);
     for (NSTimeInterval back : {3600.0, 1800.0}) {
@@ -88,13 +85,26 @@ Ref<NSDate> firstOccurrenceOfMidnight(NSDate* midnight) {
     return midnight;
 }
 
+Ref<NSDate> beginningOfDayInCalendar(NSDate* date, NSCalendar* calendar) {
+    Ref<NSDate> start = dateKeepingUnits(date, dayUnits, calendar);
+    if (start && start.get() != date)
+        start = firstOccurrenceOfMidnight(start, calendar);
+    return start && start->isEqual(date) ? Ref<NSDate>(date) : start;
+}
+
 }  // namespace
 
+NSTimeInterval TQMStartOfDayAbsoluteTime(NSTimeInterval time) {
+    return TQMStartOfDayAbsoluteTimeInCalendar(time, NSCalendar::currentCalendar());
+}
+
+NSTimeInterval TQMStartOfDayAbsoluteTimeInCalendar(NSTimeInterval time, NSCalendar* calendar) {
+    Ref<NSDate> date = NSDate::dateWithTimeIntervalSinceReferenceDate(time);
+    return beginningOfDayInCalendar(date, calendar)->timeIntervalSinceReferenceDate();
+}
+
 Ref<NSDate> beginningOfDay(NSDate* self) {
-    Ref<NSDate> start = dateKeepingUnits(self, dayUnits);
-    if (start && start.get() != self)
-        start = firstOccurrenceOfMidnight(start);
-    return start && start->isEqual(self) ? Ref<NSDate>(self) : start;
+    return self ? beginningOfDayInCalendar(self, NSCalendar::currentCalendar()) : nullptr;
 }
 
 namespace {

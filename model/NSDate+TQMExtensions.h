@@ -6,8 +6,12 @@
 #include "platform/Foundation/NSDateFormatter.h"
 #include "platform/Foundation/NSValueTransformer.h"
 
+class NSCalendar;
+
 // Midnight of the time's day; the time itself when the calendar cannot split or rebuild it.
 NSTimeInterval TQMStartOfDayAbsoluteTime(NSTimeInterval time);
+// The same in the given calendar, for callers that work out many days in one.
+NSTimeInterval TQMStartOfDayAbsoluteTimeInCalendar(NSTimeInterval time, NSCalendar* calendar);
 
 // Midnight of the day (the first moment of it where the time zone skips midnight); the receiver
 // itself when it is that moment already or the calendar steps fail.

@@ -3,6 +3,7 @@
 // dates and the summaries of its task tree. It answers the task's keys as its own.
 #include "model/TQMObject.h"
 
+class NSCalendar;
 class NSDate;
 class NSNumber;
 class TQMContainerDescription;
@@ -69,6 +70,9 @@ public:
     // from the last review (or the task's creation), that passes the start of the given day.
     Ref<NSDate> calculatedNextReviewDate();
     Ref<NSDate> calculatedNextReviewDateAfterDate(NSDate* date);
+    // The same after the given start of a day, in the given calendar: for callers that check
+    // many projects against one day.
+    Ref<NSDate> calculatedNextReviewDateAfterStartOfDay_calendar(NSTimeInterval startOfDay, NSCalendar* calendar);
     void setLastReviewDate(NSDate* date);
     // Null stands for the calculated date; any other date moves to the start of its day.
     void setNextReviewDate(NSDate* date);

@@ -4,6 +4,7 @@
 #include "model/TQMProjectInfo.h"
 #include "model/TQMRepetitionInterval.h"
 #include "model/TQMTask.h"
+#include "platform/Foundation/NSCalendar.h"
 #include "platform/Foundation/NSDate.h"
 #include "platform/Foundation/NSNull.h"
 
@@ -31,21 +32,50 @@ id TQMProjectInfo::nextReviewDate() { return VYVObjectGetPrimitiveValueForKey(th
 
 Ref<NSDate> TQMProjectInfo::calculatedNextReviewDate() { return calculatedNextReviewDateAfterDate(make<NSDate>()); }
 
-Ref<NSDate> TQMProjectInfo::calculatedNextReviewDateAfterDate(NSDate* date) {
-    id text = VYVObjectGetPrimitiveValueForKey(this, TQMReviewRepetitionStringKey);
-    TQMRepetitionInterval interval;
-    if (!TQMParseRepetitionString(cast<NSString>(text.get()), &interval))
-        return nullptr;
-    id base = VYVObjectGetPrimitiveValueForKey(this, TQMLastReviewDateKey);
-    if (isNothing(base) && task())
-        base = VYVObjectGetPrimitiveValueForKey(task(), TQMDateAddedKey);
-    auto* baseDate = cast<NSDate>(base.get());
-    if (!baseDate || !date)
-        return nullptr;
-    NSTimeInterval next = TQMNextDateForRepetition(
+namespace {
+
+// The review interval and the date its steps count from: the last review, else the task's creation.
+bool reviewIntervalAndBase(TQMProjectInfo* project, TQMRepetitionInterval* interval, NSTimeInterval* base) {
+    id text = VYVObjectGetPrimitiveValueForKey(project, TQMReviewRepetitionStringKey);
+    if (!TQMParseRepetitionString(cast<NSString>(text.get()), interval))
+        return false;
+    id from = VYVObjectGetPrimitiveValueForKey(project, TQMLastReviewDateKey);
+    if (isNothing(from) && project->task())
+        from = VYVObjectGetPrimitiveValueForKey(project->task(), TQMDateAddedKey);
+    auto* date = cast<NSDate>(from.get());
+    if (!date)
+        return false;
+    *base = date->timeIntervalSinceReferenceDate();
+    return true;
+}
+
+Ref<NSDate> nextReviewDateFrom(const TQMRepetitionInterval& interval, NSTimeInterval base, NSTimeInterval startOfDay,
+                               NSCalendar* calendar) {
+    NSTimeInterval next = TQMNextDateForRepetitionInCalendar(
         interval.unit, static_cast<uint32_t>(interval.count), TQMRepetitionFlags(interval.fixed, interval.qualifier),
-        baseDate->timeIntervalSinceReferenceDate(), TQMStartOfDayAbsoluteTime(date->timeIntervalSinceReferenceDate()));
-    return NSDate::dateWithTimeIntervalSinceReferenceDate(TQMStartOfDayAbsoluteTime(next));
+        base, startOfDay, calendar);
+    return NSDate::dateWithTimeIntervalSinceReferenceDate(TQMStartOfDayAbsoluteTimeInCalendar(next, calendar));
+}
+
+}  // namespace
+
+Ref<NSDate> TQMProjectInfo::calculatedNextReviewDateAfterDate(NSDate* date) {
+    TQMRepetitionInterval interval;
+    NSTimeInterval base;
+    if (!reviewIntervalAndBase(this, &interval, &base) || !date)
+        return nullptr;
+    Ref<NSCalendar> calendar = NSCalendar::currentCalendar();
+    return nextReviewDateFrom(interval, base,
+                              TQMStartOfDayAbsoluteTimeInCalendar(date->timeIntervalSinceReferenceDate(), calendar), calendar);
+}
+
+Ref<NSDate> TQMProjectInfo::calculatedNextReviewDateAfterStartOfDay_calendar(NSTimeInterval startOfDay,
+                                                                           NSCalendar* calendar) {
+    TQMRepetitionInterval interval;
+    NSTimeInterval base;
+    if (!reviewIntervalAndBase(this, &interval, &base))
+        return nullptr;
+    return nextReviewDateFrom(interval, base, startOfDay, calendar);
 }
 
 void TQMProjectInfo::setLastReviewDate(NSDate* date) {

@@ -155,11 +155,15 @@ bool TQMSetRepetitionFixedForKey(NSObject* object, NSString* key, NSNumber* fixe
 
 NSTimeInterval TQMNextDateForRepetition(int32_t unit, uint32_t count, uint32_t flags, NSTimeInterval start,
                                         NSTimeInterval reference) {
-    if (count == 0)
+    if (count == 0 || !isKnownUnit(unit))
         return start;
-    if (!isKnownUnit(unit))
+    return TQMNextDateForRepetitionInCalendar(unit, count, flags, start, reference, NSCalendar::currentCalendar());
+}
+
+NSTimeInterval TQMNextDateForRepetitionInCalendar(int32_t unit, uint32_t count, uint32_t flags, NSTimeInterval start,
+                                                  NSTimeInterval reference, NSCalendar* calendar) {
+    if (count == 0 || !isKnownUnit(unit))
         return start;
-    Ref<NSCalendar> calendar = NSCalendar::currentCalendar();
     Ref<NSDate> startDate = NSDate::dateWithTimeIntervalSinceReferenceDate(start);
     for (int64_t step = 1; step <= maximumSteps; ++step) {
         Ref<NSDate> next = dateByAddingUnits(calendar, startDate, unit, step * static_cast<int64_t>(count));

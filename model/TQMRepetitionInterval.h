@@ -8,6 +8,8 @@
 #include "platform/Foundation/NSNumber.h"
 #include "platform/Foundation/NSString.h"
 
+class NSCalendar;
+
 enum TQMRepetitionUnit : int32_t {
     TQMRepetitionUnitMinute = 1,
     TQMRepetitionUnitHour = 2,
@@ -55,6 +57,8 @@ bool TQMSetRepetitionFixedForKey(NSObject* object, NSString* key, NSNumber* fixe
 // do not reach past the reference.
 NSTimeInterval TQMNextDateForRepetition(int32_t unit, uint32_t count, uint32_t flags, NSTimeInterval start,
                                         NSTimeInterval reference);
+NSTimeInterval TQMNextDateForRepetitionInCalendar(int32_t unit, uint32_t count, uint32_t flags, NSTimeInterval start,
+                                                  NSTimeInterval reference, NSCalendar* calendar);
 
 // Key-value validation of an interval string: null passes, an empty string becomes null, text
 // that does not parse fails with an error of the model's domain (code 2).

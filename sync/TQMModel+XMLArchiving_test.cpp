@@ -157,6 +157,10 @@ TEST_F(EntityVocabularyTest, ProjectReviewDates) {
     info->setNextReviewDate(info->calculatedNextReviewDate());
     std::string xml = utf8(exportObjects({info->task()}));
     EXPECT_EQ(xml.find("next-review"), std::string::npos) << xml;
+    // Moved by hand, it no longer follows the interval and is written.
+    info->setNextReviewDate(date("2030-01-02T12:00:00.000Z"));
+    xml = utf8(exportObjects({info->task()}));
+    EXPECT_NE(xml.find("<next-review>"), std::string::npos) << xml;
 
     ASSERT_TRUE(import("<task id=\"p2\"><project><last-review>2012-05-14T00:00:00.000Z</last-review>"
                        "<review-interval>~1w</review-interval></project></task>"));

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 
+#include "file-store/Zip/YJZipFileMember.h"
+#include "model/TQMAttachment.h"
 #include "platform/UIKit/UIPasteboard.h"
 #include "sync/TestSupport/XMLTestSupport.h"
 #include "sync/XMLData/PasteboardXMLExporter.h"
@@ -207,6 +210,68 @@ TEST_F(PasteboardTest, PlainTextBecomesOneNewActionNamedByTheWholeText) {
 
     pasteboard->setItems(NSArray::arrayWithObject(NSDictionary::dictionaryWithObject_forKey(dataOf("x"), NS("public.png"))));
     EXPECT_FALSE(paste());
+}
+
+// The pasted task's one attachment, with its file members.
+TQMAttachment* onlyAttachment(TQMTask* task) {
+    Ref<NSSet> attachments = task ? cast<NSSet>(task->valueForKey(TQMAttachmentsKey)) : nullptr;
+    EXPECT_TRUE(attachments && attachments->count() == 1u);
+    return attachments && attachments->count() == 1u ? cast<TQMAttachment>(attachments->anyObject()) : nullptr;
+}
+
+TEST_F(PasteboardTest, AttachmentFileTravelsInsideTheXMLIntoAnotherDatabase) {
+    std::string bytes;
+    for (int index = 0; index < 3000; ++index)
+        bytes += static_cast<char>(index * 7 % 256);
+    // The file as a saved transaction of the document holds it.
+    std::filesystem::create_directories(folder.path("Document"));
+    Ref<SetExporter> transaction = make<SetExporter>(configuration, NSSet::set());
+    transaction->addZipData_forIdentifier(
+        YJZipFileMember::initWithName_date_contents(NS("receipt.bin"), NSDate::date(), dataOf(bytes)), NS("f1"));
+    Ref<NSError> error;
+    ASSERT_TRUE(transaction->writeToAbsoluteURL_attributes_error(folder.url("Document/old.zip"), nullptr, &error));
+    TQMTask* buy = task("a1");
+    auto* receipt = cast<TQMAttachment>(insert(TQMAttachmentEntityName, "f1", {{TQMNameKey, NS("receipt")}}));
+    receipt->setValue_forKey(buy, TQMTaskKey);
+    receipt->setContainingTransactionHint(NS("old.zip"));
+    ASSERT_TRUE(save());
+    EXPECT_NE(copy(buy).find("<flat-file-contents>"), std::string::npos);
+
+    auto pasted = cast<TQMTask>(paste(otherDatabase()));
+    TQMAttachment* arrived = onlyAttachment(pasted);
+    ASSERT_TRUE(arrived && arrived->rootZipMembers() && arrived->rootZipMembers()->count() == 1u);
+    auto* file = cast<YJZipFileMember>(arrived->rootZipMembers()->objectAtIndex(0));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->name()->UTF8String(), "receipt.bin");
+    EXPECT_EQ(utf8(file->contents()), bytes);
+}
+
+TEST_F(PasteboardTest, PastedFileNameThatIsNotOnePlainNameDropsTheFile) {
+    struct Case {
+        const char* name;          // the attachment's name
+        const char* flatFileName;  // the file's name on the pasteboard
+        const char* kept;          // the file's name after the paste, or null when dropped
+    };
+    for (const Case& c : {Case{"receipt", "../../escape.txt", "escape.txt"}, Case{"receipt", "..\\..\\evil.bat", nullptr},
+                          Case{"..\\up", "..", nullptr}, Case{"receipt", "/", "receipt"}}) {
+        putXML(std::string("<vornix xmlns=\"http://www.tarvelworks.com/namespace/Vornix/v1\"><root idref=\"x1\"/>"
+                           "<task id=\"x1\"><name>One</name></task><attachment id=\"y1\"><task idref=\"x1\"/><name>") +
+               c.name + "</name><flat-file-name>" + c.flatFileName +
+               "</flat-file-name><flat-file-contents>aGVsbG8=</flat-file-contents></attachment></vornix>");
+        TQMAttachment* pasted = onlyAttachment(cast<TQMTask>(paste()));
+        ASSERT_TRUE(pasted && pasted->rootZipMembers()) << c.flatFileName;
+        NSArray* files = pasted->rootZipMembers();
+        if (!c.kept) {
+            EXPECT_EQ(files->count(), 0u) << c.flatFileName;
+        } else if (files->count() == 1u) {
+            auto* file = cast<YJZipFileMember>(files->objectAtIndex(0));
+            EXPECT_EQ(file->name()->UTF8String(), c.kept) << c.flatFileName;
+            EXPECT_EQ(utf8(file->contents()), "hello") << c.flatFileName;
+        } else {
+            ADD_FAILURE() << c.flatFileName << " kept " << files->count() << " files";
+        }
+        context->reset();
+    }
 }
 
 TEST(PasteboardFlatFileName, OnlyOnePlainFileNameIsSafe) {

@@ -268,7 +268,9 @@ bool TQMProjectInfoXMLArchiving::writeContentsXML_exporter_error(VYVObject* obje
                                             exporter);
     writeDate_document_elementName_exporter(project, TQMLastReviewDateKey, document, NS("last-review"), exporter);
     id nextReview = project->valueForKey(TQMNextReviewDateKey);
-    if (nextReview && !VYVValuesAreEqual(nextReview, project->calculatedNextReviewDate()))
+    if (nextReview &&
+        !VYVValuesAreEqual(nextReview, project->calculatedNextReviewDateAfterStartOfDay_calendar(
+                                           exporter->documentStartOfToday(), exporter->documentCalendar())))
         writeDate_document_elementName_exporter(project, TQMNextReviewDateKey, document, NS("next-review"), exporter);
     writeString_document_elementName_exporter(project, TQMReviewRepetitionStringKey, document, NS("review-interval"),
                                               exporter);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "file-store/Zip/YJUnzipWindowedFile.h"
 #include "file-store/Zip/YJZipEntryNames.h"
 #include "file-store/Zip/YJZipErrors.h"
 #include "platform/Foundation/Class.h"
@@ -25,7 +26,7 @@ namespace {
 // unzClose on every way out of a scope.
 class OpenArchive {
 public:
-    explicit OpenArchive(NSString* path) : _file(unzOpen(path->UTF8String().c_str())) {}
+    explicit OpenArchive(NSString* path) : _file(YJUnzipOpenWindowed(path->UTF8String().c_str())) {}
     ~OpenArchive() {
         if (_file)
             unzClose(_file);
@@ -60,7 +61,7 @@ NSString* fileTypeForAttributes(uLong externalAttributes) {
     }
 }
 
-Ref<NSDate> dateFromDOSParts(const tm_unz& parts) {
+Ref<NSDate> dateFromDOSParts(const tm_unz& parts, NSCalendar* calendar) {
     auto components = make<NSDateComponents>();
     components->setYear(static_cast<NSInteger>(parts.tm_year));
     components->setMonth(static_cast<NSInteger>(parts.tm_mon) + 1);
@@ -68,7 +69,7 @@ Ref<NSDate> dateFromDOSParts(const tm_unz& parts) {
     components->setHour(static_cast<NSInteger>(parts.tm_hour));
     components->setMinute(static_cast<NSInteger>(parts.tm_min));
     components->setSecond(static_cast<NSInteger>(parts.tm_sec));
-    return NSCalendar::currentCalendar()->dateFromComponents(components);
+    return calendar->dateFromComponents(components);
 }
 
 void failListing(Ref<NSError>* outError, const char* function, int result) {
@@ -108,7 +109,7 @@ bool currentEntryName(unzFile file, const unz_file_info& info, const char* short
     return true;
 }
 
-Ref<YJUnzipEntry> readCurrentEntry(unzFile file, Ref<NSError>* outError) {
+Ref<YJUnzipEntry> readCurrentEntry(unzFile file, NSCalendar* calendar, Ref<NSError>* outError) {
     unz_file_info info;
     char shortName[1025];
     int result = unzGetCurrentFileInfo(file, &info, shortName, sizeof shortName, nullptr, 0, nullptr, 0);
@@ -133,7 +134,7 @@ Ref<YJUnzipEntry> readCurrentEntry(unzFile file, Ref<NSError>* outError) {
     }
     return YJUnzipEntry::
         initWithName_fileType_date_positionInFile_fileNumber_compressionMethod_compressedSize_uncompressedSize_crc(
-            name, fileTypeForAttributes(info.external_fa), dateFromDOSParts(info.tmu_date),
+            name, fileTypeForAttributes(info.external_fa), dateFromDOSParts(info.tmu_date, calendar),
             static_cast<uint32_t>(position.pos_in_zip_directory), static_cast<uint32_t>(position.num_of_file),
             static_cast<uint32_t>(info.compression_method), static_cast<uint32_t>(info.compressed_size),
             static_cast<uint32_t>(info.uncompressed_size), static_cast<uint32_t>(info.crc));
@@ -217,8 +218,10 @@ Ref<YJUnzipArchive> YJUnzipArchive::initWithPath_error(NSString* path, Ref<NSErr
         return nullptr;
     }
     auto entries = NSMutableArray::array();
+    // One calendar for the listing: making one costs far more than a date.
+    Ref<NSCalendar> calendar = NSCalendar::currentCalendar();
     for (;;) {
-        Ref<YJUnzipEntry> entry = readCurrentEntry(file.get(), outError);
+        Ref<YJUnzipEntry> entry = readCurrentEntry(file.get(), calendar, outError);
         if (!entry)
             return nullptr;
         entries->addObject(entry);

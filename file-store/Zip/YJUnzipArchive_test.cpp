@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "file-store/Zip/YJUnzipEntry.h"
 #include "file-store/Zip/YJZipArchive.h"
 #include "file-store/Zip/YJZipErrors.h"
 #include "platform/Foundation/NSFileManager.h"
@@ -86,6 +87,42 @@ TEST_F(YJUnzipArchiveTest, ArchivesThatDoNotOpen) {
         EXPECT_EQ(error->code(), c.code) << c.name;
         if (c.suggestion)
             EXPECT_EQ(suggestion(error), c.suggestion);
+    }
+}
+
+// Entries around and beyond the few kilobytes the reader holds at once: headers that straddle its
+// edge, reads larger than it, and the directory at the end of a large file.
+TEST_F(YJUnzipArchiveTest, LargeArchivesReadWholeAcrossTheReadersWindow) {
+    uint64_t state = 88172645463325252ull;
+    auto noise = [&](size_t length) {
+        std::string text(length, '\0');
+        for (char& byte : text) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            byte = static_cast<char>(state);
+        }
+        return text;
+    };
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (size_t length : {5000, 40000, 200000, 17, 8192, 3000, 65536})
+        entries.emplace_back("data/f" + std::to_string(entries.size()) + ".bin", noise(length));
+    std::string path = write("large.zip", entries);
+    ASSERT_GT(fs::file_size(path), 3 * 65536u);
+
+    Ref<NSError> error;
+    Ref<YJUnzipArchive> archive = open(path, &error);
+    ASSERT_TRUE(archive) << suggestion(error);
+    ASSERT_EQ(archive->entries()->count(), entries.size());
+    // From the last to the first, so that every read moves the window back.
+    for (size_t index = entries.size(); index-- > 0;) {
+        auto* entry = static_cast<YJUnzipEntry*>(archive->entries()->objectAtIndex(NSUIntegerFromSize(index)));
+        Ref<NSData> data = archive->dataForEntry_error(entry, &error);
+        ASSERT_TRUE(data) << entries[index].first << ": " << suggestion(error);
+        EXPECT_TRUE(data->view() == entries[index].second) << entries[index].first;
+        Ref<NSData> raw = archive->dataForEntry_raw_error(entry, true, &error);
+        ASSERT_TRUE(raw) << entries[index].first;
+        EXPECT_EQ(raw->length(), entry->compressedSize()) << entries[index].first;
     }
 }
 

@@ -14,9 +14,11 @@
 #include "foundation/DataStructures/TQVersionNumber.h"
 #include "foundation/OpenStepExtensions/NSFileManager+TQTemporaryPath.h"
 #include "foundation/XML/TQXMLDocument.h"
+#include "model/NSDate+TQMExtensions.h"
 #include "object-database/VYVEntity.h"
 #include "object-database/VYVObject.h"
 #include "platform/Foundation/NSBundle.h"
+#include "platform/Foundation/NSCalendar.h"
 #include "platform/Foundation/NSFileManager.h"
 #include "platform/Foundation/NSMutableArray.h"
 #include "platform/Foundation/NSPathUtilities.h"
@@ -84,6 +86,9 @@ void syncFolderOfPath(NSString* path) {
     fsync(descriptor);
     ::close(descriptor);
 }
+
+// About what one object's element takes in a compact document.
+constexpr size_t kTypicalElementBytes = 320;
 
 void fillArchiveError(Ref<NSError>* outError, NSString* suggestion) {
     XMLDataFillError(outError, XMLDataErrorCannotArchive, NS("Cannot archive zip file."), suggestion);
@@ -208,6 +213,7 @@ Ref<NSData> XMLExporter::generateXMLData(Ref<NSError>* outError) {
     root->setAttribute_string(NS("os-version"),
                               systemVersion ? systemVersion->cleanVersionString() : NSString::string().get());
     root->setAttribute_string(NS("machine-model"), systemName(true));
+    _documentCalendar = nullptr;
     document->beginWriting();
     if (outError)
         *outError = nullptr;
@@ -228,6 +234,8 @@ bool XMLExporter::appendDocumentContent_forEntitiesNamed_error(TQXMLDocument* do
         Ref<NSArray> instances = instancesOfEntityNamed_error(static_cast<NSString*>(name.get()), outError);
         if (!instances)
             return false;
+        if (auto* stream = cast<XMLStreamingDocument>(document))
+            stream->reserveCapacity(kTypicalElementBytes * instances->count());
         for (NSUInteger index = instances->count(); index > 0; --index)
             if (!writeXML_exporter_error(static_cast<VYVObject*>(instances->objectAtIndex(index - 1)), document, this,
                                          outError))
@@ -351,4 +359,18 @@ Ref<NSDictionary> XMLExporter::partitionObjectsByEntityName(NSSet* objects) {
 void XMLExporter::appendDate_toDocument_name(NSDate* date, TQXMLDocument* document, NSString* name) {
     if (date)
         XMLDocumentAppendElementWithDate(document, name, date);
+}
+
+NSCalendar* XMLExporter::documentCalendar() {
+    if (!_documentCalendar) {
+        _documentCalendar = NSCalendar::currentCalendar();
+        _documentStartOfToday =
+            TQMStartOfDayAbsoluteTimeInCalendar(NSDate::date()->timeIntervalSinceReferenceDate(), _documentCalendar);
+    }
+    return _documentCalendar;
+}
+
+NSTimeInterval XMLExporter::documentStartOfToday() {
+    documentCalendar();
+    return _documentStartOfToday;
 }

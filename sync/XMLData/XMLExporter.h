@@ -13,6 +13,7 @@
 #include "sync/XMLData/XMLArchiving.h"
 #include "sync/XMLData/XMLConfiguration.h"
 
+class NSCalendar;
 class NSMutableSet;
 class TQXMLDocument;
 class YJUnzipArchive;
@@ -103,6 +104,11 @@ public:
     Ref<NSDictionary> partitionObjectsByEntityName(NSSet* objects);
     void appendDate_toDocument_name(NSDate* date, TQXMLDocument* document, NSString* name);
 
+    // The calendar and the start of today that the date checks of one document share, made on
+    // first use in each document: a calendar costs far more to make than to ask.
+    NSCalendar* documentCalendar();
+    NSTimeInterval documentStartOfToday();
+
 private:
     YJZipDirectoryMember* folderForIdentifier(NSString* identifier);
 
@@ -111,4 +117,6 @@ private:
     bool _includeSummaries = false;
     NSStringEncoding _stringEncoding;
     Ref<YJZipDirectoryMember> _zipDataDirectoryMember;
+    Ref<NSCalendar> _documentCalendar;
+    NSTimeInterval _documentStartOfToday = 0;
 };

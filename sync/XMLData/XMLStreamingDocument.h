@@ -30,6 +30,9 @@ public:
     void writeAttribute(NSString* name, const char* value, size_t length);
     void writeText(NSString* text);
     void writeText(const char* text, size_t length);
+    // Room for about that many more bytes, so that a writer that knows roughly how much comes
+    // spares the buffer its repeated growing.
+    void reserveCapacity(size_t bytes) { _xml.reserve(bytes); }
     // An element tree, an unparsed element or any other writable object.
     [[nodiscard]] bool writeNode(NSObject* node, Ref<NSError>* outError);
 
