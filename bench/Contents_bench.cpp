@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/PairedMedianTiming.h"
+#include "bench/PairedComparison.h"
 #include "bench/RatioReporter.h"
 #include "foundation/OpenStepExtensions/NSDate+TQExtensions.h"
 #include "model/TQMEditingContext.h"

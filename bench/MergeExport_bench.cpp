@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/PairedMedianTiming.h"
+#include "bench/PairedComparison.h"
 #include "bench/RatioReporter.h"
 #include "file-store/Zip/YJZipArchive.h"
 #include "model/TestSupport/TQMTestDataStore.h"

@@ -1,14 +1,20 @@
 #pragma once
-// Times our work and a baseline in the same iterations, in the thread's CPU time: on a shared
-// machine the time spent waiting for a core belongs to nobody's code and would swamp the ratio,
-// and work bound by memory suffers load that comes and goes, which pairing spreads over both.
+// Times our work and a baseline in the same iterations, taking turns at going first, so that both
+// meet the same load on the machine and the same caches.
 #include <benchmark/benchmark.h>
 #include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
 
 #include "bench/RatioReporter.h"
 
 namespace vorn_bench {
 
+// In the thread's CPU time: on a shared machine the time spent waiting for a core belongs to
+// nobody's code and would swamp the ratio, and work bound by memory suffers load that comes and
+// goes, which pairing spreads over both.
 inline double threadCPUSeconds() {
     timespec now;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -43,6 +49,43 @@ void comparePaired(benchmark::State& state, Ours&& ours, Baseline&& baseline) {
     }
     state.counters["baseline ms"] = baselineTotal * 1e3 / static_cast<double>(state.iterations());
     state.counters[pairedRatioCounter] = oursTotal / baselineTotal;
+}
+
+template <class Work>
+double wallSecondsOf(Work&& work) {
+    auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+inline double medianOf(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// In wall time, after one untimed run of each warms the caches and the allocator: the
+// iteration's time is ours (use manual time), the counter pairedRatioCounter the median of the
+// iterations' ratios, and "baseline ms" the baseline's median.
+template <class Ours, class Baseline>
+void compareInterleaved(benchmark::State& state, Ours&& ours, Baseline&& baseline) {
+    ours();
+    baseline();
+    std::vector<double> ratios, baselineSeconds;
+    bool baselineFirst = true;
+    for (auto _ : state) {
+        double before = baselineFirst ? wallSecondsOf(baseline) : 0;
+        double oursSeconds = wallSecondsOf(ours);
+        double after = baselineFirst ? 0 : wallSecondsOf(baseline);
+        baselineFirst = !baselineFirst;
+        baselineSeconds.push_back(before + after);
+        ratios.push_back(oursSeconds / baselineSeconds.back());
+        state.SetIterationTime(oursSeconds);
+    }
+    state.counters["baseline ms"] = medianOf(baselineSeconds) * 1e3;
+    state.counters[pairedRatioCounter] = medianOf(ratios);
 }
 
 }  // namespace vorn_bench

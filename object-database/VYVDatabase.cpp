@@ -182,8 +182,14 @@ bool VYVDatabase::_disconnectWithoutNotifying(Ref<NSError>* outError) {
 bool VYVDatabase::_setupNewDatabase(Ref<NSError>* outError) {
     auto create = NSString::stringWithFormat(NS("CREATE TABLE %@ (%@ VARCHAR NOT NULL PRIMARY KEY, %@ BLOB NOT NULL)"),
                                              VYVMetadataTableName, NS("key"), NS("value"));
-    if (!executeSQLWithoutResults_error(create, outError) || !_createSchemaInDatabase_error(_model.get(), this, outError))
+    // One transaction for the whole schema: each statement on its own would flush the file once.
+    if (!_beginTransaction(outError))
         return false;
+    if (!executeSQLWithoutResults_error(create, outError) || !_createSchemaInDatabase_error(_model.get(), this, outError) ||
+        !_commitTransaction(outError)) {
+        _rollbackTransaction(nullptr);
+        return false;
+    }
     _isFreshlyCreated = true;
     return true;
 }

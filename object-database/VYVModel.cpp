@@ -6,6 +6,8 @@
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/NSSet.h"
 
+#include <mutex>
+
 VORN_DEFINE_CLASS(VYVModel, TQObject)
 
 VYVModel::~VYVModel() {
@@ -13,10 +15,13 @@ VYVModel::~VYVModel() {
         static_cast<VYVEntity*>(entry.value.get())->_breakRelationshipCycles();
 }
 
+// Models load on whichever thread opens a document, so the shared table of names is locked.
 NSString* VYVModel::internName(NSString* name) {
     static NSMutableSet* const names = make<NSMutableSet>().leakRef();
+    static std::mutex namesLock;
     if (!name)
         return nullptr;
+    std::lock_guard<std::mutex> locked(namesLock);
     if (auto* interned = static_cast<NSString*>(names->member(name)))
         return interned;
     names->addObject(name->copy());
