@@ -143,7 +143,11 @@ protected:
     std::string database;
 };
 
-TEST_F(XMLSyncCrash_Integration, AKillAtAnyStepOfASaveLeavesTheEditWholeOrAbsent) {
+// A suite each, so that the test runner runs the two side by side.
+using XMLSaveCrash_Integration = XMLSyncCrash_Integration;
+using XMLSyncRunCrash_Integration = XMLSyncCrash_Integration;
+
+TEST_F(XMLSaveCrash_Integration, AKillAtAnyStepOfASaveLeavesTheEditWholeOrAbsent) {
     snapshot();
     std::string before = rows();
     std::string trace = devices.path("save.trace");
@@ -167,7 +171,7 @@ TEST_F(XMLSyncCrash_Integration, AKillAtAnyStepOfASaveLeavesTheEditWholeOrAbsent
     }
 }
 
-TEST_F(XMLSyncCrash_Integration, AKillAtAnyStepOfASyncRunLeavesADocumentThatSyncs) {
+TEST_F(XMLSyncRunCrash_Integration, AKillAtAnyStepOfASyncRunLeavesADocumentThatSyncs) {
     ASSERT_EQ(devices.edit("A", 3, 2).status, 0);
     snapshot();
     std::string before = rows();
