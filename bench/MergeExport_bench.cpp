@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/IncompressibleBytes.h"
 #include "bench/PairedComparison.h"
 #include "bench/RatioReporter.h"
 #include "file-store/Zip/YJZipArchive.h"
@@ -68,13 +69,7 @@ const vorn_test::TemporaryFolder& logFolder() {
                               "<name>photo.jpg</name></attachment>",
                               t, t * kActionsPerTransaction);
                 xml += line;
-                std::string bytes(100 * 1024, '\0');
-                for (char& byte : bytes) {
-                    state ^= state << 13;
-                    state ^= state >> 7;
-                    state ^= state << 17;
-                    byte = static_cast<char>(state);
-                }
+                std::string bytes = vorn_bench::incompressibleBytes(100 * 1024, state);
                 files.emplace_back("data/f" + std::to_string(t) + "/photo.jpg", bytes);
             }
             xml += "</vornix>";

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/IncompressibleBytes.h"
 #include "bench/RatioReporter.h"
 #include "file-store/TQSDAVFileManager.h"
 #include "file-store/TestSupport/ApacheServer.h"
@@ -29,13 +30,7 @@ const vorn_test::TemporaryFolder& input() {
         auto* made = new vorn_test::TemporaryFolder("dav-bench");
         uint64_t state = 88172645463325252ull;
         for (int index = 0; index < kFileCount; ++index) {
-            std::string bytes(kFileSize, '\0');
-            for (char& byte : bytes) {
-                state ^= state << 13;
-                state ^= state >> 7;
-                state ^= state << 17;
-                byte = static_cast<char>(state);
-            }
+            std::string bytes = vorn_bench::incompressibleBytes(kFileSize, state);
             std::ofstream(made->path(fileName(index)), std::ios::binary) << bytes;
         }
         return made;

@@ -169,9 +169,10 @@ void OursOneEdit(benchmark::State& state) {
     }
 }
 
-void DirectOneEdit(benchmark::State& state) {
-    static int round = 0;
-    std::string name = "direct-" + std::to_string(round++);
+// One edit saved on A, sent up and fetched down by the given transfers (a file's path and its
+// URL), and folded into B directly: the steps of a sync without the sync run.
+template <class Upload, class Download>
+void oneEditDirectly(benchmark::State& state, const std::string& name, Upload&& upload, Download&& download) {
     Device a(newDocument(name + "-A"), true);
     Device b(newDocument(name + "-B"), false);
     fs::path server = ApacheServer::shared().root() / name;
@@ -181,10 +182,18 @@ void DirectOneEdit(benchmark::State& state) {
     std::string folder = ApacheServer::shared().url("/" + name + "/");
     for (auto _ : state) {
         std::string file = a.saveOneEdit();
-        curl(" -o /dev/null -T '" + a.path + "/" + file + "' '" + folder + escaped(file) + "'");
-        curl(" -o '" + b.path + "/" + file + "' '" + folder + escaped(file) + "'");
+        upload(a.path + "/" + file, folder + escaped(file));
+        download(b.path + "/" + file, folder + escaped(file));
         b.incorporate();
     }
+}
+
+void DirectOneEdit(benchmark::State& state) {
+    static int round = 0;
+    oneEditDirectly(
+        state, "direct-" + std::to_string(round++),
+        [](const std::string& path, const std::string& url) { curl(" -o /dev/null -T '" + path + "' '" + url + "'"); },
+        [](const std::string& path, const std::string& url) { curl(" -o '" + path + "' '" + url + "'"); });
 }
 
 // The same with the transfers made in this process through libcurl on one kept connection, without
@@ -233,21 +242,11 @@ private:
 
 void InProcessOneEdit(benchmark::State& state) {
     static int round = 0;
-    std::string name = "in-process-" + std::to_string(round++);
-    Device a(newDocument(name + "-A"), true);
-    Device b(newDocument(name + "-B"), false);
-    fs::path server = ApacheServer::shared().root() / name;
-    fs::create_directories(server);
-    fs::copy_file(fs::path(a.path) / rootName, server / rootName);
-    dav_test::run("chown -R www-data:www-data " + server.string());
-    std::string folder = ApacheServer::shared().url("/" + name + "/");
     InProcessTransfers transfers;
-    for (auto _ : state) {
-        std::string file = a.saveOneEdit();
-        transfers.upload(a.path + "/" + file, folder + escaped(file));
-        transfers.download(folder + escaped(file), b.path + "/" + file);
-        b.incorporate();
-    }
+    oneEditDirectly(
+        state, "in-process-" + std::to_string(round++),
+        [&](const std::string& path, const std::string& url) { transfers.upload(path, url); },
+        [&](const std::string& path, const std::string& url) { transfers.download(url, path); });
 }
 
 BENCHMARK(OursOneEdit)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5);

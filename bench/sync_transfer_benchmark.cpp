@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/IncompressibleBytes.h"
 #include "bench/RatioReporter.h"
 #include "file-store/TestSupport/ApacheServer.h"
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
@@ -44,13 +45,7 @@ const std::string& fullFolder() {
         fs::create_directories(made);
         uint64_t state = 88172645463325252ull;
         for (int index = 0; index < kTransactionCount; ++index) {
-            std::string bytes(kTransactionSize, '\0');
-            for (char& byte : bytes) {
-                state ^= state << 13;
-                state ^= state >> 7;
-                state ^= state << 17;
-                byte = static_cast<char>(state);
-            }
+            std::string bytes = vorn_bench::incompressibleBytes(kTransactionSize, state);
             std::ofstream(made + "/" + transactionName(index), std::ios::binary) << bytes;
         }
         return made;

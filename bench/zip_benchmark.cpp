@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/IncompressibleBytes.h"
 #include "bench/RatioReporter.h"
 #include "file-store/Zip/YJUnzipArchive.h"
 #include "file-store/Zip/YJZipDirectoryMember.h"
@@ -42,13 +43,7 @@ const vorn_test::TemporaryFolder& input() {
         uint64_t state = 88172645463325252ull;
         for (int i = 0; i < kAttachmentCount; ++i) {
             fs::create_directories(made->path("data/id" + std::to_string(i)));
-            std::string bytes(100 * 1024, '\0');
-            for (char& byte : bytes) {
-                state ^= state << 13;
-                state ^= state >> 7;
-                state ^= state << 17;
-                byte = static_cast<char>(state);
-            }
+            std::string bytes = vorn_bench::incompressibleBytes(100 * 1024, state);
             std::ofstream(made->path("data/id" + std::to_string(i) + "/photo.jpg"), std::ios::binary) << bytes;
         }
         return made;

@@ -28,10 +28,12 @@
 #include "platform/Foundation/TestSupport/PrivateMDNSDaemon.h"
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
 #include "platform/URLLoading/SecTrust.h"
+#include "sync/Bonjour/TestSupport/BrowserEntries.h"
 #include "sync/Bonjour/TestSupport/PublishedSyncServer.h"
 #include "sync/Bonjour/XMLSyncServerCertificatePins.h"
 #include "sync/Bonjour/XMLSyncServiceBrowser.h"
 #include "sync/Manager/XMLSyncManager.h"
+#include "sync/TestSupport/XMLTestContexts.h"
 #include "sync/TestSupport/XMLTestDataStoreOwner.h"
 #include "sync/TestSupport/XMLTestDocuments.h"
 #include "sync/XMLData/XMLDataStore.h"
@@ -61,22 +63,7 @@ std::string unique(const std::string& base) {
     return base + std::to_string(getpid()) + "-" + std::to_string(made++);
 }
 
-std::vector<std::string> zipsIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().extension() == ".zip")
-            names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::set<std::string> entryNames(XMLSyncServiceBrowser* browser) {
-    std::set<std::string> names;
-    Ref<NSSet> entries = browser->entries();
-    for (NSObject* entry : *entries)
-        names.insert(cast<NSString>(cast<NSDictionary>(entry)->objectForKey(NS("name")))->UTF8String());
-    return names;
-}
+using bonjour_test::entryNames;
 
 // The SHA-256 of the certificate's DER form, as an independent tool computes it.
 std::string fingerprintOf(const fs::path& certificate) {
@@ -153,25 +140,9 @@ protected:
         fs::remove_all(serverFolder);
     }
 
-    void addContext(const char* key, const char* name) {
-        Ref<VYVObject> inserted = VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(
-            TQMContextEntityName, store->editingContext(), NSString::stringWithUTF8String(key));
-        inserted->setValue_forKey(NSString::stringWithUTF8String(name), TQMNameKey);
-        Ref<NSError> error;
-        ASSERT_TRUE(store->saveTransaction(&error)) << stringOf(error);
-    }
+    void addContext(const char* key, const char* name) { xml_test::addSavedContext(store.get(), key, name); }
 
-    std::vector<std::string> contextNames() {
-        Ref<VYVFetchRequest> request = make<VYVFetchRequest>();
-        request->setEntity(store->model()->entityNamed(TQMContextEntityName));
-        Ref<NSError> error;
-        Ref<NSMutableArray> found = store->editingContext()->executeFetchRequest_error(request, &error);
-        std::vector<std::string> names;
-        for (NSUInteger index = 0; found && index < found->count(); ++index)
-            names.push_back(stringOf(found->objectAtIndex(index)->valueForKey(TQMNameKey)));
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> contextNames() { return xml_test::contextNames(store.get()); }
 
     // One integrate run of device A against the URL; A's pulled transactions go into its store.
     // Answers the run's error, null when it succeeded.
@@ -266,7 +237,8 @@ TEST_F(BonjourSync_Integration, SyncsWithTheResolvedServerAndRefusesAnotherCerti
     addContext("c1", "Home");
     error = syncA(url);
     ASSERT_FALSE(error) << stringOf(error);
-    EXPECT_EQ(zipsIn(serverFolder), zipsIn(folder.path("A"))) << "the server got a copy of A's database";
+    EXPECT_EQ(xml_test::zipNames(serverFolder), xml_test::zipNames(folder.path("A")))
+        << "the server got a copy of A's database";
 
     // Another device edits on the server; the next sync through the resolved server pulls it, and
     // the certificate is now pinned to the identifier.
@@ -297,11 +269,11 @@ TEST_F(BonjourSync_Integration, SyncsWithTheResolvedServerAndRefusesAnotherCerti
     url = browser->resolveClientURI(clientURI);
     ASSERT_TRUE(url);
     EXPECT_EQ(stringOf(url->host()), impostorHost);
-    std::vector<std::string> before = zipsIn(serverFolder);
+    std::vector<std::string> before = xml_test::zipNames(serverFolder);
     addContext("c2", "Phone");
     error = syncA(url);
     EXPECT_TRUE(error) << "a sync with an unpinned certificate must fail";
-    EXPECT_EQ(zipsIn(serverFolder), before);
+    EXPECT_EQ(xml_test::zipNames(serverFolder), before);
     std::string impostorFingerprint = fingerprintOf(ApacheServer::shared().otherCertificate());
     ASSERT_NE(impostorFingerprint, deskFingerprint);
     std::vector<std::pair<std::string, std::string>> prompts = prompt.prompts();

@@ -13,6 +13,7 @@
 #include "platform/Foundation/NSRunLoop.h"
 #include "platform/Foundation/TestSupport/CommandOutput.h"
 #include "platform/Foundation/TestSupport/PrivateMDNSDaemon.h"
+#include "sync/Bonjour/TestSupport/BrowserEntries.h"
 #include "sync/Bonjour/XMLSyncServerCertificatePins.h"
 #include "sync/Bonjour/XMLSyncServiceBrowser.h"
 #include "sync/Bonjour/XMLSyncServiceRegistration.h"
@@ -51,13 +52,7 @@ std::set<std::string> texts(NSSet* set) {
     return result;
 }
 
-std::set<std::string> entryNames(XMLSyncServiceBrowser* browser) {
-    std::set<std::string> names;
-    Ref<NSSet> entries = browser->entries();
-    for (NSObject* entry : *entries)
-        names.insert(cast<NSString>(cast<NSDictionary>(entry)->objectForKey(NS("name")))->UTF8String());
-    return names;
-}
+using bonjour_test::entryNames;
 
 class SyncPeers_Integration : public ::testing::Test {
 protected:

@@ -14,6 +14,7 @@
 #include "file-store/TestSupport/ApacheServer.h"
 #include "platform/Foundation/TestSupport/CommandOutput.h"
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
+#include "sync/TestSupport/XMLTestContexts.h"
 #include "sync/TestSupport/XMLTestDataStoreOwner.h"
 #include "sync/TestSupport/XMLTestDocuments.h"
 #include "sync/XMLData/XMLDataStore.h"
@@ -62,25 +63,9 @@ protected:
             store->documentClosed();
     }
 
-    void addContext(const char* key, const char* name) {
-        Ref<VYVObject> inserted = VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(
-            TQMContextEntityName, store->editingContext(), NSString::stringWithUTF8String(key));
-        inserted->setValue_forKey(NSString::stringWithUTF8String(name), TQMNameKey);
-        Ref<NSError> error;
-        ASSERT_TRUE(store->saveTransaction(&error)) << stringOf(error);
-    }
+    void addContext(const char* key, const char* name) { xml_test::addSavedContext(store.get(), key, name); }
 
-    std::vector<std::string> contextNames() {
-        Ref<VYVFetchRequest> request = make<VYVFetchRequest>();
-        request->setEntity(store->model()->entityNamed(TQMContextEntityName));
-        Ref<NSError> error;
-        Ref<NSMutableArray> found = store->editingContext()->executeFetchRequest_error(request, &error);
-        std::vector<std::string> names;
-        for (NSUInteger index = 0; found && index < found->count(); ++index)
-            names.push_back(stringOf(found->objectAtIndex(index)->valueForKey(TQMNameKey)));
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> contextNames() { return xml_test::contextNames(store.get()); }
 
     // One integrate run of a device; A's status incorporates into A's store.
     void sync(const char* device, Ref<NSDictionary>& lastState) {
