@@ -10,10 +10,7 @@
 #include "foundation/Base/KZError.h"
 #include "platform/Foundation/NSPathUtilities.h"
 
-namespace {
-
-// 0 or the errno of the failure.
-int fsyncPath(const std::string& path, int flags) {
+int XMLSyncFsyncPath(const std::string& path, int flags) {
     int descriptor = ::open(path.c_str(), flags | O_CLOEXEC);
     if (descriptor < 0)
         return errno;
@@ -21,6 +18,8 @@ int fsyncPath(const std::string& path, int flags) {
     ::close(descriptor);
     return result;
 }
+
+namespace {
 
 bool fail(int error, NSString* path, Ref<NSError>* outError) {
     if (outError)
@@ -41,12 +40,12 @@ bool XMLSyncFlushLocalFolder(NSURL* folderURL, Ref<NSError>* outError) {
     int error = 0;
     while (dirent* entry = ::readdir(directory)) {
         std::string name = entry->d_name;
-        if (name != "." && name != ".." && (error = fsyncPath(folder + "/" + name, O_RDONLY)) != 0)
+        if (name != "." && name != ".." && (error = XMLSyncFsyncPath(folder + "/" + name, O_RDONLY)) != 0)
             break;
     }
     ::closedir(directory);
     if (!error)
-        error = fsyncPath(folder, O_RDONLY | O_DIRECTORY);
+        error = XMLSyncFsyncPath(folder, O_RDONLY | O_DIRECTORY);
     return error ? fail(error, path, outError) : true;
 }
 
@@ -55,16 +54,16 @@ bool XMLSyncFlushLocalFiles_inFolder(NSArray* fileURLs, NSURL* folderURL, Ref<NS
         Ref<NSString> path = TQSLocalPathForFileURL(cast<NSURL>(item), outError);
         if (!path)
             return false;
-        if (int error = fsyncPath(path->UTF8String(), O_RDONLY))
+        if (int error = XMLSyncFsyncPath(path->UTF8String(), O_RDONLY))
             return fail(error, path, outError);
     }
     Ref<NSString> folder = TQSLocalPathForFileURL(folderURL, outError);
     if (!folder)
         return false;
-    int error = fsyncPath(folder->UTF8String(), O_RDONLY | O_DIRECTORY);
+    int error = XMLSyncFsyncPath(folder->UTF8String(), O_RDONLY | O_DIRECTORY);
     return error ? fail(error, folder, outError) : true;
 }
 
 void XMLSyncFlushParentFolderOfPath(NSString* path) {
-    fsyncPath(stringByDeletingLastPathComponent(path)->UTF8String(), O_RDONLY | O_DIRECTORY);
+    XMLSyncFsyncPath(stringByDeletingLastPathComponent(path)->UTF8String(), O_RDONLY | O_DIRECTORY);
 }

@@ -36,15 +36,6 @@ int writeWhole(int descriptor, const uint8_t* bytes, size_t length) {
     return 0;
 }
 
-int fsyncFile(const std::string& path) {
-    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return errno;
-    int result = ::fsync(descriptor) == 0 ? 0 : errno;
-    ::close(descriptor);
-    return result;
-}
-
 }  // namespace
 
 XMLSyncPulledFiles::~XMLSyncPulledFiles() {
@@ -83,7 +74,7 @@ bool XMLSyncPulledFiles::moveIntoPlaceInFolder_error(NSURL* folderURL, Ref<NSErr
     std::atomic<size_t> next = 0;
     auto flush = [&] {
         for (size_t index; (index = next++) < _staged.size();)
-            errors[index] = fsyncFile(_staged[index].temporary);
+            errors[index] = XMLSyncFsyncPath(_staged[index].temporary, O_RDONLY);
     };
     std::vector<std::thread> flushers;
     for (size_t count = std::min<size_t>(8, _staged.size()); count > 1; --count)
