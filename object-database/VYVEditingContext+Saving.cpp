@@ -10,23 +10,28 @@
 #include "object-database/VYVEntity+SQL.h"
 #include "object-database/VYVErrors.h"
 #include "object-database/VYVObject.h"
+#include "object-database/VYVObjectSweep.h"
 #include "platform/Foundation/NSLog.h"
 #include "platform/Foundation/NSNotificationCenter.h"
 
 namespace {
 
 // Hooks may process changes, which moves objects between the sets: walk what the set held,
-// each member held meanwhile.
+// each member held meanwhile. With values, each member's values are fetched ahead of its visit.
 template <class Visit>
-void forEachMember(NSSet* set, Visit visit) {
+void forEachMember(NSSet* set, bool withValues, Visit visit) {
     if (!set)
         return;
-    std::vector<Ref<VYVObject>> members;
-    members.reserve(set->count());
+    std::vector<VYVObject*> listed;
+    listed.reserve(set->count());
     for (const id& member : *set)
-        members.emplace_back(static_cast<VYVObject*>(member.get()));
-    for (const Ref<VYVObject>& member : members)
-        visit(member.get());
+        listed.push_back(static_cast<VYVObject*>(member.get()));
+    std::vector<Ref<VYVObject>> members(listed.size());
+    VYVSweepObjects(
+        listed.size(), false, [&](size_t index) { return listed[index]; },
+        [&](size_t index) { members[index] = listed[index]; });
+    VYVSweepObjects(members, withValues, [&](Ref<VYVObject>& member) { visit(member.get()); });
+    VYVSweepObjects(members, false, [](Ref<VYVObject>& member) { member = nullptr; });
 }
 
 constexpr int maximumWillSaveCycles = 101;
@@ -87,12 +92,12 @@ void VYVEditingContext::adoptSave() {
     _objectIDToCommittedPropertySnapshot = nullptr;
     _database->_committedPendingMetadataChanges();
     _database->didSave();
-    forEachMember(_processedInsertedObjects, [](VYVObject* object) { object->didSave(); });
+    forEachMember(_processedInsertedObjects, false, [](VYVObject* object) { object->didSave(); });
     _processedInsertedObjects = nullptr;
-    forEachMember(_processedUpdatedObjects, [](VYVObject* object) { object->didSave(); });
+    forEachMember(_processedUpdatedObjects, false, [](VYVObject* object) { object->didSave(); });
     _processedUpdatedObjects = nullptr;
     Ref<NSMutableSet> deleted = std::move(_processedDeletedObjects);
-    forEachMember(deleted, [this](VYVObject* object) {
+    forEachMember(deleted, false, [this](VYVObject* object) {
         _unregisterObject(object);
         object->_invalidate();
     });
@@ -104,9 +109,9 @@ bool VYVEditingContext::_sendWillSave(Ref<NSError>* outError) {
         for (int cycle = 0; cycle < maximumWillSaveCycles; ++cycle) {
             {
                 FlagScope sending(_isSendingWillSave);
-                forEachMember(_processedInsertedObjects, [](VYVObject* object) { object->willInsert(); });
-                forEachMember(_processedUpdatedObjects, [](VYVObject* object) { object->willUpdate(); });
-                forEachMember(_processedDeletedObjects, [](VYVObject* object) { object->willDelete(); });
+                forEachMember(_processedInsertedObjects, true, [](VYVObject* object) { object->willInsert(); });
+                forEachMember(_processedUpdatedObjects, true, [](VYVObject* object) { object->willUpdate(); });
+                forEachMember(_processedDeletedObjects, false, [](VYVObject* object) { object->willDelete(); });
             }
             if (!processPendingChanges())
                 return true;
@@ -129,8 +134,8 @@ bool VYVEditingContext::_validateInsertsAndUpdates(Ref<NSError>* outError) {
         if (!(inserted ? object->validateForInsert(&error) : object->validateForUpdate(&error)))
             errors->addObject(error);
     };
-    forEachMember(_processedInsertedObjects, [&](VYVObject* object) { validate(object, true); });
-    forEachMember(_processedUpdatedObjects, [&](VYVObject* object) { validate(object, false); });
+    forEachMember(_processedInsertedObjects, true, [&](VYVObject* object) { validate(object, true); });
+    forEachMember(_processedUpdatedObjects, true, [&](VYVObject* object) { validate(object, false); });
     if (errors->count() == 0)
         return true;
     if (errors->count() == 1) {
@@ -151,12 +156,17 @@ bool VYVEditingContext::_writeProcessedEdits(Ref<NSError>* outError) {
     auto writeAll = [&](NSSet* set, Writer writer) {
         if (!set)
             return true;
-        for (const id& member : *set) {
-            auto* object = static_cast<VYVObject*>(member.get());
-            if (!writer(object->entity(), sqlite, _database, object, outError))
-                return false;
-        }
-        return true;
+        std::vector<VYVObject*> objects;
+        objects.reserve(set->count());
+        for (const id& member : *set)
+            objects.push_back(static_cast<VYVObject*>(member.get()));
+        bool written = true;
+        VYVSweepObjects(
+            objects.size(), true, [&](size_t index) { return objects[index]; },
+            [&](size_t index) {
+                written = written && writer(objects[index]->entity(), sqlite, _database, objects[index], outError);
+            });
+        return written;
     };
     return writeAll(_processedInsertedObjects, &_writeInsert_database_object_error) &&
            writeAll(_processedUpdatedObjects, &_writeUpdate_database_object_error) &&

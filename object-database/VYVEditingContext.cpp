@@ -5,6 +5,7 @@
 #include "object-database/VYVEntity.h"
 #include "object-database/VYVErrors.h"
 #include "object-database/VYVObject.h"
+#include "object-database/VYVObjectSweep.h"
 #include "object-database/VYVRelationship.h"
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/NSKeyValueObserving.h"
@@ -155,10 +156,14 @@ void VYVEditingContext::reset() {
         _recentlyInsertedObjects = _recentlyUpdatedObjects = _recentlyDeletedObjects = nullptr;
         _nonretainedLastRecentlyInsertedObject = nullptr;
         _database->_discardPendingMetadataChanges();
-        for (const Ref<VYVObject>& object : _registeredObjectByID.takeAll())
-            object->_invalidate();
+        invalidateAndRelease(_registeredObjectByID.takeAll());
     }
     NSNotificationCenter::defaultCenter()->postNotificationName_object(VYVEditingContextDidReset, this);
+}
+
+void VYVEditingContext::invalidateAndRelease(std::vector<Ref<VYVObject>> objects) {
+    VYVSweepObjects(objects, true, [](Ref<VYVObject>& object) { object->_invalidate(); });
+    VYVReleaseObjects(objects);
 }
 
 void VYVEditingContext::insertObject(VYVObject* object) {

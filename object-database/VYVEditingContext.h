@@ -151,6 +151,7 @@ private:
     void removeActionsFromUndoManager();
     void reconcileInsertionsWithDeletedRows();
     void adoptSave();
+    void invalidateAndRelease(std::vector<Ref<VYVObject>> objects);
 
     Ref<VYVDatabase> _database;
     Ref<NSUndoManager> _undoManager;

@@ -27,10 +27,10 @@ Ref<VYVSQLStatement> cachedStatement(VYVDatabase* database, NSString* key, Write
 
 bool bindColumns(VYVEntity* entity, sqlite3* sqlite, VYVSQLStatement* statement, VYVObject* object, NSUInteger first,
                  int firstPosition, Ref<NSError>* outError) {
-    NSUInteger count = entity->_schemaProperties()->count();
-    for (NSUInteger index = first; index < count; ++index) {
+    const std::vector<id>& columns = entity->_schemaProperties()->objects();
+    for (size_t index = first; index < columns.size(); ++index) {
         if (!VYVBindPropertyToSlot(sqlite, statement, object, firstPosition + static_cast<int>(index - first),
-                                   column(entity, index), outError))
+                                   static_cast<VYVProperty*>(columns[index].get()), outError))
             return false;
     }
     return true;

@@ -15,8 +15,7 @@ void NSSet::insert(NSObject* object) {
     if (!object)
         NSException::raise(NSInvalidArgumentException,
                            NSString::stringWithFormat(NS("-[%s addObject:]: object cannot be nil"), objectClass()->name()));
-    if (!_table.find(object))
-        _table.set(object, nullptr);
+    _table.insert(object);
 }
 
 Ref<NSSet> NSSet::set() { return make<NSSet>(); }

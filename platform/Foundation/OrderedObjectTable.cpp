@@ -14,8 +14,22 @@ void OrderedObjectTable::set(id key, id value) {
         _entries[position].value = std::move(value);
         return;
     }
+    append(position, Entry{std::move(key), std::move(value), hash});
+}
+
+bool OrderedObjectTable::insert(NSObject* key) {
+    NSUInteger hash = key->hash();
+    auto [position, added] = _index.findOrInsert(hash, static_cast<uint32_t>(_entries.size()), keyMatcher(key));
+    if (added)
+        append(position, Entry{key, nullptr, hash});
+    return added;
+}
+
+// Stores the entry that the index already places at the position.
+void OrderedObjectTable::append(uint32_t position, Entry entry) {
+    NSUInteger hash = entry.hash;
     try {
-        _entries.push_back(Entry{std::move(key), std::move(value), hash});
+        _entries.push_back(std::move(entry));
     } catch (...) {
         _index.remove(hash, position);
         throw;

@@ -43,6 +43,8 @@ public:
     const Entry* find(NSObject* key) const;
     // Replaces the value of an equal key in place, else appends.
     void set(id key, id value);
+    // Appends the key with no value unless an equal key is there; true when it appended.
+    bool insert(NSObject* key);
     bool remove(NSObject* key);
     void clear();
     void reserve(size_t count);
@@ -57,6 +59,7 @@ private:
             return candidate == key || candidate->isEqual(key);
         };
     }
+    void append(uint32_t position, Entry entry);
     void compactIfSparse();
 
     std::vector<Entry> _entries;  // a removed entry keeps its place with a null key

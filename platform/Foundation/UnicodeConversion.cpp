@@ -2,7 +2,6 @@
 
 #include <unicode/ustring.h>
 
-#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -31,11 +30,13 @@ std::optional<std::u16string> utf16FromUTF8(std::string_view utf8) {
 }
 
 void assignUTF8FromUTF16(std::string& utf8, std::u16string_view utf16) {
-    // ASCII, the usual key or name, narrows unit by unit.
-    if (std::all_of(utf16.begin(), utf16.end(), [](char16_t unit) { return unit < 0x80; })) {
-        utf8.assign(utf16.begin(), utf16.end());
+    // ASCII, the usual key or name, narrows unit by unit, in the string's own storage.
+    utf8.resize(utf16.size());
+    size_t narrowed = 0;
+    for (; narrowed < utf16.size() && utf16[narrowed] < 0x80; ++narrowed)
+        utf8[narrowed] = static_cast<char>(utf16[narrowed]);
+    if (narrowed == utf16.size())
         return;
-    }
     if (utf16.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max() / 3))
         throw std::length_error("string too long for UTF-8 conversion");
     utf8.resize(utf16.size() * 3);

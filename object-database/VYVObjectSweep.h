@@ -1,0 +1,58 @@
+#pragma once
+// Passes of a save or a reset over thousands of objects are bound by memory: the objects, their
+// identities, keys and values no longer sit in the caches when the pass reaches them. A sweep
+// asks for them a few turns ahead, in stages, since an object must arrive before its identity
+// can be found and the identity before its key.
+#include <cstddef>
+#include <vector>
+
+#include "object-database/VYVEntity.h"
+#include "object-database/VYVObject.h"
+#include "object-database/VYVProperty.h"
+
+namespace vyv_sweep {
+
+inline constexpr size_t stride = 8;
+
+inline void fetchValues(VYVObject* object) {
+    __builtin_prefetch(object->objectID()->primaryKey(), 1);
+    if (!object->_hasValues() || object->isFault())
+        return;
+    for (const id& property : *object->entity()->snapshotProperties())
+        __builtin_prefetch(object->_slot(static_cast<VYVProperty*>(property.get())), 1);
+}
+
+}  // namespace vyv_sweep
+
+// Calls visit(index) for each index below count; objectAt(index) answers the object at an index
+// without reading it. With values, the identity, key and values of each object are fetched too.
+template <class ObjectAt, class Visit>
+void VYVSweepObjects(size_t count, bool withValues, ObjectAt objectAt, Visit visit) {
+    using vyv_sweep::stride;
+    for (size_t index = 0; index < count; ++index) {
+        if (index + 3 * stride < count)
+            __builtin_prefetch(objectAt(index + 3 * stride), 1);
+        if (withValues) {
+            if (index + 2 * stride < count)
+                __builtin_prefetch(objectAt(index + 2 * stride)->objectID(), 1);
+            if (index + stride < count)
+                vyv_sweep::fetchValues(objectAt(index + stride));
+        }
+        visit(index);
+    }
+}
+
+// The same over held objects.
+template <class Visit>
+void VYVSweepObjects(std::vector<Ref<VYVObject>>& objects, bool withValues, Visit visit) {
+    VYVSweepObjects(
+        objects.size(), withValues, [&](size_t index) { return objects[index].get(); },
+        [&](size_t index) { visit(objects[index]); });
+}
+
+// Lets go of the objects in order, fetching ahead the identities and keys that a last release
+// frees.
+inline void VYVReleaseObjects(std::vector<Ref<VYVObject>>& objects) {
+    VYVSweepObjects(objects, true, [](Ref<VYVObject>& object) { object = nullptr; });
+    objects.clear();
+}
