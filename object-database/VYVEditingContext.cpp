@@ -254,7 +254,10 @@ void VYVEditingContext::_objectWillBeUpdated(VYVObject* object) {
     if (!_recentlyUpdatedObjects)
         _recentlyUpdatedObjects = makeRecentSet();
     _recentlyUpdatedObjects->addObject(object);
-    _snapshotObjectPropertiesIfNeeded(object);
+    // A new object has no committed state to keep, and only undo reads what it held when
+    // changes were last processed.
+    if (_undoManager || !isInserted(object))
+        _snapshotObjectPropertiesIfNeeded(object);
 }
 
 void VYVEditingContext::_snapshotObjectPropertiesIfNeeded(VYVObject* object) {
@@ -416,7 +419,8 @@ void VYVEditingContext::_registerUndoForRecentChanges() {
     if (!_undoManager->isUndoRegistrationEnabled())
         return;
     auto lastProcessed = [this](VYVObject* object) {
-        return _objectIDToLastProcessedSnapshot->objectForKey(object->objectID());
+        return _objectIDToLastProcessedSnapshot ? _objectIDToLastProcessedSnapshot->objectForKey(object->objectID())
+                                                : nullptr;
     };
     Ref<NSMutableArray> toInsert;
     if (_recentlyDeletedObjects) {
@@ -437,7 +441,9 @@ void VYVEditingContext::_registerUndoForRecentChanges() {
     if (_recentlyUpdatedObjects) {
         for (const id& member : *_recentlyUpdatedObjects) {
             auto* object = static_cast<VYVObject*>(member.get());
-            Ref<NSArray> changes = VYVObjectChangesSinceSnapshot(object, static_cast<NSArray*>(lastProcessed(object)));
+            // A new object changed before the context had an undo manager left no state to go back to.
+            auto* snapshot = static_cast<NSArray*>(lastProcessed(object));
+            Ref<NSArray> changes = snapshot ? VYVObjectChangesSinceSnapshot(object, snapshot) : nullptr;
             if (!changes)
                 continue;
             if (!updates)

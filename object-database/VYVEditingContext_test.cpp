@@ -77,6 +77,21 @@ TEST_F(VYVEditingContextTest, ChangesOfAnUnsavedObjectArePartOfItsInsertion) {
         EXPECT_EQ(keysOf(set.get()), Keys{});
 }
 
+TEST_F(VYVEditingContextTest, AnUndoManagerArrivingAfterANewObjectChangedFindsNothingToUndoThere) {
+    VYVObject* task = insert("Task", "t", {{"name", NS("first")}});
+    context->processPendingChanges();
+    task->setValue_forKey(NS("second"), NS("name"));
+    Ref<NSUndoManager> undoManager = make<NSUndoManager>();
+    undoManager->setGroupsByEvent(false);
+    context->setUndoManager(undoManager);
+    undoManager->beginUndoGrouping();
+    EXPECT_TRUE(context->processPendingChanges());
+    undoManager->endUndoGrouping();
+    ASSERT_TRUE(save());
+    EXPECT_EQ(column("Task", "name"), (std::vector<std::string>{"second"}));
+    context->setUndoManager(nullptr);
+}
+
 TEST_F(VYVEditingContextTest, CascadesReachEveryLevelInOneNotice) {
     makeTree();
     ChangeLog willDelete(context, VYVEditingContextObjectsWillBeDeletedNotification);
