@@ -65,9 +65,9 @@ id objectForKey(VYVObject* object, VYVRelationship* relationship, NSObject* key)
 
 template <class Visit>
 void forEachSnapshotPropertyFromLast(VYVObject* object, Visit visit) {
-    NSArray* properties = object->entity()->snapshotProperties();
-    for (NSUInteger index = properties->count(); index-- > 0;) {
-        if (!visit(static_cast<VYVProperty*>(properties->objectAtIndex(index))))
+    const std::vector<id>& properties = object->entity()->snapshotProperties()->objects();
+    for (size_t index = properties.size(); index-- > 0;) {
+        if (!visit(static_cast<VYVProperty*>(properties[index].get())))
             return;
     }
 }
