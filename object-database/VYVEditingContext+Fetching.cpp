@@ -118,11 +118,13 @@ bool objectOfRow(sqlite3* sqlite, VYVSQLStatement* statement, FetchRows& rows, V
         Ref<VYVObjectID> objectID = rowObjectID(sqlite, statement, rows.fetch, outError);
         if (!objectID)
             return false;
-        std::tie(object, made) = rows.context->_registeredObjectOrInsert(objectID, [&] {
-            Ref<VYVObject> created = rows.fetch.entity->_newInstance();
-            created->initWithEditingContext_objectID_isFault(rows.context, objectID, false);
-            return created;
-        });
+        // Such a row's object is almost always new: made before the registry is asked, it leaves
+        // time for the registry's slot to arrive in the cache, and is dropped should the registry
+        // hold the object after all.
+        rows.context->_registeredObjects().prefetchIndexForID(objectID);
+        Ref<VYVObject> created = rows.fetch.entity->_newInstance();
+        created->initWithEditingContext_objectID_isFault(rows.context, objectID, false);
+        std::tie(object, made) = rows.context->_registeredObjectOrInsert(objectID, [&] { return std::move(created); });
     }
     if (made) {
         if (!VYVLoadRowIntoObject(sqlite, statement, object, rows.fetch, outError)) {

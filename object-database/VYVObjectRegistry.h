@@ -24,6 +24,7 @@ public:
     void prefetchIndexForASCIIKey(VYVEntity* entity, uint32_t keyHash) const {
         _index.prefetchHome(static_cast<uint32_t>(VYVObjectID::hashOfEntity_keyHash(entity, keyHash)));
     }
+    void prefetchIndexForID(VYVObjectID* objectID) const { _index.prefetchHome(static_cast<uint32_t>(objectID->hash())); }
     void prefetchEntryForASCIIKey(VYVEntity* entity, uint32_t keyHash) const {
         uint32_t position = _index.positionAtHome(static_cast<uint32_t>(VYVObjectID::hashOfEntity_keyHash(entity, keyHash)));
         if (position != FlatHashIndex::notFound)
