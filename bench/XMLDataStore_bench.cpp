@@ -12,10 +12,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "bench/PairedComparison.h"
 #include "bench/RatioReporter.h"
 #include "file-store/Zip/YJUnzipArchive.h"
 #include "file-store/Zip/YJZipArchive.h"
@@ -193,72 +196,84 @@ const std::string& longLog() {
     return path;
 }
 
-void BM_RebuildOurs(benchmark::State& state) {
-    Ref<NSURL> url = NSURL::fileURLWithPath(NSString::stringWithUTF8String(longLog()));
-    for (auto _ : state) {
-        Ref<xml_test::XMLTestDataStoreOwner> owner = make<xml_test::XMLTestDataStoreOwner>(url);
-        Ref<XMLDataStore> store = openStore(owner, url, false);
-        store->documentClosed();
-    }
+void rebuildOurs(NSURL* url) {
+    Ref<xml_test::XMLTestDataStoreOwner> owner = make<xml_test::XMLTestDataStoreOwner>(url);
+    Ref<XMLDataStore> store = openStore(owner, url, false);
+    store->documentClosed();
 }
 
-void BM_RebuildRaw(benchmark::State& state) {
-    std::string folder = longLog();
+// Finds the log's files, as a rebuild must, and reads each contents.xml the way ours does.
+void rebuildRaw(const std::string& folder, const std::string& databasePath) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    std::string databasePath = home().folder.path("raw-rebuild.db");
-    for (auto _ : state) {
-        fs::remove(databasePath);
-        sqlite3* database = nullptr;
-        sqlite3_open(databasePath.c_str(), &database);
-        sqlite3_exec(database,
-                     "PRAGMA synchronous = normal; CREATE TABLE task (id TEXT PRIMARY KEY, name TEXT, context TEXT, "
-                     "inbox INTEGER); CREATE TABLE context (id TEXT PRIMARY KEY, name TEXT); BEGIN EXCLUSIVE",
-                     nullptr, nullptr, nullptr);
-        sqlite3_stmt* task = nullptr;
-        sqlite3_stmt* context = nullptr;
-        sqlite3_prepare_v2(database, "INSERT OR REPLACE INTO task VALUES (?, ?, ?, 1)", -1, &task, nullptr);
-        sqlite3_prepare_v2(database, "INSERT OR REPLACE INTO context VALUES (?, ?)", -1, &context, nullptr);
-        for (const std::string& name : names) {
-            Ref<YJUnzipArchive> zip =
-                YJUnzipArchive::initWithPath_error(NSString::stringWithUTF8String(folder + "/" + name), nullptr);
-            Ref<NSData> data = zip ? zip->dataForEntry_error(zip->entryNamed(NS("contents.xml")), nullptr) : nullptr;
-            if (!data)
-                fail("cannot unzip");
-            xmlDocPtr document = xmlReadMemory(reinterpret_cast<const char*>(data->bytes()), static_cast<int>(data->length()),
-                                               nullptr, nullptr, XML_PARSE_NONET);
-            for (xmlNodePtr element = xmlDocGetRootElement(document)->children; element; element = element->next) {
-                if (element->type != XML_ELEMENT_NODE)
-                    continue;
-                bool isTask = xmlStrEqual(element->name, BAD_CAST "task");
-                sqlite3_stmt* statement = isTask ? task : context;
-                xmlChar* identifier = xmlGetProp(element, BAD_CAST "id");
-                sqlite3_bind_text(statement, 1, reinterpret_cast<const char*>(identifier), -1, SQLITE_TRANSIENT);
-                for (xmlNodePtr child = element->children; child; child = child->next) {
-                    if (xmlStrEqual(child->name, BAD_CAST "name")) {
-                        xmlChar* text = xmlNodeGetContent(child);
-                        sqlite3_bind_text(statement, 2, reinterpret_cast<const char*>(text), -1, SQLITE_TRANSIENT);
-                        xmlFree(text);
-                    } else if (isTask && xmlStrEqual(child->name, BAD_CAST "context")) {
-                        xmlChar* reference = xmlGetProp(child, BAD_CAST "idref");
-                        sqlite3_bind_text(statement, 3, reinterpret_cast<const char*>(reference), -1, SQLITE_TRANSIENT);
-                        xmlFree(reference);
-                    }
+    fs::remove(databasePath);
+    sqlite3* database = nullptr;
+    sqlite3_open(databasePath.c_str(), &database);
+    sqlite3_exec(database,
+                 "PRAGMA synchronous = normal; CREATE TABLE task (id TEXT PRIMARY KEY, name TEXT, context TEXT, "
+                 "inbox INTEGER); CREATE TABLE context (id TEXT PRIMARY KEY, name TEXT); BEGIN EXCLUSIVE",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* task = nullptr;
+    sqlite3_stmt* context = nullptr;
+    sqlite3_prepare_v2(database, "INSERT OR REPLACE INTO task VALUES (?, ?, ?, 1)", -1, &task, nullptr);
+    sqlite3_prepare_v2(database, "INSERT OR REPLACE INTO context VALUES (?, ?)", -1, &context, nullptr);
+    for (const std::string& name : names) {
+        bool missing = false;
+        Ref<NSData> data = YJUnzipArchive::dataForEntryNamed_inArchiveAtPath_missing_error(
+            NS("contents.xml"), NSString::stringWithUTF8String(folder + "/" + name), &missing, nullptr);
+        if (!data)
+            fail("cannot unzip");
+        xmlDocPtr document = xmlReadMemory(reinterpret_cast<const char*>(data->bytes()), static_cast<int>(data->length()),
+                                           nullptr, nullptr, XML_PARSE_NONET);
+        for (xmlNodePtr element = xmlDocGetRootElement(document)->children; element; element = element->next) {
+            if (element->type != XML_ELEMENT_NODE)
+                continue;
+            bool isTask = xmlStrEqual(element->name, BAD_CAST "task");
+            sqlite3_stmt* statement = isTask ? task : context;
+            xmlChar* identifier = xmlGetProp(element, BAD_CAST "id");
+            sqlite3_bind_text(statement, 1, reinterpret_cast<const char*>(identifier), -1, SQLITE_TRANSIENT);
+            for (xmlNodePtr child = element->children; child; child = child->next) {
+                if (xmlStrEqual(child->name, BAD_CAST "name")) {
+                    xmlChar* text = xmlNodeGetContent(child);
+                    sqlite3_bind_text(statement, 2, reinterpret_cast<const char*>(text), -1, SQLITE_TRANSIENT);
+                    xmlFree(text);
+                } else if (isTask && xmlStrEqual(child->name, BAD_CAST "context")) {
+                    xmlChar* reference = xmlGetProp(child, BAD_CAST "idref");
+                    sqlite3_bind_text(statement, 3, reinterpret_cast<const char*>(reference), -1, SQLITE_TRANSIENT);
+                    xmlFree(reference);
                 }
-                xmlFree(identifier);
-                if (sqlite3_step(statement) != SQLITE_DONE)
-                    fail("raw insert failed");
-                sqlite3_reset(statement);
             }
-            xmlFreeDoc(document);
+            xmlFree(identifier);
+            if (sqlite3_step(statement) != SQLITE_DONE)
+                fail("raw insert failed");
+            sqlite3_reset(statement);
         }
-        sqlite3_finalize(task);
-        sqlite3_finalize(context);
-        sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(database);
+        xmlFreeDoc(document);
     }
+    sqlite3_finalize(task);
+    sqlite3_finalize(context);
+    sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(database);
+}
+
+void Rebuild(benchmark::State& state) {
+    const std::string& folder = longLog();
+    Ref<NSURL> url = NSURL::fileURLWithPath(NSString::stringWithUTF8String(folder));
+    std::string databasePath = home().folder.path("raw-rebuild.db");
+    // Wall time is the figure; thread CPU time, which waiting for a core on a busy machine does
+    // not stretch, is reported beside it (the first run of each side warms up and is left out).
+    std::vector<double> oursCPU, baselineCPU;
+    vorn_bench::compareInterleaved(
+        state, [&] { oursCPU.push_back(vorn_bench::secondsOf([&] { rebuildOurs(url); })); },
+        [&] { baselineCPU.push_back(vorn_bench::secondsOf([&] { rebuildRaw(folder, databasePath); })); });
+    std::vector<double> ratios;
+    for (size_t index = 1; index < oursCPU.size() && index < baselineCPU.size(); ++index)
+        ratios.push_back(oursCPU[index] / baselineCPU[index]);
+    state.counters["CPU ours / baseline"] = vorn_bench::medianOf(ratios);
+    state.counters["CPU ours ms"] = vorn_bench::medianOf({oursCPU.begin() + 1, oursCPU.end()}) * 1e3;
+    state.counters["CPU baseline ms"] = vorn_bench::medianOf({baselineCPU.begin() + 1, baselineCPU.end()}) * 1e3;
 }
 
 // A document of 10,000 actions over 50 contexts, its cache built once.
@@ -344,8 +359,7 @@ void BM_OpenAndListContextRaw(benchmark::State& state) {
 
 BENCHMARK(BM_SaveOneActionOurs)->Name("SaveOneActionOurs")->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(5);
 BENCHMARK(BM_SaveOneActionRaw)->Name("SaveOneActionRaw")->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(5);
-BENCHMARK(BM_RebuildOurs)->Name("RebuildOurs")->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(BM_RebuildRaw)->Name("RebuildRaw")->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(Rebuild)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 BENCHMARK(BM_OpenAndListContextOurs)
     ->Name("OpenAndListContextOurs")
     ->Unit(benchmark::kMillisecond)
@@ -362,7 +376,7 @@ int main(int argc, char** argv) {
     vorn_bench::RatioReporter reporter({
         {"save one action durably", "SaveOneActionOurs", "SaveOneActionRaw",
          "SQLite commit, zip write and fsyncs of the same bytes", 1.5},
-        {"rebuild the cache from a 1,000-transaction log", "RebuildOurs", "RebuildRaw",
+        {"rebuild the cache from a 1,000-transaction log", "Rebuild", "",
          "unzip, libxml2 parse and prepared SQLite inserts", 2.0},
         {"open a 10,000-action document with a valid cache and list one context's available actions",
          "OpenAndListContextOurs", "OpenAndListContextRaw", "SQLite open and query of those rows", 3.0},

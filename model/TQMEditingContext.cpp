@@ -11,6 +11,7 @@
 #include "model/TQMFolder.h"
 #include "model/TQMIndexPath.h"
 #include "model/TQMModelKeys.h"
+#include "model/TQMNamedObject.h"
 #include "model/TQMProjectInfo.h"
 #include "model/TQMTask.h"
 #include "object-database/VYVDatabase.h"
@@ -119,6 +120,20 @@ void TQMEditingContext::updateSummaries() {
             _objectsAlreadyHavingSummariesUpdated->unionSet(waiting);
         runSummaryCycle(waiting);
     }
+}
+
+void TQMEditingContext::renewHierarchyAttributesOfAwakingObject(TQMNamedObject* object) {
+    struct Restore {
+        NSObject*& renewed;
+        NSObject* previous;
+        ~Restore() { renewed = previous; }
+    } restore{_awakingObjectBeingRenewed, std::exchange(_awakingObjectBeingRenewed, object)};
+    object->updateLocalTransientHierarchyAttributes();
+}
+
+bool TQMEditingContext::awakesWithObjectBeingRenewed(NSObject* object) const {
+    return _awakingObjectBeingRenewed && object != _awakingObjectBeingRenewed && _objectsAwakingTogether &&
+           _objectsAwakingTogether->containsObject(object);
 }
 
 void TQMEditingContext::addObserverForDelayedFilteringRequest_selector(NSObject* observer,

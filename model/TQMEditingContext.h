@@ -10,6 +10,7 @@
 #include "object-database/VYVEditingContext.h"
 #include "platform/Foundation/NSNotificationCenter.h"
 
+class TQMNamedObject;
 class TQMObject;
 class TQMPerspectiveWrapper;
 class TQMSettingWrapper;
@@ -35,6 +36,21 @@ public:
     void objectNeedsSummaryUpdate(TQMObject* object);
     // The summary pass: cycles until no object waits, each object updated at most once.
     void updateSummaries();
+
+    // Set while a document is read into the context. Every object it inserts or resets awakes
+    // once all of it is read, so their defaults leave the rank path and hierarchical name to the
+    // awakening.
+    void setReadingDocument(bool reading) { _readingDocument = reading; }
+    bool isReadingDocument() const { return _readingDocument; }
+    // The objects of one document, awoken together once all of it is read; null after. Each of
+    // them renews its own rank path and hierarchical name from the read state when it awakes, so
+    // none is renewed again through the awakening of its container.
+    void setObjectsAwakingTogether(NSSet* objects) { _objectsAwakingTogether = objects; }
+    // Renews the awaking object's rank path and hierarchical name, and those below it that are
+    // not awaking with it.
+    void renewHierarchyAttributesOfAwakingObject(TQMNamedObject* object);
+    // True for an object awaking with the one whose renewal is under way.
+    bool awakesWithObjectBeingRenewed(NSObject* object) const;
 
     void addObserverForDelayedFilteringRequest_selector(NSObject* observer, NSNotificationCenter::Selector selector);
     void removeObserverForDelayedFilteringRequest(NSObject* observer);
@@ -67,4 +83,7 @@ private:
     Ref<NSMutableSet> _objectsAlreadyHavingSummariesUpdated;
     Ref<NSMutableSet> _objectsNeedingSummaryUpdates;
     Ref<NSNotificationCenter> _delayedFilteringNotificationCenter;
+    Ref<NSSet> _objectsAwakingTogether;
+    NSObject* _awakingObjectBeingRenewed = nullptr;
+    bool _readingDocument = false;
 };

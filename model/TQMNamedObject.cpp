@@ -4,6 +4,7 @@
 
 #include "foundation/Base/KZProgrammerErrors.h"
 #include "foundation/XML/TQXMLElement.h"
+#include "model/TQMEditingContext.h"
 #include "model/TQMErrors.h"
 #include "model/TQMIndexPath.h"
 #include "model/TQMModelKeys.h"
@@ -134,6 +135,9 @@ Ref<NSString> TQMNamedObject::computedHierarchicalName() {
 bool TQMNamedObject::updateLocalTransientHierarchyAttributes() {
     if (isFault())
         return false;
+    auto* context = cast<TQMEditingContext>(editingContext());
+    if (context && context->awakesWithObjectBeingRenewed(this))
+        return true;
     setRankPath(_computeRankPath());
     setHierarchicalName(computedHierarchicalName());
     return true;
@@ -155,7 +159,9 @@ NSComparisonResult TQMNamedObject::compareByHierarchicalName(TQMNamedObject* oth
 
 void TQMNamedObject::setDefaultAttributeValues() {
     TQMDatedObject::setDefaultAttributeValues();
-    updateLocalTransientHierarchyAttributes();
+    auto* context = cast<TQMEditingContext>(editingContext());
+    if (!context || !context->isReadingDocument())
+        updateLocalTransientHierarchyAttributes();
 }
 
 void TQMNamedObject::awakeFromFetch() {
@@ -165,7 +171,10 @@ void TQMNamedObject::awakeFromFetch() {
 
 void TQMNamedObject::awakeFromUnarchive() {
     TQMDatedObject::awakeFromUnarchive();
-    updateLocalTransientHierarchyAttributes();
+    if (auto* context = cast<TQMEditingContext>(editingContext()))
+        context->renewHierarchyAttributesOfAwakingObject(this);
+    else
+        updateLocalTransientHierarchyAttributes();
 }
 
 void TQMNamedObject::willSave() {

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <initializer_list>
 #include <optional>
@@ -117,11 +118,13 @@ bool objectOfRow(sqlite3* sqlite, VYVSQLStatement* statement, FetchRows& rows, V
         Ref<VYVObjectID> objectID = rowObjectID(sqlite, statement, rows.fetch, outError);
         if (!objectID)
             return false;
-        std::tie(object, made) = rows.context->_registeredObjectOrInsert(objectID, [&] {
-            Ref<VYVObject> created = rows.fetch.entity->_newInstance();
-            created->initWithEditingContext_objectID_isFault(rows.context, objectID, false);
-            return created;
-        });
+        // Such a row's object is almost always new: made before the registry is asked, it leaves
+        // time for the registry's slot to arrive in the cache, and is dropped should the registry
+        // hold the object after all.
+        rows.context->_registeredObjects().prefetchIndexForID(objectID);
+        Ref<VYVObject> created = rows.fetch.entity->_newInstance();
+        created->initWithEditingContext_objectID_isFault(rows.context, objectID, false);
+        std::tie(object, made) = rows.context->_registeredObjectOrInsert(objectID, [&] { return std::move(created); });
     }
     if (made) {
         if (!VYVLoadRowIntoObject(sqlite, statement, object, rows.fetch, outError)) {
@@ -174,34 +177,83 @@ bool stepOnce(VYVDatabase* database, VYVSQLStatement* statement, VYVRowFunction 
 constexpr NSUInteger keysFirstRegisteredCount = 256;
 
 struct KeyRows {
+    explicit KeyRows(FetchRows& rows) : rows(rows) {}
+
     FetchRows& rows;
     // In row order; null where the row is read whole afterwards.
     std::vector<VYVObject*> objects;
     std::vector<std::string> unloadedKeys;
     std::vector<size_t> unloadedPositions;
     bool gaveUp = false;
+    // The keys of the rows not looked up yet: their texts one after the other, and each one's end
+    // and hash.
+    std::string batchText;
+    std::vector<std::pair<size_t, uint32_t>> batchKeys;
+    std::vector<VYVObject*> batchObjects;
 };
+
+// The rows' keys are looked up a batch at a time, asking the cache for what each look-up reads a
+// few keys ahead: one by one, each look-up waited for its index slot, its entry and its object in
+// turn.
+constexpr size_t keyBatchSize = 64;
+
+bool lookUpKeyBatch(KeyRows& keys) {
+    FetchRows& rows = keys.rows;
+    const VYVObjectRegistry& registry = rows.context->_registeredObjects();
+    VYVEntity* entity = rows.fetch.entity;
+    const auto& batch = keys.batchKeys;
+    constexpr size_t indexAhead = 16;
+    constexpr size_t entryAhead = 8;
+    for (size_t index = 0; index < std::min(indexAhead, batch.size()); ++index)
+        registry.prefetchIndexForASCIIKey(entity, batch[index].second);
+    keys.batchObjects.clear();
+    size_t start = 0;
+    for (size_t index = 0; index < batch.size(); ++index) {
+        if (index + indexAhead < batch.size())
+            registry.prefetchIndexForASCIIKey(entity, batch[index + indexAhead].second);
+        if (index + entryAhead < batch.size())
+            registry.prefetchEntryForASCIIKey(entity, batch[index + entryAhead].second);
+        std::string_view key(keys.batchText.data() + start, batch[index].first - start);
+        start = batch[index].first;
+        VYVObject* object = registry.objectForASCIIKey(entity, key, batch[index].second);
+        if (object)
+            __builtin_prefetch(object);
+        keys.batchObjects.push_back(object);
+    }
+    start = 0;
+    for (size_t index = 0; index < batch.size(); ++index) {
+        std::string_view key(keys.batchText.data() + start, batch[index].first - start);
+        start = batch[index].first;
+        VYVObject* object = keys.batchObjects[index];
+        if (object && skipsRowOf(rows, object))
+            continue;
+        if (object && !object->isFault()) {
+            keys.objects.push_back(object);
+            continue;
+        }
+        if (keys.unloadedKeys.size() >= 16 + keys.objects.size() / 8) {
+            keys.gaveUp = true;
+            return false;
+        }
+        keys.unloadedPositions.push_back(keys.objects.size());
+        keys.objects.push_back(nullptr);
+        keys.unloadedKeys.emplace_back(key);
+    }
+    keys.batchText.clear();
+    keys.batchKeys.clear();
+    return true;
+}
 
 bool keyRow(sqlite3*, VYVSQLStatement* statement, void* info, Ref<NSError>*) {
     auto& keys = *static_cast<KeyRows*>(info);
-    FetchRows& rows = keys.rows;
     auto key = asciiKeyOfRow(statement, 0);
-    VYVObject* object =
-        key ? rows.context->_registeredObjects().objectForASCIIKey(rows.fetch.entity, key->first, key->second) : nullptr;
-    if (object && skipsRowOf(rows, object))
-        return true;
-    if (object && !object->isFault()) {
-        keys.objects.push_back(object);
-        return true;
-    }
-    if (!key || keys.unloadedKeys.size() >= 16 + keys.objects.size() / 8) {
+    if (!key) {
         keys.gaveUp = true;
         return false;
     }
-    keys.unloadedPositions.push_back(keys.objects.size());
-    keys.objects.push_back(nullptr);
-    keys.unloadedKeys.emplace_back(key->first);
-    return true;
+    keys.batchText.append(key->first);
+    keys.batchKeys.emplace_back(keys.batchText.size(), key->second);
+    return keys.batchKeys.size() < keyBatchSize || lookUpKeyBatch(keys);
 }
 
 bool readUnloadedRows(KeyRows& keys, Ref<NSError>* outError) {
@@ -243,8 +295,8 @@ bool fetchKeysFirst(FetchRows& rows, NSPredicate* predicate, bool* outFetched, R
         keyAndOne, rows.fetch.entity, database, predicate, outError);
     if (!statement)
         return false;
-    KeyRows keys{rows, {}, {}, {}};
-    if (!stepOnce(database, statement, keyRow, &keys, outError))
+    KeyRows keys{rows};
+    if (!stepOnce(database, statement, keyRow, &keys, outError) || !lookUpKeyBatch(keys))
         return keys.gaveUp;
     if (!readUnloadedRows(keys, outError))
         return false;

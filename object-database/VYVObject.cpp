@@ -1,5 +1,8 @@
 #include "object-database/VYVObject.h"
 
+#include <algorithm>
+#include <new>
+
 #include "foundation/Base/KZProgrammerErrors.h"
 #include "foundation/Base/TQNull.h"
 #include "object-database/VYVAttribute.h"
@@ -80,11 +83,51 @@ bool failValidation(Ref<NSError>* outError, VYVErrorCode code, Ref<NSString> rea
 
 }  // namespace
 
-VYVObject::VYVObject() = default;
+namespace {
+
+// The slots that objects made on this thread get room for (VYVObject::ValueRoom).
+thread_local size_t roomSlotCount = 0;
+
+// The room operator new made, which the constructor of the object made there takes.
+struct MadeRoom {
+    char* block = nullptr;
+    id* room = nullptr;
+    size_t slotCount = 0;
+};
+thread_local MadeRoom madeRoom;
+
+}  // namespace
+
+void* VYVObject::operator new(size_t size) {
+    size_t roomOffset = (size + alignof(id) - 1) / alignof(id) * alignof(id);
+    size_t slotCount = roomSlotCount;
+    auto* block = static_cast<char*>(::operator new(roomOffset + slotCount * sizeof(id)));
+    madeRoom = {block, reinterpret_cast<id*>(block + roomOffset), slotCount};
+    return block;
+}
+
+void VYVObject::operator delete(void* block) noexcept { ::operator delete(block); }
+
+VYVObject::ValueRoom::ValueRoom(size_t slotCount) : _previousSlotCount(roomSlotCount) { roomSlotCount = slotCount; }
+
+VYVObject::ValueRoom::~ValueRoom() { roomSlotCount = _previousSlotCount; }
+
+VYVObject::VYVObject() {
+    // The room is this object's only when the object lies in the block it was made for.
+    auto* self = reinterpret_cast<char*>(this);
+    if (madeRoom.slotCount > 0 && self >= madeRoom.block && self < reinterpret_cast<char*>(madeRoom.room)) {
+        _room = madeRoom.room;
+        _roomSlotCount = static_cast<uint32_t>(madeRoom.slotCount);
+        std::uninitialized_value_construct_n(_room, _roomSlotCount);
+    }
+    madeRoom = {};
+}
 
 VYVObject::~VYVObject() {
-    while (!_valueArray.empty())
-        _valueArray.pop_back();
+    for (uint32_t index = _valueCount; index-- > 0;)
+        _values[index] = nullptr;
+    if (_room)
+        std::destroy_n(_room, _roomSlotCount);
     if (_observationInfo)
         NSKeyValueObservingDiscardInfo(_observationInfo);
 }
@@ -110,8 +153,8 @@ Ref<VYVObject> VYVObject::initWithEditingContext_objectID_isFault(VYVEditingCont
 Ref<VYVObject> VYVObject::initWithEditingContext_objectID_snapshot(VYVEditingContext* context, VYVObjectID* objectID,
                                                                    NSArray* snapshot) {
     initWithEditingContext_objectID_isFault(context, objectID, false);
-    for (size_t index = 0; index < _valueArray.size(); ++index)
-        _valueArray[index] = withoutNull(snapshot->objectAtIndex(static_cast<NSUInteger>(index)));
+    for (uint32_t index = 0; index < _valueCount; ++index)
+        _values[index] = withoutNull(snapshot->objectAtIndex(static_cast<NSUInteger>(index)));
     return this;
 }
 
@@ -122,8 +165,26 @@ VYVEntity* VYVObject::entity() const { return _objectID->entity(); }
 size_t VYVObject::slotIndex(VYVProperty* property) { return property->snapshotIndex(); }
 
 void VYVObject::_createEmptyValues() {
-    _valueArray.assign(entity()->snapshotProperties()->count(), nullptr);
+    if (!_values) {
+        size_t count = entity()->snapshotProperties()->count();
+        if (count <= _roomSlotCount) {
+            _values = _room;
+        } else {
+            _ownValues = std::make_unique<id[]>(count);
+            _values = _ownValues.get();
+        }
+        _valueCount = static_cast<uint32_t>(count);
+    } else if (_flags.hasValues) {
+        _dropValues();
+    }
     _flags.hasValues = true;
+}
+
+void VYVObject::_dropValues() {
+    // Each slot is empty before its value goes, should releasing the value reach this object.
+    for (uint32_t index = 0; index < _valueCount; ++index)
+        id released = std::move(_values[index]);
+    _flags.hasValues = false;
 }
 
 bool VYVObject::isPrimaryKeyName(NSString* key) const {
@@ -532,11 +593,12 @@ bool VYVObject::validateForSave(Ref<NSError>* outError) {
 Ref<NSArray> VYVObject::_createPropertySnapshot() {
     fillIfFault();
     std::vector<id> entries;
-    entries.reserve(_valueArray.size());
+    uint32_t count = _flags.hasValues ? _valueCount : 0;
+    entries.reserve(count);
     NSArray* properties = entity()->snapshotProperties();
-    for (size_t index = 0; index < _valueArray.size(); ++index) {
+    for (uint32_t index = 0; index < count; ++index) {
         auto* property = static_cast<VYVProperty*>(properties->objectAtIndex(static_cast<NSUInteger>(index)));
-        NSObject* value = _valueArray[index];
+        NSObject* value = _values[index];
         if (property->isToMany())
             value = nullptr;
         else if (property->isRelationship())
@@ -560,8 +622,8 @@ Ref<NSMutableDictionary> VYVObject::debugDictionary() {
     if (!_flags.isFault && _flags.hasValues) {
         Ref<NSMutableDictionary> values = NSMutableDictionary::dictionary();
         NSArray* properties = entity()->snapshotProperties();
-        for (size_t index = 0; index < _valueArray.size(); ++index) {
-            NSObject* value = _valueArray[index];
+        for (uint32_t index = 0; index < _valueCount; ++index) {
+            NSObject* value = _values[index];
             id shown = value;
             if (auto* set = cast<NSSet>(value)) {
                 Ref<NSMutableSet> descriptions = NSMutableSet::set();

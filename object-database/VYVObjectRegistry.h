@@ -19,6 +19,17 @@ public:
     // The object of the entity registered under the string key with that ASCII text and hash
     // (NSString::hashOfASCII), found without making the key or the identity.
     VYVObject* objectForASCIIKey(VYVEntity* entity, std::string_view key, uint32_t keyHash) const;
+    // For many such look-ups in a row: asks the cache for what the look-up of a key hash reads,
+    // first its index slot, then, once that has arrived, the entry the slot names.
+    void prefetchIndexForASCIIKey(VYVEntity* entity, uint32_t keyHash) const {
+        _index.prefetchHome(static_cast<uint32_t>(VYVObjectID::hashOfEntity_keyHash(entity, keyHash)));
+    }
+    void prefetchIndexForID(VYVObjectID* objectID) const { _index.prefetchHome(static_cast<uint32_t>(objectID->hash())); }
+    void prefetchEntryForASCIIKey(VYVEntity* entity, uint32_t keyHash) const {
+        uint32_t position = _index.positionAtHome(static_cast<uint32_t>(VYVObjectID::hashOfEntity_keyHash(entity, keyHash)));
+        if (position != FlatHashIndex::notFound)
+            __builtin_prefetch(&_identities[position]);
+    }
     // Registers the object under its identity, in place of another object of that identity.
     void setObject(VYVObject* object);
     // The object registered under the identity, else the one that make() answers, registered

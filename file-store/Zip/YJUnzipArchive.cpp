@@ -62,6 +62,8 @@ NSString* fileTypeForAttributes(uLong externalAttributes) {
 }
 
 Ref<NSDate> dateFromDOSParts(const tm_unz& parts, NSCalendar* calendar) {
+    if (!calendar)
+        return nullptr;
     auto components = make<NSDateComponents>();
     components->setYear(static_cast<NSInteger>(parts.tm_year));
     components->setMonth(static_cast<NSInteger>(parts.tm_mon) + 1);
@@ -205,27 +207,21 @@ bool refuseUnsafeName(NSString* name, Ref<NSError>* outError) {
     return true;
 }
 
-}  // namespace
+void failOpen(Ref<NSError>* outError, NSString* path) {
+    NSLog(NS("%s returned %d"), "unzOpen", 0);
+    YJFillZipError(outError, YJUnzipOpenError, NS("Unable to open zip archive."),
+                   NSString::stringWithFormat(NS("The unzip library failed to open %@."), path));
+}
 
-Ref<YJUnzipArchive> YJUnzipArchive::initWithPath_error(NSString* path, Ref<NSError>* outError) {
-    auto archive = make<YJUnzipArchive>();
-    archive->_path = path ? cast<NSString>(path->copy()) : NSString::string();
-    OpenArchive file(archive->_path);
-    if (!file.get()) {
-        NSLog(NS("%s returned %d"), "unzOpen", 0);
-        YJFillZipError(outError, YJUnzipOpenError, NS("Unable to open zip archive."),
-                       NSString::stringWithFormat(NS("The unzip library failed to open %@."), archive->_path));
-        return nullptr;
-    }
+// Every entry in directory order, refused whole when their data ranges overlap.
+Ref<NSArray> listEntries(unzFile file, NSCalendar* calendar, Ref<NSError>* outError) {
     auto entries = NSMutableArray::array();
-    // One calendar for the listing: making one costs far more than a date.
-    Ref<NSCalendar> calendar = NSCalendar::currentCalendar();
     for (;;) {
-        Ref<YJUnzipEntry> entry = readCurrentEntry(file.get(), calendar, outError);
+        Ref<YJUnzipEntry> entry = readCurrentEntry(file, calendar, outError);
         if (!entry)
             return nullptr;
         entries->addObject(entry);
-        int result = unzGoToNextFile(file.get());
+        int result = unzGoToNextFile(file);
         if (result == UNZ_END_OF_LIST_OF_FILE)
             break;
         if (result != UNZ_OK) {
@@ -233,10 +229,96 @@ Ref<YJUnzipArchive> YJUnzipArchive::initWithPath_error(NSString* path, Ref<NSErr
             return nullptr;
         }
     }
-    if (!checkDataRanges(file.get(), entries, outError))
+    if (!checkDataRanges(file, entries, outError))
         return nullptr;
-    archive->_entries = NSArray::arrayWithArray(entries);
+    return NSArray::arrayWithArray(entries);
+}
+
+// The entry's data read from the open archive, inflated and checked unless raw.
+Ref<NSData> readEntry(unzFile file, YJUnzipEntry* entry, bool raw, NSString* path, Ref<NSError>* outError) {
+    unz_file_pos position = {entry ? entry->positionInFile() : 0, entry ? entry->fileNumber() : 0};
+    int result = unzGoToFilePos(file, &position);
+    if (result != UNZ_OK) {
+        failEntryRead(outError, "unzGoToFilePos", result, entry, path);
+        return nullptr;
+    }
+    unz_file_info info;
+    result = unzGetCurrentFileInfo(file, &info, nullptr, 0, nullptr, 0, nullptr, 0);
+    if (result == UNZ_OK && !raw && !declaredSizesArePlausible(info))
+        result = UNZ_BADZIPFILE;
+    if (result != UNZ_OK) {
+        failEntryRead(outError, "unzGetCurrentFileInfo", result, entry, path);
+        return nullptr;
+    }
+    result = unzOpenCurrentFile3(file, nullptr, nullptr, raw ? 1 : 0, nullptr);
+    if (result != UNZ_OK) {
+        failEntryRead(outError, "unzOpenCurrentFile3", result, entry, path);
+        return nullptr;
+    }
+    // The declared size only bounds the reading: the buffer grows with what the data yields, so
+    // a size that lies costs no more memory than the data behind it.
+    uint64_t declared = raw ? info.compressed_size : info.uncompressed_size;
+    std::vector<uint8_t> bytes;
+    bytes.reserve(static_cast<size_t>(std::min<uint64_t>(declared, 4 * uint64_t(info.compressed_size) + 65536)));
+    while (bytes.size() < declared) {
+        size_t filled = bytes.size();
+        uint64_t chunk = std::min<uint64_t>({declared - filled, std::max<uint64_t>(filled, 65536), 0x7FFFFFFF});
+        bytes.resize(filled + static_cast<size_t>(chunk));
+        result = unzReadCurrentFile(file, bytes.data() + filled, static_cast<unsigned>(chunk));
+        if (result <= 0) {
+            unzCloseCurrentFile(file);
+            failEntryRead(outError, "unzReadCurrentFile", result, entry, path);
+            return nullptr;
+        }
+        bytes.resize(filled + static_cast<size_t>(result));
+    }
+    result = unzCloseCurrentFile(file);
+    if (result != UNZ_OK) {
+        failEntryRead(outError, "unzCloseCurrentFile", result, entry, path);
+        return nullptr;
+    }
+    return make<NSData>(std::move(bytes));
+}
+
+}  // namespace
+
+Ref<YJUnzipArchive> YJUnzipArchive::initWithPath_error(NSString* path, Ref<NSError>* outError) {
+    auto archive = make<YJUnzipArchive>();
+    archive->_path = path ? cast<NSString>(path->copy()) : NSString::string();
+    OpenArchive file(archive->_path);
+    if (!file.get()) {
+        failOpen(outError, archive->_path);
+        return nullptr;
+    }
+    // One calendar for the listing: making one costs far more than a date.
+    Ref<NSArray> entries = listEntries(file.get(), NSCalendar::currentCalendar(), outError);
+    if (!entries)
+        return nullptr;
+    archive->_entries = std::move(entries);
     return archive;
+}
+
+Ref<NSData> YJUnzipArchive::dataForEntryNamed_inArchiveAtPath_missing_error(NSString* name, NSString* path,
+                                                                             bool* outMissing,
+                                                                             Ref<NSError>* outError) {
+    *outMissing = false;
+    Ref<NSString> archivePath = path ? cast<NSString>(path->copy()) : NSString::string();
+    OpenArchive file(archivePath);
+    if (!file.get()) {
+        failOpen(outError, archivePath);
+        return nullptr;
+    }
+    // Nobody sees these entries' dates.
+    Ref<NSArray> entries = listEntries(file.get(), nullptr, outError);
+    if (!entries)
+        return nullptr;
+    for (const id& object : *entries) {
+        auto* entry = cast<YJUnzipEntry>(object.get());
+        if (entry->name()->isEqualToString(name))
+            return readEntry(file.get(), entry, false, archivePath, outError);
+    }
+    *outMissing = true;
+    return nullptr;
 }
 
 YJUnzipEntry* YJUnzipArchive::entryNamed(NSString* name) const {
@@ -269,48 +351,7 @@ Ref<NSData> YJUnzipArchive::dataForEntry_raw_error(YJUnzipEntry* entry, bool raw
                        NSString::stringWithFormat(NS("Unable to open zip file \"%@\"."), _path));
         return nullptr;
     }
-    unz_file_pos position = {entry ? entry->positionInFile() : 0, entry ? entry->fileNumber() : 0};
-    int result = unzGoToFilePos(file.get(), &position);
-    if (result != UNZ_OK) {
-        failEntryRead(outError, "unzGoToFilePos", result, entry, _path);
-        return nullptr;
-    }
-    unz_file_info info;
-    result = unzGetCurrentFileInfo(file.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0);
-    if (result == UNZ_OK && !raw && !declaredSizesArePlausible(info))
-        result = UNZ_BADZIPFILE;
-    if (result != UNZ_OK) {
-        failEntryRead(outError, "unzGetCurrentFileInfo", result, entry, _path);
-        return nullptr;
-    }
-    result = unzOpenCurrentFile3(file.get(), nullptr, nullptr, raw ? 1 : 0, nullptr);
-    if (result != UNZ_OK) {
-        failEntryRead(outError, "unzOpenCurrentFile3", result, entry, _path);
-        return nullptr;
-    }
-    // The declared size only bounds the reading: the buffer grows with what the data yields, so
-    // a size that lies costs no more memory than the data behind it.
-    uint64_t declared = raw ? info.compressed_size : info.uncompressed_size;
-    std::vector<uint8_t> bytes;
-    bytes.reserve(static_cast<size_t>(std::min<uint64_t>(declared, 4 * uint64_t(info.compressed_size) + 65536)));
-    while (bytes.size() < declared) {
-        size_t filled = bytes.size();
-        uint64_t chunk = std::min<uint64_t>({declared - filled, std::max<uint64_t>(filled, 65536), 0x7FFFFFFF});
-        bytes.resize(filled + static_cast<size_t>(chunk));
-        result = unzReadCurrentFile(file.get(), bytes.data() + filled, static_cast<unsigned>(chunk));
-        if (result <= 0) {
-            unzCloseCurrentFile(file.get());
-            failEntryRead(outError, "unzReadCurrentFile", result, entry, _path);
-            return nullptr;
-        }
-        bytes.resize(filled + static_cast<size_t>(result));
-    }
-    result = unzCloseCurrentFile(file.get());
-    if (result != UNZ_OK) {
-        failEntryRead(outError, "unzCloseCurrentFile", result, entry, _path);
-        return nullptr;
-    }
-    return make<NSData>(std::move(bytes));
+    return readEntry(file.get(), entry, raw, _path, outError);
 }
 
 Ref<NSURL> YJUnzipArchive::URLByWritingTemporaryCopyOfTopLevelEntryNamed_error(NSString* name, Ref<NSError>* outError) {

@@ -19,6 +19,12 @@ public:
     // cannot be read (an archive without entries among them).
     static Ref<YJUnzipArchive> initWithPath_error(NSString* path, Ref<NSError>* outError);
 
+    // The data of the first entry of that name, inflated and checked, with the file opened once:
+    // what opening the archive and reading that entry would answer. Null with their error, or
+    // null with outMissing set when no entry has that name.
+    static Ref<NSData> dataForEntryNamed_inArchiveAtPath_missing_error(NSString* name, NSString* path,
+                                                                       bool* outMissing, Ref<NSError>* outError);
+
     NSString* path() const { return _path; }
     // Every entry in directory order.
     NSArray* entries() const { return _entries; }

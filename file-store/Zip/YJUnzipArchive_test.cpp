@@ -219,3 +219,49 @@ TEST_F(YJUnzipArchiveTest, NamesThatWouldLeaveTheFolderAreRefused) {
 }
 
 }  // namespace
+
+// Reading one entry by name opens the file once and must answer what opening the archive and
+// reading that entry answers; archives read one after another must not see each other's bytes.
+TEST_F(YJUnzipArchiveTest, OneEntryByNameReadsAsOpeningAndReadingIt) {
+    std::string first = write("first.zip", {{"a", "alpha"}, {"contents.xml", "<first/>"}});
+    std::string second = write("second.zip", {{"contents.xml", std::string(3000, 'b')}});
+    writeFile(folder.path("text.zip"), "not a zip archive at all");
+    std::string damaged = write("damaged.zip", {{"contents.xml", std::string(4000, 'c') + "tail"}});
+    std::string bytesOfDamaged = readFile(damaged);
+    bytesOfDamaged[30 + 12 + 4] ^= 0x55;
+    writeFile(damaged, bytesOfDamaged);
+    struct Case {
+        std::string path;
+        const char* entry;
+        std::string expected;
+        bool missing;
+        NSInteger code;
+    } cases[] = {
+        {first, "contents.xml", "<first/>", false, 0},
+        {second, "contents.xml", std::string(3000, 'b'), false, 0},
+        {first, "a", "alpha", false, 0},
+        {first, "absent", "", true, 0},
+        {folder.path("text.zip"), "contents.xml", "", false, YJUnzipOpenError},
+        {folder.path("absent.zip"), "contents.xml", "", false, YJUnzipOpenError},
+        {damaged, "contents.xml", "", false, YJUnzipReadError},
+        {second, "contents.xml", std::string(3000, 'b'), false, 0},
+    };
+    for (const Case& c : cases) {
+        bool missing = true;
+        Ref<NSError> error;
+        Ref<NSData> data =
+            YJUnzipArchive::dataForEntryNamed_inArchiveAtPath_missing_error(string(c.entry), string(c.path), &missing, &error);
+        EXPECT_EQ(missing, c.missing) << c.path << " " << c.entry;
+        EXPECT_EQ(error ? error->code() : 0, c.code) << c.path << " " << c.entry;
+        if (c.missing || c.code) {
+            EXPECT_FALSE(data) << c.path;
+            continue;
+        }
+        ASSERT_TRUE(data) << c.path << ": " << suggestion(error);
+        EXPECT_TRUE(data->view() == c.expected) << c.path << " " << c.entry;
+        Ref<YJUnzipArchive> archive = open(c.path);
+        ASSERT_TRUE(archive);
+        Ref<NSData> slow = archive->dataForEntry_error(archive->entryNamed(string(c.entry)), nullptr);
+        EXPECT_TRUE(slow && slow->isEqualToData(data)) << c.path;
+    }
+}

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 
 namespace {
 
@@ -66,6 +67,21 @@ struct WindowedFile {
 
 WindowedFile* fileOf(voidpf stream) { return static_cast<WindowedFile*>(stream); }
 
+// The last closed file's memory, taken by the thread's next open: a log is read as thousands of
+// small archives one after the other, and a fresh window each time costs more than the reading.
+thread_local std::unique_ptr<WindowedFile> spareFile;
+
+WindowedFile* takeFile() {
+    if (!spareFile)
+        return new WindowedFile;
+    WindowedFile* file = spareFile.release();
+    file->position = 0;
+    file->windowStart = 0;
+    file->windowLength = 0;
+    file->failed = false;
+    return file;
+}
+
 voidpf ZCALLBACK openFile(voidpf, const void* path, int mode) {
     if (!path || (mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ)
         return nullptr;
@@ -77,7 +93,7 @@ voidpf ZCALLBACK openFile(voidpf, const void* path, int mode) {
         ::close(descriptor);
         return nullptr;
     }
-    auto* file = new WindowedFile;
+    WindowedFile* file = takeFile();
     file->descriptor = descriptor;
     file->size = static_cast<uint64_t>(status.st_size);
     return file;
@@ -104,7 +120,7 @@ long ZCALLBACK seekFile(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
 int ZCALLBACK closeFile(voidpf, voidpf stream) {
     WindowedFile* file = fileOf(stream);
     int result = ::close(file->descriptor);
-    delete file;
+    spareFile.reset(file);
     return result;
 }
 

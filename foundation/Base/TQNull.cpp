@@ -1,5 +1,7 @@
 #include "foundation/Base/TQNull.h"
 
+#include <typeinfo>
+
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/NSException.h"
 #include "platform/Foundation/NSNull.h"
@@ -25,6 +27,11 @@ unichar TQNullString::characterAtIndex(NSUInteger) const { NSException::raise(NS
 
 Ref<NSString> TQNullString::description() { return NS("*null*"); }
 
+// The three classes are final, so the exact type answers without a walk of the class hierarchy:
+// the test runs for every value an object stores.
 bool isNull(NSObject* value) {
-    return value && (cast<NSNull>(value) || cast<TQNull>(value) || cast<TQNullString>(value));
+    if (!value)
+        return false;
+    const std::type_info& type = typeid(*value);
+    return type == typeid(NSNull) || type == typeid(TQNull) || type == typeid(TQNullString);
 }

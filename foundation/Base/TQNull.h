@@ -3,7 +3,7 @@
 // platform's NSNull, TQNull and TQNullString do.
 #include "platform/Foundation/NSString.h"
 
-class TQNull : public NSObject {
+class TQNull final : public NSObject {
     VORN_DECLARE_CLASS(TQNull)
 public:
     static TQNull* nullObject();
@@ -15,7 +15,7 @@ public:
     Ref<NSString> descriptionWithLocale_indent(NSObject* locale, NSUInteger level) override;
 };
 
-class TQNullString : public NSString {
+class TQNullString final : public NSString {
     VORN_DECLARE_CLASS(TQNullString)
 public:
     NSUInteger length() const { return 0; }

@@ -42,6 +42,19 @@ public:
         findOrInsert(hash, position, [](uint32_t) { return false; });
     }
     void remove(uint32_t hash, uint32_t position);
+    // For look-ups made in a batch: asks the cache for the slot where a probe for the hash
+    // starts, and answers the position that slot names (notFound when none), which may be the
+    // entry sought: a caller then asks for that entry well before it compares it.
+    void prefetchHome(uint32_t hash) const {
+        if (!_slots.empty())
+            __builtin_prefetch(&_slots[home(hash, _slots.size() - 1)]);
+    }
+    uint32_t positionAtHome(uint32_t hash) const {
+        if (_slots.empty())
+            return notFound;
+        const Slot& slot = _slots[home(hash, _slots.size() - 1)];
+        return slot.position == 0 ? notFound : slot.position - 1;
+    }
     void reserve(size_t count);
     void clear() {
         _slots.clear();

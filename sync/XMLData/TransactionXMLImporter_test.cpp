@@ -6,6 +6,10 @@
 #include "foundation/Base/NSError+KZExtensions.h"
 #include "foundation/XML/TQXMLDocument.h"
 #include "model/TQMContext.h"
+#include "model/TQMFolder.h"
+#include "model/TQMIndexPath.h"
+#include "model/TQMProjectInfo.h"
+#include "model/TQMTask.h"
 #include "model/TQMModelKeys.h"
 #include "sync/TestSupport/XMLTestSupport.h"
 #include "sync/TestSupport/XMLTransactionFolder.h"
@@ -99,6 +103,46 @@ TEST_F(TransactionXMLImporterTest, OperationsOnExistingAndMissingObjects) {
     ASSERT_TRUE(save(&error)) << stringOf(error);
     EXPECT_EQ(fetch(TQMTaskEntityName)->count(), before->count());
     EXPECT_EQ(stringOf(object(TQMTaskEntityName, "t9")->valueForKey(TQMNameKey)), "nine");
+}
+
+TEST_F(TransactionXMLImporterTest, HierarchyAttributesFollowTheReadRanksAndNames) {
+    TQMContext* top = contextObject("c1");
+    TQMContext* middle = contextObject("c2", {{TQMParentKey, top}, {TQMRankKey, NSNumber::numberWithInt(1)}});
+    contextObject("c3", {{TQMParentKey, middle}, {TQMRankKey, NSNumber::numberWithInt(2)}});
+    TQMFolder* folder = folderObject("f1");
+    TQMProjectInfo* info = project("p1", {{TQMFolderKey, folder}});
+    task("t1", {{TQMParentKey, info->task()}, {TQMRankKey, NSNumber::numberWithInt(5)}});
+    ASSERT_TRUE(save());
+    // Containers change above objects the transaction leaves out (c3, p1, t1); a new child comes
+    // before its new parent.
+    Ref<NSError> error;
+    ASSERT_TRUE(apply("<context id=\"c1\" op=\"update\"><name>top</name><rank>7</rank></context>"
+                      "<context id=\"c2\" op=\"update\"><context idref=\"c1\"/><name>middle</name><rank>3</rank>"
+                      "</context>"
+                      "<context id=\"c4\"><context idref=\"c2\"/><name>new</name><rank>4</rank></context>"
+                      "<context id=\"c6\"><context idref=\"c5\"/><name>child first</name><rank>9</rank></context>"
+                      "<context id=\"c5\"><name>parent after</name><rank>8</rank></context>"
+                      "<folder id=\"f1\" op=\"update\"><name>renamed</name><rank>6</rank></folder>",
+                      &error))
+        << stringOf(error);
+
+    for (NSString* entityName : {TQMContextEntityName, TQMFolderEntityName, TQMTaskEntityName}) {
+        Ref<NSMutableArray> objects = fetch(entityName);
+        for (NSObject* member : *objects) {
+            auto* named = cast<TQMNamedObject>(member);
+            SCOPED_TRACE(keyOf(named));
+            Ref<TQMIndexPath> computed = named->_computeRankPath();
+            EXPECT_TRUE(computed->isEqual(named->valueForKey(TQMRankPathKey)))
+                << stringOf(named->valueForKey(TQMRankPathKey)) << " instead of " << stringOf(computed);
+            EXPECT_EQ(stringOf(named->valueForKey(TQMHierarchicalNameKey)), stringOf(named->computedHierarchicalName()));
+        }
+    }
+    auto* deepest = object<TQMContext>(TQMContextEntityName, "c3");
+    ASSERT_TRUE(deepest);
+    EXPECT_EQ(cast<TQMIndexPath>(deepest->valueForKey(TQMRankPathKey))->length(), 3u);
+    std::string name = stringOf(deepest->valueForKey(TQMHierarchicalNameKey));
+    EXPECT_NE(name.find("top"), std::string::npos) << name;
+    EXPECT_NE(name.find("middle"), std::string::npos) << name;
 }
 
 TEST_F(TransactionXMLImporterTest, ReferenceToAnUnlistedObjectFindsItInTheCache) {

@@ -6,6 +6,7 @@
 #include "foundation/DataStructures/TQVersionNumber.h"
 #include "foundation/XML/TQXMLCursor.h"
 #include "foundation/XML/TQXMLDocument.h"
+#include "model/TQMEditingContext.h"
 #include "model/TQMFolder.h"
 #include "model/TQMModelKeys.h"
 #include "model/TQMProjectInfo.h"
@@ -69,6 +70,29 @@ Ref<NSString> entityNameForElementName(NSString* elementName) {
     return elementName->substringToIndex(1)->uppercaseString()->stringByAppendingString(
         elementName->substringFromIndex(1));
 }
+
+// Gives a state of the model's context a value for as long as the guard lives, then clears it.
+template <class Value>
+class ContextStateScope {
+public:
+    using Setter = void (TQMEditingContext::*)(Value);
+    ContextStateScope(VYVEditingContext* context, Setter setter, Value value, Value cleared)
+        : _context(cast<TQMEditingContext>(context)), _setter(setter), _cleared(cleared) {
+        if (_context)
+            (_context->*_setter)(value);
+    }
+    ~ContextStateScope() {
+        if (_context)
+            (_context->*_setter)(_cleared);
+    }
+    ContextStateScope(const ContextStateScope&) = delete;
+    ContextStateScope& operator=(const ContextStateScope&) = delete;
+
+private:
+    TQMEditingContext* _context;
+    Setter _setter;
+    Value _cleared;
+};
 
 Ref<NSArray> sortedByRank(NSMutableArray* objects) {
     objects->sortUsingDescriptors(TQMRankSortDescriptors());
@@ -175,9 +199,14 @@ bool XMLImporter::readXMLDocument_fileURL_error(TQXMLDocument* document, NSURL* 
     _identifierToObject = NSMutableDictionary::dictionary();
     _processedIdentifiers = NSMutableSet::set();
     Ref<TQXMLCursor> cursor = document->cursor();
-    if (!readDocumentContent_error(cursor, outError))
-        return false;
+    {
+        ContextStateScope<bool> reading(_editingContext, &TQMEditingContext::setReadingDocument, true, false);
+        if (!readDocumentContent_error(cursor, outError))
+            return false;
+    }
     Ref<NSArray> needingAwake = NSArray::arrayWithArray(_objectsNeedingAwake);
+    ContextStateScope<NSSet*> together(_editingContext, &TQMEditingContext::setObjectsAwakingTogether,
+                                       NSSet::setWithArray(needingAwake), nullptr);
     for (NSUInteger index = needingAwake->count(); index > 0; --index) {
         auto* object = static_cast<VYVObject*>(needingAwake->objectAtIndex(index - 1));
         if (object->isInvalid() || object->isDeleted())

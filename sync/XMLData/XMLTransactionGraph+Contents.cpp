@@ -25,6 +25,14 @@ void fillContentsError(Ref<NSError>* outError, NSInteger code, NSString* suggest
                  {NSLocalizedRecoverySuggestionErrorKey, suggestion}});
 }
 
+bool isLocal(NSURL* url, Ref<NSError>* outError) {
+    if (url && url->isFileURL())
+        return true;
+    fillContentsError(outError, XMLDataErrorUnreadableDocument,
+                      XMLDataLocalizedString(NS("Only support loading documents that are local.")));
+    return false;
+}
+
 int32_t operationOf(TQXMLElement* element) {
     NSString* name = element->attributeNamed(NS("op"));
     return name ? XMLOperationNameTable()->enumForName(name) : XMLOperationInsert;
@@ -92,7 +100,7 @@ public:
         _elements->setObject_forKey(element, identifier);
         if (_elementIDToTransaction)
             _elementIDToTransaction->setObject_forKey(transaction, identifier);
-        if (_rules)
+        if (_referrers)
             recordReferences(identifier, element);
     }
 
@@ -106,6 +114,8 @@ public:
     // a store would: referrers under a cascading relationship go too, the others lose the
     // reference. Referrers that come in later transactions are untouched.
     void deleteWithRules(NSString* identifier) {
+        if (!_referrers)
+            indexReferences();
         Ref<NSMutableSet> visited = NSMutableSet::set();
         std::vector<Ref<NSString>> work{identifier};
         while (!work.empty()) {
@@ -132,6 +142,14 @@ public:
     Ref<NSArray> elements() const { return _elements->allValues(); }
 
 private:
+    // Most logs delete nothing: who refers to whom is gathered at the first delete, from the
+    // elements taken until then, and kept up from there on.
+    void indexReferences() {
+        _referrers = NSMutableDictionary::dictionary();
+        for (const auto& entry : *_elements)
+            recordReferences(cast<NSString>(entry.key.get()), cast<TQXMLElement>(entry.value.get()));
+    }
+
     void recordReferences(NSString* identifier, TQXMLElement* element) {
         std::vector<TQXMLElement*> work{element};
         while (!work.empty()) {
@@ -198,7 +216,7 @@ private:
     }
 
     Ref<NSMutableDictionary> _elements = NSMutableDictionary::dictionary();
-    Ref<NSMutableDictionary> _referrers = NSMutableDictionary::dictionary();
+    Ref<NSMutableDictionary> _referrers;
     NSMutableDictionary* _elementIDToTransaction;
     const DeleteRules* _rules;
 };
@@ -257,11 +275,8 @@ bool failWithoutIdentifier(XMLTransaction* transaction, NSURL* documentURL, Ref<
 }  // namespace
 
 Ref<YJUnzipArchive> XMLTransactionGraph::unzipArchiveForTransactionURL_error(NSURL* url, Ref<NSError>* outError) {
-    if (!url || !url->isFileURL()) {
-        fillContentsError(outError, XMLDataErrorUnreadableDocument,
-                       XMLDataLocalizedString(NS("Only support loading documents that are local.")));
+    if (!isLocal(url, outError))
         return nullptr;
-    }
     return YJUnzipArchive::initWithPath_error(url->path(), outError);
 }
 
@@ -269,17 +284,18 @@ Ref<TQXMLDocument> XMLTransactionGraph::loadXMLDocumentForTransaction_documentUR
     XMLTransaction* transaction, NSURL* documentURL, XMLConfiguration* configuration, bool* outWasCompressed,
     Ref<NSError>* outError) {
     Ref<NSURL> url = transaction->urlRelativeToDocumentURL(documentURL);
-    Ref<YJUnzipArchive> archive = unzipArchiveForTransactionURL_error(url, outError);
-    if (!archive)
+    if (!isLocal(url, outError))
         return nullptr;
-    YJUnzipEntry* entry = archive->entryNamed(ContentsEntryName);
-    if (!entry) {
+    // One opening of the archive lists it, checks it and inflates the contents.
+    bool missing = false;
+    Ref<NSData> data =
+        YJUnzipArchive::dataForEntryNamed_inArchiveAtPath_missing_error(ContentsEntryName, url->path(), &missing, outError);
+    if (missing) {
         fillContentsError(outError, XMLDataErrorUnreadableDocument,
                        NSString::stringWithFormat(XMLDataLocalizedString(NS("\"%@\" doesn't contain \"%@\".")),
                                                   transaction->fileName(), ContentsEntryName));
         return nullptr;
     }
-    Ref<NSData> data = archive->dataForEntry_error(entry, outError);
     if (!data)
         return nullptr;
     return XMLImporter::xmlDocumentFromData_configuration_fileURL_error_wasCompressed(data, configuration, url, outError,
