@@ -1,6 +1,8 @@
 # Run by the build once a test program has linked (cmake -P): asks the program for its tests and
 # writes OUTPUT, a CTest file with one entry per test suite, named PREFIX.Suite. A suite whose
 # name ends in _Integration starts an outside process and is labelled integration, the others unit.
+# Integration suites are the long ones: with no timings of an earlier run (a fresh clone), their
+# higher cost makes CTest start them first rather than leave them to run alone at the end.
 execute_process(COMMAND ${PROGRAM} --gtest_list_tests
   OUTPUT_VARIABLE listing
   RESULT_VARIABLE result)
@@ -15,12 +17,14 @@ foreach(line IN LISTS lines)
     set(suite ${CMAKE_MATCH_1})
     if(suite MATCHES "_Integration$")
       set(label integration)
+      set(cost 10)
     else()
       set(label unit)
+      set(cost 1)
     endif()
     string(APPEND content
       "add_test([=[${PREFIX}.${suite}]=] [=[${PROGRAM}]=] [=[--gtest_filter=${suite}.*]=])\n"
-      "set_tests_properties([=[${PREFIX}.${suite}]=] PROPERTIES LABELS ${label})\n")
+      "set_tests_properties([=[${PREFIX}.${suite}]=] PROPERTIES LABELS ${label} COST ${cost})\n")
   endif()
 endforeach()
 file(WRITE ${OUTPUT} "${content}")

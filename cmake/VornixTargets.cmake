@@ -82,6 +82,7 @@ function(vornix_library name)
     vornix_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_LINKS} GTest::gtest GTest::gtest_main)
     target_compile_definitions(${name}_tests PRIVATE VORNIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     vornix_precompile_headers(${name}_tests <gtest/gtest.h>)
+    vornix_skip_fuzzer_coverage(${name}_tests)
     vornix_add_test_suites(${name}_tests)
     vornix_class_registration_test(${name} ${sources})
   endif()
@@ -110,6 +111,14 @@ function(vornix_class_registration_test name)
   string(REGEX REPLACE "^vornix_" "" prefix ${name})
   add_test(NAME ${prefix}.ClassRegistration COMMAND ${target})
   set_tests_properties(${prefix}.ClassRegistration PROPERTIES LABELS unit)
+endfunction()
+
+# The fuzzers need coverage counters in the libraries they link, so the test build compiles
+# everything with them; a test program's own sources are never fuzzed and skip them.
+function(vornix_skip_fuzzer_coverage target)
+  if(VORNIX_FUZZERS)
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
 endfunction()
 
 # The headers nearly every source includes, parsed once per target instead of once per file:
