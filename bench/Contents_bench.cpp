@@ -338,13 +338,9 @@ BENCHMARK(BM_ReadAndSaveLibxml2SQLite)
     ->Repetitions(5);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    vorn_bench::RatioReporter reporter({
+    return vorn_bench::runWithRatios(argc, argv, {
         {"export 10,000 actions as compact contents.xml", "Export", "", "libxml2 text writer", 1.5},
         {"read contents.xml into an empty database and save", "ReadAndSaveOurs", "ReadAndSaveLibxml2SQLite",
          "libxml2 parse and prepared SQLite inserts", 2.0},
     });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
 }

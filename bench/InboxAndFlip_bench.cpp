@@ -153,13 +153,9 @@ BENCHMARK(BM_ProcessInbox)->Name("ProcessInbox")->Unit(benchmark::kMillisecond)-
 BENCHMARK(BM_UpdateInboxRows)->Name("UpdateInboxRows")->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    vorn_bench::RatioReporter reporter({
+    return vorn_bench::runWithRatios(argc, argv, {
         {"one firing for 1,000 actions falling due at once", "OverdueFiring", "UpdateOverdueRows",
          "UPDATE of their rows", 3.0},
         {"processing 1,000 inbox items", "ProcessInbox", "UpdateInboxRows", "UPDATE of their rows", 3.0},
     });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
 }

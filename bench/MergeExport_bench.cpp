@@ -225,9 +225,5 @@ BENCHMARK(MergeExport)->Unit(benchmark::kMillisecond)->UseManualTime()->Iteratio
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    vorn_bench::RatioReporter reporter({{"merge export", "MergeExport", "", "libxml2 + minizip", 2.0}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return vorn_bench::runWithRatios(argc, argv, {{"merge export", "MergeExport", "", "libxml2 + minizip", 2.0}});
 }

@@ -285,8 +285,7 @@ BENCHMARK(BM_BatchPopulation)->Name("BatchPopulation")->Unit(benchmark::kMillise
 BENCHMARK(BM_FetchPerSource)->Name("FetchPerSource")->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    vorn_bench::RatioReporter reporter({
+    return vorn_bench::runWithRatios(argc, argv, {
         {"flag one task, flagged live fetch follows", "FlagOneFollow", "FlagOneReselect", "SQLite re-select", 1.0},
         {"flag one task, whole edit with processing", "FlagOneEdit", "FlagOneReselect", "SQLite re-select", 1.0},
         {"move one task, two context caches follow", "MoveOneFollow", "MoveOneReselect", "SQLite re-select", 1.0},
@@ -294,7 +293,4 @@ int main(int argc, char** argv) {
         {"fill the caches of a new database", "BatchPopulation", "FetchPerSource", "one fetch per source", 2.0},
         {"context-mode perspective fetch of 10,000 actions", "PerspectiveFetch", "", "plain SQLite WHERE", 2.0},
     });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
 }

@@ -253,12 +253,7 @@ int main(int argc, char** argv) {
     std::vector<char*> arguments(argv, argv + argc);
     std::string interleaving = "--benchmark_enable_random_interleaving=true";
     arguments.insert(arguments.begin() + 1, interleaving.data());
-    int count = static_cast<int>(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
-    vorn_bench::RatioReporter reporter(
-        {{"insert and save", "InsertAndSave", "", "prepared INSERTs", 1.5},
-         {"fetch and read", "FetchAndRead", "", "a prepared SELECT", 2.0}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return vorn_bench::runWithRatios(static_cast<int>(arguments.size()), arguments.data(),
+                                     {{"insert and save", "InsertAndSave", "", "prepared INSERTs", 1.5},
+                                      {"fetch and read", "FetchAndRead", "", "a prepared SELECT", 2.0}});
 }

@@ -160,14 +160,10 @@ BENCHMARK(BM_MoveWithRenumbering)->Name("MoveWithRenumbering")->Unit(benchmark::
 BENCHMARK(BM_SQLiteUpdateAllRanks)->Name("SQLiteUpdateAllRanks")->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    vorn_bench::RatioReporter reporter({
+    return vorn_bench::runWithRatios(argc, argv, {
         {"move one of 10,000 siblings, with room", "MoveWithRoom", "SQLiteUpdateAllRanks", "SQLite UPDATE of all ranks",
          0.1},
         {"move one of 10,000 siblings, renumbering", "MoveWithRenumbering", "SQLiteUpdateAllRanks",
          "SQLite UPDATE of all ranks", 10.0},
     });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
 }

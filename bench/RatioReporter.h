@@ -73,4 +73,14 @@ private:
     std::set<std::string> _medians;
 };
 
+// The body of a benchmark program: runs the benchmarks the command line selects and reports the
+// comparisons after them.
+inline int runWithRatios(int argc, char** argv, std::vector<Ratio> ratios) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter(std::move(ratios));
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
+
 }  // namespace vorn_bench

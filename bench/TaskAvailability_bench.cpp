@@ -166,8 +166,7 @@ BENCHMARK(BM_CompleteOneAndSave)->Name("CompleteOneAndSave")->Arg(1000)->Arg(100
 BENCHMARK(BM_UpdateAndSelectProject)->Name("UpdateAndSelectProject")->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    vorn_bench::RatioReporter reporter({
+    return vorn_bench::runWithRatios(argc, argv, {
         {"full summary pass after loading, 10,000 actions", "SummaryPass/10000", "SelectAllTasks/10000",
          "SELECT of all task rows", 5.0},
         {"complete one action and save, 10,000 actions", "CompleteOneAndSave/10000", "UpdateAndSelectProject/10000",
@@ -177,7 +176,4 @@ int main(int argc, char** argv) {
         {"complete one action and save, growth with the library", "CompleteOneAndSave/10000",
          "CompleteOneAndSave/1000", "the same at 1,000 actions", 1.5},
     });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
 }

@@ -372,8 +372,7 @@ BENCHMARK(BM_OpenAndListContextRaw)
     ->Repetitions(5);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    vorn_bench::RatioReporter reporter({
+    return vorn_bench::runWithRatios(argc, argv, {
         {"save one action durably", "SaveOneActionOurs", "SaveOneActionRaw",
          "SQLite commit, zip write and fsyncs of the same bytes", 1.5},
         {"rebuild the cache from a 1,000-transaction log", "Rebuild", "",
@@ -381,7 +380,4 @@ int main(int argc, char** argv) {
         {"open a 10,000-action document with a valid cache and list one context's available actions",
          "OpenAndListContextOurs", "OpenAndListContextRaw", "SQLite open and query of those rows", 3.0},
     });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
 }

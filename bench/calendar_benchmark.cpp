@@ -66,10 +66,6 @@ BENCHMARK(LibicalWeeklyExpansion)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     // A fixed zone, so the figures do not depend on the machine's.
     NSTimeZone::setDefaultTimeZone(NSTimeZone::timeZoneWithName(NS("America/New_York")));
-    benchmark::Initialize(&argc, argv);
-    vorn_bench::RatioReporter reporter(
+    return vorn_bench::runWithRatios(argc, argv, 
         {{"weekly expansion of 1,000 occurrences", "OursWeeklyExpansion", "LibicalWeeklyExpansion", "libical", 3.0}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
 }

@@ -92,8 +92,7 @@ BENCHMARK(DeflateLevel9)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    vorn_bench::RatioReporter reporter({
+    return vorn_bench::runWithRatios(argc, argv, {
         {"gzip member, level 6", "OursGzipLevel6", "Compress2Level6", "compress2", 1.1},
         {"raw deflate, level 6", "OursRawLevel6", "Compress2Level6", "compress2", 1.1},
         {"gzip member, level 9", "OursGzipLevel9", "Compress2Level9", "compress2", 1.1},
@@ -101,7 +100,4 @@ int main(int argc, char** argv) {
         {"gzip member, level 6", "OursGzipLevel6", "DeflateLevel6", "zlib with our parameters", 1.1},
         {"gzip member, level 9", "OursGzipLevel9", "DeflateLevel9", "zlib with our parameters", 1.1},
     });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
 }

@@ -126,10 +126,6 @@ BENCHMARK(CurlDownload)->Unit(benchmark::kMillisecond)->Repetitions(7);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    vorn_bench::RatioReporter reporter({{"upload 100 x 100 KB", "OursUpload", "CurlUpload", "curl", 1.5},
+    return vorn_bench::runWithRatios(argc, argv, {{"upload 100 x 100 KB", "OursUpload", "CurlUpload", "curl", 1.5},
                                         {"download 100 x 100 KB", "OursDownload", "CurlDownload", "curl", 1.5}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
 }

@@ -150,10 +150,9 @@ BENCHMARK(PlainReadOfFile)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
     const std::string few = "/" + std::to_string(kFewAttributes), many = "/" + std::to_string(kManyAttributes);
     const std::string fewName = std::to_string(kFewAttributes) + " attributes";
-    vorn_bench::RatioReporter reporter({
+    return vorn_bench::runWithRatios(argc, argv, {
         {"document taking one tag's " + std::to_string(kManyAttributes) + " attributes",
          "DocumentTakesAttributes" + many, "DocumentTakesAttributes" + few, fewName, 5.0},
         {"pull reader copying one tag's " + std::to_string(kManyAttributes) + " attributes",
@@ -164,7 +163,4 @@ int main(int argc, char** argv) {
          "BinaryPropertyListWritesSharedLevels/16", "16 levels", 5.0},
         {"reading a 50 MB file", "DataReadsFile", "PlainReadOfFile", "one read", 1.2},
     });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
 }

@@ -59,10 +59,6 @@ BENCHMARK(FullPlainText)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    vorn_bench::RatioReporter reporter(
+    return vorn_bench::runWithRatios(argc, argv, 
         {{"plain-text prefix of a 1 MB note", "PlainTextPrefix", "FullPlainText", "full read", 0.1}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
 }

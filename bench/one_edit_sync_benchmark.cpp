@@ -262,12 +262,8 @@ int main(int argc, char** argv) {
     setenv("TMPDIR", work().path("tmp").c_str(), 1);
     setenv("XMLSynchronizerSkipCompaction", "1", 1);
     TQMUseSourceTreeResources();
-    benchmark::Initialize(&argc, argv);
-    vorn_bench::RatioReporter reporter(
+    return vorn_bench::runWithRatios(argc, argv, 
         {{"one edit from A's save to B's cache", "OursOneEdit", "DirectOneEdit", "the same steps directly", 1.5},
          {"one edit from A's save to B's cache", "OursOneEdit", "InProcessOneEdit",
           "the same steps with in-process transfers", 1.5}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
 }

@@ -104,10 +104,6 @@ BENCHMARK(StableSortOfTheRecords)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    vorn_bench::RatioReporter reporter({{"arranging 10,000 rows after one change", "OursArrangeAfterOneChange",
+    return vorn_bench::runWithRatios(argc, argv, {{"arranging 10,000 rows after one change", "OursArrangeAfterOneChange",
                                          "StableSortOfTheRecords", "std::stable_sort", 20.0}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
 }

@@ -150,10 +150,6 @@ int main(int argc, char** argv) {
     // Preferences and caches go to a container of this run, never the user's.
     setenv("VORNIX_HOME", work().path("home").c_str(), 1);
     setenv("XMLSynchronizerSkipCompaction", "1", 1);
-    benchmark::Initialize(&argc, argv);
-    vorn_bench::RatioReporter reporter({{"push 100 x 100 KB", "OursPush", "CurlPush", "curl", 1.5},
+    return vorn_bench::runWithRatios(argc, argv, {{"push 100 x 100 KB", "OursPush", "CurlPush", "curl", 1.5},
                                         {"pull 100 x 100 KB", "OursPull", "CurlPull", "curl", 1.5}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
 }

@@ -159,12 +159,8 @@ BENCHMARK(PangoText)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    vorn_bench::RatioReporter reporter({
+    return vorn_bench::runWithRatios(argc, argv, {
         {"10,000 random paths filled and stroked", "OursPaths", "CairoPaths", "Cairo", 1.3},
         {"1,000 lines of text", "OursText", "PangoText", "Pango", 1.3},
     });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
 }

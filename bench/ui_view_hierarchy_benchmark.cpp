@@ -159,12 +159,8 @@ BENCHMARK(CairoAndPango)->Arg(1000)->Arg(200)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    vorn_bench::RatioReporter reporter({
+    return vorn_bench::runWithRatios(argc, argv, {
         {"a frame of 1,000 views (cells and labels)", "Views/1000", "CairoAndPango/1000", "Cairo and Pango", 3},
         {"a frame of 200 views (cells and labels)", "Views/200", "CairoAndPango/200", "Cairo and Pango", 3},
     });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
 }

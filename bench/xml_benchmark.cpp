@@ -76,10 +76,6 @@ int main(int argc, char** argv) {
     // not handed back to the kernel and faulted in again, which would dominate both figures.
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    benchmark::Initialize(&argc, argv);
-    vorn_bench::RatioReporter reporter({{"parse and build", "OursParseAndBuild", "LibxmlReadMemory", "libxml2", 2.0},
+    return vorn_bench::runWithRatios(argc, argv, {{"parse and build", "OursParseAndBuild", "LibxmlReadMemory", "libxml2", 2.0},
                                         {"write", "OursWrite", "LibxmlDocDumpMemory", "libxml2", 1.0}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
 }

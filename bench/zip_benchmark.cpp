@@ -123,10 +123,6 @@ BENCHMARK(UnzipToolRead)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    vorn_bench::RatioReporter reporter({{"write", "OursWrite", "ZipToolWrite", "zip -q", 1.0},
+    return vorn_bench::runWithRatios(argc, argv, {{"write", "OursWrite", "ZipToolWrite", "zip -q", 1.0},
                                         {"read", "OursRead", "UnzipToolRead", "unzip -q", 1.0}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
 }

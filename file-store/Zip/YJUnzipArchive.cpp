@@ -213,6 +213,15 @@ void failOpen(Ref<NSError>* outError, NSString* path) {
                    NSString::stringWithFormat(NS("The unzip library failed to open %@."), path));
 }
 
+YJUnzipEntry* entryNamedIn(NSArray* entries, NSString* name) {
+    for (const id& object : *entries) {
+        auto* entry = cast<YJUnzipEntry>(object.get());
+        if (entry->name()->isEqualToString(name))
+            return entry;
+    }
+    return nullptr;
+}
+
 // Every entry in directory order, refused whole when their data ranges overlap.
 Ref<NSArray> listEntries(unzFile file, NSCalendar* calendar, Ref<NSError>* outError) {
     auto entries = NSMutableArray::array();
@@ -312,23 +321,15 @@ Ref<NSData> YJUnzipArchive::dataForEntryNamed_inArchiveAtPath_missing_error(NSSt
     Ref<NSArray> entries = listEntries(file.get(), nullptr, outError);
     if (!entries)
         return nullptr;
-    for (const id& object : *entries) {
-        auto* entry = cast<YJUnzipEntry>(object.get());
-        if (entry->name()->isEqualToString(name))
-            return readEntry(file.get(), entry, false, archivePath, outError);
+    YJUnzipEntry* entry = entryNamedIn(entries, name);
+    if (!entry) {
+        *outMissing = true;
+        return nullptr;
     }
-    *outMissing = true;
-    return nullptr;
+    return readEntry(file.get(), entry, false, archivePath, outError);
 }
 
-YJUnzipEntry* YJUnzipArchive::entryNamed(NSString* name) const {
-    for (const id& object : *_entries) {
-        auto* entry = cast<YJUnzipEntry>(object.get());
-        if (entry->name()->isEqualToString(name))
-            return entry;
-    }
-    return nullptr;
-}
+YJUnzipEntry* YJUnzipArchive::entryNamed(NSString* name) const { return entryNamedIn(_entries, name); }
 
 Ref<NSArray> YJUnzipArchive::entriesWithNamePrefix(NSString* prefix) const {
     auto matching = NSMutableArray::array();

@@ -113,16 +113,7 @@ protected:
         ASSERT_TRUE(daemon().ready()) << daemon().failure();
         TQMUseSourceTreeResources();
         fs::remove_all(serverFolder);
-        fs::create_directories(folder.path("A"));
-        xml_test::writeTestTransaction(folder.path("A"), "00000000000000=ROOT+d0.zip",
-                                       "<context id=\"c0\"><name>Office</name></context>");
-        owner = make<XMLTestDataStoreOwner>(folder.url("A/"));
-        store = make<XMLDataStore>();
-        ASSERT_TRUE(store->initWithOwner_liveFetchClass(owner.get(), nullptr));
-        Ref<NSError> error;
-        ASSERT_TRUE(store->attachToExistingFileAtAbsoluteURL_usingExistingCache_status_appendingWarningsToArray_error(
-            folder.url("A/"), false, owner.get(), NSMutableArray::array(), &error))
-            << stringOf(error);
+        ASSERT_NO_FATAL_FAILURE(xml_test::attachDeviceWithOneContext(folder, owner, store));
         TQSDAVFileManager::setAuthenticationDelegate(&prompt);
     }
 

@@ -17,6 +17,7 @@
 #include "sync/Credentials/SyncCredentials.h"
 #include "sync/Manager/SyncManager+DeferredSync.h"
 #include "sync/Manager/TestSupport/ScriptedSyncShell.h"
+#include "sync/TestSupport/XMLTestContexts.h"
 #include "sync/TestSupport/XMLTestDocuments.h"
 #include "sync/XMLData/XMLDataStore.h"
 
@@ -50,9 +51,7 @@ protected:
     void SetUp() override {
         TQMUseSourceTreeResources();
         environment.set("VORNIX_HOME", folder.root().c_str());
-        fs::create_directories(folder.path("A"));
-        xml_test::writeTestTransaction(folder.path("A"), "00000000000000=ROOT+d0.zip",
-                                       "<context id=\"c0\"><name>Office</name></context>");
+        xml_test::writeDeviceWithOneContext(folder);
     }
     void TearDown() override {
         if (manager) {

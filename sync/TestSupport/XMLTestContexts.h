@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@
 #include "object-database/VYVEntity+VYVEditingContext.h"
 #include "object-database/VYVFetchRequest.h"
 #include "object-database/VYVModel.h"
+#include "platform/Foundation/TestSupport/TemporaryFolder.h"
+#include "sync/TestSupport/XMLTestDataStoreOwner.h"
+#include "sync/TestSupport/XMLTestDocuments.h"
 #include "sync/XMLData/XMLDataStore.h"
 
 namespace xml_test {
@@ -38,6 +42,27 @@ inline std::vector<std::string> contextNames(XMLDataStore* store) {
         names.push_back(textOf(found->objectAtIndex(index)->valueForKey(TQMNameKey)));
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// A device's first document: folder "A" in the test's folder, its log one root transaction holding
+// the context "Office".
+inline void writeDeviceWithOneContext(const vorn_test::TemporaryFolder& folder) {
+    std::filesystem::create_directories(folder.path("A"));
+    writeTestTransaction(folder.path("A"), "00000000000000=ROOT+d0.zip",
+                         "<context id=\"c0\"><name>Office</name></context>");
+}
+
+// That document attached to a new store and its owner; call under ASSERT_NO_FATAL_FAILURE.
+inline void attachDeviceWithOneContext(const vorn_test::TemporaryFolder& folder, Ref<XMLTestDataStoreOwner>& owner,
+                                       Ref<XMLDataStore>& store) {
+    writeDeviceWithOneContext(folder);
+    owner = make<XMLTestDataStoreOwner>(folder.url("A/"));
+    store = make<XMLDataStore>();
+    ASSERT_TRUE(store->initWithOwner_liveFetchClass(owner.get(), nullptr));
+    Ref<NSError> error;
+    ASSERT_TRUE(store->attachToExistingFileAtAbsoluteURL_usingExistingCache_status_appendingWarningsToArray_error(
+        folder.url("A/"), false, owner.get(), NSMutableArray::array(), &error))
+        << textOf(error);
 }
 
 }  // namespace xml_test
