@@ -61,14 +61,23 @@ Ref<NSString> NSString::stringWithCharacters_length(const unichar* characters, N
     return make<NSString>(std::u16string(characters, length));
 }
 
+namespace {
+
+// Whether every byte is below 0x80; the bytes are or-ed together without a branch each, which
+// the compiler turns into a few wide steps.
+bool isASCII(std::string_view text) {
+    unsigned char any = 0;
+    for (char byte : text)
+        any |= static_cast<unsigned char>(byte);
+    return any < 0x80;
+}
+
+}  // namespace
+
 Ref<NSString> NSString::stringWithUTF8String(std::string_view utf8) {
-    // Short ASCII text, the usual name or key, widens on the stack straight into the string.
-    char16_t widened[UTF16Buffer::inlineCapacity];
-    if (utf8.size() <= std::size(widened) &&
-        std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        std::copy(utf8.begin(), utf8.end(), widened);
-        return make<NSString>(std::u16string_view(widened, utf8.size()));
-    }
+    // ASCII, the usual name or key, widens straight into the string.
+    if (isASCII(utf8))
+        return make<NSString>(UTF16Buffer::Latin1{utf8});
     std::optional<std::u16string> characters = utf16FromUTF8(utf8);
     return characters ? make<NSString>(std::move(*characters)) : nullptr;
 }
@@ -305,9 +314,8 @@ NSUInteger NSString::hash() {
 }
 
 std::optional<uint32_t> NSString::hashOfASCII(std::string_view text) {
-    for (char byte : text)
-        if (static_cast<unsigned char>(byte) >= 0x80)
-            return std::nullopt;
+    if (!isASCII(text))
+        return std::nullopt;
     return hashOfUnits(text);
 }
 

@@ -32,6 +32,7 @@ class NSString : public NSObject {
 public:
     NSString() = default;
     explicit NSString(std::u16string_view characters) : _characters(characters) {}
+    explicit NSString(UTF16Buffer::Latin1 latin1) : _characters(latin1) {}
 
     [[nodiscard]] static Ref<NSString> string();
     [[nodiscard]] static Ref<NSString> stringWithUTF16(std::u16string characters);

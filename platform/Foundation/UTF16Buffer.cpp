@@ -6,6 +6,18 @@
 #include <stdexcept>
 #include <string>
 
+UTF16Buffer::UTF16Buffer(Latin1 latin1) {
+    std::string_view text = latin1.text;
+    if (text.size() > std::numeric_limits<uint32_t>::max())
+        throw std::length_error("string too long");
+    if (text.size() > inlineCapacity) {
+        _data = new char16_t[text.size()];
+        _capacity = static_cast<uint32_t>(text.size());
+    }
+    std::transform(text.begin(), text.end(), _data, [](char byte) { return static_cast<unsigned char>(byte); });
+    _size = static_cast<uint32_t>(text.size());
+}
+
 void UTF16Buffer::release() {
     if (_data != _inline)
         delete[] _data;

@@ -11,6 +11,11 @@ public:
 
     UTF16Buffer() = default;
     explicit UTF16Buffer(std::u16string_view text) { replace(0, 0, text); }
+    // Latin-1 text (ASCII included), each byte widened to the unit of the same value.
+    struct Latin1 {
+        std::string_view text;
+    };
+    explicit UTF16Buffer(Latin1 latin1);
     UTF16Buffer(const UTF16Buffer&) = delete;
     UTF16Buffer& operator=(const UTF16Buffer&) = delete;
     ~UTF16Buffer() { release(); }

@@ -49,4 +49,20 @@ TEST(UTF16Buffer, ReplacesWithItsOwnText) {
     }
 }
 
+// Bytes widen to the units of the same value, inline and on the heap, and the buffer still takes
+// edits afterwards.
+TEST(UTF16Buffer, WidensLatin1Text) {
+    const std::string texts[] = {"", "key", std::string(UTF16Buffer::inlineCapacity, 'k'),
+                                 std::string(UTF16Buffer::inlineCapacity + 1, 'k'), "caf\xe9 \xff"};
+    for (const std::string& text : texts) {
+        UTF16Buffer buffer(UTF16Buffer::Latin1{text});
+        std::u16string expected(text.begin(), text.end());
+        for (char16_t& unit : expected)
+            unit &= 0xff;
+        ASSERT_EQ(buffer.view(), expected);
+        buffer.replace(buffer.size(), 0, u" and more");
+        EXPECT_EQ(buffer.view(), expected + u" and more");
+    }
+}
+
 }  // namespace
