@@ -1,6 +1,7 @@
 #include "object-database/VYVEntity.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "object-database/VYVAttribute.h"
 #include "object-database/VYVErrors.h"
@@ -165,6 +166,15 @@ void VYVEntity::finishReading() {
     for (NSUInteger position = 0; position < _properties->count(); ++position)
         _propertyIndex.insertNew(static_cast<uint32_t>(static_cast<NSString*>(names->objectAtIndex(position))->hash()),
                                  static_cast<uint32_t>(position));
+    _propertyByInternedName.assign(std::bit_ceil(4 * _properties->count() + 1), InternedName{});
+    size_t mask = _propertyByInternedName.size() - 1;
+    for (const id& member : *_properties) {
+        auto* property = static_cast<VYVProperty*>(member.get());
+        size_t slot = internedNameSlot(property->name(), mask);
+        while (_propertyByInternedName[slot].name)
+            slot = (slot + 1) & mask;
+        _propertyByInternedName[slot] = {property->name(), property};
+    }
     _propertiesByName = frozen(_propertiesByName.get());
     _relationshipsByName = frozen(_relationshipsByName.get());
     _relationships = frozen(_relationships.get());
@@ -206,7 +216,7 @@ bool VYVEntity::finalizeModelLoading(Ref<NSError>* outError) {
     return true;
 }
 
-VYVProperty* VYVEntity::propertyNamed(NSString* name) const {
+VYVProperty* VYVEntity::propertyNamedByText(NSString* name) const {
     if (!name)
         return nullptr;
     const std::vector<id>& properties = _properties->objects();

@@ -1,6 +1,9 @@
 #pragma once
 // An entity of the model: one table in the database and one class of persistent objects, with
 // its attributes and relationships. Built once while the model is read, then only read.
+#include <cstdint>
+#include <vector>
+
 #include "foundation/Base/TQObject.h"
 #include "object-database/VYVAttribute.h"
 #include "platform/Foundation/FlatHashIndex.h"
@@ -72,8 +75,20 @@ public:
     NSString* _deleteStatementKey() const { return _deleteStatementKeyString; }
     NSString* _queryByPrimaryKeyStatementKey() const { return _queryByPrimaryKeyStatementKeyString; }
 
-    // The property of that name, or null; an interned name is found without comparing text.
-    VYVProperty* propertyNamed(NSString* name) const;
+    // The property of that name, or null; an interned name is found by its address alone.
+    VYVProperty* propertyNamed(NSString* name) const {
+        if (!_propertyByInternedName.empty()) {
+            size_t mask = _propertyByInternedName.size() - 1;
+            for (size_t slot = internedNameSlot(name, mask);; slot = (slot + 1) & mask) {
+                const InternedName& entry = _propertyByInternedName[slot];
+                if (entry.name == name)
+                    return entry.property;
+                if (!entry.name)
+                    break;
+            }
+        }
+        return propertyNamedByText(name);
+    }
 
     // Drops the relationships' references to other entities, which form cycles.
     void _breakRelationshipCycles();
@@ -82,6 +97,15 @@ public:
     Ref<NSMutableDictionary> debugDictionary() override;
 
 private:
+    struct InternedName {
+        NSString* name = nullptr;
+        VYVProperty* property = nullptr;
+    };
+    static size_t internedNameSlot(NSString* name, size_t mask) {
+        return static_cast<size_t>((reinterpret_cast<uintptr_t>(name) >> 4) * 0x9E3779B97F4A7C15ull >> 40) & mask;
+    }
+    VYVProperty* propertyNamedByText(NSString* name) const;
+
     VYVModel* _nonretained_model = nullptr;
     Ref<NSString> _name;
     Ref<NSString> _instanceClassName;
@@ -90,6 +114,10 @@ private:
     Ref<NSArray> _propertyNames;
     // Positions in _properties by the hash of the name: interned or not, a name costs one probe.
     FlatHashIndex _propertyIndex;
+    // The properties by the address of their interned names, at most a quarter full: the names
+    // that callers hold are mostly those, which then cost no hash and no text comparison. Filled
+    // once the entity is read, and only read after.
+    std::vector<InternedName> _propertyByInternedName;
     Ref<NSDictionary> _propertiesByName = NSMutableDictionary::dictionary();
     Ref<NSDictionary> _relationshipsByName = NSMutableDictionary::dictionary();
     Ref<NSArray> _relationships = NSMutableArray::array();

@@ -89,6 +89,7 @@ TEST(VYVModel, PropertiesSortByCharacterCode) {
     EXPECT_TRUE(e->propertyNamed(equalName));
     EXPECT_FALSE(e->propertyNamed(NS("nothing")));
     EXPECT_FALSE(e->propertyNamed(NS("zone")));
+    EXPECT_FALSE(e->propertyNamed(nullptr));
     EXPECT_EQ(VYVModel::internName(equalName), e->propertyNamed(NS("name"))->name());
 }
 

@@ -35,7 +35,7 @@ bool isToOne(VYVProperty* property) { return property->isRelationship() && !prop
 
 // The primary key a to-one slot stands for: the destination's, or the stored key itself.
 NSObject* storedKey(NSObject* stored) {
-    if (auto* destination = cast<VYVObject>(stored))
+    if (auto* destination = VYVPersistentObjectOrNull(stored))
         return destination->objectID()->primaryKey();
     return stored;
 }
@@ -60,7 +60,7 @@ private:
 id objectForKey(VYVObject* object, VYVRelationship* relationship, NSObject* key) {
     if (isEmpty(key))
         return nullptr;
-    if (cast<VYVObject>(key) || !object->editingContext())
+    if (VYVPersistentObjectOrNull(key) || !object->editingContext())
         return key;
     return VYVEditingContextObjectOrFaultForID(object->editingContext(),
                                                make<VYVObjectID>(relationship->destinationEntity(), key));
@@ -229,7 +229,7 @@ bool VYVObject::hasFaultForRelationship(VYVProperty* property) {
     NSObject* stored = _slot(property);
     if (property->isToMany())
         return !stored;
-    if (auto* destination = cast<VYVObject>(stored))
+    if (auto* destination = VYVPersistentObjectOrNull(stored))
         return destination->isFault();
     return stored != nullptr;
 }
@@ -409,7 +409,7 @@ id VYVObject::primitiveValueForProperty(VYVProperty* property) {
         return nullptr;
     NSObject* stored = _slot(property);
     auto* relationship = asRelationship(property);
-    if (!relationship || (stored && cast<VYVObject>(stored)))
+    if (!relationship || (stored && VYVPersistentObjectOrNull(stored)))
         return stored;
     if (relationship->isToMany()) {
         if (stored || !_editingContext)
@@ -428,12 +428,17 @@ void VYVObject::setPrimitiveValue_forProperty(NSObject* value, VYVProperty* prop
     fillIfFault();
     if (!_flags.hasValues)
         return;
+    // An attribute has nothing to resolve and no inverse to keep in step.
+    if (!property->isRelationship()) {
+        _setSlot(property, value);
+        return;
+    }
     // A to-many set is replaced as it stands: reading it first would fetch what is about to go.
     id old = property->isToMany() ? id(_slot(property)) : primitiveValueForProperty(property);
     if (old.get() == value)
         return;
     if (!_flags.changeProcessingDisabled && isToOne(property))
-        keepInverseInStep(static_cast<VYVRelationship*>(property), cast<VYVObject>(old), cast<VYVObject>(value));
+        keepInverseInStep(static_cast<VYVRelationship*>(property), VYVPersistentObjectOrNull(old), VYVPersistentObjectOrNull(value));
     _setSlot(property, value);
 }
 
@@ -523,7 +528,7 @@ bool VYVObject::validateForUpdate(Ref<NSError>* outError) { return validateForSa
 bool VYVObject::validateDestination(VYVRelationship* relationship, NSObject* destination, Ref<NSError>* outError) {
     VYVEntity* expected = relationship->destinationEntity();
     Class* instanceClass = expected->instanceClass();
-    auto* object = cast<VYVObject>(destination);
+    auto* object = VYVPersistentObjectOrNull(destination);
     if (!object || !destination->isKindOfClass(instanceClass))
         return failValidation(outError, VYVPropertyValueError,
                               NSString::stringWithFormat(NS("Relationship '%@' of '%@' lead to object of class '%s', but it "
@@ -557,7 +562,7 @@ bool VYVObject::validateForSave(Ref<NSError>* outError) {
             for (const id& member : *static_cast<NSSet*>(value))
                 if (!(valid = validateDestination(relationship, member, outError)))
                     break;
-        } else if (relationship && cast<VYVObject>(value)) {
+        } else if (relationship && VYVPersistentObjectOrNull(value)) {
             valid = validateDestination(relationship, value, outError);
         } else if (relationship) {
             Class* keyClass = relationship->destinationEntity()->primaryKeyAttribute()->valueClass();

@@ -179,6 +179,12 @@ private:
     Flags _flags{};
 };
 
+// The value as a persistent object, else null: told by its runtime class, which is cheaper than
+// a dynamic cast where a slot holds either an object of a subclass or a key.
+inline VYVObject* VYVPersistentObjectOrNull(NSObject* value) {
+    return value && value->isKindOfClass(VYVObject::classObject()) ? static_cast<VYVObject*>(value) : nullptr;
+}
+
 // Values compare equal when they are the same object, both empty (null or answering isNull), or
 // equal objects.
 bool VYVValuesAreEqual(NSObject* a, NSObject* b);

@@ -33,11 +33,31 @@ bool bindFailed(Ref<NSError>* outError, int resultCode, sqlite3* sqlite, VYVSQLS
     return false;
 }
 
-bool checkBind(int resultCode, Ref<NSError>* outError, sqlite3* sqlite, VYVSQLStatement* statement, int slot,
-               const char* kind) {
-    if (resultCode == SQLITE_OK)
-        return true;
+[[gnu::noinline]] bool bindValueFailed(int resultCode, Ref<NSError>* outError, sqlite3* sqlite,
+                                       VYVSQLStatement* statement, int slot, const char* kind) {
     return bindFailed(outError, resultCode, sqlite, statement, slot, NS("Unable to bind value to SQL statement."), kind);
+}
+
+// Every row of a save binds each column: the check stays inline, its failure out of line.
+[[gnu::always_inline]] inline bool checkBind(int resultCode, Ref<NSError>* outError, sqlite3* sqlite,
+                                             VYVSQLStatement* statement, int slot, const char* kind) {
+    if (resultCode == SQLITE_OK) [[likely]]
+        return true;
+    return bindValueFailed(resultCode, outError, sqlite, statement, slot, kind);
+}
+
+// The attribute types whose values a save binds.
+bool isBindableType(int32_t type) {
+    switch (type) {
+    case VYVAttributeTypeInt32:
+    case VYVAttributeTypeFloat32:
+    case VYVAttributeTypeFloat64:
+    case VYVAttributeTypeBoolean:
+    case VYVAttributeTypeString:
+    case VYVAttributeTypeDate:
+    case VYVAttributeTypeData: return true;
+    default: return false;
+    }
 }
 
 // The kind of a number, in the bind-number message.
@@ -202,35 +222,42 @@ bool VYVBindConstantToSlot(VYVSQLStatement* statement, sqlite3* sqlite, NSObject
 bool VYVBindAttributeToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int position, int32_t type, NSObject* value,
                             Ref<NSError>* outError) {
     int slot = position + 1;
+    // The value class of the type is tried first: a stored value nearly always is one, which its
+    // type identity confirms, while an empty value is rare.
+    if (value) {
+        switch (type) {
+        case VYVAttributeTypeInt32:
+            if (auto* number = cast<NSNumber>(value))
+                return VYVBindInt32ToSlot(sqlite, statement, slot, number->intValue(), outError);
+            break;
+        case VYVAttributeTypeFloat32:
+        case VYVAttributeTypeFloat64:
+            if (auto* number = cast<NSNumber>(value))
+                return VYVBindFloat64ToSlot(sqlite, statement, slot, number->doubleValue(), outError);
+            break;
+        case VYVAttributeTypeBoolean:
+            if (auto* number = cast<NSNumber>(value))
+                return VYVBindBooleanToSlot(sqlite, statement, slot, number->boolValue(), outError);
+            break;
+        case VYVAttributeTypeString:
+            if (auto* string = cast<NSString>(value))
+                return VYVBindStringToSlot(sqlite, statement, slot, string, outError);
+            break;
+        case VYVAttributeTypeDate:
+            if (auto* date = cast<NSDate>(value))
+                return VYVBindDateToSlot(sqlite, statement, slot, date, outError);
+            break;
+        case VYVAttributeTypeData:
+            if (auto* data = cast<NSData>(value))
+                return VYVBindDataToSlot(sqlite, statement, slot, data, outError);
+            break;
+        default:
+            break;
+        }
+    }
     if (isMissing(value))
         return VYVBindNullToSlot(sqlite, statement, slot, outError);
-    switch (type) {
-    case VYVAttributeTypeInt32:
-        if (auto* number = cast<NSNumber>(value))
-            return VYVBindInt32ToSlot(sqlite, statement, slot, number->intValue(), outError);
-        break;
-    case VYVAttributeTypeFloat32:
-    case VYVAttributeTypeFloat64:
-        if (auto* number = cast<NSNumber>(value))
-            return VYVBindFloat64ToSlot(sqlite, statement, slot, number->doubleValue(), outError);
-        break;
-    case VYVAttributeTypeBoolean:
-        if (auto* number = cast<NSNumber>(value))
-            return VYVBindBooleanToSlot(sqlite, statement, slot, number->boolValue(), outError);
-        break;
-    case VYVAttributeTypeString:
-        if (auto* string = cast<NSString>(value))
-            return VYVBindStringToSlot(sqlite, statement, slot, string, outError);
-        break;
-    case VYVAttributeTypeDate:
-        if (auto* date = cast<NSDate>(value))
-            return VYVBindDateToSlot(sqlite, statement, slot, date, outError);
-        break;
-    case VYVAttributeTypeData:
-        if (auto* data = cast<NSData>(value))
-            return VYVBindDataToSlot(sqlite, statement, slot, data, outError);
-        break;
-    default:
+    if (!isBindableType(type)) {
         VYVFillError(outError, VYVAttributeBindError, NS("Unable to bind attribute value to SQL."),
                      NS("Attribute has type unsupported type %d."), type);
         return false;
@@ -251,7 +278,7 @@ bool VYVBindPropertyToSlot(sqlite3* sqlite, VYVSQLStatement* statement, VYVObjec
     auto* relationship = static_cast<VYVRelationship*>(property);
     NSObject* destination = stored;
     NSObject* key = destination;
-    if (auto* destinationObject = cast<VYVObject>(destination))
+    if (auto* destinationObject = VYVPersistentObjectOrNull(destination))
         key = destinationObject->objectID()->primaryKey();
     return VYVBindAttributeToSlot(sqlite, statement, position,
                                   relationship->destinationEntity()->primaryKeyAttribute()->type(), key, outError);

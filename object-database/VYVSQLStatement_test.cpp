@@ -1,11 +1,13 @@
 #include "object-database/VYVSQLStatement.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "object-database/TestSupport/VYVTestDatabase.h"
 #include "object-database/VYVEntity+SQL.h"
 #include "object-database/VYVErrors.h"
 #include "object-database/VYVObject.h"
+#include "object-database/VYVSQL.h"
 #include "platform/Foundation/Foundation.h"
 
 using namespace vorn_test;
@@ -218,6 +220,44 @@ TEST_F(VYVSQLStatementTest, BindsConstantsByKind) {
             EXPECT_TRUE(error->localizedDescription()->isEqualToString(NS("Unable to bind constant to SQL statement.")));
             EXPECT_EQ(reasonOf(error), c.failure);
         }
+    }
+    statement->invalidate();
+}
+
+TEST_F(VYVSQLStatementTest, BindsAttributeValuesByTypeAndRefusesOtherClasses) {
+    Ref<VYVSQLStatement> statement =
+        make<VYVSQLStatement>()->initWithDatabase_sql_error(database, NS("select typeof(?1), quote(?1)"), nullptr);
+    sqlite3* sqlite = database->_sqlite();
+    struct Case {
+        int32_t type;
+        id value;
+        std::string stored;  // typeof and quote of the bound value, or the failure's reason
+    } cases[] = {
+        {VYVAttributeTypeInt32, NSNumber::numberWithInt(-7), "integer -7"},
+        {VYVAttributeTypeBoolean, NSNumber::numberWithBool(true), "integer 1"},
+        {VYVAttributeTypeFloat64, NSNumber::numberWithDouble(2.5), "real 2.5"},
+        {VYVAttributeTypeString, NSMutableString::stringWithString(NS("mutable")), "text 'mutable'"},
+        {VYVAttributeTypeDate, NSDate::dateWithTimeIntervalSinceReferenceDate(5), "real 5.0"},
+        {VYVAttributeTypeString, NSNull::null(), "null NULL"},
+        {VYVAttributeTypeDecimal, nullptr, "null NULL"},
+        {VYVAttributeTypeInt32, NS("7"), "Attribute value of class NSString cannot be bound as type 2."},
+        {VYVAttributeTypeDate, NSNumber::numberWithInt(5), "Attribute value of class NSNumber cannot be bound as type 9."},
+        {VYVAttributeTypeDecimal, NSNumber::numberWithInt(5), "Attribute has type unsupported type 4."},
+    };
+    for (const Case& c : cases) {
+        Ref<NSError> error;
+        std::string stored;
+        if (VYVBindAttributeToSlot(sqlite, statement, 0, c.type, c.value, &error)) {
+            sqlite3_stmt* handle = statement->_statement();
+            EXPECT_EQ(sqlite3_step(handle), SQLITE_ROW);
+            stored = std::string(reinterpret_cast<const char*>(sqlite3_column_text(handle, 0))) + " " +
+                     reinterpret_cast<const char*>(sqlite3_column_text(handle, 1));
+            sqlite3_reset(handle);
+        } else {
+            EXPECT_EQ(error->code(), VYVAttributeBindError);
+            stored = reasonOf(error);
+        }
+        EXPECT_EQ(stored, c.stored);
     }
     statement->invalidate();
 }
