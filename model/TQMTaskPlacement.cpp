@@ -16,6 +16,7 @@
 #include "model/TQMProjectInfo.h"
 #include "model/TQMSettingWrapper.h"
 #include "model/TQMTask.h"
+#include "model/TQMVisitedSet.h"
 #include "object-database/VYVEditingContext.h"
 #include "object-database/VYVEntity+VYVEditingContext.h"
 #include "platform/Foundation/KeyValueCoding.h"
@@ -101,8 +102,8 @@ Ref<TQMTask> TQMTask::createActionInParent_editingContext(NSObject* parent, VYVE
 }
 
 TQMProjectInfo* TQMTask::containingProjectRespectingInbox(bool respectInbox) {
-    std::unordered_set<TQMTask*> seen;
-    for (TQMTask* task = this; task && seen.insert(task).second; task = cast<TQMTask>(task->parent())) {
+    TQMVisitedSet<TQMTask> seen;
+    for (TQMTask* task = this; task && seen.insert(task); task = cast<TQMTask>(task->parent())) {
         if (TQMProjectInfo* project = task->projectInfo())
             return project;
         if (respectInbox && task->ownInInbox())

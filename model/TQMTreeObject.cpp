@@ -13,6 +13,7 @@
 #include "model/TQMQualifiedRelationshipCacheManager.h"
 #include "model/TQMRankSortDescriptors.h"
 #include "model/VYVEditingContext+TQMExtensions.h"
+#include "model/TQMVisitedSet.h"
 #include "object-database/VYVEntity.h"
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/NSException.h"
@@ -44,8 +45,8 @@ TQMTreeObject* TQMTreeObject::parent() {
 bool TQMTreeObject::isDescendantOfObject(NSObject* object) {
     if (!object)
         return false;
-    std::unordered_set<TQMTreeObject*> seen;
-    for (TQMTreeObject* ancestor = parent(); ancestor && seen.insert(ancestor).second; ancestor = ancestor->parent()) {
+    TQMVisitedSet<TQMTreeObject> seen;
+    for (TQMTreeObject* ancestor = parent(); ancestor && seen.insert(ancestor); ancestor = ancestor->parent()) {
         if (ancestor == object)
             return true;
     }
