@@ -504,10 +504,20 @@ void TQMTask::awakeFromUnarchive() {
 }
 
 TQMProjectInfo* TQMTask::projectAnsweringKey(NSString* key) {
-    NSSet* forwarded = TQMForwardedTaskKeySet();
-    if (!forwarded || !key || !forwarded->containsObject(key))
+    if (!key)
         return nullptr;
-    return storedObject<TQMProjectInfo>(this, TQMProjectInfoKey);
+    // Most tasks are no project's root: their own value answers before the key is looked up. A
+    // fault is left unfilled.
+    TQMProjectInfo* project = nullptr;
+    if (!isFault()) {
+        project = storedObject<TQMProjectInfo>(this, TQMProjectInfoKey);
+        if (!project)
+            return nullptr;
+    }
+    NSSet* forwarded = TQMForwardedTaskKeySet();
+    if (!forwarded || !forwarded->containsObject(key))
+        return nullptr;
+    return project ? project : storedObject<TQMProjectInfo>(this, TQMProjectInfoKey);
 }
 
 void TQMTask::willChangeValueForKey(NSString* key) {
