@@ -19,6 +19,9 @@
 #include "model/TQMVisitedSet.h"
 #include "object-database/VYVEditingContext.h"
 #include "object-database/VYVEntity+VYVEditingContext.h"
+#include "object-database/VYVEntity.h"
+#include "object-database/VYVModel.h"
+#include "object-database/VYVObject.h"
 #include "platform/Foundation/KeyValueCoding.h"
 #include "platform/Foundation/NSNumber.h"
 
@@ -506,18 +509,17 @@ void TQMTask::awakeFromUnarchive() {
 TQMProjectInfo* TQMTask::projectAnsweringKey(NSString* key) {
     if (!key)
         return nullptr;
-    // Most tasks are no project's root: their own value answers before the key is looked up. A
-    // fault is left unfilled.
-    TQMProjectInfo* project = nullptr;
-    if (!isFault()) {
-        project = storedObject<TQMProjectInfo>(this, TQMProjectInfoKey);
-        if (!project)
-            return nullptr;
-    }
+    // Most tasks are no project's root: when nothing has to load or awaken first, their empty
+    // project slot answers before the key is looked up among the forwarded ones.
+    static VYVEntity* const taskEntity = TQMModel() ? TQMModel()->entityNamed(TQMTaskEntityName) : nullptr;
+    static VYVProperty* const projectSlot = taskEntity ? taskEntity->propertyNamed(TQMProjectInfoKey) : nullptr;
+    if (projectSlot && entity() == taskEntity && !isFault() && !_needsAwakeFromFetch() &&
+        !VYVObjectStoredValue(this, projectSlot))
+        return nullptr;
     NSSet* forwarded = TQMForwardedTaskKeySet();
     if (!forwarded || !forwarded->containsObject(key))
         return nullptr;
-    return project ? project : storedObject<TQMProjectInfo>(this, TQMProjectInfoKey);
+    return storedObject<TQMProjectInfo>(this, TQMProjectInfoKey);
 }
 
 void TQMTask::willChangeValueForKey(NSString* key) {
