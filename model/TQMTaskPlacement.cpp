@@ -10,6 +10,7 @@
 #include "model/TQMDataStore.h"
 #include "model/TQMDataStoreCaches.h"
 #include "model/TQMEditingContext.h"
+#include "model/TQMLoadedSlot.h"
 #include "model/TQMFolder.h"
 #include "model/TQMModel.h"
 #include "model/TQMModelKeys.h"
@@ -19,9 +20,6 @@
 #include "model/TQMVisitedSet.h"
 #include "object-database/VYVEditingContext.h"
 #include "object-database/VYVEntity+VYVEditingContext.h"
-#include "object-database/VYVEntity.h"
-#include "object-database/VYVModel.h"
-#include "object-database/VYVObject.h"
 #include "platform/Foundation/KeyValueCoding.h"
 #include "platform/Foundation/NSNumber.h"
 
@@ -509,12 +507,11 @@ void TQMTask::awakeFromUnarchive() {
 TQMProjectInfo* TQMTask::projectAnsweringKey(NSString* key) {
     if (!key)
         return nullptr;
-    // Most tasks are no project's root: when nothing has to load or awaken first, their empty
-    // project slot answers before the key is looked up among the forwarded ones.
-    static VYVEntity* const taskEntity = TQMModel() ? TQMModel()->entityNamed(TQMTaskEntityName) : nullptr;
-    static VYVProperty* const projectSlot = taskEntity ? taskEntity->propertyNamed(TQMProjectInfoKey) : nullptr;
-    if (projectSlot && entity() == taskEntity && !isFault() && !_needsAwakeFromFetch() &&
-        !VYVObjectStoredValue(this, projectSlot))
+    // Most tasks are no project's root: their empty project slot answers before the key is
+    // looked up among the forwarded ones.
+    static const TQMSharedModelProperty projectSlot(TQMTaskEntityName, TQMProjectInfoKey);
+    NSObject* stored = nullptr;
+    if (TQMReadLoadedSlot(this, projectSlot, &stored) && !stored)
         return nullptr;
     NSSet* forwarded = TQMForwardedTaskKeySet();
     if (!forwarded || !forwarded->containsObject(key))
