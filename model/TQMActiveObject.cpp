@@ -1,8 +1,8 @@
 #include "model/TQMActiveObject.h"
 
-#include <unordered_set>
 
 #include "model/TQMModelKeys.h"
+#include "model/TQMVisitedSet.h"
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/KeyValueCoding.h"
 #include "platform/Foundation/NSNumber.h"
@@ -35,8 +35,8 @@ bool TQMActiveObject::hasManagedProperty(NSString* name) {
 }
 
 bool TQMActiveObject::calculateEffectiveActive(TQMActiveObject* object) {
-    std::unordered_set<TQMTreeObject*> seen;
-    for (TQMTreeObject* current = object; current && seen.insert(current).second; current = current->parent()) {
+    TQMVisitedSet<TQMTreeObject> seen;
+    for (TQMTreeObject* current = object; current && seen.insert(current); current = current->parent()) {
         auto* active = cast<TQMActiveObject>(current);
         if (active && !isTrue(active->active()))
             return false;

@@ -1,6 +1,5 @@
 #include "model/TQMContext.h"
 
-#include <unordered_set>
 
 #include "model/TQMDataStore.h"
 #include "model/TQMDataStoreCaches.h"
@@ -8,6 +7,7 @@
 #include "model/TQMModelKeys.h"
 #include "model/TQMProjectInfo.h"
 #include "model/TQMQualifiedRelationshipCacheManager.h"
+#include "model/TQMVisitedSet.h"
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/KeyValueCoding.h"
 #include "platform/Foundation/NSArray.h"
@@ -121,8 +121,8 @@ void TQMContext::effectiveActiveChanged() {
 
 void TQMContext::invalidateChildCounts() {
     // Parents arrive from other devices: the walk up ends at a context it has marked already.
-    std::unordered_set<TQMTreeObject*> seen;
-    for (TQMTreeObject* context = this; context && seen.insert(context).second; context = context->parent())
+    TQMVisitedSet<TQMTreeObject> seen;
+    for (TQMTreeObject* context = this; context && seen.insert(context); context = context->parent())
         context->TQMTreeObject::invalidateChildCounts();
 }
 

@@ -1,7 +1,6 @@
 #include "model/TQMFolder.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "model/NSArray+TQMExtensions.h"
 #include "model/TQMContainerDescription.h"
@@ -14,6 +13,7 @@
 #include "model/TQMQualifiedRelationshipCacheManager.h"
 #include "model/TQMRankSortDescriptors.h"
 #include "model/TQMTaskAvailability.h"
+#include "model/TQMVisitedSet.h"
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/KeyValueCoding.h"
 #include "platform/Foundation/NSArray.h"
@@ -127,8 +127,8 @@ void TQMFolder::updateSummaries() {
 bool TQMObjectOrAncestorIsInSet(NSObject* object, NSSet* set) {
     if (!object || !set)
         return false;
-    std::unordered_set<NSObject*> seen;
-    for (NSObject* current = object; current && seen.insert(current).second;) {
+    TQMVisitedSet<NSObject> seen;
+    for (NSObject* current = object; current && seen.insert(current);) {
         if (set->containsObject(current))
             return true;
         auto* tree = cast<TQMTreeObject>(current);

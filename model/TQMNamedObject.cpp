@@ -1,6 +1,5 @@
 #include "model/TQMNamedObject.h"
 
-#include <unordered_set>
 
 #include "foundation/Base/KZProgrammerErrors.h"
 #include "foundation/XML/TQXMLElement.h"
@@ -8,6 +7,7 @@
 #include "model/TQMErrors.h"
 #include "model/TQMIndexPath.h"
 #include "model/TQMModelKeys.h"
+#include "model/TQMVisitedSet.h"
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/KeyValueCoding.h"
 #include "platform/Foundation/NSMutableString.h"
@@ -86,10 +86,10 @@ Ref<NSString> TQMNamedObject::name_orDisplayStringForEmptyName() {
 
 Ref<NSArray> TQMNamedObject::rankContainerChain() {
     Ref<NSMutableArray> chain = NSMutableArray::array();
-    std::unordered_set<NSObject*> seen{this};
+    TQMVisitedSet<NSObject> seen(this);
     NSObject* container = rankContainer();
     while (auto* named = cast<TQMNamedObject>(container)) {
-        if (!seen.insert(named).second)
+        if (!seen.insert(named))
             break;
         chain->addObject(named);
         container = named->rankContainer();

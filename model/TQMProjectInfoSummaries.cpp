@@ -149,10 +149,13 @@ void TQMProjectInfo::updateSummaries() {
         }
     }
     _updateRootTaskCompletionForProjectStatusChange(false);
-    VYVSetValueIfChanged(this, TQMMinimumDueDateKey, root->recursiveMinimumDueDate(), nullptr);
-    VYVSetValueIfChanged(this, TQMTaskDateToStartKey, VYVObjectGetPrimitiveValueForKey(root, TQMDateToStartKey),
-                         nullptr);
-    assignNextTask();
+    {
+        TQMTaskChildListingScope listing;
+        VYVSetValueIfChanged(this, TQMMinimumDueDateKey, root->recursiveMinimumDueDate(), nullptr);
+        VYVSetValueIfChanged(this, TQMTaskDateToStartKey, VYVObjectGetPrimitiveValueForKey(root, TQMDateToStartKey),
+                             nullptr);
+        assignNextTask();
+    }
     for (auto [projectKey, taskKey] : {std::pair{TQMTaskBlockedKey, TQMBlockedKey},
                                        std::pair{TQMTaskBlockedByFutureStartDateKey, TQMBlockedByFutureStartDateKey}}) {
         Ref<NSNumber> value = NSNumber::numberWithBool(isTrue(VYVObjectGetPrimitiveValueForKey(root, taskKey)));

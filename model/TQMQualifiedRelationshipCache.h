@@ -31,6 +31,8 @@ public:
     void setLastError(NSError* error);
     NSTimeInterval lastTouchedTimeInterval() const { return _lastTouchedTimeInterval; }
     bool hasCachedObjects() const { return _cachedObjects != nullptr; }
+    // The live set, without counting as a use of the cache.
+    NSSet* heldObjects() const { return _cachedObjects; }
     bool isBatchPopulating() const { return _isBatchPopulating; }
     bool hasObservers() const { return _observationInfo != nullptr; }
 

@@ -1,5 +1,8 @@
 #include "model/TQMQualifiedRelationshipCacheManager.h"
 
+#include <algorithm>
+#include <unordered_map>
+
 #include "model/TQMEditingContext.h"
 #include "model/TQMQualifiedRelationshipCache.h"
 #include "object-database/VYVEntity+VYVEditingContext.h"
@@ -24,6 +27,59 @@ NSSet* changedObjects(NSNotification* notification, NSString* key) {
     NSDictionary* info = notification->userInfo();
     return info ? cast<NSSet>(info->objectForKey(key)) : nullptr;
 }
+
+// Which caches of a snapshot to tell about each changed object. A cache that neither holds the
+// object nor has its source ignores the change, so when many objects change at once (a whole
+// document read) one pass over the caches' members finds the holders for less than asking every
+// cache about every object; for a few changes every cache is asked.
+class ChangeRecipients {
+public:
+    ChangeRecipients(const std::vector<Ref<TQMQualifiedRelationshipCache>>& caches, NSUInteger changedCount)
+        : _caches(caches) {
+        size_t members = 0;
+        for (const Ref<TQMQualifiedRelationshipCache>& cache : caches)
+            if (NSSet* held = cache->heldObjects())
+                members += held->count();
+        _indexed = members + changedCount < size_t(changedCount) * caches.size();
+        if (!_indexed)
+            return;
+        _holders.reserve(members);
+        for (uint32_t position = 0; position < caches.size(); ++position) {
+            _positionOfCache.emplace(caches[position].get(), position);
+            if (NSSet* held = caches[position]->heldObjects())
+                for (const id& member : *held)
+                    _holders.emplace(member.get(), position);
+        }
+    }
+
+    // Calls the function with the caches that hold the object and with the source's cache when it
+    // is in the snapshot, in snapshot order.
+    template <class Function>
+    void forEach(NSObject* object, TQMQualifiedRelationshipCache* sourceCache, Function function) const {
+        if (!_indexed) {
+            for (const Ref<TQMQualifiedRelationshipCache>& cache : _caches)
+                function(cache.get());
+            return;
+        }
+        std::vector<uint32_t> positions;
+        auto [first, last] = _holders.equal_range(object);
+        for (auto found = first; found != last; ++found)
+            positions.push_back(found->second);
+        if (auto found = sourceCache ? _positionOfCache.find(sourceCache) : _positionOfCache.end();
+            found != _positionOfCache.end())
+            positions.push_back(found->second);
+        std::sort(positions.begin(), positions.end());
+        positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+        for (uint32_t position : positions)
+            function(_caches[position].get());
+    }
+
+private:
+    const std::vector<Ref<TQMQualifiedRelationshipCache>>& _caches;
+    bool _indexed = false;
+    std::unordered_multimap<NSObject*, uint32_t> _holders;
+    std::unordered_map<TQMQualifiedRelationshipCache*, uint32_t> _positionOfCache;
+};
 
 }  // namespace
 
@@ -177,15 +233,17 @@ void TQMQualifiedRelationshipCacheManager::editingContextObjectsDidChange(NSNoti
     };
     std::vector<Ref<TQMQualifiedRelationshipCache>> caches = cacheSnapshot();
     if (NSSet* updated = changedObjects(notification, VYVUpdatedObjectsKey)) {
+        ChangeRecipients recipients(caches, updated->count());
         for (const id& object : *updated) {
             if (!ofDestination(object))
                 continue;
             id source = object->valueForKey(_inverseRelationshipName);
             bool required = _requiredPredicate->evaluateWithObject(object);
             bool filtered = _filterPredicate->evaluateWithObject(object);
-            for (const Ref<TQMQualifiedRelationshipCache>& cache : caches)
+            recipients.forEach(object, existingCacheForSourceObject(source), [&](TQMQualifiedRelationshipCache* cache) {
                 cache->_processUpdatedObject_sourceObject_matchesRequiredPredicate_matchesFilterPredicate(
                     object, source, required, filtered);
+            });
         }
     }
     if (NSSet* inserted = changedObjects(notification, VYVInsertedObjectsKey)) {
@@ -199,11 +257,12 @@ void TQMQualifiedRelationshipCacheManager::editingContextObjectsDidChange(NSNoti
         }
     }
     if (NSSet* deleted = changedObjects(notification, VYVDeletedObjectsKey)) {
+        ChangeRecipients recipients(caches, deleted->count());
         for (const id& object : *deleted) {
             if (!ofDestination(object))
                 continue;
-            for (const Ref<TQMQualifiedRelationshipCache>& cache : caches)
-                cache->_processDeletedObject(object);
+            recipients.forEach(object, nullptr,
+                               [&](TQMQualifiedRelationshipCache* cache) { cache->_processDeletedObject(object); });
         }
     }
 }

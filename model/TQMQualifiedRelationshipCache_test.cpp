@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 #include "model/TQMQualifiedRelationshipCacheManager.h"
 #include "model/TestSupport/TQMStoreTest.h"
 #include "object-database/VYVPredicateBuilding.h"
@@ -42,6 +45,56 @@ TEST_F(TQMRelationshipCacheTest, AMovedTaskLeavesOneContextAndEntersTheOtherInOn
     ASSERT_TRUE(context->deleteObject_error(call, nullptr));
     context->processPendingChanges();
     EXPECT_EQ(workChanges.changes, (std::vector<std::string>{"+call", "-call"}));
+}
+
+// Many changes at once against several caches: each cache hears of exactly the objects it gains
+// or loses, whichever way the manager finds them.
+TEST_F(TQMRelationshipCacheTest, ManySimultaneousChangesReachOnlyTheCachesTheyConcern) {
+    TQMContext* home = contextObject("home");
+    TQMContext* work = contextObject("work");
+    TQMContext* shop = contextObject("shop");
+    TQMContext* uncached = contextObject("uncached");
+    TQMContext* idle = contextObject("idle");
+    std::map<std::string, TQMTask*> tasks;
+    for (auto [name, place] : std::vector<std::pair<const char*, TQMContext*>>{
+             {"h1", home}, {"h2", home}, {"h3", home}, {"w1", work}, {"w2", work}, {"s1", shop}, {"s2", shop}})
+        tasks[name] = task(name, {{TQMContextKey, place}});
+    ASSERT_TRUE(save());
+    Ref<TQMQualifiedRelationshipCacheManager> manager = openTasksManager();
+    std::map<std::string, Ref<TQMQualifiedRelationshipCache>> cachesByName;
+    std::map<std::string, ChangeRecorder> changes;
+    for (auto [name, place] : std::vector<std::pair<std::string, TQMContext*>>{
+             {"home", home}, {"work", work}, {"shop", shop}, {"idle", idle}}) {
+        cachesByName[name] = manager->newCacheForSourceObject(place);
+        changes[name].observe(cachesByName[name], NS("objects"));
+    }
+
+    tasks["h1"]->setValue_forKey(work, TQMContextKey);
+    tasks["h2"]->setValue_forKey(uncached, TQMContextKey);
+    tasks["h3"]->setValue_forKey(NSDate::date(), TQMDateCompletedKey);
+    tasks["w1"]->setValue_forKey(yes(), TQMFlaggedKey);
+    tasks["w2"]->setValue_forKey(shop, TQMContextKey);
+    tasks["s1"]->setValue_forKey(nullptr, TQMContextKey);
+    context->processPendingChanges();
+    // The changed objects come in no particular order.
+    auto sorted = [&](const std::string& name) {
+        std::vector<std::string> heard = changes[name].changes;
+        std::sort(heard.begin(), heard.end());
+        return heard;
+    };
+    EXPECT_EQ(sorted("home"), (std::vector<std::string>{"-h1", "-h2", "-h3"}));
+    EXPECT_EQ(sorted("work"), (std::vector<std::string>{"+h1", "-w2"}));
+    EXPECT_EQ(sorted("shop"), (std::vector<std::string>{"+w2", "-s1"}));
+    EXPECT_EQ(sorted("idle"), std::vector<std::string>{});
+    EXPECT_EQ(keysOf(cachesByName["home"]->objects()), Keys{});
+    EXPECT_EQ(keysOf(cachesByName["work"]->objects()), (Keys{"h1", "w1"}));
+    EXPECT_EQ(keysOf(cachesByName["shop"]->objects()), (Keys{"s2", "w2"}));
+
+    for (const char* name : {"h1", "w1", "s2", "w2"})
+        ASSERT_TRUE(context->deleteObject_error(tasks[name], nullptr));
+    context->processPendingChanges();
+    EXPECT_EQ(keysOf(cachesByName["work"]->objects()), Keys{});
+    EXPECT_EQ(keysOf(cachesByName["shop"]->objects()), Keys{});
 }
 
 TEST_F(TQMRelationshipCacheTest, TheFilterWaitsForARequestWhileTheRequiredPredicateActsAtOnce) {

@@ -6,6 +6,7 @@
 #include "model/TQMErrors.h"
 #include "model/TQMModelKeys.h"
 #include "model/TQMProjectInfo.h"
+#include "model/TQMVisitedSet.h"
 #include "object-database/VYVEditingContext.h"
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/NSData.h"
@@ -38,8 +39,8 @@ void TQMTaskClassOperations::addDerivedPropertyNames_withEntity(NSMutableSet* na
 }
 
 bool TQMTask::inInbox(NSObject* object) {
-    std::unordered_set<TQMTask*> seen;
-    for (auto* task = cast<TQMTask>(object); task && seen.insert(task).second; task = cast<TQMTask>(task->parent())) {
+    TQMVisitedSet<TQMTask> seen;
+    for (auto* task = cast<TQMTask>(object); task && seen.insert(task); task = cast<TQMTask>(task->parent())) {
         if (task->ownInInbox())
             return true;
     }

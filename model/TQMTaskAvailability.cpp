@@ -68,7 +68,7 @@ bool savedAsLeaf(TQMTask* task) {
            !task->childCountsAreInvalid() && unsignedFor(task, TQMChildrenCountKey) == 0;
 }
 
-std::vector<TQMTask*> childTasks(TQMTask* task) {
+std::vector<TQMTask*> listChildTasks(TQMTask* task) {
     std::vector<TQMTask*> tasks;
     if (savedAsLeaf(task))
         return tasks;
@@ -78,6 +78,18 @@ std::vector<TQMTask*> childTasks(TQMTask* task) {
         if (auto* childTask = cast<TQMTask>(child))
             tasks.push_back(childTask);
     return tasks;
+}
+
+thread_local std::unordered_map<TQMTask*, std::vector<TQMTask*>>* currentChildListings = nullptr;
+
+std::vector<TQMTask*> childTasks(TQMTask* task) {
+    auto* listings = currentChildListings;
+    if (!listings)
+        return listChildTasks(task);
+    auto found = listings->find(task);
+    if (found == listings->end())
+        found = listings->emplace(task, listChildTasks(task)).first;
+    return found->second;
 }
 
 // The children that are not inbox items, by rank and then by date added (a missing date first).
@@ -209,7 +221,18 @@ void reportElapsedFlag(TQMTask* task, TQMTaskElapsedDateController* (TQMDataStor
 
 }  // namespace
 
+TQMTaskChildListingScope::TQMTaskChildListingScope() : _outermost(!currentChildListings) {
+    if (_outermost)
+        currentChildListings = &_listings;
+}
+
+TQMTaskChildListingScope::~TQMTaskChildListingScope() {
+    if (_outermost)
+        currentChildListings = nullptr;
+}
+
 TQMTaskTreeUpdateResult TQMTask::_updateTaskTree() {
+    TQMTaskChildListingScope listing;
     TQMTaskTreeUpdateContext context;
     context.now = make<NSDate>();
     context.dueSoonInterval = dueSoonInterval(this);
@@ -263,14 +286,17 @@ void TQMTask::_updateEffectiveDatesFromAncestorDateToStart_dateDue_now_context(N
         overdue = untilDue <= 0;
         dueSoon = untilDue <= context.dueSoonInterval;
     }
+    bool flagChanged = false;
     for (auto [key, value] : {std::pair{TQMIsOverdueKey, overdue}, std::pair{TQMIsDueSoonKey, dueSoon}}) {
         if (!storeBool(this, key, value))
             continue;
-        invalidateContextCounts(this);
+        flagChanged = true;
         if (value)
             reportElapsedFlag(this, key == TQMIsOverdueKey ? &TQMDataStoreCaches::existingTaskElapsedOverdueDateController
                                                            : &TQMDataStoreCaches::existingTaskElapsedDueSoonDateController);
     }
+    if (flagChanged)
+        invalidateContextCounts(this);
 
     TQMTaskAvailability code = TQMTaskAvailabilityCode(this);
     if (code == TQMTaskAvailabilityOverdue)

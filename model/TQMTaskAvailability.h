@@ -5,7 +5,9 @@
 // remaining ones and finds the project's next action. Lists and counts read the outcome through
 // the availability codes.
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/Foundation/NSDate.h"
 
@@ -59,6 +61,20 @@ struct TQMTaskBottomUpSummaries {
     bool unestimatedLeaf = false;
     uint32_t maximumEstimate = 0;
     uint32_t minimumEstimate = UINT32_MAX;
+};
+
+// While one lives on a thread, the walks of a tree update list each task's children once and
+// share the listing; the tree must not change meanwhile. Nested scopes share the outermost one's.
+class TQMTaskChildListingScope {
+public:
+    TQMTaskChildListingScope();
+    ~TQMTaskChildListingScope();
+    TQMTaskChildListingScope(const TQMTaskChildListingScope&) = delete;
+    TQMTaskChildListingScope& operator=(const TQMTaskChildListingScope&) = delete;
+
+private:
+    bool _outermost;
+    std::unordered_map<TQMTask*, std::vector<TQMTask*>> _listings;
 };
 
 // Completed, not actionable (outside an active project and the inbox), overdue, waiting for its

@@ -10,12 +10,14 @@
 #include "model/TQMDataStore.h"
 #include "model/TQMDataStoreCaches.h"
 #include "model/TQMEditingContext.h"
+#include "model/TQMLoadedSlot.h"
 #include "model/TQMFolder.h"
 #include "model/TQMModel.h"
 #include "model/TQMModelKeys.h"
 #include "model/TQMProjectInfo.h"
 #include "model/TQMSettingWrapper.h"
 #include "model/TQMTask.h"
+#include "model/TQMVisitedSet.h"
 #include "object-database/VYVEditingContext.h"
 #include "object-database/VYVEntity+VYVEditingContext.h"
 #include "platform/Foundation/KeyValueCoding.h"
@@ -101,8 +103,8 @@ Ref<TQMTask> TQMTask::createActionInParent_editingContext(NSObject* parent, VYVE
 }
 
 TQMProjectInfo* TQMTask::containingProjectRespectingInbox(bool respectInbox) {
-    std::unordered_set<TQMTask*> seen;
-    for (TQMTask* task = this; task && seen.insert(task).second; task = cast<TQMTask>(task->parent())) {
+    TQMVisitedSet<TQMTask> seen;
+    for (TQMTask* task = this; task && seen.insert(task); task = cast<TQMTask>(task->parent())) {
         if (TQMProjectInfo* project = task->projectInfo())
             return project;
         if (respectInbox && task->ownInInbox())
@@ -503,8 +505,16 @@ void TQMTask::awakeFromUnarchive() {
 }
 
 TQMProjectInfo* TQMTask::projectAnsweringKey(NSString* key) {
+    if (!key)
+        return nullptr;
+    // Most tasks are no project's root: their empty project slot answers before the key is
+    // looked up among the forwarded ones.
+    static const TQMSharedModelProperty projectSlot(TQMTaskEntityName, TQMProjectInfoKey);
+    NSObject* stored = nullptr;
+    if (TQMReadLoadedSlot(this, projectSlot, &stored) && !stored)
+        return nullptr;
     NSSet* forwarded = TQMForwardedTaskKeySet();
-    if (!forwarded || !key || !forwarded->containsObject(key))
+    if (!forwarded || !forwarded->containsObject(key))
         return nullptr;
     return storedObject<TQMProjectInfo>(this, TQMProjectInfoKey);
 }

@@ -13,6 +13,8 @@
 #include "model/TQMQualifiedRelationshipCacheManager.h"
 #include "model/TQMRankSortDescriptors.h"
 #include "model/VYVEditingContext+TQMExtensions.h"
+#include "model/TQMLoadedSlot.h"
+#include "model/TQMVisitedSet.h"
 #include "object-database/VYVEntity.h"
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/NSException.h"
@@ -36,6 +38,20 @@ void TQMTreeObjectClassOperations::computeNonDateModifyingPropertyNameSet_withEn
 }
 
 TQMTreeObject* TQMTreeObject::parent() {
+    static const TQMSharedModelProperty parentSlots[] = {{TQMTaskEntityName, TQMParentKey},
+                                                         {TQMContextEntityName, TQMParentKey},
+                                                         {TQMFolderEntityName, TQMParentKey}};
+    for (const TQMSharedModelProperty& slot : parentSlots) {
+        NSObject* stored = nullptr;
+        if (!TQMReadLoadedSlot(this, slot, &stored))
+            continue;
+        if (!stored)
+            return nullptr;
+        // A parent not yet resolved from its key is left to the object database.
+        if (auto* loaded = cast<TQMTreeObject>(stored))
+            return loaded;
+        break;
+    }
     id value = VYVObjectGetPrimitiveValueForKey(this, TQMParentKey);
     // The context keeps its registered objects, so the borrowed pointer stays valid.
     return cast<TQMTreeObject>(value.get());
@@ -44,8 +60,8 @@ TQMTreeObject* TQMTreeObject::parent() {
 bool TQMTreeObject::isDescendantOfObject(NSObject* object) {
     if (!object)
         return false;
-    std::unordered_set<TQMTreeObject*> seen;
-    for (TQMTreeObject* ancestor = parent(); ancestor && seen.insert(ancestor).second; ancestor = ancestor->parent()) {
+    TQMVisitedSet<TQMTreeObject> seen;
+    for (TQMTreeObject* ancestor = parent(); ancestor && seen.insert(ancestor); ancestor = ancestor->parent()) {
         if (ancestor == object)
             return true;
     }

@@ -1,6 +1,5 @@
 #include "model/VYVObject+TQMExtensions.h"
 
-#include <unordered_set>
 
 #include "foundation/Base/KZProgrammerErrors.h"
 #include "model/NSArray+TQMExtensions.h"
@@ -8,6 +7,7 @@
 #include "model/TQMContainerDescription.h"
 #include "model/TQMProjectInfo.h"
 #include "model/TQMTreeObject.h"
+#include "model/TQMVisitedSet.h"
 #include "object-database/VYVEntity.h"
 #include "object-database/VYVEntity+VYVEditingContext.h"
 #include "object-database/VYVObject.h"
@@ -30,9 +30,9 @@ void addObjectsAcrossToOneRelationshipNamed_toSet(VYVObject* self, NSString* rel
 
 Ref<NSArray> pathWithParentKey(NSObject* self, NSString* key) {
     Ref<NSMutableArray> reversed = NSMutableArray::array();
-    std::unordered_set<NSObject*> seen;
+    TQMVisitedSet<NSObject> seen;
     id current = self;
-    while (current && !cast<NSNull>(current.get()) && seen.insert(current.get()).second) {
+    while (current && !cast<NSNull>(current.get()) && seen.insert(current.get())) {
         reversed->addObject(current);
         current = current->valueForKey(key);
     }

@@ -1,0 +1,22 @@
+#pragma once
+// Reading a hot property of a loaded object straight from its slot. The shared model's entities
+// live as long as the process, so a property looked up once by name answers for every object
+// of its entity; each object still goes through the object database's own path whenever that
+// path would first load or awaken it, or its entity is another.
+#include "object-database/VYVObject.h"
+
+class TQMSharedModelProperty {
+public:
+    TQMSharedModelProperty(NSString* entityName, NSString* key);
+
+    // The property when the entity is the one it belongs to, else null.
+    VYVProperty* forEntity(VYVEntity* entity) const { return entity && entity == _entity ? _property : nullptr; }
+
+private:
+    VYVEntity* _entity = nullptr;
+    VYVProperty* _property = nullptr;
+};
+
+// True, with the slot's stored value (an object, a key not yet resolved, or null), when the
+// object can answer for the property without loading or awakening; false otherwise.
+bool TQMReadLoadedSlot(VYVObject* object, const TQMSharedModelProperty& property, NSObject** outStored);
