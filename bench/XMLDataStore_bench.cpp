@@ -1,6 +1,6 @@
 // The document store's two durable paths. Saving one new action (cache commit, transaction zip,
 // fsyncs) against a raw SQLite commit of a row plus a zip of the same contents.xml written and
-// fsynced with its folder. Rebuilding the cache from a 1,000-transaction log against unzipping
+// fsynced with its folder, the two taking turns. Rebuilding the cache from a 1,000-transaction log against unzipping
 // each contents.xml, parsing it with libxml2 and inserting its rows with prepared statements.
 // Opening a 10,000-action document whose cache is valid and listing one context's available
 // actions against opening the SQLite file and querying those rows.
@@ -101,70 +101,100 @@ std::string newDocument(const std::string& name, const std::string& rootElements
     return path;
 }
 
-void BM_SaveOneActionOurs(benchmark::State& state) {
-    static int repetition = 0;
-    std::string document = newDocument("save-" + std::to_string(repetition++) + ".vornix",
+// One document with its store open, saving one new action at a time.
+class OurSaves {
+public:
+    OurSaves() {
+        static int document = 0;
+        std::string path = newDocument("save-" + std::to_string(document++) + ".vornix",
                                        "<context id=\"c1\"><name>Office</name></context>");
-    Ref<NSURL> url = NSURL::fileURLWithPath(NSString::stringWithUTF8String(document));
-    Ref<xml_test::XMLTestDataStoreOwner> owner = make<xml_test::XMLTestDataStoreOwner>(url);
-    Ref<XMLDataStore> store = openStore(owner, url, false);
-    TQMEditingContext* context = store->editingContext();
-    id office = context->fetchObjectWithPrimaryKey_entityName_error(NS("c1"), TQMContextEntityName, nullptr);
-    int index = 0;
-    for (auto _ : state) {
+        _url = NSURL::fileURLWithPath(NSString::stringWithUTF8String(path));
+        _owner = make<xml_test::XMLTestDataStoreOwner>(_url);
+        _store = openStore(_owner, _url, false);
+        _office = _store->editingContext()->fetchObjectWithPrimaryKey_entityName_error(NS("c1"), TQMContextEntityName,
+                                                                                         nullptr);
+    }
+    ~OurSaves() { _store->documentClosed(); }
+
+    void saveOne() {
         Ref<VYVObject> task = VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(
-            TQMTaskEntityName, context, NSString::stringWithFormat(NS("t%06d"), index++));
+            TQMTaskEntityName, _store->editingContext(), NSString::stringWithFormat(NS("t%06d"), _index++));
         task->setValue_forKey(NS("Call about the appointment"), TQMNameKey);
         task->setValue_forKey(NSNumber::numberWithBool(false), TQMSequentialKey);
         task->setValue_forKey(NSNumber::numberWithBool(false), TQMCompleteWhenChildrenCompleteKey);
         task->setValue_forKey(NSNumber::numberWithBool(true), TQMInInboxKey);
-        task->setValue_forKey(office, TQMContextKey);
+        task->setValue_forKey(_office, TQMContextKey);
         Ref<NSError> error;
-        if (!store->saveTransaction(&error))
+        if (!_store->saveTransaction(&error))
             fail("save failed", error);
     }
-    store->documentClosed();
-}
 
-void BM_SaveOneActionRaw(benchmark::State& state) {
-    static int repetition = 0;
-    std::string folder = home().folder.path("raw-save-" + std::to_string(repetition++));
-    fs::create_directories(folder);
-    // The bytes one of our saves writes: a task inserted with its context as a reference.
-    std::string contents = contentsOf(
-        "<context id=\"c1\" op=\"reference\"><name>Office</name></context>"
-        "<task id=\"t000000\"><inbox/><added order=\"0\">2026-01-01T00:00:00.000Z</added><name>Call about the "
-        "appointment</name><rank>0</rank><context idref=\"c1\"/><order>parallel</order></task>");
-    sqlite3* database = nullptr;
-    sqlite3_open((folder + "/cache.db").c_str(), &database);
-    sqlite3_exec(database,
-                 "PRAGMA synchronous = normal; CREATE TABLE task (id TEXT PRIMARY KEY, name TEXT, context TEXT, "
-                 "inbox INTEGER, added REAL); CREATE TABLE meta (key TEXT PRIMARY KEY, value BLOB)",
-                 nullptr, nullptr, nullptr);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_stmt* tails = nullptr;
-    sqlite3_prepare_v2(database, "INSERT INTO task VALUES (?, 'Call about the appointment', 'c1', 1, 0)", -1, &insert,
-                       nullptr);
-    sqlite3_prepare_v2(database, "INSERT OR REPLACE INTO meta VALUES ('tails', ?)", -1, &tails, nullptr);
-    int index = 0;
-    for (auto _ : state) {
-        std::string key = "t" + std::to_string(index++);
-        sqlite3_exec(database, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
-        sqlite3_bind_text(insert, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(tails, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(insert) != SQLITE_DONE || sqlite3_step(tails) != SQLITE_DONE)
-            fail("raw insert failed");
-        sqlite3_reset(insert);
-        sqlite3_reset(tails);
-        sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr);
-        std::string temporary = folder + "/" + key + ".tmp";
-        writeZip(temporary, contents);
-        fs::rename(temporary, folder + "/" + key + ".zip");
-        syncFolder(folder);
+private:
+    Ref<NSURL> _url;
+    Ref<xml_test::XMLTestDataStoreOwner> _owner;
+    Ref<XMLDataStore> _store;
+    Ref<NSObject> _office;
+    int _index = 0;
+};
+
+// The same durable steps done directly: a row committed to SQLite, then the bytes one of our
+// saves writes (a task inserted with its context as a reference) zipped, renamed into the
+// folder and the folder synced.
+class RawSaves {
+public:
+    RawSaves() {
+        static int repetition = 0;
+        _folder = home().folder.path("raw-save-" + std::to_string(repetition++));
+        fs::create_directories(_folder);
+        sqlite3_open((_folder + "/cache.db").c_str(), &_database);
+        sqlite3_exec(_database,
+                     "PRAGMA synchronous = normal; CREATE TABLE task (id TEXT PRIMARY KEY, name TEXT, context TEXT, "
+                     "inbox INTEGER, added REAL); CREATE TABLE meta (key TEXT PRIMARY KEY, value BLOB)",
+                     nullptr, nullptr, nullptr);
+        sqlite3_prepare_v2(_database, "INSERT INTO task VALUES (?, 'Call about the appointment', 'c1', 1, 0)", -1,
+                           &_insert, nullptr);
+        sqlite3_prepare_v2(_database, "INSERT OR REPLACE INTO meta VALUES ('tails', ?)", -1, &_tails, nullptr);
     }
-    sqlite3_finalize(insert);
-    sqlite3_finalize(tails);
-    sqlite3_close(database);
+    ~RawSaves() {
+        sqlite3_finalize(_insert);
+        sqlite3_finalize(_tails);
+        sqlite3_close(_database);
+    }
+
+    void saveOne() {
+        static const std::string contents = contentsOf(
+            "<context id=\"c1\" op=\"reference\"><name>Office</name></context>"
+            "<task id=\"t000000\"><inbox/><added order=\"0\">2026-01-01T00:00:00.000Z</added><name>Call about the "
+            "appointment</name><rank>0</rank><context idref=\"c1\"/><order>parallel</order></task>");
+        std::string key = "t" + std::to_string(_index++);
+        sqlite3_exec(_database, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+        sqlite3_bind_text(_insert, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(_tails, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(_insert) != SQLITE_DONE || sqlite3_step(_tails) != SQLITE_DONE)
+            fail("raw insert failed");
+        sqlite3_reset(_insert);
+        sqlite3_reset(_tails);
+        sqlite3_exec(_database, "COMMIT", nullptr, nullptr, nullptr);
+        std::string temporary = _folder + "/" + key + ".tmp";
+        writeZip(temporary, contents);
+        fs::rename(temporary, _folder + "/" + key + ".zip");
+        syncFolder(_folder);
+    }
+
+private:
+    std::string _folder;
+    sqlite3* _database = nullptr;
+    sqlite3_stmt* _insert = nullptr;
+    sqlite3_stmt* _tails = nullptr;
+    int _index = 0;
+};
+
+// Both sides save in every iteration, taking turns at going first, so that both meet the same
+// load on a shared machine; each save's wall time is set against the other's.
+void SaveOneAction(benchmark::State& state) {
+    OurSaves ours;
+    RawSaves raw;
+    vorn_bench::compareInterleaved(state, [&] { ours.saveOne(); }, [&] { raw.saveOne(); });
 }
 
 // A chain of transactions: each adds five actions and renames two earlier ones.
@@ -357,8 +387,7 @@ void BM_OpenAndListContextRaw(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_SaveOneActionOurs)->Name("SaveOneActionOurs")->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(5);
-BENCHMARK(BM_SaveOneActionRaw)->Name("SaveOneActionRaw")->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(5);
+BENCHMARK(SaveOneAction)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(250);
 BENCHMARK(Rebuild)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 BENCHMARK(BM_OpenAndListContextOurs)
     ->Name("OpenAndListContextOurs")
@@ -373,7 +402,7 @@ BENCHMARK(BM_OpenAndListContextRaw)
 
 int main(int argc, char** argv) {
     return vorn_bench::runWithRatios(argc, argv, {
-        {"save one action durably", "SaveOneActionOurs", "SaveOneActionRaw",
+        {"save one action durably", "SaveOneAction", "",
          "SQLite commit, zip write and fsyncs of the same bytes", 1.5},
         {"rebuild the cache from a 1,000-transaction log", "Rebuild", "",
          "unzip, libxml2 parse and prepared SQLite inserts", 2.0},

@@ -1,5 +1,7 @@
 #include "file-store/TQSFileFileManager.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <chrono>
 #include <mutex>
@@ -39,19 +41,20 @@ bool decodeComponent(std::string_view component, std::string& decoded) {
     return true;
 }
 
+// The file's own status (a link is not followed), read straight into the record: a folder of
+// a thousand entries is listed once per opening.
 Ref<TQSFileInfo> fileInfoForPath(NSString* path) {
-    Ref<NSDictionary> attributes = NSFileManager::defaultManager()->attributesOfItemAtPath_error(path, nullptr);
-    bool directory = attributes && attributes->objectForKey(NSFileType) == NSFileTypeDirectory;
-    int64_t size = 0;
-    if (attributes && !directory) {
-        if (auto* number = cast<NSNumber>(attributes->objectForKey(NSFileSize)))
-            size = number->longLongValue();
-    }
-    auto* date = attributes ? cast<NSDate>(attributes->objectForKey(NSFileModificationDate)) : nullptr;
+    struct stat status;
+    bool exists = ::lstat(path->UTF8String().c_str(), &status) == 0;
+    bool directory = exists && S_ISDIR(status.st_mode);
+    int64_t size = exists && !directory ? static_cast<int64_t>(status.st_size) : 0;
+    Ref<NSDate> date = exists ? NSDate::dateWithTimeIntervalSince1970(static_cast<NSTimeInterval>(status.st_mtim.tv_sec) +
+                                                                        status.st_mtim.tv_nsec / 1e9)
+                              : nullptr;
     Ref<NSArray> components = pathComponents(path);
     auto* name = cast<NSString>(components->lastObject());
     return TQSFileInfo::initWithOriginalURL_name_exists_directory_size_lastModifiedDate(
-        NSURL::fileURLWithPath_isDirectory(path, directory), name, attributes != nullptr, directory, size, date);
+        NSURL::fileURLWithPath_isDirectory(path, directory), name, exists, directory, size, date);
 }
 
 bool saysNoSuchFile(NSError* error) {

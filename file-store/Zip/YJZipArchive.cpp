@@ -58,10 +58,13 @@ bool syncPath(const std::string& path, int flags) {
     return synced;
 }
 
-// Flushes the finished archive, renames it over the target and makes the rename durable.
-bool putInPlace(const std::string& temporary, const std::string& target) {
+// Flushes the finished archive, renames it over the target and, when asked, makes the rename
+// durable.
+bool putInPlace(const std::string& temporary, const std::string& target, bool syncFolder) {
     if (!syncPath(temporary, O_RDONLY) || rename(temporary.c_str(), target.c_str()) != 0)
         return false;
+    if (!syncFolder)
+        return true;
     size_t slash = target.find_last_of('/');
     std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
     syncPath(folder, O_RDONLY | O_DIRECTORY);
@@ -177,7 +180,11 @@ bool YJZipArchive::appendEntryNamed_fileType_contents_date_error(NSString* name,
         name, fileType, contents, false, Z_DEFLATED, 0, 0, date, outError);
 }
 
-bool YJZipArchive::close(Ref<NSError>* outError) {
+bool YJZipArchive::close(Ref<NSError>* outError) { return closeSyncingFolder(true, outError); }
+
+bool YJZipArchive::closeForMovingElsewhere(Ref<NSError>* outError) { return closeSyncingFolder(false, outError); }
+
+bool YJZipArchive::closeSyncingFolder(bool syncFolder, Ref<NSError>* outError) {
     if (!_zip) {
         YJFillZipError(outError, YJZipWriteError, NS("Unable to close zip file."), NS("Zip file already closed."));
         return false;
@@ -191,7 +198,7 @@ bool YJZipArchive::close(Ref<NSError>* outError) {
                        NSString::stringWithFormat(NS("zipClose returned %d."), result));
         return false;
     }
-    if (!putInPlace(temporary, _path->UTF8String())) {
+    if (!putInPlace(temporary, _path->UTF8String(), syncFolder)) {
         int errorNumber = errno;
         unlink(temporary.c_str());
         if (outError)

@@ -36,6 +36,10 @@ public:
                                                                      Ref<NSError>* outError);
     // Finishes the archive and puts it in place; an archive closes once.
     [[nodiscard]] bool close(Ref<NSError>* outError);
+    // The same for an archive its caller moves on into another folder at once and makes durable
+    // there: the archive's data is flushed, but its name in this folder is not, since only the
+    // name it is moved to must survive a crash.
+    [[nodiscard]] bool closeForMovingElsewhere(Ref<NSError>* outError);
 
     // A new archive of one member per wrapper (or per file or folder on disk). The first member
     // that cannot be written fails the whole archive with its error, and nothing is put in place.
@@ -45,6 +49,7 @@ public:
                                                                    Ref<NSError>* outError);
 
 private:
+    bool closeSyncingFolder(bool syncFolder, Ref<NSError>* outError);
     static bool createZipFile(NSString* zipPath, NSArray* items,
                               const std::function<Ref<YJZipMember>(NSObject*)>& makeMember,
                               Ref<NSError>* outError);

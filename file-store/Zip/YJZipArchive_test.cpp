@@ -165,6 +165,21 @@ TEST_F(YJZipArchiveTest, AnArchiveTakesItsPlaceOnlyWhenClosed) {
     EXPECT_EQ(error->localizedRecoverySuggestion()->UTF8String(), "zipOpen returned NULL.");
 }
 
+// Closing for a move elsewhere leaves its folder unsynced but puts the archive in place alike.
+TEST_F(YJZipArchiveTest, AnArchiveClosedForMovingIsInPlaceWithNoTemporaryLeft) {
+    std::string target = folder.path("moving.zip");
+    std::ofstream(target) << "previous";
+    Ref<YJZipArchive> archive = YJZipArchive::initWithPath_error(string(target), nullptr);
+    ASSERT_TRUE(archive->appendEntryNamed_fileType_contents_date_error(NS("m"), NSFileTypeRegular, bytes("m"), nullptr,
+                                                                       nullptr));
+    ASSERT_TRUE(archive->closeForMovingElsewhere(nullptr));
+    Ref<YJUnzipArchive> reopened = reopen("moving.zip");
+    EXPECT_EQ(listing(reopened), (std::vector<std::string>{"m file 8"}));
+    EXPECT_EQ(text(reopened->dataForEntry_error(reopened->entryNamed(NS("m")), nullptr)), "m");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.root()), fs::directory_iterator()), 1);
+    EXPECT_FALSE(archive->closeForMovingElsewhere(nullptr));
+}
+
 TEST_F(YJZipArchiveTest, AnArchiveLetGoUnclosedIsClosedInPlace) {
     {
         Ref<YJZipArchive> archive = YJZipArchive::initWithPath_error(string(folder.path("dropped.zip")), nullptr);

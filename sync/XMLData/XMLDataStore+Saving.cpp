@@ -1,12 +1,8 @@
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <mutex>
 
 #include "file-store/TQSFileManager.h"
-#include "foundation/Base/NSError+KZExtensions.h"
 #include "model/TQMAttachment.h"
 #include "model/TQMDataStoreOwner.h"
 #include "model/TQMEditingContext.h"
@@ -28,20 +24,6 @@ bool isFolderAtPath(NSString* path) {
 
 void fillSaveError(Ref<NSError>* outError, XMLDataStoreErrorCode code, NSString* suggestion) {
     XMLDataStoreFillError(outError, code, NS("Unable to save change."), suggestion);
-}
-
-// The rename that put the transaction in place survives a crash only once its folder is on disk.
-bool syncFolder(NSString* folder, Ref<NSError>* outError) {
-    int descriptor = ::open(folder->UTF8String().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    int failure = descriptor < 0 ? errno : 0;
-    if (descriptor >= 0) {
-        if (::fsync(descriptor) != 0)
-            failure = errno;
-        ::close(descriptor);
-    }
-    if (failure)
-        KZFillError(outError, NSPOSIXErrorDomain, failure, {{NSFilePathErrorKey, folder}});
-    return failure == 0;
 }
 
 }  // namespace
@@ -93,7 +75,8 @@ bool XMLDataStore::writeTransactionNamed_operationSet_attributes_error(NSString*
     Ref<TQSFileManager> fileManager = TQSFileManager::fileManagerWithBaseURL_error(url, outError);
     if (!fileManager)
         return false;
-    if (!exporter->writeToAbsoluteURL_attributes_error(url, attributes, outError) || !syncFolder(folder, outError)) {
+    // The exporter answers true once the zip and the folder it was renamed into are on disk.
+    if (!exporter->writeToAbsoluteURL_attributes_error(url, attributes, outError)) {
         fillSaveError(outError, XMLDataStoreErrorCannotWriteTransaction,
                       NSString::stringWithFormat(TQMLocalizedString(NS("Error writing to \"%@\".")), path.get()));
         return false;

@@ -58,6 +58,28 @@ private:
     NSUndoManager* _undoManager;
 };
 
+// Takes the editing context's undo manager away for a scope and gives it back however the scope
+// ends. A rebuild inserts every object of the document with undo registration off: without an
+// undo manager the context keeps no snapshot of what each new object held, which only undo reads.
+class UndoManagerSetAside {
+public:
+    explicit UndoManagerSetAside(VYVEditingContext* context)
+        : _context(context), _undoManager(context->undoManager()) {
+        if (_undoManager)
+            _context->setUndoManager(nullptr);
+    }
+    ~UndoManagerSetAside() {
+        if (_undoManager)
+            _context->setUndoManager(_undoManager);
+    }
+    UndoManagerSetAside(const UndoManagerSetAside&) = delete;
+    UndoManagerSetAside& operator=(const UndoManagerSetAside&) = delete;
+
+private:
+    VYVEditingContext* _context;
+    Ref<NSUndoManager> _undoManager;
+};
+
 Ref<NSArray> sortedByDateString(NSArray* transactions) {
     return transactions->sortedArrayUsingComparator([](NSObject* a, NSObject* b) {
         return static_cast<XMLTransaction*>(a)->compareByDateString(static_cast<XMLTransaction*>(b));
@@ -251,19 +273,28 @@ bool XMLDataStore::_locked_attachToExistingFileAtAbsoluteURL_usingExistingCache_
 
 bool XMLDataStore::_rebuildWithImporter_status_warnings_error(DocumentXMLImporter* importer, XMLDataStoreStatus* status,
                                                               NSMutableArray* warnings, Ref<NSError>* outError) {
-    XMLTransactionGraph* graph = importer->transactionGraph();
-    if (!importer->read_status_appendingWarningsToArray(outError, status, warnings)) {
-        editingContext()->reset();
-        return false;
+    {
+        UndoManagerSetAside noUndo(editingContext());
+        if (!_readAndSaveWithImporter_status_warnings_error(importer, status, warnings, outError)) {
+            editingContext()->reset();
+            return false;
+        }
     }
+    _didConnectWithTailTransactions(importer->transactionGraph()->tailTransactions());
+    return true;
+}
+
+bool XMLDataStore::_readAndSaveWithImporter_status_warnings_error(DocumentXMLImporter* importer,
+                                                                  XMLDataStoreStatus* status, NSMutableArray* warnings,
+                                                                  Ref<NSError>* outError) {
+    if (!importer->read_status_appendingWarningsToArray(outError, status, warnings))
+        return false;
     Ref<NSMutableDictionary> archiveCache = NSMutableDictionary::dictionary();
     Ref<VYVFetchRequest> request = make<VYVFetchRequest>();
     request->setEntity(model()->entityNamed(TQMAttachmentEntityName));
     Ref<NSMutableArray> attachments = editingContext()->executeFetchRequest_error(request, outError);
-    if (!attachments) {
-        editingContext()->reset();
+    if (!attachments)
         return false;
-    }
     for (const id& object : *attachments) {
         auto* attachment = static_cast<TQMAttachment*>(object.get());
         attachment->setContainingTransactionHint_withUnzipArchiveCache(
@@ -272,13 +303,8 @@ bool XMLDataStore::_rebuildWithImporter_status_warnings_error(DocumentXMLImporte
     archiveCache = nullptr;
     _compressTransactions = importer->wasCompressed();
     setObject_forMetadataKey(NSNumber::numberWithBool(_compressTransactions), XMLDataStoreCompressesTransactionsKey);
-    if (!_saveToCacheWithDate_sortedTransactionIdentifiers_hadMaterialChanges_error(
-            _makeSaveDate(), graph->sortedTailTransactionIdentifiers(), nullptr, outError)) {
-        editingContext()->reset();
-        return false;
-    }
-    _didConnectWithTailTransactions(graph->tailTransactions());
-    return true;
+    return _saveToCacheWithDate_sortedTransactionIdentifiers_hadMaterialChanges_error(
+        _makeSaveDate(), importer->transactionGraph()->sortedTailTransactionIdentifiers(), nullptr, outError);
 }
 
 bool XMLDataStore::_attachToExistingPersistentStoreWithImporter_documentURL_status(DocumentXMLImporter* importer,

@@ -144,6 +144,10 @@ private:
     [[nodiscard]] bool _rebuildWithImporter_status_warnings_error(DocumentXMLImporter* importer,
                                                                   XMLDataStoreStatus* status, NSMutableArray* warnings,
                                                                   Ref<NSError>* outError);
+    // Reads the whole log into the empty cache and saves it; the context is left to the caller.
+    [[nodiscard]] bool _readAndSaveWithImporter_status_warnings_error(DocumentXMLImporter* importer,
+                                                                      XMLDataStoreStatus* status,
+                                                                      NSMutableArray* warnings, Ref<NSError>* outError);
     [[nodiscard]] bool _attemptRollForwardWithGraph_fromIdentifiers_documentURL_status_error(
         XMLTransactionGraph* graph, NSArray* identifiers, NSURL* documentURL, XMLDataStoreStatus* status,
         Ref<NSError>* outError);

@@ -4,6 +4,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <vector>
 
 #include "file-store/TQSFileManager.h"
@@ -11,6 +12,7 @@
 #include "file-store/Zip/YJZipArchive.h"
 #include "file-store/Zip/YJZipDirectoryMember.h"
 #include "foundation/Base/KZProgrammerErrors.h"
+#include "foundation/Base/NSError+KZExtensions.h"
 #include "foundation/DataStructures/TQVersionNumber.h"
 #include "foundation/OpenStepExtensions/NSFileManager+TQTemporaryPath.h"
 #include "foundation/XML/TQXMLDocument.h"
@@ -78,13 +80,19 @@ Ref<NSString> infoString(NSString* key) {
 }
 
 // Makes a rename into the folder durable.
-void syncFolderOfPath(NSString* path) {
+bool syncFolderOfPath(NSString* path, Ref<NSError>* outError) {
     std::string folder = stringByDeletingLastPathComponent(path)->UTF8String();
     int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0)
-        return;
-    fsync(descriptor);
-    ::close(descriptor);
+    int failure = descriptor < 0 ? errno : 0;
+    if (descriptor >= 0) {
+        if (fsync(descriptor) != 0)
+            failure = errno;
+        ::close(descriptor);
+    }
+    if (failure)
+        KZFillError(outError, NSPOSIXErrorDomain, failure,
+                    {{NSFilePathErrorKey, NSString::stringWithUTF8String(folder)}});
+    return failure == 0;
 }
 
 // About what one object's element takes in a compact document.
@@ -307,9 +315,11 @@ bool XMLExporter::writeToAbsoluteURL_attributes_error(NSURL* url, NSDictionary*,
             NSArray::arrayWithObjects({_zipDataDirectoryMember}));
         appended = root->appendToZipArchive_error(zip, outError);
     }
-    if (!appended || !zip->close(outError)) {
+    // The archive's name in the temporary folder need not survive a crash: the move below and
+    // the target folder's sync are what make it durable.
+    if (!appended || !zip->closeForMovingElsewhere(outError)) {
         if (!appended)
-            (void)zip->close(nullptr);
+            (void)zip->closeForMovingElsewhere(nullptr);
         (void)files->removeItemAtPath_error(temporaryPath, nullptr);
         return false;
     }
@@ -318,8 +328,7 @@ bool XMLExporter::writeToAbsoluteURL_attributes_error(NSURL* url, NSDictionary*,
                                                               temporaryPath, targetPath));
         return false;
     }
-    syncFolderOfPath(targetPath);
-    return true;
+    return syncFolderOfPath(targetPath, outError);
 }
 
 Ref<NSMutableSet> XMLExporter::collectObjectsContainedBy_delegate(NSSet* objects,
