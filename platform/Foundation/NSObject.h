@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <typeinfo>
 
+#include "platform/Foundation/DynamicCastCache.h"
 #include "platform/Foundation/NSTypes.h"
 #include "platform/Foundation/Ref.h"
 
@@ -120,14 +121,16 @@ private:
 };
 
 // The object as a T when it is one, else null. Most casts name the object's very class, which
-// its type identity confirms without the class-hierarchy walk of a dynamic cast.
+// its type identity confirms at once; the others find the answer cached for the object's type.
 template <class T>
 T* cast(NSObject* object) {
+    if (!object)
+        return nullptr;
     if constexpr (std::is_base_of_v<NSObject, T>) {
-        if (object && typeid(*object) == typeid(T))
+        if (&typeid(*object) == &typeid(T))
             return static_cast<T*>(object);
     }
-    return dynamic_cast<T*>(object);
+    return vorn::detail::cachedDynamicCast<T>(object);
 }
 // Casting a temporary keeps ownership, so the result cannot outlive the object.
 template <class T, class U>
