@@ -1,7 +1,5 @@
 #include "object-database/VYVObjectRegistry.h"
 
-#include <algorithm>
-
 #include "platform/Foundation/NSString.h"
 
 VYVObject* VYVObjectRegistry::objectForID(VYVObjectID* objectID) const {
@@ -17,10 +15,15 @@ VYVObjectRegistry::Identity VYVObjectRegistry::identityOf(VYVObject* object) {
     identity.primaryKey = object->objectID()->primaryKey();
     if (auto* key = cast<NSString>(identity.primaryKey)) {
         std::u16string_view units = key->characters();
-        if (units.size() <= sizeof identity.shortKey &&
-            std::all_of(units.begin(), units.end(), [](char16_t unit) { return unit < 0x80; })) {
-            std::copy(units.begin(), units.end(), identity.shortKey);
-            identity.shortKeyLength = static_cast<uint8_t>(units.size());
+        if (units.size() <= sizeof identity.shortKey) {
+            // Copied and checked in one pass; a key with any non-ASCII unit keeps no short form.
+            char16_t seen = 0;
+            for (size_t index = 0; index < units.size(); ++index) {
+                seen |= units[index];
+                identity.shortKey[index] = static_cast<char>(units[index]);
+            }
+            if (seen < 0x80)
+                identity.shortKeyLength = static_cast<uint8_t>(units.size());
         }
     }
     return identity;

@@ -2,6 +2,8 @@
 
 #include <unicode/ustring.h>
 
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -30,9 +32,18 @@ std::optional<std::u16string> utf16FromUTF8(std::string_view utf8) {
 }
 
 void assignUTF8FromUTF16(std::string& utf8, std::u16string_view utf16) {
-    // ASCII, the usual key or name, narrows unit by unit, in the string's own storage.
+    // ASCII, the usual key or name, narrows in the string's own storage, four units at a time
+    // while a whole group is ASCII, then unit by unit.
     utf8.resize(utf16.size());
     size_t narrowed = 0;
+    for (; narrowed + 4 <= utf16.size(); narrowed += 4) {
+        uint64_t group;
+        std::memcpy(&group, utf16.data() + narrowed, sizeof group);
+        if (group & 0xFF80FF80FF80FF80u)
+            break;
+        for (size_t unit = narrowed; unit < narrowed + 4; ++unit)
+            utf8[unit] = static_cast<char>(utf16[unit]);
+    }
     for (; narrowed < utf16.size() && utf16[narrowed] < 0x80; ++narrowed)
         utf8[narrowed] = static_cast<char>(utf16[narrowed]);
     if (narrowed == utf16.size())
