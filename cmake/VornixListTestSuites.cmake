@@ -2,7 +2,9 @@
 # writes OUTPUT, a CTest file with one entry per test suite, named PREFIX.Suite. A suite whose
 # name ends in _Integration starts an outside process and is labelled integration, the others unit.
 # Integration suites are the long ones: with no timings of an earlier run (a fresh clone), their
-# higher cost makes CTest start them first rather than leave them to run alone at the end.
+# higher cost makes CTest start them first rather than leave them to run alone at the end. They
+# mostly wait on the processes they start, which a loaded or two-core machine slows several-fold,
+# so they get a longer limit than the unit suites.
 execute_process(COMMAND ${PROGRAM} --gtest_list_tests
   OUTPUT_VARIABLE listing
   RESULT_VARIABLE result)
@@ -18,13 +20,15 @@ foreach(line IN LISTS lines)
     if(suite MATCHES "_Integration$")
       set(label integration)
       set(cost 10)
+      set(timeout 900)
     else()
       set(label unit)
       set(cost 1)
+      set(timeout 300)
     endif()
     string(APPEND content
       "add_test([=[${PREFIX}.${suite}]=] [=[${PROGRAM}]=] [=[--gtest_filter=${suite}.*]=])\n"
-      "set_tests_properties([=[${PREFIX}.${suite}]=] PROPERTIES LABELS ${label} COST ${cost})\n")
+      "set_tests_properties([=[${PREFIX}.${suite}]=] PROPERTIES LABELS ${label} COST ${cost} TIMEOUT ${timeout})\n")
   endif()
 endforeach()
 file(WRITE ${OUTPUT} "${content}")
