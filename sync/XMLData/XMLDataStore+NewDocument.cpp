@@ -24,6 +24,7 @@
 #include "sync/XMLData/DocumentCacheXMLExporter.h"
 #include "sync/XMLData/DocumentMergeXMLExporter.h"
 #include "sync/XMLData/XMLDataStore.h"
+#include "sync/XMLData/XMLSyncToDisk.h"
 
 namespace {
 
@@ -37,19 +38,6 @@ void fillDocumentError(Ref<NSError>* outError, NSString* description, NSString* 
 
 void fillPOSIXError(Ref<NSError>* outError, int code, NSString* path) {
     KZFillError(outError, NSPOSIXErrorDomain, code, {{NSFilePathErrorKey, path}});
-}
-
-bool syncPath(const std::string& path, int flags, Ref<NSError>* outError) {
-    int descriptor = ::open(path.c_str(), flags | O_CLOEXEC);
-    int failure = descriptor < 0 ? errno : 0;
-    if (descriptor >= 0) {
-        if (::fsync(descriptor) != 0)
-            failure = errno;
-        ::close(descriptor);
-    }
-    if (failure)
-        fillPOSIXError(outError, failure, NSString::stringWithUTF8String(path));
-    return failure == 0;
 }
 
 // A folder of its own beside the target, removed again unless it was moved into place.
@@ -84,7 +72,7 @@ public:
 
     // Moves the folder to the target unless something is there; then the move is made durable.
     bool moveTo(NSString* target, Ref<NSError>* outError) {
-        if (!syncPath(_path, O_RDONLY | O_DIRECTORY, outError))
+        if (!XMLSyncPathToDisk(_path, O_RDONLY | O_DIRECTORY, outError))
             return false;
         if (::renameat2(AT_FDCWD, _path.c_str(), AT_FDCWD, target->UTF8String().c_str(), RENAME_NOREPLACE) != 0) {
             int failure = errno;
@@ -99,7 +87,7 @@ public:
             return false;
         }
         _path.clear();
-        return syncPath(_parent, O_RDONLY | O_DIRECTORY, outError);
+        return XMLSyncPathToDisk(_parent, O_RDONLY | O_DIRECTORY, outError);
     }
 
 private:

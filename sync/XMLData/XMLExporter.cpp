@@ -4,7 +4,6 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <vector>
 
 #include "file-store/TQSFileManager.h"
@@ -12,7 +11,6 @@
 #include "file-store/Zip/YJZipArchive.h"
 #include "file-store/Zip/YJZipDirectoryMember.h"
 #include "foundation/Base/KZProgrammerErrors.h"
-#include "foundation/Base/NSError+KZExtensions.h"
 #include "foundation/DataStructures/TQVersionNumber.h"
 #include "foundation/OpenStepExtensions/NSFileManager+TQTemporaryPath.h"
 #include "foundation/XML/TQXMLDocument.h"
@@ -29,6 +27,7 @@
 #include "sync/XMLData/XMLDataErrors.h"
 #include "sync/XMLData/XMLDocumentWriting.h"
 #include "sync/XMLData/XMLStreamingDocument.h"
+#include "sync/XMLData/XMLSyncToDisk.h"
 
 VORN_DEFINE_CLASS(XMLExporter, NSObject)
 
@@ -82,17 +81,7 @@ Ref<NSString> infoString(NSString* key) {
 // Makes a rename into the folder durable.
 bool syncFolderOfPath(NSString* path, Ref<NSError>* outError) {
     std::string folder = stringByDeletingLastPathComponent(path)->UTF8String();
-    int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    int failure = descriptor < 0 ? errno : 0;
-    if (descriptor >= 0) {
-        if (fsync(descriptor) != 0)
-            failure = errno;
-        ::close(descriptor);
-    }
-    if (failure)
-        KZFillError(outError, NSPOSIXErrorDomain, failure,
-                    {{NSFilePathErrorKey, NSString::stringWithUTF8String(folder)}});
-    return failure == 0;
+    return XMLSyncPathToDisk(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY, outError);
 }
 
 // About what one object's element takes in a compact document.
