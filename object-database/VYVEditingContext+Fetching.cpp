@@ -24,6 +24,7 @@
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/NSException.h"
 #include "platform/Foundation/NSNull.h"
+#include "platform/Foundation/ObjectBlock.h"
 
 namespace {
 
@@ -41,19 +42,19 @@ int32_t columnType(VYVProperty* property) {
 
 // The identity of the current row's object.
 Ref<VYVObjectID> rowObjectID(sqlite3* sqlite, VYVSQLStatement* statement, const VYVFetchContext& fetch,
-                             Ref<NSError>* outError) {
+                             ObjectBlock& block, Ref<NSError>* outError) {
     id key;
     if (!VYVColumnValueOfType(sqlite, statement, static_cast<int>(fetch.primaryKeyIndex), &key,
-                              fetch.entity->primaryKeyAttribute()->type(), outError))
+                              fetch.entity->primaryKeyAttribute()->type(), &block, outError))
         return nullptr;
-    return make<VYVObjectID>(fetch.entity, key);
+    return block.make<VYVObjectID>(fetch.entity, key);
 }
 
 // A fault's values from the current row; a fault that cannot be loaded stays a fault.
 bool loadFault(sqlite3* sqlite, VYVSQLStatement* statement, VYVObject* object, const VYVFetchContext& fetch,
-               Ref<NSError>* outError) {
+               ObjectBlock& block, Ref<NSError>* outError) {
     VYVObjectCreateEmptyValues(object);
-    if (!VYVLoadRowIntoObject(sqlite, statement, object, fetch, outError)) {
+    if (!VYVLoadRowIntoObject(sqlite, statement, object, fetch, &block, outError)) {
         object->_dropValues();
         return false;
     }
@@ -114,8 +115,10 @@ bool objectOfRow(sqlite3* sqlite, VYVSQLStatement* statement, FetchRows& rows, V
     *outObject = nullptr;
     VYVObject* object = rows.lookUpByKeyText ? registeredObjectOfRow(statement, rows) : nullptr;
     bool made = false;
+    // The row's identity and values, made together.
+    ObjectBlock values(rows.fetch.rowRoom);
     if (!object) {
-        Ref<VYVObjectID> objectID = rowObjectID(sqlite, statement, rows.fetch, outError);
+        Ref<VYVObjectID> objectID = rowObjectID(sqlite, statement, rows.fetch, values, outError);
         if (!objectID)
             return false;
         // Such a row's object is almost always new: made before the registry is asked, it leaves
@@ -127,7 +130,7 @@ bool objectOfRow(sqlite3* sqlite, VYVSQLStatement* statement, FetchRows& rows, V
         std::tie(object, made) = rows.context->_registeredObjectOrInsert(objectID, [&] { return std::move(created); });
     }
     if (made) {
-        if (!VYVLoadRowIntoObject(sqlite, statement, object, rows.fetch, outError)) {
+        if (!VYVLoadRowIntoObject(sqlite, statement, object, rows.fetch, &values, outError)) {
             rows.context->_unregisterObject(object);
             return false;
         }
@@ -139,7 +142,7 @@ bool objectOfRow(sqlite3* sqlite, VYVSQLStatement* statement, FetchRows& rows, V
             *outObject = object;
             return true;
         }
-        if (!loadFault(sqlite, statement, object, rows.fetch, outError))
+        if (!loadFault(sqlite, statement, object, rows.fetch, values, outError))
             return false;
     }
     rows.owingAwake.push_back(object);
@@ -346,7 +349,7 @@ void applyChanges(NSMutableArray* result, std::unordered_set<NSObject*>& members
 }  // namespace
 
 bool VYVLoadRowIntoObject(sqlite3* sqlite, VYVSQLStatement* statement, VYVObject* object,
-                          const VYVFetchContext& fetch, Ref<NSError>* outError) {
+                          const VYVFetchContext& fetch, ObjectBlock* block, Ref<NSError>* outError) {
     bool wasDisabled = object->_isChangeProcessingDisabled();
     object->_setChangeProcessingDisabled(true);
     struct Restore {
@@ -356,7 +359,7 @@ bool VYVLoadRowIntoObject(sqlite3* sqlite, VYVSQLStatement* statement, VYVObject
     } restore{object, wasDisabled};
     for (const VYVFetchContext::Column& column : fetch.columns) {
         id value;
-        if (!VYVColumnValueOfType(sqlite, statement, column.index, &value, column.type, outError))
+        if (!VYVColumnValueOfType(sqlite, statement, column.index, &value, column.type, block, outError))
             return false;
         object->_moveIntoSlot(column.property, std::move(value));
     }
@@ -366,13 +369,16 @@ bool VYVLoadRowIntoObject(sqlite3* sqlite, VYVSQLStatement* statement, VYVObject
 VYVFetchContext::VYVFetchContext(VYVEntity* entity)
     : entity(entity),
       properties(entity->_schemaProperties()),
-      primaryKeyIndex(properties->indexOfObjectIdenticalTo(entity->primaryKeyAttribute())) {
+      primaryKeyIndex(properties->indexOfObjectIdenticalTo(entity->primaryKeyAttribute())),
+      rowRoom(ObjectBlock::roomFor(sizeof(VYVObjectID)) + VYVColumnValueRoom(entity->primaryKeyAttribute()->type())) {
     for (NSUInteger index = properties->count(); index-- > 0;) {
         if (index == primaryKeyIndex)
             continue;
         auto* property = static_cast<VYVProperty*>(properties->objectAtIndex(index));
         columns.push_back(Column{property, columnType(property), static_cast<int>(index)});
+        rowRoom += VYVColumnValueRoom(columns.back().type);
     }
+    rowRoom = std::min(rowRoom, ObjectBlock::maximumCapacity);
 }
 
 Ref<NSMutableArray> VYVEditingContext::executeFetchRequest_error(VYVFetchRequest* request, Ref<NSError>* outError) {
@@ -456,7 +462,8 @@ void VYVEditingContextFillFault(VYVEditingContext* context, VYVObject* object) {
     } fill{context, VYVFetchContext(entity)};
     auto fillRow = [](sqlite3* sqlite, VYVSQLStatement* row, void* info, Ref<NSError>* outError) {
         auto& fill = *static_cast<FillRows*>(info);
-        Ref<VYVObjectID> objectID = rowObjectID(sqlite, row, fill.fetch, outError);
+        ObjectBlock values(fill.fetch.rowRoom);
+        Ref<VYVObjectID> objectID = rowObjectID(sqlite, row, fill.fetch, values, outError);
         if (!objectID)
             return false;
         VYVObject* registered = fill.context->objectRegisteredForID(objectID);
@@ -473,7 +480,7 @@ void VYVEditingContextFillFault(VYVEditingContext* context, VYVObject* object) {
             return false;
         }
         ++fill.rows;
-        return loadFault(sqlite, row, registered, fill.fetch, outError);
+        return loadFault(sqlite, row, registered, fill.fetch, values, outError);
     };
     if (!VYVStepStatement(database->_sqlite(), statement, fillRow, &fill, &error))
         raiseInaccessible(error);

@@ -8,6 +8,7 @@
 #include "platform/Foundation/NSMutableArray.h"
 
 struct sqlite3;
+class ObjectBlock;
 class VYVProperty;
 class VYVSQLStatement;
 
@@ -28,6 +29,8 @@ struct VYVFetchContext {
     NSUInteger primaryKeyIndex;
     // Every column but the primary key, from the last to the first.
     std::vector<Column> columns;
+    // What a row's identity and values take in an ObjectBlock.
+    size_t rowRoom;
 };
 
 // Fills an object fault from its row; raises NSObjectInaccessibleException when it cannot, the
@@ -42,5 +45,6 @@ void VYVEditingContextMergeUnsavedChanges(VYVEditingContext* context, NSMutableA
                                           NSPredicate* predicate);
 // Stores the current row's columns (all but the primary key) in the object's slots as read: a
 // to-one slot receives the destination's primary key.
+// With a block, the values are made in it while it has room.
 bool VYVLoadRowIntoObject(sqlite3* sqlite, VYVSQLStatement* statement, VYVObject* object,
-                          const VYVFetchContext& fetch, Ref<NSError>* outError);
+                          const VYVFetchContext& fetch, ObjectBlock* block, Ref<NSError>* outError);

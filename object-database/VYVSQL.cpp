@@ -17,6 +17,7 @@
 #include "platform/Foundation/NSDate.h"
 #include "platform/Foundation/NSNull.h"
 #include "platform/Foundation/NSNumber.h"
+#include "platform/Foundation/ObjectBlock.h"
 #include "platform/Foundation/UnicodeConversion.h"
 
 namespace {
@@ -104,21 +105,30 @@ bool VYVStepStatementDiscardingRows(sqlite3* sqlite, VYVSQLStatement* statement,
                             nullptr, outError);
 }
 
+namespace {
+
+template <class T, class... Args>
+Ref<T> makeValue(ObjectBlock* block, Args&&... args) {
+    return block ? block->make<T>(std::forward<Args>(args)...) : make<T>(std::forward<Args>(args)...);
+}
+
+}  // namespace
+
 bool VYVColumnValueOfType(sqlite3*, VYVSQLStatement* statement, int column, id* outValue, int32_t type,
-                          Ref<NSError>* outError) {
+                          ObjectBlock* block, Ref<NSError>* outError) {
     // The column is found once; its value is then read without another look-up.
     sqlite3_value* value = sqlite3_column_value(statement->_statement(), column);
     *outValue = nullptr;
     if (sqlite3_value_type(value) == SQLITE_NULL)
         return true;
     switch (type) {
-    case VYVAttributeTypeInt32: *outValue = id(NSNumber::numberWithInt(sqlite3_value_int(value))); return true;
-    case VYVAttributeTypeFloat32:
-    case VYVAttributeTypeFloat64: *outValue = id(NSNumber::numberWithDouble(sqlite3_value_double(value))); return true;
-    case VYVAttributeTypeBoolean: *outValue = id(NSNumber::numberWithBool(sqlite3_value_int(value) != 0)); return true;
-    case VYVAttributeTypeDate:
-        *outValue = id(NSDate::dateWithTimeIntervalSinceReferenceDate(sqlite3_value_double(value)));
+    case VYVAttributeTypeInt32:
+        *outValue = id(makeValue<NSNumber>(block, static_cast<long long>(sqlite3_value_int(value)), 4));
         return true;
+    case VYVAttributeTypeFloat32:
+    case VYVAttributeTypeFloat64: *outValue = id(makeValue<NSNumber>(block, sqlite3_value_double(value))); return true;
+    case VYVAttributeTypeBoolean: *outValue = id(NSNumber::numberWithBool(sqlite3_value_int(value) != 0)); return true;
+    case VYVAttributeTypeDate: *outValue = id(makeValue<NSDate>(block, sqlite3_value_double(value))); return true;
     case VYVAttributeTypeData: {
         const void* bytes = sqlite3_value_blob(value);
         int length = sqlite3_value_bytes(value);
@@ -128,8 +138,9 @@ bool VYVColumnValueOfType(sqlite3*, VYVSQLStatement* statement, int column, id* 
     }
     case VYVAttributeTypeString: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-        int length = sqlite3_value_bytes(value);
-        Ref<NSString> string = NSString::stringWithUTF8String(std::string_view(text, static_cast<size_t>(length)));
+        std::string_view utf8(text, static_cast<size_t>(sqlite3_value_bytes(value)));
+        Ref<NSString> string =
+            block ? NSString::stringWithUTF8String_inBlock(utf8, *block) : NSString::stringWithUTF8String(utf8);
         if (string) {
             *outValue = id(std::move(string));
             return true;
@@ -143,6 +154,17 @@ bool VYVColumnValueOfType(sqlite3*, VYVSQLStatement* statement, int column, id* 
     VYVFillError(outError, VYVExecutionError, NS("Unable to execute SQL."),
                  NS("Unable get value of type %d for result column %d of '%@'."), type, column, statement->sql());
     return false;
+}
+
+size_t VYVColumnValueRoom(int32_t type) {
+    switch (type) {
+    case VYVAttributeTypeInt32:
+    case VYVAttributeTypeFloat32:
+    case VYVAttributeTypeFloat64: return ObjectBlock::roomFor(sizeof(NSNumber));
+    case VYVAttributeTypeDate: return ObjectBlock::roomFor(sizeof(NSDate));
+    case VYVAttributeTypeString: return ObjectBlock::roomFor(sizeof(NSString));
+    default: return 0;
+    }
 }
 
 bool VYVBindNullToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int slot, Ref<NSError>* outError) {

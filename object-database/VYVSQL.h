@@ -12,6 +12,7 @@
 struct sqlite3;
 class NSData;
 class NSDate;
+class ObjectBlock;
 class VYVObject;
 class VYVProperty;
 
@@ -26,8 +27,15 @@ bool VYVStepStatementDiscardingRows(sqlite3* sqlite, VYVSQLStatement* statement,
 
 // The column (from 0) of the current row as an object of the attribute type's value class; a
 // NULL column and a zero-length blob give null. Types that cannot be stored fail with code 6.
+// With a block, the value is made in it while it has room.
 bool VYVColumnValueOfType(sqlite3* sqlite, VYVSQLStatement* statement, int column, id* outValue, int32_t type,
-                          Ref<NSError>* outError);
+                          ObjectBlock* block, Ref<NSError>* outError);
+inline bool VYVColumnValueOfType(sqlite3* sqlite, VYVSQLStatement* statement, int column, id* outValue, int32_t type,
+                                 Ref<NSError>* outError) {
+    return VYVColumnValueOfType(sqlite, statement, column, outValue, type, nullptr, outError);
+}
+// The room in an ObjectBlock that a column's value of the type may take.
+size_t VYVColumnValueRoom(int32_t type);
 
 // Binds a predicate constant to a slot (from 1): null, text, an integer, or a date's seconds.
 bool VYVBindConstantToSlot(VYVSQLStatement* statement, sqlite3* sqlite, NSObject* constant, int slot,

@@ -5,6 +5,9 @@
 #include "platform/Foundation/KeyValueCoding.h"
 #include "platform/Foundation/NSException.h"
 #include "platform/Foundation/NSString.h"
+#include "platform/Foundation/ObjectBlock.h"
+
+void NSObject::destroyBlockMember() const noexcept { ObjectBlock::destroyMember(this); }
 
 NSObject::~NSObject() {
     if (_hasSideTableObservationInfo)

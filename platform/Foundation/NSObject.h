@@ -42,7 +42,10 @@ public:
         // acq_rel rather than a release decrement plus an acquire fence: the same order, and one
         // that ThreadSanitizer can follow (it does not model standalone fences).
         if (_extraRefCount.fetch_sub(1, std::memory_order_acq_rel) == 0) {
-            delete this;
+            if (_blockOffset)
+                destroyBlockMember();
+            else
+                delete this;
         }
     }
     // A snapshot: other threads may change the count at any time.
@@ -110,6 +113,7 @@ protected:
 
 private:
     void discardSideTableObservationInfo();
+    void destroyBlockMember() const noexcept;
 
     mutable std::atomic<int32_t> _extraRefCount{0};
     // Set while the side table holds observers of this object, so that teardown and the change
@@ -118,6 +122,10 @@ private:
     // Set while the associated-object table holds values for this object (AssociatedObjects.h).
     bool _hasAssociatedObjects = false;
     friend void vornSetHasAssociatedObjects(NSObject* object, bool has);
+    // Where the object lies in its ObjectBlock, from the block's start; 0 for an object of its
+    // own allocation.
+    uint16_t _blockOffset = 0;
+    friend class ObjectBlock;
 };
 
 // The object as a T when it is one, else null. Most casts name the object's very class, which

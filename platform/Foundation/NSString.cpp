@@ -15,6 +15,7 @@
 #include "platform/Foundation/NSMutableArray.h"
 #include "platform/Foundation/NSException.h"
 #include "platform/Foundation/NSMutableString.h"
+#include "platform/Foundation/ObjectBlock.h"
 #include "platform/Foundation/RangeCheck.h"
 #include "platform/Foundation/StringSearch.h"
 #include "platform/Foundation/UnicodeConversion.h"
@@ -72,14 +73,23 @@ bool isASCII(std::string_view text) {
     return any < 0x80;
 }
 
+template <class Make>
+Ref<NSString> stringFromUTF8(std::string_view utf8, Make&& make) {
+    // ASCII, the usual name or key, widens straight into the string.
+    if (isASCII(utf8))
+        return make(UTF16Buffer::Latin1{utf8});
+    std::optional<std::u16string> characters = utf16FromUTF8(utf8);
+    return characters ? make(std::u16string_view(*characters)) : nullptr;
+}
+
 }  // namespace
 
 Ref<NSString> NSString::stringWithUTF8String(std::string_view utf8) {
-    // ASCII, the usual name or key, widens straight into the string.
-    if (isASCII(utf8))
-        return make<NSString>(UTF16Buffer::Latin1{utf8});
-    std::optional<std::u16string> characters = utf16FromUTF8(utf8);
-    return characters ? make<NSString>(std::move(*characters)) : nullptr;
+    return stringFromUTF8(utf8, [](auto characters) { return make<NSString>(characters); });
+}
+
+Ref<NSString> NSString::stringWithUTF8String_inBlock(std::string_view utf8, ObjectBlock& block) {
+    return stringFromUTF8(utf8, [&block](auto characters) { return block.make<NSString>(characters); });
 }
 
 Ref<NSString> NSString::stringWithString(NSString* string) {

@@ -27,6 +27,8 @@ inline NSStringCompareOptions operator|(NSStringCompareOptions a, NSStringCompar
     return static_cast<NSStringCompareOptions>(static_cast<NSUInteger>(a) | static_cast<NSUInteger>(b));
 }
 
+class ObjectBlock;
+
 class NSString : public NSObject {
     VORN_DECLARE_CLASS(NSString)
 public:
@@ -39,6 +41,8 @@ public:
     [[nodiscard]] static Ref<NSString> stringWithCharacters_length(const unichar* characters, NSUInteger length);
     // Null when the bytes are not valid UTF-8.
     [[nodiscard]] static Ref<NSString> stringWithUTF8String(std::string_view utf8);
+    // The same, made in the block while it has room.
+    [[nodiscard]] static Ref<NSString> stringWithUTF8String_inBlock(std::string_view utf8, ObjectBlock& block);
     [[nodiscard]] static Ref<NSString> stringWithString(NSString* string);
     template <class... Args>
     [[nodiscard]] static Ref<NSString> stringWithFormat(NSString* format, const Args&... arguments) {

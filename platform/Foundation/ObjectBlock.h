@@ -1,0 +1,67 @@
+#pragma once
+// Objects made together in one heap block, which is freed when the last of them dies: one
+// allocation instead of one per object, and the objects lie side by side. Meant for small values
+// that one owner takes at once and that mostly die together, such as the values of a fetched
+// row; a member that lives on keeps the whole block. Each member keeps its own reference count.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <utility>
+
+#include "platform/Foundation/NSObject.h"
+
+class ObjectBlock {
+public:
+    // Room for members of that many bytes in all, each counted at its size rounded up to
+    // memberAlignment (see roomFor); allocated when the first member is made.
+    explicit ObjectBlock(size_t capacity);
+    ~ObjectBlock();
+    ObjectBlock(const ObjectBlock&) = delete;
+    ObjectBlock& operator=(const ObjectBlock&) = delete;
+
+    static constexpr size_t memberAlignment = alignof(void*);
+    static constexpr size_t roomFor(size_t size) { return (size + memberAlignment - 1) & ~(memberAlignment - 1); }
+    // The largest capacity: a member's place behind the block's header must fit its NSObject field.
+    static constexpr size_t maximumCapacity = UINT16_MAX - memberAlignment;
+
+    // A new object in the block while it has room, else one of its own.
+    template <class T, class... Args>
+    [[nodiscard]] Ref<T> make(Args&&... args) {
+        static_assert(alignof(T) <= memberAlignment);
+        size_t size = roomFor(sizeof(T));
+        if (_used + size > _capacity)
+            return ::make<T>(std::forward<Args>(args)...);
+        if (!_header)
+            allocate();
+        T* object = new (reinterpret_cast<char*>(_header) + headerSize + _used) T(std::forward<Args>(args)...);
+        _used += size;
+        join(object);
+        return Ref<T>::adopt(object);
+    }
+
+    // For NSObject::release: ends a member whose count reached zero.
+    static void destroyMember(const NSObject* member) noexcept;
+
+private:
+    struct Header {
+        std::atomic<uint32_t> liveMembers;
+    };
+    static constexpr size_t headerSize = memberAlignment;
+    // While the block is being filled its count stays above the members made, so that a member
+    // dying meanwhile cannot free it; the destructor then takes the surplus away at once.
+    static constexpr uint32_t fillingHold = UINT32_MAX / 2;
+
+    void allocate();
+    void join(NSObject* member) {
+        ++_made;
+        member->_blockOffset =
+            static_cast<uint16_t>(reinterpret_cast<char*>(member) - reinterpret_cast<char*>(_header));
+    }
+    static void dropMembers(Header* header, uint32_t count) noexcept;
+
+    Header* _header = nullptr;
+    size_t _capacity;
+    size_t _used = 0;
+    uint32_t _made = 0;
+};
