@@ -11,13 +11,15 @@
 #include "object-database/VYVErrors.h"
 #include "object-database/VYVObject.h"
 #include "object-database/VYVObjectSweep.h"
+#include "object-database/VYVSaveTransaction.h"
 #include "platform/Foundation/NSLog.h"
 #include "platform/Foundation/NSNotificationCenter.h"
 
 namespace {
 
 // Hooks may process changes, which moves objects between the sets: walk what the set held,
-// each member held meanwhile. With values, each member's values are fetched ahead of its visit.
+// each member held until its visit is over. With values, each member's values are fetched ahead
+// of its visit.
 template <class Visit>
 void forEachMember(NSSet* set, bool withValues, Visit visit) {
     if (!set)
@@ -30,8 +32,10 @@ void forEachMember(NSSet* set, bool withValues, Visit visit) {
     VYVSweepObjects(
         listed.size(), false, [&](size_t index) { return listed[index]; },
         [&](size_t index) { members[index] = listed[index]; });
-    VYVSweepObjects(members, withValues, [&](Ref<VYVObject>& member) { visit(member.get()); });
-    VYVSweepObjects(members, false, [](Ref<VYVObject>& member) { member = nullptr; });
+    VYVSweepObjects(members, withValues, [&](Ref<VYVObject>& member) {
+        visit(member.get());
+        member = nullptr;
+    });
 }
 
 constexpr int maximumWillSaveCycles = 101;
@@ -53,30 +57,24 @@ bool VYVEditingContext::saveWithDate_error(NSDate* date, Ref<NSError>* outError)
         return false;
     }
     _isValidatingAndWritingChanges = true;
-    bool transactionOpen = false;
+    VYVSaveTransaction transaction(_database);
     auto end = [&] {
-        if (transactionOpen)
-            _database->_rollbackTransaction(nullptr);
+        transaction.rollBackIfOpen();
         _saveDate = nullptr;
         _isValidatingAndWritingChanges = false;
     };
     try {
-        if (!_validateInsertsAndUpdates(outError)) {
-            end();
-            return false;
-        }
         // Made before anything is written, so that material updates are judged against the
         // committed snapshots.
         Ref<NSDictionary> userInfo = VYVEditingContextMakeChangeUserInfo(
             this, _processedInsertedObjects, _processedUpdatedObjects, _processedDeletedObjects);
-        transactionOpen = _database->_beginTransaction(outError);
-        bool written = transactionOpen && _database->_writeMetadataChanges(outError) &&
-                       _writeProcessedEdits(outError) && _database->_commitTransaction(outError);
-        if (!written) {
+        bool valid = _validateAndWriteInsertsAndUpdates(transaction, outError);
+        if (!valid || !transaction.writeDeletions(_processedDeletedObjects) || !transaction.commit()) {
+            if (valid && outError)
+                *outError = transaction.error();
             end();
             return false;
         }
-        transactionOpen = false;
         adoptSave();
         NSNotificationCenter::defaultCenter()->postNotificationName_object_userInfo(VYVEditingContextDidSaveNotification,
                                                                                     this, userInfo);
@@ -127,15 +125,17 @@ bool VYVEditingContext::_sendWillSave(Ref<NSError>* outError) {
     return false;
 }
 
-bool VYVEditingContext::_validateInsertsAndUpdates(Ref<NSError>* outError) {
+bool VYVEditingContext::_validateAndWriteInsertsAndUpdates(VYVSaveTransaction& transaction, Ref<NSError>* outError) {
     Ref<NSMutableArray> errors = NSMutableArray::array();
-    auto validate = [&](VYVObject* object, bool inserted) {
+    auto visit = [&](VYVObject* object, bool inserted) {
         Ref<NSError> error;
         if (!(inserted ? object->validateForInsert(&error) : object->validateForUpdate(&error)))
             errors->addObject(error);
+        else if (errors->count() == 0)
+            transaction.write(inserted ? VYVRowWriteKind::insert : VYVRowWriteKind::update, object);
     };
-    forEachMember(_processedInsertedObjects, true, [&](VYVObject* object) { validate(object, true); });
-    forEachMember(_processedUpdatedObjects, true, [&](VYVObject* object) { validate(object, false); });
+    forEachMember(_processedInsertedObjects, true, [&](VYVObject* object) { visit(object, true); });
+    forEachMember(_processedUpdatedObjects, true, [&](VYVObject* object) { visit(object, false); });
     if (errors->count() == 0)
         return true;
     if (errors->count() == 1) {
@@ -148,27 +148,4 @@ bool VYVEditingContext::_validateInsertsAndUpdates(Ref<NSError>* outError) {
                  {NSLocalizedFailureReasonErrorKey, VYVLocalizedString(NS("Multiple validation errors occurred while saving."))},
                  {VYVDetailedErrorsKey, errors}});
     return false;
-}
-
-bool VYVEditingContext::_writeProcessedEdits(Ref<NSError>* outError) {
-    sqlite3* sqlite = _database->_sqlite();
-    using Writer = bool (*)(VYVEntity*, sqlite3*, VYVDatabase*, VYVObject*, Ref<NSError>*);
-    auto writeAll = [&](NSSet* set, Writer writer) {
-        if (!set)
-            return true;
-        std::vector<VYVObject*> objects;
-        objects.reserve(set->count());
-        for (const id& member : *set)
-            objects.push_back(static_cast<VYVObject*>(member.get()));
-        bool written = true;
-        VYVSweepObjects(
-            objects.size(), true, [&](size_t index) { return objects[index]; },
-            [&](size_t index) {
-                written = written && writer(objects[index]->entity(), sqlite, _database, objects[index], outError);
-            });
-        return written;
-    };
-    return writeAll(_processedInsertedObjects, &_writeInsert_database_object_error) &&
-           writeAll(_processedUpdatedObjects, &_writeUpdate_database_object_error) &&
-           writeAll(_processedDeletedObjects, &_writeDelete_database_object_error);
 }

@@ -53,6 +53,12 @@ protected:
     VYVObject* object(const char* entityName, const char* key) {
         return context->objectRegisteredForID(make<VYVObjectID>(entity(entityName), NSString::stringWithUTF8String(key)));
     }
+    // A saved file whose Context table already holds a row under the key "k2".
+    void putRowInTheWayOfK2() {
+        ASSERT_TRUE(save());
+        ASSERT_TRUE(database->executeSQLWithoutResults_error(
+            NS("INSERT INTO Context (persistentIdentifier, name) VALUES ('k2', 'in the way')"), nullptr));
+    }
     // Saves that must fail leave the file as it was, byte for byte, and the context with its changes.
     void expectFailedSaveChangesNothing(NSInteger code, const char* reason, Ref<NSError>* outError = nullptr) {
         std::string before = fileContents(folder.path("cache.db"));
@@ -144,9 +150,7 @@ TEST_F(VYVSaveTest, InvalidObjectsFailTheSaveWithTheirErrors) {
 }
 
 TEST_F(VYVSaveTest, ARowThatFailsHalfwayLeavesNothingWritten) {
-    ASSERT_TRUE(save());
-    ASSERT_TRUE(database->executeSQLWithoutResults_error(
-        NS("INSERT INTO Context (persistentIdentifier, name) VALUES ('k2', 'in the way')"), nullptr));
+    putRowInTheWayOfK2();
     insert("Context", "k1", {{"name", NS("one")}});
     insert("Context", "k2", {{"name", NS("two")}});
     insert("Context", "k3", {{"name", NS("three")}});
@@ -157,6 +161,24 @@ TEST_F(VYVSaveTest, ARowThatFailsHalfwayLeavesNothingWritten) {
     // The failed save ended its transaction: the next one can begin its own.
     ASSERT_TRUE(database->executeSQLWithoutResults_error(NS("DELETE FROM Context"), nullptr));
     ASSERT_TRUE(save(&error)) << error->description()->UTF8String();
+    EXPECT_EQ(column("Context", "name"), (std::vector<std::string>{"one", "two", "three"}));
+}
+
+// Rows are written as their objects pass validation: one found invalid after others were written,
+// or after a row failed, still fails the save with its own error and leaves nothing written.
+TEST_F(VYVSaveTest, AnInvalidObjectMetAfterWrittenOrFailedRowsWinsAndNothingIsWritten) {
+    putRowInTheWayOfK2();
+    insert("Context", "k1", {{"name", NS("one")}});
+    insert("Context", "k2", {{"name", NS("two")}});
+    insert("Context", "k3");
+    expectFailedSaveChangesNothing(VYVRequiredPropertyError, nullptr);
+
+    ASSERT_TRUE(database->executeSQLWithoutResults_error(NS("DELETE FROM Context"), nullptr));
+    expectFailedSaveChangesNothing(VYVRequiredPropertyError, nullptr);
+    EXPECT_EQ(column("Context", "name"), std::vector<std::string>{});
+
+    object("Context", "k3")->setValue_forKey(NS("three"), NS("name"));
+    ASSERT_TRUE(save());
     EXPECT_EQ(column("Context", "name"), (std::vector<std::string>{"one", "two", "three"}));
 }
 

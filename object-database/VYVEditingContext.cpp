@@ -4,11 +4,13 @@
 #include "object-database/VYVDatabase.h"
 #include "object-database/VYVEntity.h"
 #include "object-database/VYVErrors.h"
+#include "object-database/VYVModel.h"
 #include "object-database/VYVObject.h"
 #include "object-database/VYVObjectSweep.h"
 #include "object-database/VYVRelationship.h"
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/NSKeyValueObserving.h"
+#include "platform/Foundation/NSMutableString.h"
 #include "platform/Foundation/NSNotificationCenter.h"
 #include "platform/Foundation/NSRunLoop.h"
 #include "platform/Foundation/NSRunLoopObserver.h"
@@ -162,8 +164,24 @@ void VYVEditingContext::reset() {
 }
 
 void VYVEditingContext::invalidateAndRelease(std::vector<Ref<VYVObject>> objects) {
-    VYVSweepObjects(objects, true, [](Ref<VYVObject>& object) { object->_invalidate(); });
-    VYVReleaseObjects(objects);
+    // In one pass, each let go of while it is at hand: an invalid object holds no values, so
+    // freeing it reaches no object still to be invalidated.
+    VYVSweepObjects(objects, true, [](Ref<VYVObject>& object) {
+        object->_invalidate();
+        object = nullptr;
+    });
+}
+
+VYVEntity* VYVEditingContext::entityNamed(NSString* name) {
+    if (name && name == _lastEntityName.get())
+        return _lastEntity;
+    VYVEntity* entity = _database->model()->entityNamed(name);
+    // Text that can change under the same object is looked up each time.
+    if (name && !cast<NSMutableString>(name)) {
+        _lastEntityName = name;
+        _lastEntity = entity;
+    }
+    return entity;
 }
 
 void VYVEditingContext::insertObject(VYVObject* object) {

@@ -35,6 +35,7 @@ class VYVFetchRequest;
 class VYVObject;
 class VYVObjectID;
 class VYVRelationship;
+class VYVSaveTransaction;
 
 inline NSString* const VYVEditingContextObjectsDidChangeNotification = NS("VYVEditingContextObjectsDidChangeNotification");
 inline NSString* const VYVEditingContextObjectsWillBeDeletedNotification =
@@ -61,6 +62,10 @@ public:
     void _databaseConnectionDidChange(NSNotification* notification);
     // Forgets every change and invalidates every object handed out.
     virtual void reset();
+
+    // The entity of that name in the database's model, or null. Inserting in bulk names one
+    // entity again and again: the last answer is kept for the same immutable name object.
+    VYVEntity* entityNamed(NSString* name);
 
     // Registration.
     void insertObject(VYVObject* object);
@@ -113,8 +118,9 @@ public:
     // True while the will-save hooks run, and while a save validates and writes.
     bool isSendingWillSave() const { return _isSendingWillSave; }
     bool isValidatingAndWritingChanges() const { return _isValidatingAndWritingChanges; }
-    bool _validateInsertsAndUpdates(Ref<NSError>* outError);
-    bool _writeProcessedEdits(Ref<NSError>* outError);
+    // Validates every inserted and updated object, writing each in turn while all so far were
+    // valid; false with the validation errors, if any, else with the transaction failed.
+    bool _validateAndWriteInsertsAndUpdates(VYVSaveTransaction& transaction, Ref<NSError>* outError);
 
     // Fetching.
     [[nodiscard]] Ref<NSMutableArray> executeFetchRequest_error(VYVFetchRequest* request, Ref<NSError>* outError);
@@ -173,6 +179,8 @@ private:
     bool _isResetting = false;
     bool _avoidSettingSaveDates = false;
     Ref<NSDate> _saveDate;
+    Ref<NSString> _lastEntityName;
+    VYVEntity* _lastEntity = nullptr;
 };
 
 // The registered object of the identity, or a new registered fault of its entity's class.

@@ -3,6 +3,7 @@
 #include "object-database/NSPredicate+SQL.h"
 #include "object-database/VYVAttribute.h"
 #include "object-database/VYVDatabase.h"
+#include "object-database/VYVObject.h"
 #include "object-database/VYVPredicateBuilding.h"
 #include "object-database/VYVRelationship.h"
 #include "object-database/VYVSQL.h"
@@ -82,8 +83,9 @@ bool _createIndexesInDatabase_error(VYVEntity* entity, VYVDatabase* database, Re
     return true;
 }
 
-bool _writeInsert_database_object_error(VYVEntity* entity, sqlite3* sqlite, VYVDatabase* database, VYVObject* object,
-                                        Ref<NSError>* outError) {
+namespace {
+
+Ref<VYVSQLStatement> insertStatement(VYVEntity* entity, VYVDatabase* database, Ref<NSError>* outError) {
     auto writeSQL = [entity] {
         auto sql = NSMutableString::stringWithString(NSString::stringWithFormat(NS("INSERT INTO %@ VALUES (?"), entity->name()));
         for (NSUInteger index = 1; index < entity->_schemaProperties()->count(); ++index)
@@ -91,37 +93,99 @@ bool _writeInsert_database_object_error(VYVEntity* entity, sqlite3* sqlite, VYVD
         sql->appendString(NS(")"));
         return sql;
     };
-    Ref<VYVSQLStatement> statement = cachedStatement(database, entity->_insertStatementKey(), writeSQL, outError);
-    return statement && bindColumns(entity, sqlite, statement, object, 0, 0, outError) &&
-           VYVStepStatementDiscardingRows(sqlite, statement, outError);
+    return cachedStatement(database, entity->_insertStatementKey(), writeSQL, outError);
 }
 
-bool _writeUpdate_database_object_error(VYVEntity* entity, sqlite3* sqlite, VYVDatabase* database, VYVObject* object,
-                                        Ref<NSError>* outError) {
-    NSUInteger count = entity->_schemaProperties()->count();
-    auto writeSQL = [entity, count] {
+Ref<VYVSQLStatement> updateStatement(VYVEntity* entity, VYVDatabase* database, Ref<NSError>* outError) {
+    auto writeSQL = [entity] {
+        NSUInteger count = entity->_schemaProperties()->count();
         auto sql = NSMutableString::stringWithString(NSString::stringWithFormat(NS("UPDATE %@ SET "), entity->name()));
         for (NSUInteger index = 1; index < count; ++index)
             sql->appendFormat(index == 1 ? NS("%@=?") : NS(", %@=?"), column(entity, index)->name());
         sql->appendFormat(NS(" WHERE %@ = ?"), entity->primaryKeyAttribute()->name());
         return sql;
     };
-    Ref<VYVSQLStatement> statement = cachedStatement(database, entity->_updateStatementKey(), writeSQL, outError);
-    return statement && bindColumns(entity, sqlite, statement, object, 1, 0, outError) &&
-           VYVBindPropertyToSlot(sqlite, statement, object, static_cast<int>(count - 1), entity->primaryKeyAttribute(),
-                                 outError) &&
-           VYVStepStatementDiscardingRows(sqlite, statement, outError);
+    return cachedStatement(database, entity->_updateStatementKey(), writeSQL, outError);
 }
 
-bool _writeDelete_database_object_error(VYVEntity* entity, sqlite3* sqlite, VYVDatabase* database, VYVObject* object,
-                                        Ref<NSError>* outError) {
+Ref<VYVSQLStatement> deleteStatement(VYVEntity* entity, VYVDatabase* database, Ref<NSError>* outError) {
     auto writeSQL = [entity] {
         return NSString::stringWithFormat(NS("DELETE FROM %@ WHERE %@ = ?"), entity->name(),
                                           entity->primaryKeyAttribute()->name());
     };
-    Ref<VYVSQLStatement> statement = cachedStatement(database, entity->_deleteStatementKey(), writeSQL, outError);
-    return statement && VYVBindPropertyToSlot(sqlite, statement, object, 0, entity->primaryKeyAttribute(), outError) &&
+    return cachedStatement(database, entity->_deleteStatementKey(), writeSQL, outError);
+}
+
+bool bindInsert(VYVEntity* entity, sqlite3* sqlite, VYVSQLStatement* statement, VYVObject* object,
+                Ref<NSError>* outError) {
+    return bindColumns(entity, sqlite, statement, object, 0, 0, outError);
+}
+
+bool bindUpdate(VYVEntity* entity, sqlite3* sqlite, VYVSQLStatement* statement, VYVObject* object,
+                Ref<NSError>* outError) {
+    int last = static_cast<int>(entity->_schemaProperties()->count() - 1);
+    return bindColumns(entity, sqlite, statement, object, 1, 0, outError) &&
+           VYVBindPropertyToSlot(sqlite, statement, object, last, entity->primaryKeyAttribute(), outError);
+}
+
+bool bindDelete(VYVEntity* entity, sqlite3* sqlite, VYVSQLStatement* statement, VYVObject* object,
+                Ref<NSError>* outError) {
+    return VYVBindPropertyToSlot(sqlite, statement, object, 0, entity->primaryKeyAttribute(), outError);
+}
+
+using StatementOf = Ref<VYVSQLStatement> (*)(VYVEntity*, VYVDatabase*, Ref<NSError>*);
+using Bind = bool (*)(VYVEntity*, sqlite3*, VYVSQLStatement*, VYVObject*, Ref<NSError>*);
+
+struct RowWrite {
+    StatementOf statementOf;
+    Bind bind;
+};
+
+constexpr RowWrite rowWrites[] = {{insertStatement, bindInsert}, {updateStatement, bindUpdate}, {deleteStatement, bindDelete}};
+
+bool writeRow(VYVRowWriteKind kind, VYVEntity* entity, sqlite3* sqlite, VYVDatabase* database, VYVObject* object,
+              Ref<NSError>* outError) {
+    const RowWrite& write = rowWrites[static_cast<int>(kind)];
+    Ref<VYVSQLStatement> statement = write.statementOf(entity, database, outError);
+    return statement && write.bind(entity, sqlite, statement, object, outError) &&
            VYVStepStatementDiscardingRows(sqlite, statement, outError);
+}
+
+}  // namespace
+
+bool _writeInsert_database_object_error(VYVEntity* entity, sqlite3* sqlite, VYVDatabase* database, VYVObject* object,
+                                        Ref<NSError>* outError) {
+    return writeRow(VYVRowWriteKind::insert, entity, sqlite, database, object, outError);
+}
+
+bool _writeUpdate_database_object_error(VYVEntity* entity, sqlite3* sqlite, VYVDatabase* database, VYVObject* object,
+                                        Ref<NSError>* outError) {
+    return writeRow(VYVRowWriteKind::update, entity, sqlite, database, object, outError);
+}
+
+bool _writeDelete_database_object_error(VYVEntity* entity, sqlite3* sqlite, VYVDatabase* database, VYVObject* object,
+                                        Ref<NSError>* outError) {
+    return writeRow(VYVRowWriteKind::remove, entity, sqlite, database, object, outError);
+}
+
+VYVRowWriter::VYVRowWriter(VYVRowWriteKind kind, VYVDatabase* database)
+    : _kind(kind), _database(database), _sqlite(database->_sqlite()) {}
+
+VYVRowWriter::~VYVRowWriter() = default;
+
+bool VYVRowWriter::write(VYVObject* object, Ref<NSError>* outError) {
+    const RowWrite& write = rowWrites[static_cast<int>(_kind)];
+    VYVEntity* entity = object->entity();
+    if (entity != _entity) {
+        _statement = write.statementOf(entity, _database, outError);
+        if (!_statement) {
+            _entity = nullptr;
+            return false;
+        }
+        _entity = entity;
+    }
+    return write.bind(entity, _sqlite, _statement, object, outError) &&
+           VYVStepStatementDiscardingRows(_sqlite, _statement, outError);
 }
 
 Ref<NSString> _queryByPrimaryKeySQL(VYVEntity* entity) {

@@ -24,6 +24,28 @@ bool _writeUpdate_database_object_error(VYVEntity* entity, sqlite3* sqlite, VYVD
 bool _writeDelete_database_object_error(VYVEntity* entity, sqlite3* sqlite, VYVDatabase* database, VYVObject* object,
                                         Ref<NSError>* outError);
 
+// Which statement a row writer runs.
+enum class VYVRowWriteKind { insert, update, remove };
+
+// Writes rows of one kind for a run of objects, finding the entity's statement again only when
+// the entity changes from one object to the next.
+class VYVRowWriter {
+public:
+    VYVRowWriter(VYVRowWriteKind kind, VYVDatabase* database);
+    ~VYVRowWriter();
+    VYVRowWriter(const VYVRowWriter&) = delete;
+    VYVRowWriter& operator=(const VYVRowWriter&) = delete;
+
+    [[nodiscard]] bool write(VYVObject* object, Ref<NSError>* outError);
+
+private:
+    VYVRowWriteKind _kind;
+    VYVDatabase* _database;
+    sqlite3* _sqlite;
+    VYVEntity* _entity = nullptr;
+    Ref<VYVSQLStatement> _statement;
+};
+
 // The cached select of every column of one row; the caller binds the wanted primary key to
 // slot 1 before each run.
 Ref<VYVSQLStatement> _queryByPrimaryKeyStatement_database(VYVEntity* entity, Ref<NSError>* outError,

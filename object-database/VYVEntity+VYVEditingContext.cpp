@@ -7,7 +7,7 @@
 #include "platform/Foundation/Class.h"
 
 VYVEntity* VYVEntity_VYVEditingContext::entityForName_inEditingContext(NSString* name, VYVEditingContext* context) {
-    return context->database()->model()->entityNamed(name);
+    return context->entityNamed(name);
 }
 
 Ref<VYVObject> VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(

@@ -506,11 +506,10 @@ void VYVObject::setDefaultAttributeValues() {
 
 void VYVObject::awakeFromInsert() {
     setDefaultAttributeValues();
-    forEachSnapshotPropertyFromLast(this, [this](VYVProperty* property) {
-        if (property->isToMany())
-            _setSlot(property, NSMutableSet::set());
-        return true;
-    });
+    // Every to-many relationship has a slot; storing empty sets announces nothing, so their order
+    // does not matter.
+    for (const id& relationship : *entity()->toManyRelationships())
+        _setSlot(static_cast<VYVProperty*>(relationship.get()), NSMutableSet::set());
 }
 
 void VYVObject::awakeFromFetch() {}

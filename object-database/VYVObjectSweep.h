@@ -49,10 +49,3 @@ void VYVSweepObjects(std::vector<Ref<VYVObject>>& objects, bool withValues, Visi
         objects.size(), withValues, [&](size_t index) { return objects[index].get(); },
         [&](size_t index) { visit(objects[index]); });
 }
-
-// Lets go of the objects in order, fetching ahead the identities and keys that a last release
-// frees.
-inline void VYVReleaseObjects(std::vector<Ref<VYVObject>>& objects) {
-    VYVSweepObjects(objects, true, [](Ref<VYVObject>& object) { object = nullptr; });
-    objects.clear();
-}
