@@ -127,7 +127,8 @@ Ref<VYVEditingContext> VYVEditingContext::initWithDatabase(VYVDatabase* database
     _runLoop = NSRunLoop::currentRunLoop();
     _runLoopObserver = make<NSRunLoopObserver>(NSRunLoopBeforeWaiting, true, 0,
                                                [this](NSRunLoopObserver*, NSRunLoopActivity) {
-                                                   if (hasUnprocessedChanges())
+                                                   std::unique_lock<std::recursive_mutex> pass(_endOfPassMutex, std::try_to_lock);
+                                                   if (pass && hasUnprocessedChanges())
                                                        processPendingChanges();
                                                });
     _runLoop->addObserver_forMode(_runLoopObserver, NSRunLoopCommonModes);

@@ -10,10 +10,12 @@
 // A context, its objects and its database belong to one thread at a time and are handed over
 // whole. The end-of-pass observer sits on the run loop of the thread that created the context;
 // on any other thread changes are processed only when some caller calls processPendingChanges
-// (deletion, undo and the save call it themselves).
+// (deletion, undo and the save call it themselves). A thread that borrows the context while its
+// creator keeps running that run loop holds a VYVEndOfPassPause meanwhile.
 //
 // Registered objects hold their context: reset (which invalidates them) ends that cycle, and the
 // owner resets the context before letting it go.
+#include <mutex>
 #include <vector>
 
 #include "foundation/Base/TQObject.h"
@@ -150,6 +152,18 @@ private:
         bool& _flag;
     };
 
+// Taken on a thread that borrows the context while the thread whose run loop carries the
+// end-of-pass observer goes on running that loop (a worker folding synced transactions in): it
+// waits for a pass under way to end, and the observer skips its passes while it is held, so the
+// two never change the context at once.
+class VYVEndOfPassPause {
+public:
+    explicit VYVEndOfPassPause(VYVEditingContext* context) : _lock(context->_endOfPassMutex) {}
+
+private:
+    std::lock_guard<std::recursive_mutex> _lock;
+};
+
     Ref<NSMutableSet> makeRecentSet();
     void doProcessPendingChanges();
     void markObjectsDeleted(NSSet* objects);
@@ -163,6 +177,10 @@ private:
     Ref<NSUndoManager> _undoManager;
     VYVObjectRegistry _registeredObjectByID;
     Ref<NSRunLoopObserver> _runLoopObserver;
+    // Held by the observer's pass and by a VYVEndOfPassPause; recursive so that a pass that
+    // runs the loop again inside it stays defined.
+    std::recursive_mutex _endOfPassMutex;
+    friend class VYVEndOfPassPause;
     Ref<NSRunLoop> _runLoop;
     Ref<NSMutableSet> _processedInsertedObjects;
     Ref<NSMutableSet> _processedUpdatedObjects;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "object-database/TestSupport/VYVTestContext.h"
@@ -230,6 +231,43 @@ TEST_F(VYVEditingContextTest, OneEditInOnePassIsProcessedAtItsEndAndUndoneInOneS
     EXPECT_EQ(context->objectRegisteredForID(make<VYVObjectID>(entity("Folder"), NS("g"))), nullptr);
     EXPECT_FALSE(undoManager->canUndo()) << "one step held the whole edit";
     context->setUndoManager(nullptr);
+}
+
+TEST_F(VYVEditingContextTest, AWorkerHoldingAPauseEditsWhileTheCreatorsLoopRuns) {
+    ChangeLog log(context, VYVEditingContextObjectsDidChangeNotification);
+    VYVObject* folder = insert("Folder", "f", {{"name", NS("before")}});
+    ASSERT_TRUE(save());
+    auto endPass = [] {
+        NSRunLoop::currentRunLoop()->performBlock([] {});
+        NSRunLoop::currentRunLoop()->runMode_beforeDate(NSDefaultRunLoopMode, NSDate::distantPast());
+    };
+    size_t postedBefore = log.entries.size();
+
+    // The worker edits under the pause while this thread keeps ending passes: they process nothing.
+    std::atomic<bool> edited = false;
+    std::atomic<bool> release = false;
+    std::thread worker([&] {
+        VYVEndOfPassPause pause(context);
+        for (int round = 0; round < 200; ++round)
+            folder->setValue_forKey(NSString::stringWithFormat(NS("edit %d"), round), NS("name"));
+        insert("Task", "t", {{"folder", folder}});
+        edited = true;
+        while (!release)
+            std::this_thread::yield();
+    });
+    while (!edited)
+        endPass();
+    endPass();
+    EXPECT_EQ(log.entries.size(), postedBefore) << "no pass while the worker holds the context";
+    release = true;
+    worker.join();
+
+    // Handed back, the next pass processes what the worker did.
+    endPass();
+    ASSERT_EQ(log.entries.size(), postedBefore + 1);
+    EXPECT_EQ(log.entries.back().inserted, Keys{"t"});
+    EXPECT_EQ(log.entries.back().updated, Keys{"f"});
+    EXPECT_TRUE(folder->valueForKey(NS("name"))->isEqual(NS("edit 199")));
 }
 
 TEST_F(VYVEditingContextTest, AContextMadeOnAWorkerIsUsedOnTheMainThread) {

@@ -7,10 +7,8 @@
 // by itself when its server announces a tail it lacks.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <mutex>
-#include <thread>
 
 #include "file-store/TQSDAVFileManager.h"
 #include "file-store/TQSURLFunctions.h"
@@ -34,6 +32,7 @@
 #include "sync/Bonjour/XMLSyncServiceBrowser.h"
 #include "sync/Manager/XMLSyncManager.h"
 #include "sync/TestSupport/XMLTestContexts.h"
+#include "sync/TestSupport/XMLIncorporateOnWorker.h"
 #include "sync/TestSupport/XMLTestDataStoreOwner.h"
 #include "sync/TestSupport/XMLTestDocuments.h"
 #include "sync/XMLData/XMLDataStore.h"
@@ -146,17 +145,8 @@ protected:
     // A's store takes in the pulled transactions on a worker while this thread's loop serves the
     // run, as the application does.
     Ref<XMLTransactionGraph> incorporateIntoA() {
-        std::atomic<bool> done = false;
         Ref<NSError> error;
-        Ref<XMLTransactionGraph> graph;
-        std::thread worker([&] {
-            graph = store->incorporateNewTransactionsFromDocumentURL_status_error(folder.url("A/"), owner.get(), &error);
-            done = true;
-        });
-        while (!done)
-            NSRunLoop::currentRunLoop()->runMode_beforeDate(NSDefaultRunLoopMode,
-                                                            NSDate::dateWithTimeIntervalSinceNow(0.01));
-        worker.join();
+        Ref<XMLTransactionGraph> graph = xml_test::incorporateOnWorker(store, folder.url("A/"), owner.get(), &error);
         EXPECT_TRUE(graph) << stringOf(error);
         return graph;
     }

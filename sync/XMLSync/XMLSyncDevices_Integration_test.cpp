@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
-#include <thread>
 
 #include "model/TQMContext.h"
 #include "model/TQMEditingContext.h"
@@ -14,6 +12,7 @@
 #include "file-store/TestSupport/ApacheServer.h"
 #include "platform/Foundation/TestSupport/CommandOutput.h"
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
+#include "sync/TestSupport/XMLIncorporateOnWorker.h"
 #include "sync/TestSupport/XMLTestContexts.h"
 #include "sync/TestSupport/XMLTestDataStoreOwner.h"
 #include "sync/TestSupport/XMLTestDocuments.h"
@@ -65,17 +64,8 @@ protected:
         if (std::string(device) == "A") {
             status->incorporate = [&, local] {
                 // The store is handed to a worker while this thread waits, as the application does.
-                std::atomic<bool> done = false;
                 Ref<NSError> error;
-                Ref<XMLTransactionGraph> graph;
-                std::thread worker([&] {
-                    graph = store->incorporateNewTransactionsFromDocumentURL_status_error(local, owner.get(), &error);
-                    done = true;
-                });
-                while (!done)
-                    NSRunLoop::currentRunLoop()->runMode_beforeDate(NSDefaultRunLoopMode,
-                                                                    NSDate::dateWithTimeIntervalSinceNow(0.01));
-                worker.join();
+                Ref<XMLTransactionGraph> graph = xml_test::incorporateOnWorker(store, local, owner.get(), &error);
                 EXPECT_TRUE(graph) << stringOf(error);
             };
             status->repoint = [&](NSDictionary* dictionary) {

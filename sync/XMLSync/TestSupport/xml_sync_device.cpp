@@ -15,7 +15,6 @@
 // Every command ends with "cache PATH", the store's SQLite cache, once the store is open.
 // Compactions are reported as "compacted ROOT REPLACED...". Exit status 0; 2 when the sync
 // ended with an error; 1 when the document cannot be opened or saved.
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -24,7 +23,6 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/Foundation/Foundation.h"
@@ -37,6 +35,7 @@
 #include "object-database/VYVFetchRequest.h"
 #include "object-database/VYVModel.h"
 #include "platform/Foundation/NSUserDefaults.h"
+#include "sync/TestSupport/XMLIncorporateOnWorker.h"
 #include "sync/TestSupport/XMLTestDataStoreOwner.h"
 #include "sync/XMLData/XMLDataStore.h"
 #include "sync/XMLData/XMLTransactionGraph.h"
@@ -150,16 +149,8 @@ public:
 private:
     // The application hands the store to a worker while its main loop keeps serving.
     void incorporate() {
-        std::atomic<bool> done = false;
         Ref<NSError> error;
-        Ref<XMLTransactionGraph> graph;
-        std::thread worker([&] {
-            graph = _store->incorporateNewTransactionsFromDocumentURL_status_error(_folder, _owner.get(), &error);
-            done = true;
-        });
-        while (!done)
-            NSRunLoop::currentRunLoop()->runMode_beforeDate(NSDefaultRunLoopMode, NSDate::dateWithTimeIntervalSinceNow(0.01));
-        worker.join();
+        Ref<XMLTransactionGraph> graph = xml_test::incorporateOnWorker(_store, _folder, _owner.get(), &error);
         if (!graph) {
             std::printf("cannot incorporate: %s\n", errorText(error).c_str());
             _incorporated = false;
