@@ -70,6 +70,9 @@ public:
     // from the last review (or the task's creation), that passes the start of the given day.
     Ref<NSDate> calculatedNextReviewDate();
     Ref<NSDate> calculatedNextReviewDateAfterDate(NSDate* date);
+    // The same in the given calendar, or in the current one when null: making the current
+    // calendar costs more than the review.
+    Ref<NSDate> calculatedNextReviewDateAfterDate_calendar(NSDate* date, NSCalendar* calendar);
     // The same after the given start of a day, in the given calendar: for callers that check
     // many projects against one day.
     Ref<NSDate> calculatedNextReviewDateAfterStartOfDay_calendar(NSTimeInterval startOfDay, NSCalendar* calendar);
@@ -79,6 +82,8 @@ public:
     // A next review date the user moved by hand stays; one that followed the old interval
     // follows the new one.
     void setReviewRepetitionString(NSString* interval);
+    // The same, calculating in the given calendar (the current one when null).
+    void setReviewRepetitionString_calendar(NSString* interval, NSCalendar* calendar);
     id reviewRepetitionString();
     [[nodiscard]] bool validateReviewRepetitionString_error(id* value, Ref<NSError>* outError);
     // Validates "reviewRepetitionString" by the rule above.

@@ -60,13 +60,17 @@ Ref<NSDate> nextReviewDateFrom(const TQMRepetitionInterval& interval, NSTimeInte
 }  // namespace
 
 Ref<NSDate> TQMProjectInfo::calculatedNextReviewDateAfterDate(NSDate* date) {
+    return calculatedNextReviewDateAfterDate_calendar(date, nullptr);
+}
+
+Ref<NSDate> TQMProjectInfo::calculatedNextReviewDateAfterDate_calendar(NSDate* date, NSCalendar* calendar) {
     TQMRepetitionInterval interval;
     NSTimeInterval base;
     if (!reviewIntervalAndBase(this, &interval, &base) || !date)
         return nullptr;
-    Ref<NSCalendar> calendar = NSCalendar::currentCalendar();
+    Ref<NSCalendar> used = calendar ? Ref<NSCalendar>(calendar) : NSCalendar::currentCalendar();
     return nextReviewDateFrom(interval, base,
-                              TQMStartOfDayAbsoluteTimeInCalendar(date->timeIntervalSinceReferenceDate(), calendar), calendar);
+                              TQMStartOfDayAbsoluteTimeInCalendar(date->timeIntervalSinceReferenceDate(), used), used);
 }
 
 Ref<NSDate> TQMProjectInfo::calculatedNextReviewDateAfterStartOfDay_calendar(NSTimeInterval startOfDay,
@@ -89,15 +93,18 @@ void TQMProjectInfo::setNextReviewDate(NSDate* date) {
     (void)VYVObjectSetPrimitiveValueIfChanged(this, TQMNextReviewDateKey, next, nullptr);
 }
 
-void TQMProjectInfo::setReviewRepetitionString(NSString* interval) {
+void TQMProjectInfo::setReviewRepetitionString(NSString* interval) { setReviewRepetitionString_calendar(interval, nullptr); }
+
+void TQMProjectInfo::setReviewRepetitionString_calendar(NSString* interval, NSCalendar* calendar) {
     id stored = VYVObjectGetPrimitiveValueForKey(this, TQMReviewRepetitionStringKey);
     if (sameValue(stored, interval))
         return;
-    Ref<NSDate> expected = calculatedNextReviewDate();
+    Ref<NSDate> expected = calculatedNextReviewDateAfterDate_calendar(make<NSDate>(), calendar);
     id current = VYVObjectGetPrimitiveValueForKey(this, TQMNextReviewDateKey);
     (void)VYVObjectSetPrimitiveValueIfChanged(this, TQMReviewRepetitionStringKey, interval, nullptr);
     if (sameValue(expected, current))
-        setNextReviewDate(nullptr);
+        (void)VYVObjectSetPrimitiveValueIfChanged(
+            this, TQMNextReviewDateKey, calculatedNextReviewDateAfterDate_calendar(make<NSDate>(), calendar), nullptr);
 }
 
 bool TQMProjectInfo::validateReviewRepetitionString_error(id* value, Ref<NSError>* outError) {

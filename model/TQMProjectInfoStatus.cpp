@@ -6,6 +6,7 @@
 #include "model/TQMProjectInfo.h"
 #include "model/TQMTask.h"
 #include "object-database/VYVEntity+VYVEditingContext.h"
+#include "platform/Foundation/NSCalendar.h"
 #include "platform/Foundation/NSDate.h"
 #include "platform/Foundation/NSNumber.h"
 
@@ -15,11 +16,12 @@ void TQMProjectInfo::setDefaultAttributeValues() {
     // not reopen or complete its root task on the way.
     VYVObjectSetPrimitiveValueIfChanged(this, TQMStatusKey, TQMStatusActive, nullptr);
     VYVObjectSetPrimitiveValueIfChanged(this, TQMFolderEffectiveActiveKey, NSNumber::numberWithBool(true), nullptr);
+    Ref<NSCalendar> calendar = NSCalendar::currentCalendar();
     Ref<NSDate> today = NSDate::dateWithTimeIntervalSinceReferenceDate(
-        TQMStartOfDayAbsoluteTime(make<NSDate>()->timeIntervalSinceReferenceDate()));
+        TQMStartOfDayAbsoluteTimeInCalendar(make<NSDate>()->timeIntervalSinceReferenceDate(), calendar));
     VYVObjectSetPrimitiveValueIfChanged(this, TQMLastReviewDateKey, today, nullptr);
     id interval = valueForSetting(TQMProjectInfoReviewRepetitionStringSetting);
-    setReviewRepetitionString(cast<NSString>(interval.get()));
+    setReviewRepetitionString_calendar(cast<NSString>(interval.get()), calendar);
 }
 
 TQMTask* TQMProjectInfo::task() {

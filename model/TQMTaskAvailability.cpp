@@ -40,7 +40,8 @@ uint32_t unsignedFor(TQMTask* task, NSString* key) {
 
 // Sets the boolean when it differs or is missing; true when it set.
 bool storeBool(TQMTask* task, NSString* key, bool value) {
-    if (boolFor(task, key) == value && VYVObjectGetPrimitiveValueForKey(task, key))
+    id current = VYVObjectGetPrimitiveValueForKey(task, key);
+    if (current && isTrue(current) == value)
         return false;
     return VYVObjectSetPrimitiveValueIfChanged(task, key, NSNumber::numberWithBool(value), nullptr);
 }

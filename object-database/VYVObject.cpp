@@ -489,23 +489,36 @@ void VYVObject::keepInverseInStep(VYVRelationship* relationship, VYVObject* oldD
 }
 
 void VYVObject::setDefaultAttributeValues() {
-    forEachSnapshotPropertyFromLast(this, [this](VYVProperty* property) {
+    // An object awaking from its insertion that nobody observes yet has no one to tell of its
+    // defaults: its context holds it as inserted already, and it has no relationships yet to pass
+    // the news along.
+    bool announces = !_flags.awakingFromInsert || observationInfo();
+    forEachSnapshotPropertyFromLast(this, [this, announces](VYVProperty* property) {
         if (!property->isRelationship()) {
             auto* attribute = static_cast<VYVAttribute*>(property);
             // Most attributes have no default and a new object's slot is empty: nothing changes,
             // so nothing is announced.
             if (_flags.hasValues && !_flags.isFault && _slot(attribute) == attribute->defaultValue())
                 return true;
-            willChangeValueForKey(attribute->name());
+            if (announces)
+                willChangeValueForKey(attribute->name());
             setPrimitiveValue_forProperty(attribute->defaultValue(), attribute);
-            didChangeValueForKey(attribute->name());
+            if (announces)
+                didChangeValueForKey(attribute->name());
         }
         return true;
     });
 }
 
 void VYVObject::awakeFromInsert() {
-    setDefaultAttributeValues();
+    _flags.awakingFromInsert = true;
+    try {
+        setDefaultAttributeValues();
+    } catch (...) {
+        _flags.awakingFromInsert = false;
+        throw;
+    }
+    _flags.awakingFromInsert = false;
     // Every to-many relationship has a slot; storing empty sets announces nothing, so their order
     // does not matter.
     for (const id& relationship : *entity()->toManyRelationships())

@@ -155,6 +155,8 @@ private:
         bool hasChangedModifyingToManyRelationshipSinceLastSave : 1;
         // Separate from isFault: a fault being filled has values before its flag clears.
         bool hasValues : 1;
+        // Set while the context that just inserted the object gives it its defaults.
+        bool awakingFromInsert : 1;
     };
 
     static size_t slotIndex(VYVProperty* property);

@@ -333,3 +333,21 @@ TEST_F(VYVObjectTest, ObserversHearModelledChangesAndInverseSetMutations) {
     work->removeObserver_forKeyPath(recorder, NS("projects"));
     EXPECT_EQ(task->observationInfo(), nullptr);
 }
+
+TEST_F(VYVObjectTest, DefaultsGivenAgainAfterInsertionAreAnnouncedAndCounted) {
+    // A new object takes its defaults unannounced; later returns to them are changes like any,
+    // whether or not someone observes the object.
+    VYVObject* task = insert("Task", "t", {{"rank", NSNumber::numberWithInt(5)}});
+    ASSERT_TRUE(save());
+    task->setDefaultAttributeValues();
+    EXPECT_EQ(updatedKeys(), Keys{"t"});
+    task->setValue_forKey(NSNumber::numberWithInt(5), NS("rank"));
+    ASSERT_TRUE(save());
+
+    Ref<NoticeRecorder> recorder = make<NoticeRecorder>();
+    task->addObserver_forKeyPath_options_context(
+        recorder, NS("rank"), NSKeyValueObservingOptionOld | NSKeyValueObservingOptionNew, nullptr);
+    task->setDefaultAttributeValues();
+    EXPECT_EQ(recorder->notices, std::vector<std::string>{"rank 1 5>0"});
+    task->removeObserver_forKeyPath(recorder, NS("rank"));
+}

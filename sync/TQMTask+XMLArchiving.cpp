@@ -254,7 +254,7 @@ bool TQMProjectInfoXMLArchiving::readXML_importer_error(VYVObject* object, TQXML
     readStringStoringWithKey_fromCursor_elementName_importer(project, TQMStatusKey, cursor, NS("status"), importer);
     if (!nextReview) {
         Ref<NSDate> from = lastReview ? Ref<NSDate>(cast<NSDate>(lastReview)) : Ref<NSDate>(make<NSDate>());
-        nextReview = id(project->calculatedNextReviewDateAfterDate(from));
+        nextReview = id(project->calculatedNextReviewDateAfterDate_calendar(from, importer->calendar()));
     }
     XMLObjectSetValueIfGiven(project, TQMNextReviewDateKey, nextReview);
     return true;

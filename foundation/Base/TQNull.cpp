@@ -1,7 +1,5 @@
 #include "foundation/Base/TQNull.h"
 
-#include <typeinfo>
-
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/NSException.h"
 #include "platform/Foundation/NSNull.h"
@@ -27,11 +25,12 @@ unichar TQNullString::characterAtIndex(NSUInteger) const { NSException::raise(NS
 
 Ref<NSString> TQNullString::description() { return NS("*null*"); }
 
-// The three classes are final, so the exact type answers without a walk of the class hierarchy:
-// the test runs for every value an object stores.
+// The three classes are final, so the exact runtime class answers without a walk of the class
+// hierarchy: the test runs for every value an object stores. Runtime classes compare by address,
+// where type_info may fall back to comparing names.
 bool isNull(NSObject* value) {
     if (!value)
         return false;
-    const std::type_info& type = typeid(*value);
-    return type == typeid(NSNull) || type == typeid(TQNull) || type == typeid(TQNullString);
+    Class* type = value->objectClass();
+    return type == NSNull::classObject() || type == TQNull::classObject() || type == TQNullString::classObject();
 }

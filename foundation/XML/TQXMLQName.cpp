@@ -16,7 +16,8 @@ TQXMLQName::TQXMLQName(NSString* namespaceName, NSString* name)
 bool TQXMLQName::isEqualToQName(TQXMLQName* other) const {
     if (other == this)
         return true;
-    return other && _namespace->isEqualToString(other->_namespace) && _name->isEqualToString(other->_name);
+    // Local names are short and tell most names apart; namespaces are long and mostly shared.
+    return other && _name->isEqualToString(other->_name) && _namespace->isEqualToString(other->_namespace);
 }
 
 bool TQXMLQName::isEqual(NSObject* other) {

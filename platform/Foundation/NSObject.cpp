@@ -73,6 +73,9 @@ id NSObject::valueForKeyPath(NSString* keyPath) {
     if (!keyPath)
         return valueForKey(keyPath);
     std::u16string_view rest = keyPath->characters();
+    // Most paths are one key: asked with the path itself, they make no string per step.
+    if (rest.find(u'.') == std::u16string_view::npos)
+        return valueForKey(keyPath);
     id value = this;
     while (value) {
         size_t dot = rest.find(u'.');

@@ -334,6 +334,12 @@ Ref<VYVObject> XMLImporter::insertNewObjectForEntityForName_identifier(NSString*
     return object;
 }
 
+NSCalendar* XMLImporter::calendar() {
+    if (!_calendar)
+        _calendar = NSCalendar::currentCalendar();
+    return _calendar;
+}
+
 void XMLImporter::registerObject_forIdentifier(VYVObject* object, NSString* identifier) {
     if (!_identifierToObject)
         _identifierToObject = NSMutableDictionary::dictionary();

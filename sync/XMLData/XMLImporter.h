@@ -5,6 +5,7 @@
 // its own children. Objects are found or made by identifier, so an "idref" may name an object
 // whose element comes later. Subclasses decide how identifiers map to existing objects. Used on
 // the thread that owns the editing context.
+#include "platform/Foundation/NSCalendar.h"
 #include "platform/Foundation/NSData.h"
 #include "platform/Foundation/NSMutableArray.h"
 #include "platform/Foundation/NSDictionary.h"
@@ -32,6 +33,8 @@ public:
     XMLConfiguration* configuration() const { return _configuration; }
     NSArray* insertedObjects() const { return _insertedObjects; }
     bool wasCompressed() const { return _wasCompressed; }
+    // The current calendar, made once for the whole document.
+    NSCalendar* calendar();
     void setWasCompressed(bool compressed) { _wasCompressed = compressed; }
     bool didResetSomeIdentifiers() const { return _didResetSomeIdentifiers; }
 
@@ -89,6 +92,7 @@ private:
     Ref<NSMutableSet> _processedIdentifiers;
     Ref<NSMutableArray> _insertedObjects = NSMutableArray::array();
     Ref<NSMutableArray> _objectsNeedingAwake = NSMutableArray::array();
+    Ref<NSCalendar> _calendar;
     bool _wasCompressed = false;
     bool _didResetSomeIdentifiers = false;
 };
