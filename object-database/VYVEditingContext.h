@@ -152,18 +152,6 @@ private:
         bool& _flag;
     };
 
-// Taken on a thread that borrows the context while the thread whose run loop carries the
-// end-of-pass observer goes on running that loop (a worker folding synced transactions in): it
-// waits for a pass under way to end, and the observer skips its passes while it is held, so the
-// two never change the context at once.
-class VYVEndOfPassPause {
-public:
-    explicit VYVEndOfPassPause(VYVEditingContext* context) : _lock(context->_endOfPassMutex) {}
-
-private:
-    std::lock_guard<std::recursive_mutex> _lock;
-};
-
     Ref<NSMutableSet> makeRecentSet();
     void doProcessPendingChanges();
     void markObjectsDeleted(NSSet* objects);
@@ -199,6 +187,18 @@ private:
     Ref<NSDate> _saveDate;
     Ref<NSString> _lastEntityName;
     VYVEntity* _lastEntity = nullptr;
+};
+
+// Taken on a thread that borrows the context while the thread whose run loop carries the
+// end-of-pass observer goes on running that loop (a worker folding synced transactions in): it
+// waits for a pass under way to end, and the observer skips its passes while it is held, so the
+// two never change the context at once.
+class VYVEndOfPassPause {
+public:
+    explicit VYVEndOfPassPause(VYVEditingContext* context) : _lock(context->_endOfPassMutex) {}
+
+private:
+    std::lock_guard<std::recursive_mutex> _lock;
 };
 
 // The registered object of the identity, or a new registered fault of its entity's class.
