@@ -8,6 +8,17 @@ VORN_DEFINE_CLASS(DocumentXMLImporter, XMLImporter)
 DocumentXMLImporter::DocumentXMLImporter(VYVEditingContext* editingContext, XMLConfiguration* configuration)
     : XMLImporter(editingContext, configuration) {}
 
+DocumentXMLImporter::~DocumentXMLImporter() {
+    if (_discarding.joinable())
+        _discarding.join();
+}
+
+void DocumentXMLImporter::discardInBackground(Ref<TQXMLDocument> document) {
+    if (_discarding.joinable())
+        _discarding.join();
+    _discarding = std::thread([discarded = std::move(document)]() mutable { discarded = nullptr; });
+}
+
 Ref<DocumentXMLImporter>
 DocumentXMLImporter::initWithEditingContext_configuration_absoluteURL_resetIdentifiersOnAllImportedObjects_shouldResetDates_error(
     VYVEditingContext* editingContext, XMLConfiguration* configuration, NSURL* absoluteURL,
@@ -38,8 +49,12 @@ bool DocumentXMLImporter::read_status_appendingWarningsToArray(Ref<NSError>* out
     if (!merged)
         return false;
     setWasCompressed(wasCompressed);
-    if (readXMLDocument_fileURL_error(merged, _wrapperURL, outError))
+    if (readXMLDocument_fileURL_error(merged, _wrapperURL, outError)) {
+        // Nothing refers into the merged tree once it is read, and taking a whole history's tree
+        // apart is not quick: another thread does it while the caller saves.
+        discardInBackground(std::move(merged));
         return true;
+    }
     editingContext()->reset();
     return false;
 }

@@ -3,6 +3,8 @@
 // object stands once in its latest form, and inserts every object, under its own identifier or a
 // fresh one. Used to rebuild an empty cache and to import another document. A failed read resets
 // the editing context.
+#include <thread>
+
 #include "sync/XMLData/XMLDataStoreStatus.h"
 #include "sync/XMLData/XMLImporter.h"
 #include "sync/XMLData/XMLTransactionGraph.h"
@@ -11,6 +13,8 @@ class DocumentXMLImporter : public XMLImporter {
     VORN_DECLARE_CLASS(DocumentXMLImporter)
 public:
     DocumentXMLImporter(VYVEditingContext* editingContext, XMLConfiguration* configuration);
+    // Waits for the last merged document to be taken apart.
+    ~DocumentXMLImporter() override;
 
     // Builds the folder's graph; null with its error when the folder holds no usable history.
     static Ref<DocumentXMLImporter>
@@ -36,9 +40,12 @@ public:
     NSString* transactionNameForIdentifier(NSString* identifier) override;
 
 private:
+    void discardInBackground(Ref<TQXMLDocument> document);
+
     Ref<NSURL> _wrapperURL;
     Ref<XMLTransactionGraph> _transactionGraph;
     bool _resetIdentifiersOnAllImportedObjects = false;
     bool _shouldResetDates = false;
     Ref<NSMutableDictionary> _elementIDToTransaction = NSMutableDictionary::dictionary();
+    std::thread _discarding;
 };

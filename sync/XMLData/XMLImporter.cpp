@@ -63,6 +63,12 @@ Ref<NSString> exceptionReason(const std::exception_ptr& exception) {
     }
 }
 
+void failReadingAfterException(const std::exception_ptr& exception, NSURL* fileURL, Ref<NSError>* outError) {
+    Ref<NSString> reason = exceptionReason(exception);
+    NSLog(NS("%@: Exception reading XML: %@"), fileURL, reason);
+    fillReadError(outError, NS("Error reading XML: %@ [%@]"), reason, fileURL);
+}
+
 // "task" names the entity "Task".
 Ref<NSString> entityNameForElementName(NSString* elementName) {
     if (!elementName || elementName->length() == 0)
@@ -124,6 +130,15 @@ bool XMLImporter::readXMLData_fileURL_error(NSData* data, NSURL* fileURL, Ref<NS
 
 Ref<TQXMLDocument> XMLImporter::xmlDocumentFromData_configuration_fileURL_error_wasCompressed(
     NSData* data, XMLConfiguration* configuration, NSURL* fileURL, Ref<NSError>* outError, bool* outWasCompressed) {
+    Ref<TQXMLDocument> document = uncheckedXMLDocumentFromData_configuration_fileURL_error_wasCompressed(
+        data, configuration, fileURL, outError, outWasCompressed);
+    return document && checkParsedXMLDocument_configuration_fileURL_error(document, configuration, fileURL, outError)
+               ? document
+               : nullptr;
+}
+
+Ref<TQXMLDocument> XMLImporter::uncheckedXMLDocumentFromData_configuration_fileURL_error_wasCompressed(
+    NSData* data, XMLConfiguration* configuration, NSURL* fileURL, Ref<NSError>* outError, bool* outWasCompressed) {
     if (!data || data->length() == 0) {
         XMLDataFillError(outError, XMLDataErrorCannotRead, kUnableToReadDocument,
                          NSString::stringWithFormat(XMLDataLocalizedString(NS("Error reading XML: missing data [%@]")),
@@ -148,19 +163,27 @@ Ref<TQXMLDocument> XMLImporter::xmlDocumentFromData_configuration_fileURL_error_
             fillReadError(outError, NS("Error reading XML: %@ [%@]"), failureReasonOf(parseError), fileURL);
             return nullptr;
         }
-        Ref<NSError> checkError;
-        if (!checkXMLDocumentVersion_configuration_fileURL_error(document, configuration, fileURL, &checkError)) {
-            if (outError)
-                *outError = checkError;
-            fillReadError(outError, NS("Error reading XML: %@ [%@]"), failureReasonOf(checkError), fileURL);
-            return nullptr;
-        }
         return document;
     } catch (...) {
-        Ref<NSString> reason = exceptionReason(std::current_exception());
-        NSLog(NS("%@: Exception reading XML: %@"), fileURL, reason);
-        fillReadError(outError, NS("Error reading XML: %@ [%@]"), reason, fileURL);
+        failReadingAfterException(std::current_exception(), fileURL, outError);
         return nullptr;
+    }
+}
+
+bool XMLImporter::checkParsedXMLDocument_configuration_fileURL_error(TQXMLDocument* document,
+                                                                    XMLConfiguration* configuration, NSURL* fileURL,
+                                                                    Ref<NSError>* outError) {
+    try {
+        Ref<NSError> checkError;
+        if (checkXMLDocumentVersion_configuration_fileURL_error(document, configuration, fileURL, &checkError))
+            return true;
+        if (outError)
+            *outError = checkError;
+        fillReadError(outError, NS("Error reading XML: %@ [%@]"), failureReasonOf(checkError), fileURL);
+        return false;
+    } catch (...) {
+        failReadingAfterException(std::current_exception(), fileURL, outError);
+        return false;
     }
 }
 

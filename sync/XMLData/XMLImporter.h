@@ -42,6 +42,13 @@ public:
     [[nodiscard]] bool readXMLData_fileURL_error(NSData* data, NSURL* fileURL, Ref<NSError>* outError);
     static Ref<TQXMLDocument> xmlDocumentFromData_configuration_fileURL_error_wasCompressed(
         NSData* data, XMLConfiguration* configuration, NSURL* fileURL, Ref<NSError>* outError, bool* outWasCompressed);
+    // The two halves of the above: parsing, which touches nothing shared and may run on any
+    // thread, and the version check, which may ask the delegate.
+    static Ref<TQXMLDocument> uncheckedXMLDocumentFromData_configuration_fileURL_error_wasCompressed(
+        NSData* data, XMLConfiguration* configuration, NSURL* fileURL, Ref<NSError>* outError, bool* outWasCompressed);
+    [[nodiscard]] static bool checkParsedXMLDocument_configuration_fileURL_error(TQXMLDocument* document,
+                                                                                XMLConfiguration* configuration,
+                                                                                NSURL* fileURL, Ref<NSError>* outError);
     // The root's name must be the configuration's; a namespace of a newer format version is read
     // only when the configuration's delegate allows it (else a user-cancelled error).
     [[nodiscard]] static bool checkXMLDocumentVersion_configuration_fileURL_error(TQXMLDocument* document,

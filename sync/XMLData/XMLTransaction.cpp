@@ -1,7 +1,9 @@
 #include "sync/XMLData/XMLTransaction.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <vector>
 
 #include "file-store/TQSURLFunctions.h"
 #include "foundation/OpenStepExtensions/NSDate+TQExtensions.h"
@@ -53,6 +55,55 @@ bool fitsNameGrammar(NSString* stem) {
     for (char16_t c : stem->characters())
         if (!isIdentifierCharacter(c) && c != u'+' && c != u'=')
             return false;
+    return true;
+}
+
+// The common case, a well-formed name of grammar characters with an ASCII extension, split in
+// one pass over its characters; false leaves every other name, and every failure with its
+// error, to the general parse.
+bool parseWellFormedName(std::u16string_view name, XMLTransactionNameParts* parts) {
+    size_t dot = name.rfind(u'.');
+    bool hasExtension = dot != std::u16string_view::npos && dot != 0;
+    std::u16string_view stem = hasExtension ? name.substr(0, dot) : name;
+    std::u16string_view extension = hasExtension ? name.substr(dot + 1) : std::u16string_view();
+    for (char16_t c : extension)
+        if (c >= 0x80 || c == u'/')
+            return false;
+    bool isZip = extension.size() == 3 && (extension[0] | 0x20) == u'z' && (extension[1] | 0x20) == u'i' &&
+                 (extension[2] | 0x20) == u'p';
+    // Grammar characters are ASCII, so the length counts UTF-8 bytes too.
+    if (isZip && name.size() > MaximumZipNameLength)
+        return false;
+    for (char16_t c : stem)
+        if (!isIdentifierCharacter(c) && c != u'+' && c != u'=')
+            return false;
+    size_t separator = stem.find(u'=');
+    if (separator == std::u16string_view::npos)
+        return false;
+    std::u16string_view rest = stem.substr(separator + 1);
+    if (rest.find(u'=') != std::u16string_view::npos)
+        return false;
+    std::vector<std::u16string_view> components;
+    while (!rest.empty()) {
+        size_t plus = rest.find(u'+');
+        components.push_back(rest.substr(0, plus));
+        rest = plus == std::u16string_view::npos ? std::u16string_view() : rest.substr(plus + 1);
+    }
+    if (components.size() < 2)
+        return false;
+    std::u16string_view destination = components.back();
+    components.pop_back();
+    if (std::find(components.begin(), components.end(), destination) != components.end())
+        return false;
+    std::vector<id> sources;
+    sources.reserve(components.size());
+    for (std::u16string_view source : components)
+        sources.emplace_back(make<NSString>(source));
+    std::u16string_view date = stem.substr(0, separator);
+    parts->isRoot = date == XMLTransactionRootDateString->characters();
+    parts->sourceIdentifiers = make<NSArray>(std::move(sources));
+    parts->destinationIdentifier = make<NSString>(destination);
+    parts->dateString = make<NSString>(date);
     return true;
 }
 
@@ -184,6 +235,8 @@ bool XMLTransactionParseFileName(NSString* fileName, XMLTransactionNameParts* pa
         fillUnreadable(outError, localizedFormat(NS("Unrecognizable transaction file name \"%@\"."), fileName));
         return false;
     }
+    if (parseWellFormedName(fileName->characters(), parts))
+        return true;
     Ref<NSString> stem = stemOfName(fileName);
     if (TQSPathExtension(fileName)->caseInsensitiveCompare(NS("zip")) == NSOrderedSame &&
         (fileName->UTF8String().size() > MaximumZipNameLength || !fitsNameGrammar(stem))) {

@@ -1,5 +1,6 @@
 // Reading a transaction's contents and merging the contents of many transactions.
 #include <algorithm>
+#include <array>
 #include <map>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "sync/XMLData/XMLDataErrors.h"
 #include "sync/XMLData/XMLExporter.h"
 #include "sync/XMLData/XMLImporter.h"
+#include "sync/XMLData/XMLTransactionContentsLoader.h"
 #include "sync/XMLData/XMLTransactionGraph.h"
 
 namespace {
@@ -39,9 +41,14 @@ int32_t operationOf(TQXMLElement* element) {
 }
 
 Ref<NSString> textOf(TQXMLElement* element) {
+    NSArray* children = element ? element->children() : nullptr;
+    // Mostly one run of text, which is the answer as it stands.
+    if (children && children->count() == 1)
+        if (auto* string = cast<NSString>(children->objectAtIndex(0)))
+            return string;
     Ref<NSMutableString> text = NSMutableString::string();
-    if (element && element->children())
-        for (const id& child : *element->children())
+    if (children)
+        for (const id& child : *children)
             if (auto* string = cast<NSString>(child.get()))
                 text->appendString(string);
     return text;
@@ -224,10 +231,10 @@ private:
 struct SortKey {
     NSUInteger namePosition;
     bool isDelete;
-    std::u16string added;
+    Ref<NSString> added;
     int32_t order;
-    std::u16string identifier;
-    Ref<TQXMLElement> element;
+    NSString* identifier;
+    TQXMLElement* element;
 };
 
 bool sortsBefore(const SortKey& a, const SortKey& b) {
@@ -235,33 +242,63 @@ bool sortsBefore(const SortKey& a, const SortKey& b) {
         return b.isDelete;
     if (a.namePosition != b.namePosition)
         return a.namePosition < b.namePosition;
-    if (a.added != b.added)
-        return a.added < b.added;
+    if (int byAdded = a.added->characters().compare(b.added->characters()))
+        return byAdded < 0;
     if (a.order != b.order)
         return a.order < b.order;
     // Objects added at the same moment go by identifier, so every device writes them alike.
-    return a.identifier < b.identifier;
+    return a.identifier->characters() < b.identifier->characters();
 }
 
+// The position of an element name among the configuration's; elements of one document share
+// their name objects, so the last few answers are kept by address.
+class NamePositions {
+public:
+    explicit NamePositions(NSArray* elementNames) : _elementNames(elementNames) {}
+
+    NSUInteger positionOf(NSString* name) {
+        for (const Entry& entry : _recent)
+            if (entry.name == name)
+                return entry.position;
+        NSUInteger position = _elementNames ? _elementNames->indexOfObject(name) : NSNotFound;
+        if (position == static_cast<NSUInteger>(NSNotFound))
+            position = _elementNames->count();
+        _recent[_next++ % _recent.size()] = {name, position};
+        return position;
+    }
+
+private:
+    struct Entry {
+        NSString* name = nullptr;
+        NSUInteger position = 0;
+    };
+    NSArray* _elementNames;
+    std::array<Entry, 8> _recent{};
+    size_t _next = 0;
+};
+
 Ref<NSArray> sortedElements(NSArray* elements, XMLConfiguration* configuration, bool deletesLast) {
-    NSArray* elementNames = configuration->elementNames();
+    NamePositions positions(configuration->elementNames());
     std::vector<SortKey> keys;
     keys.reserve(elements->count());
     for (const id& member : *elements) {
         auto* element = cast<TQXMLElement>(member.get());
         auto* added = cast<TQXMLElement>(element->firstChildNamed(NS("added")));
-        NSUInteger position = elementNames ? elementNames->indexOfObject(element->name()) : NSNotFound;
-        keys.push_back({position == static_cast<NSUInteger>(NSNotFound) ? elementNames->count() : position,
-                        deletesLast && operationOf(element) == XMLOperationDelete,
-                        std::u16string(textOf(added)->characters()),
+        keys.push_back({positions.positionOf(element->name()),
+                        deletesLast && operationOf(element) == XMLOperationDelete, textOf(added),
                         added ? added->integerValueForAttributeNamed_defaultValue(NS("order"), 0) : 0,
-                        std::u16string(element->attributeNamed(NS("id"))->characters()), element});
+                        element->attributeNamed(NS("id")), element});
     }
-    std::sort(keys.begin(), keys.end(), sortsBefore);
-    Ref<NSMutableArray> sorted = NSMutableArray::array();
-    for (const SortKey& key : keys)
-        sorted->addObject(key.element);
-    return sorted;
+    // Sorting positions moves less than sorting the keys.
+    std::vector<uint32_t> order(keys.size());
+    for (uint32_t index = 0; index < order.size(); ++index)
+        order[index] = index;
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return sortsBefore(keys[a], keys[b]); });
+    std::vector<id> sorted;
+    sorted.reserve(order.size());
+    for (uint32_t index : order)
+        sorted.emplace_back(keys[index].element);
+    return make<NSArray>(std::move(sorted));
 }
 
 bool failWithoutIdentifier(XMLTransaction* transaction, NSURL* documentURL, Ref<NSError>* outError) {
@@ -283,6 +320,14 @@ Ref<YJUnzipArchive> XMLTransactionGraph::unzipArchiveForTransactionURL_error(NSU
 Ref<TQXMLDocument> XMLTransactionGraph::loadXMLDocumentForTransaction_documentURL_configuration_wasCompressed_error(
     XMLTransaction* transaction, NSURL* documentURL, XMLConfiguration* configuration, bool* outWasCompressed,
     Ref<NSError>* outError) {
+    XMLTransactionContentsLoader loader(NSArray::arrayWithObject(transaction), documentURL, configuration);
+    return loader.next(outWasCompressed, outError);
+}
+
+Ref<TQXMLDocument>
+XMLTransactionGraph::uncheckedXMLDocumentForTransaction_documentURL_configuration_url_wasCompressed_error(
+    XMLTransaction* transaction, NSURL* documentURL, XMLConfiguration* configuration, Ref<NSURL>* outURL,
+    bool* outWasCompressed, Ref<NSError>* outError) {
     Ref<NSURL> url = transaction->urlRelativeToDocumentURL(documentURL);
     if (!isLocal(url, outError))
         return nullptr;
@@ -298,8 +343,9 @@ Ref<TQXMLDocument> XMLTransactionGraph::loadXMLDocumentForTransaction_documentUR
     }
     if (!data)
         return nullptr;
-    return XMLImporter::xmlDocumentFromData_configuration_fileURL_error_wasCompressed(data, configuration, url, outError,
-                                                                                     outWasCompressed);
+    *outURL = url;
+    return XMLImporter::uncheckedXMLDocumentFromData_configuration_fileURL_error_wasCompressed(
+        data, configuration, url, outError, outWasCompressed);
 }
 
 Ref<TQXMLDocument> XMLTransactionGraph::xmlDocumentForTransaction_configuration_wasCompressed_appendingWarningsToArray_error(
@@ -324,8 +370,8 @@ XMLTransactionGraph::mergedDocumentForTransactions_documentURL_configuration_was
     NSMutableDictionary* elementIDToTransaction, XMLDataStoreStatus* status, NSMutableArray*, Ref<NSError>* outError) {
     XMLDataStoreReportProgress(status, 0.05);
     auto* first = cast<XMLTransaction>(transactions->objectAtIndex(0));
-    Ref<TQXMLDocument> merged = loadXMLDocumentForTransaction_documentURL_configuration_wasCompressed_error(
-        first, documentURL, configuration, outWasCompressed, outError);
+    XMLTransactionContentsLoader loader(transactions, documentURL, configuration);
+    Ref<TQXMLDocument> merged = loader.next(outWasCompressed, outError);
     if (!merged)
         return nullptr;
     XMLDataStoreReportProgress(status, 0.25);
@@ -352,8 +398,7 @@ XMLTransactionGraph::mergedDocumentForTransactions_documentURL_configuration_was
     for (NSUInteger i = 1; i < count; ++i) {
         XMLDataStoreReportProgress(status, static_cast<double>(i) * 0.5 / count + 0.25);
         auto* transaction = cast<XMLTransaction>(transactions->objectAtIndex(i));
-        Ref<TQXMLDocument> document = loadXMLDocumentForTransaction_documentURL_configuration_wasCompressed_error(
-            transaction, documentURL, configuration, nullptr, outError);
+        Ref<TQXMLDocument> document = loader.next(nullptr, outError);
         if (!document)
             return nullptr;
         NSArray* children = document->rootElement()->children();

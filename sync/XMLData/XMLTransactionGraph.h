@@ -86,6 +86,11 @@ public:
     static Ref<TQXMLDocument> loadXMLDocumentForTransaction_documentURL_configuration_wasCompressed_error(
         XMLTransaction* transaction, NSURL* documentURL, XMLConfiguration* configuration, bool* outWasCompressed,
         Ref<NSError>* outError);
+    // The contents unzipped and parsed, their version not checked yet (XMLImporter), with the URL
+    // of the transaction's file; safe on any thread.
+    static Ref<TQXMLDocument> uncheckedXMLDocumentForTransaction_documentURL_configuration_url_wasCompressed_error(
+        XMLTransaction* transaction, NSURL* documentURL, XMLConfiguration* configuration, Ref<NSURL>* outURL,
+        bool* outWasCompressed, Ref<NSError>* outError);
     // Only for one of this graph's ordered transactions (error 10 otherwise).
     Ref<TQXMLDocument> xmlDocumentForTransaction_configuration_wasCompressed_appendingWarningsToArray_error(
         XMLTransaction* transaction, XMLConfiguration* configuration, bool* outWasCompressed, NSMutableArray* warnings,

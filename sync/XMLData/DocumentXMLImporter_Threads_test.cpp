@@ -1,0 +1,54 @@
+#include "sync/XMLData/DocumentXMLImporter.h"
+
+#include <gtest/gtest.h>
+
+#include "model/TQMModelKeys.h"
+#include "model/TestSupport/TQMStoreTest.h"
+#include "sync/TestSupport/XMLTransactionFolder.h"
+
+using namespace xml_test;
+
+namespace {
+
+std::string text(NSString* string) { return string ? string->UTF8String() : "(null)"; }
+
+class DocumentXMLImporterThreadsTest : public tqm_test::TQMStoreTest {};
+
+// Reading a whole log merges it on worker threads and takes the merged tree apart on another
+// while the reader saves what it read: the objects keep the text they took from the tree.
+TEST_F(DocumentXMLImporterThreadsTest, ReadsAWholeLogAndSavesWhileTheMergedTreeIsTakenApart) {
+    TransactionFolder transactions;
+    transactions.addTransaction("00000000000000=R+n0.zip", "<context id=\"c1\"><name>Office</name></context>");
+    constexpr int kLength = 40;
+    for (int index = 1; index < kLength; ++index) {
+        char name[64];
+        std::snprintf(name, sizeof name, "2012%010d=n%d+n%d.zip", index, index - 1, index);
+        std::string renamed = index > 1 ? "<task id=\"t" + std::to_string(index - 1) +
+                                              "\" op=\"update\"><inbox/><name>Renamed " + std::to_string(index) +
+                                              "</name></task>"
+                                        : "";
+        transactions.addTransaction(name, "<task id=\"t" + std::to_string(index) + "\"><inbox/><name>Action " +
+                                              std::to_string(index) + "</name><context idref=\"c1\"/></task>" +
+                                              renamed);
+    }
+    Ref<XMLConfiguration> configuration = XMLMakeTransactionContentsConfiguration(context->database()->model(), true);
+    Ref<NSError> error;
+    Ref<DocumentXMLImporter> importer = DocumentXMLImporter::initWithEditingContext_configuration_absoluteURL_error(
+        context, configuration, transactions.url(), &error);
+    ASSERT_TRUE(importer) << (error ? text(error->description()) : "");
+    ASSERT_TRUE(importer->read_status_appendingWarningsToArray(&error, nullptr, nullptr))
+        << (error ? text(error->description()) : "");
+    ASSERT_TRUE(save(&error)) << (error ? text(error->description()) : "");
+    importer = nullptr;
+
+    Ref<NSMutableArray> tasks = fetch(TQMTaskEntityName);
+    ASSERT_EQ(tasks->count(), static_cast<NSUInteger>(kLength - 1));
+    std::map<std::string, std::string> names;
+    for (const id& task : *tasks)
+        names[tqm_test::keyOf(task)] = text(cast<NSString>(task->valueForKey(TQMNameKey)));
+    EXPECT_EQ(names["t1"], "Renamed 2");
+    EXPECT_EQ(names["t38"], "Renamed 39");
+    EXPECT_EQ(names["t39"], "Action 39");
+}
+
+}  // namespace
