@@ -1,6 +1,7 @@
 #include "object-database/VYVObjectRegistry.h"
 
 #include "platform/Foundation/NSString.h"
+#include "platform/Foundation/ShortTextWords.h"
 
 VYVObject* VYVObjectRegistry::objectForID(VYVObjectID* objectID) const {
     if (!objectID)
@@ -15,16 +16,9 @@ VYVObjectRegistry::Identity VYVObjectRegistry::identityOf(VYVObject* object) {
     identity.primaryKey = object->objectID()->primaryKey();
     if (auto* key = cast<NSString>(identity.primaryKey)) {
         std::u16string_view units = key->characters();
-        if (units.size() <= sizeof identity.shortKey) {
-            // Copied and checked in one pass; a key with any non-ASCII unit keeps no short form.
-            char16_t seen = 0;
-            for (size_t index = 0; index < units.size(); ++index) {
-                seen |= units[index];
-                identity.shortKey[index] = static_cast<char>(units[index]);
-            }
-            if (seen < 0x80)
-                identity.shortKeyLength = static_cast<uint8_t>(units.size());
-        }
+        // Copied and checked in one pass; a key with any non-ASCII unit keeps no short form.
+        if (units.size() <= sizeof identity.shortKey && short_text::narrowASCII(units, identity.shortKey))
+            identity.shortKeyLength = static_cast<uint8_t>(units.size());
     }
     return identity;
 }

@@ -17,6 +17,7 @@
 #include "platform/Foundation/NSMutableString.h"
 #include "platform/Foundation/ObjectBlock.h"
 #include "platform/Foundation/RangeCheck.h"
+#include "platform/Foundation/ShortTextWords.h"
 #include "platform/Foundation/StringSearch.h"
 #include "platform/Foundation/UnicodeConversion.h"
 
@@ -64,19 +65,10 @@ Ref<NSString> NSString::stringWithCharacters_length(const unichar* characters, N
 
 namespace {
 
-// Whether every byte is below 0x80; the bytes are or-ed together without a branch each, which
-// the compiler turns into a few wide steps.
-bool isASCII(std::string_view text) {
-    unsigned char any = 0;
-    for (char byte : text)
-        any |= static_cast<unsigned char>(byte);
-    return any < 0x80;
-}
-
 template <class Make>
 Ref<NSString> stringFromUTF8(std::string_view utf8, Make&& make) {
     // ASCII, the usual name or key, widens straight into the string.
-    if (isASCII(utf8))
+    if (short_text::isASCII(utf8))
         return make(UTF16Buffer::Latin1{utf8});
     std::optional<std::u16string> characters = utf16FromUTF8(utf8);
     return characters ? make(std::u16string_view(*characters)) : nullptr;
@@ -324,7 +316,7 @@ NSUInteger NSString::hash() {
 }
 
 std::optional<uint32_t> NSString::hashOfASCII(std::string_view text) {
-    if (!isASCII(text))
+    if (!short_text::isASCII(text))
         return std::nullopt;
     return hashOfUnits(text);
 }

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/Foundation/ShortTextWords.h"
+
 UTF16Buffer::UTF16Buffer(Latin1 latin1) {
     std::string_view text = latin1.text;
     if (text.size() > std::numeric_limits<uint32_t>::max())
@@ -14,7 +16,7 @@ UTF16Buffer::UTF16Buffer(Latin1 latin1) {
         _data = new char16_t[text.size()];
         _capacity = static_cast<uint32_t>(text.size());
     }
-    std::transform(text.begin(), text.end(), _data, [](char byte) { return static_cast<unsigned char>(byte); });
+    short_text::widenLatin1(text, _data);
     _size = static_cast<uint32_t>(text.size());
 }
 
