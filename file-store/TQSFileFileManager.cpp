@@ -42,8 +42,8 @@ bool decodeComponent(std::string_view component, std::string& decoded) {
 }
 
 // The file's own status (a link is not followed), read straight into the record: a folder of
-// a thousand entries is listed once per opening.
-Ref<TQSFileInfo> fileInfoForPath(NSString* path) {
+// a thousand entries is listed once per opening, and its records' URLs are made only when read.
+Ref<TQSFileInfo> fileInfoForPath_name(NSString* path, NSString* name) {
     struct stat status;
     bool exists = ::lstat(path->UTF8String().c_str(), &status) == 0;
     bool directory = exists && S_ISDIR(status.st_mode);
@@ -51,10 +51,8 @@ Ref<TQSFileInfo> fileInfoForPath(NSString* path) {
     Ref<NSDate> date = exists ? NSDate::dateWithTimeIntervalSince1970(static_cast<NSTimeInterval>(status.st_mtim.tv_sec) +
                                                                         status.st_mtim.tv_nsec / 1e9)
                               : nullptr;
-    Ref<NSArray> components = pathComponents(path);
-    auto* name = cast<NSString>(components->lastObject());
-    return TQSFileInfo::initWithOriginalURL_name_exists_directory_size_lastModifiedDate(
-        NSURL::fileURLWithPath_isDirectory(path, directory), name, exists, directory, size, date);
+    return TQSFileInfo::initWithLocalPath_name_exists_directory_size_lastModifiedDate(path, name, exists, directory, size,
+                                                                                      date);
 }
 
 bool saysNoSuchFile(NSError* error) {
@@ -120,7 +118,7 @@ Ref<TQSFileInfo> TQSFileFileManager::fileInfoAtURL_error(NSURL* url, Ref<NSError
         NSLog(NS("FILE operation: INFO at %@"), url);
     Ref<NSString> path = TQSLocalPathForFileURL(url, nullptr);
     Ref<TQSFileInfo> info =
-        path ? fileInfoForPath(path)
+        path ? fileInfoForPath_name(path, cast<NSString>(pathComponents(path)->lastObject()))
              : TQSFileInfo::initWithOriginalURL_name_exists_directory_size_lastModifiedDate(url, nullptr, false, false, 0,
                                                                                             nullptr);
     if (debugLevel() >= 2)
@@ -157,9 +155,9 @@ Ref<NSArray> TQSFileFileManager::directoryContentsAtURL_havingExtension_options_
             continue;
         if (entry->hasPrefix(NS("._")))
             continue;
-        if (extension && TQSPathExtension(entry)->caseInsensitiveCompare(extension) != NSOrderedSame)
+        if (extension && !TQSNameHasExtension(entry, extension))
             continue;
-        records->addObject(fileInfoForPath(stringByAppendingPathComponent(folder, entry)));
+        records->addObject(fileInfoForPath_name(stringByAppendingPathComponent(folder, entry), lastPathComponent(entry)));
     }
     if (debugLevel() >= 1) {
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -135,6 +135,27 @@ TEST_F(TQSFileFileManagerTest, ListingsFilterHiddenNamesExtensionsAndDepth) {
     EXPECT_EQ(all->count(), 6u);
 }
 
+// Listed records make their URLs only when asked; they must be the URLs a lookup of the same item gives.
+TEST_F(TQSFileFileManagerTest, ListedRecordsHaveTheURLsOfTheirLookups) {
+    writeFile(folder.path("plain.zip"), "x");
+    writeFile(folder.path("with space%25 and \u00e9.zip"), "xy");
+    fs::create_directory(folder.path("folder #1"));
+    Ref<TQSFileManager> files = manager();
+
+    Ref<NSArray> records = files->directoryContentsAtURL_havingExtension_options_error(folder.url(""), nullptr, 5, nullptr);
+    ASSERT_TRUE(records);
+    ASSERT_EQ(records->count(), 3u);
+    for (const id& object : *records) {
+        auto* listed = cast<TQSFileInfo>(object.get());
+        Ref<TQSFileInfo> looked = files->fileInfoAtURL_error(listed->originalURL(), nullptr);
+        EXPECT_TRUE(listed->originalURL()->isEqual(looked->originalURL())) << listed->originalURL()->absoluteString()->UTF8String();
+        EXPECT_TRUE(listed->name()->isEqualToString(looked->name())) << listed->name()->UTF8String();
+        EXPECT_EQ(listed->isDirectory(), looked->isDirectory());
+        EXPECT_EQ(listed->size(), looked->size());
+        EXPECT_EQ(listed->compareByURLPath(looked), NSOrderedSame);
+    }
+}
+
 TEST_F(TQSFileFileManagerTest, AMissingFolderIsErrorSixAndAFileKeepsThePlatformError) {
     writeFile(folder.path("plain"), "x");
     Ref<TQSFileManager> files = manager();

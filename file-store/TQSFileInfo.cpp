@@ -13,12 +13,33 @@ Ref<NSString> copied(NSString* text) { return text ? cast<NSString>(text->copy()
 
 }  // namespace
 
-Ref<NSString> TQSPathExtension(NSString* name) {
-    std::u16string_view text = name ? name->characters() : std::u16string_view();
+namespace {
+
+// Where the extension starts in a name; the name's end when it has none.
+size_t extensionStart(std::u16string_view text) {
     size_t dot = text.rfind(u'.');
     if (dot == std::u16string_view::npos || dot == 0 || text.find(u'/', dot) != std::u16string_view::npos)
-        return NSString::string();
-    return NSString::stringWithUTF16(std::u16string(text.substr(dot + 1)));
+        return text.size();
+    return dot + 1;
+}
+
+}  // namespace
+
+Ref<NSString> TQSPathExtension(NSString* name) {
+    std::u16string_view text = name ? name->characters() : std::u16string_view();
+    size_t start = extensionStart(text);
+    return start == text.size() ? NSString::string() : NSString::stringWithUTF16(std::u16string(text.substr(start)));
+}
+
+bool TQSNameHasExtension(NSString* name, NSString* extension) {
+    if (!extension)
+        return false;
+    if (!name)
+        return extension->length() == 0;
+    // Compared in place: a listing asks this of every name in a folder.
+    NSUInteger start = extensionStart(name->characters());
+    return name->compare_options_range(extension, NSCaseInsensitiveSearch, NSRange{start, name->length() - start}) ==
+           NSOrderedSame;
 }
 
 Ref<TQSFileInfo> TQSFileInfo::initWithOriginalURL_name_exists_directory_size_lastModifiedDate_eTag(
@@ -40,6 +61,25 @@ Ref<TQSFileInfo> TQSFileInfo::initWithOriginalURL_name_exists_directory_size_las
                                                                               lastModifiedDate, nullptr);
 }
 
+Ref<TQSFileInfo> TQSFileInfo::initWithLocalPath_name_exists_directory_size_lastModifiedDate(
+    NSString* path, NSString* name, bool exists, bool directory, int64_t size, NSDate* lastModifiedDate) {
+    auto info = make<TQSFileInfo>();
+    info->_localPath = path;
+    info->_name = copied(name);
+    info->_exists = exists;
+    info->_directory = directory;
+    info->_size = size;
+    info->_lastModifiedDate = lastModifiedDate;
+    return info;
+}
+
+NSURL* TQSFileInfo::originalURL() const {
+    if (_localPath)
+        std::call_once(_originalURLMade,
+                       [this] { _originalURL = NSURL::fileURLWithPath_isDirectory(_localPath, _directory); });
+    return _originalURL;
+}
+
 Ref<NSString> TQSFileInfo::nameForURL(NSURL* url) {
     if (!url)
         return nullptr;
@@ -59,7 +99,7 @@ Ref<NSString> TQSFileInfo::nameForURL(NSURL* url) {
 }
 
 bool TQSFileInfo::hasExtension(NSString* extension) const {
-    return extension && TQSPathExtension(_name)->caseInsensitiveCompare(extension) == NSOrderedSame;
+    return TQSNameHasExtension(_name, extension);
 }
 
 Ref<NSString> TQSFileInfo::UTI() const {
@@ -71,8 +111,10 @@ NSComparisonResult TQSFileInfo::compareByName(TQSFileInfo* other) const {
 }
 
 NSComparisonResult TQSFileInfo::compareByURLPath(TQSFileInfo* other) const {
-    NSString* otherPath = other && other->_originalURL ? other->_originalURL->path() : nullptr;
-    return (_originalURL ? _originalURL->path() : NS(""))->compare(otherPath ? otherPath : NS(""));
+    NSURL* url = originalURL();
+    NSURL* otherURL = other ? other->originalURL() : nullptr;
+    NSString* otherPath = otherURL ? otherURL->path() : nullptr;
+    return (url ? url->path() : NS(""))->compare(otherPath ? otherPath : NS(""));
 }
 
 Ref<NSString> TQSFileInfo::shortDescription() { return _name; }

@@ -54,6 +54,24 @@ TEST(TQSFileInfo, MakesItsNameFromTheURLAndComparesNamesAsABrowserLists) {
     EXPECT_EQ(info("b")->compareByName(info("B")), NSOrderedSame);
 }
 
+TEST(TQSFileInfo, ANameHasAnExtensionOnlyAfterADotThatDoesNotStartIt) {
+    struct Case {
+        NSString* name;
+        NSString* extension;
+        bool expected;
+    } cases[] = {
+        {NS("a.ZIP"), NS("zip"), true},     {NS("a.zip"), NS("ZiP"), true},  {NS("a.zip.txt"), NS("zip"), false},
+        {NS(".zip"), NS("zip"), false},     {NS("zip"), NS("zip"), false},   {NS("a.zipx"), NS("zip"), false},
+        {NS("a.b/zip"), NS("zip"), false},  {NS("a."), NS(""), true},        {NS("a"), NS(""), true},
+        {NS("a.zip"), nullptr, false},      {nullptr, NS(""), true},         {nullptr, NS("zip"), false},
+        {NS("caf\u00e9.\u00c9T"), NS("\u00e9t"), true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TQSNameHasExtension(c.name, c.extension), c.expected)
+            << (c.name ? c.name->UTF8String() : "(null)") << " / " << (c.extension ? c.extension->UTF8String() : "(null)");
+    }
+}
+
 TEST(TQSNameEscaping, NamesForOtherURLsEscapeSeparatorsAndSpaces) {
     EXPECT_EQ(TQSEscapeFileNameForURL(NSString::stringWithUTF8String("a b/c?d#e\u00e9~"))->UTF8String(),
               "a%20b%2Fc%3Fd%23e%C3%A9~");
