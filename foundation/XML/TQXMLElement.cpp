@@ -24,6 +24,8 @@ VORN_DEFINE_CLASS(TQXMLElement, TQObject)
 
 namespace {
 
+constexpr size_t kChildSlotsAtFirst = 3;
+
 Ref<NSString> copyOfString(NSString* string) {
     return string ? Ref<NSString>(cast<NSString>(string->copy())) : nullptr;
 }
@@ -123,8 +125,13 @@ TQXMLElement::TQXMLElement(NSString* name, std::vector<TQXMLAttribute> attribute
 TQXMLElement::~TQXMLElement() { tqxml_detail::releaseChildList(_children); }
 
 NSMutableArray* TQXMLElement::mutableChildren() {
-    if (!_children)
-        _children = NSMutableArray::array();
+    if (!_children) {
+        // The smallest heap block holds three child slots anyway, so asking for them up front
+        // spares the first regrowths of a list that gets a second or third child.
+        std::vector<id> slots;
+        slots.reserve(kChildSlotsAtFirst);
+        _children = make<NSMutableArray>(std::move(slots));
+    }
     return _children;
 }
 
