@@ -126,13 +126,15 @@ Ref<VYVEditingContext> VYVEditingContext::initWithDatabase(VYVDatabase* database
         VYVDatabaseConnectedURLChanged, database);
     _runLoop = NSRunLoop::currentRunLoop();
     _runLoopObserver = make<NSRunLoopObserver>(NSRunLoopBeforeWaiting, true, 0,
-                                               [this](NSRunLoopObserver*, NSRunLoopActivity) {
-                                                   std::unique_lock<std::recursive_mutex> pass(_endOfPassMutex, std::try_to_lock);
-                                                   if (pass && hasUnprocessedChanges())
-                                                       processPendingChanges();
-                                               });
+                                               [this](NSRunLoopObserver*, NSRunLoopActivity) { endPass(); });
     _runLoop->addObserver_forMode(_runLoopObserver, NSRunLoopCommonModes);
     return this;
+}
+
+void VYVEditingContext::endPass() {
+    std::unique_lock<std::recursive_mutex> pass(_endOfPassMutex, std::try_to_lock);
+    if (pass && hasUnprocessedChanges())
+        processPendingChanges();
 }
 
 void VYVEditingContext::removeActionsFromUndoManager() {

@@ -156,6 +156,8 @@ private:
     void doProcessPendingChanges();
     void markObjectsDeleted(NSSet* objects);
     void adjustInverseSets(VYVObject* object, NSKeyValueSetMutationKind kind);
+    // The observer's work at the end of a run-loop pass, skipped while a VYVEndOfPassPause is held.
+    void endPass();
     void removeActionsFromUndoManager();
     void reconcileInsertionsWithDeletedRows();
     void adoptSave();

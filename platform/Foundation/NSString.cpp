@@ -71,17 +71,21 @@ Ref<NSString> stringFromUTF8(std::string_view utf8, Make&& make) {
     if (short_text::isASCII(utf8))
         return make(UTF16Buffer::Latin1{utf8});
     std::optional<std::u16string> characters = utf16FromUTF8(utf8);
-    return characters ? make(std::u16string_view(*characters)) : nullptr;
+    return characters ? make(std::move(*characters)) : nullptr;
 }
 
 }  // namespace
 
 Ref<NSString> NSString::stringWithUTF8String(std::string_view utf8) {
-    return stringFromUTF8(utf8, [](auto characters) { return make<NSString>(characters); });
+    return stringFromUTF8(utf8, [](auto&& characters) {
+        return make<NSString>(std::forward<decltype(characters)>(characters));
+    });
 }
 
 Ref<NSString> NSString::stringWithUTF8String_inBlock(std::string_view utf8, ObjectBlock& block) {
-    return stringFromUTF8(utf8, [&block](auto characters) { return block.make<NSString>(characters); });
+    return stringFromUTF8(utf8, [&block](auto&& characters) {
+        return block.make<NSString>(std::forward<decltype(characters)>(characters));
+    });
 }
 
 Ref<NSString> NSString::stringWithString(NSString* string) {

@@ -3,9 +3,10 @@
 #include <unicode/ustring.h>
 
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <stdexcept>
+
+#include "platform/Foundation/ShortTextWords.h"
 
 std::optional<std::u16string> utf16FromUTF8(std::string_view utf8) {
     if (utf8.empty())
@@ -32,21 +33,10 @@ std::optional<std::u16string> utf16FromUTF8(std::string_view utf8) {
 }
 
 void assignUTF8FromUTF16(std::string& utf8, std::u16string_view utf16) {
-    // ASCII, the usual key or name, narrows in the string's own storage, four units at a time
-    // while a whole group is ASCII, then unit by unit.
+    // ASCII, the usual key or name, narrows in the string's own storage; anything else is
+    // converted whole below.
     utf8.resize(utf16.size());
-    size_t narrowed = 0;
-    for (; narrowed + 4 <= utf16.size(); narrowed += 4) {
-        uint64_t group;
-        std::memcpy(&group, utf16.data() + narrowed, sizeof group);
-        if (group & 0xFF80FF80FF80FF80u)
-            break;
-        for (size_t unit = narrowed; unit < narrowed + 4; ++unit)
-            utf8[unit] = static_cast<char>(utf16[unit]);
-    }
-    for (; narrowed < utf16.size() && utf16[narrowed] < 0x80; ++narrowed)
-        utf8[narrowed] = static_cast<char>(utf16[narrowed]);
-    if (narrowed == utf16.size())
+    if (short_text::narrowASCII(utf16, utf8.data()))
         return;
     if (utf16.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max() / 3))
         throw std::length_error("string too long for UTF-8 conversion");
