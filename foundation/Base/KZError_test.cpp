@@ -169,6 +169,8 @@ TEST(NSErrorKZExtensions, PerformPosingLogsErrorCreationWhenThePreferenceIsOn) {
     (void)NSError::errorWithDomain_code_userInfo(D1, 1, nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
+    Method* initializer = NSError::classObject()->instanceMethod("initWithDomain:code:userInfo:");
+    IMP original = initializer->implementation();
     defaults->setBool_forKey(true, NS("KZLogErrorCreations"));
     NSError_KZExtensions::performPosing();
     testing::internal::CaptureStderr();
@@ -178,7 +180,6 @@ TEST(NSErrorKZExtensions, PerformPosingLogsErrorCreationWhenThePreferenceIsOn) {
     EXPECT_NE(log.find("Error created: {"), std::string::npos);
     EXPECT_NE(log.find("code = 77;"), std::string::npos);
 
-    Method* initializer = NSError::classObject()->instanceMethod("initWithDomain:code:userInfo:");
-    initializer->setImplementation(toIMP(&NSError::initWithDomain_code_userInfo));
+    initializer->setImplementation(original);
     defaults->removeObjectForKey(NS("KZLogErrorCreations"));
 }
