@@ -67,10 +67,10 @@ TEST_F(SecretService_Integration, StoresItemsTheDesktopToolReadsAndDeletesThem) 
     EXPECT_EQ(SecItemCopyMatching(query("dav.example.org/Team"), &result), errSecItemNotFound);
 }
 
-// The collection stays locked for the rest of the process: this test comes last.
 TEST_F(SecretService_Integration, ALockedCollectionIsReportedAndNotBypassed) {
     ASSERT_EQ(SecItemAdd(item("locked.example.org/Team", "anna", "pw"), nullptr), errSecSuccess);
-    ASSERT_TRUE(vorn_test::PrivateSecretService::lockCollection());
+    vorn_test::ScopedCollectionLock lock;
+    ASSERT_TRUE(lock.locked());
     Ref<NSObject> result;
     EXPECT_EQ(SecItemCopyMatching(query("locked.example.org/Team"), &result), errSecInteractionNotAllowed);
     EXPECT_EQ(SecItemAdd(item("new.example.org/Team", "anna", "pw"), nullptr), errSecInteractionNotAllowed);

@@ -17,7 +17,8 @@ TEST(SyncCredentials_Integration, StoredInTheSecretServiceAndReportedLockedWhenI
               "s3cret");
     EXPECT_TRUE(ReadCredentialsForProtectionSpace(protectionSpace, &error));
 
-    ASSERT_TRUE(vorn_test::PrivateSecretService::lockCollection());
+    vorn_test::ScopedCollectionLock lock;
+    ASSERT_TRUE(lock.locked());
     error = nullptr;
     EXPECT_FALSE(ReadCredentialsForProtectionSpace(protectionSpace, &error));
     EXPECT_TRUE(IsKeychainLockedError(error)) << error;

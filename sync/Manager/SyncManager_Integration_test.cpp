@@ -175,7 +175,8 @@ TEST_F(SyncManagerKeychain_Integration, ALockedKeychainDefersTheSyncToTheNextAct
     vorn_test::PrivateSecretService& service = vorn_test::PrivateSecretService::shared();
     ASSERT_TRUE(service.ready()) << service.failure();
     store(basicArea, NSString::stringWithUTF8String(ApacheServer::password));
-    ASSERT_TRUE(vorn_test::PrivateSecretService::lockCollection());
+    vorn_test::ScopedCollectionLock lock;
+    ASSERT_TRUE(lock.locked());
     SyncManager_DeferredSync::clearDeferredSync();
 
     makeManager(remoteURL(basicArea, "locked"));

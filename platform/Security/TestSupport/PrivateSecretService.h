@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "platform/Foundation/TestSupport/DaemonCommands.h"
 #include "platform/Foundation/TestSupport/ScopedEnvironment.h"
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
@@ -57,34 +59,16 @@ public:
             text.pop_back();
         _environment.set("DBUS_SESSION_BUS_ADDRESS", text.c_str());
 
-        std::string command = "env XDG_RUNTIME_DIR='" + _home.root() + "' XDG_DATA_HOME='" + _home.root() +
-                              "' HOME='" + _home.root() +
-                              "' gnome-keyring-daemon --foreground --unlock --components=secrets <'" + passwordFile +
-                              "' >/dev/null 2>&1 & echo $!";
-        FILE* keyring = popen(command.c_str(), "r");
-        if (!keyring || std::fscanf(keyring, "%d", &pid) != 1) {
-            if (keyring)
-                pclose(keyring);
-            _failure = "gnome-keyring-daemon did not start (is it installed?)";
+        if (!startKeyring())
             return;
-        }
-        pclose(keyring);
-        _keyringPid = pid;
-        if (!waitFor([] { return defaultCollectionExists(); })) {
-            _failure = "gnome-keyring-daemon started but its default collection never answered";
-            return;
-        }
         _ready = true;
     }
 
     ~PrivateSecretService() {
         // The daemons are not children of this process: wait until each has gone before the
         // folder they write in is removed.
-        for (pid_t pid : {_keyringPid, _busPid}) {
-            if (pid <= 0 || kill(pid, SIGTERM) != 0)
-                continue;
-            waitFor([pid] { return kill(pid, 0) != 0; });
-        }
+        stopDaemon(_keyringPid);
+        stopDaemon(_busPid);
     }
 
     PrivateSecretService(const PrivateSecretService&) = delete;
@@ -98,7 +82,42 @@ public:
         return runQuietly(busCall(std::string("Lock array:objpath:") + collectionPath)) == 0;
     }
 
+    // Unlocks the login collection for the tests that follow a locking one. Over the bus only a
+    // prompt can unlock it, so the keyring starts anew on its stored file with the test password.
+    bool unlockCollection() {
+        stopDaemon(_keyringPid);
+        _keyringPid = 0;
+        return startKeyring();
+    }
+
 private:
+    bool startKeyring() {
+        int pid = 0;
+        std::string command = "env XDG_RUNTIME_DIR='" + _home.root() + "' XDG_DATA_HOME='" + _home.root() +
+                              "' HOME='" + _home.root() +
+                              "' gnome-keyring-daemon --foreground --unlock --components=secrets <'" + _home.path("password") +
+                              "' >/dev/null 2>&1 & echo $!";
+        FILE* keyring = popen(command.c_str(), "r");
+        if (!keyring || std::fscanf(keyring, "%d", &pid) != 1) {
+            if (keyring)
+                pclose(keyring);
+            _failure = "gnome-keyring-daemon did not start (is it installed?)";
+            return false;
+        }
+        pclose(keyring);
+        _keyringPid = pid;
+        if (!waitFor([] { return defaultCollectionExists(); })) {
+            _failure = "gnome-keyring-daemon started but its default collection never answered";
+            return false;
+        }
+        return true;
+    }
+
+    static void stopDaemon(pid_t pid) {
+        if (pid > 0 && kill(pid, SIGTERM) == 0)
+            waitFor([pid] { return kill(pid, 0) != 0; });
+    }
+
     static std::string busCall(const std::string& methodAndArguments) {
         return "dbus-send --session --print-reply --reply-timeout=2000 --dest=org.freedesktop.secrets /org/freedesktop/secrets "
                "org.freedesktop.Secret.Service." +
@@ -131,6 +150,25 @@ private:
     pid_t _keyringPid = 0;
     bool _ready = false;
     std::string _failure;
+};
+
+// Locks the shared service's login collection until the end of the scope, so that the tests
+// after a locking one find it unlocked.
+class ScopedCollectionLock {
+public:
+    ScopedCollectionLock() : _locked(PrivateSecretService::lockCollection()) {}
+    ~ScopedCollectionLock() {
+        if (_locked && !PrivateSecretService::shared().unlockCollection())
+            ADD_FAILURE() << "the login collection could not be unlocked again: "
+                          << PrivateSecretService::shared().failure();
+    }
+    ScopedCollectionLock(const ScopedCollectionLock&) = delete;
+    ScopedCollectionLock& operator=(const ScopedCollectionLock&) = delete;
+
+    bool locked() const { return _locked; }
+
+private:
+    bool _locked;
 };
 
 }  // namespace vorn_test
