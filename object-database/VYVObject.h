@@ -141,7 +141,8 @@ public:
     // The slot as stored; the object must have values.
     NSObject* _slot(VYVProperty* property) const { return _values[slotIndex(property)]; }
     void _setSlot(VYVProperty* property, NSObject* value) { _values[slotIndex(property)] = value; }
-    void _moveIntoSlot(VYVProperty* property, id&& value) { _values[slotIndex(property)] = std::move(value); }
+    // The slots by snapshot index; the object must have values.
+    id* _valueSlots() const { return _values; }
     void _createEmptyValues();
     // Back to no values, for a fault whose filling failed.
     void _dropValues();
