@@ -167,6 +167,7 @@ Ref<VYVObject> VYVObject::initWithEditingContext_objectID_isFault(VYVEditingCont
                                                                   bool isFault) {
     _editingContext = context;
     _objectID = objectID;
+    _entity = objectID->entity();
     _flags.isFault = isFault;
     if (!isFault)
         _createEmptyValues();
@@ -182,8 +183,6 @@ Ref<VYVObject> VYVObject::initWithEditingContext_objectID_snapshot(VYVEditingCon
 }
 
 bool VYVObject::isPersistentObjectClass(Class* cls) { return cls && cls->isSubclassOfClass(classObject()); }
-
-VYVEntity* VYVObject::entity() const { return _objectID->entity(); }
 
 size_t VYVObject::slotIndex(VYVProperty* property) { return property->snapshotIndex(); }
 

@@ -70,7 +70,7 @@ public:
     // Whether the class may be an entity's instance class: VYVObject or derived from it.
     static bool isPersistentObjectClass(Class* cls);
 
-    VYVEntity* entity() const;
+    VYVEntity* entity() const { return _entity; }
     // Null once the object is invalid.
     VYVEditingContext* editingContext() const { return _editingContext; }
     VYVObjectID* objectID() const { return _objectID; }
@@ -171,6 +171,9 @@ private:
 
     Ref<VYVEditingContext> _editingContext;
     Ref<VYVObjectID> _objectID;
+    // The identity's, kept here too: a key-value read then finds its property without reading
+    // the identity, which lies elsewhere in memory.
+    VYVEntity* _entity = nullptr;
     void* _observationInfo = nullptr;
     // The slots, one per snapshot property once the object has had values: the room made behind
     // the object when it is large enough, else _ownValues.
