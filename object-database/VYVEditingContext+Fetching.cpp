@@ -348,8 +348,8 @@ void applyChanges(NSMutableArray* result, std::unordered_set<NSObject*>& members
 
 }  // namespace
 
-bool VYVLoadRowIntoObject(sqlite3* sqlite, VYVSQLStatement* statement, VYVObject* object,
-                          const VYVFetchContext& fetch, ObjectBlock* block, Ref<NSError>* outError) {
+bool VYVLoadRowIntoObject(sqlite3*, VYVSQLStatement* statement, VYVObject* object, const VYVFetchContext& fetch,
+                          ObjectBlock* block, Ref<NSError>* outError) {
     bool wasDisabled = object->_isChangeProcessingDisabled();
     object->_setChangeProcessingDisabled(true);
     struct Restore {
@@ -357,13 +357,7 @@ bool VYVLoadRowIntoObject(sqlite3* sqlite, VYVSQLStatement* statement, VYVObject
         bool wasDisabled;
         ~Restore() { object->_setChangeProcessingDisabled(wasDisabled); }
     } restore{object, wasDisabled};
-    for (const VYVFetchContext::Column& column : fetch.columns) {
-        id value;
-        if (!VYVColumnValueOfType(sqlite, statement, column.index, &value, column.type, block, outError))
-            return false;
-        object->_moveIntoSlot(column.property, std::move(value));
-    }
-    return true;
+    return VYVColumnValuesIntoSlots(statement, fetch.columns, object->_valueSlots(), block, outError);
 }
 
 VYVFetchContext::VYVFetchContext(VYVEntity* entity)
@@ -375,7 +369,7 @@ VYVFetchContext::VYVFetchContext(VYVEntity* entity)
         if (index == primaryKeyIndex)
             continue;
         auto* property = static_cast<VYVProperty*>(properties->objectAtIndex(index));
-        columns.push_back(Column{property, columnType(property), static_cast<int>(index)});
+        columns.push_back(VYVColumnSlot{static_cast<int>(index), columnType(property), property->snapshotIndex()});
         rowRoom += VYVColumnValueRoom(columns.back().type);
     }
     rowRoom = std::min(rowRoom, ObjectBlock::maximumCapacity);

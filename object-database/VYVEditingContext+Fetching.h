@@ -5,6 +5,7 @@
 #include "object-database/VYVEditingContext.h"
 #include <vector>
 
+#include "object-database/VYVSQL.h"
 #include "platform/Foundation/NSMutableArray.h"
 
 struct sqlite3;
@@ -15,20 +16,14 @@ class VYVSQLStatement;
 // The columns a fetch reads (all the entity's schema columns) and where the primary key is among
 // them, worked out once per fetch rather than once per row.
 struct VYVFetchContext {
-    struct Column {
-        VYVProperty* property;
-        // The attribute's type, or for a to-one relationship its destination's key type.
-        int32_t type;
-        int index;
-    };
-
     explicit VYVFetchContext(VYVEntity* entity);
 
     VYVEntity* entity;
     NSArray* properties;
     NSUInteger primaryKeyIndex;
-    // Every column but the primary key, from the last to the first.
-    std::vector<Column> columns;
+    // Every column but the primary key, from the last to the first, with its property's slot and
+    // the attribute's type, or for a to-one relationship its destination's key type.
+    std::vector<VYVColumnSlot> columns;
     // What a row's identity and values take in an ObjectBlock.
     size_t rowRoom;
 };

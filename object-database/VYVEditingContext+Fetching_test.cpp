@@ -159,6 +159,26 @@ TEST_F(VYVFetchTest, FaultsFillOnFirstTouchOrFailCleanly) {
     unconnected->reset();
 }
 
+TEST_F(VYVFetchTest, ARowWhoseTextIsNotUTF8FailsItsFetchAndItsFaultLeavingNoHalfReadObject) {
+    Ref<VYVEditingContext> other = savedTasks();
+    ASSERT_TRUE(other->database()->executeSQLWithoutResults_error(
+        NS("UPDATE Task SET name = CAST(X'C328' AS TEXT) WHERE persistentIdentifier = 'b'"), nullptr));
+    Ref<VYVFetchRequest> request = make<VYVFetchRequest>();
+    request->setEntity(entity("Task"));
+    Ref<NSError> error;
+    EXPECT_FALSE(other->executeFetchRequest_error(request, &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), VYVExecutionError);
+    EXPECT_NE(error->description()->UTF8String().find("holds text that is not UTF-8"), std::string::npos)
+        << error->description()->UTF8String();
+    EXPECT_EQ(registered(other, "Task", "b"), nullptr) << "the object of the failed row is not kept";
+
+    Ref<VYVObject> b = VYVEditingContextObjectOrFaultForID(other, make<VYVObjectID>(entity("Task"), NS("b")));
+    EXPECT_THROW(b->valueForKey(NS("rank")), NSException);
+    EXPECT_TRUE(b->isFault());
+    EXPECT_FALSE(b->_hasValues()) << "the values read before the failing column are dropped";
+}
+
 TEST_F(VYVFetchTest, ToManyRelationshipsLoadTheirKeysAsFaultsAndSeeUnsavedInserts) {
     Ref<VYVEditingContext> other = savedTasks();
     Ref<NSMutableArray> folders = fetch(other, "Folder");

@@ -75,6 +75,29 @@ void forEachSnapshotPropertyFromLast(VYVObject* object, Visit visit) {
     }
 }
 
+// What primitiveValueForProperty answers, read straight from the slot for an attribute of a
+// loaded object: the usual key-value read, which then makes no call.
+id loadedAttributeOrPrimitiveValue(VYVObject* object, VYVProperty* property) {
+    uint32_t flags = VYVPropertyGetFlags(property);
+    uint32_t slot = flags >> VYVPropertySnapshotIndexShift;
+    if (!(flags & VYVPropertyRelationship) && slot != VYVPropertyPrimaryKeySnapshotIndex && !object->isFault() &&
+        object->_hasValues())
+        return object->_valueSlots()[slot];
+    return object->primitiveValueForProperty(property);
+}
+
+// Inlined into valueForKey, the usual way in.
+[[gnu::always_inline]] inline id readThroughAccessor(VYVObject* object, VYVProperty* property) {
+    if (!(VYVPropertyGetFlags(property) & VYVPropertySelectorsCached))
+        VYVPropertyLookUpAccessors(property);
+    if (KeyValueProperty::Getter getter = property->getterSelector())
+        return getter(object);
+    object->willAccessValueForKey(property->name());
+    id value = loadedAttributeOrPrimitiveValue(object, property);
+    object->didAccessValueForKey(property->name());
+    return value;
+}
+
 bool failValidation(Ref<NSError>* outError, VYVErrorCode code, Ref<NSString> reason) {
     KZFillError(outError, VYVErrorDomain, code,
                 {{NSLocalizedDescriptionKey, NS("Cannot save.")}, {NSLocalizedFailureReasonErrorKey, reason}});
@@ -144,6 +167,7 @@ Ref<VYVObject> VYVObject::initWithEditingContext_objectID_isFault(VYVEditingCont
                                                                   bool isFault) {
     _editingContext = context;
     _objectID = objectID;
+    _entity = objectID->entity();
     _flags.isFault = isFault;
     if (!isFault)
         _createEmptyValues();
@@ -159,8 +183,6 @@ Ref<VYVObject> VYVObject::initWithEditingContext_objectID_snapshot(VYVEditingCon
 }
 
 bool VYVObject::isPersistentObjectClass(Class* cls) { return cls && cls->isSubclassOfClass(classObject()); }
-
-VYVEntity* VYVObject::entity() const { return _objectID->entity(); }
 
 size_t VYVObject::slotIndex(VYVProperty* property) { return property->snapshotIndex(); }
 
@@ -368,7 +390,7 @@ void VYVObject::willChangeValueForKey_withSetMutation_usingObjects(NSString* key
 
 id VYVObject::valueForKey(NSString* key) {
     if (VYVProperty* property = entity()->propertyNamed(key))
-        return VYVReadPropertyThroughAccessor(this, property);
+        return readThroughAccessor(this, property);
     return TQObject::valueForKey(key);
 }
 
@@ -705,14 +727,7 @@ bool VYVObjectSetPrimitiveValueIfChanged(VYVObject* object, NSString* key, NSObj
 }
 
 id VYVReadPropertyThroughAccessor(VYVObject* object, VYVProperty* property) {
-    if (!(VYVPropertyGetFlags(property) & VYVPropertySelectorsCached))
-        VYVPropertyLookUpAccessors(property);
-    if (KeyValueProperty::Getter getter = property->getterSelector())
-        return getter(object);
-    object->willAccessValueForKey(property->name());
-    id value = object->primitiveValueForProperty(property);
-    object->didAccessValueForKey(property->name());
-    return value;
+    return readThroughAccessor(object, property);
 }
 
 void VYVWritePropertyThroughAccessor(VYVObject* object, VYVProperty* property, NSObject* value) {

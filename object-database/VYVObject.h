@@ -70,7 +70,7 @@ public:
     // Whether the class may be an entity's instance class: VYVObject or derived from it.
     static bool isPersistentObjectClass(Class* cls);
 
-    VYVEntity* entity() const;
+    VYVEntity* entity() const { return _entity; }
     // Null once the object is invalid.
     VYVEditingContext* editingContext() const { return _editingContext; }
     VYVObjectID* objectID() const { return _objectID; }
@@ -141,7 +141,8 @@ public:
     // The slot as stored; the object must have values.
     NSObject* _slot(VYVProperty* property) const { return _values[slotIndex(property)]; }
     void _setSlot(VYVProperty* property, NSObject* value) { _values[slotIndex(property)] = value; }
-    void _moveIntoSlot(VYVProperty* property, id&& value) { _values[slotIndex(property)] = std::move(value); }
+    // The slots by snapshot index; the object must have values.
+    id* _valueSlots() const { return _values; }
     void _createEmptyValues();
     // Back to no values, for a fault whose filling failed.
     void _dropValues();
@@ -170,6 +171,9 @@ private:
 
     Ref<VYVEditingContext> _editingContext;
     Ref<VYVObjectID> _objectID;
+    // The identity's, kept here too: a key-value read then finds its property without reading
+    // the identity, which lies elsewhere in memory.
+    VYVEntity* _entity = nullptr;
     void* _observationInfo = nullptr;
     // The slots, one per snapshot property once the object has had values: the room made behind
     // the object when it is large enough, else _ownValues.

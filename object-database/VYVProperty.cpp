@@ -43,8 +43,6 @@ Ref<NSMutableDictionary> VYVProperty::debugDictionary() {
     return dictionary;
 }
 
-uint32_t VYVPropertyGetFlags(VYVProperty* property) { return property->_flags; }
-
 void VYVPropertySetSnapshotIndex(VYVProperty* property, uint32_t index) {
     constexpr uint32_t flagBits = (1u << VYVPropertySnapshotIndexShift) - 1;
     property->_flags = (property->_flags & flagBits) | (index << VYVPropertySnapshotIndexShift);

@@ -50,7 +50,7 @@ public:
     Ref<NSMutableDictionary> debugDictionary() override;
 
 protected:
-    friend uint32_t VYVPropertyGetFlags(VYVProperty* property);
+    friend inline uint32_t VYVPropertyGetFlags(VYVProperty* property);
     friend void VYVPropertySetSnapshotIndex(VYVProperty* property, uint32_t index);
     friend void VYVPropertyLookUpAccessors(VYVProperty* property);
 
@@ -61,7 +61,8 @@ protected:
     uint32_t _flags = 0;
 };
 
-uint32_t VYVPropertyGetFlags(VYVProperty* property);
+// Inline: every key-value read tests the flags.
+inline uint32_t VYVPropertyGetFlags(VYVProperty* property) { return property->_flags; }
 void VYVPropertySetSnapshotIndex(VYVProperty* property, uint32_t index);
 void VYVPropertyLookUpAccessors(VYVProperty* property);
 

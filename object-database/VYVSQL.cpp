@@ -112,48 +112,76 @@ Ref<T> makeValue(ObjectBlock* block, Args&&... args) {
     return block ? block->make<T>(std::forward<Args>(args)...) : make<T>(std::forward<Args>(args)...);
 }
 
-}  // namespace
+enum class ColumnRead { read, notUTF8, unknownType };
 
-bool VYVColumnValueOfType(sqlite3*, VYVSQLStatement* statement, int column, id* outValue, int32_t type,
-                          ObjectBlock* block, Ref<NSError>* outError) {
+// Inlined into the row loop as well as the one-column read: a row's columns then cost no call
+// each beyond SQLite's own.
+[[gnu::always_inline]] inline ColumnRead readColumn(sqlite3_stmt* handle, int column, int32_t type, ObjectBlock* block,
+                                                    id& outValue) {
     // The column is found once; its value is then read without another look-up.
-    sqlite3_value* value = sqlite3_column_value(statement->_statement(), column);
-    *outValue = nullptr;
-    if (sqlite3_value_type(value) == SQLITE_NULL)
-        return true;
+    sqlite3_value* value = sqlite3_column_value(handle, column);
+    if (sqlite3_value_type(value) == SQLITE_NULL) {
+        outValue = nullptr;
+        return ColumnRead::read;
+    }
     switch (type) {
     case VYVAttributeTypeInt32:
-        *outValue = id(makeValue<NSNumber>(block, static_cast<long long>(sqlite3_value_int(value)), 4));
-        return true;
+        outValue = id(makeValue<NSNumber>(block, static_cast<long long>(sqlite3_value_int(value)), 4));
+        return ColumnRead::read;
     case VYVAttributeTypeFloat32:
-    case VYVAttributeTypeFloat64: *outValue = id(makeValue<NSNumber>(block, sqlite3_value_double(value))); return true;
-    case VYVAttributeTypeBoolean: *outValue = id(NSNumber::numberWithBool(sqlite3_value_int(value) != 0)); return true;
-    case VYVAttributeTypeDate: *outValue = id(makeValue<NSDate>(block, sqlite3_value_double(value))); return true;
+    case VYVAttributeTypeFloat64: outValue = id(makeValue<NSNumber>(block, sqlite3_value_double(value))); return ColumnRead::read;
+    case VYVAttributeTypeBoolean: outValue = id(NSNumber::numberWithBool(sqlite3_value_int(value) != 0)); return ColumnRead::read;
+    case VYVAttributeTypeDate: outValue = id(makeValue<NSDate>(block, sqlite3_value_double(value))); return ColumnRead::read;
     case VYVAttributeTypeData: {
         const void* bytes = sqlite3_value_blob(value);
         int length = sqlite3_value_bytes(value);
-        if (length > 0)
-            *outValue = id(NSData::dataWithBytes_length(bytes, static_cast<NSUInteger>(length)));
-        return true;
+        outValue = length > 0 ? id(NSData::dataWithBytes_length(bytes, static_cast<NSUInteger>(length))) : id();
+        return ColumnRead::read;
     }
     case VYVAttributeTypeString: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
         std::string_view utf8(text, static_cast<size_t>(sqlite3_value_bytes(value)));
         Ref<NSString> string =
             block ? NSString::stringWithUTF8String_inBlock(utf8, *block) : NSString::stringWithUTF8String(utf8);
-        if (string) {
-            *outValue = id(std::move(string));
-            return true;
+        if (!string) {
+            outValue = nullptr;
+            return ColumnRead::notUTF8;
         }
+        outValue = id(std::move(string));
+        return ColumnRead::read;
+    }
+    default: outValue = nullptr; return ColumnRead::unknownType;
+    }
+}
+
+[[gnu::noinline]] bool columnReadFailed(ColumnRead failure, VYVSQLStatement* statement, int column, int32_t type,
+                                        Ref<NSError>* outError) {
+    if (failure == ColumnRead::notUTF8)
         VYVFillError(outError, VYVExecutionError, NS("Unable to execute SQL."),
                      NS("Column %d of statement '%@' holds text that is not UTF-8."), column, statement->sql());
-        return false;
-    }
-    default: break;
-    }
-    VYVFillError(outError, VYVExecutionError, NS("Unable to execute SQL."),
-                 NS("Unable get value of type %d for result column %d of '%@'."), type, column, statement->sql());
+    else
+        VYVFillError(outError, VYVExecutionError, NS("Unable to execute SQL."),
+                     NS("Unable get value of type %d for result column %d of '%@'."), type, column, statement->sql());
     return false;
+}
+
+}  // namespace
+
+bool VYVColumnValueOfType(sqlite3*, VYVSQLStatement* statement, int column, id* outValue, int32_t type,
+                          ObjectBlock* block, Ref<NSError>* outError) {
+    ColumnRead read = readColumn(statement->_statement(), column, type, block, *outValue);
+    return read == ColumnRead::read || columnReadFailed(read, statement, column, type, outError);
+}
+
+bool VYVColumnValuesIntoSlots(VYVSQLStatement* statement, std::span<const VYVColumnSlot> columns, id* slots,
+                              ObjectBlock* block, Ref<NSError>* outError) {
+    sqlite3_stmt* handle = statement->_statement();
+    for (const VYVColumnSlot& column : columns) {
+        ColumnRead read = readColumn(handle, column.column, column.type, block, slots[column.slot]);
+        if (read != ColumnRead::read) [[unlikely]]
+            return columnReadFailed(read, statement, column.column, column.type, outError);
+    }
+    return true;
 }
 
 size_t VYVColumnValueRoom(int32_t type) {

@@ -3,6 +3,7 @@
 // columns as objects, binding values and predicate constants to slots, column declarations,
 // SQLite's errors and the SQL log.
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "foundation/Base/KZError.h"
@@ -34,6 +35,16 @@ inline bool VYVColumnValueOfType(sqlite3* sqlite, VYVSQLStatement* statement, in
                                  Ref<NSError>* outError) {
     return VYVColumnValueOfType(sqlite, statement, column, outValue, type, nullptr, outError);
 }
+// A column of a row and the slot its value goes to.
+struct VYVColumnSlot {
+    int column;
+    int32_t type;
+    uint32_t slot;
+};
+// Reads each of the current row's columns into its slot, in order, as VYVColumnValueOfType does;
+// stops at the first that fails.
+bool VYVColumnValuesIntoSlots(VYVSQLStatement* statement, std::span<const VYVColumnSlot> columns, id* slots,
+                              ObjectBlock* block, Ref<NSError>* outError);
 // The room in an ObjectBlock that a column's value of the type may take.
 size_t VYVColumnValueRoom(int32_t type);
 
