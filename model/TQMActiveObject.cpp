@@ -1,6 +1,7 @@
 #include "model/TQMActiveObject.h"
 
 
+#include "model/TQMLoadedSlot.h"
 #include "model/TQMModelKeys.h"
 #include "model/TQMVisitedSet.h"
 #include "platform/Foundation/Class.h"
@@ -57,7 +58,7 @@ void TQMActiveObject::setActive(NSNumber* active) {
     updateEffectiveActive();
 }
 
-id TQMActiveObject::effectiveActive() { return VYVObjectGetPrimitiveValueForKey(this, TQMEffectiveActiveKey); }
+id TQMActiveObject::effectiveActive() { return TQMPrimitiveValue(this, TQMEffectiveActiveKey); }
 
 void TQMActiveObject::setEffectiveActive(NSNumber* effectiveActive) {
     if (VYVObjectSetPrimitiveValueIfChanged(this, TQMEffectiveActiveKey, effectiveActive, nullptr))

@@ -5,6 +5,7 @@
 
 #include "foundation/Base/KZProgrammerErrors.h"
 #include "model/TQMEditingContext.h"
+#include "model/TQMLoadedSlot.h"
 #include "model/TQMModelKeys.h"
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/KeyValueCoding.h"
@@ -99,7 +100,7 @@ id TQMDatedObject::creationOrdinal() {
     return VYVObjectGetPrimitiveValueForKey(this, TQMCreationOrdinalKey);
 }
 
-id TQMDatedObject::dateModified() { return VYVObjectGetPrimitiveValueForKey(this, TQMDateModifiedKey); }
+id TQMDatedObject::dateModified() { return TQMPrimitiveValue(this, TQMDateModifiedKey); }
 
 void TQMDatedObject::setDateModified(NSDate* date) {
     if (VYVObjectSetPrimitiveValueIfChanged(this, TQMDateModifiedKey, date, nullptr))

@@ -3,6 +3,7 @@
 #include "model/TQMModel.h"
 #include "object-database/VYVEntity.h"
 #include "object-database/VYVModel.h"
+#include "object-database/VYVProperty.h"
 
 TQMSharedModelProperty::TQMSharedModelProperty(NSString* entityName, NSString* key) {
     VYVModel* model = TQMModel();
@@ -16,4 +17,20 @@ bool TQMReadLoadedSlot(VYVObject* object, const TQMSharedModelProperty& property
         return false;
     *outStored = VYVObjectStoredValue(object, slot);
     return true;
+}
+
+NSObject* TQMPrimitiveValue(VYVObject* object, NSString* key) {
+    if (!object->isFault() && !object->_needsAwakeFromFetch() && object->_hasValues()) {
+        if (VYVProperty* property = object->entity()->propertyNamed(key)) {
+            NSObject* stored = VYVObjectStoredValue(object, property);
+            // A to-one's slot may hold a key to resolve, and a to-many's no set yet to fetch.
+            bool answers = !property->isRelationship() ||
+                           (property->isToMany() ? stored != nullptr : !stored || VYVPersistentObjectOrNull(stored));
+            if (answers)
+                return stored;
+        }
+    }
+    id value = VYVObjectGetPrimitiveValueForKey(object, key);
+    NSObject* borrowed = value.get();
+    return borrowed;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Reading a hot property of a loaded object straight from its slot. The shared model's entities
+// Reading hot properties of a loaded object straight from their slots. The shared model's entities
 // live as long as the process, so a property looked up once by name answers for every object
 // of its entity; each object still goes through the object database's own path whenever that
 // path would first load or awaken it, or its entity is another.
@@ -20,3 +20,9 @@ private:
 // True, with the slot's stored value (an object, a key not yet resolved, or null), when the
 // object can answer for the property without loading or awakening; false otherwise.
 bool TQMReadLoadedSlot(VYVObject* object, const TQMSharedModelProperty& property, NSObject** outStored);
+
+// The primitive value of the key, borrowed: read from its slot when the object is loaded and
+// awake and the slot holds the answer itself, otherwise through VYVObjectGetPrimitiveValueForKey,
+// which loads, awakens, resolves or fetches first. The slot (or the object ID, for the primary
+// key) holds the value, so the pointer stays valid until the property changes.
+NSObject* TQMPrimitiveValue(VYVObject* object, NSString* key);

@@ -6,6 +6,7 @@
 #include "model/TQMEditingContext.h"
 #include "model/TQMErrors.h"
 #include "model/TQMIndexPath.h"
+#include "model/TQMLoadedSlot.h"
 #include "model/TQMModelKeys.h"
 #include "model/TQMVisitedSet.h"
 #include "platform/Foundation/Class.h"
@@ -48,7 +49,7 @@ void TQMNamedObject::setName(NSString* name) {
         updateLocalTransientHierarchyAttributes();
 }
 
-id TQMNamedObject::rank() { return VYVObjectGetPrimitiveValueForKey(this, TQMRankKey); }
+id TQMNamedObject::rank() { return TQMPrimitiveValue(this, TQMRankKey); }
 
 void TQMNamedObject::setRank(NSNumber* rank) {
     if (VYVObjectSetPrimitiveValueIfChanged(this, TQMRankKey, rank, nullptr))

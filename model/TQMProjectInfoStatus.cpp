@@ -2,6 +2,7 @@
 // project.
 #include "model/NSDate+TQMExtensions.h"
 #include "model/TQMFolder.h"
+#include "model/TQMLoadedSlot.h"
 #include "model/TQMModelKeys.h"
 #include "model/TQMProjectInfo.h"
 #include "model/TQMTask.h"
@@ -25,26 +26,23 @@ void TQMProjectInfo::setDefaultAttributeValues() {
 }
 
 TQMTask* TQMProjectInfo::task() {
-    id value = VYVObjectGetPrimitiveValueForKey(this, TQMTaskKey);
     // The context keeps its registered objects, so the borrowed pointer stays valid.
-    return cast<TQMTask>(value.get());
+    return cast<TQMTask>(TQMPrimitiveValue(this, TQMTaskKey));
 }
 
 TQMFolder* TQMProjectInfo::folder() {
-    id value = VYVObjectGetPrimitiveValueForKey(this, TQMFolderKey);
     // The context keeps its registered objects, so the borrowed pointer stays valid.
-    return cast<TQMFolder>(value.get());
+    return cast<TQMFolder>(TQMPrimitiveValue(this, TQMFolderKey));
 }
 
 id TQMProjectInfo::containsSingletonActions() {
-    return VYVObjectGetPrimitiveValueForKey(this, TQMContainsSingletonActionsKey);
+    return TQMPrimitiveValue(this, TQMContainsSingletonActionsKey);
 }
 
 id TQMProjectInfo::folderEffectiveActive() { return VYVObjectGetPrimitiveValueForKey(this, TQMFolderEffectiveActiveKey); }
 
 NSString* TQMProjectInfo::status() {
-    id value = VYVObjectGetPrimitiveValueForKey(this, TQMStatusKey);
-    return cast<NSString>(value.get());
+    return cast<NSString>(TQMPrimitiveValue(this, TQMStatusKey));
 }
 
 void TQMProjectInfo::setStatus(NSString* newStatus) {

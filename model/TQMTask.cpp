@@ -4,6 +4,7 @@
 
 #include "foundation/Base/KZProgrammerErrors.h"
 #include "model/TQMErrors.h"
+#include "model/TQMLoadedSlot.h"
 #include "model/TQMModelKeys.h"
 #include "model/TQMProjectInfo.h"
 #include "model/TQMVisitedSet.h"
@@ -56,12 +57,11 @@ bool TQMTask::isAction(NSObject* object) {
 }
 
 TQMProjectInfo* TQMTask::projectInfo() {
-    id value = VYVObjectGetPrimitiveValueForKey(this, TQMProjectInfoKey);
     // The context keeps its registered objects, so the borrowed pointer stays valid.
-    return cast<TQMProjectInfo>(value.get());
+    return cast<TQMProjectInfo>(TQMPrimitiveValue(this, TQMProjectInfoKey));
 }
 
-bool TQMTask::ownInInbox() { return isTrue(VYVObjectGetPrimitiveValueForKey(this, TQMInInboxKey)); }
+bool TQMTask::ownInInbox() { return isTrue(TQMPrimitiveValue(this, TQMInInboxKey)); }
 
 NSObject* TQMTask::rankContainer() {
     if (ownInInbox())
@@ -94,12 +94,12 @@ void TQMTask::_updateEffectiveFlaggedIfNeeded(bool onlyIfNeeded) {
         pending.pop_back();
         if (!seen.insert(task.get()).second)
             continue;
-        bool effective = isTrue(VYVObjectGetPrimitiveValueForKey(task, TQMFlaggedKey));
+        bool effective = isTrue(TQMPrimitiveValue(task, TQMFlaggedKey));
         if (!effective) {
             TQMTreeObject* above = task->parent();
-            effective = above && isTrue(VYVObjectGetPrimitiveValueForKey(above, TQMEffectiveFlaggedKey));
+            effective = above && isTrue(TQMPrimitiveValue(above, TQMEffectiveFlaggedKey));
         }
-        id current = VYVObjectGetPrimitiveValueForKey(task, TQMEffectiveFlaggedKey);
+        NSObject* current = TQMPrimitiveValue(task, TQMEffectiveFlaggedKey);
         bool changed = !current || isTrue(current) != effective;
         if (!changed && onlyIfNeeded)
             continue;

@@ -10,6 +10,7 @@
 #include "model/TQMContext.h"
 #include "model/TQMDataStore.h"
 #include "model/TQMDataStoreCaches.h"
+#include "model/TQMLoadedSlot.h"
 #include "model/TQMModelKeys.h"
 #include "model/TQMProjectInfo.h"
 #include "model/TQMTask.h"
@@ -24,23 +25,21 @@ bool isTrue(NSObject* value) {
     return number && number->boolValue();
 }
 
-bool boolFor(TQMTask* task, NSString* key) { return isTrue(VYVObjectGetPrimitiveValueForKey(task, key)); }
+bool boolFor(TQMTask* task, NSString* key) { return isTrue(TQMPrimitiveValue(task, key)); }
 
 NSDate* dateFor(TQMTask* task, NSString* key) {
-    id value = VYVObjectGetPrimitiveValueForKey(task, key);
     // The object keeps its values while it is registered, so the borrowed pointer stays valid.
-    return cast<NSDate>(value.get());
+    return cast<NSDate>(TQMPrimitiveValue(task, key));
 }
 
 uint32_t unsignedFor(TQMTask* task, NSString* key) {
-    id value = VYVObjectGetPrimitiveValueForKey(task, key);
-    auto* number = cast<NSNumber>(value.get());
+    auto* number = cast<NSNumber>(TQMPrimitiveValue(task, key));
     return number ? number->unsignedIntValue() : 0;
 }
 
 // Sets the boolean when it differs or is missing; true when it set.
 bool storeBool(TQMTask* task, NSString* key, bool value) {
-    id current = VYVObjectGetPrimitiveValueForKey(task, key);
+    NSObject* current = TQMPrimitiveValue(task, key);
     if (current && isTrue(current) == value)
         return false;
     return VYVObjectSetPrimitiveValueIfChanged(task, key, NSNumber::numberWithBool(value), nullptr);
@@ -52,8 +51,7 @@ bool isStatus(TQMProjectInfo* project, NSString* word) {
 }
 
 TQMContext* contextOf(TQMTask* task) {
-    id value = VYVObjectGetPrimitiveValueForKey(task, TQMContextKey);
-    return cast<TQMContext>(value.get());
+    return cast<TQMContext>(TQMPrimitiveValue(task, TQMContextKey));
 }
 
 void invalidateContextCounts(TQMTask* task) {

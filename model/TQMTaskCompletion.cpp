@@ -8,6 +8,7 @@
 #include "model/RKXMLText.h"
 #include "model/TQMAttachment.h"
 #include "model/TQMContainerDescription.h"
+#include "model/TQMLoadedSlot.h"
 #include "model/TQMModelKeys.h"
 #include "model/TQMProjectInfo.h"
 #include "model/TQMRepetitionInterval.h"
@@ -32,9 +33,8 @@ bool isTrue(NSObject* value) {
 bool sameDate(NSObject* a, NSObject* b) { return a == b || (a && b && a->isEqual(b)); }
 
 NSDate* dateValue(TQMTask* task, NSString* key) {
-    id value = VYVObjectGetPrimitiveValueForKey(task, key);
     // The object keeps its values while it is registered, so the borrowed pointer stays valid.
-    return cast<NSDate>(value.get());
+    return cast<NSDate>(TQMPrimitiveValue(task, key));
 }
 
 // Every task of the subtree once, the root first; a cycle of parents ends.
@@ -85,7 +85,7 @@ TQMTask* TQMTask::containingInboxItem() {
     return item;
 }
 
-bool TQMTask::completed() { return VYVObjectGetPrimitiveValueForKey(this, TQMDateCompletedKey) != nullptr; }
+bool TQMTask::completed() { return TQMPrimitiveValue(this, TQMDateCompletedKey) != nullptr; }
 
 void TQMTask::setDateCompleted_updateProjectState(NSDate* date, bool updateProjectState) {
     id old;

@@ -1,6 +1,7 @@
 // The task keys whose setters ask for summary updates: setting them by key, as editors do, must
 // recompute what depends on them at the next save.
 #include "model/TQMContext.h"
+#include "model/TQMLoadedSlot.h"
 #include "model/TQMModelKeys.h"
 #include "model/TQMTask.h"
 #include "platform/Foundation/KeyValueCoding.h"
@@ -20,7 +21,6 @@ id TQMTask::estimatedMinutes() { return VYVObjectGetPrimitiveValueForKey(this, T
 id TQMTask::sequential() { return VYVObjectGetPrimitiveValueForKey(this, TQMSequentialKey); }
 
 TQMContext* TQMTask::context() {
-    id value = VYVObjectGetPrimitiveValueForKey(this, TQMContextKey);
     // The context keeps its registered objects, so the borrowed pointer stays valid.
-    return cast<TQMContext>(value.get());
+    return cast<TQMContext>(TQMPrimitiveValue(this, TQMContextKey));
 }

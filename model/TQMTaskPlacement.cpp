@@ -39,8 +39,7 @@ bool isTrue(NSObject* value) {
 // The context keeps its registered objects, so borrowed pointers to them stay valid.
 template <class T>
 T* storedObject(VYVObject* object, NSString* key) {
-    id value = VYVObjectGetPrimitiveValueForKey(object, key);
-    return cast<T>(value.get());
+    return cast<T>(TQMPrimitiveValue(object, key));
 }
 
 void fatalDelete(VYVObject* object, const char* operation) {

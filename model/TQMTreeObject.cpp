@@ -71,8 +71,7 @@ bool TQMTreeObject::isDescendantOfObject(NSObject* object) {
 bool TQMTreeObject::isOnParentCycle() { return isDescendantOfObject(this); }
 
 Ref<NSArray> TQMTreeObject::childrenArray() {
-    id value = valueForKey(TQMChildrenKey);
-    auto* children = cast<NSSet>(value.get());
+    auto* children = cast<NSSet>(TQMPrimitiveValue(this, TQMChildrenKey));
     return children ? children->allObjects() : NSArray::array();
 }
 

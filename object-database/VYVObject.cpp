@@ -472,9 +472,13 @@ void VYVObject::keepInverseInStep(VYVRelationship* relationship, VYVObject* oldD
     NSString* inverseName = inverse->name();
     Ref<VYVObject> keepAlive(this);
     if (inverse->isToMany()) {
-        Ref<NSSet> receiver = NSSet::setWithObject(this);
+        // Only a destination's observers look at the objects of the mutation, and most
+        // destinations have none: the set is made for the first one that has.
+        Ref<NSSet> receiver;
         auto editSet = [&](VYVObject* destination, NSKeyValueSetMutationKind kind) {
             Ref<VYVObject> keepDestination(destination);
+            if (!receiver && destination->observationInfo())
+                receiver = NSSet::setWithObject(this);
             destination->willChangeValueForKey_withSetMutation_usingObjects(inverseName, kind, receiver);
             if (auto* set = cast<NSMutableSet>(VYVObjectStoredValue(destination, inverse))) {
                 if (kind == NSKeyValueMinusSetMutation)
