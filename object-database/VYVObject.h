@@ -25,13 +25,13 @@
 #include "foundation/Base/TQObject.h"
 #include "object-database/VYVObjectClassOperations.h"
 #include "object-database/VYVObjectID.h"
+#include "object-database/VYVProperty.h"
 #include "platform/Foundation/NSError.h"
 #include "platform/Foundation/NSMutableArray.h"
 
 class NSSet;
 class VYVEditingContext;
 class VYVEntity;
-class VYVProperty;
 class VYVRelationship;
 
 class VYVObject : public TQObject {
@@ -70,7 +70,7 @@ public:
     // Whether the class may be an entity's instance class: VYVObject or derived from it.
     static bool isPersistentObjectClass(Class* cls);
 
-    VYVEntity* entity() const;
+    VYVEntity* entity() const { return _objectID->entity(); }
     // Null once the object is invalid.
     VYVEditingContext* editingContext() const { return _editingContext; }
     VYVObjectID* objectID() const { return _objectID; }
@@ -159,7 +159,7 @@ private:
         bool awakingFromInsert : 1;
     };
 
-    static size_t slotIndex(VYVProperty* property);
+    static size_t slotIndex(VYVProperty* property) { return property->snapshotIndex(); }
     bool isPrimaryKeyName(NSString* key) const;
     void fillIfFault();
     id resolveToOne(VYVRelationship* relationship, NSObject* stored);
