@@ -26,17 +26,6 @@ Ref<VYVSQLStatement> cachedStatement(VYVDatabase* database, NSString* key, Write
     return statement;
 }
 
-bool bindColumns(VYVEntity* entity, sqlite3* sqlite, VYVSQLStatement* statement, VYVObject* object, NSUInteger first,
-                 int firstPosition, Ref<NSError>* outError) {
-    const std::vector<id>& columns = entity->_schemaProperties()->objects();
-    for (size_t index = first; index < columns.size(); ++index) {
-        if (!VYVBindPropertyToSlot(sqlite, statement, object, firstPosition + static_cast<int>(index - first),
-                                   static_cast<VYVProperty*>(columns[index].get()), outError))
-            return false;
-    }
-    return true;
-}
-
 // Built with a placeholder key, which each run rebinds.
 Ref<NSPredicate> primaryKeyPredicate(VYVEntity* entity) {
     return VYVKeyPathEqualToValue(entity->primaryKeyAttribute()->name(), NS("something"));
@@ -116,38 +105,53 @@ Ref<VYVSQLStatement> deleteStatement(VYVEntity* entity, VYVDatabase* database, R
     return cachedStatement(database, entity->_deleteStatementKey(), writeSQL, outError);
 }
 
-bool bindInsert(VYVEntity* entity, sqlite3* sqlite, VYVSQLStatement* statement, VYVObject* object,
-                Ref<NSError>* outError) {
-    return bindColumns(entity, sqlite, statement, object, 0, 0, outError);
-}
-
-bool bindUpdate(VYVEntity* entity, sqlite3* sqlite, VYVSQLStatement* statement, VYVObject* object,
-                Ref<NSError>* outError) {
-    int last = static_cast<int>(entity->_schemaProperties()->count() - 1);
-    return bindColumns(entity, sqlite, statement, object, 1, 0, outError) &&
-           VYVBindPropertyToSlot(sqlite, statement, object, last, entity->primaryKeyAttribute(), outError);
-}
-
-bool bindDelete(VYVEntity* entity, sqlite3* sqlite, VYVSQLStatement* statement, VYVObject* object,
-                Ref<NSError>* outError) {
-    return VYVBindPropertyToSlot(sqlite, statement, object, 0, entity->primaryKeyAttribute(), outError);
-}
-
 using StatementOf = Ref<VYVSQLStatement> (*)(VYVEntity*, VYVDatabase*, Ref<NSError>*);
-using Bind = bool (*)(VYVEntity*, sqlite3*, VYVSQLStatement*, VYVObject*, Ref<NSError>*);
 
-struct RowWrite {
-    StatementOf statementOf;
-    Bind bind;
-};
+constexpr StatementOf statementOf[] = {insertStatement, updateStatement, deleteStatement};
 
-constexpr RowWrite rowWrites[] = {{insertStatement, bindInsert}, {updateStatement, bindUpdate}, {deleteStatement, bindDelete}};
+// The columns a write of the kind binds, in slot order: every column for an insert, the others
+// and then the primary key for an update, the primary key alone for a deletion.
+std::vector<VYVBoundColumn> boundColumns(VYVRowWriteKind kind, VYVEntity* entity) {
+    auto bound = [](VYVProperty* property) {
+        if (!property->isRelationship())
+            return VYVBoundColumn{property, static_cast<VYVAttribute*>(property)->type(), false,
+                                  property->snapshotIndex() == VYVPropertyPrimaryKeySnapshotIndex};
+        int32_t keyType = static_cast<VYVRelationship*>(property)->destinationEntity()->primaryKeyAttribute()->type();
+        return VYVBoundColumn{property, keyType, true, false};
+    };
+    std::vector<VYVBoundColumn> columns;
+    const std::vector<id>& properties = entity->_schemaProperties()->objects();
+    if (kind != VYVRowWriteKind::remove)
+        for (size_t index = kind == VYVRowWriteKind::insert ? 0 : 1; index < properties.size(); ++index)
+            columns.push_back(bound(static_cast<VYVProperty*>(properties[index].get())));
+    if (kind != VYVRowWriteKind::insert)
+        columns.push_back(bound(entity->primaryKeyAttribute()));
+    return columns;
+}
+
+// Binds the object's value of each column by position: an attribute's stored value, or for a
+// to-one relationship the destination's primary key, also while the slot holds only that key.
+bool bindRow(const std::vector<VYVBoundColumn>& columns, sqlite3* sqlite, VYVSQLStatement* statement, VYVObject* object,
+             Ref<NSError>* outError) {
+    bool loaded = object->_hasValues() && !object->isFault();
+    for (size_t position = 0; position < columns.size(); ++position) {
+        const VYVBoundColumn& column = columns[position];
+        NSObject* value = column.primaryKey ? object->objectID()->primaryKey()
+                          : loaded          ? object->_slot(column.property)
+                                            : nullptr;
+        if (column.relationship)
+            if (VYVObject* destination = VYVPersistentObjectOrNull(value))
+                value = destination->objectID()->primaryKey();
+        if (!VYVBindAttributeToSlot(sqlite, statement, static_cast<int>(position), column.type, value, outError))
+            return false;
+    }
+    return true;
+}
 
 bool writeRow(VYVRowWriteKind kind, VYVEntity* entity, sqlite3* sqlite, VYVDatabase* database, VYVObject* object,
               Ref<NSError>* outError) {
-    const RowWrite& write = rowWrites[static_cast<int>(kind)];
-    Ref<VYVSQLStatement> statement = write.statementOf(entity, database, outError);
-    return statement && write.bind(entity, sqlite, statement, object, outError) &&
+    Ref<VYVSQLStatement> statement = statementOf[static_cast<int>(kind)](entity, database, outError);
+    return statement && bindRow(boundColumns(kind, entity), sqlite, statement, object, outError) &&
            VYVStepStatementDiscardingRows(sqlite, statement, outError);
 }
 
@@ -174,17 +178,17 @@ VYVRowWriter::VYVRowWriter(VYVRowWriteKind kind, VYVDatabase* database)
 VYVRowWriter::~VYVRowWriter() = default;
 
 bool VYVRowWriter::write(VYVObject* object, Ref<NSError>* outError) {
-    const RowWrite& write = rowWrites[static_cast<int>(_kind)];
     VYVEntity* entity = object->entity();
     if (entity != _entity) {
-        _statement = write.statementOf(entity, _database, outError);
+        _statement = statementOf[static_cast<int>(_kind)](entity, _database, outError);
         if (!_statement) {
             _entity = nullptr;
             return false;
         }
         _entity = entity;
+        _columns = boundColumns(_kind, entity);
     }
-    return write.bind(entity, _sqlite, _statement, object, outError) &&
+    return bindRow(_columns, _sqlite, _statement, object, outError) &&
            VYVStepStatementDiscardingRows(_sqlite, _statement, outError);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // An entity's table and the statements that write its rows. Each statement is prepared on first
 // use and cached in the database under the entity's statement key, then rebound for each row.
+#include <vector>
+
 #include "object-database/VYVEntity.h"
 
 struct sqlite3;
@@ -27,6 +29,15 @@ bool _writeDelete_database_object_error(VYVEntity* entity, sqlite3* sqlite, VYVD
 // Which statement a row writer runs.
 enum class VYVRowWriteKind { insert, update, remove };
 
+// A column as a row write binds it: the property whose value it takes and the attribute type
+// that value binds as, a to-one relationship's being its destination's key type.
+struct VYVBoundColumn {
+    VYVProperty* property;
+    int32_t type;
+    bool relationship;
+    bool primaryKey;
+};
+
 // Writes rows of one kind for a run of objects, finding the entity's statement again only when
 // the entity changes from one object to the next.
 class VYVRowWriter {
@@ -44,6 +55,7 @@ private:
     sqlite3* _sqlite;
     VYVEntity* _entity = nullptr;
     Ref<VYVSQLStatement> _statement;
+    std::vector<VYVBoundColumn> _columns;
 };
 
 // The cached select of every column of one row; the caller binds the wanted primary key to

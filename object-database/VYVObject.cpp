@@ -184,8 +184,6 @@ Ref<VYVObject> VYVObject::initWithEditingContext_objectID_snapshot(VYVEditingCon
 
 bool VYVObject::isPersistentObjectClass(Class* cls) { return cls && cls->isSubclassOfClass(classObject()); }
 
-size_t VYVObject::slotIndex(VYVProperty* property) { return property->snapshotIndex(); }
-
 void VYVObject::_createEmptyValues() {
     if (!_values) {
         size_t count = entity()->snapshotProperties()->count();
@@ -614,7 +612,8 @@ bool VYVObject::validateForSave(Ref<NSError>* outError) {
         } else {
             auto* attribute = static_cast<VYVAttribute*>(property);
             Class* valueClass = attribute->valueClass();
-            if (!value->isKindOfClass(valueClass))
+            // A value is nearly always of its attribute's very class, which needs no walk up.
+            if (value->objectClass() != valueClass && !value->isKindOfClass(valueClass))
                 valid = failValidation(outError, VYVPropertyValueError,
                                        NSString::stringWithFormat(NS("Attribute '%@' of '%@' has value of class '%s' "
                                                                      "instead of '%s'."),

@@ -25,13 +25,13 @@
 #include "foundation/Base/TQObject.h"
 #include "object-database/VYVObjectClassOperations.h"
 #include "object-database/VYVObjectID.h"
+#include "object-database/VYVProperty.h"
 #include "platform/Foundation/NSError.h"
 #include "platform/Foundation/NSMutableArray.h"
 
 class NSSet;
 class VYVEditingContext;
 class VYVEntity;
-class VYVProperty;
 class VYVRelationship;
 
 class VYVObject : public TQObject {
@@ -160,7 +160,7 @@ private:
         bool awakingFromInsert : 1;
     };
 
-    static size_t slotIndex(VYVProperty* property);
+    static size_t slotIndex(VYVProperty* property) { return property->snapshotIndex(); }
     bool isPrimaryKeyName(NSString* key) const;
     void fillIfFault();
     id resolveToOne(VYVRelationship* relationship, NSObject* stored);

@@ -68,8 +68,9 @@ int kindCode(NSNumber* number) { return static_cast<int>(number->kind()); }
 
 bool VYVStepStatement(sqlite3* sqlite, VYVSQLStatement* statement, VYVRowFunction rowFunction, void* context,
                       Ref<NSError>* outError) {
-    auto start = std::chrono::steady_clock::now();
     bool logging = VYVSQLLoggingOn();
+    // Only a logged statement tells its time.
+    auto start = logging ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
     if (logging)
         VYVWriteSQLLogLine(NS("%@;\n"), statement->sql());
     sqlite3_stmt* handle = statement->_statement();
@@ -316,22 +317,6 @@ bool VYVBindAttributeToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int pos
                  NS("Attribute value of class %s cannot be bound as type %d."), value->objectClass()->name().c_str(),
                  type);
     return false;
-}
-
-bool VYVBindPropertyToSlot(sqlite3* sqlite, VYVSQLStatement* statement, VYVObject* object, int position,
-                           VYVProperty* property, Ref<NSError>* outError) {
-    // As stored: a destination key read from the database is bound without making its object.
-    NSObject* stored = VYVObjectStoredValue(object, property);
-    if (!property->isRelationship())
-        return VYVBindAttributeToSlot(sqlite, statement, position, static_cast<VYVAttribute*>(property)->type(), stored,
-                                      outError);
-    auto* relationship = static_cast<VYVRelationship*>(property);
-    NSObject* destination = stored;
-    NSObject* key = destination;
-    if (auto* destinationObject = VYVPersistentObjectOrNull(destination))
-        key = destinationObject->objectID()->primaryKey();
-    return VYVBindAttributeToSlot(sqlite, statement, position,
-                                  relationship->destinationEntity()->primaryKeyAttribute()->type(), key, outError);
 }
 
 NSString* VYVSQLColumnType(int32_t type) {

@@ -55,10 +55,6 @@ bool VYVBindConstantToSlot(VYVSQLStatement* statement, sqlite3* sqlite, NSObject
 // code 8.
 bool VYVBindAttributeToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int position, int32_t type, NSObject* value,
                             Ref<NSError>* outError);
-// Binds the object's value of a column: an attribute's stored value, or for a to-one
-// relationship the destination's primary key.
-bool VYVBindPropertyToSlot(sqlite3* sqlite, VYVSQLStatement* statement, VYVObject* object, int position,
-                           VYVProperty* property, Ref<NSError>* outError);
 
 // The typed binders: each fails with code 5 over SQLite's error.
 bool VYVBindNullToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int slot, Ref<NSError>* outError);

@@ -21,8 +21,10 @@ Ref<VYVSQLStatement> VYVSQLStatement::initWithDatabase_sql_error(VYVDatabase* da
     std::string utf8 = _sql->UTF8String();
     // The text ends at its first NUL, and only its first statement is prepared.
     int result = sqlite ? sqlite3_prepare_v2(sqlite, utf8.c_str(), -1, &_statementHandle, nullptr) : SQLITE_MISUSE;
-    if (result == SQLITE_OK && _statementHandle)
+    if (result == SQLITE_OK && _statementHandle) {
+        _boundText.resize(static_cast<size_t>(sqlite3_bind_parameter_count(_statementHandle)) + 1);
         return this;
+    }
     if (result == SQLITE_OK)
         result = SQLITE_ERROR;  // no statement in the text
     VYVMakeSQLiteError(outError, result, sqlite);
@@ -82,13 +84,6 @@ void VYVSQLStatement::invalidate() {
     if (_statementHandle)
         sqlite3_finalize(_statementHandle);
     _statementHandle = nullptr;
-}
-
-std::string& VYVSQLStatement::_textForSlot(int slot) {
-    auto index = static_cast<size_t>(slot);
-    if (index >= _boundText.size())
-        _boundText.resize(index + 1);
-    return _boundText[index];
 }
 
 Ref<NSMutableDictionary> VYVSQLStatement::debugDictionary() {

@@ -3,8 +3,8 @@
 // handle, which must be finalized before the connection closes: the database does so for the
 // statements it caches, and every other user releases (or invalidates) its statement right
 // after use.
-#include <deque>
 #include <string>
+#include <vector>
 
 #include "foundation/Base/TQObject.h"
 #include "platform/Foundation/NSArray.h"
@@ -52,12 +52,18 @@ public:
     sqlite3_stmt* _statement() const { return _statementHandle; }
     // Storage for the UTF-8 text bound to a slot, which SQLite reads in place: it lasts until
     // the slot is bound again or the statement goes, and keeps its capacity across rows.
-    std::string& _textForSlot(int slot);
+    std::string& _textForSlot(int slot) {
+        auto index = static_cast<size_t>(slot);
+        return index < _boundText.size() ? _boundText[index] : _textBeyondParameters;
+    }
 
     Ref<NSMutableDictionary> debugDictionary() override;
 
 private:
     Ref<NSString> _sql;
     sqlite3_stmt* _statementHandle = nullptr;
-    std::deque<std::string> _boundText;  // by slot; growing moves none, as SQLite holds their text
+    // By slot, sized once prepared and never again, as SQLite holds their text. A slot beyond the
+    // statement's parameters fails to bind, so its text only needs somewhere to go.
+    std::vector<std::string> _boundText;
+    std::string _textBeyondParameters;
 };
