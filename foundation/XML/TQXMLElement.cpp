@@ -1,6 +1,7 @@
 #include "foundation/XML/TQXMLElement.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "platform/Foundation/NSException.h"
 #include "platform/Foundation/NSLog.h"
 #include "platform/Foundation/NSMutableString.h"
+#include "platform/Foundation/ObjectBlock.h"
 #include "foundation/Base/NSError+KZExtensions.h"
 
 VORN_DEFINE_CLASS(TQXMLElement, TQObject)
@@ -42,7 +44,7 @@ bool fieldsEqual(NSObject* a, NSObject* b) {
 }
 
 // Same names in the same order with equal values; an absent list equals an empty one.
-bool attributesEqual(const std::vector<TQXMLAttribute>& a, const std::vector<TQXMLAttribute>& b) {
+bool attributesEqual(const TQXMLAttributeList& a, const TQXMLAttributeList& b) {
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -80,13 +82,21 @@ void sortObjects(NSMutableArray* array, TQXMLObjectComparator comparator, void* 
 namespace tqxml_detail {
 
 void releaseChildList(Ref<NSMutableArray>& children) {
+    // Elements taken apart from above reach here with their list already emptied.
+    if (!children || children->count() == 0) {
+        children = nullptr;
+        return;
+    }
     std::vector<id> pending;
     auto detach = [&pending](Ref<NSMutableArray>& list) {
         // A list someone else still holds stays whole; its last owner releases it.
         if (!list || list->retainCount() != 1)
             return;
-        pending.insert(pending.end(), list->begin(), list->end());
-        list->removeAllObjects();
+        std::vector<id> taken = list->takeObjects();
+        if (pending.empty())
+            pending = std::move(taken);
+        else
+            pending.insert(pending.end(), std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end()));
     };
     detach(children);
     while (!pending.empty()) {
@@ -119,18 +129,28 @@ TQXMLElement::TQXMLElement(NSString* name, NSArray* attributeOrder, NSDictionary
     }
 }
 
-TQXMLElement::TQXMLElement(NSString* name, std::vector<TQXMLAttribute> attributes)
+TQXMLElement::TQXMLElement(NSString* name, TQXMLAttributeList attributes)
     : _name(copyOfString(name)), _attributes(std::move(attributes)), _hasAttributeList(true) {}
 
 TQXMLElement::~TQXMLElement() { tqxml_detail::releaseChildList(_children); }
 
+Ref<TQXMLElement> TQXMLElement::elementWithChildList(NSString* name,
+                                                     std::optional<TQXMLAttributeList> attributes) {
+    ObjectBlock block(ObjectBlock::roomFor(sizeof(TQXMLElement)) + ObjectBlock::roomFor(sizeof(NSMutableArray)));
+    Ref<TQXMLElement> element = attributes ? block.make<TQXMLElement>(name, std::move(*attributes))
+                                           : block.make<TQXMLElement>(name);
+    element->_children = block.make<NSMutableArray>();
+    return element;
+}
+
 NSMutableArray* TQXMLElement::mutableChildren() {
-    if (!_children) {
+    if (!_hasChildList) {
+        if (!_children)
+            _children = make<NSMutableArray>();
         // The smallest heap block holds three child slots anyway, so asking for them up front
         // spares the first regrowths of a list that gets a second or third child.
-        std::vector<id> slots;
-        slots.reserve(kChildSlotsAtFirst);
-        _children = make<NSMutableArray>(std::move(slots));
+        _children->reserveCapacity(kChildSlotsAtFirst);
+        _hasChildList = true;
     }
     return _children;
 }
@@ -168,7 +188,7 @@ void TQXMLElement::removeAllChildren() {
 }
 
 void TQXMLElement::setChildren(NSArray* children) {
-    if (!_children && (!children || children->count() == 0))
+    if (!_hasChildList && (!children || children->count() == 0))
         return;
     mutableChildren()->setArray(children);
 }
@@ -286,14 +306,14 @@ void TQXMLElement::setAttribute_double_format(NSString* name, double value, NSSt
 }
 
 void TQXMLElement::removeAttributeNamed(NSString* name) {
-    if (std::erase_if(_attributes, [name](const TQXMLAttribute& attribute) {
+    if (std::erase_if(_attributes.spilled(), [name](const TQXMLAttribute& attribute) {
             return attribute.name == name || attribute.name->isEqualToString(name);
         }))
         attributeNamesChanged();
 }
 
 void TQXMLElement::sortAttributes(const std::function<NSComparisonResult(NSString*, NSString*)>& compare) {
-    mergeSort(_attributes, [&](const TQXMLAttribute& a, const TQXMLAttribute& b) { return compare(a.name, b.name); });
+    mergeSort(_attributes.spilled(), [&](const TQXMLAttribute& a, const TQXMLAttribute& b) { return compare(a.name, b.name); });
     attributeNamesChanged();
 }
 
@@ -477,7 +497,7 @@ bool TQXMLElement::isEqual(NSObject* other) {
 Ref<NSMutableDictionary> TQXMLElement::debugDictionary() {
     Ref<NSMutableDictionary> dictionary = TQObject::debugDictionary();
     dictionary->setValue_forKey(_name, NS("_name"));
-    if (_children)
+    if (_hasChildList)
         dictionary->setObject_forKey(_children, NS("_children"));
     if (!_attributes.empty()) {
         auto values = NSMutableDictionary::dictionary();
