@@ -456,7 +456,8 @@ void TQXMLDocument::parser_startElementWithQName_attributeQNames_attributeValues
                 attributes.push_back(TQXMLAttribute{std::move(name), value});
         }
     }
-    Ref<TQXMLElement> element = TQXMLElement::elementWithChildList(qname->name(), std::move(tagAttributes));
+    Ref<TQXMLElement> element = tagAttributes ? make<TQXMLElement>(qname->name(), std::move(*tagAttributes))
+                                              : make<TQXMLElement>(qname->name());
     if (!_rootElement)
         _rootElement = element;
     else

@@ -19,7 +19,6 @@
 #include "platform/Foundation/NSException.h"
 #include "platform/Foundation/NSLog.h"
 #include "platform/Foundation/NSMutableString.h"
-#include "platform/Foundation/ObjectBlock.h"
 #include "foundation/Base/NSError+KZExtensions.h"
 
 VORN_DEFINE_CLASS(TQXMLElement, TQObject)
@@ -134,23 +133,13 @@ TQXMLElement::TQXMLElement(NSString* name, TQXMLAttributeList attributes)
 
 TQXMLElement::~TQXMLElement() { tqxml_detail::releaseChildList(_children); }
 
-Ref<TQXMLElement> TQXMLElement::elementWithChildList(NSString* name,
-                                                     std::optional<TQXMLAttributeList> attributes) {
-    ObjectBlock block(ObjectBlock::roomFor(sizeof(TQXMLElement)) + ObjectBlock::roomFor(sizeof(NSMutableArray)));
-    Ref<TQXMLElement> element = attributes ? block.make<TQXMLElement>(name, std::move(*attributes))
-                                           : block.make<TQXMLElement>(name);
-    element->_children = block.make<NSMutableArray>();
-    return element;
-}
-
 NSMutableArray* TQXMLElement::mutableChildren() {
-    if (!_hasChildList) {
-        if (!_children)
-            _children = make<NSMutableArray>();
+    if (!_children) {
         // The smallest heap block holds three child slots anyway, so asking for them up front
         // spares the first regrowths of a list that gets a second or third child.
-        _children->reserveCapacity(kChildSlotsAtFirst);
-        _hasChildList = true;
+        std::vector<id> slots;
+        slots.reserve(kChildSlotsAtFirst);
+        _children = make<NSMutableArray>(std::move(slots));
     }
     return _children;
 }
@@ -188,7 +177,7 @@ void TQXMLElement::removeAllChildren() {
 }
 
 void TQXMLElement::setChildren(NSArray* children) {
-    if (!_hasChildList && (!children || children->count() == 0))
+    if (!_children && (!children || children->count() == 0))
         return;
     mutableChildren()->setArray(children);
 }
@@ -497,7 +486,7 @@ bool TQXMLElement::isEqual(NSObject* other) {
 Ref<NSMutableDictionary> TQXMLElement::debugDictionary() {
     Ref<NSMutableDictionary> dictionary = TQObject::debugDictionary();
     dictionary->setValue_forKey(_name, NS("_name"));
-    if (_hasChildList)
+    if (_children)
         dictionary->setObject_forKey(_children, NS("_children"));
     if (!_attributes.empty()) {
         auto values = NSMutableDictionary::dictionary();

@@ -8,7 +8,6 @@
 // documents make an element per tag, and a map beside a name list cost several allocations each.
 // A lone attribute, the usual case, lives in the element itself.
 #include <functional>
-#include <optional>
 #include <vector>
 
 #include "foundation/Base/TQObject.h"
@@ -43,14 +42,10 @@ public:
     // The attributes in order, each name once.
     TQXMLElement(NSString* name, TQXMLAttributeList attributes);
     ~TQXMLElement() override;
-    // The same, made in one heap block with the list its children will go to: a parsed element
-    // mostly gets children, and then costs one allocation less. Null attributes mean a tag
-    // without any.
-    static Ref<TQXMLElement> elementWithChildList(NSString* name, std::optional<TQXMLAttributeList> attributes);
 
     NSString* name() const { return _name; }
     // Null until the first child is added.
-    NSArray* children() const { return _hasChildList ? _children.get() : nullptr; }
+    NSArray* children() const { return _children; }
     // The attribute names in order; null until the first attribute is set. The list is made on
     // first request and then kept in step with the attributes for the element's life.
     NSArray* attributeNames() const;
@@ -143,13 +138,11 @@ private:
     TQXMLElement* appendElementContainingText(NSString* name, Ref<NSString> text);
 
     Ref<NSString> _name;
-    // May be made (empty) before the first child comes; children() tells it only from then on.
     Ref<NSMutableArray> _children;
     TQXMLAttributeList _attributes;
     mutable Ref<NSMutableArray> _attributeOrder;
     // Whether an attribute list exists (it may have become empty since).
     bool _hasAttributeList = false;
-    bool _hasChildList = false;
     bool _ignoreUnlessReferenced = false;
     bool _markedAsReferenced = false;
 };

@@ -79,22 +79,11 @@ TEST(TQXMLElement, AttributesKeepTheirFirstPosition) {
     EXPECT_EQ(handedOut, element->attributeNames());
 }
 
-TEST(TQXMLElement, AnElementMadeWithItsChildListActsLikeAnyOther) {
-    Ref<TQXMLElement> leaf = TQXMLElement::elementWithChildList(NS("leaf"), std::nullopt);
-    EXPECT_FALSE(leaf->children());
-    EXPECT_FALSE(leaf->attributeNames());
-    leaf->setChildren(NSArray::array());
-    EXPECT_FALSE(leaf->children());
-    leaf->appendChild(NS("x"));
-    // The list shares the element's heap block and outlives it.
-    Ref<NSArray> children = leaf->children();
-    leaf = nullptr;
-    EXPECT_EQ(names(children), "x");
-
+TEST(TQXMLElement, AttributesMadeAsAListKeepTheirOrderThroughEdits) {
     // A lone attribute lives in the element until a second one comes; order holds throughout.
     TQXMLAttributeList one;
     one.push_back({NS("id"), NS("1")});
-    Ref<TQXMLElement> element = TQXMLElement::elementWithChildList(NS("e"), std::move(one));
+    auto element = make<TQXMLElement>(NS("e"), std::move(one));
     EXPECT_EQ(names(element->attributeNames()), "id");
     element->setAttribute_string(NS("b"), NS("2"));
     element->setAttribute_string(NS("a"), NS("3"));

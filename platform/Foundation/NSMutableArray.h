@@ -22,8 +22,6 @@ public:
     // Removes every member that is the same object.
     void removeObjectIdenticalTo(NSObject* object);
     void removeAllObjects() { _objects.clear(); }
-    // Room for that many members in all without regrowing.
-    void reserveCapacity(NSUInteger capacity) { _objects.reserve(capacity); }
     // Empties the array, handing its members over without retaining them again.
     [[nodiscard]] std::vector<id> takeObjects() { return std::exchange(_objects, {}); }
     void replaceObjectAtIndex_withObject(NSUInteger index, NSObject* object);
