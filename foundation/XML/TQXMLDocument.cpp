@@ -421,10 +421,12 @@ void TQXMLDocument::parser_startElementWithQName_attributeQNames_attributeValues
                                                                                NSArray* attributeQNames,
                                                                                NSArray* attributeValues) {
     settleJoinedText();
-    std::vector<TQXMLAttribute> attributes;
+    std::optional<TQXMLAttributeList> tagAttributes;
     if (attributeQNames) {
+        TQXMLAttributeList& attributes = tagAttributes.emplace();
         NSUInteger count = attributeQNames->count();
-        attributes.reserve(count);
+        if (count > 1)
+            attributes.spilled().reserve(count);
         // Two attributes of one local name in different namespaces: the later value wins and
         // the name keeps its first place, so it is never written twice. Tags with many
         // attributes find the earlier one by hashing, so a tag costs time in proportion to its
@@ -454,8 +456,8 @@ void TQXMLDocument::parser_startElementWithQName_attributeQNames_attributeValues
                 attributes.push_back(TQXMLAttribute{std::move(name), value});
         }
     }
-    auto element = attributeQNames ? make<TQXMLElement>(qname->name(), std::move(attributes))
-                                   : make<TQXMLElement>(qname->name());
+    Ref<TQXMLElement> element = tagAttributes ? make<TQXMLElement>(qname->name(), std::move(*tagAttributes))
+                                              : make<TQXMLElement>(qname->name());
     if (!_rootElement)
         _rootElement = element;
     else

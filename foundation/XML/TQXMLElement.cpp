@@ -1,6 +1,7 @@
 #include "foundation/XML/TQXMLElement.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -42,7 +43,7 @@ bool fieldsEqual(NSObject* a, NSObject* b) {
 }
 
 // Same names in the same order with equal values; an absent list equals an empty one.
-bool attributesEqual(const std::vector<TQXMLAttribute>& a, const std::vector<TQXMLAttribute>& b) {
+bool attributesEqual(const TQXMLAttributeList& a, const TQXMLAttributeList& b) {
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -80,13 +81,21 @@ void sortObjects(NSMutableArray* array, TQXMLObjectComparator comparator, void* 
 namespace tqxml_detail {
 
 void releaseChildList(Ref<NSMutableArray>& children) {
+    // Elements taken apart from above reach here with their list already emptied.
+    if (!children || children->count() == 0) {
+        children = nullptr;
+        return;
+    }
     std::vector<id> pending;
     auto detach = [&pending](Ref<NSMutableArray>& list) {
         // A list someone else still holds stays whole; its last owner releases it.
         if (!list || list->retainCount() != 1)
             return;
-        pending.insert(pending.end(), list->begin(), list->end());
-        list->removeAllObjects();
+        std::vector<id> taken = list->takeObjects();
+        if (pending.empty())
+            pending = std::move(taken);
+        else
+            pending.insert(pending.end(), std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end()));
     };
     detach(children);
     while (!pending.empty()) {
@@ -119,7 +128,7 @@ TQXMLElement::TQXMLElement(NSString* name, NSArray* attributeOrder, NSDictionary
     }
 }
 
-TQXMLElement::TQXMLElement(NSString* name, std::vector<TQXMLAttribute> attributes)
+TQXMLElement::TQXMLElement(NSString* name, TQXMLAttributeList attributes)
     : _name(copyOfString(name)), _attributes(std::move(attributes)), _hasAttributeList(true) {}
 
 TQXMLElement::~TQXMLElement() { tqxml_detail::releaseChildList(_children); }
@@ -286,14 +295,14 @@ void TQXMLElement::setAttribute_double_format(NSString* name, double value, NSSt
 }
 
 void TQXMLElement::removeAttributeNamed(NSString* name) {
-    if (std::erase_if(_attributes, [name](const TQXMLAttribute& attribute) {
+    if (std::erase_if(_attributes.spilled(), [name](const TQXMLAttribute& attribute) {
             return attribute.name == name || attribute.name->isEqualToString(name);
         }))
         attributeNamesChanged();
 }
 
 void TQXMLElement::sortAttributes(const std::function<NSComparisonResult(NSString*, NSString*)>& compare) {
-    mergeSort(_attributes, [&](const TQXMLAttribute& a, const TQXMLAttribute& b) { return compare(a.name, b.name); });
+    mergeSort(_attributes.spilled(), [&](const TQXMLAttribute& a, const TQXMLAttribute& b) { return compare(a.name, b.name); });
     attributeNamesChanged();
 }
 

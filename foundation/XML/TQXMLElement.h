@@ -6,10 +6,12 @@
 //
 // Attributes are kept as one ordered list of name and value pairs, each name once: parsed
 // documents make an element per tag, and a map beside a name list cost several allocations each.
+// A lone attribute, the usual case, lives in the element itself.
 #include <functional>
 #include <vector>
 
 #include "foundation/Base/TQObject.h"
+#include "foundation/XML/TQXMLAttributeList.h"
 #include "foundation/XML/TQXMLWriting.h"
 #include "platform/Foundation/NSDate.h"
 #include "platform/Foundation/MessageSend.h"
@@ -27,10 +29,6 @@ void releaseChildList(Ref<NSMutableArray>& children);
 
 using TQXMLElementApplier = void (*)(class TQXMLElement* element, void* context);
 
-struct TQXMLAttribute {
-    Ref<NSString> name;
-    Ref<NSString> value;
-};
 using TQXMLObjectComparator = NSComparisonResult (*)(NSObject* a, NSObject* b, void* context);
 
 class TQXMLElement : public TQObject, public TQXMLWriting {
@@ -42,7 +40,7 @@ public:
     // map (either may be null; names without a value are left out).
     TQXMLElement(NSString* name, NSArray* attributeOrder, NSDictionary* attributes);
     // The attributes in order, each name once.
-    TQXMLElement(NSString* name, std::vector<TQXMLAttribute> attributes);
+    TQXMLElement(NSString* name, TQXMLAttributeList attributes);
     ~TQXMLElement() override;
 
     NSString* name() const { return _name; }
@@ -51,7 +49,7 @@ public:
     // The attribute names in order; null until the first attribute is set. The list is made on
     // first request and then kept in step with the attributes for the element's life.
     NSArray* attributeNames() const;
-    const std::vector<TQXMLAttribute>& attributes() const { return _attributes; }
+    std::span<const TQXMLAttribute> attributes() const { return _attributes.items(); }
 
     NSUInteger childrenCount() const { return _children ? _children->count() : 0; }
     // Raises NSRangeException for a bad index.
@@ -141,7 +139,7 @@ private:
 
     Ref<NSString> _name;
     Ref<NSMutableArray> _children;
-    std::vector<TQXMLAttribute> _attributes;
+    TQXMLAttributeList _attributes;
     mutable Ref<NSMutableArray> _attributeOrder;
     // Whether an attribute list exists (it may have become empty since).
     bool _hasAttributeList = false;

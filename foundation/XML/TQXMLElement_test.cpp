@@ -79,6 +79,29 @@ TEST(TQXMLElement, AttributesKeepTheirFirstPosition) {
     EXPECT_EQ(handedOut, element->attributeNames());
 }
 
+TEST(TQXMLElement, AttributesMadeAsAListKeepTheirOrderThroughEdits) {
+    // A lone attribute lives in the element until a second one comes; order holds throughout.
+    TQXMLAttributeList one;
+    one.push_back({NS("id"), NS("1")});
+    auto element = make<TQXMLElement>(NS("e"), std::move(one));
+    EXPECT_EQ(names(element->attributeNames()), "id");
+    element->setAttribute_string(NS("b"), NS("2"));
+    element->setAttribute_string(NS("a"), NS("3"));
+    EXPECT_EQ(names(element->attributeNames()), "id,b,a");
+    element->removeAttributeNamed(NS("id"));
+    element->sortAttributesUsingSelector("compare:");
+    EXPECT_EQ(names(element->attributeNames()), "a,b");
+    Ref<TQXMLElement> copy = element->deepCopy();
+    EXPECT_TRUE(copy->isEqual(element));
+    element->removeAttributeNamed(NS("a"));
+    element->removeAttributeNamed(NS("b"));
+    EXPECT_TRUE(element->attributes().empty());
+    element->setAttribute_string(NS("c"), NS("4"));
+    EXPECT_EQ(textOf(element->attributeNamed(NS("c"))), "4");
+    EXPECT_EQ(names(copy->attributeNames()), "a,b");
+    EXPECT_EQ(textOf(copy->attributeNamed(NS("b"))), "2");
+}
+
 TEST(TQXMLElement, TypedAttributeReadersFallBackToTheirDefaults) {
     auto element = make<TQXMLElement>(NS("e"));
     element->setAttribute_string(NS("n"), NS("12abc"));

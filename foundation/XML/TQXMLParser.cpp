@@ -39,18 +39,10 @@ std::string_view bytes(const xmlChar* text) {
     return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
 }
 
-// Most of what documents hold is ASCII, which widens without a converter.
+// ASCII, most of what documents hold, widens straight into the string object.
 Ref<NSString> stringFromUTF8(std::string_view utf8) {
-    std::u16string characters(utf8.size(), u'\0');
-    for (size_t i = 0; i < utf8.size(); ++i) {
-        auto byte = static_cast<unsigned char>(utf8[i]);
-        if (byte >= 0x80) {
-            Ref<NSString> string = NSString::stringWithUTF8String(utf8);
-            return string ? string : NSString::string();
-        }
-        characters[i] = byte;
-    }
-    return make<NSString>(std::move(characters));
+    Ref<NSString> string = NSString::stringWithUTF8String(utf8);
+    return string ? string : NSString::string();
 }
 
 // Whether a run of character data holds anything but XML whitespace (space, tab, line feed and

@@ -1,4 +1,6 @@
 #pragma once
+#include <utility>
+
 #include "platform/Foundation/NSArray.h"
 
 class NSMutableArray : public NSArray {
@@ -20,6 +22,8 @@ public:
     // Removes every member that is the same object.
     void removeObjectIdenticalTo(NSObject* object);
     void removeAllObjects() { _objects.clear(); }
+    // Empties the array, handing its members over without retaining them again.
+    [[nodiscard]] std::vector<id> takeObjects() { return std::exchange(_objects, {}); }
     void replaceObjectAtIndex_withObject(NSUInteger index, NSObject* object);
     void setArray(NSArray* other);
     // Stable, and safe with a comparator that contradicts itself.

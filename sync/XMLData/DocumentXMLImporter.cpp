@@ -2,6 +2,7 @@
 
 #include "foundation/XML/TQXMLDocument.h"
 #include "object-database/VYVEditingContext.h"
+#include "sync/XMLData/XMLTransactionContentsLoader.h"
 
 VORN_DEFINE_CLASS(DocumentXMLImporter, XMLImporter)
 
@@ -37,15 +38,24 @@ Ref<DocumentXMLImporter> DocumentXMLImporter::initWithEditingContext_configurati
         editingContext, configuration, absoluteURL, false, false, outError);
 }
 
+void DocumentXMLImporter::startLoadingContents() {
+    if (!_contentsLoader)
+        _contentsLoader = std::make_unique<XMLTransactionContentsLoader>(
+            _transactionGraph->orderedTransactions(), _transactionGraph->documentURL(), configuration());
+}
+
 bool DocumentXMLImporter::read_status_appendingWarningsToArray(Ref<NSError>* outError, XMLDataStoreStatus* status,
-                                                               NSMutableArray* warnings) {
+                                                               NSMutableArray*) {
     _elementIDToTransaction = NSMutableDictionary::dictionary();
     bool wasCompressed = false;
-    Ref<TQXMLDocument> merged =
-        _transactionGraph
-            ->mergedXMLDocument_configuration_wasCompressed_elementOrder_elementIDToTransaction_status_appendingWarningsToArray(
-                outError, configuration(), &wasCompressed, configuration()->elementNames(), _elementIDToTransaction,
-                status, warnings);
+    startLoadingContents();
+    // Taken out first: a read that fails or raises leaves no half-used loader behind.
+    std::unique_ptr<XMLTransactionContentsLoader> loader = std::move(_contentsLoader);
+    Ref<TQXMLDocument> merged = XMLTransactionGraph::
+        mergedDocumentFromLoader_transactions_documentURL_configuration_wasCompressed_elementIDToTransaction_status_error(
+            *loader, _transactionGraph->orderedTransactions(), _transactionGraph->documentURL(), configuration(),
+            &wasCompressed, _elementIDToTransaction, status, outError);
+    loader = nullptr;
     if (!merged)
         return false;
     setWasCompressed(wasCompressed);

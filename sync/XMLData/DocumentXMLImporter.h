@@ -3,11 +3,14 @@
 // object stands once in its latest form, and inserts every object, under its own identifier or a
 // fresh one. Used to rebuild an empty cache and to import another document. A failed read resets
 // the editing context.
+#include <memory>
 #include <thread>
 
 #include "sync/XMLData/XMLDataStoreStatus.h"
 #include "sync/XMLData/XMLImporter.h"
 #include "sync/XMLData/XMLTransactionGraph.h"
+
+class XMLTransactionContentsLoader;
 
 class DocumentXMLImporter : public XMLImporter {
     VORN_DECLARE_CLASS(DocumentXMLImporter)
@@ -29,6 +32,9 @@ public:
     Ref<NSSet> tailTransactionIdentifiers() const { return _transactionGraph->tailTransactionIdentifiers(); }
     NSString* tailTransactionIdentifier() const { return _transactionGraph->tailTransactionIdentifier(); }
 
+    // Starts unzipping and parsing the history for the next read, so that it goes on while the
+    // caller prepares for it.
+    void startLoadingContents();
     [[nodiscard]] bool read_status_appendingWarningsToArray(Ref<NSError>* outError, XMLDataStoreStatus* status,
                                                             NSMutableArray* warnings);
 
@@ -48,4 +54,5 @@ private:
     bool _shouldResetDates = false;
     Ref<NSMutableDictionary> _elementIDToTransaction = NSMutableDictionary::dictionary();
     std::thread _discarding;
+    std::unique_ptr<XMLTransactionContentsLoader> _contentsLoader;
 };

@@ -12,14 +12,11 @@ namespace {
 
 std::string text(NSString* string) { return string ? string->UTF8String() : "(null)"; }
 
-class DocumentXMLImporterThreadsTest : public tqm_test::TQMStoreTest {};
+constexpr int kLength = 40;
 
-// Reading a whole log merges it on worker threads and takes the merged tree apart on another
-// while the reader saves what it read: the objects keep the text they took from the tree.
-TEST_F(DocumentXMLImporterThreadsTest, ReadsAWholeLogAndSavesWhileTheMergedTreeIsTakenApart) {
-    TransactionFolder transactions;
+// A context, then kLength - 1 transactions that each add an action and rename the one before.
+void writeLog(TransactionFolder& transactions) {
     transactions.addTransaction("00000000000000=R+n0.zip", "<context id=\"c1\"><name>Office</name></context>");
-    constexpr int kLength = 40;
     for (int index = 1; index < kLength; ++index) {
         char name[64];
         std::snprintf(name, sizeof name, "2012%010d=n%d+n%d.zip", index, index - 1, index);
@@ -31,10 +28,26 @@ TEST_F(DocumentXMLImporterThreadsTest, ReadsAWholeLogAndSavesWhileTheMergedTreeI
                                               std::to_string(index) + "</name><context idref=\"c1\"/></task>" +
                                               renamed);
     }
-    Ref<XMLConfiguration> configuration = XMLMakeTransactionContentsConfiguration(context->database()->model(), true);
+}
+
+class DocumentXMLImporterThreadsTest : public tqm_test::TQMStoreTest {
+protected:
+    Ref<DocumentXMLImporter> importerOfLog(Ref<NSError>* outError) {
+        writeLog(transactions);
+        Ref<XMLConfiguration> configuration =
+            XMLMakeTransactionContentsConfiguration(context->database()->model(), true);
+        return DocumentXMLImporter::initWithEditingContext_configuration_absoluteURL_error(
+            context, configuration, transactions.url(), outError);
+    }
+
+    TransactionFolder transactions;
+};
+
+// Reading a whole log merges it on worker threads and takes the merged tree apart on another
+// while the reader saves what it read: the objects keep the text they took from the tree.
+TEST_F(DocumentXMLImporterThreadsTest, ReadsAWholeLogAndSavesWhileTheMergedTreeIsTakenApart) {
     Ref<NSError> error;
-    Ref<DocumentXMLImporter> importer = DocumentXMLImporter::initWithEditingContext_configuration_absoluteURL_error(
-        context, configuration, transactions.url(), &error);
+    Ref<DocumentXMLImporter> importer = importerOfLog(&error);
     ASSERT_TRUE(importer) << (error ? text(error->description()) : "");
     ASSERT_TRUE(importer->read_status_appendingWarningsToArray(&error, nullptr, nullptr))
         << (error ? text(error->description()) : "");
@@ -49,6 +62,20 @@ TEST_F(DocumentXMLImporterThreadsTest, ReadsAWholeLogAndSavesWhileTheMergedTreeI
     EXPECT_EQ(names["t1"], "Renamed 2");
     EXPECT_EQ(names["t38"], "Renamed 39");
     EXPECT_EQ(names["t39"], "Action 39");
+}
+
+// The log may start loading before the read, while this thread still works with the store.
+TEST_F(DocumentXMLImporterThreadsTest, LoadsAheadWhileTheStoreIsStillInUse) {
+    Ref<NSError> error;
+    Ref<DocumentXMLImporter> importer = importerOfLog(&error);
+    ASSERT_TRUE(importer) << (error ? text(error->description()) : "");
+    importer->startLoadingContents();
+    ASSERT_EQ(fetch(TQMTaskEntityName)->count(), 0u);
+    ASSERT_TRUE(save(&error)) << (error ? text(error->description()) : "");
+    ASSERT_TRUE(importer->read_status_appendingWarningsToArray(&error, nullptr, nullptr))
+        << (error ? text(error->description()) : "");
+    ASSERT_TRUE(save(&error)) << (error ? text(error->description()) : "");
+    EXPECT_EQ(fetch(TQMTaskEntityName)->count(), static_cast<NSUInteger>(kLength - 1));
 }
 
 }  // namespace

@@ -265,6 +265,7 @@ bool XMLDataStore::_locked_attachToExistingFileAtAbsoluteURL_usingExistingCache_
     _transactionCountDuringAttach = importer->transactionGraph()->transactionCount();
     if (usingExistingCache && _attachToExistingPersistentStoreWithImporter_documentURL_status(importer, documentURL, status))
         return true;
+    importer->startLoadingContents();
     if (!_createEmptyPersistentStoreWithRootTransaction_documentURL_error(importer->transactionGraph()->rootTransactionIdentifier(),
                                                                           documentURL, outError))
         return false;

@@ -368,9 +368,18 @@ Ref<TQXMLDocument>
 XMLTransactionGraph::mergedDocumentForTransactions_documentURL_configuration_wasCompressed_elementOrder_elementIDToTransaction_status_appendingWarningsToArray_error(
     NSArray* transactions, NSURL* documentURL, XMLConfiguration* configuration, bool* outWasCompressed, NSArray*,
     NSMutableDictionary* elementIDToTransaction, XMLDataStoreStatus* status, NSMutableArray*, Ref<NSError>* outError) {
+    XMLTransactionContentsLoader loader(transactions, documentURL, configuration);
+    return mergedDocumentFromLoader_transactions_documentURL_configuration_wasCompressed_elementIDToTransaction_status_error(
+        loader, transactions, documentURL, configuration, outWasCompressed, elementIDToTransaction, status, outError);
+}
+
+Ref<TQXMLDocument>
+XMLTransactionGraph::mergedDocumentFromLoader_transactions_documentURL_configuration_wasCompressed_elementIDToTransaction_status_error(
+    XMLTransactionContentsLoader& loader, NSArray* transactions, NSURL* documentURL, XMLConfiguration* configuration,
+    bool* outWasCompressed, NSMutableDictionary* elementIDToTransaction, XMLDataStoreStatus* status,
+    Ref<NSError>* outError) {
     XMLDataStoreReportProgress(status, 0.05);
     auto* first = cast<XMLTransaction>(transactions->objectAtIndex(0));
-    XMLTransactionContentsLoader loader(transactions, documentURL, configuration);
     Ref<TQXMLDocument> merged = loader.next(outWasCompressed, outError);
     if (!merged)
         return nullptr;

@@ -15,6 +15,7 @@
 
 class TQXMLDocument;
 class XMLConfiguration;
+class XMLTransactionContentsLoader;
 class YJUnzipArchive;
 
 // Under these keys the disconnected-root error carries the barren roots and the file manager
@@ -106,6 +107,12 @@ public:
         NSArray* transactions, NSURL* documentURL, XMLConfiguration* configuration, bool* outWasCompressed,
         NSArray* elementOrder, NSMutableDictionary* elementIDToTransaction, XMLDataStoreStatus* status,
         NSMutableArray* warnings, Ref<NSError>* outError);
+    // The same over the documents of a loader made for those transactions, which may have been
+    // loading them for a while already.
+    static Ref<TQXMLDocument> mergedDocumentFromLoader_transactions_documentURL_configuration_wasCompressed_elementIDToTransaction_status_error(
+        XMLTransactionContentsLoader& loader, NSArray* transactions, NSURL* documentURL, XMLConfiguration* configuration,
+        bool* outWasCompressed, NSMutableDictionary* elementIDToTransaction, XMLDataStoreStatus* status,
+        Ref<NSError>* outError);
     Ref<TQXMLDocument>
     mergedXMLDocument_configuration_wasCompressed_elementOrder_elementIDToTransaction_status_appendingWarningsToArray(
         Ref<NSError>* outError, XMLConfiguration* configuration, bool* outWasCompressed, NSArray* elementOrder,
