@@ -114,10 +114,9 @@ constexpr StatementOf statementOf[] = {insertStatement, updateStatement, deleteS
 std::vector<VYVBoundColumn> boundColumns(VYVRowWriteKind kind, VYVEntity* entity) {
     auto bound = [](VYVProperty* property) {
         if (!property->isRelationship())
-            return VYVBoundColumn{property, static_cast<VYVAttribute*>(property)->type(), false,
-                                  property->snapshotIndex() == VYVPropertyPrimaryKeySnapshotIndex};
+            return VYVBoundColumn{property, static_cast<VYVAttribute*>(property)->type(), false};
         int32_t keyType = static_cast<VYVRelationship*>(property)->destinationEntity()->primaryKeyAttribute()->type();
-        return VYVBoundColumn{property, keyType, true, false};
+        return VYVBoundColumn{property, keyType, true};
     };
     std::vector<VYVBoundColumn> columns;
     const std::vector<id>& properties = entity->_schemaProperties()->objects();
@@ -133,12 +132,9 @@ std::vector<VYVBoundColumn> boundColumns(VYVRowWriteKind kind, VYVEntity* entity
 // to-one relationship the destination's primary key, also while the slot holds only that key.
 bool bindRow(const std::vector<VYVBoundColumn>& columns, sqlite3* sqlite, VYVSQLStatement* statement, VYVObject* object,
              Ref<NSError>* outError) {
-    bool loaded = object->_hasValues() && !object->isFault();
     for (size_t position = 0; position < columns.size(); ++position) {
         const VYVBoundColumn& column = columns[position];
-        NSObject* value = column.primaryKey ? object->objectID()->primaryKey()
-                          : loaded          ? object->_slot(column.property)
-                                            : nullptr;
+        NSObject* value = VYVObjectStoredValue(object, column.property);
         if (column.relationship)
             if (VYVObject* destination = VYVPersistentObjectOrNull(value))
                 value = destination->objectID()->primaryKey();

@@ -35,7 +35,6 @@ struct VYVBoundColumn {
     VYVProperty* property;
     int32_t type;
     bool relationship;
-    bool primaryKey;
 };
 
 // Writes rows of one kind for a run of objects, finding the entity's statement again only when

@@ -747,12 +747,6 @@ void VYVWritePropertyThroughAccessor(VYVObject* object, VYVProperty* property, N
 
 void VYVObjectCreateEmptyValues(VYVObject* object) { object->_createEmptyValues(); }
 
-NSObject* VYVObjectStoredValue(VYVObject* object, VYVProperty* property) {
-    if (property->snapshotIndex() == VYVPropertyPrimaryKeySnapshotIndex)
-        return object->objectID()->primaryKey();
-    return object->_hasValues() && !object->isFault() ? object->_slot(property) : nullptr;
-}
-
 void VYVObjectAwakeFromFetch(VYVObject* object) { VYVObjectsAwakeFromFetch({Ref<VYVObject>(object)}); }
 
 void VYVObjectsAwakeFromFetch(const std::vector<Ref<VYVObject>>& objects) {

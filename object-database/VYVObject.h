@@ -212,7 +212,11 @@ void VYVWritePropertyThroughAccessor(VYVObject* object, VYVProperty* property, N
 // For the editing context and fetching.
 void VYVObjectCreateEmptyValues(VYVObject* object);
 // The slot as stored, loading nothing; null for a fault.
-NSObject* VYVObjectStoredValue(VYVObject* object, VYVProperty* property);
+inline NSObject* VYVObjectStoredValue(VYVObject* object, VYVProperty* property) {
+    if (property->snapshotIndex() == VYVPropertyPrimaryKeySnapshotIndex)
+        return object->objectID()->primaryKey();
+    return object->_hasValues() && !object->isFault() ? object->_slot(property) : nullptr;
+}
 void VYVObjectAwakeFromFetch(VYVObject* object);
 // Awakens each object once, in order, with change processing off on all of them meanwhile; one
 // that another touches while awakening is awakened then and not again.
