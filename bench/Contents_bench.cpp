@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/CacheRows.h"
 #include "bench/PairedComparison.h"
 #include "bench/RatioReporter.h"
 #include "foundation/OpenStepExtensions/NSDate+TQExtensions.h"
@@ -220,105 +221,95 @@ void BM_Export(benchmark::State& state) {
         state, [&] { exportOurs(library); }, [&] { exportLibxml2(library); });
 }
 
-void BM_ReadAndSaveOurs(benchmark::State& state) {
-    Library& library = Library::shared();
-    for (auto _ : state) {
-        state.PauseTiming();
-        vorn_test::TemporaryFolder folder{"contents-bench-read"};
-        Ref<TQMTestDataStoreOwner> owner = make<TQMTestDataStoreOwner>(nullptr);
-        Ref<TQMTestDataStore> store = make<TQMTestDataStore>(owner.get());
+// An empty store of the task model, ready to read a document into.
+struct EmptyStore {
+    EmptyStore() {
         if (!store->connectToURL_error(NSURL::fileURLWithPath(NSString::stringWithUTF8String(folder.path("read.db"))),
                                        nullptr))
             fail("cannot make an empty database");
-        TQMEditingContext* context = store->editingContext();
-        context->setUndoManager(nullptr);
-        state.ResumeTiming();
-        Ref<TransactionXMLImporter> importer =
-            make<TransactionXMLImporter>(context, library.configuration, NS("bench.zip"));
-        Ref<NSError> error;
-        if (!importer->readXMLData_fileURL_error(library.document, nullptr, &error) ||
-            !context->saveWithDate_error(NSDate::date(), &error))
-            fail(error ? error->description()->UTF8String().c_str() : "cannot read the document");
+        context()->setUndoManager(nullptr);
+    }
+    TQMEditingContext* context() const { return store->editingContext(); }
+
+    vorn_test::TemporaryFolder folder{"contents-bench-read"};
+    Ref<TQMTestDataStoreOwner> owner = make<TQMTestDataStoreOwner>(nullptr);
+    Ref<TQMTestDataStore> store = make<TQMTestDataStore>(owner.get());
+};
+
+void readAndSave(TQMEditingContext* context) {
+    Ref<TransactionXMLImporter> importer =
+        make<TransactionXMLImporter>(context, Library::shared().configuration, NS("bench.zip"));
+    Ref<NSError> error;
+    if (!importer->readXMLData_fileURL_error(Library::shared().document, nullptr, &error) ||
+        !context->saveWithDate_error(NSDate::date(), &error))
+        fail(error ? error->description()->UTF8String().c_str() : "cannot read the document");
+}
+
+void BM_ReadAndSaveOurs(benchmark::State& state) {
+    Library::shared();
+    for (auto _ : state) {
         state.PauseTiming();
-        importer = nullptr;
-        context->reset();
+        EmptyStore empty;
+        state.ResumeTiming();
+        readAndSave(empty.context());
+        state.PauseTiming();
+        empty.context()->reset();
         state.ResumeTiming();
     }
 }
 
-const char* attribute(xmlNodePtr node, const char* name, std::vector<xmlChar*>& held) {
-    xmlChar* value = xmlGetProp(node, BAD_CAST name);
-    if (value)
-        held.push_back(value);
-    return reinterpret_cast<const char*>(value);
+// The rows our read and save writes, with the schema they are written into.
+const vorn_bench::CacheRows& savedRows() {
+    static const vorn_bench::CacheRows* rows = [] {
+        EmptyStore empty;
+        readAndSave(empty.context());
+        return new vorn_bench::CacheRows(empty.context()->database()->_sqlite());
+    }();
+    return *rows;
 }
 
+// The length of a text libxml2 handed over, which it frees.
+size_t textLength(xmlChar* text) {
+    size_t length = text ? static_cast<size_t>(xmlStrlen(text)) : 0;
+    xmlFree(text);
+    return length;
+}
+
+// Parses the document and reads every element's attributes and text, as a reader of it must,
+// then inserts the very rows our save writes into the same tables and indexes: the baseline
+// does the parsing and the SQL work of ours without building objects or working anything out.
 void BM_ReadAndSaveLibxml2SQLite(benchmark::State& state) {
     Library& library = Library::shared();
+    const vorn_bench::CacheRows& rows = savedRows();
     for (auto _ : state) {
         state.PauseTiming();
         vorn_test::TemporaryFolder folder{"contents-bench-sqlite"};
         sqlite3* database = nullptr;
         sqlite3_open(folder.path("rows.db").c_str(), &database);
-        sqlite3_exec(database,
-                     "CREATE TABLE Task (persistentIdentifier TEXT PRIMARY KEY, parent TEXT, dateAdded REAL, name "
-                     "TEXT, rank INTEGER, context TEXT, flagged INTEGER);"
-                     "CREATE TABLE Context (persistentIdentifier TEXT PRIMARY KEY, parent TEXT, dateAdded REAL, "
-                     "name TEXT, rank INTEGER);"
-                     "CREATE TABLE ProjectInfo (pk TEXT PRIMARY KEY, task TEXT);",
-                     nullptr, nullptr, nullptr);
+        rows.createSchema(database);
         state.ResumeTiming();
         xmlDocPtr document = xmlReadMemory(reinterpret_cast<const char*>(library.document->bytes()),
                                            static_cast<int>(library.document->length()), nullptr, nullptr, XML_PARSE_NONET);
-        sqlite3_exec(database, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
-        sqlite3_stmt *task = nullptr, *place = nullptr, *project = nullptr;
-        sqlite3_prepare_v2(database, "INSERT INTO Task VALUES (?, ?, ?, ?, ?, ?, ?)", -1, &task, nullptr);
-        sqlite3_prepare_v2(database, "INSERT INTO Context VALUES (?, ?, ?, ?, ?)", -1, &place, nullptr);
-        sqlite3_prepare_v2(database, "INSERT INTO ProjectInfo VALUES (?, ?)", -1, &project, nullptr);
+        size_t textBytes = 0;
         for (xmlNodePtr node = xmlDocGetRootElement(document)->children; node; node = node->next) {
             if (node->type != XML_ELEMENT_NODE)
                 continue;
-            std::vector<xmlChar*> held;
-            bool isTask = xmlStrEqual(node->name, BAD_CAST "task");
-            sqlite3_stmt* statement = isTask ? task : place;
-            const char* id = attribute(node, "id", held);
-            sqlite3_bind_text(statement, 1, id, -1, SQLITE_STATIC);
-            for (int column = 2; column <= (isTask ? 7 : 5); ++column)
-                sqlite3_bind_null(statement, column);
+            for (xmlAttrPtr attribute = node->properties; attribute; attribute = attribute->next)
+                textBytes += textLength(xmlGetProp(node, attribute->name));
             for (xmlNodePtr child = node->children; child; child = child->next) {
                 if (child->type != XML_ELEMENT_NODE)
                     continue;
-                xmlChar* content = xmlNodeGetContent(child);
-                held.push_back(content);
-                const char* value = reinterpret_cast<const char*>(content);
-                if (xmlStrEqual(child->name, BAD_CAST "project")) {
-                    sqlite3_bind_text(project, 1, id, -1, SQLITE_STATIC);
-                    sqlite3_bind_text(project, 2, id, -1, SQLITE_STATIC);
-                    sqlite3_step(project);
-                    sqlite3_reset(project);
-                } else if (xmlStrEqual(child->name, node->name)) {
-                    sqlite3_bind_text(statement, 2, attribute(child, "idref", held), -1, SQLITE_STATIC);
-                } else if (xmlStrEqual(child->name, BAD_CAST "added")) {
-                    Ref<NSDate> date = NSDate_TQExtensions::initWithXMLCString(value);
-                    sqlite3_bind_double(statement, 3, date ? date->timeIntervalSinceReferenceDate() : 0);
-                } else if (xmlStrEqual(child->name, BAD_CAST "name")) {
-                    sqlite3_bind_text(statement, 4, value, -1, SQLITE_STATIC);
-                } else if (xmlStrEqual(child->name, BAD_CAST "rank")) {
-                    sqlite3_bind_int(statement, 5, std::atoi(value));
-                } else if (isTask && xmlStrEqual(child->name, BAD_CAST "context")) {
-                    sqlite3_bind_text(statement, 6, attribute(child, "idref", held), -1, SQLITE_STATIC);
-                } else if (isTask && xmlStrEqual(child->name, BAD_CAST "flagged")) {
-                    sqlite3_bind_int(statement, 7, 1);
-                }
+                textBytes += textLength(xmlNodeGetContent(child));
+                for (xmlAttrPtr attribute = child->properties; attribute; attribute = attribute->next)
+                    textBytes += textLength(xmlGetProp(child, attribute->name));
             }
-            sqlite3_step(statement);
-            sqlite3_reset(statement);
-            for (xmlChar* value : held)
-                xmlFree(value);
         }
-        sqlite3_finalize(task);
-        sqlite3_finalize(place);
-        sqlite3_finalize(project);
+        benchmark::DoNotOptimize(textBytes);
+        sqlite3_exec(database, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+        {
+            vorn_bench::CacheRowWriter writer(database, rows);
+            writer.writeAll();
+        }
         sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr);
         xmlFreeDoc(document);
         state.PauseTiming();

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/CacheRows.h"
 #include "bench/PairedComparison.h"
 #include "bench/RatioReporter.h"
 #include "file-store/Zip/YJUnzipArchive.h"
@@ -26,6 +27,7 @@
 #include "model/TQMModelKeys.h"
 #include "model/TQMTaskPredicates.h"
 #include "model/TestSupport/TQMTestDataStore.h"
+#include "object-database/VYVDatabase.h"
 #include "object-database/VYVEntity+VYVEditingContext.h"
 #include "object-database/VYVFetchRequest.h"
 #include "object-database/VYVModel.h"
@@ -232,8 +234,22 @@ void rebuildOurs(NSURL* url) {
     store->documentClosed();
 }
 
-// Finds the log's files, as a rebuild must, and reads each contents.xml the way ours does.
-void rebuildRaw(const std::string& folder, const std::string& databasePath) {
+// The rows our rebuild of the log leaves in its cache, with the cache's schema.
+const vorn_bench::CacheRows& rebuiltRows(NSURL* url) {
+    static const vorn_bench::CacheRows* rows = [url] {
+        Ref<xml_test::XMLTestDataStoreOwner> owner = make<xml_test::XMLTestDataStoreOwner>(url);
+        Ref<XMLDataStore> store = openStore(owner, url, false);
+        auto* copied = new vorn_bench::CacheRows(store->editingContext()->database()->_sqlite());
+        store->documentClosed();
+        return copied;
+    }();
+    return *rows;
+}
+
+// Finds the log's files, as a rebuild must, and reads each contents.xml the way ours does. Each
+// element writes the row our cache ends with for its object, into the same tables and indexes,
+// replacing what an earlier transaction wrote; the rows of the other tables are written once.
+void rebuildRaw(const std::string& folder, const std::string& databasePath, const vorn_bench::CacheRows& rows) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
         names.push_back(entry.path().filename().string());
@@ -241,49 +257,47 @@ void rebuildRaw(const std::string& folder, const std::string& databasePath) {
     fs::remove(databasePath);
     sqlite3* database = nullptr;
     sqlite3_open(databasePath.c_str(), &database);
-    sqlite3_exec(database,
-                 "PRAGMA synchronous = normal; CREATE TABLE task (id TEXT PRIMARY KEY, name TEXT, context TEXT, "
-                 "inbox INTEGER); CREATE TABLE context (id TEXT PRIMARY KEY, name TEXT); BEGIN EXCLUSIVE",
-                 nullptr, nullptr, nullptr);
-    sqlite3_stmt* task = nullptr;
-    sqlite3_stmt* context = nullptr;
-    sqlite3_prepare_v2(database, "INSERT OR REPLACE INTO task VALUES (?, ?, ?, 1)", -1, &task, nullptr);
-    sqlite3_prepare_v2(database, "INSERT OR REPLACE INTO context VALUES (?, ?)", -1, &context, nullptr);
-    for (const std::string& name : names) {
-        bool missing = false;
-        Ref<NSData> data = YJUnzipArchive::dataForEntryNamed_inArchiveAtPath_missing_error(
-            NS("contents.xml"), NSString::stringWithUTF8String(folder + "/" + name), &missing, nullptr);
-        if (!data)
-            fail("cannot unzip");
-        xmlDocPtr document = xmlReadMemory(reinterpret_cast<const char*>(data->bytes()), static_cast<int>(data->length()),
-                                           nullptr, nullptr, XML_PARSE_NONET);
-        for (xmlNodePtr element = xmlDocGetRootElement(document)->children; element; element = element->next) {
-            if (element->type != XML_ELEMENT_NODE)
-                continue;
-            bool isTask = xmlStrEqual(element->name, BAD_CAST "task");
-            sqlite3_stmt* statement = isTask ? task : context;
-            xmlChar* identifier = xmlGetProp(element, BAD_CAST "id");
-            sqlite3_bind_text(statement, 1, reinterpret_cast<const char*>(identifier), -1, SQLITE_TRANSIENT);
-            for (xmlNodePtr child = element->children; child; child = child->next) {
-                if (xmlStrEqual(child->name, BAD_CAST "name")) {
-                    xmlChar* text = xmlNodeGetContent(child);
-                    sqlite3_bind_text(statement, 2, reinterpret_cast<const char*>(text), -1, SQLITE_TRANSIENT);
-                    xmlFree(text);
-                } else if (isTask && xmlStrEqual(child->name, BAD_CAST "context")) {
-                    xmlChar* reference = xmlGetProp(child, BAD_CAST "idref");
-                    sqlite3_bind_text(statement, 3, reinterpret_cast<const char*>(reference), -1, SQLITE_TRANSIENT);
-                    xmlFree(reference);
+    rows.createSchema(database);
+    sqlite3_exec(database, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    size_t taskTable = rows.indexOfTable("Task");
+    size_t contextTable = rows.indexOfTable("Context");
+    {
+        vorn_bench::CacheRowWriter writer(database, rows);
+        for (const std::string& name : names) {
+            bool missing = false;
+            Ref<NSData> data = YJUnzipArchive::dataForEntryNamed_inArchiveAtPath_missing_error(
+                NS("contents.xml"), NSString::stringWithUTF8String(folder + "/" + name), &missing, nullptr);
+            if (!data)
+                fail("cannot unzip");
+            xmlDocPtr document = xmlReadMemory(reinterpret_cast<const char*>(data->bytes()),
+                                               static_cast<int>(data->length()), nullptr, nullptr, XML_PARSE_NONET);
+            for (xmlNodePtr element = xmlDocGetRootElement(document)->children; element; element = element->next) {
+                if (element->type != XML_ELEMENT_NODE)
+                    continue;
+                bool isTask = xmlStrEqual(element->name, BAD_CAST "task");
+                size_t textBytes = 0;
+                for (xmlNodePtr child = element->children; child; child = child->next) {
+                    if (xmlStrEqual(child->name, BAD_CAST "name")) {
+                        xmlChar* text = xmlNodeGetContent(child);
+                        textBytes += static_cast<size_t>(xmlStrlen(text));
+                        xmlFree(text);
+                    } else if (isTask && xmlStrEqual(child->name, BAD_CAST "context")) {
+                        xmlChar* reference = xmlGetProp(child, BAD_CAST "idref");
+                        textBytes += static_cast<size_t>(xmlStrlen(reference));
+                        xmlFree(reference);
+                    }
                 }
+                benchmark::DoNotOptimize(textBytes);
+                xmlChar* identifier = xmlGetProp(element, BAD_CAST "id");
+                writer.writeKeyed(isTask ? taskTable : contextTable, reinterpret_cast<const char*>(identifier));
+                xmlFree(identifier);
             }
-            xmlFree(identifier);
-            if (sqlite3_step(statement) != SQLITE_DONE)
-                fail("raw insert failed");
-            sqlite3_reset(statement);
+            xmlFreeDoc(document);
         }
-        xmlFreeDoc(document);
+        for (size_t table = 0; table < rows.tables().size(); ++table)
+            if (table != taskTable && table != contextTable)
+                writer.writeTable(table);
     }
-    sqlite3_finalize(task);
-    sqlite3_finalize(context);
     sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(database);
 }
@@ -292,12 +306,13 @@ void Rebuild(benchmark::State& state) {
     const std::string& folder = longLog();
     Ref<NSURL> url = NSURL::fileURLWithPath(NSString::stringWithUTF8String(folder));
     std::string databasePath = home().folder.path("raw-rebuild.db");
+    const vorn_bench::CacheRows& rows = rebuiltRows(url);
     // Wall time is the figure; thread CPU time, which waiting for a core on a busy machine does
     // not stretch, is reported beside it (the first run of each side warms up and is left out).
     std::vector<double> oursCPU, baselineCPU;
     vorn_bench::compareInterleaved(
         state, [&] { oursCPU.push_back(vorn_bench::secondsOf([&] { rebuildOurs(url); })); },
-        [&] { baselineCPU.push_back(vorn_bench::secondsOf([&] { rebuildRaw(folder, databasePath); })); });
+        [&] { baselineCPU.push_back(vorn_bench::secondsOf([&] { rebuildRaw(folder, databasePath, rows); })); });
     std::vector<double> ratios;
     for (size_t index = 1; index < oursCPU.size() && index < baselineCPU.size(); ++index)
         ratios.push_back(oursCPU[index] / baselineCPU[index]);
