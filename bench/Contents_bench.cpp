@@ -245,19 +245,6 @@ void readAndSave(TQMEditingContext* context) {
         fail(error ? error->description()->UTF8String().c_str() : "cannot read the document");
 }
 
-void BM_ReadAndSaveOurs(benchmark::State& state) {
-    Library::shared();
-    for (auto _ : state) {
-        state.PauseTiming();
-        EmptyStore empty;
-        state.ResumeTiming();
-        readAndSave(empty.context());
-        state.PauseTiming();
-        empty.context()->reset();
-        state.ResumeTiming();
-    }
-}
-
 // The rows our read and save writes, with the schema they are written into.
 const vorn_bench::CacheRows& savedRows() {
     static const vorn_bench::CacheRows* rows = [] {
@@ -278,60 +265,70 @@ size_t textLength(xmlChar* text) {
 // Parses the document and reads every element's attributes and text, as a reader of it must,
 // then inserts the very rows our save writes into the same tables and indexes: the baseline
 // does the parsing and the SQL work of ours without building objects or working anything out.
-void BM_ReadAndSaveLibxml2SQLite(benchmark::State& state) {
-    Library& library = Library::shared();
+void parseAndInsert(sqlite3* database, const vorn_bench::CacheRows& rows) {
+    NSData* contents = Library::shared().document;
+    xmlDocPtr document = xmlReadMemory(reinterpret_cast<const char*>(contents->bytes()),
+                                       static_cast<int>(contents->length()), nullptr, nullptr, XML_PARSE_NONET);
+    size_t textBytes = 0;
+    for (xmlNodePtr node = xmlDocGetRootElement(document)->children; node; node = node->next) {
+        if (node->type != XML_ELEMENT_NODE)
+            continue;
+        for (xmlAttrPtr attribute = node->properties; attribute; attribute = attribute->next)
+            textBytes += textLength(xmlGetProp(node, attribute->name));
+        for (xmlNodePtr child = node->children; child; child = child->next) {
+            if (child->type != XML_ELEMENT_NODE)
+                continue;
+            textBytes += textLength(xmlNodeGetContent(child));
+            for (xmlAttrPtr attribute = child->properties; attribute; attribute = attribute->next)
+                textBytes += textLength(xmlGetProp(child, attribute->name));
+        }
+    }
+    benchmark::DoNotOptimize(textBytes);
+    sqlite3_exec(database, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    {
+        vorn_bench::CacheRowWriter writer(database, rows);
+        writer.writeAll();
+    }
+    sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr);
+    xmlFreeDoc(document);
+}
+
+// Both sides in every iteration, taking turns at going first, each timed in wall time without
+// making its empty database; the rows are copied from a first, untimed read and save of ours.
+void BM_ReadAndSave(benchmark::State& state) {
     const vorn_bench::CacheRows& rows = savedRows();
-    for (auto _ : state) {
-        state.PauseTiming();
+    auto ours = [] {
+        EmptyStore empty;
+        double seconds = vorn_bench::wallSecondsOf([&] { readAndSave(empty.context()); });
+        empty.context()->reset();
+        return seconds;
+    };
+    auto baseline = [&rows] {
         vorn_test::TemporaryFolder folder{"contents-bench-sqlite"};
         sqlite3* database = nullptr;
         sqlite3_open(folder.path("rows.db").c_str(), &database);
         rows.createSchema(database);
-        state.ResumeTiming();
-        xmlDocPtr document = xmlReadMemory(reinterpret_cast<const char*>(library.document->bytes()),
-                                           static_cast<int>(library.document->length()), nullptr, nullptr, XML_PARSE_NONET);
-        size_t textBytes = 0;
-        for (xmlNodePtr node = xmlDocGetRootElement(document)->children; node; node = node->next) {
-            if (node->type != XML_ELEMENT_NODE)
-                continue;
-            for (xmlAttrPtr attribute = node->properties; attribute; attribute = attribute->next)
-                textBytes += textLength(xmlGetProp(node, attribute->name));
-            for (xmlNodePtr child = node->children; child; child = child->next) {
-                if (child->type != XML_ELEMENT_NODE)
-                    continue;
-                textBytes += textLength(xmlNodeGetContent(child));
-                for (xmlAttrPtr attribute = child->properties; attribute; attribute = attribute->next)
-                    textBytes += textLength(xmlGetProp(child, attribute->name));
-            }
-        }
-        benchmark::DoNotOptimize(textBytes);
-        sqlite3_exec(database, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
-        {
-            vorn_bench::CacheRowWriter writer(database, rows);
-            writer.writeAll();
-        }
-        sqlite3_exec(database, "COMMIT", nullptr, nullptr, nullptr);
-        xmlFreeDoc(document);
-        state.PauseTiming();
+        double seconds = vorn_bench::wallSecondsOf([&] { parseAndInsert(database, rows); });
         sqlite3_close(database);
-        state.ResumeTiming();
-    }
+        return seconds;
+    };
+    vorn_bench::comparePaired(state, ours, baseline);
 }
 
 }  // namespace
 
 BENCHMARK(BM_Export)->Name("Export")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(25);
-BENCHMARK(BM_ReadAndSaveOurs)->Name("ReadAndSaveOurs")->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(5);
-BENCHMARK(BM_ReadAndSaveLibxml2SQLite)
-    ->Name("ReadAndSaveLibxml2SQLite")
+BENCHMARK(BM_ReadAndSave)
+    ->Name("ReadAndSave")
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(2)
+    ->UseManualTime()
+    ->Iterations(4)
     ->Repetitions(5);
 
 int main(int argc, char** argv) {
     return vorn_bench::runWithRatios(argc, argv, {
         {"export 10,000 actions as compact contents.xml", "Export", "", "libxml2 text writer", 1.5},
-        {"read contents.xml into an empty database and save", "ReadAndSaveOurs", "ReadAndSaveLibxml2SQLite",
+        {"read contents.xml into an empty database and save", "ReadAndSave", "",
          "libxml2 parse and prepared SQLite inserts", 2.0},
     });
 }
