@@ -198,7 +198,9 @@ TEST_F(XMLSyncRunCrash_Integration, AKillAtAnyStepOfASyncRunLeavesADocumentThatS
     for (int request : spread(requestNumbers, 10)) {
         restore();
         sync_test::FaultProxy proxy(ApacheServer::shared().port(), {"*:" + std::to_string(request) + ":kill"});
-        DeviceRun killed = devices.sync("A", proxy.url(database + "/db/"));
+        // Should the proxy miss the process (it looks the socket up in /proc), the run ends on the
+        // dropped connection instead, exiting under way; leaks at exit are not what this checks.
+        DeviceRun killed = devices.sync("A", proxy.url(database + "/db/"), "ASAN_OPTIONS=detect_leaks=0");
         EXPECT_NE(killed.status, 0) << "request " << request << ": " << killed.output;
         checkRecovery("request " + std::to_string(request), {});
         if (HasFatalFailure())
