@@ -79,6 +79,7 @@ public:
         return _registeredObjectByID.findOrInsert(objectID, std::forward<Make>(make));
     }
     void _unregisterObject(VYVObject* object);
+    void _reserveRegisteredObjects(size_t more) { _registeredObjectByID.reserve(more); }
     // For fetching, which looks objects up by the text of their rows' keys.
     const VYVObjectRegistry& _registeredObjects() const { return _registeredObjectByID; }
     VYVObject* objectRegisteredForID(VYVObjectID* objectID) const;

@@ -37,6 +37,8 @@ public:
     template <class Make>
     std::pair<VYVObject*, bool> findOrInsert(VYVObjectID* objectID, Make&& make);
     void removeObjectForID(VYVObjectID* objectID);
+    // Room for that many more objects, registered then without growing anything.
+    void reserve(size_t more);
     // Empties the registry, answering what it held in the order of registration.
     std::vector<Ref<VYVObject>> takeAll();
     Ref<NSDictionary> dictionary() const;
