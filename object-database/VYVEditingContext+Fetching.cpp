@@ -135,14 +135,8 @@ void answerFirstOfEqualRows(FetchRows& rows, VYVObject* later, VYVObject* first)
 }
 
 void registerRowObjects(FetchRows& rows) {
-    rows.context->_reserveRegisteredObjects(rows.unregistered.size());
-    for (Ref<VYVObject>& object : rows.unregistered) {
-        VYVObject* read = object;
-        VYVObject* registered =
-            rows.context->_registeredObjectOrInsert(read->objectID(), [&] { return std::move(object); }).first;
-        if (registered != read)
-            answerFirstOfEqualRows(rows, read, registered);
-    }
+    rows.context->_registerObjectsInOrder(
+        rows.unregistered, [&rows](VYVObject* later, VYVObject* first) { answerFirstOfEqualRows(rows, later, first); });
     rows.unregistered.clear();
 }
 
