@@ -47,7 +47,7 @@ Ref<VYVObjectID> rowObjectID(sqlite3* sqlite, VYVSQLStatement* statement, const 
     if (!VYVColumnValueOfType(sqlite, statement, static_cast<int>(fetch.primaryKeyIndex), &key,
                               fetch.entity->primaryKeyAttribute()->type(), &block, outError))
         return nullptr;
-    return block.make<VYVObjectID>(fetch.entity, key);
+    return block.make<VYVObjectID>(fetch.entity, VYVObjectID::OwnImmutableKey{std::move(key)});
 }
 
 // A fault's values from the current row; a fault that cannot be loaded stays a fault.
@@ -66,12 +66,18 @@ struct FetchRows {
     VYVEditingContext* context;
     VYVFetchContext fetch;
     NSMutableArray* result;
-    std::vector<Ref<VYVObject>> owingAwake;
+    // Held by the result meanwhile.
+    std::vector<VYVObject*> owingAwake;
     // Whether a row's object is first looked for by the text of its key, which saves making an
     // identity where the context holds the object already.
     bool lookUpByKeyText;
     // Whether objects of the entity are inserted or deleted, which the rows then skip.
     bool entityHasInsertedOrDeleted;
+    // Whether the registry was empty: every row's object is then new, and is registered with the
+    // others once the rows are read, in one index sized for all of them rather than grown row by
+    // row.
+    bool registersAtEnd;
+    std::vector<Ref<VYVObject>> unregistered;
 };
 
 bool anyHoldsEntity(std::initializer_list<NSSet*> sets, VYVEntity* entity) {
@@ -108,8 +114,34 @@ bool skipsRowOf(const FetchRows& rows, VYVObject* registered) {
     return rows.entityHasInsertedOrDeleted && (rows.context->isDeleted(registered) || rows.context->isInserted(registered));
 }
 
-// The object that the current row stands for, registered and loaded; null for a row that the
-// fetch skips.
+// The new object of the current row, which registerRowObjects registers.
+bool unregisteredObjectOfRow(sqlite3* sqlite, VYVSQLStatement* statement, FetchRows& rows, Ref<VYVObjectID> objectID,
+                             ObjectBlock& values, VYVObject** outObject, Ref<NSError>* outError) {
+    Ref<VYVObject> object = rows.fetch.entity->_newInstance();
+    object->_initFetched(rows.context, std::move(objectID));
+    if (!VYVLoadRowIntoObject(sqlite, statement, object, rows.fetch, &values, outError))
+        return false;
+    rows.owingAwake.push_back(object);
+    *outObject = object;
+    rows.unregistered.push_back(std::move(object));
+    return true;
+}
+
+// A later row of a key already read, which a table without its key constraint can hold, answers
+// the first row's object, as a registered object answers a row.
+void answerFirstOfEqualRows(FetchRows& rows, VYVObject* later, VYVObject* first) {
+    rows.result->replaceObjectAtIndex_withObject(rows.result->indexOfObjectIdenticalTo(later), first);
+    std::erase(rows.owingAwake, later);
+}
+
+void registerRowObjects(FetchRows& rows) {
+    rows.context->_registerObjectsInOrder(
+        rows.unregistered, [&rows](VYVObject* later, VYVObject* first) { answerFirstOfEqualRows(rows, later, first); });
+    rows.unregistered.clear();
+}
+
+// The object that the current row stands for, loaded and registered (or to be registered, see
+// FetchRows::registersAtEnd); null for a row that the fetch skips.
 bool objectOfRow(sqlite3* sqlite, VYVSQLStatement* statement, FetchRows& rows, VYVObject** outObject,
                  Ref<NSError>* outError) {
     *outObject = nullptr;
@@ -121,13 +153,16 @@ bool objectOfRow(sqlite3* sqlite, VYVSQLStatement* statement, FetchRows& rows, V
         Ref<VYVObjectID> objectID = rowObjectID(sqlite, statement, rows.fetch, values, outError);
         if (!objectID)
             return false;
+        if (rows.registersAtEnd)
+            return unregisteredObjectOfRow(sqlite, statement, rows, std::move(objectID), values, outObject, outError);
         // Such a row's object is almost always new: made before the registry is asked, it leaves
         // time for the registry's slot to arrive in the cache, and is dropped should the registry
         // hold the object after all.
         rows.context->_registeredObjects().prefetchIndexForID(objectID);
         Ref<VYVObject> created = rows.fetch.entity->_newInstance();
-        created->initWithEditingContext_objectID_isFault(rows.context, objectID, false);
-        std::tie(object, made) = rows.context->_registeredObjectOrInsert(objectID, [&] { return std::move(created); });
+        created->_initFetched(rows.context, std::move(objectID));
+        std::tie(object, made) =
+            rows.context->_registeredObjectOrInsert(created->objectID(), [&] { return std::move(created); });
     }
     if (made) {
         if (!VYVLoadRowIntoObject(sqlite, statement, object, rows.fetch, &values, outError)) {
@@ -172,6 +207,19 @@ bool stepOnce(VYVDatabase* database, VYVSQLStatement* statement, VYVRowFunction 
     }
     statement->invalidate();
     return stepped;
+}
+
+// Reads every row whole; the objects of the rows read are registered whatever happens.
+bool readRows(VYVDatabase* database, VYVSQLStatement* statement, FetchRows& rows, Ref<NSError>* outError) {
+    bool read;
+    try {
+        read = stepOnce(database, statement, fetchRow, &rows, outError);
+    } catch (...) {
+        registerRowObjects(rows);
+        throw;
+    }
+    registerRowObjects(rows);
+    return read;
 }
 
 // A context that holds many objects mostly fetches objects it has loaded already. Then the rows'
@@ -388,7 +436,9 @@ Ref<NSMutableArray> VYVEditingContext::executeFetchRequest_error(VYVFetchRequest
         FetchRows rows{this, VYVFetchContext(entity), result, {}, _registeredObjectByID.count() > 0,
                        anyHoldsEntity({_processedInsertedObjects, _recentlyInsertedObjects, _processedDeletedObjects,
                                        _recentlyDeletedObjects},
-                                      entity)};
+                                      entity),
+                       _registeredObjectByID.count() == 0,
+                       {}};
         bool fetched = false;
         if (_registeredObjectByID.count() >= keysFirstRegisteredCount && rows.fetch.properties->count() > 1 &&
             !fetchKeysFirst(rows, predicate, &fetched, outError))
@@ -397,7 +447,7 @@ Ref<NSMutableArray> VYVEditingContext::executeFetchRequest_error(VYVFetchRequest
             Ref<VYVSQLStatement> statement =
                 make<VYVSQLStatement>()->initSelectProperties_fromEntity_database_predicate_error(
                     rows.fetch.properties, entity, _database, predicate, outError);
-            if (!statement || !stepOnce(_database, statement, fetchRow, &rows, outError))
+            if (!statement || !readRows(_database, statement, rows, outError))
                 return nullptr;
         }
         VYVObjectsAwakeFromFetch(rows.owingAwake);

@@ -179,6 +179,43 @@ TEST_F(VYVFetchTest, ARowWhoseTextIsNotUTF8FailsItsFetchAndItsFaultLeavingNoHalf
     EXPECT_FALSE(b->_hasValues()) << "the values read before the failing column are dropped";
 }
 
+// A context with no objects registers the objects of a fetch's rows once the rows are read: the
+// answer and what stays registered are those of registering row by row, also where a later row
+// repeats a key or fails.
+TEST_F(VYVFetchTest, AnEmptyContextRegistersTheRowsReadAsItWouldRowByRow) {
+    // A copy of task a's row after the others, with the key and name given in SQL.
+    auto appendCopyOfA = [](VYVEditingContext* context, const char* key, const char* name) {
+        std::string sql = std::string("INSERT INTO Task (persistentIdentifier, added, context, estimate, flagged, folder, "
+                                      "name, note, parent, rank) SELECT ") +
+                          key + ", added, context, estimate, flagged, folder, " + name +
+                          ", note, parent, rank FROM Task WHERE persistentIdentifier = 'a'";
+        return context->database()->executeSQLWithoutResults_error(NSString::stringWithUTF8String(sql), nullptr);
+    };
+
+    // The key as a blob passes the key constraint yet reads as the same text.
+    Ref<VYVEditingContext> repeated = savedTasks();
+    ASSERT_TRUE(appendCopyOfA(repeated, "CAST('a' AS BLOB)", "'copy'"));
+    Ref<NSMutableArray> fetched = fetch(repeated, "Task");
+    ASSERT_EQ(fetched->count(), NSUInteger{4});
+    VYVObject* a = registered(repeated, "Task", "a");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(fetched->objectAtIndex(3), a) << "the later row answers the first row's object";
+    EXPECT_EQ(fetched->indexOfObjectIdenticalTo(a), NSUInteger{0});
+    EXPECT_FALSE(NS("copy")->isEqual(a->valueForKey(NS("name")))) << "the first row's values";
+
+    Ref<VYVEditingContext> failing = reopened();
+    ASSERT_TRUE(appendCopyOfA(failing, "'z'", "CAST(X'C328' AS TEXT)"));
+    Ref<VYVFetchRequest> request = make<VYVFetchRequest>();
+    request->setEntity(entity("Task"));
+    EXPECT_FALSE(failing->executeFetchRequest_error(request, nullptr));
+    for (const char* key : {"a", "b", "c"}) {
+        VYVObject* read = registered(failing, "Task", key);
+        ASSERT_TRUE(read) << key << ": the rows read before the failing one stay registered";
+        EXPECT_FALSE(read->isFault()) << key;
+    }
+    EXPECT_EQ(registered(failing, "Task", "z"), nullptr);
+}
+
 TEST_F(VYVFetchTest, ToManyRelationshipsLoadTheirKeysAsFaultsAndSeeUnsavedInserts) {
     Ref<VYVEditingContext> other = savedTasks();
     Ref<NSMutableArray> folders = fetch(other, "Folder");

@@ -16,6 +16,7 @@
 // Registered objects hold their context: reset (which invalidates them) ends that cycle, and the
 // owner resets the context before letting it go.
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include "foundation/Base/TQObject.h"
@@ -79,6 +80,11 @@ public:
         return _registeredObjectByID.findOrInsert(objectID, std::forward<Make>(make));
     }
     void _unregisterObject(VYVObject* object);
+    // Registers the objects in order, as VYVObjectRegistry::insertAll does.
+    template <class StandIn>
+    void _registerObjectsInOrder(std::span<Ref<VYVObject>> objects, StandIn&& standIn) {
+        _registeredObjectByID.insertAll(objects, std::forward<StandIn>(standIn));
+    }
     // For fetching, which looks objects up by the text of their rows' keys.
     const VYVObjectRegistry& _registeredObjects() const { return _registeredObjectByID; }
     VYVObject* objectRegisteredForID(VYVObjectID* objectID) const;

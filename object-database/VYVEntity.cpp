@@ -248,5 +248,5 @@ Ref<VYVObject> VYVEntity::_newInstance() const {
     // Reading the model made sure that the class is VYVObject or derives from it.
     VYVObject::ValueRoom room(_snapshotProperties ? _snapshotProperties->count() : 0);
     id made = _instanceClass->createInstance();
-    return Ref<VYVObject>(static_cast<VYVObject*>(made.get()));
+    return Ref<VYVObject>::adopt(static_cast<VYVObject*>(made.leakRef()));
 }

@@ -174,6 +174,13 @@ Ref<VYVObject> VYVObject::initWithEditingContext_objectID_isFault(VYVEditingCont
     return this;
 }
 
+void VYVObject::_initFetched(VYVEditingContext* context, Ref<VYVObjectID> objectID) {
+    _editingContext = context;
+    _entity = objectID->entity();
+    _objectID = std::move(objectID);
+    _createEmptyValues();
+}
+
 Ref<VYVObject> VYVObject::initWithEditingContext_objectID_snapshot(VYVEditingContext* context, VYVObjectID* objectID,
                                                                    NSArray* snapshot) {
     initWithEditingContext_objectID_isFault(context, objectID, false);
@@ -747,15 +754,15 @@ void VYVWritePropertyThroughAccessor(VYVObject* object, VYVProperty* property, N
 
 void VYVObjectCreateEmptyValues(VYVObject* object) { object->_createEmptyValues(); }
 
-void VYVObjectAwakeFromFetch(VYVObject* object) { VYVObjectsAwakeFromFetch({Ref<VYVObject>(object)}); }
+void VYVObjectAwakeFromFetch(VYVObject* object) { VYVObjectsAwakeFromFetch({&object, 1}); }
 
-void VYVObjectsAwakeFromFetch(const std::vector<Ref<VYVObject>>& objects) {
+void VYVObjectsAwakeFromFetch(std::span<VYVObject* const> objects) {
     for (const auto& object : objects) {
         object->_setChangeProcessingDisabled(true);
         object->_setNeedsAwakeFromFetch(true);
     }
     struct Enable {
-        const std::vector<Ref<VYVObject>>& objects;
+        std::span<VYVObject* const> objects;
         ~Enable() {
             for (const auto& object : objects)
                 object->_setChangeProcessingDisabled(false);

@@ -20,6 +20,7 @@
 // uses its context.
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "foundation/Base/TQObject.h"
@@ -63,6 +64,9 @@ public:
     // A fault, or a loaded object with every slot empty.
     Ref<VYVObject> initWithEditingContext_objectID_isFault(VYVEditingContext* context, VYVObjectID* objectID,
                                                            bool isFault);
+    // A fetched row's new object, as initWithEditingContext_objectID_isFault(context, objectID, false)
+    // makes it, taking the identity over: a row then costs no reference-count round trips for it.
+    void _initFetched(VYVEditingContext* context, Ref<VYVObjectID> objectID);
     // A loaded object whose slots are the snapshot's values (undo brings deleted objects back so).
     Ref<VYVObject> initWithEditingContext_objectID_snapshot(VYVEditingContext* context, VYVObjectID* objectID,
                                                             NSArray* snapshot);
@@ -220,7 +224,7 @@ inline NSObject* VYVObjectStoredValue(VYVObject* object, VYVProperty* property) 
 void VYVObjectAwakeFromFetch(VYVObject* object);
 // Awakens each object once, in order, with change processing off on all of them meanwhile; one
 // that another touches while awakening is awakened then and not again.
-void VYVObjectsAwakeFromFetch(const std::vector<Ref<VYVObject>>& objects);
+void VYVObjectsAwakeFromFetch(std::span<VYVObject* const> objects);
 // The identity, then a name and the snapshot's value for each property that changed since the
 // snapshot (to-many relationships aside); null when none did.
 Ref<NSArray> VYVObjectChangesSinceSnapshot(VYVObject* object, NSArray* snapshot);

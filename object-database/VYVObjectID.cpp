@@ -9,7 +9,10 @@ VORN_DEFINE_CLASS(VYVObjectID, KZObject)
 VYVObjectID::~VYVObjectID() = default;
 
 VYVObjectID::VYVObjectID(VYVEntity* entity, NSObject* primaryKey)
-    : _entity(entity), _primaryKey(primaryKey ? primaryKey->copy() : nullptr) {
+    : VYVObjectID(entity, OwnImmutableKey{primaryKey ? primaryKey->copy() : nullptr}) {}
+
+VYVObjectID::VYVObjectID(VYVEntity* entity, OwnImmutableKey primaryKey)
+    : _entity(entity), _primaryKey(std::move(primaryKey.key)) {
     // Kept, since an identity is hashed at every look-up in a context's registry.
     _hash = hashOfEntity_keyHash(entity, _primaryKey ? _primaryKey->hash() : 0);
 }

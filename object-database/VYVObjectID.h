@@ -10,6 +10,12 @@ class VYVObjectID : public KZObject {
     VORN_DECLARE_CLASS(VYVObjectID)
 public:
     VYVObjectID(VYVEntity* entity, NSObject* primaryKey);
+    // A key that nothing else holds and that no one changes, such as one just read from a row:
+    // taken over as it is, where the other form keeps a copy.
+    struct OwnImmutableKey {
+        id key;
+    };
+    VYVObjectID(VYVEntity* entity, OwnImmutableKey primaryKey);
     ~VYVObjectID() override;
 
     VYVEntity* entity() const { return _entity; }

@@ -62,6 +62,12 @@ void VYVObjectRegistry::removeObjectForID(VYVObjectID* objectID) {
     compactIfSparse();
 }
 
+void VYVObjectRegistry::reserve(size_t more) {
+    _index.reserve(_index.count() + more);
+    _objects.reserve(_objects.size() + more);
+    _identities.reserve(_identities.size() + more);
+}
+
 // Drops the places of removed objects once they outnumber the registered ones.
 void VYVObjectRegistry::compactIfSparse() {
     size_t removed = _objects.size() - _index.count();

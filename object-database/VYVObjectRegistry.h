@@ -4,6 +4,7 @@
 // registered, which reset and the dictionary form follow.
 #include <cstdint>
 #include <string_view>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,11 @@ public:
     // at once; the flag tells whether it was made. make() registers nothing itself.
     template <class Make>
     std::pair<VYVObject*, bool> findOrInsert(VYVObjectID* objectID, Make&& make);
+    // Registers the objects in order, with room made for all of them at once; one whose identity
+    // is registered already, or comes twice, is left out and told as standIn(object, registered).
+    // The objects registered are moved from.
+    template <class StandIn>
+    void insertAll(std::span<Ref<VYVObject>> objects, StandIn&& standIn);
     void removeObjectForID(VYVObjectID* objectID);
     // Empties the registry, answering what it held in the order of registration.
     std::vector<Ref<VYVObject>> takeAll();
@@ -50,6 +56,8 @@ private:
         };
     }
     void compactIfSparse();
+    // Room for that many more objects, registered then without growing anything.
+    void reserve(size_t more);
 
     // The identity's parts, kept beside each object, with the text of a short ASCII key: a
     // look-up by a key's text then reads nothing else from memory, where going through the
@@ -91,4 +99,21 @@ std::pair<VYVObject*, bool> VYVObjectRegistry::findOrInsert(VYVObjectID* objectI
         throw;
     }
     return {_objects.back(), true};
+}
+
+template <class StandIn>
+void VYVObjectRegistry::insertAll(std::span<Ref<VYVObject>> objects, StandIn&& standIn) {
+    reserve(objects.size());
+    for (Ref<VYVObject>& object : objects) {
+        VYVObjectID* objectID = object->objectID();
+        auto [position, added] =
+            _index.findOrInsert(objectID->hash(), static_cast<uint32_t>(_objects.size()), identityMatcher(objectID));
+        if (!added) {
+            standIn(object.get(), _objects[position].get());
+            continue;
+        }
+        // Neither vector grows, having room.
+        _identities.push_back(identityOf(object));
+        _objects.push_back(std::move(object));
+    }
 }
