@@ -1,6 +1,7 @@
 #include "foundation/OpenStepExtensions/NSDate+TQExtensions.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -49,6 +50,33 @@ Ref<NSDate> composeDate(NSCalendar* calendar, NSInteger year, NSInteger month, N
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
+int64_t daysSinceEpoch(int64_t year, int64_t month, int64_t day) {
+    year -= month <= 2;
+    const int64_t era = year / 400;
+    const int64_t yearOfEra = year - era * 400;
+    const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+int daysInMonth(int year, int month) {
+    static constexpr int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : lengths[month - 1];
+}
+
+// The UTC minute of an XML date as the calendar would compose it, computed directly when every
+// field lies in its range and the year is well past the calendar's switch from the Julian one;
+// otherwise the calendar composes it (and wraps fields that run over, as it is lenient).
+Ref<NSDate> composeUTCMinute(int year, int month, int day, int hour, int minute) {
+    if (year < 1600 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 ||
+        minute > 59)
+        return composeDate(NSDate_TQExtensions::gregorianUTCCalendar(), year, month, day, hour, minute);
+    const int64_t seconds = daysSinceEpoch(year, month, day) * 86400 + hour * 3600 + minute * 60;
+    return NSDate::dateWithTimeIntervalSince1970(static_cast<double>(seconds));
+}
 
 // The digits of text[from, from + count), or -1 when one of them is no digit. Stops at the
 // terminating NUL, which is no digit.
@@ -185,8 +213,9 @@ Ref<NSDate> NSDate_TQExtensions::initWithXMLString(NSString* string) {
     constexpr NSUInteger maximumLength = 100;
     if (!string || string->length() == 0 || string->length() > maximumLength || !isASCII(string))
         return nullptr;
-    std::string bytes(string->characters().begin(), string->characters().end());
-    return initWithXMLCString(bytes.c_str());
+    char bytes[maximumLength + 1];
+    *std::copy(string->characters().begin(), string->characters().end(), bytes) = '\0';
+    return initWithXMLCString(bytes);
 }
 
 Ref<NSDate> NSDate_TQExtensions::initWithXMLCString(const char* text) {
@@ -233,7 +262,8 @@ Ref<NSDate> NSDate_TQExtensions::initWithXMLCString(const char* text) {
     if (text[position] == 'Z') {
         if (text[position + 1] != '\0')
             return nullptr;
-        calendar = gregorianUTCCalendar();
+        Ref<NSDate> minuteStart = composeUTCMinute(year, month, day, hour, minute);
+        return minuteStart ? minuteStart->dateByAddingTimeInterval(second + fraction) : nullptr;
     } else if (text[position] == '+' || text[position] == '-') {
         int offsetHours = readDigits(text, position + 1, 2);
         if (offsetHours < 0 || text[position + 3] != ':')

@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <thread>
 
 #include "foundation/TestSupport/PythonOracle.h"
+#include "platform/Foundation/NSDateComponents.h"
 #include "platform/Foundation/NSException.h"
 #include "platform/Foundation/VirtualClock.h"
 
@@ -123,6 +125,40 @@ TEST(NSDateTQExtensions, XMLDateTimeReaderAcceptsOnlyTheFixedForm) {
         }
     }
     EXPECT_FALSE(NSDate_TQExtensions::initWithXMLString(nullptr));
+}
+
+TEST(NSDateTQExtensions, UTCXMLDateTimesReadExactlyAsTheCalendarComposesThem) {
+    struct Case {
+        int year, month, day, hour, minute;
+    };
+    // Leap days and century years, month and year ends, the earliest years read without the
+    // calendar and the first before them, and fields that run over, which the calendar wraps.
+    const Case cases[] = {
+        {2012, 5, 17, 10, 11}, {2000, 2, 29, 23, 59}, {1900, 2, 28, 0, 0},  {2100, 3, 1, 12, 0},
+        {2024, 12, 31, 23, 59}, {1970, 1, 1, 0, 0},  {1969, 12, 31, 23, 59}, {1600, 1, 1, 0, 0},
+        {1599, 12, 31, 23, 59}, {9999, 12, 31, 23, 59}, {2021, 2, 29, 8, 0}, {2021, 13, 1, 0, 0},
+        {2021, 0, 10, 0, 0},   {2021, 4, 31, 0, 0},  {2021, 4, 0, 0, 0},    {2021, 6, 15, 24, 0},
+        {2021, 6, 15, 99, 99},
+    };
+    for (const Case& c : cases) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:07.25Z", c.year, c.month, c.day, c.hour,
+                      c.minute);
+        Ref<NSDateComponents> parts = make<NSDateComponents>();
+        parts->setYear(c.year);
+        parts->setMonth(c.month);
+        parts->setDay(c.day);
+        parts->setHour(c.hour);
+        parts->setMinute(c.minute);
+        parts->setSecond(0);
+        Ref<NSDate> composed = NSDate_TQExtensions::gregorianUTCCalendar()->dateFromComponents(parts);
+        ASSERT_TRUE(composed) << text;
+        Ref<NSDate> read = NSDate_TQExtensions::initWithXMLString(string(text));
+        ASSERT_TRUE(read) << text;
+        EXPECT_EQ(read->timeIntervalSinceReferenceDate(),
+                  composed->dateByAddingTimeInterval(7.25)->timeIntervalSinceReferenceDate())
+            << text;
+    }
 }
 
 TEST(NSDateTQExtensions, XMLDateTimeReaderLimitsOnlyTheStringFormToAHundredCharacters) {

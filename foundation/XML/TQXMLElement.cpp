@@ -547,3 +547,14 @@ Ref<NSMutableString> TQXMLCharacterDataOfElement(NSObject* node) {
     }
     return text;
 }
+
+Ref<NSString> TQXMLTextOfElement(TQXMLElement* element) {
+    if (element->childrenCount() == 1) {
+        NSObject* only = element->children()->objectAtIndex(0);
+        if (only->objectClass() == NSString::classObject())
+            return static_cast<NSString*>(only);
+        if (only->objectClass() == NSMutableString::classObject())
+            return NSString::stringWithString(static_cast<NSString*>(only));
+    }
+    return TQXMLCharacterDataOfElement(element);
+}

@@ -150,3 +150,6 @@ private:
 // The character data of a node: a plain string itself, a TQXMLString its unquoted text, an
 // element the character data of its children in order; other nodes nothing.
 Ref<NSMutableString> TQXMLCharacterDataOfElement(NSObject* node);
+// The same text as an immutable string. An element holding one run of text, as most do, hands
+// that run out rather than a copy of it.
+Ref<NSString> TQXMLTextOfElement(TQXMLElement* element);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -79,8 +80,15 @@ struct TQXMLParser::State {
     uint32_t handOverDepth = 0;
     Ref<NSString> handOverIdentifier;
     // libxml2 hands out names from its dictionary, one pointer per distinct text for the life of
-    // the parse, so a pointer pair finds its interned name without hashing the text.
-    std::unordered_map<std::pair<const xmlChar*, const xmlChar*>, TQXMLQName*, NamePairHash> qnames;
+    // the parse, so a pointer pair finds its interned name without hashing the text. An element
+    // name also keeps its whitespace behaviour, looked up on its first start tag.
+    struct InternedName {
+        TQXMLQName* qname;
+        std::optional<TQXMLWhitespaceBehaviorType> whitespace;
+    };
+    std::unordered_map<std::pair<const xmlChar*, const xmlChar*>, InternedName, NamePairHash> qnames;
+    // Stands in for a name the library's dictionary does not own, which is looked up each time.
+    InternedName uncachedName{};
     TQXMLQName* xmlIDName = nullptr;
     // Whitespace between elements repeats the same few runs (a line feed and an indentation), so
     // one string object serves each distinct run.
@@ -109,7 +117,7 @@ struct TQXMLParser::State {
         }
     }
 
-    TQXMLQName* intern(const xmlChar* namespaceName, const xmlChar* name) {
+    InternedName& internedName(const xmlChar* namespaceName, const xmlChar* name) {
         auto key = std::make_pair(namespaceName, name);
         auto found = qnames.find(key);
         if (found != qnames.end())
@@ -118,8 +126,20 @@ struct TQXMLParser::State {
         bool cacheable = (!namespaceName || xmlDictOwns(context->dict, namespaceName) == 1) &&
                          (!name || xmlDictOwns(context->dict, name) == 1);
         if (cacheable)
-            qnames.emplace(key, qname);
-        return qname;
+            return qnames.emplace(key, InternedName{qname, std::nullopt}).first->second;
+        uncachedName = InternedName{qname, std::nullopt};
+        return uncachedName;
+    }
+
+    TQXMLQName* intern(const xmlChar* namespaceName, const xmlChar* name) {
+        return internedName(namespaceName, name).qname;
+    }
+
+    TQXMLWhitespaceBehaviorType whitespaceBehaviorOf(InternedName& element) {
+        if (!element.whitespace)
+            element.whitespace = whitespaceBehavior ? whitespaceBehavior->behaviorForElementName(element.qname->name())
+                                                    : TQXMLWhitespaceBehaviorTypeAuto;
+        return *element.whitespace;
     }
 
     void fail(Ref<NSError> failure) {
@@ -198,7 +218,8 @@ void startElement(void* context, const xmlChar* localName, const xmlChar*, const
             attributeValues->addObject(value);
         }
     }
-    TQXMLQName* qname = state->intern(uri, localName);
+    TQXMLParser::State::InternedName& element = state->internedName(uri, localName);
+    TQXMLQName* qname = element.qname;
     int32_t behavior = state->target ? state->target->parser_behaviorForElementWithQName_attributeQNames_attributeValues(
                                            state->parser, qname, attributeQNames, attributeValues)
                                      : TQXMLParserElementBehaviorParse;
@@ -220,9 +241,7 @@ void startElement(void* context, const xmlChar* localName, const xmlChar*, const
     if (state->target)
         state->target->parser_startElementWithQName_attributeQNames_attributeValues(state->parser, qname,
                                                                                    attributeQNames, attributeValues);
-    TQXMLWhitespaceBehaviorType elementBehavior =
-        state->whitespaceBehavior ? state->whitespaceBehavior->behaviorForElementName(qname->name())
-                                  : TQXMLWhitespaceBehaviorTypeAuto;
+    TQXMLWhitespaceBehaviorType elementBehavior = state->whitespaceBehaviorOf(element);
     state->behaviorStack.push_back(elementBehavior != TQXMLWhitespaceBehaviorTypeAuto ? elementBehavior
                                                                                      : state->behaviorStack.back());
 }

@@ -29,7 +29,7 @@ Ref<NSString> takeTextOfNextElementNamed(TQXMLCursor* cursor, NSString* name, Re
         *outElement = element;
     if (!element)
         return nullptr;
-    return TQXMLCharacterDataOfElement(element);
+    return TQXMLTextOfElement(element);
 }
 
 Ref<NSDate> dateFromXMLText(NSString* text, NSString* elementName) {

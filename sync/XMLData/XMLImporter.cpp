@@ -312,7 +312,7 @@ VYVEntity* XMLImporter::entityForElementNamed(NSString* elementName) {
 
 VYVObject* XMLImporter::objectForIdentifier_entityName_topLevel_error(NSString* identifier, NSString* entityName,
                                                                       bool topLevel, Ref<NSError>* outError) {
-    if (auto* known = identifier ? cast<VYVObject>(_identifierToObject->objectForKey(identifier)) : nullptr) {
+    if (VYVObject* known = registeredObjectForIdentifier(identifier)) {
         NSString* knownName = known->entity() ? known->entity()->name() : nullptr;
         if ((!knownName && !entityName) || (knownName && entityName && knownName->isEqualToString(entityName)))
             return known;
@@ -329,7 +329,7 @@ VYVObject* XMLImporter::objectForIdentifier_entityName_topLevel_error(NSString* 
 }
 
 VYVObject* XMLImporter::objectMetForIdentifier(NSString* identifier) const {
-    return identifier && _identifierToObject ? cast<VYVObject>(_identifierToObject->objectForKey(identifier)) : nullptr;
+    return registeredObjectForIdentifier(identifier);
 }
 
 VYVObject* XMLImporter::cacheObjectForIdentifier_entityName_topLevel_error(NSString* identifier, NSString* entityName,
@@ -369,8 +369,11 @@ void XMLImporter::registerObject_forIdentifier(VYVObject* object, NSString* iden
     _identifierToObject->setObject_forKey(object, identifier);
 }
 
+// Only registerObject_forIdentifier fills the table, so its values need no checked cast, which
+// costs a class-hierarchy search whenever the model's classes meet in the cast cache.
 VYVObject* XMLImporter::registeredObjectForIdentifier(NSString* identifier) const {
-    return identifier && _identifierToObject ? cast<VYVObject>(_identifierToObject->objectForKey(identifier)) : nullptr;
+    return identifier && _identifierToObject ? static_cast<VYVObject*>(_identifierToObject->objectForKey(identifier))
+                                             : nullptr;
 }
 
 void XMLImporter::objectNeedsAwakeFromUnarchive(VYVObject* object) { _objectsNeedingAwake->addObject(object); }

@@ -42,15 +42,17 @@ int32_t operationOf(TQXMLElement* element) {
 
 Ref<NSString> textOf(TQXMLElement* element) {
     NSArray* children = element ? element->children() : nullptr;
+    // Elements without an added date share one empty text rather than each making their own.
+    if (!children)
+        return NS("");
     // Mostly one run of text, which is the answer as it stands.
-    if (children && children->count() == 1)
+    if (children->count() == 1)
         if (auto* string = cast<NSString>(children->objectAtIndex(0)))
             return string;
     Ref<NSMutableString> text = NSMutableString::string();
-    if (children)
-        for (const id& child : *children)
-            if (auto* string = cast<NSString>(child.get()))
-                text->appendString(string);
+    for (const id& child : *children)
+        if (auto* string = cast<NSString>(child.get()))
+            text->appendString(string);
     return text;
 }
 
