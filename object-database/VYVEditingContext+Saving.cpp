@@ -28,10 +28,11 @@ void forEachMember(NSSet* set, bool withValues, Visit visit) {
     listed.reserve(set->count());
     for (const id& member : *set)
         listed.push_back(static_cast<VYVObject*>(member.get()));
-    std::vector<Ref<VYVObject>> members(listed.size());
+    std::vector<Ref<VYVObject>> members;
+    members.reserve(listed.size());
     VYVSweepObjects(
         listed.size(), false, [&](size_t index) { return listed[index]; },
-        [&](size_t index) { members[index] = listed[index]; });
+        [&](size_t index) { members.emplace_back(listed[index]); });
     VYVSweepObjects(members, withValues, [&](Ref<VYVObject>& member) {
         visit(member.get());
         member = nullptr;

@@ -4,7 +4,9 @@
 #include "object-database/VYVEditingContext.h"
 #include "object-database/VYVModel.h"
 #include "object-database/VYVObject.h"
+#include "object-database/VYVObjectID.h"
 #include "platform/Foundation/Class.h"
+#include "platform/Foundation/ObjectBlock.h"
 
 VYVEntity* VYVEntity_VYVEditingContext::entityForName_inEditingContext(NSString* name, VYVEditingContext* context) {
     return context->entityNamed(name);
@@ -15,8 +17,13 @@ Ref<VYVObject> VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEd
     VYVEntity* entity = entityForName_inEditingContext(name, context);
     if (!entity)
         return nullptr;
-    Ref<VYVObject> object = entity->_newInstance();
-    object->initWithEditingContext_entity_primaryKey(context, entity, primaryKey);
+    id key = primaryKey;
+    if (!key)
+        key = id(context->database()->_generatePrimaryKeyForEntity(entity));
+    // The object and its identity share one allocation, as they mostly share their lifetime.
+    ObjectBlock block(ObjectBlock::roomFor(sizeof(VYVObjectID)));
+    Ref<VYVObject> object = entity->_newInstance(&block);
+    object->initWithEditingContext_objectID_isFault(context, block.make<VYVObjectID>(entity, key), false);
     context->insertObject(object);
     return object;
 }

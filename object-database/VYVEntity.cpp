@@ -11,6 +11,7 @@
 #include "object-database/VYVRelationship.h"
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/NSNumber.h"
+#include "platform/Foundation/ObjectBlock.h"
 
 VORN_DEFINE_CLASS(VYVEntity, TQObject)
 
@@ -205,6 +206,14 @@ bool VYVEntity::finalizeModelLoading(Ref<NSError>* outError) {
     uint32_t index = 0;
     for (const id& property : *_snapshotProperties)
         VYVPropertySetSnapshotIndex(static_cast<VYVProperty*>(property.get()), index++);
+    _snapshotAttributesFromLast.clear();
+    for (NSUInteger position = _snapshotProperties->count(); position-- > 0;) {
+        auto* property = static_cast<VYVProperty*>(_snapshotProperties->objectAtIndex(position));
+        if (!property->isRelationship()) {
+            auto* attribute = static_cast<VYVAttribute*>(property);
+            _snapshotAttributesFromLast.push_back({attribute, attribute->defaultValue(), static_cast<uint32_t>(position)});
+        }
+    }
 
     VYVObjectClassOperations* operations = VYVObjectClassOperations::forClass(_instanceClass);
     auto derived = NSMutableSet::set();
@@ -244,9 +253,11 @@ Ref<NSMutableDictionary> VYVEntity::debugDictionary() {
     return dictionary;
 }
 
-Ref<VYVObject> VYVEntity::_newInstance() const {
+Ref<VYVObject> VYVEntity::_newInstance(ObjectBlock* block) const {
     // Reading the model made sure that the class is VYVObject or derives from it.
-    VYVObject::ValueRoom room(_snapshotProperties ? _snapshotProperties->count() : 0);
+    VYVObject::ValueRoom room(_snapshotProperties ? _snapshotProperties->count() : 0, block);
     id made = _instanceClass->createInstance();
+    if (block)
+        block->adopt(made);
     return Ref<VYVObject>::adopt(static_cast<VYVObject*>(made.leakRef()));
 }

@@ -13,6 +13,7 @@
 #include "platform/Foundation/NSSet.h"
 
 class Class;
+class ObjectBlock;
 class TQXMLCursor;
 class VYVModel;
 class VYVObject;
@@ -48,8 +49,9 @@ public:
     NSString* name() const { return _name; }
     NSString* instanceClassName() const { return _instanceClassName; }
     Class* instanceClass() const { return _instanceClass; }
-    // A new, uninitialised instance of the instance class.
-    Ref<VYVObject> _newInstance() const;
+    // A new, uninitialised instance of the instance class; placed first in the block when one is
+    // given (see VYVObject::ValueRoom).
+    Ref<VYVObject> _newInstance(ObjectBlock* block = nullptr) const;
     // Every property, the primary key included, sorted by name; their names in the same order.
     NSArray* properties() const { return _properties; }
     NSArray* propertyNames() const { return _propertyNames; }
@@ -64,6 +66,14 @@ public:
     // Every property but the primary key, sorted by name: a property's position is its
     // snapshot index.
     NSArray* snapshotProperties() const { return _snapshotProperties; }
+    // The attributes among them, last first, each with its default and slot: what giving an
+    // object its defaults walks, with no test of each property's kind.
+    struct SnapshotAttribute {
+        VYVAttribute* attribute;
+        NSObject* defaultValue;
+        uint32_t slot;
+    };
+    const std::vector<SnapshotAttribute>& snapshotAttributesFromLast() const { return _snapshotAttributesFromLast; }
     // The columns of the entity's table, in order: the primary key, then in name order every
     // stored attribute and every to-one relationship.
     NSArray* _schemaProperties() const { return _schemaPropertiesList; }
@@ -131,6 +141,7 @@ private:
     Ref<NSString> _updateStatementKeyString;
     Ref<NSString> _deleteStatementKeyString;
     Ref<NSString> _queryByPrimaryKeyStatementKeyString;
+    std::vector<SnapshotAttribute> _snapshotAttributesFromLast;
     Ref<NSSet> _derivedPropertyNameSet;
     Ref<NSSet> _nonDateModifyingPropertyNameSet;
 };

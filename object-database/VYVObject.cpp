@@ -2,17 +2,18 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "foundation/Base/KZProgrammerErrors.h"
 #include "foundation/Base/TQNull.h"
 #include "object-database/VYVAttribute.h"
-#include "object-database/VYVDatabase.h"
 #include "object-database/VYVEditingContext+Fetching.h"
 #include "object-database/VYVEditingContext.h"
 #include "object-database/VYVEntity.h"
 #include "object-database/VYVErrors.h"
 #include "object-database/VYVRelationship.h"
 #include "platform/Foundation/Class.h"
+#include "platform/Foundation/ObjectBlock.h"
 #include "platform/Foundation/NSKeyValueObserving.h"
 #include "platform/Foundation/NSNull.h"
 #include "platform/Foundation/NSNumber.h"
@@ -108,8 +109,13 @@ bool failValidation(Ref<NSError>* outError, VYVErrorCode code, Ref<NSString> rea
 
 namespace {
 
-// The slots that objects made on this thread get room for (VYVObject::ValueRoom).
+// The slots that objects made on this thread get room for, and the block the next one is placed
+// in (VYVObject::ValueRoom).
 thread_local size_t roomSlotCount = 0;
+thread_local ObjectBlock* roomBlock = nullptr;
+// The place of the last object put in a block, until the block adopts it: should its constructor
+// throw, the block owns the memory.
+thread_local void* placedInBlock = nullptr;
 
 // The room operator new made, which the constructor of the object made there takes.
 struct MadeRoom {
@@ -124,16 +130,35 @@ thread_local MadeRoom madeRoom;
 void* VYVObject::operator new(size_t size) {
     size_t roomOffset = (size + alignof(id) - 1) / alignof(id) * alignof(id);
     size_t slotCount = roomSlotCount;
-    auto* block = static_cast<char*>(::operator new(roomOffset + slotCount * sizeof(id)));
+    size_t bytes = roomOffset + slotCount * sizeof(id);
+    char* block = nullptr;
+    // Only the first object made takes the block: one that its constructor makes gets its own.
+    if (ObjectBlock* objectBlock = std::exchange(roomBlock, nullptr))
+        placedInBlock = block = static_cast<char*>(objectBlock->placeFirst(bytes));
+    if (!block)
+        block = static_cast<char*>(::operator new(bytes));
     madeRoom = {block, reinterpret_cast<id*>(block + roomOffset), slotCount};
     return block;
 }
 
-void VYVObject::operator delete(void* block) noexcept { ::operator delete(block); }
+void VYVObject::operator delete(void* block) noexcept {
+    // An object in a block ends through the block; this is reached for one only when its
+    // constructor threw before the block adopted it.
+    if (block != placedInBlock)
+        ::operator delete(block);
+}
 
-VYVObject::ValueRoom::ValueRoom(size_t slotCount) : _previousSlotCount(roomSlotCount) { roomSlotCount = slotCount; }
+VYVObject::ValueRoom::ValueRoom(size_t slotCount, ObjectBlock* block)
+    : _previousSlotCount(roomSlotCount), _previousBlock(roomBlock), _previousPlaced(placedInBlock) {
+    roomSlotCount = slotCount;
+    roomBlock = block;
+}
 
-VYVObject::ValueRoom::~ValueRoom() { roomSlotCount = _previousSlotCount; }
+VYVObject::ValueRoom::~ValueRoom() {
+    roomSlotCount = _previousSlotCount;
+    roomBlock = _previousBlock;
+    placedInBlock = _previousPlaced;
+}
 
 VYVObject::VYVObject() {
     // The room is this object's only when the object lies in the block it was made for.
@@ -153,14 +178,6 @@ VYVObject::~VYVObject() {
         std::destroy_n(_room, _roomSlotCount);
     if (_observationInfo)
         NSKeyValueObservingDiscardInfo(_observationInfo);
-}
-
-Ref<VYVObject> VYVObject::initWithEditingContext_entity_primaryKey(VYVEditingContext* context, VYVEntity* entity,
-                                                                   NSObject* primaryKey) {
-    id key = primaryKey;
-    if (!key)
-        key = id(context->database()->_generatePrimaryKeyForEntity(entity));
-    return initWithEditingContext_objectID_isFault(context, make<VYVObjectID>(entity, key), false);
 }
 
 Ref<VYVObject> VYVObject::initWithEditingContext_objectID_isFault(VYVEditingContext* context, VYVObjectID* objectID,
@@ -524,21 +541,18 @@ void VYVObject::setDefaultAttributeValues() {
     // defaults: its context holds it as inserted already, and it has no relationships yet to pass
     // the news along.
     bool announces = !_flags.awakingFromInsert || observationInfo();
-    forEachSnapshotPropertyFromLast(this, [this, announces](VYVProperty* property) {
-        if (!property->isRelationship()) {
-            auto* attribute = static_cast<VYVAttribute*>(property);
-            // Most attributes have no default and a new object's slot is empty: nothing changes,
-            // so nothing is announced.
-            if (_flags.hasValues && !_flags.isFault && _slot(attribute) == attribute->defaultValue())
-                return true;
-            if (announces)
-                willChangeValueForKey(attribute->name());
-            setPrimitiveValue_forProperty(attribute->defaultValue(), attribute);
-            if (announces)
-                didChangeValueForKey(attribute->name());
-        }
-        return true;
-    });
+    for (const VYVEntity::SnapshotAttribute& entry : entity()->snapshotAttributesFromLast()) {
+        // Most attributes have no default and a new object's slot is empty: nothing changes, so
+        // nothing is announced.
+        if (_flags.hasValues && !_flags.isFault && _values[entry.slot] == entry.defaultValue)
+            continue;
+        VYVAttribute* attribute = entry.attribute;
+        if (announces)
+            willChangeValueForKey(attribute->name());
+        setPrimitiveValue_forProperty(entry.defaultValue, attribute);
+        if (announces)
+            didChangeValueForKey(attribute->name());
+    }
 }
 
 void VYVObject::awakeFromInsert() {

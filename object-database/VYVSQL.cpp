@@ -47,6 +47,33 @@ bool bindFailed(Ref<NSError>* outError, int resultCode, sqlite3* sqlite, VYVSQLS
     return bindValueFailed(resultCode, outError, sqlite, statement, slot, kind);
 }
 
+// Binds through bind unless the slot holds the binding already, and notes what it holds after.
+template <class Bind>
+[[gnu::always_inline]] inline int bindUnlessHeld(VYVSQLStatement* statement, int slot, VYVSQLStatement::Binding binding,
+                                                 Bind bind) {
+    VYVSQLStatement::Binding* held = statement->_heldBinding(slot);
+    if (held && *held == binding)
+        return SQLITE_OK;
+    int result = bind();
+    if (held)
+        *held = result == SQLITE_OK ? binding : VYVSQLStatement::Binding{};
+    return result;
+}
+
+// Before a bind of anything else than a null or an integer.
+void forgetHeldBinding(VYVSQLStatement* statement, int slot) {
+    if (VYVSQLStatement::Binding* held = statement->_heldBinding(slot))
+        *held = {};
+}
+
+bool bindInteger(sqlite3* sqlite, VYVSQLStatement* statement, int slot, int64_t value, Ref<NSError>* outError,
+                 const char* kind) {
+    VYVSQLStatement::Binding binding{VYVSQLStatement::Binding::Kind::integer, value};
+    return checkBind(bindUnlessHeld(statement, slot, binding,
+                                    [&] { return sqlite3_bind_int64(statement->_statement(), slot, value); }),
+                     outError, sqlite, statement, slot, kind);
+}
+
 // The attribute types whose values a save binds.
 bool isBindableType(int32_t type) {
     switch (type) {
@@ -197,7 +224,8 @@ size_t VYVColumnValueRoom(int32_t type) {
 }
 
 bool VYVBindNullToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int slot, Ref<NSError>* outError) {
-    int result = sqlite3_bind_null(statement->_statement(), slot);
+    VYVSQLStatement::Binding null{VYVSQLStatement::Binding::Kind::null};
+    int result = bindUnlessHeld(statement, slot, null, [&] { return sqlite3_bind_null(statement->_statement(), slot); });
     if (result == SQLITE_OK)
         return true;
     return bindFailed(outError, result, sqlite, statement, slot, NS("Unable to bind null to SQL statement."), "null");
@@ -205,6 +233,7 @@ bool VYVBindNullToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int slot, Re
 
 bool VYVBindStringToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int slot, NSString* value, Ref<NSError>* outError) {
     std::string& utf8 = statement->_textForSlot(slot);
+    forgetHeldBinding(statement, slot);
     assignUTF8FromUTF16(utf8, value->characters());
     return checkBind(sqlite3_bind_text64(statement->_statement(), slot, utf8.data(), utf8.size(), SQLITE_STATIC,
                                          SQLITE_UTF8),
@@ -212,29 +241,31 @@ bool VYVBindStringToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int slot, 
 }
 
 bool VYVBindDataToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int slot, NSData* value, Ref<NSError>* outError) {
+    forgetHeldBinding(statement, slot);
     return checkBind(sqlite3_bind_blob64(statement->_statement(), slot, value->bytes(), value->length(), SQLITE_TRANSIENT),
                      outError, sqlite, statement, slot, "data");
 }
 
 bool VYVBindInt32ToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int slot, int32_t value, Ref<NSError>* outError) {
-    return checkBind(sqlite3_bind_int(statement->_statement(), slot, value), outError, sqlite, statement, slot, "int32");
+    return bindInteger(sqlite, statement, slot, value, outError, "int32");
 }
 
 bool VYVBindInt64ToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int slot, int64_t value, Ref<NSError>* outError) {
-    return checkBind(sqlite3_bind_int64(statement->_statement(), slot, value), outError, sqlite, statement, slot, "int64");
+    return bindInteger(sqlite, statement, slot, value, outError, "int64");
 }
 
 bool VYVBindBooleanToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int slot, bool value, Ref<NSError>* outError) {
-    return checkBind(sqlite3_bind_int(statement->_statement(), slot, value ? 1 : 0), outError, sqlite, statement, slot,
-                     "boolean");
+    return bindInteger(sqlite, statement, slot, value ? 1 : 0, outError, "boolean");
 }
 
 bool VYVBindDateToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int slot, NSDate* value, Ref<NSError>* outError) {
+    forgetHeldBinding(statement, slot);
     return checkBind(sqlite3_bind_double(statement->_statement(), slot, value->timeIntervalSinceReferenceDate()), outError,
                      sqlite, statement, slot, "date");
 }
 
 bool VYVBindFloat64ToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int slot, double value, Ref<NSError>* outError) {
+    forgetHeldBinding(statement, slot);
     return checkBind(sqlite3_bind_double(statement->_statement(), slot, value), outError, sqlite, statement, slot,
                      "float64");
 }

@@ -22,7 +22,9 @@ Ref<VYVSQLStatement> VYVSQLStatement::initWithDatabase_sql_error(VYVDatabase* da
     // The text ends at its first NUL, and only its first statement is prepared.
     int result = sqlite ? sqlite3_prepare_v2(sqlite, utf8.c_str(), -1, &_statementHandle, nullptr) : SQLITE_MISUSE;
     if (result == SQLITE_OK && _statementHandle) {
-        _boundText.resize(static_cast<size_t>(sqlite3_bind_parameter_count(_statementHandle)) + 1);
+        auto slots = static_cast<size_t>(sqlite3_bind_parameter_count(_statementHandle)) + 1;
+        _boundText.resize(slots);
+        _bindings.resize(slots);
         return this;
     }
     if (result == SQLITE_OK)
@@ -84,6 +86,7 @@ void VYVSQLStatement::invalidate() {
     if (_statementHandle)
         sqlite3_finalize(_statementHandle);
     _statementHandle = nullptr;
+    _bindings.clear();
 }
 
 Ref<NSMutableDictionary> VYVSQLStatement::debugDictionary() {

@@ -3,6 +3,7 @@
 // handle, which must be finalized before the connection closes: the database does so for the
 // statements it caches, and every other user releases (or invalidates) its statement right
 // after use.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,20 @@ public:
         auto index = static_cast<size_t>(slot);
         return index < _boundText.size() ? _boundText[index] : _textBeyondParameters;
     }
+    // A null or an integer that a slot holds since it was bound: SQLite keeps bindings across
+    // resets, so binding the same again can be skipped. Any other binding is unknown.
+    struct Binding {
+        enum class Kind : uint8_t { unknown, null, integer };
+        Kind kind = Kind::unknown;
+        int64_t integer = 0;
+        bool operator==(const Binding&) const = default;
+    };
+    // What the slot holds, to be kept up to date by every bind; null for a slot beyond the
+    // parameters, whose bind fails anyway.
+    Binding* _heldBinding(int slot) {
+        auto index = static_cast<size_t>(slot);
+        return index < _bindings.size() ? &_bindings[index] : nullptr;
+    }
 
     Ref<NSMutableDictionary> debugDictionary() override;
 
@@ -66,4 +81,6 @@ private:
     // statement's parameters fails to bind, so its text only needs somewhere to go.
     std::vector<std::string> _boundText;
     std::string _textBeyondParameters;
+    // By slot, like the text; slots beyond the parameters are never held.
+    std::vector<Binding> _bindings;
 };

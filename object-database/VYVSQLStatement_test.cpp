@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <functional>
+
 #include "object-database/TestSupport/VYVTestDatabase.h"
 #include "object-database/VYVEntity+SQL.h"
 #include "object-database/VYVErrors.h"
@@ -161,6 +163,46 @@ TEST_F(VYVSQLStatementTest, PreparesTheFirstStatementOnlyAndStepsRepeatably) {
     EXPECT_EQ(rows, 2);
     statement->invalidate();
     statement->invalidate();
+}
+
+// A slot keeps a null or an integer across rows without binding it again: each row must still
+// see what was bound for it last, whatever kind the slot held before.
+TEST_F(VYVSQLStatementTest, ARowSeesItsOwnBindingWhenTheSlotHeldTheSameOrAnotherKind) {
+    Ref<VYVSQLStatement> statement =
+        make<VYVSQLStatement>()->initWithDatabase_sql_error(database, NS("select quote(?)"), nullptr);
+    sqlite3* sqlite = database->_sqlite();
+    using Bind = std::function<bool(VYVSQLStatement*)>;
+    auto null = [&](VYVSQLStatement* s) { return VYVBindNullToSlot(sqlite, s, 1, nullptr); };
+    auto int32 = [&](int32_t value) {
+        return Bind([=](VYVSQLStatement* s) { return VYVBindInt32ToSlot(sqlite, s, 1, value, nullptr); });
+    };
+    Ref<NSData> byte = NSData::dataWithBytes_length("\x01", 1);
+    const std::pair<Bind, std::string> rows[] = {
+        {null, "NULL"},
+        {null, "NULL"},
+        {int32(5), "5"},
+        {int32(5), "5"},
+        {[&](VYVSQLStatement* s) { return VYVBindInt64ToSlot(sqlite, s, 1, 5, nullptr); }, "5"},
+        {[&](VYVSQLStatement* s) { return VYVBindBooleanToSlot(sqlite, s, 1, true, nullptr); }, "1"},
+        {int32(1), "1"},
+        {[&](VYVSQLStatement* s) { return VYVBindStringToSlot(sqlite, s, 1, NS("1"), nullptr); }, "'1'"},
+        {int32(1), "1"},
+        {[&](VYVSQLStatement* s) { return VYVBindFloat64ToSlot(sqlite, s, 1, 1.0, nullptr); }, "1.0"},
+        {int32(1), "1"},
+        {[&](VYVSQLStatement* s) { return VYVBindDataToSlot(sqlite, s, 1, byte, nullptr); }, "X'01'"},
+        {int32(1), "1"},
+        {null, "NULL"},
+    };
+    for (const auto& [bind, expected] : rows) {
+        ASSERT_TRUE(bind(statement));
+        std::string quoted;
+        auto readRow = [](sqlite3*, VYVSQLStatement* row, void* context, Ref<NSError>*) {
+            *static_cast<std::string*>(context) = reinterpret_cast<const char*>(sqlite3_column_text(row->_statement(), 0));
+            return true;
+        };
+        ASSERT_TRUE(VYVStepStatement(sqlite, statement, readRow, &quoted, nullptr));
+        EXPECT_EQ(quoted, expected);
+    }
 }
 
 TEST_F(VYVSQLStatementTest, FailuresCarrySQLitesErrorUnderneath) {

@@ -18,6 +18,25 @@ void ObjectBlock::allocate() {
     new (_header) Header{fillingHold};
 }
 
+void* ObjectBlock::placeFirst(size_t size) {
+    size_t room = roomFor(size);
+    if (_header || _capacity + room > maximumCapacity)
+        return nullptr;
+    _capacity += room;
+    allocate();
+    _used = room;
+    return reinterpret_cast<char*>(_header) + headerSize;
+}
+
+void ObjectBlock::adopt(NSObject* member) {
+    if (!_header || _made != 0)
+        return;
+    auto* place = reinterpret_cast<char*>(member);
+    char* first = reinterpret_cast<char*>(_header) + headerSize;
+    if (place >= first && place < first + _used)
+        join(member);
+}
+
 void ObjectBlock::dropMembers(Header* header, uint32_t count) noexcept {
     if (header->liveMembers.fetch_sub(count, std::memory_order_acq_rel) == count) {
         header->~Header();

@@ -40,6 +40,15 @@ public:
         return Ref<T>::adopt(object);
     }
 
+    // The place of a first member that its own operator new puts there, such as an instance of a
+    // class known only at run time: the block grows by its size and is allocated. Null when the
+    // block holds something already or would grow too large. Should the member's constructor
+    // throw, the place stays unused.
+    void* placeFirst(size_t size);
+    // Joins the member once it is constructed in the first place; one made elsewhere (its
+    // operator new found no place) is left as it is.
+    void adopt(NSObject* member);
+
     // For NSObject::release: ends a member whose count reached zero.
     static void destroyMember(const NSObject* member) noexcept;
 

@@ -66,6 +66,49 @@ TEST(ObjectBlock, MakesObjectsOfTheirOwnOnceFull) {
     EXPECT_EQ(deaths, 2);
 }
 
+// An object whose operator new takes the first place of a block when one is offered, as objects
+// of classes known only at run time are placed.
+class Placed : public Probe {
+public:
+    using Probe::Probe;
+    static void* operator new(size_t size) {
+        void* place = offered ? offered->placeFirst(size) : nullptr;
+        return place ? place : ::operator new(size);
+    }
+    static void operator delete(void* place) { ::operator delete(place); }
+    static inline ObjectBlock* offered = nullptr;
+};
+
+// The placed member and one made after it die in either order; a second placement, a member too
+// large and one made outside the block are refused or left alone.
+TEST(ObjectBlock, PlacesAFirstMemberThatItsOwnOperatorNewMakes) {
+    for (bool placedDiesFirst : {true, false}) {
+        int deaths = 0;
+        id placed, companion;
+        {
+            ObjectBlock block(ObjectBlock::roomFor(sizeof(Probe)));
+            Placed::offered = &block;
+            placed = id(Ref<Placed>::adopt(new Placed(&deaths)));
+            Placed::offered = nullptr;
+            block.adopt(placed);
+            EXPECT_EQ(block.placeFirst(8), nullptr);
+            companion = id(block.make<Probe>(&deaths));
+            EXPECT_EQ(reinterpret_cast<char*>(companion.get()) - reinterpret_cast<char*>(placed.get()),
+                      static_cast<ptrdiff_t>(ObjectBlock::roomFor(sizeof(Placed))));
+        }
+        (placedDiesFirst ? placed : companion) = nullptr;
+        (placedDiesFirst ? companion : placed) = nullptr;
+        EXPECT_EQ(deaths, 2);
+    }
+    int deaths = 0;
+    ObjectBlock block(0);
+    EXPECT_EQ(block.placeFirst(ObjectBlock::maximumCapacity + 1), nullptr);
+    Ref<Placed> own = Ref<Placed>::adopt(new Placed(&deaths));
+    block.adopt(own);
+    own = nullptr;
+    EXPECT_EQ(deaths, 1);
+}
+
 TEST(ObjectBlock, RefusesMoreThanItsMembersCanFindTheirPlaceIn) {
     EXPECT_NO_THROW(ObjectBlock{ObjectBlock::maximumCapacity});
     EXPECT_THROW(ObjectBlock{ObjectBlock::maximumCapacity + 1}, std::length_error);
