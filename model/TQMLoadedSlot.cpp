@@ -11,14 +11,6 @@ TQMSharedModelProperty::TQMSharedModelProperty(NSString* entityName, NSString* k
     _property = _entity ? _entity->propertyNamed(key) : nullptr;
 }
 
-bool TQMReadLoadedSlot(VYVObject* object, const TQMSharedModelProperty& property, NSObject** outStored) {
-    VYVProperty* slot = property.forEntity(object->entity());
-    if (!slot || object->isFault() || object->_needsAwakeFromFetch())
-        return false;
-    *outStored = VYVObjectStoredValue(object, slot);
-    return true;
-}
-
 NSObject* TQMPrimitiveValue(VYVObject* object, NSString* key) {
     if (!object->isFault() && !object->_needsAwakeFromFetch() && object->_hasValues()) {
         if (VYVProperty* property = object->entity()->propertyNamed(key)) {
