@@ -16,8 +16,9 @@ NSObject* TQMPrimitiveValue(VYVObject* object, NSString* key) {
         if (VYVProperty* property = object->entity()->propertyNamed(key)) {
             NSObject* stored = VYVObjectStoredValue(object, property);
             // A to-one's slot may hold a key to resolve, and a to-many's no set yet to fetch.
+            // The cached cast answers for an object of a model class without walking its superclasses.
             bool answers = !property->isRelationship() ||
-                           (property->isToMany() ? stored != nullptr : !stored || VYVPersistentObjectOrNull(stored));
+                           (property->isToMany() ? stored != nullptr : !stored || cast<VYVObject>(stored));
             if (answers)
                 return stored;
         }
