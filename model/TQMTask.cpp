@@ -1,6 +1,5 @@
 #include "model/TQMTask.h"
 
-
 #include "foundation/Base/KZProgrammerErrors.h"
 #include "model/TQMErrors.h"
 #include "model/TQMLoadedSlot.h"

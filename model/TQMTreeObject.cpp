@@ -1,6 +1,5 @@
 #include "model/TQMTreeObject.h"
 
-
 #include "foundation/Base/KZProgrammerErrors.h"
 #include "model/NSArray+TQMExtensions.h"
 #include "model/TQMContainerDescription.h"
