@@ -11,21 +11,14 @@ TQMSharedModelProperty::TQMSharedModelProperty(NSString* entityName, NSString* k
     _property = _entity ? _entity->propertyNamed(key) : nullptr;
 }
 
-bool TQMReadLoadedSlot(VYVObject* object, const TQMSharedModelProperty& property, NSObject** outStored) {
-    VYVProperty* slot = property.forEntity(object->entity());
-    if (!slot || object->isFault() || object->_needsAwakeFromFetch())
-        return false;
-    *outStored = VYVObjectStoredValue(object, slot);
-    return true;
-}
-
 NSObject* TQMPrimitiveValue(VYVObject* object, NSString* key) {
     if (!object->isFault() && !object->_needsAwakeFromFetch() && object->_hasValues()) {
         if (VYVProperty* property = object->entity()->propertyNamed(key)) {
             NSObject* stored = VYVObjectStoredValue(object, property);
             // A to-one's slot may hold a key to resolve, and a to-many's no set yet to fetch.
+            // The cached cast answers for an object of a model class without walking its superclasses.
             bool answers = !property->isRelationship() ||
-                           (property->isToMany() ? stored != nullptr : !stored || VYVPersistentObjectOrNull(stored));
+                           (property->isToMany() ? stored != nullptr : !stored || cast<VYVObject>(stored));
             if (answers)
                 return stored;
         }

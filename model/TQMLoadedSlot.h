@@ -19,7 +19,14 @@ private:
 
 // True, with the slot's stored value (an object, a key not yet resolved, or null), when the
 // object can answer for the property without loading or awakening; false otherwise.
-bool TQMReadLoadedSlot(VYVObject* object, const TQMSharedModelProperty& property, NSObject** outStored);
+// Inline: every will/did-change of a task asks it of the task's project slot.
+inline bool TQMReadLoadedSlot(VYVObject* object, const TQMSharedModelProperty& property, NSObject** outStored) {
+    VYVProperty* slot = property.forEntity(object->entity());
+    if (!slot || object->isFault() || object->_needsAwakeFromFetch())
+        return false;
+    *outStored = VYVObjectStoredValue(object, slot);
+    return true;
+}
 
 // The primitive value of the key, borrowed: read from its slot when the object is loaded and
 // awake and the slot holds the answer itself, otherwise through VYVObjectGetPrimitiveValueForKey,

@@ -1,6 +1,9 @@
 #include "model/TQMSetting.h"
 
+#include <array>
+#include <atomic>
 #include <mutex>
+#include <typeinfo>
 
 #include "foundation/Preferences/TQBundleRegistryTarget.h"
 #include "model/TQMEditingContext.h"
@@ -18,15 +21,29 @@ VORN_PROPERTIES(TQMSetting, VORN_PROPERTY(valueData, &TQMSetting::valueData, &TQ
 namespace {
 
 // Registrations run at launch and stores open on worker threads: the defaults take a lock.
+// Each registration counts up the generation, which ends every thread's recent answers.
 struct RegisteredDefaults {
     std::mutex lock;
     Ref<NSMutableDictionary> values = NSMutableDictionary::dictionary();
+    std::atomic<uint64_t> generation{1};
 };
 
 RegisteredDefaults& registered() {
     static RegisteredDefaults* const shared = new RegisteredDefaults;
     return *shared;
 }
+
+// Every new task reads the same two defaults. A thread keeps its last few answers, by the
+// address of an immutable key it holds on to, so that an address cannot come back as another key.
+struct RecentDefault {
+    uint64_t generation = 0;
+    Ref<NSString> key;
+    id value;
+};
+
+constexpr size_t kRecentDefaults = 4;
+thread_local std::array<RecentDefault, kRecentDefaults> recentDefaults;
+thread_local size_t nextRecentDefault = 0;
 
 class TQMSettingRegistration : public TQBundleRegistryTarget {
     void registerItemName_bundle_description(NSString* itemName, NSBundle* bundle, NSObject* description) override {
@@ -47,6 +64,7 @@ void TQMSetting::registerItemName_bundle_description(NSString*, NSBundle*, NSObj
     Ref<NSArray> keys = entries->allKeys();
     for (NSObject* key : *keys)
         shared.values->setObject_forKey(entries->objectForKey(key), key);
+    shared.generation.fetch_add(1, std::memory_order_release);
 }
 
 Ref<NSDictionary> TQMSetting::registeredDefaults() {
@@ -59,8 +77,17 @@ id TQMSetting::registeredDefaultForKey(NSString* key) {
     if (!key)
         return nullptr;
     RegisteredDefaults& shared = registered();
+    uint64_t generation = shared.generation.load(std::memory_order_acquire);
+    for (const RecentDefault& recent : recentDefaults)
+        if (recent.key.get() == key && recent.generation == generation)
+            return recent.value;
     std::lock_guard guard(shared.lock);
-    return shared.values->objectForKey(key);
+    id value = shared.values->objectForKey(key);
+    if (&typeid(*key) == &typeid(NSString)) {
+        RecentDefault& recent = recentDefaults[nextRecentDefault++ % kRecentDefaults];
+        recent = {shared.generation.load(std::memory_order_relaxed), key, value};
+    }
+    return value;
 }
 
 id TQMSetting::value() {

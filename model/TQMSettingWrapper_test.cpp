@@ -107,6 +107,29 @@ TEST(TQMSetting, ALaterRegistrationOfAKeyWins) {
     EXPECT_FALSE(TQMSetting::propertyListForData(NSData::dataWithBytes_length("not a plist", 11)));
 }
 
+// A default read before a registration of its key, or before its key was registered at all, is
+// read again as the registration left it: answers a thread keeps do not outlive a registration.
+TEST(TQMSetting, AReadAfterARegistrationSeesIt) {
+    NSString* replaced = NS("TestReplacedKey");
+    NSString* added = NS("TestAddedKey");
+    auto registerDefault = [](NSString* value, NSString* key) {
+        TQMSetting::registerItemName_bundle_description(NS("test"), nullptr,
+                                                         NSDictionary::dictionaryWithObject_forKey(value, key));
+    };
+    registerDefault(NS("old"), replaced);
+    for (int read = 0; read < 2; ++read) {
+        EXPECT_TRUE(TQMSetting::registeredDefaultForKey(replaced)->isEqual(NS("old")));
+        EXPECT_FALSE(TQMSetting::registeredDefaultForKey(added));
+    }
+    registerDefault(NS("new"), replaced);
+    registerDefault(NS("there"), added);
+    EXPECT_TRUE(TQMSetting::registeredDefaultForKey(replaced)->isEqual(NS("new")));
+    EXPECT_TRUE(TQMSetting::registeredDefaultForKey(added)->isEqual(NS("there")));
+    // An equal key that is another string object gets the same answer.
+    Ref<NSString> copy = NSString::stringWithUTF8String("TestReplacedKey");
+    EXPECT_TRUE(TQMSetting::registeredDefaultForKey(copy)->isEqual(NS("new")));
+}
+
 // Python's plistlib reads the values we store, and we read the values it writes.
 TEST(TQMSetting_Integration, ValuesTravelAsBinaryPropertyListsThatPlistlibReads) {
     Ref<NSDictionary> value = NSDictionary::dictionaryWithObject_forKey(

@@ -1,7 +1,5 @@
 #include "model/TQMTask.h"
 
-#include <unordered_set>
-
 #include "foundation/Base/KZProgrammerErrors.h"
 #include "model/TQMErrors.h"
 #include "model/TQMLoadedSlot.h"
@@ -87,12 +85,12 @@ Ref<NSString> TQMTask::displayStringForEmptyName() {
 
 void TQMTask::_updateEffectiveFlaggedIfNeeded(bool onlyIfNeeded) {
     // Walks down without revisiting, so a cycle of parents ends.
-    std::unordered_set<TQMTask*> seen;
+    TQMVisitedSet<TQMTask> seen;
     std::vector<Ref<TQMTask>> pending{this};
     while (!pending.empty()) {
         Ref<TQMTask> task = std::move(pending.back());
         pending.pop_back();
-        if (!seen.insert(task.get()).second)
+        if (!seen.insert(task.get()))
             continue;
         bool effective = isTrue(TQMPrimitiveValue(task, TQMFlaggedKey));
         if (!effective) {

@@ -17,6 +17,7 @@
 #include "model/TQMTaskElapsedDateController.h"
 #include "object-database/VYVEditingContext.h"
 #include "platform/Foundation/NSNumber.h"
+#include "model/TQMVisitedSet.h"
 
 namespace {
 
@@ -135,8 +136,8 @@ double dueSoonInterval(TQMTask* task) {
     return std::isfinite(seconds) && seconds > 0 ? seconds : 0;
 }
 
-void clearBlocked(TQMTask* task, std::unordered_set<TQMTask*>& visited) {
-    if (!visited.insert(task).second)
+void clearBlocked(TQMTask* task, TQMVisitedSet<TQMTask>& visited) {
+    if (!visited.insert(task))
         return;
     if (boolFor(task, TQMBlockedKey)) {
         task->setBlocked(false);
@@ -146,8 +147,8 @@ void clearBlocked(TQMTask* task, std::unordered_set<TQMTask*>& visited) {
         clearBlocked(child, visited);
 }
 
-void setBlockedDown(TQMTask* task, NSDate* now, uint32_t* remaining, std::unordered_set<TQMTask*>& visited) {
-    if (!visited.insert(task).second)
+void setBlockedDown(TQMTask* task, NSDate* now, uint32_t* remaining, TQMVisitedSet<TQMTask>& visited) {
+    if (!visited.insert(task))
         return;
     task->setBlocked(true);
     ++*remaining;
@@ -156,9 +157,9 @@ void setBlockedDown(TQMTask* task, NSDate* now, uint32_t* remaining, std::unorde
         setBlockedDown(child, now, remaining, visited);
 }
 
-TQMTaskBottomUpSummaries bottomUp(TQMTask* task, std::unordered_set<TQMTask*>& visited) {
+TQMTaskBottomUpSummaries bottomUp(TQMTask* task, TQMVisitedSet<TQMTask>& visited) {
     TQMTaskBottomUpSummaries summaries;
-    if (!visited.insert(task).second)
+    if (!visited.insert(task))
         return summaries;
     if (!task->completed()) {
         summaries.flaggedInTree = boolFor(task, TQMFlaggedKey);
@@ -188,8 +189,8 @@ TQMTaskBottomUpSummaries bottomUp(TQMTask* task, std::unordered_set<TQMTask*>& v
     return summaries;
 }
 
-void minimumDue(TQMTask* task, Ref<NSDate>& earliest, std::unordered_set<TQMTask*>& visited) {
-    if (!visited.insert(task).second || task->completed() || task->ownInInbox())
+void minimumDue(TQMTask* task, Ref<NSDate>& earliest, TQMVisitedSet<TQMTask>& visited) {
+    if (!visited.insert(task) || task->completed() || task->ownInInbox())
         return;
     NSDate* due = dateFor(task, TQMDateDueKey);
     if (due && (!earliest || due->timeIntervalSinceReferenceDate() < earliest->timeIntervalSinceReferenceDate()))
@@ -267,7 +268,7 @@ void TQMTask::updateInbox() { (void)_updateTaskTree(); }
 void TQMTask::_updateEffectiveDatesFromAncestorDateToStart_dateDue_now_context(NSDate* ancestorStart,
                                                                              NSDate* ancestorDue, NSDate* now,
                                                                              TQMTaskTreeUpdateContext& context) {
-    if (!context.visited.insert(this).second)
+    if (!context.visited.insert(this))
         return;
     Ref<NSDate> effectiveStart = later(dateFor(this, TQMDateToStartKey), ancestorStart);
     Ref<NSDate> effectiveDue = earlier(dateFor(this, TQMDateDueKey), ancestorDue);
@@ -297,7 +298,8 @@ void TQMTask::_updateEffectiveDatesFromAncestorDateToStart_dateDue_now_context(N
     if (flagChanged)
         invalidateContextCounts(this);
 
-    TQMTaskAvailability code = TQMTaskAvailabilityCode(this);
+    // Only a task that is overdue or due soon can count as either.
+    TQMTaskAvailability code = overdue || dueSoon ? TQMTaskAvailabilityCode(this) : TQMTaskAvailabilityAvailable;
     if (code == TQMTaskAvailabilityOverdue)
         ++context.overdueCount;
     else if (code == TQMTaskAvailabilityDueSoon)
@@ -310,13 +312,13 @@ void TQMTask::_updateEffectiveDatesFromAncestorDateToStart_dateDue_now_context(N
 }
 
 TQMTaskNextTaskState TQMTask::_updateNextTask_currentDate(TQMTaskNextTaskState state, NSDate* now) {
-    std::unordered_set<TQMTask*> walkVisited;
+    TQMVisitedSet<TQMTask> walkVisited;
     if (!state.visited)
         state.visited = &walkVisited;
     TQMTaskNextTaskState out = state;
     out.sawOpenChild = false;
     out.availableCount = out.remainingCount = 0;
-    if (isDeleted() || !state.visited->insert(this).second)
+    if (isDeleted() || !state.visited->insert(this))
         return out;
 
     std::vector<TQMTask*> children = rankedNonInboxChildren(this);
@@ -366,23 +368,23 @@ TQMTaskNextTaskState TQMTask::_updateNextTask_currentDate(TQMTaskNextTaskState s
 }
 
 void TQMTask::_recursivelyClearBlocked() {
-    std::unordered_set<TQMTask*> visited;
+    TQMVisitedSet<TQMTask> visited;
     clearBlocked(this, visited);
 }
 
 void TQMTask::_recursivelySetBlocked_remainingCounter(NSDate* now, uint32_t* remainingCounter) {
-    std::unordered_set<TQMTask*> visited;
+    TQMVisitedSet<TQMTask> visited;
     setBlockedDown(this, now, remainingCounter, visited);
 }
 
 TQMTaskBottomUpSummaries TQMTask::_calculateBottomUpSummaries() {
-    std::unordered_set<TQMTask*> visited;
+    TQMVisitedSet<TQMTask> visited;
     return bottomUp(this, visited);
 }
 
 Ref<NSDate> TQMTask::recursiveMinimumDueDate() {
     Ref<NSDate> earliest;
-    std::unordered_set<TQMTask*> visited;
+    TQMVisitedSet<TQMTask> visited;
     minimumDue(this, earliest, visited);
     return earliest;
 }

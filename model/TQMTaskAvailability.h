@@ -6,10 +6,10 @@
 // the availability codes.
 #include <cstdint>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/Foundation/NSDate.h"
+#include "model/TQMVisitedSet.h"
 
 class TQMProjectInfo;
 class TQMTask;
@@ -32,7 +32,7 @@ struct TQMTaskTreeUpdateContext {
     uint32_t overdueCount = 0;
     uint32_t dueSoonCount = 0;
     // Tasks the walk has reached, so that a cycle of parents ends.
-    std::unordered_set<TQMTask*> visited;
+    TQMVisitedSet<TQMTask> visited;
 };
 
 // Handed by value down the next-task walk and answered by each step.
@@ -44,7 +44,7 @@ struct TQMTaskNextTaskState {
     uint32_t availableCount = 0;
     uint32_t remainingCount = 0;
     // Shared by every step of one walk; null at the start makes a set for the walk.
-    std::unordered_set<TQMTask*>* visited = nullptr;
+    TQMVisitedSet<TQMTask>* visited = nullptr;
 };
 
 struct TQMTaskTreeUpdateResult {

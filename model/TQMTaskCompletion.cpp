@@ -1,7 +1,6 @@
 // Completing and reopening tasks, repetition, and the setters of dates, flag and estimate.
 #include <cmath>
 #include <limits>
-#include <unordered_set>
 
 #include "foundation/Formatters/TQTimeSpan.h"
 #include "foundation/XML/TQXMLElement.h"
@@ -22,6 +21,7 @@
 #include "platform/Foundation/NSNotificationCenter.h"
 #include "platform/Foundation/NSNumber.h"
 #include "platform/Foundation/NSSet.h"
+#include "model/TQMVisitedSet.h"
 
 namespace {
 
@@ -40,12 +40,12 @@ NSDate* dateValue(TQMTask* task, NSString* key) {
 // Every task of the subtree once, the root first; a cycle of parents ends.
 std::vector<Ref<TQMTask>> subtree(TQMTask* root) {
     std::vector<Ref<TQMTask>> tasks;
-    std::unordered_set<TQMTask*> seen;
+    TQMVisitedSet<TQMTask> seen;
     std::vector<Ref<TQMTask>> pending{root};
     while (!pending.empty()) {
         Ref<TQMTask> task = std::move(pending.back());
         pending.pop_back();
-        if (!seen.insert(task.get()).second)
+        if (!seen.insert(task.get()))
             continue;
         tasks.push_back(task);
         Ref<NSArray> children = task->childrenArray();
@@ -69,8 +69,8 @@ NSString* const copiedTaskKeys[] = {TQMNameKey,          TQMNoteXMLDataKey,     
 }  // namespace
 
 TQMProjectInfo* TQMTask::containingProjectInfoByWalkingUp() {
-    std::unordered_set<TQMTask*> seen;
-    for (TQMTask* task = this; task && seen.insert(task).second; task = cast<TQMTask>(task->parent()))
+    TQMVisitedSet<TQMTask> seen;
+    for (TQMTask* task = this; task && seen.insert(task); task = cast<TQMTask>(task->parent()))
         if (TQMProjectInfo* project = task->projectInfo())
             return project;
     return nullptr;
@@ -78,8 +78,8 @@ TQMProjectInfo* TQMTask::containingProjectInfoByWalkingUp() {
 
 TQMTask* TQMTask::containingInboxItem() {
     TQMTask* item = nullptr;
-    std::unordered_set<TQMTask*> seen;
-    for (TQMTask* task = this; task && seen.insert(task).second; task = cast<TQMTask>(task->parent()))
+    TQMVisitedSet<TQMTask> seen;
+    for (TQMTask* task = this; task && seen.insert(task); task = cast<TQMTask>(task->parent()))
         if (task->ownInInbox())
             item = task;
     return item;

@@ -51,7 +51,7 @@ void fatalDelete(VYVObject* object, const char* operation) {
 // Each task below the root once, children before their parent; a cycle of parents ends.
 std::vector<Ref<TQMTask>> descendantsBottomUp(TQMTask* root) {
     std::vector<Ref<TQMTask>> order;
-    std::unordered_set<TQMTask*> seen{root};
+    TQMVisitedSet<TQMTask> seen(root);
     std::vector<std::pair<Ref<TQMTask>, bool>> pending{{root, false}};
     while (!pending.empty()) {
         auto [task, expanded] = pending.back();
@@ -64,7 +64,7 @@ std::vector<Ref<TQMTask>> descendantsBottomUp(TQMTask* root) {
         pending.push_back({task, true});
         Ref<NSArray> children = task->childrenArray();
         for (NSObject* child : *children)
-            if (auto* childTask = cast<TQMTask>(child); childTask && seen.insert(childTask).second)
+            if (auto* childTask = cast<TQMTask>(child); childTask && seen.insert(childTask))
                 pending.push_back({childTask, false});
     }
     return order;
@@ -271,12 +271,12 @@ bool TQMTask::representsObject(NSObject* object) {
 }
 
 void TQMTask::recursivelyTakeContextFromParentIfMissing() {
-    std::unordered_set<TQMTask*> seen;
+    TQMVisitedSet<TQMTask> seen;
     std::vector<Ref<TQMTask>> pending{this};
     while (!pending.empty()) {
         Ref<TQMTask> task = std::move(pending.back());
         pending.pop_back();
-        if (!seen.insert(task.get()).second || task->completed())
+        if (!seen.insert(task.get()) || task->completed())
             continue;
         if (!VYVObjectGetPrimitiveValueForKey(task, TQMContextKey))
             if (TQMTreeObject* above = task->parent())

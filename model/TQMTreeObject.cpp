@@ -1,7 +1,5 @@
 #include "model/TQMTreeObject.h"
 
-#include <unordered_set>
-
 #include "foundation/Base/KZProgrammerErrors.h"
 #include "model/NSArray+TQMExtensions.h"
 #include "model/TQMContainerDescription.h"
@@ -71,8 +69,10 @@ bool TQMTreeObject::isDescendantOfObject(NSObject* object) {
 bool TQMTreeObject::isOnParentCycle() { return isDescendantOfObject(this); }
 
 Ref<NSArray> TQMTreeObject::childrenArray() {
+    // Most objects are leaves and the tree walks list them many times: they share one empty list.
+    static NSArray* const none = make<NSArray>().leakRef();
     auto* children = cast<NSSet>(TQMPrimitiveValue(this, TQMChildrenKey));
-    return children ? children->allObjects() : NSArray::array();
+    return children && children->count() ? children->allObjects() : Ref<NSArray>(none);
 }
 
 bool TQMTreeObject::validateParent_error(id* proposedParent, Ref<NSError>* outError) {
@@ -178,12 +178,12 @@ void TQMTreeObject::updateChildrenCounts() {
 }
 
 void TQMTreeObject::recursiveNeedsSummaryUpdate(NSString* reason) {
-    std::unordered_set<TQMTreeObject*> seen;
+    TQMVisitedSet<TQMTreeObject> seen;
     std::vector<Ref<TQMTreeObject>> pending{this};
     while (!pending.empty()) {
         Ref<TQMTreeObject> object = std::move(pending.back());
         pending.pop_back();
-        if (!seen.insert(object.get()).second)
+        if (!seen.insert(object.get()))
             continue;
         object->needsSummaryUpdate(reason);
         Ref<NSArray> children = object->childrenArray();

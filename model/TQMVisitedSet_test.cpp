@@ -19,3 +19,21 @@ TEST(TQMVisitedSetTest, RemembersEveryObjectOfALongChain) {
     int stranger = 0;
     EXPECT_FALSE(seen.contains(&stranger));
 }
+
+// A subtree walk meets far more objects than are kept in place: the table grows several times
+// and keeps answering for every object, met or not, and for null as for any other object.
+TEST(TQMVisitedSetTest, AnswersForEveryObjectAcrossTableGrowth) {
+    std::vector<int> objects(1000);
+    TQMVisitedSet<int> seen;
+    EXPECT_FALSE(seen.contains(nullptr));
+    for (size_t index = 0; index < objects.size(); index += 2)
+        EXPECT_TRUE(seen.insert(&objects[index])) << index;
+    EXPECT_TRUE(seen.insert(nullptr));
+    EXPECT_FALSE(seen.insert(nullptr));
+    for (size_t index = 0; index < objects.size(); ++index) {
+        bool met = index % 2 == 0;
+        EXPECT_EQ(seen.contains(&objects[index]), met) << index;
+        EXPECT_EQ(seen.insert(&objects[index]), !met) << index;
+    }
+    EXPECT_TRUE(seen.contains(nullptr));
+}
