@@ -114,10 +114,14 @@ bool skipsRowOf(const FetchRows& rows, VYVObject* registered) {
     return rows.entityHasInsertedOrDeleted && (rows.context->isDeleted(registered) || rows.context->isInserted(registered));
 }
 
-// The new object of the current row, which registerRowObjects registers.
-bool unregisteredObjectOfRow(sqlite3* sqlite, VYVSQLStatement* statement, FetchRows& rows, Ref<VYVObjectID> objectID,
-                             ObjectBlock& values, VYVObject** outObject, Ref<NSError>* outError) {
-    Ref<VYVObject> object = rows.fetch.entity->_newInstance();
+// The new object of the current row, which registerRowObjects registers. It lies first in the
+// row's block, before its identity and values: a row then costs one allocation.
+bool unregisteredObjectOfRow(sqlite3* sqlite, VYVSQLStatement* statement, FetchRows& rows, ObjectBlock& values,
+                             VYVObject** outObject, Ref<NSError>* outError) {
+    Ref<VYVObject> object = rows.fetch.entity->_newInstance(&values);
+    Ref<VYVObjectID> objectID = rowObjectID(sqlite, statement, rows.fetch, values, outError);
+    if (!objectID)
+        return false;
     object->_initFetched(rows.context, std::move(objectID));
     if (!VYVLoadRowIntoObject(sqlite, statement, object, rows.fetch, &values, outError))
         return false;
@@ -150,11 +154,11 @@ bool objectOfRow(sqlite3* sqlite, VYVSQLStatement* statement, FetchRows& rows, V
     // The row's identity and values, made together.
     ObjectBlock values(rows.fetch.rowRoom);
     if (!object) {
+        if (rows.registersAtEnd)
+            return unregisteredObjectOfRow(sqlite, statement, rows, values, outObject, outError);
         Ref<VYVObjectID> objectID = rowObjectID(sqlite, statement, rows.fetch, values, outError);
         if (!objectID)
             return false;
-        if (rows.registersAtEnd)
-            return unregisteredObjectOfRow(sqlite, statement, rows, std::move(objectID), values, outObject, outError);
         // Such a row's object is almost always new: made before the registry is asked, it leaves
         // time for the registry's slot to arrive in the cache, and is dropped should the registry
         // hold the object after all.

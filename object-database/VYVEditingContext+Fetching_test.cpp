@@ -203,17 +203,29 @@ TEST_F(VYVFetchTest, AnEmptyContextRegistersTheRowsReadAsItWouldRowByRow) {
     EXPECT_EQ(fetched->indexOfObjectIdenticalTo(a), NSUInteger{0});
     EXPECT_FALSE(NS("copy")->isEqual(a->valueForKey(NS("name")))) << "the first row's values";
 
-    Ref<VYVEditingContext> failing = reopened();
-    ASSERT_TRUE(appendCopyOfA(failing, "'z'", "CAST(X'C328' AS TEXT)"));
+    // A later row failing at a value, and one failing at its key, before its object has an
+    // identity.
     Ref<VYVFetchRequest> request = make<VYVFetchRequest>();
     request->setEntity(entity("Task"));
-    EXPECT_FALSE(failing->executeFetchRequest_error(request, nullptr));
-    for (const char* key : {"a", "b", "c"}) {
-        VYVObject* read = registered(failing, "Task", key);
-        ASSERT_TRUE(read) << key << ": the rows read before the failing one stay registered";
-        EXPECT_FALSE(read->isFault()) << key;
+    for (auto [rowKey, rowName] : {std::pair{"'z'", "CAST(X'C328' AS TEXT)"}, std::pair{"CAST(X'C328' AS TEXT)", "'z'"}}) {
+        SCOPED_TRACE(rowKey);
+        Ref<VYVEditingContext> failing = reopened();
+        ASSERT_TRUE(failing->database()->executeSQLWithoutResults_error(
+            NS("DELETE FROM Task WHERE persistentIdentifier NOT IN ('a', 'b', 'c')"), nullptr));
+        ASSERT_TRUE(appendCopyOfA(failing, rowKey, rowName));
+        Ref<NSError> error;
+        EXPECT_FALSE(failing->executeFetchRequest_error(request, &error));
+        ASSERT_TRUE(error);
+        EXPECT_NE(error->description()->UTF8String().find("holds text that is not UTF-8"), std::string::npos)
+            << error->description()->UTF8String();
+        for (const char* key : {"a", "b", "c"}) {
+            VYVObject* read = registered(failing, "Task", key);
+            ASSERT_TRUE(read) << key << ": the rows read before the failing one stay registered";
+            EXPECT_FALSE(read->isFault()) << key;
+        }
+        EXPECT_EQ(registered(failing, "Task", "z"), nullptr);
+        EXPECT_EQ(failing->_registeredObjects().count(), NSUInteger{3});
     }
-    EXPECT_EQ(registered(failing, "Task", "z"), nullptr);
 }
 
 TEST_F(VYVFetchTest, ToManyRelationshipsLoadTheirKeysAsFaultsAndSeeUnsavedInserts) {

@@ -164,9 +164,9 @@ VYVObject::VYVObject() {
     // The room is this object's only when the object lies in the block it was made for.
     auto* self = reinterpret_cast<char*>(this);
     if (madeRoom.slotCount > 0 && self >= madeRoom.block && self < reinterpret_cast<char*>(madeRoom.room)) {
-        _room = madeRoom.room;
+        _values = madeRoom.room;
         _roomSlotCount = static_cast<uint32_t>(madeRoom.slotCount);
-        std::uninitialized_value_construct_n(_room, _roomSlotCount);
+        std::uninitialized_value_construct_n(_values, _roomSlotCount);
     }
     madeRoom = {};
 }
@@ -174,8 +174,10 @@ VYVObject::VYVObject() {
 VYVObject::~VYVObject() {
     for (uint32_t index = _valueCount; index-- > 0;)
         _values[index] = nullptr;
-    if (_room)
-        std::destroy_n(_room, _roomSlotCount);
+    if (_valueCount > _roomSlotCount)
+        delete[] _values;
+    else
+        std::destroy_n(_values, _roomSlotCount);
     if (_observationInfo)
         NSKeyValueObservingDiscardInfo(_observationInfo);
 }
@@ -209,14 +211,10 @@ Ref<VYVObject> VYVObject::initWithEditingContext_objectID_snapshot(VYVEditingCon
 bool VYVObject::isPersistentObjectClass(Class* cls) { return cls && cls->isSubclassOfClass(classObject()); }
 
 void VYVObject::_createEmptyValues() {
-    if (!_values) {
+    if (_valueCount == 0) {
         size_t count = entity()->snapshotProperties()->count();
-        if (count <= _roomSlotCount) {
-            _values = _room;
-        } else {
-            _ownValues = std::make_unique<id[]>(count);
-            _values = _ownValues.get();
-        }
+        if (count > _roomSlotCount)
+            _values = new id[count]();
         _valueCount = static_cast<uint32_t>(count);
     } else if (_flags.hasValues) {
         _dropValues();

@@ -180,13 +180,12 @@ private:
     // the identity, which lies elsewhere in memory.
     VYVEntity* _entity = nullptr;
     void* _observationInfo = nullptr;
-    // The slots, one per snapshot property once the object has had values: the room made behind
-    // the object when it is large enough, else _ownValues.
+    // The room made behind the object from the start, if any, and once the object has had values
+    // its slots, one per snapshot property: the room when it is large enough, else an array the
+    // object owns (told by _valueCount > _roomSlotCount), which keeps the object small.
     id* _values = nullptr;
     uint32_t _valueCount = 0;
     uint32_t _roomSlotCount = 0;
-    id* _room = nullptr;
-    std::unique_ptr<id[]> _ownValues;
     Flags _flags{};
 };
 
