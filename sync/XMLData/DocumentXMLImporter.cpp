@@ -14,12 +14,6 @@ DocumentXMLImporter::~DocumentXMLImporter() {
         _discarding.join();
 }
 
-void DocumentXMLImporter::discardInBackground(Ref<TQXMLDocument> document) {
-    if (_discarding.joinable())
-        _discarding.join();
-    _discarding = std::thread([discarded = std::move(document)]() mutable { discarded = nullptr; });
-}
-
 Ref<DocumentXMLImporter>
 DocumentXMLImporter::initWithEditingContext_configuration_absoluteURL_resetIdentifiersOnAllImportedObjects_shouldResetDates_error(
     VYVEditingContext* editingContext, XMLConfiguration* configuration, NSURL* absoluteURL,
@@ -41,7 +35,8 @@ Ref<DocumentXMLImporter> DocumentXMLImporter::initWithEditingContext_configurati
 void DocumentXMLImporter::startLoadingContents() {
     if (!_contentsLoader)
         _contentsLoader = std::make_unique<XMLTransactionContentsLoader>(
-            _transactionGraph->orderedTransactions(), _transactionGraph->documentURL(), configuration());
+            _transactionGraph->orderedTransactions(), _transactionGraph->documentURL(), configuration(),
+            XMLTransactionContentsLoader::TakenDocuments::Kept);
 }
 
 bool DocumentXMLImporter::read_status_appendingWarningsToArray(Ref<NSError>* outError, XMLDataStoreStatus* status,
@@ -55,7 +50,9 @@ bool DocumentXMLImporter::read_status_appendingWarningsToArray(Ref<NSError>* out
         mergedDocumentFromLoader_transactions_documentURL_configuration_wasCompressed_elementIDToTransaction_status_error(
             *loader, _transactionGraph->orderedTransactions(), _transactionGraph->documentURL(), configuration(),
             &wasCompressed, _elementIDToTransaction, status, outError);
-    loader = nullptr;
+    // The transactions' documents hold what the merge replaced; the merged tree shares the rest
+    // and stays whole while the importer reads it, so another thread takes them apart meanwhile.
+    discardInBackground(std::move(loader));
     if (!merged)
         return false;
     setWasCompressed(wasCompressed);

@@ -46,7 +46,12 @@ public:
     NSString* transactionNameForIdentifier(NSString* identifier) override;
 
 private:
-    void discardInBackground(Ref<TQXMLDocument> document);
+    // Lets go of what it is given on another thread, once the one before is gone.
+    template <typename Discarded> void discardInBackground(Discarded discarded) {
+        if (_discarding.joinable())
+            _discarding.join();
+        _discarding = std::thread([gone = std::move(discarded)]() mutable { gone = Discarded{}; });
+    }
 
     Ref<NSURL> _wrapperURL;
     Ref<XMLTransactionGraph> _transactionGraph;

@@ -78,4 +78,40 @@ TEST_F(DocumentXMLImporterThreadsTest, LoadsAheadWhileTheStoreIsStillInUse) {
     EXPECT_EQ(fetch(TQMTaskEntityName)->count(), static_cast<NSUInteger>(kLength - 1));
 }
 
+// What the merge replaced or deleted stays in the transactions' documents, which another thread
+// takes apart while this one reads the merged tree they share elements with.
+TEST_F(DocumentXMLImporterThreadsTest, ReadsALogWithDeletionsWhileItsTransactionsAreTakenApart) {
+    transactions.addTransaction("00000000000000=R+n0.zip", "<context id=\"c1\"><name>Office</name></context>"
+                                                           "<context id=\"c2\"><name>Home</name></context>");
+    transactions.addTransaction("20120000000001=n0+n1.zip",
+                                "<task id=\"t1\"><inbox/><name>One</name><context idref=\"c1\"/></task>"
+                                "<task id=\"t2\"><inbox/><name>Two</name><context idref=\"c2\"/></task>"
+                                "<task id=\"t3\"><inbox/><name>Three</name></task>");
+    transactions.addTransaction("20120000000002=n1+n2.zip",
+                                "<task id=\"t2\" op=\"update\"><inbox/><name>Renamed</name><context idref=\"c2\"/></task>"
+                                "<task id=\"t1\" op=\"delete\"/>");
+    transactions.addTransaction("20120000000003=n2+n3.zip", "<context id=\"c1\" op=\"delete\"/>"
+                                                            "<task id=\"t4\"><inbox/><name>Four</name></task>");
+    Ref<NSError> error;
+    Ref<DocumentXMLImporter> importer = DocumentXMLImporter::initWithEditingContext_configuration_absoluteURL_error(
+        context, XMLMakeTransactionContentsConfiguration(context->database()->model(), true), transactions.url(),
+        &error);
+    ASSERT_TRUE(importer) << (error ? text(error->description()) : "");
+    ASSERT_TRUE(importer->read_status_appendingWarningsToArray(&error, nullptr, nullptr))
+        << (error ? text(error->description()) : "");
+    ASSERT_TRUE(save(&error)) << (error ? text(error->description()) : "");
+    importer = nullptr;
+
+    std::map<std::string, std::string> names;
+    Ref<NSMutableArray> tasks = fetch(TQMTaskEntityName);
+    for (const id& task : *tasks)
+        names[tqm_test::keyOf(task)] = text(cast<NSString>(task->valueForKey(TQMNameKey)));
+    EXPECT_EQ(names, (std::map<std::string, std::string>{{"t2", "Renamed"}, {"t3", "Three"}, {"t4", "Four"}}));
+    std::vector<std::string> contexts;
+    Ref<NSMutableArray> contextsFound = fetch(TQMContextEntityName);
+    for (const id& found : *contextsFound)
+        contexts.push_back(tqm_test::keyOf(found));
+    EXPECT_EQ(contexts, std::vector<std::string>{"c2"});
+}
+
 }  // namespace

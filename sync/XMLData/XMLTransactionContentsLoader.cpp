@@ -23,9 +23,9 @@ size_t workerCountFor(size_t transactionCount) {
 }  // namespace
 
 XMLTransactionContentsLoader::XMLTransactionContentsLoader(NSArray* transactions, NSURL* documentURL,
-                                                           XMLConfiguration* configuration)
+                                                           XMLConfiguration* configuration, TakenDocuments taken)
     : _transactions(transactions), _documentURL(documentURL), _configuration(configuration),
-      _loaded(transactions->count()) {
+      _loaded(transactions->count()), _takenDocuments(taken) {
     size_t workers = workerCountFor(_loaded.size());
     _workers.reserve(workers);
     for (size_t index = 0; index < workers; ++index)
@@ -107,5 +107,7 @@ Ref<TQXMLDocument> XMLTransactionContentsLoader::next(bool* outWasCompressed, Re
     if (!XMLImporter::checkParsedXMLDocument_configuration_fileURL_error(taken.document, _configuration, taken.url,
                                                                          outError))
         return nullptr;
+    if (_takenDocuments == TakenDocuments::Kept)
+        _kept.push_back(taken.document);
     return taken.document;
 }

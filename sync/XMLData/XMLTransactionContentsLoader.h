@@ -21,8 +21,13 @@ class XMLConfiguration;
 
 class XMLTransactionContentsLoader {
 public:
-    XMLTransactionContentsLoader(NSArray* transactions, NSURL* documentURL, XMLConfiguration* configuration);
-    // Waits for the workers, which stop at the document in hand.
+    // Kept: the loader holds every document it hands out until it goes, so that a reader who drops
+    // them one by one does not take them apart on its own thread; whoever destroys the loader does.
+    enum class TakenDocuments { Released, Kept };
+
+    XMLTransactionContentsLoader(NSArray* transactions, NSURL* documentURL, XMLConfiguration* configuration,
+                                 TakenDocuments taken = TakenDocuments::Released);
+    // Waits for the workers, which stop at the document in hand, and lets go of the kept documents.
     ~XMLTransactionContentsLoader();
     XMLTransactionContentsLoader(const XMLTransactionContentsLoader&) = delete;
     XMLTransactionContentsLoader& operator=(const XMLTransactionContentsLoader&) = delete;
@@ -52,6 +57,8 @@ private:
     Ref<NSURL> _documentURL;
     Ref<XMLConfiguration> _configuration;
     std::vector<Loaded> _loaded;
+    TakenDocuments _takenDocuments;
+    std::vector<Ref<TQXMLDocument>> _kept;
     std::mutex _lock;
     std::condition_variable _changed;
     size_t _nextToClaim = 0;
