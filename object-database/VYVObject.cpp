@@ -737,14 +737,24 @@ id VYVObjectGetPrimitiveValueForKey(VYVObject* object, NSString* key) {
 }
 
 bool VYVObjectSetPrimitiveValueIfChanged(VYVObject* object, NSString* key, NSObject* newValue, id* outOldValue) {
-    id old = VYVObjectGetPrimitiveValueForKey(object, key);
+    // Looked up once for the read and the write.
+    VYVProperty* property = object->entity()->propertyNamed(key);
+    object->willAccessValueForKey(key);
+    id old = property ? object->primitiveValueForProperty(property) : nullptr;
+    object->didAccessValueForKey(key);
     if (outOldValue)
         *outOldValue = old;
     if (VYVValuesAreEqual(old, newValue))
         return false;
-    object->willChangeValueForKey(key);
-    object->setPrimitiveValue_forKey(newValue, key);
-    object->didChangeValueForKey(key);
+    // As with the defaults themselves: an object awaking from its insertion that nobody observes
+    // has no one to tell, and its context holds it as inserted already.
+    bool announces = !object->_isAwakingFromInsert() || object->observationInfo();
+    if (announces)
+        object->willChangeValueForKey(key);
+    if (property)
+        object->setPrimitiveValue_forProperty(newValue, property);
+    if (announces)
+        object->didChangeValueForKey(key);
     return true;
 }
 

@@ -142,6 +142,7 @@ public:
     void _setChangeProcessingDisabled(bool disabled) { _flags.changeProcessingDisabled = disabled; }
     bool _needsAwakeFromFetch() const { return _flags.needsAwakeFromFetch; }
     void _setNeedsAwakeFromFetch(bool needs) { _flags.needsAwakeFromFetch = needs; }
+    bool _isAwakingFromInsert() const { return _flags.awakingFromInsert; }
     bool _hasValues() const { return _flags.hasValues; }
     // The slot as stored; the object must have values.
     NSObject* _slot(VYVProperty* property) const { return _values[slotIndex(property)]; }
