@@ -1,12 +1,12 @@
 #include "foundation/OpenStepExtensions/NSDate+TQExtensions.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cmath>
 #include <string>
 #include <thread>
 
 #include "foundation/Base/KZProgrammerErrors.h"
+#include "foundation/OpenStepExtensions/CivilDays.h"
 #include "platform/Foundation/NSDateComponents.h"
 #include "platform/Foundation/NSDateFormatter.h"
 #include "platform/Foundation/NSLocale.h"
@@ -51,16 +51,6 @@ Ref<NSDate> composeDate(NSCalendar* calendar, NSInteger year, NSInteger month, N
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
-int64_t daysSinceEpoch(int64_t year, int64_t month, int64_t day) {
-    year -= month <= 2;
-    const int64_t era = year / 400;
-    const int64_t yearOfEra = year - era * 400;
-    const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
-}
-
 int daysInMonth(int year, int month) {
     static constexpr int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -74,7 +64,7 @@ Ref<NSDate> composeUTCMinute(int year, int month, int day, int hour, int minute)
     if (year < 1600 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 ||
         minute > 59)
         return composeDate(NSDate_TQExtensions::gregorianUTCCalendar(), year, month, day, hour, minute);
-    const int64_t seconds = daysSinceEpoch(year, month, day) * 86400 + hour * 3600 + minute * 60;
+    const int64_t seconds = tq_civil::daysSinceEpoch(year, month, day) * 86400 + hour * 3600 + minute * 60;
     return NSDate::dateWithTimeIntervalSince1970(static_cast<double>(seconds));
 }
 

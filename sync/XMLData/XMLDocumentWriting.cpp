@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/OpenStepExtensions/CivilDays.h"
 #include "foundation/OpenStepExtensions/NSDate+TQExtensions.h"
 #include "foundation/XML/TQXMLDocument.h"
 #include "sync/XMLData/XMLStreamingDocument.h"
@@ -37,16 +38,7 @@ size_t XMLDateText(NSDate* date, char* out) {
     }
     int64_t days = seconds / 86400;
     int secondOfDay = static_cast<int>(seconds - days * 86400);
-    // Civil date from the days since 1970-01-01 (eras of 400 years from 0000-03-01).
-    int64_t shifted = days + 719468;
-    int64_t era = shifted / 146097;
-    int dayOfEra = static_cast<int>(shifted - era * 146097);
-    int yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    int dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    int monthFromMarch = (5 * dayOfYear + 2) / 153;
-    int day = dayOfYear - (153 * monthFromMarch + 2) / 5 + 1;
-    int month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
-    int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    const auto [year, month, day] = tq_civil::civilDateOfDays(days);
     if (year > 9999)
         return 0;
     std::memcpy(out, "0000-00-00T00:00:00.000Z", 24);
