@@ -41,11 +41,11 @@ int32_t columnType(VYVProperty* property) {
 
 
 // The identity of the current row's object.
-Ref<VYVObjectID> rowObjectID(sqlite3* sqlite, VYVSQLStatement* statement, const VYVFetchContext& fetch,
+Ref<VYVObjectID> rowObjectID(sqlite3*, VYVSQLStatement* statement, const VYVFetchContext& fetch,
                              ObjectBlock& block, Ref<NSError>* outError) {
     id key;
-    if (!VYVColumnValueOfType(sqlite, statement, static_cast<int>(fetch.primaryKeyIndex), &key,
-                              fetch.entity->primaryKeyAttribute()->type(), &block, outError))
+    if (!VYVColumnKeyOfType(statement, static_cast<int>(fetch.primaryKeyIndex), &key,
+                            fetch.entity->primaryKeyAttribute()->type(), &block, outError))
         return nullptr;
     return block.make<VYVObjectID>(fetch.entity, VYVObjectID::OwnImmutableKey{std::move(key)});
 }

@@ -142,10 +142,20 @@ Ref<T> makeValue(ObjectBlock* block, Args&&... args) {
 
 enum class ColumnRead { read, notUTF8, unknownType };
 
-// Inlined into the row loop as well as the one-column read: a row's columns then cost no call
+// How a text column's string is made: a key is hashed at once, so its hash is worked out with it.
+enum class TextUse { value, key };
+
+Ref<NSString> stringOfText(std::string_view utf8, ObjectBlock* block, TextUse use) {
+    if (!block)
+        return NSString::stringWithUTF8String(utf8);
+    return use == TextUse::key ? NSString::hashedStringWithUTF8String_inBlock(utf8, *block)
+                               : NSString::stringWithUTF8String_inBlock(utf8, *block);
+}
+
+// Inlined into the row loop as well as the one-column reads: a row's columns then cost no call
 // each beyond SQLite's own.
 [[gnu::always_inline]] inline ColumnRead readColumn(sqlite3_stmt* handle, int column, int32_t type, ObjectBlock* block,
-                                                    id& outValue) {
+                                                    id& outValue, TextUse use = TextUse::value) {
     // The column is found once; its value is then read without another look-up.
     sqlite3_value* value = sqlite3_column_value(handle, column);
     if (sqlite3_value_type(value) == SQLITE_NULL) {
@@ -169,8 +179,7 @@ enum class ColumnRead { read, notUTF8, unknownType };
     case VYVAttributeTypeString: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
         std::string_view utf8(text, static_cast<size_t>(sqlite3_value_bytes(value)));
-        Ref<NSString> string =
-            block ? NSString::stringWithUTF8String_inBlock(utf8, *block) : NSString::stringWithUTF8String(utf8);
+        Ref<NSString> string = stringOfText(utf8, block, use);
         if (!string) {
             outValue = nullptr;
             return ColumnRead::notUTF8;
@@ -198,6 +207,12 @@ enum class ColumnRead { read, notUTF8, unknownType };
 bool VYVColumnValueOfType(sqlite3*, VYVSQLStatement* statement, int column, id* outValue, int32_t type,
                           ObjectBlock* block, Ref<NSError>* outError) {
     ColumnRead read = readColumn(statement->_statement(), column, type, block, *outValue);
+    return read == ColumnRead::read || columnReadFailed(read, statement, column, type, outError);
+}
+
+bool VYVColumnKeyOfType(VYVSQLStatement* statement, int column, id* outKey, int32_t type, ObjectBlock* block,
+                        Ref<NSError>* outError) {
+    ColumnRead read = readColumn(statement->_statement(), column, type, block, *outKey, TextUse::key);
     return read == ColumnRead::read || columnReadFailed(read, statement, column, type, outError);
 }
 

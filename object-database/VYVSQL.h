@@ -35,6 +35,10 @@ inline bool VYVColumnValueOfType(sqlite3* sqlite, VYVSQLStatement* statement, in
                                  Ref<NSError>* outError) {
     return VYVColumnValueOfType(sqlite, statement, column, outValue, type, nullptr, outError);
 }
+// The same for a primary key, which is hashed at once: a text key made in the block comes with
+// its hash.
+bool VYVColumnKeyOfType(VYVSQLStatement* statement, int column, id* outKey, int32_t type, ObjectBlock* block,
+                        Ref<NSError>* outError);
 // A column of a row and the slot its value goes to.
 struct VYVColumnSlot {
     int column;

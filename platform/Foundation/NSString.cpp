@@ -53,6 +53,25 @@ std::string leadingNumberText(std::u16string_view text, bool allowFraction) {
     return number;
 }
 
+// FNV-1a over the UTF-16 units, which ASCII bytes equal. Four units a step: the multiplies
+// form one chain whatever the loop does, and counting unit by unit cost about as much again.
+template <class Unit>
+uint32_t hashOfUnits(std::basic_string_view<Unit> units) {
+    uint32_t hash = 2166136261u;
+    auto mix = [&hash](Unit unit) { hash = (hash ^ static_cast<char16_t>(unit)) * 16777619u; };
+    const Unit* unit = units.data();
+    const Unit* end = unit + units.size();
+    for (; end - unit >= 4; unit += 4) {
+        mix(unit[0]);
+        mix(unit[1]);
+        mix(unit[2]);
+        mix(unit[3]);
+    }
+    for (; unit != end; ++unit)
+        mix(*unit);
+    return hash;
+}
+
 }  // namespace
 
 Ref<NSString> NSString::string() { return make<NSString>(); }
@@ -65,27 +84,37 @@ Ref<NSString> NSString::stringWithCharacters_length(const unichar* characters, N
 
 namespace {
 
-template <class Make>
-Ref<NSString> stringFromUTF8(std::string_view utf8, Make&& make) {
-    // ASCII, the usual name or key, widens straight into the string.
-    if (short_text::isASCII(utf8))
-        return make(UTF16Buffer::Latin1{utf8});
+// Text past ASCII, out of line: the usual ASCII text then costs no more than its check.
+[[gnu::noinline]] Ref<NSString> stringPastASCII(std::string_view utf8, ObjectBlock* block) {
     std::optional<std::u16string> characters = utf16FromUTF8(utf8);
-    return characters ? make(std::move(*characters)) : nullptr;
+    if (!characters)
+        return nullptr;
+    return block ? block->make<NSString>(*characters) : make<NSString>(*characters);
 }
 
 }  // namespace
 
+// ASCII, the usual name or key, widens straight into the string.
 Ref<NSString> NSString::stringWithUTF8String(std::string_view utf8) {
-    return stringFromUTF8(utf8, [](auto&& characters) {
-        return make<NSString>(std::forward<decltype(characters)>(characters));
-    });
+    if (short_text::isASCII(utf8))
+        return make<NSString>(UTF16Buffer::Latin1{utf8});
+    return stringPastASCII(utf8, nullptr);
 }
 
 Ref<NSString> NSString::stringWithUTF8String_inBlock(std::string_view utf8, ObjectBlock& block) {
-    return stringFromUTF8(utf8, [&block](auto&& characters) {
-        return block.make<NSString>(std::forward<decltype(characters)>(characters));
-    });
+    if (short_text::isASCII(utf8))
+        return block.make<NSString>(UTF16Buffer::Latin1{utf8});
+    return stringPastASCII(utf8, &block);
+}
+
+Ref<NSString> NSString::hashedStringWithUTF8String_inBlock(std::string_view utf8, ObjectBlock& block) {
+    // Other text is hashed when first asked.
+    if (!short_text::isASCII(utf8))
+        return stringPastASCII(utf8, &block);
+    Ref<NSString> string = block.make<NSString>(UTF16Buffer::Latin1{utf8});
+    // ASCII bytes hash as their units do.
+    string->_hash.store(hashOfUnits(utf8), std::memory_order_relaxed);
+    return string;
 }
 
 Ref<NSString> NSString::stringWithString(NSString* string) {
@@ -294,21 +323,6 @@ bool NSString::isEqual(NSObject* other) {
         return false;
     return characters() == string->characters();
 }
-
-namespace {
-
-// FNV-1a over the UTF-16 units, which ASCII bytes equal.
-template <class Units>
-uint32_t hashOfUnits(const Units& units) {
-    uint32_t hash = 2166136261u;
-    for (auto unit : units) {
-        hash ^= static_cast<char16_t>(unit);
-        hash *= 16777619u;
-    }
-    return hash;
-}
-
-}  // namespace
 
 NSUInteger NSString::hash() {
     uint32_t known = _hash.load(std::memory_order_relaxed);

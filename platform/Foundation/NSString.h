@@ -43,6 +43,8 @@ public:
     [[nodiscard]] static Ref<NSString> stringWithUTF8String(std::string_view utf8);
     // The same, made in the block while it has room.
     [[nodiscard]] static Ref<NSString> stringWithUTF8String_inBlock(std::string_view utf8, ObjectBlock& block);
+    // The same with its hash worked out while the text is at hand, for a key hashed at once.
+    [[nodiscard]] static Ref<NSString> hashedStringWithUTF8String_inBlock(std::string_view utf8, ObjectBlock& block);
     [[nodiscard]] static Ref<NSString> stringWithString(NSString* string);
     template <class... Args>
     [[nodiscard]] static Ref<NSString> stringWithFormat(NSString* format, const Args&... arguments) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Foundation/Foundation.h"
+#include "platform/Foundation/ObjectBlock.h"
 
 TEST(NSString, CountsUTF16UnitsAndKeepsSurrogatePairsApart) {
     Ref<NSString> text = NSString::stringWithUTF8String("a\xF0\x9F\x98\x80z");  // a, U+1F600, z
@@ -34,6 +35,39 @@ TEST(NSString, EqualityIsByUnitsAndHashFollowsIt) {
     EXPECT_FALSE(a->isEqual(decomposed));
     EXPECT_EQ(a->compare(decomposed), NSOrderedSame);
     EXPECT_NE(a->compare_options(decomposed, NSLiteralSearch), NSOrderedSame);
+}
+
+// The hash is FNV-1a over the units, which the published values of ASCII text pin down, made
+// with the string or worked out when asked: isEqual trusts two known hashes that differ.
+TEST(NSString, HashIsTheSameWhenMadeWithTheStringOrAskedLater) {
+    struct Case {
+        const char* text;
+        uint32_t fnv1a;  // 0 where the text is not ASCII
+    };
+    const Case cases[] = {
+        {"", 0x811c9dc5u},
+        {"a", 0xe40c292cu},
+        {"foobar", 0xbf9cf968u},
+        {"item1234", 0},
+        {"Item number 1234", 0},
+        {"a key of more than thirty-two bytes, whose units lie on the heap", 0},
+        {"caf\xC3\xA9", 0},
+        {"\xF0\x9F\x98\x80 and text", 0},
+    };
+    for (const Case& c : cases) {
+        ObjectBlock block(ObjectBlock::roomFor(sizeof(NSString)));
+        Ref<NSString> hashed = NSString::hashedStringWithUTF8String_inBlock(c.text, block);
+        Ref<NSString> plain = NSString::stringWithUTF8String(c.text);
+        ASSERT_TRUE(hashed) << c.text;
+        EXPECT_EQ(hashed->UTF8String(), c.text);
+        EXPECT_EQ(hashed->hash(), plain->hash()) << c.text;
+        if (c.fnv1a)
+            EXPECT_EQ(plain->hash(), c.fnv1a) << c.text;
+        EXPECT_TRUE(hashed->isEqual(plain)) << c.text;
+        EXPECT_TRUE(plain->isEqual(hashed)) << c.text;
+    }
+    ObjectBlock block(ObjectBlock::roomFor(sizeof(NSString)));
+    EXPECT_FALSE(NSString::hashedStringWithUTF8String_inBlock("\xC3(", block));
 }
 
 TEST(NSString, CompareHonoursOptions) {

@@ -1,8 +1,8 @@
 #pragma once
 // The ASCII check, Latin-1 widening and ASCII narrowing of short text, in whole words. Keys and names are
 // mostly shorter than a vector step, where a byte loop would do nearly all the work; here a text
-// of four bytes or more takes a few words, the last of which overlaps the one before it rather
-// than leave a tail of single bytes.
+// of four bytes or more takes two or four words, the last of which overlap the ones before them
+// rather than leave a tail of single bytes, and no loop.
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -33,9 +33,9 @@ inline bool isASCII(std::string_view text) {
     if (size > shortTextLimit)
         return isASCIIByByte(text);
     if (size >= 8) {
-        uint64_t any = loadWord<uint64_t>(bytes + size - 8);
-        for (size_t offset = 0; offset + 8 <= size; offset += 8)
-            any |= loadWord<uint64_t>(bytes + offset);
+        uint64_t any = loadWord<uint64_t>(bytes) | loadWord<uint64_t>(bytes + size - 8);
+        if (size > 16)
+            any |= loadWord<uint64_t>(bytes + 8) | loadWord<uint64_t>(bytes + size - 16);
         return (any & 0x8080808080808080u) == 0;
     }
     if (size >= 4)
@@ -59,9 +59,13 @@ inline void widenWord(const char* bytes, char16_t* units) {
 inline void widenLatin1(std::string_view text, char16_t* units) {
     const char* bytes = text.data();
     size_t size = text.size();
-    if (size >= 8 && size <= shortTextLimit) {
-        for (size_t offset = 0; offset + 8 <= size; offset += 8)
-            widenWord<8>(bytes + offset, units + offset);
+    if (size > 16 && size <= shortTextLimit) {
+        widenWord<16>(bytes, units);
+        widenWord<16>(bytes + size - 16, units + size - 16);
+        return;
+    }
+    if (size >= 8 && size <= 16) {
+        widenWord<8>(bytes, units);
         widenWord<8>(bytes + size - 8, units + size - 8);
         return;
     }
@@ -94,12 +98,10 @@ inline uint64_t narrowWord(const char16_t* units, char* bytes) {
 inline bool narrowASCII(std::u16string_view text, char* bytes) {
     const char16_t* units = text.data();
     size_t size = text.size();
-    if (size >= 8 && size <= shortTextLimit) {
-        uint64_t high = narrowWord<8>(units + size - 8, bytes + size - 8);
-        for (size_t offset = 0; offset + 8 <= size; offset += 8)
-            high |= narrowWord<8>(units + offset, bytes + offset);
-        return high == 0;
-    }
+    if (size > 16 && size <= shortTextLimit)
+        return (narrowWord<16>(units, bytes) | narrowWord<16>(units + size - 16, bytes + size - 16)) == 0;
+    if (size >= 8 && size <= 16)
+        return (narrowWord<8>(units, bytes) | narrowWord<8>(units + size - 8, bytes + size - 8)) == 0;
     if (size >= 4 && size < 8)
         return (narrowWord<4>(units, bytes) | narrowWord<4>(units + size - 4, bytes + size - 4)) == 0;
     char16_t any = 0;

@@ -6,18 +6,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/Foundation/ShortTextWords.h"
-
-UTF16Buffer::UTF16Buffer(Latin1 latin1) {
-    std::string_view text = latin1.text;
-    if (text.size() > std::numeric_limits<uint32_t>::max())
+void UTF16Buffer::initLong(std::string_view latin1) {
+    if (latin1.size() > std::numeric_limits<uint32_t>::max())
         throw std::length_error("string too long");
-    if (text.size() > inlineCapacity) {
-        _data = new char16_t[text.size()];
-        _capacity = static_cast<uint32_t>(text.size());
-    }
-    short_text::widenLatin1(text, _data);
-    _size = static_cast<uint32_t>(text.size());
+    _data = new char16_t[latin1.size()];
+    _capacity = static_cast<uint32_t>(latin1.size());
+    short_text::widenLatin1(latin1, _data);
+    _size = static_cast<uint32_t>(latin1.size());
 }
 
 void UTF16Buffer::release() {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/Foundation/ShortTextWords.h"
+
 class UTF16Buffer {
 public:
     static constexpr size_t inlineCapacity = 24;
@@ -15,7 +17,15 @@ public:
     struct Latin1 {
         std::string_view text;
     };
-    explicit UTF16Buffer(Latin1 latin1);
+    // Short text, the usual key or name, is widened here without a call.
+    explicit UTF16Buffer(Latin1 latin1) {
+        if (latin1.text.size() <= inlineCapacity) {
+            short_text::widenLatin1(latin1.text, _inline);
+            _size = static_cast<uint32_t>(latin1.text.size());
+        } else {
+            initLong(latin1.text);
+        }
+    }
     UTF16Buffer(const UTF16Buffer&) = delete;
     UTF16Buffer& operator=(const UTF16Buffer&) = delete;
     ~UTF16Buffer() { release(); }
@@ -27,6 +37,7 @@ public:
     void replace(size_t location, size_t length, std::u16string_view text);
 
 private:
+    void initLong(std::string_view latin1);
     void release();
 
     char16_t* _data = _inline;
