@@ -268,9 +268,8 @@ bool VYVEditingContext::hasUnprocessedChanges() const {
     return _recentlyInsertedObjects || _recentlyUpdatedObjects || _recentlyDeletedObjects;
 }
 
-void VYVEditingContext::_objectWillBeUpdated(VYVObject* object) {
-    if (object == _nonretainedLastRecentlyInsertedObject || contains(_recentlyUpdatedObjects, object) ||
-        contains(_recentlyInsertedObjects, object))
+void VYVEditingContext::recordUpdate(VYVObject* object) {
+    if (contains(_recentlyUpdatedObjects, object) || contains(_recentlyInsertedObjects, object))
         return;
     if (!_recentlyUpdatedObjects)
         _recentlyUpdatedObjects = makeRecentSet();

@@ -102,7 +102,11 @@ public:
     bool hasUnprocessedChanges() const;
 
     // Changes.
-    void _objectWillBeUpdated(VYVObject* object);
+    void _objectWillBeUpdated(VYVObject* object) {
+        // The object just inserted takes most changes, and they are part of its insertion.
+        if (object != _nonretainedLastRecentlyInsertedObject)
+            recordUpdate(object);
+    }
     void _snapshotObjectPropertiesIfNeeded(VYVObject* object);
     NSArray* _committedPropertySnapshotForObjectID(VYVObjectID* objectID) const;
     // Deletes the object and what its delete rules reach; false, changing nothing, when a deny
@@ -159,6 +163,7 @@ private:
     };
 
     Ref<NSMutableSet> makeRecentSet();
+    void recordUpdate(VYVObject* object);
     void doProcessPendingChanges();
     void markObjectsDeleted(NSSet* objects);
     void adjustInverseSets(VYVObject* object, NSKeyValueSetMutationKind kind);

@@ -17,9 +17,11 @@ Ref<VYVObject> VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEd
     VYVEntity* entity = entityForName_inEditingContext(name, context);
     if (!entity)
         return nullptr;
-    id key = primaryKey;
+    // The caller's key is held by the identity; only a generated one needs holding meanwhile.
+    NSObject* key = primaryKey;
+    id generated;
     if (!key)
-        key = id(context->database()->_generatePrimaryKeyForEntity(entity));
+        key = generated = id(context->database()->_generatePrimaryKeyForEntity(entity));
     // The object and its identity share one allocation, as they mostly share their lifetime.
     ObjectBlock block(ObjectBlock::roomFor(sizeof(VYVObjectID)));
     Ref<VYVObject> object = entity->_newInstance(&block);

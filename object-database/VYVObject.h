@@ -149,6 +149,7 @@ public:
     void _setSlot(VYVProperty* property, NSObject* value) { _values[slotIndex(property)] = value; }
     // The slots by snapshot index; the object must have values.
     id* _valueSlots() const { return _values; }
+    uint32_t _valueSlotCount() const { return _valueCount; }
     void _createEmptyValues();
     // Back to no values, for a fault whose filling failed.
     void _dropValues();

@@ -6,9 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "object-database/VYVEntity.h"
 #include "object-database/VYVObject.h"
-#include "object-database/VYVProperty.h"
 
 namespace vyv_sweep {
 
@@ -18,8 +16,10 @@ inline void fetchValues(VYVObject* object) {
     __builtin_prefetch(object->objectID()->primaryKey(), 1);
     if (!object->_hasValues() || object->isFault())
         return;
-    for (const id& property : *object->entity()->snapshotProperties())
-        __builtin_prefetch(object->_slot(static_cast<VYVProperty*>(property.get())), 1);
+    // Every slot, as its own array holds them: going through the entity's properties costs a read each.
+    const id* slots = object->_valueSlots();
+    for (uint32_t slot = 0; slot < object->_valueSlotCount(); ++slot)
+        __builtin_prefetch(slots[slot].get(), 1);
 }
 
 }  // namespace vyv_sweep
