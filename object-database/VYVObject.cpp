@@ -369,7 +369,7 @@ bool VYVObject::shouldChangeDateModified() {
            hasChangeOutside(entity()->nonDateModifyingPropertyNameSet());
 }
 
-void VYVObject::willAccessValueForKey(NSString* key) {
+void VYVObject::prepareForAccess(NSString* key) {
     if (_flags.isFault && !isPrimaryKeyName(key))
         fillIfFault();
     if (_flags.needsAwakeFromFetch) {
@@ -377,8 +377,6 @@ void VYVObject::willAccessValueForKey(NSString* key) {
         awakeFromFetch();
     }
 }
-
-void VYVObject::didAccessValueForKey(NSString*) {}
 
 void VYVObject::willChangeValueForKey(NSString* key) {
     if (entity()->propertyNamed(key)) {

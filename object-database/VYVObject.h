@@ -99,8 +99,13 @@ public:
     bool shouldChangeDateModified();
 
     // Key-value access: every modelled read and write goes through the access and change notices.
-    virtual void willAccessValueForKey(NSString* key);
-    virtual void didAccessValueForKey(NSString* key);
+    // The access notices are not overridden, so that a read of a loaded, awakened object (the
+    // usual one) costs a test of its flags rather than two calls.
+    void willAccessValueForKey(NSString* key) {
+        if (_flags.isFault || _flags.needsAwakeFromFetch)
+            prepareForAccess(key);
+    }
+    void didAccessValueForKey(NSString*) {}
     void willChangeValueForKey(NSString* key) override;
     void willChangeValueForKey_withSetMutation_usingObjects(NSString* key, NSKeyValueSetMutationKind kind,
                                                             NSSet* objects) override;
@@ -167,6 +172,8 @@ private:
         bool awakingFromInsert : 1;
     };
 
+    // Before a read: fills a fault (unless the key is the primary key's) and awakens a fetched object.
+    void prepareForAccess(NSString* key);
     static size_t slotIndex(VYVProperty* property) { return property->snapshotIndex(); }
     bool isPrimaryKeyName(NSString* key) const;
     void fillIfFault();
