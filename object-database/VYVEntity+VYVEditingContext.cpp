@@ -17,13 +17,15 @@ Ref<VYVObject> VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEd
     VYVEntity* entity = entityForName_inEditingContext(name, context);
     if (!entity)
         return nullptr;
-    id key = primaryKey;
-    if (!key)
-        key = id(context->database()->_generatePrimaryKeyForEntity(entity));
+    id generatedKey;
+    if (!primaryKey) {
+        generatedKey = id(context->database()->_generatePrimaryKeyForEntity(entity));
+        primaryKey = generatedKey;
+    }
     // The object and its identity share one allocation, as they mostly share their lifetime.
     ObjectBlock block(ObjectBlock::roomFor(sizeof(VYVObjectID)));
     Ref<VYVObject> object = entity->_newInstance(&block);
-    object->initWithEditingContext_objectID_isFault(context, block.make<VYVObjectID>(entity, key), false);
+    object->_initFetched(context, block.make<VYVObjectID>(entity, primaryKey));
     context->insertObject(object);
     return object;
 }
