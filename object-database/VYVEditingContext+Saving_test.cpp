@@ -24,7 +24,13 @@ class TestHookTask : public VYVObject {
     VORN_DECLARE_CLASS(TestHookTask)
 public:
     static inline std::function<void(TestHookTask*)> onWillUpdate;
+    static inline std::function<void(TestHookTask*)> onWillInsert;
     static inline int willUpdateCalls = 0;
+    void willInsert() override {
+        VYVObject::willInsert();
+        if (onWillInsert)
+            onWillInsert(this);
+    }
     void willUpdate() override {
         VYVObject::willUpdate();
         ++willUpdateCalls;
@@ -43,11 +49,13 @@ class VYVSaveTest : public VYVContextTest {
 protected:
     void SetUp() override {
         TestHookTask::onWillUpdate = nullptr;
+        TestHookTask::onWillInsert = nullptr;
         TestHookTask::willUpdateCalls = 0;
         open(editingSpecs("TestHookTask"));
     }
     void TearDown() override {
         TestHookTask::onWillUpdate = nullptr;
+        TestHookTask::onWillInsert = nullptr;
         VYVContextTest::TearDown();
     }
     VYVObject* object(const char* entityName, const char* key) {
@@ -96,6 +104,24 @@ TEST_F(VYVSaveTest, WillSaveCyclesRunUntilTheHooksMakeNoMoreChanges) {
     EXPECT_EQ(seenDate->timeIntervalSinceReferenceDate(), 1000);
     EXPECT_EQ(context->saveDate(), nullptr);
     EXPECT_EQ(column("Task", "name"), (std::vector<std::string>{"edited", "set by a"}));
+}
+
+TEST_F(VYVSaveTest, AHookThatDeletesAnInsertionNotYetVisitedLeavesItOutOfTheSave) {
+    insert("Task", "a");
+    insert("Task", "b");
+    insert("Task", "c");
+    std::vector<std::string> visited;
+    TestHookTask::onWillInsert = [&](TestHookTask* task) {
+        visited.push_back(keyOf(task));
+        if (keyOf(task) == "a") {
+            // b was never saved: processing its deletion lets the context go of it at once.
+            ASSERT_TRUE(context->deleteObject_error(object("Task", "b"), nullptr));
+            context->processPendingChanges();
+        }
+    };
+    ASSERT_TRUE(save());
+    EXPECT_EQ(visited.front(), "a");
+    EXPECT_EQ(column("Task", "persistentIdentifier"), (std::vector<std::string>{"a", "c"}));
 }
 
 TEST_F(VYVSaveTest, HooksThatNeverSettleOrRaiseFailTheSave) {

@@ -18,14 +18,15 @@ Ref<VYVObject> VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEd
     if (!entity)
         return nullptr;
     // The caller's key is held by the identity; only a generated one needs holding meanwhile.
-    NSObject* key = primaryKey;
-    id generated;
-    if (!key)
-        key = generated = id(context->database()->_generatePrimaryKeyForEntity(entity));
+    id generatedKey;
+    if (!primaryKey) {
+        generatedKey = id(context->database()->_generatePrimaryKeyForEntity(entity));
+        primaryKey = generatedKey;
+    }
     // The object and its identity share one allocation, as they mostly share their lifetime.
     ObjectBlock block(ObjectBlock::roomFor(sizeof(VYVObjectID)));
     Ref<VYVObject> object = entity->_newInstance(&block);
-    object->initWithEditingContext_objectID_isFault(context, block.make<VYVObjectID>(entity, key), false);
+    object->_initFetched(context, block.make<VYVObjectID>(entity, primaryKey));
     context->insertObject(object);
     return object;
 }

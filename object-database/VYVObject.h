@@ -67,6 +67,7 @@ public:
                                                            bool isFault);
     // A fetched row's new object, as initWithEditingContext_objectID_isFault(context, objectID, false)
     // makes it, taking the identity over: a row then costs no reference-count round trips for it.
+    // A new object to insert starts so too.
     void _initFetched(VYVEditingContext* context, Ref<VYVObjectID> objectID);
     // A loaded object whose slots are the snapshot's values (undo brings deleted objects back so).
     Ref<VYVObject> initWithEditingContext_objectID_snapshot(VYVEditingContext* context, VYVObjectID* objectID,

@@ -97,7 +97,7 @@ bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 NSDecimalNumber::NSDecimalNumber(NSDecimal value) : NSNumber(approximate(value)), _decimal(value) {}
 
 NSDecimalNumber* NSDecimalNumber::notANumber() {
-    static NSDecimalNumber* const shared = make<NSDecimalNumber>(NSDecimal{0, false, true, 0}).leakRef();
+    static NSDecimalNumber* const shared = immortal(make<NSDecimalNumber>(NSDecimal{0, false, true, 0}));
     return shared;
 }
 

@@ -6,7 +6,7 @@
 VORN_DEFINE_CLASS(NSNull, NSObject)
 
 NSNull* NSNull::null() {
-    static NSNull* const shared = make<NSNull>().leakRef();
+    static NSNull* const shared = immortal(make<NSNull>());
     return shared;
 }
 

@@ -10,8 +10,8 @@
 VORN_DEFINE_CLASS(NSNumber, NSObject)
 
 Ref<NSNumber> NSNumber::numberWithBool(bool value) {
-    static NSNumber* const yes = make<NSNumber>(true).leakRef();
-    static NSNumber* const no = make<NSNumber>(false).leakRef();
+    static NSNumber* const yes = immortal(make<NSNumber>(true));
+    static NSNumber* const no = immortal(make<NSNumber>(false));
     return value ? yes : no;
 }
 

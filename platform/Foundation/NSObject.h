@@ -37,8 +37,15 @@ public:
     NSObject(const NSObject&) = delete;
     NSObject& operator=(const NSObject&) = delete;
 
-    void retain() const noexcept { _extraRefCount.fetch_add(1, std::memory_order_relaxed); }
+    // An immortal object's count is left alone: a plain load costs far less than the atomic
+    // change, and threads that share the object no longer contend for its cache line.
+    void retain() const noexcept {
+        if (!isImmortal())
+            _extraRefCount.fetch_add(1, std::memory_order_relaxed);
+    }
     void release() const noexcept {
+        if (isImmortal())
+            return;
         // acq_rel rather than a release decrement plus an acquire fence: the same order, and one
         // that ThreadSanitizer can follow (it does not model standalone fences).
         if (_extraRefCount.fetch_sub(1, std::memory_order_acq_rel) == 0) {
@@ -50,6 +57,9 @@ public:
     }
     // A snapshot: other threads may change the count at any time.
     int32_t retainCount() const noexcept { return _extraRefCount.load(std::memory_order_relaxed) + 1; }
+    // For a process-wide shared instance that is never freed, before it is shared: from then on
+    // retain and release leave its count alone.
+    void makeImmortal() const noexcept { _extraRefCount.store(immortalCount, std::memory_order_relaxed); }
 
     static Class* classObject();
     virtual Class* objectClass() const;
@@ -114,6 +124,9 @@ protected:
 private:
     void discardSideTableObservationInfo();
     void destroyBlockMember() const noexcept;
+    // No mortal object comes near so many owners.
+    static constexpr int32_t immortalCount = 1 << 30;
+    bool isImmortal() const noexcept { return _extraRefCount.load(std::memory_order_relaxed) >= immortalCount; }
 
     mutable std::atomic<int32_t> _extraRefCount{0};
     // Set while the side table holds observers of this object, so that teardown and the change
@@ -127,6 +140,13 @@ private:
     uint16_t _blockOffset = 0;
     friend class ObjectBlock;
 };
+
+// The shared instance kept for the rest of the process (see NSObject::makeImmortal).
+template <class T>
+T* immortal(Ref<T> object) {
+    object->makeImmortal();
+    return object.leakRef();
+}
 
 // The object as a T when it is one, else null. Most casts name the object's very class, which
 // its type identity confirms at once; the others find the answer cached for the object's type.

@@ -14,8 +14,8 @@ PredicateTruth PredicateTruthNot(PredicateTruth value) {
 }
 
 Ref<NSPredicate> NSPredicate::predicateWithValue(bool value) {
-    static NSPredicate* const truePredicate = Ref<NSPredicate>::adopt(new NSPredicate(true)).leakRef();
-    static NSPredicate* const falsePredicate = Ref<NSPredicate>::adopt(new NSPredicate(false)).leakRef();
+    static NSPredicate* const truePredicate = immortal(Ref<NSPredicate>::adopt(new NSPredicate(true)));
+    static NSPredicate* const falsePredicate = immortal(Ref<NSPredicate>::adopt(new NSPredicate(false)));
     return value ? truePredicate : falsePredicate;
 }
 

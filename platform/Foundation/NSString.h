@@ -55,7 +55,7 @@ public:
     // A string that lives for the whole process; NS("...") makes one per literal.
     template <size_t N>
     static NSString* literal(const char16_t (&characters)[N]) {
-        return make<NSString>(std::u16string_view(characters, N - 1)).leakRef();
+        return immortal(make<NSString>(std::u16string_view(characters, N - 1)));
     }
 
     NSUInteger length() const { return static_cast<NSUInteger>(_characters.size()); }

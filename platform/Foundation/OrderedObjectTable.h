@@ -1,8 +1,11 @@
 #pragma once
 // The hash table behind NSDictionary and NSSet: keys compared by isEqual and hash, entries
 // kept in insertion order so that everything written from a collection is reproducible. The
-// entries sit in one vector and a flat index (FlatHashIndex) finds them by hash, so a table costs
-// two allocations whatever it holds and copies without rebuilding.
+// entries sit in one vector and a flat index (FlatHashIndex) finds them by hash. Copies share
+// both until one of them changes: an immutable copy of a collection, such as a notification's
+// snapshot of a set of thousands of objects, then costs no count change per entry.
+#include <atomic>
+#include <utility>
 #include <vector>
 
 #include "platform/Foundation/FlatHashIndex.h"
@@ -39,7 +42,16 @@ public:
         size_t _position;
     };
 
-    NSUInteger count() const { return NSUIntegerFromSize(_live); }
+    OrderedObjectTable() = default;
+    OrderedObjectTable(const OrderedObjectTable& other) noexcept;
+    OrderedObjectTable(OrderedObjectTable&& other) noexcept : _storage(std::exchange(other._storage, nullptr)) {}
+    OrderedObjectTable& operator=(OrderedObjectTable other) noexcept {
+        std::swap(_storage, other._storage);
+        return *this;
+    }
+    ~OrderedObjectTable() { drop(std::exchange(_storage, nullptr)); }
+
+    NSUInteger count() const { return _storage ? NSUIntegerFromSize(_storage->live) : 0; }
     const Entry* find(NSObject* key) const;
     // Replaces the value of an equal key in place, else appends.
     void set(id key, id value);
@@ -49,20 +61,29 @@ public:
     void clear();
     void reserve(size_t count);
 
-    Iterator begin() const { return Iterator(&_entries, 0); }
-    Iterator end() const { return Iterator(&_entries, _entries.size()); }
+    Iterator begin() const { return Iterator(&entries(), 0); }
+    Iterator end() const { return Iterator(&entries(), entries().size()); }
 
 private:
-    auto keyMatcher(NSObject* key) const {
-        return [this, key](uint32_t position) {
-            NSObject* candidate = _entries[position].key;
+    struct Storage {
+        std::atomic<uint32_t> sharers{1};
+        std::vector<Entry> entries;  // a removed entry keeps its place with a null key
+        FlatHashIndex index;
+        size_t live = 0;
+    };
+
+    const std::vector<Entry>& entries() const;
+    static auto keyMatcher(const std::vector<Entry>& entries, NSObject* key) {
+        return [&entries, key](uint32_t position) {
+            NSObject* candidate = entries[position].key;
             return candidate == key || candidate->isEqual(key);
         };
     }
-    void append(uint32_t position, Entry entry);
-    void compactIfSparse();
+    // The storage that this table alone holds, made or copied first when needed.
+    Storage& writable();
+    static void drop(Storage* storage) noexcept;
+    static void append(Storage& storage, uint32_t position, Entry entry);
+    static void compactIfSparse(Storage& storage);
 
-    std::vector<Entry> _entries;  // a removed entry keeps its place with a null key
-    FlatHashIndex _index;
-    size_t _live = 0;
+    Storage* _storage = nullptr;
 };
