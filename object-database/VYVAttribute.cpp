@@ -58,23 +58,10 @@ bool isWholeBetween(NSNumber* number, long double lowest, long double highest) {
     return std::isfinite(value) && std::trunc(value) == value && value >= lowest && value <= highest;
 }
 
-// Only numbers can lie outside a column's range; a value of any other class fits its type.
-bool holdsNumbers(int32_t type) {
-    switch (type) {
-    case VYVAttributeTypeInt16:
-    case VYVAttributeTypeInt32:
-    case VYVAttributeTypeInt64:
-    case VYVAttributeTypeBoolean:
-    case VYVAttributeTypeFloat32:
-    case VYVAttributeTypeFloat64: return true;
-    default: return false;
-    }
-}
-
 }  // namespace
 
-bool VYVAttributeValueFitsType(int32_t type, NSObject* value) {
-    auto* number = holdsNumbers(type) ? cast<NSNumber>(value) : nullptr;
+bool VYVAttributeNumberFitsType(int32_t type, NSObject* value) {
+    auto* number = cast<NSNumber>(value);
     if (!number)
         return true;
     switch (type) {
