@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "object-database/VYVEntity.h"
 #include "object-database/VYVErrors.h"
@@ -58,30 +60,24 @@ bool isWholeBetween(NSNumber* number, long double lowest, long double highest) {
     return std::isfinite(value) && std::trunc(value) == value && value >= lowest && value <= highest;
 }
 
-// Only numbers can lie outside a column's range; a value of any other class fits its type.
-bool holdsNumbers(int32_t type) {
+// The range of an integer type's column, or none for the other types.
+std::optional<std::pair<long long, long long>> integerRange(int32_t type) {
     switch (type) {
-    case VYVAttributeTypeInt16:
-    case VYVAttributeTypeInt32:
-    case VYVAttributeTypeInt64:
-    case VYVAttributeTypeBoolean:
-    case VYVAttributeTypeFloat32:
-    case VYVAttributeTypeFloat64: return true;
-    default: return false;
+    case VYVAttributeTypeInt16: return std::pair<long long, long long>{INT16_MIN, INT16_MAX};
+    case VYVAttributeTypeInt32: return std::pair<long long, long long>{INT32_MIN, INT32_MAX};
+    case VYVAttributeTypeInt64: return std::pair<long long, long long>{INT64_MIN, INT64_MAX};
+    case VYVAttributeTypeBoolean: return std::pair<long long, long long>{0, 1};
+    default: return std::nullopt;
     }
 }
 
-}  // namespace
-
-bool VYVAttributeValueFitsType(int32_t type, NSObject* value) {
-    auto* number = holdsNumbers(type) ? cast<NSNumber>(value) : nullptr;
+[[gnu::noinline]] bool numberFitsType(int32_t type, NSObject* value) {
+    auto* number = cast<NSNumber>(value);
     if (!number)
         return true;
+    if (auto range = integerRange(type))
+        return isWholeBetween(number, static_cast<long double>(range->first), static_cast<long double>(range->second));
     switch (type) {
-    case VYVAttributeTypeInt16: return isWholeBetween(number, INT16_MIN, INT16_MAX);
-    case VYVAttributeTypeInt32: return isWholeBetween(number, INT32_MIN, INT32_MAX);
-    case VYVAttributeTypeInt64: return isWholeBetween(number, INT64_MIN, INT64_MAX);
-    case VYVAttributeTypeBoolean: return isWholeBetween(number, 0, 1);
     case VYVAttributeTypeFloat32:
     case VYVAttributeTypeFloat64:
         if (number->isFloatingPoint())
@@ -89,6 +85,22 @@ bool VYVAttributeValueFitsType(int32_t type, NSObject* value) {
         return static_cast<long double>(number->doubleValue()) == exactValue(number);
     default: return true;
     }
+}
+
+}  // namespace
+
+bool VYVAttributeNumberFitsType(int32_t type, NSObject* value) {
+    // A signed integer in an integer column, the usual case, is checked here without the
+    // frame that the other kinds need.
+    if (value && &typeid(*value) == &typeid(NSNumber)) {
+        auto* number = static_cast<NSNumber*>(value);
+        auto range = integerRange(type);
+        if (range && (number->kind() == NSNumber::Kind::Signed || number->kind() == NSNumber::Kind::Bool)) {
+            long long whole = number->longLongValue();
+            return whole >= range->first && whole <= range->second;
+        }
+    }
+    return numberFitsType(type, value);
 }
 
 NSString* VYVAttributeTypeName(int32_t type) {

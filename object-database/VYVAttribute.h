@@ -49,10 +49,23 @@ private:
     Class* _valueClass = nullptr;
 };
 
+// Whether values of the type are numbers that a column's range can refuse: the integer, boolean
+// and floating types.
+constexpr bool VYVAttributeTypeHoldsNumbers(int32_t type) {
+    constexpr uint32_t numberTypes = 1u << VYVAttributeTypeInt16 | 1u << VYVAttributeTypeInt32 |
+                                     1u << VYVAttributeTypeInt64 | 1u << VYVAttributeTypeBoolean |
+                                     1u << VYVAttributeTypeFloat32 | 1u << VYVAttributeTypeFloat64;
+    return static_cast<uint32_t>(type) < 32 && (numberTypes >> type & 1u) != 0;
+}
+// VYVAttributeValueFitsType for a type that holds numbers.
+bool VYVAttributeNumberFitsType(int32_t type, NSObject* value);
 // Whether a save stores the value as it is: the integer types hold whole numbers in their range
 // (a boolean 0 or 1), the floating types any number but NaN, integers only those a double holds
-// exactly. Values that are not numbers, and numbers of the other types, always fit.
-bool VYVAttributeValueFitsType(int32_t type, NSObject* value);
+// exactly. Values that are not numbers, and numbers of the other types, always fit. Each saved
+// value is checked, and most are of the other types: those answer here without a call.
+inline bool VYVAttributeValueFitsType(int32_t type, NSObject* value) {
+    return !VYVAttributeTypeHoldsNumbers(type) || VYVAttributeNumberFitsType(type, value);
+}
 // The name of a type code ("string"), or "--invalid--" for an unknown code.
 NSString* VYVAttributeTypeName(int32_t type);
 // The code of a type name, or VYVAttributeTypeInvalid.

@@ -246,7 +246,8 @@ bool VYVBindNullToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int slot, Re
     return bindFailed(outError, result, sqlite, statement, slot, NS("Unable to bind null to SQL statement."), "null");
 }
 
-bool VYVBindStringToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int slot, NSString* value, Ref<NSError>* outError) {
+[[gnu::noinline]] bool VYVBindStringToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int slot, NSString* value,
+                                           Ref<NSError>* outError) {
     std::string& utf8 = statement->_textForSlot(slot);
     forgetHeldBinding(statement, slot);
     assignUTF8FromUTF16(utf8, value->characters());
@@ -255,7 +256,8 @@ bool VYVBindStringToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int slot, 
                      outError, sqlite, statement, slot, "string");
 }
 
-bool VYVBindDataToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int slot, NSData* value, Ref<NSError>* outError) {
+[[gnu::noinline]] bool VYVBindDataToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int slot, NSData* value,
+                                         Ref<NSError>* outError) {
     forgetHeldBinding(statement, slot);
     return checkBind(sqlite3_bind_blob64(statement->_statement(), slot, value->bytes(), value->length(), SQLITE_TRANSIENT),
                      outError, sqlite, statement, slot, "data");
@@ -273,7 +275,8 @@ bool VYVBindBooleanToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int slot,
     return bindInteger(sqlite, statement, slot, value ? 1 : 0, outError, "boolean");
 }
 
-bool VYVBindDateToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int slot, NSDate* value, Ref<NSError>* outError) {
+[[gnu::noinline]] bool VYVBindDateToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int slot, NSDate* value,
+                                         Ref<NSError>* outError) {
     forgetHeldBinding(statement, slot);
     return checkBind(sqlite3_bind_double(statement->_statement(), slot, value->timeIntervalSinceReferenceDate()), outError,
                      sqlite, statement, slot, "date");
@@ -316,42 +319,28 @@ bool VYVBindConstantToSlot(VYVSQLStatement* statement, sqlite3* sqlite, NSObject
     return false;
 }
 
-bool VYVBindAttributeToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int position, int32_t type, NSObject* value,
-                            Ref<NSError>* outError) {
-    int slot = position + 1;
-    // The value class of the type is tried first: a stored value nearly always is one, which its
-    // type identity confirms, while an empty value is rare.
-    if (value) {
-        switch (type) {
-        case VYVAttributeTypeInt32:
-            if (auto* number = cast<NSNumber>(value))
-                return VYVBindInt32ToSlot(sqlite, statement, slot, number->intValue(), outError);
-            break;
-        case VYVAttributeTypeFloat32:
-        case VYVAttributeTypeFloat64:
-            if (auto* number = cast<NSNumber>(value))
-                return VYVBindFloat64ToSlot(sqlite, statement, slot, number->doubleValue(), outError);
-            break;
-        case VYVAttributeTypeBoolean:
-            if (auto* number = cast<NSNumber>(value))
-                return VYVBindBooleanToSlot(sqlite, statement, slot, number->boolValue(), outError);
-            break;
-        case VYVAttributeTypeString:
-            if (auto* string = cast<NSString>(value))
-                return VYVBindStringToSlot(sqlite, statement, slot, string, outError);
-            break;
-        case VYVAttributeTypeDate:
-            if (auto* date = cast<NSDate>(value))
-                return VYVBindDateToSlot(sqlite, statement, slot, date, outError);
-            break;
-        case VYVAttributeTypeData:
-            if (auto* data = cast<NSData>(value))
-                return VYVBindDataToSlot(sqlite, statement, slot, data, outError);
-            break;
-        default:
-            break;
-        }
-    }
+namespace {
+
+// The binders of numbers by their attribute's type; like the binders of the other value classes,
+// each is kept out of line (see bindAs).
+[[gnu::noinline]] bool bindInt32Value(sqlite3* sqlite, VYVSQLStatement* statement, int slot, NSNumber* number,
+                                      Ref<NSError>* outError) {
+    return VYVBindInt32ToSlot(sqlite, statement, slot, number->intValue(), outError);
+}
+
+[[gnu::noinline]] bool bindFloat64Value(sqlite3* sqlite, VYVSQLStatement* statement, int slot, NSNumber* number,
+                                        Ref<NSError>* outError) {
+    return VYVBindFloat64ToSlot(sqlite, statement, slot, number->doubleValue(), outError);
+}
+
+[[gnu::noinline]] bool bindBooleanValue(sqlite3* sqlite, VYVSQLStatement* statement, int slot, NSNumber* number,
+                                        Ref<NSError>* outError) {
+    return VYVBindBooleanToSlot(sqlite, statement, slot, number->boolValue(), outError);
+}
+
+// An attribute value that no typed binder took: a null, or a failure.
+[[gnu::noinline]] bool bindOtherAttributeValue(sqlite3* sqlite, VYVSQLStatement* statement, int slot, int32_t type,
+                                               NSObject* value, Ref<NSError>* outError) {
     if (isMissing(value))
         return VYVBindNullToSlot(sqlite, statement, slot, outError);
     if (!isBindableType(type)) {
@@ -363,6 +352,56 @@ bool VYVBindAttributeToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int pos
                  NS("Attribute value of class %s cannot be bound as type %d."), value->objectClass()->name().c_str(),
                  type);
     return false;
+}
+
+template <class T>
+using ValueBinder = bool (*)(sqlite3*, VYVSQLStatement*, int, T*, Ref<NSError>*);
+
+// The value as a T when it is one after all, though of another class.
+template <class T, ValueBinder<T> bind>
+[[gnu::noinline]] bool bindSubclassValue(sqlite3* sqlite, VYVSQLStatement* statement, int slot, int32_t type,
+                                         NSObject* value, Ref<NSError>* outError) {
+    if (auto* object = cast<T>(value))
+        return bind(sqlite, statement, slot, object, outError);
+    return bindOtherAttributeValue(sqlite, statement, slot, type, value, outError);
+}
+
+// A value of the very class T, which its type identity confirms, goes straight to its binder;
+// every call here is a tail call, so that a bind sets up only the frame its binder needs.
+template <class T, ValueBinder<T> bind>
+[[gnu::always_inline]] inline bool bindAs(sqlite3* sqlite, VYVSQLStatement* statement, int slot, int32_t type,
+                                          NSObject* value, Ref<NSError>* outError) {
+    if (&typeid(*value) == &typeid(T))
+        return bind(sqlite, statement, slot, static_cast<T*>(value), outError);
+    return bindSubclassValue<T, bind>(sqlite, statement, slot, type, value, outError);
+}
+
+}  // namespace
+
+bool VYVBindAttributeToSlot(sqlite3* sqlite, VYVSQLStatement* statement, int position, int32_t type, NSObject* value,
+                            Ref<NSError>* outError) {
+    int slot = position + 1;
+    // The value class of the type is tried first: a stored value nearly always is one, while an
+    // empty value is rare.
+    if (value) {
+        switch (type) {
+        case VYVAttributeTypeInt32:
+            return bindAs<NSNumber, bindInt32Value>(sqlite, statement, slot, type, value, outError);
+        case VYVAttributeTypeFloat32:
+        case VYVAttributeTypeFloat64:
+            return bindAs<NSNumber, bindFloat64Value>(sqlite, statement, slot, type, value, outError);
+        case VYVAttributeTypeBoolean:
+            return bindAs<NSNumber, bindBooleanValue>(sqlite, statement, slot, type, value, outError);
+        case VYVAttributeTypeString:
+            return bindAs<NSString, VYVBindStringToSlot>(sqlite, statement, slot, type, value, outError);
+        case VYVAttributeTypeDate:
+            return bindAs<NSDate, VYVBindDateToSlot>(sqlite, statement, slot, type, value, outError);
+        case VYVAttributeTypeData:
+            return bindAs<NSData, VYVBindDataToSlot>(sqlite, statement, slot, type, value, outError);
+        default: break;
+        }
+    }
+    return bindOtherAttributeValue(sqlite, statement, slot, type, value, outError);
 }
 
 NSString* VYVSQLColumnType(int32_t type) {
