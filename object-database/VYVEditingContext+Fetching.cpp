@@ -62,8 +62,9 @@ bool loadFault(sqlite3* sqlite, VYVSQLStatement* statement, VYVObject* object, c
     return true;
 }
 
-// Consecutive rows share blocks of this size: one allocation for dozens of rows, which lie in
-// memory in the order they are read.
+// Consecutive rows after the first share blocks of this size: one allocation for dozens of rows,
+// which lie in memory in the order they are read, while a fetch of one row takes no more than its
+// room. Blocks doubling from the first row's room measured slower.
 constexpr size_t rowBlockCapacity = 16 * 1024;
 
 struct FetchRows {
@@ -83,7 +84,7 @@ struct FetchRows {
     bool registersAtEnd;
     std::vector<Ref<VYVObject>> unregistered;
     // The rows' objects, identities and values, row after row.
-    ObjectBlock blocks{rowBlockCapacity};
+    ObjectBlock blocks{std::min(fetch.rowRoom, rowBlockCapacity), rowBlockCapacity};
 };
 
 bool anyHoldsEntity(std::initializer_list<NSSet*> sets, VYVEntity* entity) {

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
-ObjectBlock::ObjectBlock(size_t capacity) : _blockCapacity(capacity), _capacity(capacity) {
-    if (capacity > maximumCapacity)
+ObjectBlock::ObjectBlock(size_t capacity, size_t largestCapacity)
+    : _blockCapacity(capacity), _largestCapacity(largestCapacity), _capacity(capacity) {
+    if (capacity > largestCapacity || largestCapacity > maximumCapacity)
         throw std::length_error("object block too large");
 }
 
@@ -17,8 +18,10 @@ void ObjectBlock::allocate() {
 }
 
 void ObjectBlock::close() noexcept {
-    if (_header)
+    if (_header) {
         dropMembers(_header, fillingHold - _made);
+        _blockCapacity = _largestCapacity;
+    }
     _header = nullptr;
     _capacity = _blockCapacity;
     _used = 0;

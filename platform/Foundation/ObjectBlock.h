@@ -16,8 +16,11 @@
 class ObjectBlock {
 public:
     // Blocks with room for members of that many bytes in all, each counted at its size rounded up
-    // to memberAlignment (see roomFor); a block is allocated when its first member is made.
-    explicit ObjectBlock(size_t capacity);
+    // to memberAlignment (see roomFor); a block is allocated when its first member is made. The
+    // blocks that reserve starts after the first have largestCapacity: a few members take little
+    // memory, many take few allocations.
+    explicit ObjectBlock(size_t capacity) : ObjectBlock(capacity, capacity) {}
+    ObjectBlock(size_t capacity, size_t largestCapacity);
     ~ObjectBlock();
     ObjectBlock(const ObjectBlock&) = delete;
     ObjectBlock& operator=(const ObjectBlock&) = delete;
@@ -78,7 +81,8 @@ private:
     static void dropMembers(Header* header, uint32_t count) noexcept;
 
     Header* _header = nullptr;
-    const size_t _blockCapacity;
+    size_t _blockCapacity;
+    const size_t _largestCapacity;
     size_t _capacity;
     size_t _used = 0;
     uint32_t _made = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -116,37 +117,55 @@ TEST(ObjectBlock, PlacesAFirstMemberThatItsOwnOperatorNewMakes) {
 }
 
 // Rows of a placed member and two made ones, as a fetch makes them: each row lies whole in one
-// block, a block holds as many rows as fit, and a row that does not fit starts the next block.
-// Members die in a closed block and in the open one; the sanitizers catch a block freed too early
-// or never.
+// block, a block holds as many rows as fit, and a row that does not fit starts the next block,
+// which may be larger. Members die in closed blocks and in the open one; the sanitizers catch a
+// block freed too early or never.
 TEST(ObjectBlock, KeepsEachReservedRowWholeInBlocksOfManyRows) {
     const size_t placedRoom = ObjectBlock::roomFor(sizeof(Placed));
     const size_t madeRoom = 2 * ObjectBlock::roomFor(sizeof(Probe));
     const size_t rowRoom = placedRoom + madeRoom;
-    int deaths = 0;
-    std::vector<std::vector<id>> rows;
-    {
-        // Each block grows by its first placed member, to three rows and the made members of a
-        // fourth, which must not start there.
-        ObjectBlock block(3 * rowRoom - placedRoom + madeRoom);
-        for (size_t row = 0; row < 7; ++row) {
-            block.reserve(madeRoom);
-            rows.push_back({id(makePlaced(block, &deaths)), id(block.make<Probe>(&deaths)), id(block.make<Probe>(&deaths))});
-            auto start = [&rows](size_t row, size_t member) { return reinterpret_cast<char*>(rows[row][member].get()); };
-            EXPECT_EQ(start(row, 2) - start(row, 0), static_cast<ptrdiff_t>(rowRoom - ObjectBlock::roomFor(sizeof(Probe))));
-            if (row > 0)
-                EXPECT_EQ(start(row, 0) - start(row - 1, 0) == static_cast<ptrdiff_t>(rowRoom), row % 3 != 0) << "row " << row;
+    struct Case {
+        // Each block grows by its first placed member.
+        size_t capacity;
+        size_t largestCapacity;
+        std::vector<size_t> blockStarts;
+    };
+    const Case cases[] = {
+        // Three rows and the made members of a fourth, which must not start there.
+        {3 * rowRoom - placedRoom + madeRoom, 3 * rowRoom - placedRoom + madeRoom, {0, 3, 6}},
+        // A first block of one row, then blocks of four.
+        {rowRoom, 4 * rowRoom, {0, 1, 5}},
+    };
+    for (const Case& test : cases) {
+        int deaths = 0;
+        std::vector<std::vector<id>> rows;
+        {
+            ObjectBlock block(test.capacity, test.largestCapacity);
+            for (size_t row = 0; row < 9; ++row) {
+                block.reserve(madeRoom);
+                rows.push_back(
+                    {id(makePlaced(block, &deaths)), id(block.make<Probe>(&deaths)), id(block.make<Probe>(&deaths))});
+                auto start = [&rows](size_t row, size_t member) { return reinterpret_cast<char*>(rows[row][member].get()); };
+                EXPECT_EQ(start(row, 2) - start(row, 0),
+                          static_cast<ptrdiff_t>(rowRoom - ObjectBlock::roomFor(sizeof(Probe))));
+                bool startsBlock = std::find(test.blockStarts.begin(), test.blockStarts.end(), row) != test.blockStarts.end();
+                if (row > 0)
+                    EXPECT_NE(start(row, 0) - start(row - 1, 0) == static_cast<ptrdiff_t>(rowRoom), startsBlock)
+                        << "row " << row;
+            }
+            rows[3].clear();
+            rows[8].clear();
         }
-        rows[3].clear();
-        rows[6].clear();
+        rows.clear();
+        EXPECT_EQ(deaths, 3 * 9);
     }
-    rows.clear();
-    EXPECT_EQ(deaths, 3 * 7);
 }
 
 TEST(ObjectBlock, RefusesMoreThanItsMembersCanFindTheirPlaceIn) {
     EXPECT_NO_THROW(ObjectBlock{ObjectBlock::maximumCapacity});
     EXPECT_THROW(ObjectBlock{ObjectBlock::maximumCapacity + 1}, std::length_error);
+    EXPECT_THROW((ObjectBlock{8, ObjectBlock::maximumCapacity + 1}), std::length_error);
+    EXPECT_THROW((ObjectBlock{16, 8}), std::length_error);
 }
 
 }  // namespace
