@@ -62,6 +62,11 @@ bool loadFault(sqlite3* sqlite, VYVSQLStatement* statement, VYVObject* object, c
     return true;
 }
 
+// Consecutive rows after the first share blocks of this size: one allocation for dozens of rows,
+// which lie in memory in the order they are read, while a fetch of one row takes no more than its
+// room. Blocks doubling from the first row's room measured slower.
+constexpr size_t rowBlockCapacity = 16 * 1024;
+
 struct FetchRows {
     VYVEditingContext* context;
     VYVFetchContext fetch;
@@ -78,6 +83,8 @@ struct FetchRows {
     // row.
     bool registersAtEnd;
     std::vector<Ref<VYVObject>> unregistered;
+    // The rows' objects, identities and values, row after row.
+    ObjectBlock blocks{std::min(fetch.rowRoom, rowBlockCapacity), rowBlockCapacity};
 };
 
 bool anyHoldsEntity(std::initializer_list<NSSet*> sets, VYVEntity* entity) {
@@ -114,16 +121,16 @@ bool skipsRowOf(const FetchRows& rows, VYVObject* registered) {
     return rows.entityHasInsertedOrDeleted && (rows.context->isDeleted(registered) || rows.context->isInserted(registered));
 }
 
-// The new object of the current row, which registerRowObjects registers. It lies first in the
-// row's block, before its identity and values: a row then costs one allocation.
-bool unregisteredObjectOfRow(sqlite3* sqlite, VYVSQLStatement* statement, FetchRows& rows, ObjectBlock& values,
-                             VYVObject** outObject, Ref<NSError>* outError) {
-    Ref<VYVObject> object = rows.fetch.entity->_newInstance(&values);
-    Ref<VYVObjectID> objectID = rowObjectID(sqlite, statement, rows.fetch, values, outError);
+// The new object of the current row, which registerRowObjects registers. It lies in the fetch's
+// block before its identity and values.
+bool unregisteredObjectOfRow(sqlite3* sqlite, VYVSQLStatement* statement, FetchRows& rows, VYVObject** outObject,
+                             Ref<NSError>* outError) {
+    Ref<VYVObject> object = rows.fetch.entity->_newInstance(&rows.blocks);
+    Ref<VYVObjectID> objectID = rowObjectID(sqlite, statement, rows.fetch, rows.blocks, outError);
     if (!objectID)
         return false;
     object->_initFetched(rows.context, std::move(objectID));
-    if (!VYVLoadRowIntoObject(sqlite, statement, object, rows.fetch, &values, outError))
+    if (!VYVLoadRowIntoObject(sqlite, statement, object, rows.fetch, &rows.blocks, outError))
         return false;
     rows.owingAwake.push_back(object);
     *outObject = object;
@@ -151,25 +158,25 @@ bool objectOfRow(sqlite3* sqlite, VYVSQLStatement* statement, FetchRows& rows, V
     *outObject = nullptr;
     VYVObject* object = rows.lookUpByKeyText ? registeredObjectOfRow(statement, rows) : nullptr;
     bool made = false;
-    // The row's identity and values, made together.
-    ObjectBlock values(rows.fetch.rowRoom);
+    // The row's object, identity and values lie together.
+    rows.blocks.reserve(rows.fetch.rowRoom);
     if (!object) {
         if (rows.registersAtEnd)
-            return unregisteredObjectOfRow(sqlite, statement, rows, values, outObject, outError);
-        Ref<VYVObjectID> objectID = rowObjectID(sqlite, statement, rows.fetch, values, outError);
+            return unregisteredObjectOfRow(sqlite, statement, rows, outObject, outError);
+        Ref<VYVObjectID> objectID = rowObjectID(sqlite, statement, rows.fetch, rows.blocks, outError);
         if (!objectID)
             return false;
         // Such a row's object is almost always new: made before the registry is asked, it leaves
         // time for the registry's slot to arrive in the cache, and is dropped should the registry
         // hold the object after all.
         rows.context->_registeredObjects().prefetchIndexForID(objectID);
-        Ref<VYVObject> created = rows.fetch.entity->_newInstance();
+        Ref<VYVObject> created = rows.fetch.entity->_newInstance(&rows.blocks);
         created->_initFetched(rows.context, std::move(objectID));
         std::tie(object, made) =
             rows.context->_registeredObjectOrInsert(created->objectID(), [&] { return std::move(created); });
     }
     if (made) {
-        if (!VYVLoadRowIntoObject(sqlite, statement, object, rows.fetch, &values, outError)) {
+        if (!VYVLoadRowIntoObject(sqlite, statement, object, rows.fetch, &rows.blocks, outError)) {
             rows.context->_unregisterObject(object);
             return false;
         }
@@ -181,7 +188,7 @@ bool objectOfRow(sqlite3* sqlite, VYVSQLStatement* statement, FetchRows& rows, V
             *outObject = object;
             return true;
         }
-        if (!loadFault(sqlite, statement, object, rows.fetch, values, outError))
+        if (!loadFault(sqlite, statement, object, rows.fetch, rows.blocks, outError))
             return false;
     }
     rows.owingAwake.push_back(object);

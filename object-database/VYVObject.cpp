@@ -134,7 +134,7 @@ void* VYVObject::operator new(size_t size) {
     char* block = nullptr;
     // Only the first object made takes the block: one that its constructor makes gets its own.
     if (ObjectBlock* objectBlock = std::exchange(roomBlock, nullptr))
-        placedInBlock = block = static_cast<char*>(objectBlock->placeFirst(bytes));
+        placedInBlock = block = static_cast<char*>(objectBlock->place(bytes));
     if (!block)
         block = static_cast<char*>(::operator new(bytes));
     madeRoom = {block, reinterpret_cast<id*>(block + roomOffset), slotCount};

@@ -45,8 +45,8 @@ public:
     // An object made while a ValueRoom lives on the thread has its value slots in its own
     // allocation, behind the object: a fetched row then costs one allocation less, and reading a
     // value one cache miss less. Other objects keep their slots in an array of their own. Given a
-    // block, the room names an empty ObjectBlock that the next object made is placed first in
-    // (adopt it there once made), so that companions such as its identity share its allocation.
+    // block, the room names an ObjectBlock that the next object made is placed in (adopt it there
+    // once made), so that companions such as its identity share its allocation.
     static void* operator new(size_t size);
     static void operator delete(void* block) noexcept;
     class ValueRoom {

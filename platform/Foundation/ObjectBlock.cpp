@@ -1,16 +1,15 @@
 #include "platform/Foundation/ObjectBlock.h"
 
+#include <algorithm>
 #include <stdexcept>
 
-ObjectBlock::ObjectBlock(size_t capacity) : _capacity(capacity) {
-    if (capacity > maximumCapacity)
+ObjectBlock::ObjectBlock(size_t capacity, size_t largestCapacity)
+    : _blockCapacity(capacity), _largestCapacity(largestCapacity), _capacity(capacity) {
+    if (capacity > largestCapacity || largestCapacity > maximumCapacity)
         throw std::length_error("object block too large");
 }
 
-ObjectBlock::~ObjectBlock() {
-    if (_header)
-        dropMembers(_header, fillingHold - _made);
-}
+ObjectBlock::~ObjectBlock() { close(); }
 
 void ObjectBlock::allocate() {
     static_assert(sizeof(Header) <= headerSize);
@@ -18,23 +17,45 @@ void ObjectBlock::allocate() {
     new (_header) Header{fillingHold};
 }
 
-void* ObjectBlock::placeFirst(size_t size) {
+void ObjectBlock::close() noexcept {
+    if (_header) {
+        dropMembers(_header, fillingHold - _made);
+        _blockCapacity = _largestCapacity;
+    }
+    _header = nullptr;
+    _capacity = _blockCapacity;
+    _used = 0;
+    _made = 0;
+    _placed = nullptr;
+}
+
+void ObjectBlock::reserve(size_t room) {
+    if (_header && _used + room + _largestPlaced > _capacity)
+        close();
+}
+
+void* ObjectBlock::place(size_t size) {
     size_t room = roomFor(size);
-    if (_header || _capacity + room > maximumCapacity)
+    if (!_header) {
+        if (_capacity + room > maximumCapacity)
+            return nullptr;
+        _capacity += room;
+        allocate();
+    } else if (_used + room > _capacity) {
         return nullptr;
-    _capacity += room;
-    allocate();
-    _used = room;
-    return reinterpret_cast<char*>(_header) + headerSize;
+    }
+    _placed = reinterpret_cast<char*>(_header) + headerSize + _used;
+    _used += room;
+    _largestPlaced = std::max(_largestPlaced, room);
+    return _placed;
 }
 
 void ObjectBlock::adopt(NSObject* member) {
-    if (!_header || _made != 0)
-        return;
     auto* place = reinterpret_cast<char*>(member);
-    char* first = reinterpret_cast<char*>(_header) + headerSize;
-    if (place >= first && place < first + _used)
-        join(member);
+    if (!_placed || place < _placed || place >= reinterpret_cast<char*>(_header) + headerSize + _used)
+        return;
+    _placed = nullptr;
+    join(member);
 }
 
 void ObjectBlock::dropMembers(Header* header, uint32_t count) noexcept {

@@ -1,8 +1,10 @@
 #pragma once
-// Objects made together in one heap block, which is freed when the last of them dies: one
-// allocation instead of one per object, and the objects lie side by side. Meant for small values
-// that one owner takes at once and that mostly die together, such as the values of a fetched
-// row; a member that lives on keeps the whole block. Each member keeps its own reference count.
+// Objects made together in heap blocks, each freed when the last of its members dies: one
+// allocation for many objects, which lie side by side. Meant for small values that one owner
+// takes at once and that mostly die together, such as the values of a fetched row. A fetch fills
+// one block with many consecutive rows (see reserve), so a member that lives on keeps the whole
+// block, up to maximumCapacity bytes, for as long as it lives. Each member keeps its own
+// reference count; members may die on any thread.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -13,9 +15,12 @@
 
 class ObjectBlock {
 public:
-    // Room for members of that many bytes in all, each counted at its size rounded up to
-    // memberAlignment (see roomFor); allocated when the first member is made.
-    explicit ObjectBlock(size_t capacity);
+    // Blocks with room for members of that many bytes in all, each counted at its size rounded up
+    // to memberAlignment (see roomFor); a block is allocated when its first member is made. The
+    // blocks that reserve starts after the first have largestCapacity: a few members take little
+    // memory, many take few allocations.
+    explicit ObjectBlock(size_t capacity) : ObjectBlock(capacity, capacity) {}
+    ObjectBlock(size_t capacity, size_t largestCapacity);
     ~ObjectBlock();
     ObjectBlock(const ObjectBlock&) = delete;
     ObjectBlock& operator=(const ObjectBlock&) = delete;
@@ -40,12 +45,17 @@ public:
         return Ref<T>::adopt(object);
     }
 
-    // The place of a first member that its own operator new puts there, such as an instance of a
-    // class known only at run time: the block grows by its size and is allocated. Null when the
-    // block holds something already or would grow too large. Should the member's constructor
-    // throw, the place stays unused.
-    void* placeFirst(size_t size);
-    // Joins the member once it is constructed in the first place; one made elsewhere (its
+    // Keeps the next members together: when the block in use has less room left than that, plus
+    // a member placed as large as the largest placed so far, the next member starts a new block.
+    void reserve(size_t room);
+
+    // The place of a member that its own operator new puts there, such as an instance of a class
+    // known only at run time. A block not allocated yet grows by its size, its capacity counting
+    // the other members only; in a block in use it takes room as any member. Null when there is
+    // no room or the block would grow too large. Should the member's constructor throw, the
+    // place stays unused.
+    void* place(size_t size);
+    // Joins the member once it is constructed in the last place; one made elsewhere (its
     // operator new found no place) is left as it is.
     void adopt(NSObject* member);
 
@@ -57,11 +67,12 @@ private:
         std::atomic<uint32_t> liveMembers;
     };
     static constexpr size_t headerSize = memberAlignment;
-    // While the block is being filled its count stays above the members made, so that a member
-    // dying meanwhile cannot free it; the destructor then takes the surplus away at once.
+    // While a block is being filled its count stays above the members made, so that a member
+    // dying meanwhile cannot free it; closing the block takes the surplus away at once.
     static constexpr uint32_t fillingHold = UINT32_MAX / 2;
 
     void allocate();
+    void close() noexcept;
     void join(NSObject* member) {
         ++_made;
         member->_blockOffset =
@@ -70,7 +81,12 @@ private:
     static void dropMembers(Header* header, uint32_t count) noexcept;
 
     Header* _header = nullptr;
+    size_t _blockCapacity;
+    const size_t _largestCapacity;
     size_t _capacity;
     size_t _used = 0;
     uint32_t _made = 0;
+    // Where the last placed member lies, until it is adopted.
+    char* _placed = nullptr;
+    size_t _largestPlaced = 0;
 };

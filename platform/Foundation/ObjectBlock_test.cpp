@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -66,35 +67,41 @@ TEST(ObjectBlock, MakesObjectsOfTheirOwnOnceFull) {
     EXPECT_EQ(deaths, 2);
 }
 
-// An object whose operator new takes the first place of a block when one is offered, as objects
-// of classes known only at run time are placed.
+// An object whose operator new takes a place in a block when one is offered, as objects of
+// classes known only at run time are placed.
 class Placed : public Probe {
 public:
     using Probe::Probe;
     static void* operator new(size_t size) {
-        void* place = offered ? offered->placeFirst(size) : nullptr;
+        void* place = offered ? offered->place(size) : nullptr;
         return place ? place : ::operator new(size);
     }
     static void operator delete(void* place) { ::operator delete(place); }
     static inline ObjectBlock* offered = nullptr;
 };
 
-// The placed member and one made after it die in either order; a second placement, a member too
-// large and one made outside the block are refused or left alone.
+Ref<Placed> makePlaced(ObjectBlock& block, int* deaths) {
+    Placed::offered = &block;
+    Ref<Placed> placed = Ref<Placed>::adopt(new Placed(deaths));
+    Placed::offered = nullptr;
+    block.adopt(placed);
+    return placed;
+}
+
+// A first member placed grows the block, whose capacity counts its companions only; the placed
+// member and one made after it die in either order. A member too large and one made outside the
+// block are refused or left alone.
 TEST(ObjectBlock, PlacesAFirstMemberThatItsOwnOperatorNewMakes) {
     for (bool placedDiesFirst : {true, false}) {
         int deaths = 0;
         id placed, companion;
         {
             ObjectBlock block(ObjectBlock::roomFor(sizeof(Probe)));
-            Placed::offered = &block;
-            placed = id(Ref<Placed>::adopt(new Placed(&deaths)));
-            Placed::offered = nullptr;
-            block.adopt(placed);
-            EXPECT_EQ(block.placeFirst(8), nullptr);
+            placed = id(makePlaced(block, &deaths));
             companion = id(block.make<Probe>(&deaths));
             EXPECT_EQ(reinterpret_cast<char*>(companion.get()) - reinterpret_cast<char*>(placed.get()),
                       static_cast<ptrdiff_t>(ObjectBlock::roomFor(sizeof(Placed))));
+            EXPECT_EQ(block.place(8), nullptr);
         }
         (placedDiesFirst ? placed : companion) = nullptr;
         (placedDiesFirst ? companion : placed) = nullptr;
@@ -102,16 +109,63 @@ TEST(ObjectBlock, PlacesAFirstMemberThatItsOwnOperatorNewMakes) {
     }
     int deaths = 0;
     ObjectBlock block(0);
-    EXPECT_EQ(block.placeFirst(ObjectBlock::maximumCapacity + 1), nullptr);
+    EXPECT_EQ(block.place(ObjectBlock::maximumCapacity + 1), nullptr);
     Ref<Placed> own = Ref<Placed>::adopt(new Placed(&deaths));
     block.adopt(own);
     own = nullptr;
     EXPECT_EQ(deaths, 1);
 }
 
+// Rows of a placed member and two made ones, as a fetch makes them: each row lies whole in one
+// block, a block holds as many rows as fit, and a row that does not fit starts the next block,
+// which may be larger. Members die in closed blocks and in the open one; the sanitizers catch a
+// block freed too early or never.
+TEST(ObjectBlock, KeepsEachReservedRowWholeInBlocksOfManyRows) {
+    const size_t placedRoom = ObjectBlock::roomFor(sizeof(Placed));
+    const size_t madeRoom = 2 * ObjectBlock::roomFor(sizeof(Probe));
+    const size_t rowRoom = placedRoom + madeRoom;
+    struct Case {
+        // Each block grows by its first placed member.
+        size_t capacity;
+        size_t largestCapacity;
+        std::vector<size_t> blockStarts;
+    };
+    const Case cases[] = {
+        // Three rows and the made members of a fourth, which must not start there.
+        {3 * rowRoom - placedRoom + madeRoom, 3 * rowRoom - placedRoom + madeRoom, {0, 3, 6}},
+        // A first block of one row, then blocks of four.
+        {rowRoom, 4 * rowRoom, {0, 1, 5}},
+    };
+    for (const Case& test : cases) {
+        int deaths = 0;
+        std::vector<std::vector<id>> rows;
+        {
+            ObjectBlock block(test.capacity, test.largestCapacity);
+            for (size_t row = 0; row < 9; ++row) {
+                block.reserve(madeRoom);
+                rows.push_back(
+                    {id(makePlaced(block, &deaths)), id(block.make<Probe>(&deaths)), id(block.make<Probe>(&deaths))});
+                auto start = [&rows](size_t row, size_t member) { return reinterpret_cast<char*>(rows[row][member].get()); };
+                EXPECT_EQ(start(row, 2) - start(row, 0),
+                          static_cast<ptrdiff_t>(rowRoom - ObjectBlock::roomFor(sizeof(Probe))));
+                bool startsBlock = std::find(test.blockStarts.begin(), test.blockStarts.end(), row) != test.blockStarts.end();
+                if (row > 0)
+                    EXPECT_NE(start(row, 0) - start(row - 1, 0) == static_cast<ptrdiff_t>(rowRoom), startsBlock)
+                        << "row " << row;
+            }
+            rows[3].clear();
+            rows[8].clear();
+        }
+        rows.clear();
+        EXPECT_EQ(deaths, 3 * 9);
+    }
+}
+
 TEST(ObjectBlock, RefusesMoreThanItsMembersCanFindTheirPlaceIn) {
     EXPECT_NO_THROW(ObjectBlock{ObjectBlock::maximumCapacity});
     EXPECT_THROW(ObjectBlock{ObjectBlock::maximumCapacity + 1}, std::length_error);
+    EXPECT_THROW((ObjectBlock{8, ObjectBlock::maximumCapacity + 1}), std::length_error);
+    EXPECT_THROW((ObjectBlock{16, 8}), std::length_error);
 }
 
 }  // namespace
