@@ -13,8 +13,19 @@
 
 namespace {
 
-constexpr NSCalendarUnit writtenUnits = NSCalendarUnitYear | NSCalendarUnitMonth | NSCalendarUnitDay |
-                                        NSCalendarUnitHour | NSCalendarUnitMinute | NSCalendarUnitSecond;
+constexpr NSCalendarUnit writtenUnits = NSCalendarUnitEra | NSCalendarUnitYear | NSCalendarUnitMonth |
+                                        NSCalendarUnitDay | NSCalendarUnitHour | NSCalendarUnitMinute |
+                                        NSCalendarUnitSecond;
+
+// The year counted across eras, as the readers compose it: 1 BC is year 0, 2 BC year -1. The
+// calendar's own year restarts at 1 before the common era, which would read back as a year AD.
+NSInteger continuousYear(NSDateComponents* parts) { return parts->era() == 0 ? 1 - parts->year() : parts->year(); }
+
+// A year before year 0 is written as a minus sign before four digits at least, so that no such
+// text has the length of a form the readers take.
+Ref<NSString> withYearSign(Ref<NSString> written, NSInteger year) {
+    return year < 0 ? NS("-")->stringByAppendingString(written) : written;
+}
 
 // Formats the date's fields in the calendar, in the order year, month, day, hour, minute,
 // second, milliseconds; a format with fewer fields uses the leading ones.
@@ -33,8 +44,10 @@ Ref<NSString> writeDate(NSDate* date, NSCalendar* calendar, NSString* format, co
             KZRaiseInvalidCall(date, operation, __FILE__, __LINE__, NS("Cannot decompose time interval %f"), t + 1.0);
         milliseconds = 0;
     }
-    return NSString::stringWithFormat(format, parts->year(), parts->month(), parts->day(), parts->hour(),
-                                      parts->minute(), parts->second(), milliseconds);
+    NSInteger year = continuousYear(parts);
+    return withYearSign(NSString::stringWithFormat(format, year < 0 ? -year : year, parts->month(), parts->day(),
+                                                   parts->hour(), parts->minute(), parts->second(), milliseconds),
+                        year);
 }
 
 Ref<NSDate> composeDate(NSCalendar* calendar, NSInteger year, NSInteger month, NSInteger day, NSInteger hour = 0,

@@ -200,6 +200,29 @@ TEST(NSDateTQExtensions, DateOnlyReadersGiveLocalMidnight) {
     EXPECT_FALSE(NSDate_TQExtensions::initWithICSDateOnlyString(NS("2012051")));
 }
 
+// A year before the common era is written counted across eras, as the readers compose it, so
+// that what is written reads back as the same day rather than as a year AD, or not at all.
+TEST(NSDateTQExtensions, YearsBeforeTheCommonEraReadBackAsTheSameDay) {
+    for (const char* day : {"00000301", "00010301", "00040229"}) {
+        Ref<NSDate> date = NSDate_TQExtensions::initWithICSDateOnlyString(string(day));
+        ASSERT_TRUE(date) << day;
+        EXPECT_EQ(text(icsDateOnlyString(date)), day);
+    }
+    // 5577 BC: a leap year of the calendar then in force, whose 29 February does not exist AD.
+    Ref<NSDateComponents> parts = make<NSDateComponents>();
+    parts->setEra(0);
+    parts->setYear(5577);
+    parts->setMonth(2);
+    parts->setDay(29);
+    Ref<NSDate> leapDay = NSCalendar::currentCalendar()->dateFromComponents(parts);
+    ASSERT_TRUE(leapDay);
+    EXPECT_EQ(text(icsDateOnlyString(leapDay)), "-55760229");
+    // Before year 0 the text is never of a length that the readers take.
+    parts->setYear(177);
+    EXPECT_EQ(text(icsDateOnlyString(NSCalendar::currentCalendar()->dateFromComponents(parts))), "-01760229");
+    EXPECT_EQ(text(xmlDateString(NSDate_TQExtensions::initWithXMLDateString(NS("0000-03-01")))), "0000-03-01");
+}
+
 TEST(NSDateTQExtensions, ICSDateTimeReaderIsAlwaysUTC) {
     for (NSString* form : {NS("20120517T101112"), NS("20120517T101112Z"), NS("20120517x101112?")}) {
         Ref<NSDate> date = NSDate_TQExtensions::initWithICSDateString(form);
