@@ -41,8 +41,8 @@ int32_t columnType(VYVProperty* property) {
 
 
 // The identity of the current row's object.
-Ref<VYVObjectID> rowObjectID(sqlite3*, VYVSQLStatement* statement, const VYVFetchContext& fetch,
-                             ObjectBlock& block, Ref<NSError>* outError) {
+Ref<VYVObjectID> rowObjectID(VYVSQLStatement* statement, const VYVFetchContext& fetch, ObjectBlock& block,
+                             Ref<NSError>* outError) {
     id key;
     if (!VYVColumnKeyOfType(statement, static_cast<int>(fetch.primaryKeyIndex), &key,
                             fetch.entity->primaryKeyAttribute()->type(), &block, outError))
@@ -126,10 +126,10 @@ bool skipsRowOf(const FetchRows& rows, VYVObject* registered) {
 bool unregisteredObjectOfRow(sqlite3* sqlite, VYVSQLStatement* statement, FetchRows& rows, VYVObject** outObject,
                              Ref<NSError>* outError) {
     Ref<VYVObject> object = rows.fetch.entity->_newInstance(&rows.blocks);
-    Ref<VYVObjectID> objectID = rowObjectID(sqlite, statement, rows.fetch, rows.blocks, outError);
+    Ref<VYVObjectID> objectID = rowObjectID(statement, rows.fetch, rows.blocks, outError);
     if (!objectID)
         return false;
-    object->_initFetched(rows.context, std::move(objectID));
+    object->_initLoadedTakingObjectID(rows.context, std::move(objectID));
     if (!VYVLoadRowIntoObject(sqlite, statement, object, rows.fetch, &rows.blocks, outError))
         return false;
     rows.owingAwake.push_back(object);
@@ -163,7 +163,7 @@ bool objectOfRow(sqlite3* sqlite, VYVSQLStatement* statement, FetchRows& rows, V
     if (!object) {
         if (rows.registersAtEnd)
             return unregisteredObjectOfRow(sqlite, statement, rows, outObject, outError);
-        Ref<VYVObjectID> objectID = rowObjectID(sqlite, statement, rows.fetch, rows.blocks, outError);
+        Ref<VYVObjectID> objectID = rowObjectID(statement, rows.fetch, rows.blocks, outError);
         if (!objectID)
             return false;
         // Such a row's object is almost always new: made before the registry is asked, it leaves
@@ -171,7 +171,7 @@ bool objectOfRow(sqlite3* sqlite, VYVSQLStatement* statement, FetchRows& rows, V
         // hold the object after all.
         rows.context->_registeredObjects().prefetchIndexForID(objectID);
         Ref<VYVObject> created = rows.fetch.entity->_newInstance(&rows.blocks);
-        created->_initFetched(rows.context, std::move(objectID));
+        created->_initLoadedTakingObjectID(rows.context, std::move(objectID));
         std::tie(object, made) =
             rows.context->_registeredObjectOrInsert(created->objectID(), [&] { return std::move(created); });
     }
@@ -518,7 +518,7 @@ void VYVEditingContextFillFault(VYVEditingContext* context, VYVObject* object) {
     auto fillRow = [](sqlite3* sqlite, VYVSQLStatement* row, void* info, Ref<NSError>* outError) {
         auto& fill = *static_cast<FillRows*>(info);
         ObjectBlock values(fill.fetch.rowRoom);
-        Ref<VYVObjectID> objectID = rowObjectID(sqlite, row, fill.fetch, values, outError);
+        Ref<VYVObjectID> objectID = rowObjectID(row, fill.fetch, values, outError);
         if (!objectID)
             return false;
         VYVObject* registered = fill.context->objectRegisteredForID(objectID);

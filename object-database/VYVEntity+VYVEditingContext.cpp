@@ -26,7 +26,7 @@ Ref<VYVObject> VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEd
     // The object and its identity share one allocation, as they mostly share their lifetime.
     ObjectBlock block(ObjectBlock::roomFor(sizeof(VYVObjectID)));
     Ref<VYVObject> object = entity->_newInstance(&block);
-    object->_initFetched(context, block.make<VYVObjectID>(entity, primaryKey));
+    object->_initLoadedTakingObjectID(context, block.make<VYVObjectID>(entity, primaryKey));
     context->insertObject(object);
     return object;
 }

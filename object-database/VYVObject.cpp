@@ -193,7 +193,7 @@ Ref<VYVObject> VYVObject::initWithEditingContext_objectID_isFault(VYVEditingCont
     return this;
 }
 
-void VYVObject::_initFetched(VYVEditingContext* context, Ref<VYVObjectID> objectID) {
+void VYVObject::_initLoadedTakingObjectID(VYVEditingContext* context, Ref<VYVObjectID> objectID) {
     _editingContext = context;
     _entity = objectID->entity();
     _objectID = std::move(objectID);

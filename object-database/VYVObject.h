@@ -65,10 +65,10 @@ public:
     // then hands to the context's insertObject.
     Ref<VYVObject> initWithEditingContext_objectID_isFault(VYVEditingContext* context, VYVObjectID* objectID,
                                                            bool isFault);
-    // A fetched row's new object, as initWithEditingContext_objectID_isFault(context, objectID, false)
-    // makes it, taking the identity over: a row then costs no reference-count round trips for it.
-    // A new object to insert starts so too.
-    void _initFetched(VYVEditingContext* context, Ref<VYVObjectID> objectID);
+    // A loaded object as initWithEditingContext_objectID_isFault(context, objectID, false) makes
+    // it, taking the identity over: a fetched row's new object and a new object to insert then cost
+    // no reference-count round trips for it.
+    void _initLoadedTakingObjectID(VYVEditingContext* context, Ref<VYVObjectID> objectID);
     // A loaded object whose slots are the snapshot's values (undo brings deleted objects back so).
     Ref<VYVObject> initWithEditingContext_objectID_snapshot(VYVEditingContext* context, VYVObjectID* objectID,
                                                             NSArray* snapshot);
