@@ -2,6 +2,8 @@
 // The root of the object model. Every object keeps its own reference count (one atomic field),
 // answers its runtime class, and describes, compares and hashes itself. Objects are made with
 // make<T>() and die when their last Ref goes away.
+#include <sys/single_threaded.h>
+
 #include <atomic>
 #include <cstdint>
 #include <type_traits>
@@ -39,21 +41,38 @@ public:
 
     // An immortal object's count is left alone: a plain load costs far less than the atomic
     // change, and threads that share the object no longer contend for its cache line.
+    //
+    // Until the process starts a second thread, no other thread can see a count, and a plain
+    // change does what the atomic one would at a fraction of its cost. The C library clears
+    // __libc_single_threaded before a second thread starts, and starting a thread orders the
+    // plain changes before anything the new thread does.
     void retain() const noexcept {
+        if (__libc_single_threaded) {
+            int32_t count = _extraRefCount.load(std::memory_order_relaxed);
+            if (count < immortalCount)
+                _extraRefCount.store(count + 1, std::memory_order_relaxed);
+            return;
+        }
         if (!isImmortal())
             _extraRefCount.fetch_add(1, std::memory_order_relaxed);
     }
     void release() const noexcept {
+        if (__libc_single_threaded) {
+            int32_t count = _extraRefCount.load(std::memory_order_relaxed);
+            if (count >= immortalCount)
+                return;
+            if (count > 0)
+                _extraRefCount.store(count - 1, std::memory_order_relaxed);
+            else
+                destroy();
+            return;
+        }
         if (isImmortal())
             return;
         // acq_rel rather than a release decrement plus an acquire fence: the same order, and one
         // that ThreadSanitizer can follow (it does not model standalone fences).
-        if (_extraRefCount.fetch_sub(1, std::memory_order_acq_rel) == 0) {
-            if (_blockOffset)
-                destroyBlockMember();
-            else
-                delete this;
-        }
+        if (_extraRefCount.fetch_sub(1, std::memory_order_acq_rel) == 0)
+            destroy();
     }
     // A snapshot: other threads may change the count at any time.
     int32_t retainCount() const noexcept { return _extraRefCount.load(std::memory_order_relaxed) + 1; }
@@ -124,6 +143,12 @@ protected:
 private:
     void discardSideTableObservationInfo();
     void destroyBlockMember() const noexcept;
+    void destroy() const noexcept {
+        if (_blockOffset)
+            destroyBlockMember();
+        else
+            delete this;
+    }
     // No mortal object comes near so many owners.
     static constexpr int32_t immortalCount = 1 << 30;
     bool isImmortal() const noexcept { return _extraRefCount.load(std::memory_order_relaxed) >= immortalCount; }
