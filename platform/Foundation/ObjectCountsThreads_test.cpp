@@ -22,7 +22,10 @@ private:
 // Counts change without atomics while the process has one thread: owners taken then must still
 // be counted once threads share the object, and the object must die with its last owner.
 TEST(ObjectCounts, OwnersTakenOnOneThreadStayCountedOnceThreadsShareTheObject) {
-    ASSERT_TRUE(__libc_single_threaded) << "each suite runs in a process of its own, which starts with one thread";
+    // ctest runs each suite in a process of its own; run with the other suites, this one may
+    // start after a thread has, and then has nothing to check.
+    if (!__libc_single_threaded)
+        GTEST_SKIP() << "a thread has started already; run this suite alone";
     bool died = false;
     Ref<DeathWatched> object = make<DeathWatched>(&died);
     constexpr int threadCount = 4;
