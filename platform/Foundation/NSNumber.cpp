@@ -9,12 +9,6 @@
 
 VORN_DEFINE_CLASS(NSNumber, NSObject)
 
-Ref<NSNumber> NSNumber::numberWithBool(bool value) {
-    static NSNumber* const yes = immortal(make<NSNumber>(true));
-    static NSNumber* const no = immortal(make<NSNumber>(false));
-    return value ? yes : no;
-}
-
 bool NSNumber::boolValue() const {
     switch (_kind) {
     case Kind::Unsigned: return _unsigned != 0;

@@ -20,7 +20,12 @@ public:
     explicit NSNumber(double value, Kind kind = Kind::Double)
         : _kind(kind), _byteSize(kind == Kind::Float ? 4 : 8), _double(value) {}
 
-    [[nodiscard]] static Ref<NSNumber> numberWithBool(bool value);
+    // Two shared immortal instances, handed out without a retain: their counts never change.
+    // Always inlined, since a fetched row's booleans are made here.
+    [[nodiscard]] [[gnu::always_inline]] static Ref<NSNumber> numberWithBool(bool value) {
+        static NSNumber* const booleans[2] = {immortal(make<NSNumber>(false)), immortal(make<NSNumber>(true))};
+        return Ref<NSNumber>::adopt(booleans[value]);
+    }
     [[nodiscard]]
     static Ref<NSNumber> numberWithInt(int32_t value) { return make<NSNumber>(static_cast<long long>(value), 4); }
     [[nodiscard]] static Ref<NSNumber> numberWithInteger(NSInteger value) { return numberWithInt(value); }

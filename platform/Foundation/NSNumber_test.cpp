@@ -18,6 +18,21 @@ TEST(NSNumber, KindsStayApartButCompareByValue) {
     EXPECT_FALSE(NSNumber::numberWithDouble(1.5)->isEqual(one));
 }
 
+// The shared booleans are handed out without a retain, which only an immortal count makes sound.
+TEST(NSNumber, SharedBooleansOutliveEveryOwner) {
+    for (bool value : {false, true}) {
+        Ref<NSNumber> shared = NSNumber::numberWithBool(value);
+        int32_t count = shared->retainCount();
+        for (int owner = 0; owner < 3; ++owner) {
+            Ref<NSNumber> held = NSNumber::numberWithBool(value);
+            Ref<NSNumber> copy = held;
+            EXPECT_EQ(held.get(), shared.get());
+        }
+        EXPECT_EQ(shared->retainCount(), count);
+        EXPECT_EQ(shared->boolValue(), value);
+    }
+}
+
 TEST(NSNumber, ConversionsAndOrdering) {
     EXPECT_EQ(NSNumber::numberWithInt(-1)->unsignedIntValue(), 4294967295u);
     EXPECT_EQ(NSNumber::numberWithDouble(2.9)->intValue(), 2);

@@ -112,8 +112,8 @@ Ref<NSString> NSString::hashedStringWithUTF8String_inBlock(std::string_view utf8
     if (!short_text::isASCII(utf8))
         return stringPastASCII(utf8, &block);
     Ref<NSString> string = block.make<NSString>(UTF16Buffer::Latin1{utf8});
-    // ASCII bytes hash as their units do.
-    string->_hash.store(hashOfUnits(utf8), std::memory_order_relaxed);
+    // The units just widened, rather than the bytes: a unit needs no sign extension first.
+    string->_hash.store(hashOfUnits(string->characters()), std::memory_order_relaxed);
     return string;
 }
 

@@ -30,9 +30,10 @@ public:
     // The largest capacity: a member's place behind the block's header must fit its NSObject field.
     static constexpr size_t maximumCapacity = UINT16_MAX - memberAlignment;
 
-    // A new object in the block while it has room, else one of its own.
+    // A new object in the block while it has room, else one of its own. Always inlined: its
+    // callers make a row's values one after another, where a call would cost as much as the work.
     template <class T, class... Args>
-    [[nodiscard]] Ref<T> make(Args&&... args) {
+    [[nodiscard]] [[gnu::always_inline]] Ref<T> make(Args&&... args) {
         static_assert(alignof(T) <= memberAlignment);
         size_t size = roomFor(sizeof(T));
         if (_used + size > _capacity)
