@@ -168,12 +168,12 @@ void VYVEntity::finishReading() {
         _propertyIndex.insertNew(static_cast<uint32_t>(static_cast<NSString*>(names->objectAtIndex(position))->hash()),
                                  static_cast<uint32_t>(position));
     _propertyByInternedName.assign(std::bit_ceil(4 * _properties->count() + 1), InternedName{});
-    size_t mask = _propertyByInternedName.size() - 1;
+    _internedNameMask = _propertyByInternedName.size() - 1;
     for (const id& member : *_properties) {
         auto* property = static_cast<VYVProperty*>(member.get());
-        size_t slot = internedNameSlot(property->name(), mask);
+        size_t slot = internedNameSlot(property->name(), _internedNameMask);
         while (_propertyByInternedName[slot].name)
-            slot = (slot + 1) & mask;
+            slot = (slot + 1) & _internedNameMask;
         _propertyByInternedName[slot] = {property->name(), property};
     }
     _propertiesByName = frozen(_propertiesByName.get());

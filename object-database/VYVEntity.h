@@ -87,17 +87,17 @@ public:
 
     // The property of that name, or null; an interned name is found by its address alone.
     VYVProperty* propertyNamed(NSString* name) const {
-        if (!_propertyByInternedName.empty()) {
-            size_t mask = _propertyByInternedName.size() - 1;
-            for (size_t slot = internedNameSlot(name, mask);; slot = (slot + 1) & mask) {
-                const InternedName& entry = _propertyByInternedName[slot];
-                if (entry.name == name)
-                    return entry.property;
-                if (!entry.name)
-                    break;
-            }
-        }
+        if (VYVProperty* property = propertyWithInternedName(name))
+            return property;
         return propertyNamedByText(name);
+    }
+    // The property whose interned name this is; null for any other name, that of a property too
+    // (an empty entry has no property).
+    VYVProperty* propertyWithInternedName(NSString* name) const {
+        size_t slot = internedNameSlot(name, _internedNameMask);
+        while (_propertyByInternedName[slot].name != name && _propertyByInternedName[slot].name)
+            slot = (slot + 1) & _internedNameMask;
+        return _propertyByInternedName[slot].property;
     }
 
     // Drops the relationships' references to other entities, which form cycles.
@@ -126,8 +126,10 @@ private:
     FlatHashIndex _propertyIndex;
     // The properties by the address of their interned names, at most a quarter full: the names
     // that callers hold are mostly those, which then cost no hash and no text comparison. Filled
-    // once the entity is read, and only read after.
-    std::vector<InternedName> _propertyByInternedName;
+    // once the entity is read, and only read after; until then one empty entry, so that a look-up
+    // needs no test of its size.
+    std::vector<InternedName> _propertyByInternedName = std::vector<InternedName>(1);
+    size_t _internedNameMask = 0;
     Ref<NSDictionary> _propertiesByName = NSMutableDictionary::dictionary();
     Ref<NSDictionary> _relationshipsByName = NSMutableDictionary::dictionary();
     Ref<NSArray> _relationships = NSMutableArray::array();

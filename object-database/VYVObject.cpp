@@ -77,7 +77,7 @@ void forEachSnapshotPropertyFromLast(VYVObject* object, Visit visit) {
 }
 
 // What primitiveValueForProperty answers, read straight from the slot for an attribute of a
-// loaded object: the usual key-value read, which then makes no call.
+// loaded object, which then makes no call.
 id loadedAttributeOrPrimitiveValue(VYVObject* object, VYVProperty* property) {
     uint32_t flags = VYVPropertyGetFlags(property);
     uint32_t slot = flags >> VYVPropertySnapshotIndexShift;
@@ -85,18 +85,6 @@ id loadedAttributeOrPrimitiveValue(VYVObject* object, VYVProperty* property) {
         object->_hasValues())
         return object->_valueSlots()[slot];
     return object->primitiveValueForProperty(property);
-}
-
-// Inlined into valueForKey, the usual way in.
-[[gnu::always_inline]] inline id readThroughAccessor(VYVObject* object, VYVProperty* property) {
-    if (!(VYVPropertyGetFlags(property) & VYVPropertySelectorsCached))
-        VYVPropertyLookUpAccessors(property);
-    if (KeyValueProperty::Getter getter = property->getterSelector())
-        return getter(object);
-    object->willAccessValueForKey(property->name());
-    id value = loadedAttributeOrPrimitiveValue(object, property);
-    object->didAccessValueForKey(property->name());
-    return value;
 }
 
 bool failValidation(Ref<NSError>* outError, VYVErrorCode code, Ref<NSString> reason) {
@@ -407,8 +395,20 @@ void VYVObject::willChangeValueForKey_withSetMutation_usingObjects(NSString* key
 }
 
 id VYVObject::valueForKey(NSString* key) {
+    // The usual read: by an interned name, of an attribute without a getter of a loaded, awake
+    // object, which needs no notices. Anything else takes the call below, out of line so that
+    // this way stays short.
+    if (VYVProperty* property = entity()->propertyWithInternedName(key)) {
+        uint32_t flags = VYVPropertyGetFlags(property);
+        if ((flags & VYVPropertyReadsFromSlot) && isLoadedAndAwake())
+            return _values[flags >> VYVPropertySnapshotIndexShift];
+    }
+    return valueForKeyNotFromSlot(key);
+}
+
+id VYVObject::valueForKeyNotFromSlot(NSString* key) {
     if (VYVProperty* property = entity()->propertyNamed(key))
-        return readThroughAccessor(this, property);
+        return VYVReadPropertyThroughAccessor(this, property);
     return TQObject::valueForKey(key);
 }
 
@@ -757,7 +757,14 @@ bool VYVObjectSetPrimitiveValueIfChanged(VYVObject* object, NSString* key, NSObj
 }
 
 id VYVReadPropertyThroughAccessor(VYVObject* object, VYVProperty* property) {
-    return readThroughAccessor(object, property);
+    if (!(VYVPropertyGetFlags(property) & VYVPropertySelectorsCached))
+        VYVPropertyLookUpAccessors(property);
+    if (KeyValueProperty::Getter getter = property->getterSelector())
+        return getter(object);
+    object->willAccessValueForKey(property->name());
+    id value = loadedAttributeOrPrimitiveValue(object, property);
+    object->didAccessValueForKey(property->name());
+    return value;
 }
 
 void VYVWritePropertyThroughAccessor(VYVObject* object, VYVProperty* property, NSObject* value) {

@@ -176,6 +176,8 @@ private:
     // Before a read: fills a fault (unless the key is the primary key's) and awakens a fetched object.
     void prepareForAccess(NSString* key);
     static size_t slotIndex(VYVProperty* property) { return property->snapshotIndex(); }
+    bool isLoadedAndAwake() const { return !_flags.isFault && !_flags.needsAwakeFromFetch && _flags.hasValues; }
+    [[gnu::noinline]] id valueForKeyNotFromSlot(NSString* key);
     bool isPrimaryKeyName(NSString* key) const;
     void fillIfFault();
     id resolveToOne(VYVRelationship* relationship, NSObject* stored);

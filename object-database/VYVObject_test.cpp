@@ -10,6 +10,7 @@
 #include "object-database/VYVPredicateBuilding.h"
 #include "object-database/VYVRelationship.h"
 #include "platform/Foundation/Foundation.h"
+#include "platform/Foundation/KeyValueCoding.h"
 
 using namespace vorn_test;
 
@@ -25,6 +26,31 @@ protected:
         return cast<NSSet>(VYVObjectStoredValue(object, object->entity()->propertyNamed(NSString::stringWithUTF8String(key))));
     }
 };
+
+// A task whose note its class's accessor answers, in place of the slot.
+class NoteGetterTask : public VYVObject {
+    VORN_DECLARE_CLASS(NoteGetterTask)
+public:
+    id noteThroughGetter() { return NS("from the getter"); }
+};
+VORN_DEFINE_CLASS(NoteGetterTask, VYVObject)
+VORN_PROPERTIES(NoteGetterTask, VORN_READONLY_PROPERTY(note, &NoteGetterTask::noteThroughGetter))
+
+class VYVObjectGetterTest : public VYVObjectTest {
+protected:
+    void SetUp() override { open(editingSpecs("NoteGetterTask")); }
+};
+
+// A value as text: an object by its key, a set by its size.
+std::string textOf(NSObject* value) {
+    if (!value)
+        return "null";
+    if (auto* object = cast<VYVObject>(value))
+        return "object " + keyOf(object);
+    if (auto* set = cast<NSSet>(value))
+        return "set of " + std::to_string(set->count());
+    return value->description()->UTF8String();
+}
 
 }  // namespace
 
@@ -266,6 +292,39 @@ TEST_F(VYVObjectTest, ADestinationKeyFromTheDatabaseBecomesOneRegisteredFault) {
     EXPECT_TRUE(fault->isFault()) << "reading the relationship does not fill its destination";
     EXPECT_TRUE(fault->valueForKey(NS("name"))->isEqual(NS("Home")));
     EXPECT_FALSE(fault->isFault());
+}
+
+// Interned names take a shorter way to plain attributes; it must answer what the general one does,
+// also on a second read, once the property's accessors are known.
+TEST_F(VYVObjectGetterTest, AReadByAnInternedNameAnswersAsByAnyOtherName) {
+    VYVObject* folder = insert("Folder", "f", {{"name", NS("Home")}});
+    insert("Task", "t", {{"name", NS("Write")}, {"rank", NSNumber::numberWithInt(7)}, {"folder", folder}});
+    ASSERT_TRUE(save());
+    Ref<VYVEditingContext> other = reopened();
+    Ref<NSMutableArray> tasks = fetch(other, "Task");
+    ASSERT_EQ(tasks->count(), 1u);
+    auto* task = static_cast<VYVObject*>(tasks->objectAtIndex(0));
+
+    const struct {
+        const char* key;
+        const char* expected;
+    } cases[] = {
+        {"name", "Write"},           {"rank", "7"},      {"persistentIdentifier", "t"},
+        {"note", "from the getter"}, {"folder", "object f"}, {"children", "set of 0"},
+    };
+    for (const auto& c : cases) {
+        NSString* interned = VYVModel::internName(NSString::stringWithUTF8String(c.key));
+        EXPECT_EQ(textOf(task->valueForKey(interned)), c.expected) << c.key;
+        EXPECT_EQ(textOf(task->valueForKey(interned)), c.expected) << c.key << ", read again";
+        EXPECT_EQ(textOf(task->valueForKey(NSString::stringWithUTF8String(c.key))), c.expected) << c.key << ", not interned";
+    }
+
+    Ref<VYVObject> home = cast<VYVObject>(task->valueForKey(VYVModel::internName(NS("folder"))));
+    NSString* name = VYVModel::internName(NS("name"));
+    EXPECT_EQ(textOf(home->valueForKey(name)), "Home");
+    home->turnIntoFault();
+    EXPECT_EQ(textOf(home->valueForKey(name)), "Home") << "a fault is filled first";
+    EXPECT_FALSE(home->isFault());
 }
 
 TEST_F(VYVObjectTest, DescriptionsShowStateAndValues) {

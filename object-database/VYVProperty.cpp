@@ -11,7 +11,7 @@ VORN_DEFINE_CLASS(VYVProperty, KZObject)
 bool VYVProperty::readXMLAttributes_entity_baseFlags_error(NSDictionary* attributes, VYVEntity* entity,
                                                            uint32_t baseFlags, Ref<NSError>* outError) {
     _nonretained_entity = entity;
-    _flags = baseFlags & ~VYVPropertySelectorsCached;
+    _flags = baseFlags & ~(VYVPropertySelectorsCached | VYVPropertyReadsFromSlot);
     auto* name = cast<NSString>(attributes->objectForKey(NS("name")));
     if (!name || name->length() == 0) {
         VYVFillError(outError, VYVModelLoadError, NS("Unable to load model."), NS("Property has no name."));
@@ -54,6 +54,10 @@ void VYVPropertyLookUpAccessors(VYVProperty* property) {
     property->_getterSelector = accessors ? accessors->get : nullptr;
     property->_setterSelector = accessors ? accessors->set : nullptr;
     property->_flags |= VYVPropertySelectorsCached;
+    uint32_t index = property->snapshotIndex();
+    if (!property->_getterSelector && !property->isRelationship() && index != VYVPropertyPrimaryKeySnapshotIndex &&
+        index != VYVPropertyUnplacedSnapshotIndex)
+        property->_flags |= VYVPropertyReadsFromSlot;
 }
 
 bool VYVIsValidModelName(NSString* name) {

@@ -1,6 +1,6 @@
 #pragma once
 // A property of an entity, read from the model file: an attribute (a column) or a relationship.
-// Its flags are one word: five flags in the low bits and, above them, the property's position in
+// Its flags are one word: six flags in the low bits and, above them, the property's position in
 // the entity's snapshot list, so that a persistent object tests several bits in one read.
 #include <cstdint>
 
@@ -15,11 +15,14 @@ inline constexpr uint32_t VYVPropertyTransient = 1u << 1;
 inline constexpr uint32_t VYVPropertyRelationship = 1u << 2;
 inline constexpr uint32_t VYVPropertyToMany = 1u << 3;
 inline constexpr uint32_t VYVPropertySelectorsCached = 1u << 4;
-inline constexpr unsigned VYVPropertySnapshotIndexShift = 5;
+// Set with the accessors for a placed attribute other than the primary key that has no getter:
+// a key-value read of a loaded object then answers its slot.
+inline constexpr uint32_t VYVPropertyReadsFromSlot = 1u << 5;
+inline constexpr unsigned VYVPropertySnapshotIndexShift = 6;
 // The primary key has no slot: its value is the object identity's primary key.
-inline constexpr uint32_t VYVPropertyPrimaryKeySnapshotIndex = 134217727;
+inline constexpr uint32_t VYVPropertyPrimaryKeySnapshotIndex = (1u << (32 - VYVPropertySnapshotIndexShift)) - 1;
 // Placed by the entity's finalization.
-inline constexpr uint32_t VYVPropertyUnplacedSnapshotIndex = 134217726;
+inline constexpr uint32_t VYVPropertyUnplacedSnapshotIndex = VYVPropertyPrimaryKeySnapshotIndex - 1;
 
 class VYVProperty : public KZObject {
     VORN_DECLARE_CLASS(VYVProperty)
