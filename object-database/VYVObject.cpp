@@ -76,17 +76,6 @@ void forEachSnapshotPropertyFromLast(VYVObject* object, Visit visit) {
     }
 }
 
-// What primitiveValueForProperty answers, read straight from the slot for an attribute of a
-// loaded object, which then makes no call.
-id loadedAttributeOrPrimitiveValue(VYVObject* object, VYVProperty* property) {
-    uint32_t flags = VYVPropertyGetFlags(property);
-    uint32_t slot = flags >> VYVPropertySnapshotIndexShift;
-    if (!(flags & VYVPropertyRelationship) && slot != VYVPropertyPrimaryKeySnapshotIndex && !object->isFault() &&
-        object->_hasValues())
-        return object->_valueSlots()[slot];
-    return object->primitiveValueForProperty(property);
-}
-
 bool failValidation(Ref<NSError>* outError, VYVErrorCode code, Ref<NSString> reason) {
     KZFillError(outError, VYVErrorDomain, code,
                 {{NSLocalizedDescriptionKey, NS("Cannot save.")}, {NSLocalizedFailureReasonErrorKey, reason}});
@@ -398,11 +387,9 @@ id VYVObject::valueForKey(NSString* key) {
     // The usual read: by an interned name, of an attribute without a getter of a loaded, awake
     // object, which needs no notices. Anything else takes the call below, out of line so that
     // this way stays short.
-    if (VYVProperty* property = entity()->propertyWithInternedName(key)) {
-        uint32_t flags = VYVPropertyGetFlags(property);
-        if ((flags & VYVPropertyReadsFromSlot) && isLoadedAndAwake())
-            return _values[flags >> VYVPropertySnapshotIndexShift];
-    }
+    VYVProperty* property = entity()->propertyWithInternedName(key);
+    if (property && _readsStraightFromSlot(property))
+        return _values[slotIndex(property)];
     return valueForKeyNotFromSlot(key);
 }
 
@@ -762,7 +749,8 @@ id VYVReadPropertyThroughAccessor(VYVObject* object, VYVProperty* property) {
     if (KeyValueProperty::Getter getter = property->getterSelector())
         return getter(object);
     object->willAccessValueForKey(property->name());
-    id value = loadedAttributeOrPrimitiveValue(object, property);
+    id value = object->_readsStraightFromSlot(property) ? object->_valueSlots()[property->snapshotIndex()]
+                                                         : object->primitiveValueForProperty(property);
     object->didAccessValueForKey(property->name());
     return value;
 }

@@ -156,6 +156,11 @@ public:
     // The slots by snapshot index; the object must have values.
     id* _valueSlots() const { return _values; }
     uint32_t _valueSlotCount() const { return _valueCount; }
+    // Whether a key-value read of the property answers straight from its slot: that of a plain
+    // stored attribute (VYVPropertyReadsFromSlot) of a loaded, awake object.
+    bool _readsStraightFromSlot(VYVProperty* property) const {
+        return (VYVPropertyGetFlags(property) & VYVPropertyReadsFromSlot) && isLoadedAndAwake();
+    }
     void _createEmptyValues();
     // Back to no values, for a fault whose filling failed.
     void _dropValues();

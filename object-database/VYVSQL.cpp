@@ -202,18 +202,23 @@ Ref<NSString> stringOfText(std::string_view utf8, ObjectBlock* block, TextUse us
     return false;
 }
 
+// One column's value, or the error of a failed read.
+[[gnu::always_inline]] inline bool readOneColumn(VYVSQLStatement* statement, int column, int32_t type,
+                                                 ObjectBlock* block, id& outValue, TextUse use, Ref<NSError>* outError) {
+    ColumnRead read = readColumn(statement->_statement(), column, type, block, outValue, use);
+    return read == ColumnRead::read || columnReadFailed(read, statement, column, type, outError);
+}
+
 }  // namespace
 
 bool VYVColumnValueOfType(sqlite3*, VYVSQLStatement* statement, int column, id* outValue, int32_t type,
                           ObjectBlock* block, Ref<NSError>* outError) {
-    ColumnRead read = readColumn(statement->_statement(), column, type, block, *outValue);
-    return read == ColumnRead::read || columnReadFailed(read, statement, column, type, outError);
+    return readOneColumn(statement, column, type, block, *outValue, TextUse::value, outError);
 }
 
 bool VYVColumnKeyOfType(VYVSQLStatement* statement, int column, id* outKey, int32_t type, ObjectBlock* block,
                         Ref<NSError>* outError) {
-    ColumnRead read = readColumn(statement->_statement(), column, type, block, *outKey, TextUse::key);
-    return read == ColumnRead::read || columnReadFailed(read, statement, column, type, outError);
+    return readOneColumn(statement, column, type, block, *outKey, TextUse::key, outError);
 }
 
 bool VYVColumnValuesIntoSlots(VYVSQLStatement* statement, std::span<const VYVColumnSlot> columns, id* slots,
