@@ -2,11 +2,7 @@
 // root, and in a device process that the environment tells to skip it.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <set>
 
 #include "file-store/TestSupport/ApacheServer.h"
@@ -35,6 +31,7 @@ class XMLSynchronizerCompaction_Integration : public ::testing::Test {
 protected:
     void SetUp() override {
         TQMUseSourceTreeResources();
+        fs::remove_all(served);
         fs::create_directories(served);
         for (const std::string& side : {local.path("db"), served.string()}) {
             fs::create_directories(side);
@@ -53,8 +50,8 @@ protected:
     }
 
     vorn_test::TemporaryFolder local{"vornix-compaction-dav"};
-    fs::path served = ApacheServer::shared().root() / ("compaction-" + std::to_string(getpid())) / "db";
-    std::string path = "/" + served.parent_path().filename().string() + "/db/";
+    fs::path served = ApacheServer::shared().root() / "compaction" / "db";
+    std::string path = "/compaction/db/";
     Ref<sync_test::TestSyncStatus> status = make<sync_test::TestSyncStatus>();
 };
 
@@ -78,45 +75,39 @@ TEST_F(XMLSynchronizerCompaction_Integration, AFailedUploadOfTheNewRootStopsBefo
 }
 
 // The setting is read from the environment once per process, so each run is a device process.
+// The server starts with a copy of the device's history: both runs integrate, and only the
+// second compacts.
 TEST(XMLSynchronizerSkipCompaction_Integration, ARunWritesItsClientFileAndCompactsNothing) {
     sync_test::SyncDeviceProcesses devices("vornix-skip-compaction");
     devices.writeRoot("A");
-    fs::path server = devices.path("server");
-    fs::create_directories(server);
-    std::string url = "file://" + (server / "db").string() + "/";
-    sync_test::DeviceRun started = devices.edit("A", 1, 1);
-    ASSERT_EQ(started.status, 0) << started.output;
-    sync_test::DeviceRun first = devices.sync("A", url);
-    ASSERT_EQ(first.status, 0) << first.output;
-
     sync_test::DeviceRun edited = devices.edit("A", 5, 2);
     ASSERT_EQ(edited.status, 0) << edited.output;
+    fs::path server = fs::path(devices.path("server")) / "db";
+    fs::create_directories(server.parent_path());
+    fs::copy(devices.folder("A"), server, fs::copy_options::recursive);
     std::set<std::string> before = sync_test::transactionNamesIn(devices.folder("A"));
-    ASSERT_GE(before.size(), 3u);
-    // The client files as the server holds them: the run registers the new tail in this
-    // device's file.
+    ASSERT_GE(before.size(), 2u);
+    std::string url = "file://" + server.string() + "/";
     auto clientFiles = [&server] {
-        std::string text;
-        for (const auto& entry : fs::directory_iterator(server / "db"))
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(server))
             if (entry.path().extension() == ".client")
-                text += entry.path().filename().string() + "\n" +
-                        std::string(std::istreambuf_iterator<char>(std::ifstream(entry.path()).rdbuf()), {});
-        return text;
+                names.push_back(entry.path().filename().string());
+        return names;
     };
-    std::string registered = clientFiles();
-    ASSERT_FALSE(registered.empty());
+
     sync_test::DeviceRun skipped = devices.sync("A", url, "XMLSynchronizerSkipCompaction=1");
     ASSERT_EQ(skipped.status, 0) << skipped.output;
     EXPECT_TRUE(skipped.lines("compacted").empty()) << skipped.output;
-    std::set<std::string> kept = sync_test::transactionNamesIn(devices.folder("A"));
-    EXPECT_TRUE(std::includes(kept.begin(), kept.end(), before.begin(), before.end()));
-    EXPECT_NE(clientFiles(), registered);
+    EXPECT_EQ(sync_test::transactionNamesIn(devices.folder("A")), before);
+    EXPECT_EQ(sync_test::transactionNamesIn(server), before);
+    EXPECT_EQ(clientFiles().size(), 1u);
 
     // Without the setting the same history is compacted.
     sync_test::DeviceRun compacted = devices.sync("A", url);
     ASSERT_EQ(compacted.status, 0) << compacted.output;
     EXPECT_EQ(compacted.lines("compacted").size(), 1u) << compacted.output;
-    EXPECT_LT(sync_test::transactionNamesIn(devices.folder("A")).size(), kept.size());
+    EXPECT_EQ(sync_test::transactionNamesIn(devices.folder("A")).size(), 1u);
 }
 
 }  // namespace
