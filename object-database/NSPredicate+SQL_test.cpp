@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
 
 #include "object-database/TestSupport/VYVTestDatabase.h"
@@ -351,7 +352,8 @@ namespace {
 // integers at the 32-bit limits and beyond 2^53, floating values, dates, data and missing values.
 class RandomPredicates {
 public:
-    RandomPredicates(uint32_t seed, NSArray* tasks) : _random(seed), _tasks(tasks) {}
+    // Mixed, a third of the comparisons set objects beside values, which SQL may refuse.
+    RandomPredicates(uint32_t seed, NSArray* tasks, bool mixed = false) : _random(seed), _tasks(tasks), _mixed(mixed) {}
 
     id text() {
         static const char* const texts[] = {"Buy milk", "buy MILK", "BUY BREAD", "Cr\u00e8me br\u00fbl\u00e9e", "CREME",
@@ -413,7 +415,48 @@ private:
         }
     }
 
+    // An operand that stands for objects or for values: a to-one, the evaluated object, a task,
+    // a column, a constant value.
+    Ref<NSExpression> anyOperand() {
+        switch (index(5)) {
+        case 0: return NSExpression::expressionForKeyPath(NS("parent"));
+        case 1: return NSExpression::expressionForEvaluatedObject();
+        case 2: return NSExpression::expressionForConstantValue(_tasks->objectAtIndex(static_cast<NSUInteger>(index(_tasks->count()))));
+        case 3: {
+            static const char* const columns[] = {"name", "rank", "flagged", "persistentIdentifier", "parent.persistentIdentifier"};
+            return NSExpression::expressionForKeyPath(NSString::stringWithUTF8String(pick(columns)));
+        }
+        default: return NSExpression::expressionForConstantValue(chance(2) ? text() : integer());
+        }
+    }
+
+    Ref<NSPredicate> mixedComparison() {
+        static const NSPredicateOperatorType operators[] = {
+            NSEqualToPredicateOperatorType, NSNotEqualToPredicateOperatorType, NSGreaterThanPredicateOperatorType,
+            NSInPredicateOperatorType, NSContainsPredicateOperatorType};
+        NSPredicateOperatorType type = pick(operators);
+        Ref<NSExpression> left = anyOperand();
+        if (left->expressionType() == NSConstantValueExpressionType)
+            left = NSExpression::expressionForKeyPath(NS("parent"));
+        Ref<NSExpression> right;
+        if (type == NSInPredicateOperatorType) {
+            Ref<NSMutableArray> members = NSMutableArray::array();
+            for (size_t count = 1 + index(3); count > 0; --count) {
+                Ref<NSExpression> member = anyOperand();
+                members->addObject(member->expressionType() == NSConstantValueExpressionType ? id(member->constantValue())
+                                                                                               : id(NSNull::null()));
+            }
+            right = NSExpression::expressionForConstantValue(members);
+        } else {
+            right = anyOperand();
+        }
+        return NSComparisonPredicate::predicateWithLeftExpression_rightExpression_modifier_type_options(
+            left, right, NSDirectPredicateModifier, type, 0);
+    }
+
     Ref<NSPredicate> comparison() {
+        if (_mixed && chance(3))
+            return mixedComparison();
         static const char* const keyPaths[] = {"name", "rank", "flagged", "estimate", "added", "note",
                                                "persistentIdentifier", "parent.persistentIdentifier", "parent"};
         static const NSPredicateOperatorType operators[] = {
@@ -449,6 +492,7 @@ private:
 
     std::mt19937 _random;
     Ref<NSArray> _tasks;
+    bool _mixed = false;
 };
 
 std::vector<std::string> keysOfObjects(NSArray* objects) {
@@ -459,17 +503,16 @@ std::vector<std::string> keysOfObjects(NSArray* objects) {
     return keys;
 }
 
-}  // namespace
-
-// Random predicates, each evaluated in memory on the objects and in SQL on their saved rows:
-// both select the same objects.
-TEST_F(PredicateSQLTest, RandomPredicatesSelectTheSameObjectsInMemoryAndInSQL) {
+// Random predicates, each evaluated in memory on the objects and in SQL on their saved rows: both
+// select the same objects, or (where objects meet values) SQL refuses the predicate.
+void expectRandomPredicatesAgree(VYVModel* model, VYVEntity* taskEntity, bool mixed,
+                                 const std::function<Ref<VYVObject>(NSString*, std::initializer_list<std::pair<NSString*, id>>)>& task) {
     for (uint32_t seed = 1; seed <= 12; ++seed) {
         TemporaryFolder folder;
         auto database = make<VYVDatabase>(model);
         ASSERT_TRUE(database->connectToURL_error(folder.url("cache.db"), nullptr));
         Ref<NSMutableArray> tasks = NSMutableArray::array();
-        RandomPredicates random(seed, tasks);
+        RandomPredicates random(seed, tasks, mixed);
         for (int index = 0; index < 10; ++index) {
             Ref<VYVObject> made = task(NSString::stringWithFormat(NS("t%d"), index),
                                        {{NS("name"), random.orMissing(random.text())},
@@ -487,9 +530,23 @@ TEST_F(PredicateSQLTest, RandomPredicatesSelectTheSameObjectsInMemoryAndInSQL) {
             Ref<NSPredicate> predicate = random.predicate();
             Ref<NSError> error;
             std::vector<std::string> inSQL = selectedKeys(database, taskEntity, predicate, &error);
+            if (mixed && error && error->code() == VYVStatementError)
+                continue;
             ASSERT_FALSE(error) << predicate->description()->UTF8String() << ": " << error->description()->UTF8String();
             ASSERT_EQ(inSQL, keysOfObjects(VYVFilterArrayWithPredicate(tasks, predicate)))
                 << "seed " << seed << ": " << predicate->description()->UTF8String();
         }
     }
+}
+
+}  // namespace
+
+TEST_F(PredicateSQLTest, RandomPredicatesSelectTheSameObjectsInMemoryAndInSQL) {
+    expectRandomPredicatesAgree(model, taskEntity, false,
+                                [this](NSString* key, std::initializer_list<std::pair<NSString*, id>> values) { return task(key, values); });
+}
+
+TEST_F(PredicateSQLTest, RandomPredicatesMixingObjectsAndValuesAgreeOrAreRefused) {
+    expectRandomPredicatesAgree(model, taskEntity, true,
+                                [this](NSString* key, std::initializer_list<std::pair<NSString*, id>> values) { return task(key, values); });
 }
