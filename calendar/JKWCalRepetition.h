@@ -93,6 +93,7 @@ private:
     void setEndDateFromDay(NSDate* date);
 
     static JKWRepetitionInstance _instanceForDate_occurence(NSCalendar* calendar, NSDate* date, int32_t occurrence);
+    static bool moveToDayOfDate(NSCalendar* calendar, NSDate* date, JKWRepetitionInstance* instance);
     bool _findMonthMatchAfterDay_instance(int32_t day, JKWRepetitionInstance* instance) const;
     static void _nextRepetition_fromDay_forMask_overwrite(JKWRepetitionInstance* instance, int32_t fromDay,
                                                           uint32_t mask, bool overwrite);

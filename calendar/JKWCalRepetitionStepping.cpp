@@ -63,6 +63,11 @@ Ref<NSDate> dateOfInstance(NSCalendar* calendar, const JKWRepetitionInstance& r)
     return composeDate(calendar, r.year, r.month, r.day, r.hour, r.minute);
 }
 
+// Months and years are added to the record's day at noon, which no change of clock skips.
+Ref<NSDate> noonOfInstance(NSCalendar* calendar, const JKWRepetitionInstance& r) {
+    return composeDate(calendar, r.year, r.month, r.day, 12);
+}
+
 // Moves the record to day t counted from the first of its month, carrying into the following
 // months. False when the year would leave the 32-bit range. Only February's length is asked of
 // the calendar, which is made when first needed: most steps stay within integer arithmetic.
@@ -120,6 +125,18 @@ JKWRepetitionInstance JKWCalRepetition::_instanceForDate_occurence(NSCalendar* c
 
 Ref<NSDate> JKWCalRepetition::dateForInstance(const JKWRepetitionInstance& instance) {
     return dateOfInstance(NSCalendar::currentCalendar(), instance);
+}
+
+// The record keeps its own clock time: an occurrence that falls in a skipped hour happens an hour
+// later, and the occurrences after it return to the time the rule started at.
+bool JKWCalRepetition::moveToDayOfDate(NSCalendar* calendar, NSDate* date, JKWRepetitionInstance* r) {
+    JKWRepetitionInstance moved = _instanceForDate_occurence(calendar, date, r->occurrence);
+    if (moved.day == 0)
+        return false;
+    moved.hour = r->hour;
+    moved.minute = r->minute;
+    *r = moved;
+    return true;
 }
 
 JKWRepetitionInstance JKWCalRepetition::firstRepetitionInstance() {
@@ -212,15 +229,12 @@ bool JKWCalRepetition::stepMonthly(JKWRepetitionInstance* r, NSCalendar* calenda
     if (_intervalCount == NSDateComponentUndefined)
         return false;  // that many months lie beyond the calendar's range
     // The date keeps a day clamped to a shorter month's end in the months after it.
-    Ref<NSDate> date = dateOfInstance(calendar, *r);
+    Ref<NSDate> date = noonOfInstance(calendar, *r);
     Ref<NSDateComponents> step = make<NSDateComponents>();
     step->setMonth(_intervalCount);
     for (int visited = 0; visited < monthSearchLimit; ++visited) {
         date = calendar->dateByAddingComponents_toDate_options(step, date, 0);
-        if (!date)
-            return false;
-        *r = _instanceForDate_occurence(calendar, date, r->occurrence);
-        if (r->day == 0)
+        if (!date || !moveToDayOfDate(calendar, date, r))
             return false;
         if (_findMonthMatchAfterDay_instance(0, r))
             return true;
@@ -231,16 +245,13 @@ bool JKWCalRepetition::stepMonthly(JKWRepetitionInstance* r, NSCalendar* calenda
 bool JKWCalRepetition::stepYearly(JKWRepetitionInstance* r, NSCalendar* calendar) const {
     if (_intervalCount == NSDateComponentUndefined)
         return false;  // that many years lie beyond the calendar's range
-    Ref<NSDate> date = dateOfInstance(calendar, *r);
+    Ref<NSDate> date = noonOfInstance(calendar, *r);
     Ref<NSDateComponents> step = make<NSDateComponents>();
     if (!_monthOfYearMask) {
         // 29 February becomes 28 February and stays there.
         step->setYear(_intervalCount);
         date = calendar->dateByAddingComponents_toDate_options(step, date, 0);
-        if (!date)
-            return false;
-        *r = _instanceForDate_occurence(calendar, date, r->occurrence);
-        return r->day != 0;
+        return date && moveToDayOfDate(calendar, date, r);
     }
     int32_t searchDay = r->day;
     for (int visited = 0; visited < monthSearchLimit; ++visited) {
@@ -257,10 +268,7 @@ bool JKWCalRepetition::stepYearly(JKWRepetitionInstance* r, NSCalendar* calendar
             step->setYear(_intervalCount);
         }
         date = calendar->dateByAddingComponents_toDate_options(step, date, 0);
-        if (!date)
-            return false;
-        *r = _instanceForDate_occurence(calendar, date, r->occurrence);
-        if (r->day == 0)
+        if (!date || !moveToDayOfDate(calendar, date, r))
             return false;
         searchDay = 0;
     }

@@ -283,3 +283,52 @@ TEST(JKWCalRepetitionStepping, FollowsTheStandardsExamplesInItsSubset) {
             EXPECT_EQ(occurrences(rule, static_cast<int>(example.dates.size())), example.dates) << example.rule;
     }
 }
+
+// New York skips 02:00 to 03:00 on the second Sunday of March and repeats 01:00 to 02:00 on the
+// first Sunday of November. An occurrence that falls in the skipped hour happens at 03:30; the
+// ones after it keep the rule's own clock time. The moments were checked against dateutil and
+// zoneinfo.
+TEST(JKWCalRepetitionStepping, AnOccurrenceMovedByASkippedHourLeavesTheLaterOnesAlone) {
+    struct Case {
+        const char* rule;
+        Ref<NSDate> start;
+        std::vector<Ref<NSDate>> dates;  // the moments of the occurrences after the first
+    };
+    const Case cases[] = {
+        {"FREQ=MONTHLY;INTERVAL=5",
+         localDate(2011, 5, 11, 2, 30),
+         {localDate(2011, 10, 11, 2, 30), localDate(2012, 3, 11, 3, 30), localDate(2012, 8, 11, 2, 30),
+          localDate(2013, 1, 11, 2, 30), localDate(2013, 6, 11, 2, 30)}},
+        {"FREQ=MONTHLY;BYMONTHDAY=11",
+         localDate(2012, 2, 11, 2, 30),
+         {localDate(2012, 3, 11, 3, 30), localDate(2012, 4, 11, 2, 30), localDate(2012, 5, 11, 2, 30)}},
+        {"FREQ=MONTHLY;BYDAY=2SU",
+         localDate(2012, 2, 12, 2, 30),
+         {localDate(2012, 3, 11, 3, 30), localDate(2012, 4, 8, 2, 30), localDate(2012, 5, 13, 2, 30)}},
+        {"FREQ=YEARLY",
+         localDate(2011, 3, 11, 2, 30),
+         {localDate(2012, 3, 11, 3, 30), localDate(2013, 3, 11, 2, 30), localDate(2014, 3, 11, 2, 30)}},
+        {"FREQ=YEARLY;BYMONTH=3,4",
+         localDate(2011, 3, 11, 2, 30),
+         {localDate(2011, 4, 11, 2, 30), localDate(2012, 3, 11, 3, 30), localDate(2012, 4, 11, 2, 30),
+          localDate(2013, 3, 11, 2, 30)}},
+        {"FREQ=DAILY", localDate(2012, 3, 10, 2, 30), {localDate(2012, 3, 11, 3, 30), localDate(2012, 3, 12, 2, 30)}},
+        // The repeated hour moves nothing either.
+        {"FREQ=MONTHLY",
+         localDate(2012, 10, 4, 1, 30),
+         {localDate(2012, 11, 4, 1, 30), localDate(2012, 12, 4, 1, 30)}},
+    };
+    for (const Case& c : cases) {
+        Ref<JKWCalRepetition> rule = startedRule(c.rule, c.start);
+        if (!rule)
+            continue;
+        std::vector<std::string> expected, found;
+        JKWRepetitionInstance r = rule->firstRepetitionInstance();
+        for (const Ref<NSDate>& date : c.dates) {
+            r = rule->nextRepetitionInstance(r);
+            expected.push_back(describe(date));
+            found.push_back(describe(JKWCalRepetition::dateForInstance(r)));
+        }
+        EXPECT_EQ(found, expected) << c.rule;
+    }
+}

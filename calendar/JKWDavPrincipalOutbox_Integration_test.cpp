@@ -94,3 +94,49 @@ TEST(JKWDavPrincipalOutbox_Integration, AnOutboxRefusalReachesTheDelegateWithThe
     // A refused free-busy question is no failure of discovery.
     EXPECT_FALSE(bob.principal->principalLookupFailure());
 }
+
+// Where the server URL names no principal, the current user's is looked for at the user's path,
+// then the principal collection, then the root: a refusal (4xx) leads on to the next, any other
+// failure ends the search with the server's status.
+TEST(JKWDavPrincipalDiscovery_Integration, FallsBackThroughThePrincipalPathsInOrder) {
+    struct Case {
+        const char* user;
+        const char* serverPath;
+        std::vector<std::string> requests;  // "METHOD /path status", in order
+        NSInteger failure;                  // the login error's code, 0 for none
+    };
+    const Case cases[] = {
+        {"bob", "/", {"PROPFIND /principals/users/bob 207", "PROPFIND /principals/bob/ 207", "PROPFIND /calendars/bob/ 207"}, 0},
+        {"carol",
+         "/",
+         {"PROPFIND /principals/users/carol 404", "PROPFIND /principals/ 403", "PROPFIND / 207",
+          "PROPFIND /principals/bob/ 207", "PROPFIND /calendars/bob/ 207"},
+         0},
+        {"broken", "/", {"PROPFIND /principals/users/broken 500"}, 500},
+        // A server URL at a principal goes straight to its properties.
+        {"carol", "/principals/bob/", {"PROPFIND /principals/bob/ 207", "PROPFIND /calendars/bob/ 207"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " at " + c.serverPath);
+        requestsSeenBy(scriptedServer());
+        Recorder recorder;
+        Ref<JKWDavPrincipal> principal = JKWDavPrincipal::initWithDelegate_username_andPassword_forServer(
+            &recorder, string(c.user), NS("secret"), scriptedServer().url(c.serverPath));
+        principal->login();
+        ASSERT_TRUE(runUntil([&] { return recorder.logins > 0; }));
+        principal->setDelegate(nullptr);
+        std::vector<std::string> requests;
+        for (const std::string& line : requestsSeenBy(scriptedServer())) {
+            caldav_test::SeenRequest seen(line);
+            requests.push_back(seen.request + " " + seen.status);
+        }
+        EXPECT_EQ(requests, c.requests);
+        if (c.failure) {
+            ASSERT_TRUE(recorder.loginError);
+            EXPECT_EQ(recorder.loginError->code(), c.failure);
+        } else {
+            EXPECT_FALSE(recorder.loginError) << text(recorder.loginError->description());
+            EXPECT_EQ(text(principal->principalURL()->path()), "/principals/bob/");
+        }
+    }
+}

@@ -52,6 +52,9 @@ bool appendMembership(NSComparisonPredicate* predicate, NSMutableString* sql, VY
     else
         members = {value};
     VYVSQLOperand operand = VYVSQLOperandOfExpression(left, entity);
+    for (const id& member : members)
+        if (VYVSQLOperandsMixObjectsAndValues(operand, VYVSQLOperandOfConstant(member)))
+            return refuse(predicate, outError);
     PredicateAffinity affinity = PredicateComparisonAffinity(operand.affinity, PredicateAffinity::None);
     NSUInteger options = predicate->options() & textOptions;
     if (options && operand.comparesText && !members.empty()) {
@@ -101,7 +104,8 @@ bool appendComparison(NSComparisonPredicate* predicate, NSString* op, NSMutableS
     VYVSQLOperand leftOperand = VYVSQLOperandOfExpression(left, entity);
     VYVSQLOperand rightOperand = VYVSQLOperandOfExpression(right, entity);
     bool ordering = type != NSEqualToPredicateOperatorType && type != NSNotEqualToPredicateOperatorType;
-    if (ordering && (leftOperand.standsForObjects || rightOperand.standsForObjects))
+    if ((ordering && (leftOperand.standsForObjects || rightOperand.standsForObjects)) ||
+        VYVSQLOperandsMixObjectsAndValues(leftOperand, rightOperand))
         return refuse(predicate, outError);
     PredicateAffinity affinity = PredicateComparisonAffinity(leftOperand.affinity, rightOperand.affinity);
     NSUInteger options = predicate->options() & textOptions;

@@ -79,17 +79,29 @@ bool _appendSQL_entity_constants_error(NSExpression* expression, NSMutableString
 VYVSQLOperand VYVSQLOperandOfExpression(NSExpression* expression, VYVEntity* entity) {
     switch (expression->expressionType()) {
     case NSEvaluatedObjectExpressionType:
-        return {VYVAffinityOfAttributeType(entity->primaryKeyAttribute()->type()), false, true};
+        return {VYVAffinityOfAttributeType(entity->primaryKeyAttribute()->type()), false, true, false};
     case NSKeyPathExpressionType: {
         KeyPathColumn column = columnForKeyPath(entity, expression->keyPath());
         if (!column.property)
             return {};
         int32_t type = valueAttribute(column.property)->type();
         bool objects = column.property->isRelationship() && !column.throughDestinationKey;
-        return {VYVAffinityOfAttributeType(type), !objects && type == VYVAttributeTypeString, objects};
+        return {VYVAffinityOfAttributeType(type), !objects && type == VYVAttributeTypeString, objects, !objects};
     }
+    case NSConstantValueExpressionType: return VYVSQLOperandOfConstant(expression->constantValue());
     default: return {};
     }
+}
+
+VYVSQLOperand VYVSQLOperandOfConstant(NSObject* value) {
+    VYVSQLOperand operand;
+    operand.standsForObjects = cast<VYVObject>(value) != nullptr;
+    operand.standsForValues = !operand.standsForObjects && value && !cast<NSNull>(value);
+    return operand;
+}
+
+bool VYVSQLOperandsMixObjectsAndValues(const VYVSQLOperand& left, const VYVSQLOperand& right) {
+    return (left.standsForObjects && right.standsForValues) || (left.standsForValues && right.standsForObjects);
 }
 
 void VYVAppendSQLConstant(NSObject* value, PredicateAffinity affinity, NSMutableString* sql, NSMutableArray* constants) {

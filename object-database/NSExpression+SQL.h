@@ -20,11 +20,19 @@ NSObject* VYVSQLConstantForValue(NSObject* value);
 struct VYVSQLOperand {
     PredicateAffinity affinity = PredicateAffinity::None;
     bool comparesText = false;
-    // A bare to-one relationship or the evaluated object: objects in memory, which have no order
-    // and no text, only identity.
+    // A bare to-one relationship, the evaluated object or a persistent object as a constant:
+    // objects in memory, which have no order and no text, only identity.
     bool standsForObjects = false;
+    // A column of numbers, text, dates or data, or a constant of one. In memory such a value
+    // equals no object, where SQL would compare it with the object's key.
+    bool standsForValues = false;
 };
 VYVSQLOperand VYVSQLOperandOfExpression(NSExpression* expression, VYVEntity* entity);
+// A constant operand, or one member of the constant of an IN: a missing value stands for neither.
+VYVSQLOperand VYVSQLOperandOfConstant(NSObject* value);
+// True when one operand stands for objects and the other for values: SQL cannot answer such a
+// comparison as memory does.
+bool VYVSQLOperandsMixObjectsAndValues(const VYVSQLOperand& left, const VYVSQLOperand& right);
 
 // Appends a constant as "?" after giving it the affinity of the column it is compared with, as
 // the in-memory evaluation does: text that reads as an integer binds as that integer, a number

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
 
 #include "object-database/TestSupport/VYVTestDatabase.h"
@@ -27,6 +28,15 @@ Ref<NSPredicate> selfIn(NSObject* value) {
         NSExpression::expressionForEvaluatedObject(), NSExpression::expressionForConstantValue(value),
         NSDirectPredicateModifier, NSInPredicateOperatorType, 0);
 }
+
+Ref<NSPredicate> compareExpressions(NSExpression* left, NSPredicateOperatorType type, NSExpression* right) {
+    return NSComparisonPredicate::predicateWithLeftExpression_rightExpression_modifier_type_options(
+        left, right, NSDirectPredicateModifier, type, 0);
+}
+
+Ref<NSExpression> keyPath(NSString* path) { return NSExpression::expressionForKeyPath(path); }
+
+Ref<NSExpression> constant(NSObject* value) { return NSExpression::expressionForConstantValue(value); }
 
 Ref<NSPredicate> negation(NSPredicate* predicate) { return NSCompoundPredicate::notPredicateWithSubpredicate(predicate); }
 
@@ -64,6 +74,11 @@ protected:
         return made;
     }
 
+    Ref<VYVObject> context(NSString* key) {
+        return make<VYVObject>()->initWithEditingContext_objectID_isFault(
+            nullptr, make<VYVObjectID>(model->entityNamed(NS("Context")), key), false);
+    }
+
     Ref<VYVModel> model = fixtureModel();
     VYVEntity* taskEntity = model->entityNamed(NS("Task"));
 };
@@ -91,7 +106,7 @@ TEST_F(PredicateSQLTest, WritesConditionsWithEveryConstantBound) {
         {VYVKeyPathEqualToValue(NS("parent.persistentIdentifier"), NS("ka")), "parent = ?", "ka"},
         {selfIn(NSArray::arrayWithObjects({a, b, c})), "persistentIdentifier IN (?, ?, ?)", "ka,kb,kc"},
         {VYVKeyPathCompareToValue(NS("name"), NSInPredicateOperatorType, NSArray::array()), "name IN ()", ""},
-        {VYVKeyPathCompareToValue(NS("context"), NSInPredicateOperatorType, NS("one")), "context IN (?)", "one"},
+        {VYVKeyPathCompareToValue(NS("context.persistentIdentifier"), NSInPredicateOperatorType, NS("one")), "context IN (?)", "one"},
         {compare(NS("name"), NSContainsPredicateOperatorType, NS("milk"), 3), "VYVContains(name, ?, 3)", "milk"},
         {compare(NS("name"), NSBeginsWithPredicateOperatorType, NS("Buy")), "VYVStartsWith(name, ?, 0)", "Buy"},
         {VYVAndPredicates(VYVKeyPathEqualToValue(NS("name"), NS("x")), nullptr), "(name = ?)", "x"},
@@ -211,13 +226,14 @@ TEST_F(PredicateSQLTest, InMemoryAndSQLSelectTheSameObjects) {
     TemporaryFolder folder;
     auto database = make<VYVDatabase>(model);
     ASSERT_TRUE(database->connectToURL_error(folder.url("cache.db"), nullptr));
+    Ref<VYVObject> home = context(NS("home")), work = context(NS("work"));
     Ref<VYVObject> a = task(NS("a"), {{NS("name"), NS("Buy milk")}, {NS("rank"), integer(1)}, {NS("flagged"), NSNumber::numberWithBool(true)},
-                                       {NS("estimate"), NSNumber::numberWithDouble(2.5)}, {NS("context"), NS("home")}});
+                                       {NS("estimate"), NSNumber::numberWithDouble(2.5)}, {NS("context"), home}});
     Ref<VYVObject> b = task(NS("b"), {{NS("name"), NS("BUY BREAD")}, {NS("rank"), integer(3)}, {NS("parent"), a},
                                        {NS("added"), NSDate::dateWithTimeIntervalSinceReferenceDate(500)}});
     Ref<VYVObject> c = task(NS("c"), {{NS("name"), NS("Cr\u00e8me br\u00fbl\u00e9e")}, {NS("rank"), integer(5)}, {NS("parent"), a},
                                        {NS("estimate"), NSNumber::numberWithDouble(30)}});
-    Ref<VYVObject> d = task(NS("d"), {{NS("rank"), integer(-2)}, {NS("parent"), b}, {NS("context"), NS("work")},
+    Ref<VYVObject> d = task(NS("d"), {{NS("rank"), integer(-2)}, {NS("parent"), b}, {NS("context"), work},
                                        {NS("estimate"), NSNumber::numberWithDouble(9007199254740992.0)}});
     Ref<VYVObject> e = task(NS("e"), {{NS("name"), NS("\u00c9t\u00e9 list")}, {NS("rank"), integer(3)}});
     Ref<NSArray> objects = NSArray::arrayWithObjects({a, b, c, d, e});
@@ -258,10 +274,11 @@ TEST_F(PredicateSQLTest, InMemoryAndSQLSelectTheSameObjects) {
         VYVKeyPathEqualToValue(NS("parent.persistentIdentifier"), NS("b")),
         VYVKeyPathCompareToValue(NS("parent"), NSInPredicateOperatorType, NSSet::setWithObjects({a, b})),
         selfIn(NSArray::arrayWithObjects({b, d})),
-        VYVAndPredicates(VYVKeyPathCompareToValue(NS("context"), NSNotEqualToPredicateOperatorType, NS("home")),
+        VYVAndPredicates(VYVKeyPathCompareToValue(NS("context.persistentIdentifier"), NSNotEqualToPredicateOperatorType, NS("home")),
                          VYVKeyPathCompareToValue(NS("rank"), NSGreaterThanPredicateOperatorType, integer(0))),
-        VYVOrPredicates(VYVKeyPathEqualToValue(NS("context"), NS("work")), VYVKeyPathIsTrue(NS("flagged"))),
-        negation(VYVOrPredicates(VYVKeyPathEqualToValue(NS("context"), NS("nowhere")), VYVKeyPathIsTrue(NS("flagged")))),
+        VYVOrPredicates(VYVKeyPathEqualToValue(NS("context"), work), VYVKeyPathIsTrue(NS("flagged"))),
+        negation(VYVOrPredicates(VYVKeyPathEqualToValue(NS("context.persistentIdentifier"), NS("nowhere")),
+                                 VYVKeyPathIsTrue(NS("flagged")))),
         // Text options on comparisons.
         compare(NS("name"), NSEqualToPredicateOperatorType, NS("buy milk"), 1),
         compare(NS("name"), NSLessThanPredicateOperatorType, NS("c"), 1),
@@ -275,6 +292,14 @@ TEST_F(PredicateSQLTest, InMemoryAndSQLSelectTheSameObjects) {
         compare(NS("added"), NSContainsPredicateOperatorType, NS("5")),
         VYVKeyPathCompareToValue(NS("estimate"), NSLessThanPredicateOperatorType, NSNumber::numberWithLongLong(9007199254740993LL)),
         VYVKeyPathEqualToValue(NS("estimate"), NSNumber::numberWithLongLong(9007199254740993LL)),
+        // Objects beside objects, with missing members; values beside values through a to-one.
+        compareExpressions(keyPath(NS("parent")), NSEqualToPredicateOperatorType, NSExpression::expressionForEvaluatedObject()),
+        compareExpressions(NSExpression::expressionForEvaluatedObject(), NSNotEqualToPredicateOperatorType, keyPath(NS("parent"))),
+        selfIn(NSArray::arrayWithObjects({b, NSNull::null()})),
+        negation(VYVKeyPathCompareToValue(NS("parent"), NSInPredicateOperatorType, NSArray::arrayWithObjects({a, NSNull::null()}))),
+        compareExpressions(constant(b), NSEqualToPredicateOperatorType, keyPath(NS("parent"))),
+        compareExpressions(keyPath(NS("parent.persistentIdentifier")), NSNotEqualToPredicateOperatorType,
+                           keyPath(NS("persistentIdentifier"))),
     };
     for (const Ref<NSPredicate>& predicate : predicates) {
         std::vector<std::string> inMemory;
@@ -288,6 +313,38 @@ TEST_F(PredicateSQLTest, InMemoryAndSQLSelectTheSameObjects) {
     }
 }
 
+// In memory an object equals no number or text and has no order, where SQL would compare its key:
+// a to-one or the evaluated object beside a value, and a value column beside an object, are
+// refused rather than answered otherwise than in memory.
+TEST_F(PredicateSQLTest, RefusesComparisonsOfObjectsWithValues) {
+    Ref<VYVObject> a = task(NS("a"), {});
+    Ref<VYVObject> b = task(NS("b"), {{NS("parent"), a}});
+    Ref<NSExpression> evaluatedObject = NSExpression::expressionForEvaluatedObject();
+    Ref<NSPredicate> predicates[] = {
+        // A to-one beside text: "parent != 'a'" holds for b in memory.
+        VYVKeyPathCompareToValue(NS("parent"), NSNotEqualToPredicateOperatorType, NS("a")),
+        VYVKeyPathEqualToValue(NS("parent"), NS("a")),
+        compareExpressions(constant(NS("a")), NSEqualToPredicateOperatorType, keyPath(NS("parent"))),
+        VYVKeyPathCompareToValue(NS("parent"), NSInPredicateOperatorType, NSArray::arrayWithObjects({a, NS("a")})),
+        compareExpressions(evaluatedObject, NSEqualToPredicateOperatorType, constant(NS("b"))),
+        selfIn(NSArray::arrayWithObjects({b, integer(42)})),
+        // A value beside an object constant.
+        VYVKeyPathCompareToValue(NS("flagged"), NSGreaterThanPredicateOperatorType, a),
+        VYVKeyPathEqualToValue(NS("rank"), a),
+        VYVKeyPathCompareToValue(NS("persistentIdentifier"), NSInPredicateOperatorType, NSSet::setWithObjects({a})),
+        compare(NS("name"), NSContainsPredicateOperatorType, a),
+        // A column beside a to-one.
+        compareExpressions(keyPath(NS("persistentIdentifier")), NSEqualToPredicateOperatorType, keyPath(NS("parent"))),
+        compareExpressions(keyPath(NS("parent")), NSNotEqualToPredicateOperatorType, keyPath(NS("parent.persistentIdentifier"))),
+        negation(compareExpressions(keyPath(NS("parent")), NSEqualToPredicateOperatorType, keyPath(NS("name")))),
+    };
+    for (const Ref<NSPredicate>& predicate : predicates) {
+        Translation translation = translate(predicate, taskEntity);
+        EXPECT_FALSE(translation.translated) << predicate->description()->UTF8String() << " became " << translation.sql;
+        EXPECT_TRUE(translation.reason.starts_with("Unable convert predicate of type ")) << translation.reason;
+    }
+}
+
 namespace {
 
 // Random predicates over a fixed pool of values, for tasks whose values come from the same pool:
@@ -295,7 +352,8 @@ namespace {
 // integers at the 32-bit limits and beyond 2^53, floating values, dates, data and missing values.
 class RandomPredicates {
 public:
-    RandomPredicates(uint32_t seed, NSArray* tasks) : _random(seed), _tasks(tasks) {}
+    // Mixed, a third of the comparisons set objects beside values, which SQL may refuse.
+    RandomPredicates(uint32_t seed, NSArray* tasks, bool mixed = false) : _random(seed), _tasks(tasks), _mixed(mixed) {}
 
     id text() {
         static const char* const texts[] = {"Buy milk", "buy MILK", "BUY BREAD", "Cr\u00e8me br\u00fbl\u00e9e", "CREME",
@@ -357,7 +415,48 @@ private:
         }
     }
 
+    // An operand that stands for objects or for values: a to-one, the evaluated object, a task,
+    // a column, a constant value.
+    Ref<NSExpression> anyOperand() {
+        switch (index(5)) {
+        case 0: return NSExpression::expressionForKeyPath(NS("parent"));
+        case 1: return NSExpression::expressionForEvaluatedObject();
+        case 2: return NSExpression::expressionForConstantValue(_tasks->objectAtIndex(static_cast<NSUInteger>(index(_tasks->count()))));
+        case 3: {
+            static const char* const columns[] = {"name", "rank", "flagged", "persistentIdentifier", "parent.persistentIdentifier"};
+            return NSExpression::expressionForKeyPath(NSString::stringWithUTF8String(pick(columns)));
+        }
+        default: return NSExpression::expressionForConstantValue(chance(2) ? text() : integer());
+        }
+    }
+
+    Ref<NSPredicate> mixedComparison() {
+        static const NSPredicateOperatorType operators[] = {
+            NSEqualToPredicateOperatorType, NSNotEqualToPredicateOperatorType, NSGreaterThanPredicateOperatorType,
+            NSInPredicateOperatorType, NSContainsPredicateOperatorType};
+        NSPredicateOperatorType type = pick(operators);
+        Ref<NSExpression> left = anyOperand();
+        if (left->expressionType() == NSConstantValueExpressionType)
+            left = NSExpression::expressionForKeyPath(NS("parent"));
+        Ref<NSExpression> right;
+        if (type == NSInPredicateOperatorType) {
+            Ref<NSMutableArray> members = NSMutableArray::array();
+            for (size_t count = 1 + index(3); count > 0; --count) {
+                Ref<NSExpression> member = anyOperand();
+                members->addObject(member->expressionType() == NSConstantValueExpressionType ? id(member->constantValue())
+                                                                                               : id(NSNull::null()));
+            }
+            right = NSExpression::expressionForConstantValue(members);
+        } else {
+            right = anyOperand();
+        }
+        return NSComparisonPredicate::predicateWithLeftExpression_rightExpression_modifier_type_options(
+            left, right, NSDirectPredicateModifier, type, 0);
+    }
+
     Ref<NSPredicate> comparison() {
+        if (_mixed && chance(3))
+            return mixedComparison();
         static const char* const keyPaths[] = {"name", "rank", "flagged", "estimate", "added", "note",
                                                "persistentIdentifier", "parent.persistentIdentifier", "parent"};
         static const NSPredicateOperatorType operators[] = {
@@ -393,6 +492,7 @@ private:
 
     std::mt19937 _random;
     Ref<NSArray> _tasks;
+    bool _mixed = false;
 };
 
 std::vector<std::string> keysOfObjects(NSArray* objects) {
@@ -403,17 +503,16 @@ std::vector<std::string> keysOfObjects(NSArray* objects) {
     return keys;
 }
 
-}  // namespace
-
-// Random predicates, each evaluated in memory on the objects and in SQL on their saved rows:
-// both select the same objects.
-TEST_F(PredicateSQLTest, RandomPredicatesSelectTheSameObjectsInMemoryAndInSQL) {
+// Random predicates, each evaluated in memory on the objects and in SQL on their saved rows: both
+// select the same objects, or (where objects meet values) SQL refuses the predicate.
+void expectRandomPredicatesAgree(VYVModel* model, VYVEntity* taskEntity, bool mixed,
+                                 const std::function<Ref<VYVObject>(NSString*, std::initializer_list<std::pair<NSString*, id>>)>& task) {
     for (uint32_t seed = 1; seed <= 12; ++seed) {
         TemporaryFolder folder;
         auto database = make<VYVDatabase>(model);
         ASSERT_TRUE(database->connectToURL_error(folder.url("cache.db"), nullptr));
         Ref<NSMutableArray> tasks = NSMutableArray::array();
-        RandomPredicates random(seed, tasks);
+        RandomPredicates random(seed, tasks, mixed);
         for (int index = 0; index < 10; ++index) {
             Ref<VYVObject> made = task(NSString::stringWithFormat(NS("t%d"), index),
                                        {{NS("name"), random.orMissing(random.text())},
@@ -431,9 +530,23 @@ TEST_F(PredicateSQLTest, RandomPredicatesSelectTheSameObjectsInMemoryAndInSQL) {
             Ref<NSPredicate> predicate = random.predicate();
             Ref<NSError> error;
             std::vector<std::string> inSQL = selectedKeys(database, taskEntity, predicate, &error);
+            if (mixed && error && error->code() == VYVStatementError)
+                continue;
             ASSERT_FALSE(error) << predicate->description()->UTF8String() << ": " << error->description()->UTF8String();
             ASSERT_EQ(inSQL, keysOfObjects(VYVFilterArrayWithPredicate(tasks, predicate)))
                 << "seed " << seed << ": " << predicate->description()->UTF8String();
         }
     }
+}
+
+}  // namespace
+
+TEST_F(PredicateSQLTest, RandomPredicatesSelectTheSameObjectsInMemoryAndInSQL) {
+    expectRandomPredicatesAgree(model, taskEntity, false,
+                                [this](NSString* key, std::initializer_list<std::pair<NSString*, id>> values) { return task(key, values); });
+}
+
+TEST_F(PredicateSQLTest, RandomPredicatesMixingObjectsAndValuesAgreeOrAreRefused) {
+    expectRandomPredicatesAgree(model, taskEntity, true,
+                                [this](NSString* key, std::initializer_list<std::pair<NSString*, id>> values) { return task(key, values); });
 }

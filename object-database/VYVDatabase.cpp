@@ -349,9 +349,13 @@ Ref<VYVSQLStatement> VYVDatabase::_queryForDestinationPrimaryKeysByDestinationFo
     if (VYVSQLStatement* statement = _cachedStatementForKey(relationship))
         return statement;
     VYVEntity* destination = relationship->destinationEntity();
+    // The foreign key is compared with a key, so the inverse is followed by its destination's key.
+    VYVRelationship* inverse = relationship->inverseRelationship();
+    Ref<NSString> foreignKey = NSString::stringWithFormat(NS("%@.%@"), inverse->name(),
+                                                          inverse->destinationEntity()->primaryKeyAttribute()->name());
     Ref<VYVSQLStatement> statement = make<VYVSQLStatement>()->initSelectProperties_fromEntity_database_predicate_error(
         NSArray::arrayWithObject(destination->primaryKeyAttribute()), destination, this,
-        VYVKeyPathEqualToValue(relationship->inverseRelationship()->name(), NS("something")), outError);
+        VYVKeyPathEqualToValue(foreignKey, NS("something")), outError);
     if (statement)
         _setCachedStatement_forKey(statement, relationship);
     return statement;

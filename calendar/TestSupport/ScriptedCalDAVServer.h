@@ -8,9 +8,13 @@
 // Paths under "/basic/" and "/digest/" ask for the user's password with that scheme first; the
 // rest of the path then decides the reply:
 //   /redirect/<status>/<host:port>/<path>  a redirect to http://<host:port>/<path>
-//   .../collection/                        a collection whose CTag is "ctag-1"; its resources are stored
+//   .../collection/                        a collection whose CTag is "ctag-1"; its resources are stored,
+//                                          except that a PUT of refused.ics is forbidden (403)
 //   /slow/<name>                           a PUT that takes a fifth of a second, noted as it begins and ends
-//   /principals/..., /calendars/bob/...    the principal "bob", his calendar home and his outbox
+//   /principals/..., /calendars/bob/...    the principal "bob", his calendar home and his outbox; the
+//                                          principal collection refuses a PROPFIND (403), the user
+//                                          "broken" fails (500), and the root names bob as the
+//                                          current principal whoever asks
 //   /ics/<name>                            a calendar file, new files holding the to-dos "a" and "b";
 //                                          GET /ics/unavailable.ics fails with 503 and a tag
 #include <arpa/inet.h>
@@ -102,8 +106,14 @@ class Handler(ScriptedHandler):
         if path.endswith('/collection/') and self.command == 'PROPFIND':
             return self.reply(207, (MULTISTATUS % response(self.path, '<CS:getctag>ctag-1</CS:getctag>')).encode(),
                               [('Content-Type', 'application/xml')])
+        if '/collection/' in path and self.command == 'PUT' and path.endswith('/refused.ics'):
+            return self.reply(403, b'not in this collection')
         if '/collection/' in path and self.command in ('PUT', 'DELETE'):
             return self.reply(204 if self.command == 'DELETE' else 201, b'', [('ETag', '"e1"')])
+        if path == '/' and self.command == 'PROPFIND':
+            return self.reply(207, (MULTISTATUS % response(path,
+                '<D:current-user-principal><D:href>/principals/bob/</D:href></D:current-user-principal>')).encode(),
+                [('Content-Type', 'application/xml; charset=utf-8')])
         if path.startswith('/principals/') or path.startswith('/calendars/bob/'):
             return self.principal(path)
         if path.startswith('/ics/'):
@@ -114,6 +124,10 @@ class Handler(ScriptedHandler):
         if path == '/principals/users/bob' and self.command == 'PROPFIND':
             return self.reply(207, (MULTISTATUS % response(path,
                 '<D:current-user-principal><D:href>/principals/bob/</D:href></D:current-user-principal>')).encode(), xml)
+        if path == '/principals/' and self.command == 'PROPFIND':
+            return self.reply(403, b'no listing of principals')
+        if path == '/principals/users/broken' and self.command == 'PROPFIND':
+            return self.reply(500, b'broken')
         if path == '/principals/bob/' and self.command == 'PROPFIND':
             return self.reply(207, (MULTISTATUS % response(path,
                 '<D:displayname>Bob</D:displayname>'

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "model/TestSupport/TQMTestDataStore.h"
 #include "platform/Foundation/NSPropertyListSerialization.h"
@@ -41,7 +42,7 @@ protected:
     }
 
     // A client file of another device in the remote folder.
-    void registerOtherClient(const char* identifier, const char* tail, double daysAgo) {
+    void registerOtherClient(const char* identifier, const char* tail, double daysAgo, const std::string& remote = "remote") {
         Ref<NSDictionary> plist = NSDictionary::dictionaryWithPairs({
             {NS("clientIdentifier"), NSString::stringWithUTF8String(identifier)},
             {NS("tailIdentifiers"), NSArray::arrayWithObject(NSString::stringWithUTF8String(tail))},
@@ -50,16 +51,19 @@ protected:
         Ref<NSError> error;
         Ref<NSData> data = NSPropertyListSerialization::dataWithPropertyList_format_options_error(
             plist, NSPropertyListXMLFormat_v1_0, 0, &error);
-        std::ofstream(folder.path("remote/" + std::string(XMLSyncClientFileName(plist)->UTF8String())), std::ios::binary)
+        std::ofstream(folder.path(remote + "/" + std::string(XMLSyncClientFileName(plist)->UTF8String())), std::ios::binary)
             .write(reinterpret_cast<const char*>(data->bytes()), data->length());
     }
 
-    bool compactAfterSync(Ref<NSError>* error) {
+    // The compaction that follows a sync of this device, whose tail is given, with the folders.
+    bool compactAfterSync(Ref<NSError>* error, const char* tail = "d3", NSURL* local = nullptr, NSURL* remote = nullptr) {
         Ref<NSDictionary> state = NSDictionary::dictionaryWithPairs(
-            {{NS("clientIdentifier"), NS("thisDevice")}, {NS("tailIdentifiers"), NSArray::arrayWithObject(NS("d3"))}});
+            {{NS("clientIdentifier"), NS("thisDevice")},
+             {NS("tailIdentifiers"), NSArray::arrayWithObject(NSString::stringWithUTF8String(tail))}});
+        Ref<NSURL> localURL = local ? Ref<NSURL>(local) : folder.url("local/");
+        Ref<NSURL> remoteURL = remote ? Ref<NSURL>(remote) : folder.url("remote/");
         return XMLSynchronizer::compactWithClientState_clientInfo_localDatabaseURL_remoteDatabaseURL_oldRemoteGraph_configuration_statusObject_error(
-            state, nullptr, folder.url("local/"), folder.url("remote/"), nullptr, XMLDataStore::createConfiguration(),
-            status, error);
+            state, nullptr, localURL, remoteURL, nullptr, XMLDataStore::createConfiguration(), status, error);
     }
 
     // The names of the contexts in a transaction's "contents.xml", read by Python's zipfile.
@@ -122,6 +126,115 @@ TEST_F(XMLSynchronizerCompactionTest, AfterASyncOtherClientsNailTheirTailsOnBoth
     EXPECT_EQ(zipNames(folder.path("local")), expected);
     EXPECT_EQ(zipNames(folder.path("remote")), expected);
     EXPECT_EQ(status->events(), std::vector<std::string>{"compacted"});
+}
+
+// Histories with branches and joins, each in a local folder and a remote copy of it, compacted
+// after a sync of this device while other devices' client files name their tails. The files that
+// a client at its tail has not applied yet stay in both folders, and the tail stays reachable.
+TEST_F(XMLSynchronizerCompactionTest, BranchedHistoriesKeepWhatEveryClientStillNeeds) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;  // each transaction adds one context
+        const char* ownTail;
+        std::vector<std::pair<const char*, const char*>> others;  // client identifier and tail
+        std::vector<std::string> kept;
+    };
+    const Case cases[] = {
+        {"two clients on different branches: the prefix ends where they part",
+         {"00000000000000=ROOT+d0.zip", "20260101000000=d0+d1.zip", "20260102000000=d1+a1.zip",
+          "20260103000000=d1+b1.zip"},
+         "a1",
+         {{"otherDevice", "b1"}},
+         {"00000000000000=ROOT+d1.zip", "20260102000000=d1+a1.zip", "20260103000000=d1+b1.zip"}},
+        {"a branch that leaves the prefix: it ends where the branch leaves",
+         {"00000000000000=ROOT+d0.zip", "20260101000000=d0+d1.zip", "20260102000000=d1+d2.zip",
+          "20260103000000=d1+x1.zip", "20260104000000=d2+x1+j1.zip"},
+         "j1",
+         {{"otherDevice", "d2"}},
+         {"00000000000000=ROOT+d1.zip", "20260102000000=d1+d2.zip", "20260103000000=d1+x1.zip",
+          "20260104000000=d2+x1+j1.zip"}},
+        {"a branch from the root's destination that a join closes: all of it goes",
+         {"00000000000000=ROOT+d0.zip", "20260101000000=d0+d1.zip", "20260102000000=d0+x1.zip",
+          "20260103000000=d1+x1+j1.zip"},
+         "j1",
+         {},
+         {"00000000000000=ROOT+j1.zip"}},
+        {"a join inside the prefix",
+         {"00000000000000=ROOT+d0.zip", "20260101000000=d0+a1.zip", "20260102000000=d0+b1.zip",
+          "20260103000000=a1+b1+j1.zip", "20260104000000=j1+d2.zip", "20260105000000=d2+d3.zip"},
+         "d3",
+         {{"otherDevice", "d2"}},
+         {"00000000000000=ROOT+d2.zip", "20260105000000=d2+d3.zip"}},
+        {"a client file that names a transaction on a side branch",
+         {"00000000000000=ROOT+d0.zip", "20260101000000=d0+d1.zip", "20260102000000=d1+d2.zip",
+          "20260103000000=d1+x1.zip", "20260104000000=d2+x1+j1.zip", "20260105000000=j1+d3.zip"},
+         "d3",
+         {{"sideDevice", "x1"}, {"otherDevice", "j1"}},
+         {"00000000000000=ROOT+d1.zip", "20260102000000=d1+d2.zip", "20260103000000=d1+x1.zip",
+          "20260104000000=d2+x1+j1.zip", "20260105000000=j1+d3.zip"}},
+        {"a branch that no client has passed the start of: nothing is compacted",
+         {"00000000000000=ROOT+d0.zip", "20260101000000=d0+d1.zip", "20260102000000=d0+x1.zip",
+          "20260103000000=d1+x1+j1.zip"},
+         "j1",
+         {{"sideDevice", "x1"}, {"otherDevice", "d1"}},
+         {"00000000000000=ROOT+d0.zip", "20260101000000=d0+d1.zip", "20260102000000=d0+x1.zip",
+          "20260103000000=d1+x1+j1.zip"}},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The client files of every case are named alike: none is read from another's cache.
+        XMLSynchronizer::clientInfoCachePreference()->restoreDefaultValue();
+        std::string base = "branched" + std::to_string(index++);
+        std::string local = folder.path(base + "/local"), remote = folder.path(base + "/remote");
+        for (const std::string& side : {local, remote}) {
+            fs::create_directories(side);
+            for (size_t i = 0; i < c.names.size(); ++i)
+                xml_test::writeTestTransaction(side, c.names[i], context(("c" + std::to_string(i)).c_str(), "Place"));
+        }
+        for (const auto& [identifier, tail] : c.others)
+            registerOtherClient(identifier, tail, 0, base + "/remote");
+
+        // What a client at each tail has still to apply: every transaction that is not its own
+        // or one of its ancestors.
+        std::vector<std::string> tails = {c.ownTail};
+        for (const auto& other : c.others)
+            tails.push_back(other.second);
+        Ref<NSError> error;
+        Ref<XMLTransactionGraph> before = XMLTransactionGraph::initWithDocumentURL_error(folder.url(base + "/local/"), &error);
+        ASSERT_TRUE(before);
+        std::map<std::string, std::vector<std::string>> pending;
+        for (const std::string& tail : tails) {
+            Ref<NSSet> applied = before->antecedentTransactionsForTransactionIdentifier(NSString::stringWithUTF8String(tail));
+            for (const id& transaction : *before->orderedTransactions())
+                if (!applied->containsObject(transaction))
+                    pending[tail].push_back(cast<XMLTransaction>(transaction)->fileName()->UTF8String());
+        }
+
+        ASSERT_TRUE(compactAfterSync(&error, c.ownTail, folder.url(base + "/local/"), folder.url(base + "/remote/")))
+            << error->description()->UTF8String();
+        for (const std::string& side : {local, remote}) {
+            EXPECT_EQ(zipNames(side), c.kept) << side;
+            Ref<XMLTransactionGraph> after = XMLTransactionGraph::initWithDocumentURL_error(
+                NSURL::fileURLWithPath(NSString::stringWithUTF8String(side + "/")), &error);
+            ASSERT_TRUE(after) << error->description()->UTF8String();
+            for (const std::string& tail : tails) {
+                EXPECT_TRUE(after->transactionIdentifierReachable(NSString::stringWithUTF8String(tail))) << tail;
+                for (const std::string& name : pending[tail])
+                    EXPECT_TRUE(fs::exists(side + "/" + name)) << tail << " still needs " << name;
+            }
+        }
+    }
+}
+
+TEST_F(XMLSynchronizerCompactionTest, ARemoteCopyThatCannotReachTheNewRootKeepsItsHistory) {
+    fs::remove(folder.path("remote/20260102000000=d1+d2.zip"));
+    fs::remove(folder.path("remote/20260103000000=d2+d3.zip"));
+    Ref<NSError> error;
+    ASSERT_TRUE(compactAfterSync(&error)) << error->description()->UTF8String();
+    EXPECT_EQ(zipNames(folder.path("local")), std::vector<std::string>{"00000000000000=ROOT+d3.zip"});
+    EXPECT_EQ(zipNames(folder.path("remote")),
+              (std::vector<std::string>{"00000000000000=ROOT+d0.zip", "20260101000000=d0+d1.zip"}));
 }
 
 TEST_F(XMLSynchronizerCompactionTest, AClientThatReachesNothingStopsCompaction) {
