@@ -42,22 +42,82 @@ bool fail(Ref<NSError>* outError, NSInteger code, NSString* message) {
     return false;
 }
 
+// The library's text reader cannot be told to refuse declarations, so what comes before the root
+// element goes through a parser that can first. Once the parser has reached the root's start
+// tag, no declaration can follow.
+class PrologueCheck {
+public:
+    explicit PrologueCheck(int options) {
+        xmlSAXHandler handler;
+        std::memset(&handler, 0, sizeof handler);
+        handler.initialized = XML_SAX2_MAGIC;
+        handler.serror = [](void*, xmlErrorPtr) {};
+        TQXMLRefuseDeclarations<refuse>(&handler);
+        _context = xmlCreatePushParserCtxt(&handler, this, nullptr, 0, nullptr);
+        if (_context)
+            xmlCtxtUseOptions(_context, options);
+    }
+    PrologueCheck(const PrologueCheck&) = delete;
+    PrologueCheck& operator=(const PrologueCheck&) = delete;
+    ~PrologueCheck() {
+        if (!_context)
+            return;
+        if (_context->myDoc)
+            xmlFreeDoc(_context->myDoc);
+        xmlFreeParserCtxt(_context);
+    }
+
+    // Takes the next bytes (none at the end of the input); true while more are needed.
+    bool wantsMore(std::string_view bytes) {
+        if (!_context)
+            return false;
+        xmlParseChunk(_context, bytes.data(), static_cast<int>(bytes.size()), bytes.empty());
+        switch (_context->instate) {
+        case XML_PARSER_EOF:
+        case XML_PARSER_START_TAG:
+        case XML_PARSER_CONTENT:
+        case XML_PARSER_CDATA_SECTION:
+        case XML_PARSER_END_TAG:
+        case XML_PARSER_EPILOG:
+            return false;
+        default:
+            return !bytes.empty() && !_refused;
+        }
+    }
+
+    bool refused() const { return _refused; }
+
+private:
+    static void refuse(void* context) {
+        auto* check = static_cast<PrologueCheck*>(context);
+        check->_refused = true;
+        xmlStopParser(check->_context);
+    }
+
+    xmlParserCtxtPtr _context = nullptr;
+    bool _refused = false;
+};
+
 }  // namespace
 
 struct TQXMLReader::Callbacks {
     // The bytes read ahead to look for a byte-order mark go first.
     static int read(void* context, char* buffer, int length) {
         auto* reader = static_cast<TQXMLReader*>(context);
-        if (!reader->_readAhead.empty()) {
-            size_t count = std::min(reader->_readAhead.size(), static_cast<size_t>(length));
-            std::memcpy(buffer, reader->_readAhead.data(), count);
-            reader->_readAhead.erase(0, count);
+        if (reader->_readAheadTaken < reader->_readAhead.size()) {
+            size_t count = std::min(reader->_readAhead.size() - reader->_readAheadTaken, static_cast<size_t>(length));
+            std::memcpy(buffer, reader->_readAhead.data() + reader->_readAheadTaken, count);
+            reader->_readAheadTaken += count;
+            if (reader->_readAheadTaken == reader->_readAhead.size())
+                std::string().swap(reader->_readAhead);
             return static_cast<int>(count);
         }
         NSInputStream* stream = reader->_inputStream;
-        NSInteger count = stream->read_maxLength(reinterpret_cast<uint8_t*>(buffer), static_cast<NSUInteger>(length));
+        NSInteger count = reader->readStream(reinterpret_cast<uint8_t*>(buffer), static_cast<NSUInteger>(length));
         if (count > 0)
             return count;
+        if (reader->_tooManyAttributes)
+            return -1;
         if (count == 0 && stream->streamStatus() == NSStreamStatusAtEnd)
             return 0;
         if (NSError* error = stream->streamError())
@@ -127,13 +187,19 @@ bool TQXMLReader::setUp(NSInputStream* stream, TQXMLInternedNameTable* table, Re
     // bytes are looked at before the library is told how to read.
     uint8_t start[4];
     while (_readAhead.size() < sizeof start) {
-        NSInteger count = _inputStream->read_maxLength(start, static_cast<NSUInteger>(sizeof start - _readAhead.size()));
+        NSInteger count = readStream(start, static_cast<NSUInteger>(sizeof start - _readAhead.size()));
         if (count <= 0)
             break;
         _readAhead.append(reinterpret_cast<const char*>(start), static_cast<size_t>(count));
     }
     // The parser's limits (none on depth or text length), and no network.
     int options = XML_PARSE_NONET | XML_PARSE_HUGE | (TQXMLByteOrderMarkEncoding(_readAhead) ? XML_PARSE_IGNORE_ENC : 0);
+    bool prologueAccepted = readPrologue(options);
+    if (_tooManyAttributes || !prologueAccepted) {
+        if (outError)
+            *outError = _tooManyAttributes ? TQXMLCreateTooManyAttributesError() : TQXMLCreateDeclarationRefusal();
+        return false;
+    }
     _inputBuffer = xmlParserInputBufferCreateIO(Callbacks::read, Callbacks::close, this, XML_CHAR_ENCODING_NONE);
     if (!_inputBuffer)
         return fail(outError, 14, NS("Unable to create XML input buffer."));
@@ -160,6 +226,36 @@ bool TQXMLReader::setUp(NSInputStream* stream, TQXMLInternedNameTable* table, Re
     if (_errors->count() > 0)
         return failWithFirstError(outError);
     return fail(outError, 15, NS("Missing top level element."));
+}
+
+NSInteger TQXMLReader::readStream(uint8_t* bytes, NSUInteger length) {
+    if (_tooManyAttributes)
+        return -1;
+    NSInteger count = _inputStream->read_maxLength(bytes, length);
+    if (count > 0 && !_startTags.scan(std::string_view(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count)))) {
+        _tooManyAttributes = true;
+        _errors->addObject(TQXMLCreateTooManyAttributesError());
+        return -1;
+    }
+    return count;
+}
+
+bool TQXMLReader::readPrologue(int options) {
+    PrologueCheck check(options);
+    bool more = check.wantsMore(_readAhead);
+    // Each read takes as much again as is held, so the library's look for the end of a long
+    // construct, from its beginning at each chunk, costs time in proportion to the input.
+    std::string chunk;
+    while (more) {
+        chunk.resize(std::max<size_t>(4096, _readAhead.size()));
+        NSInteger count = readStream(reinterpret_cast<uint8_t*>(chunk.data()), NSUIntegerFromSize(chunk.size()));
+        if (count < 0)
+            break;
+        chunk.resize(static_cast<size_t>(count));
+        _readAhead += chunk;
+        more = check.wantsMore(chunk);
+    }
+    return !check.refused();
 }
 
 bool TQXMLReader::failWithFirstError(Ref<NSError>* outError) {

@@ -16,6 +16,7 @@
 #include "platform/Foundation/NSDate.h"
 #include "platform/Foundation/NSInputStream.h"
 #include "platform/Foundation/NSMutableArray.h"
+#include "platform/Foundation/XMLStartTagScanner.h"
 
 class TQXMLReader : public TQObject {
     VORN_DECLARE_CLASS(TQXMLReader)
@@ -76,6 +77,11 @@ public:
 
 private:
     bool setUp(NSInputStream* stream, TQXMLInternedNameTable* table, Ref<NSError>* outError);
+    // Reads what comes before the root element into _readAhead; false when it declares what the
+    // readers refuse.
+    bool readPrologue(int options);
+    // Reads from the stream through the start-tag scanner: -1 from a tag of too many attributes on.
+    NSInteger readStream(uint8_t* bytes, NSUInteger length);
     // Reads the next node and records its kind; false with the first error when the library's
     // read fails after reporting one.
     bool readNext(Ref<NSError>* outError);
@@ -94,9 +100,12 @@ private:
 
     Ref<NSURL> _url;
     Ref<NSInputStream> _inputStream;
-    // The first bytes of the stream, read to find a byte-order mark and handed to the library
-    // before the rest.
+    // The bytes before the root element and a little after, read to find a byte-order mark and
+    // to check the declarations, and handed to the library before the rest; the count handed.
     std::string _readAhead;
+    size_t _readAheadTaken = 0;
+    XMLStartTagScanner _startTags;
+    bool _tooManyAttributes = false;
     xmlParserInputBufferPtr _inputBuffer = nullptr;
     xmlTextReaderPtr _reader = nullptr;
     TQXMLQNameTablePtr _nameTable;
