@@ -249,6 +249,20 @@ TEST(TQXMLReader, ByteOrderMarkDecidesTheEncoding) {
     }
 }
 
+TEST(TQXMLReader, TextsAndTagsLongerThanOnePieceOfInputReadWhole) {
+    // The parser takes the input in pieces; what spans several still comes as one node.
+    std::string value(200000, 'v'), text(200000, 't');
+    for (size_t i = 0; i < value.size(); i += 1000)
+        value[i] = '>';
+    Ref<TQXMLReader> reader = readerFor("<r a='" + value + "'><![CDATA[" + text + "]]>" + text + "<e/></r>");
+    ASSERT_TRUE(reader);
+    Ref<NSString> read;
+    ASSERT_TRUE(reader->copyValueOfAttribute_named_error(&read, make<TQXMLQName>(nullptr, NS("a")), nullptr));
+    EXPECT_EQ(textOf(read), value);
+    ASSERT_TRUE(reader->openElement(nullptr));
+    EXPECT_EQ(contents(reader), text + text);
+}
+
 TEST(TQXMLReader, StreamErrorsAndTruncationFailTheNextRead) {
     auto reader = make<TQXMLReader>();
     std::string start = "<r><a>" + std::string(6000, 'x');
