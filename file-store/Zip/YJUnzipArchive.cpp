@@ -1,11 +1,14 @@
 #include "file-store/Zip/YJUnzipArchive.h"
 
+#include <fcntl.h>
 #include <minizip/unzip.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "platform/Foundation/NSLog.h"
 #include "platform/Foundation/NSMutableArray.h"
 #include "platform/Foundation/NSPathUtilities.h"
+#include "platform/Foundation/NSStringEncoding.h"
 
 VORN_DEFINE_CLASS(YJUnzipArchive, TQObject)
 
@@ -102,7 +106,14 @@ bool currentEntryName(unzFile file, const unz_file_info& info, const char* short
             return false;
         }
     }
+    // Without the UTF-8 flag the format says CP437; many writers, ours among them, put UTF-8 there
+    // all the same, so bytes that are valid UTF-8 are read as such.
+    constexpr uLong utf8Flag = 1 << 11;
     *name = NSString::stringWithUTF8String(bytes);
+    if (!*name && !(info.flag & utf8Flag)) {
+        if (std::optional<std::u16string> text = decodeTextBytes(bytes, kCFStringEncodingDOSLatinUS))
+            *name = make<NSString>(std::move(*text));
+    }
     if (!*name) {
         YJFillZipError(outError, YJUnzipReadError, NS("Unable to read zip file."),
                        NS("An entry in the zip file had a name that couldn't be converted to a filesystem path."));
@@ -181,21 +192,6 @@ bool checkDataRanges(unzFile file, NSArray* entries, Ref<NSError>* outError) {
     return true;
 }
 
-bool writeEntry(YJUnzipArchive* archive, YJUnzipEntry* entry, NSString* target, Ref<NSError>* outError) {
-    NSFileManager* files = NSFileManager::defaultManager();
-    if (entry->name()->hasSuffix(NS("/")) && entry->uncompressedSize() == 0) {
-        if (files->attributesOfItemAtPath_error(target, nullptr))
-            return true;
-        return files->createDirectoryAtPath_withIntermediateDirectories_attributes_error(target, true, nullptr,
-                                                                                        outError);
-    }
-    Ref<NSData> data = archive->dataForEntry_error(entry, outError);
-    // Archives often leave their folders out; the entry's folder is made as it would have been.
-    return data &&
-           files->createDirectoryAtPath_withIntermediateDirectories_attributes_error(
-               stringByDeletingLastPathComponent(target), true, nullptr, outError) &&
-           data->writeToFile_options_error(target, 0, outError);
-}
 
 bool refuseUnsafeName(NSString* name, Ref<NSError>* outError) {
     if (YJIsSafeRelativeEntryName(name))
@@ -243,13 +239,14 @@ Ref<NSArray> listEntries(unzFile file, NSCalendar* calendar, Ref<NSError>* outEr
     return NSArray::arrayWithArray(entries);
 }
 
-// The entry's data read from the open archive, inflated and checked unless raw.
-Ref<NSData> readEntry(unzFile file, YJUnzipEntry* entry, bool raw, NSString* path, Ref<NSError>* outError) {
+// Stands the archive on the entry and opens its data, inflated unless raw; the size it yields.
+bool openEntry(unzFile file, YJUnzipEntry* entry, bool raw, uint64_t maximumLength, NSString* path,
+               uint64_t* outSize, Ref<NSError>* outError) {
     unz_file_pos position = {entry ? entry->positionInFile() : 0, entry ? entry->fileNumber() : 0};
     int result = unzGoToFilePos(file, &position);
     if (result != UNZ_OK) {
         failEntryRead(outError, "unzGoToFilePos", result, entry, path);
-        return nullptr;
+        return false;
     }
     unz_file_info info;
     result = unzGetCurrentFileInfo(file, &info, nullptr, 0, nullptr, 0, nullptr, 0);
@@ -257,36 +254,116 @@ Ref<NSData> readEntry(unzFile file, YJUnzipEntry* entry, bool raw, NSString* pat
         result = UNZ_BADZIPFILE;
     if (result != UNZ_OK) {
         failEntryRead(outError, "unzGetCurrentFileInfo", result, entry, path);
-        return nullptr;
+        return false;
+    }
+    // The declared size bounds the reading, so an honest size is all a limit needs to look at.
+    *outSize = raw ? info.compressed_size : info.uncompressed_size;
+    if (*outSize > maximumLength) {
+        YJFillZipError(outError, YJUnzipReadError, NS("Unable to read zip data."),
+                       NSString::stringWithFormat(
+                           NS("The entry \"%@\" in \"%@\" holds %llu bytes, more than the %llu bytes it may hold here."),
+                           entry ? entry->name() : nullptr, path, static_cast<unsigned long long>(*outSize),
+                           static_cast<unsigned long long>(maximumLength)));
+        return false;
     }
     result = unzOpenCurrentFile3(file, nullptr, nullptr, raw ? 1 : 0, nullptr);
     if (result != UNZ_OK) {
         failEntryRead(outError, "unzOpenCurrentFile3", result, entry, path);
-        return nullptr;
+        return false;
     }
-    // The declared size only bounds the reading: the buffer grows with what the data yields, so
-    // a size that lies costs no more memory than the data behind it.
-    uint64_t declared = raw ? info.compressed_size : info.uncompressed_size;
+    return true;
+}
+
+// Reads the next piece of the open entry's data into the bytes; false after closing the entry
+// when the data ends early or does not inflate.
+bool readPiece(unzFile file, uint8_t* bytes, unsigned length, int* outRead, YJUnzipEntry* entry, NSString* path,
+               Ref<NSError>* outError) {
+    *outRead = unzReadCurrentFile(file, bytes, length);
+    if (*outRead > 0)
+        return true;
+    unzCloseCurrentFile(file);
+    failEntryRead(outError, "unzReadCurrentFile", *outRead, entry, path);
+    return false;
+}
+
+// Closes the entry's data, which checks the CRC of what was inflated.
+bool closeEntry(unzFile file, YJUnzipEntry* entry, NSString* path, Ref<NSError>* outError) {
+    int result = unzCloseCurrentFile(file);
+    if (result == UNZ_OK)
+        return true;
+    failEntryRead(outError, "unzCloseCurrentFile", result, entry, path);
+    return false;
+}
+
+// The entry's data read from the open archive, inflated and checked unless raw.
+Ref<NSData> readEntry(unzFile file, YJUnzipEntry* entry, bool raw, uint64_t maximumLength, NSString* path,
+                      Ref<NSError>* outError) {
+    uint64_t declared = 0;
+    if (!openEntry(file, entry, raw, maximumLength, path, &declared, outError))
+        return nullptr;
+    // The buffer grows with what the data yields, so a size that lies costs no more memory than
+    // the data behind it.
     std::vector<uint8_t> bytes;
-    bytes.reserve(static_cast<size_t>(std::min<uint64_t>(declared, 4 * uint64_t(info.compressed_size) + 65536)));
+    bytes.reserve(static_cast<size_t>(std::min<uint64_t>(declared, 4 * uint64_t(entry ? entry->compressedSize() : 0) + 65536)));
     while (bytes.size() < declared) {
         size_t filled = bytes.size();
         uint64_t chunk = std::min<uint64_t>({declared - filled, std::max<uint64_t>(filled, 65536), 0x7FFFFFFF});
         bytes.resize(filled + static_cast<size_t>(chunk));
-        result = unzReadCurrentFile(file, bytes.data() + filled, static_cast<unsigned>(chunk));
-        if (result <= 0) {
-            unzCloseCurrentFile(file);
-            failEntryRead(outError, "unzReadCurrentFile", result, entry, path);
+        int read = 0;
+        if (!readPiece(file, bytes.data() + filled, static_cast<unsigned>(chunk), &read, entry, path, outError))
             return nullptr;
-        }
-        bytes.resize(filled + static_cast<size_t>(result));
+        bytes.resize(filled + static_cast<size_t>(read));
     }
-    result = unzCloseCurrentFile(file);
-    if (result != UNZ_OK) {
-        failEntryRead(outError, "unzCloseCurrentFile", result, entry, path);
+    if (!closeEntry(file, entry, path, outError))
         return nullptr;
-    }
     return make<NSData>(std::move(bytes));
+}
+
+// The entry's data inflated into a new file, a piece at a time.
+bool writeEntryToFile(unzFile file, YJUnzipEntry* entry, NSString* target, NSString* path, Ref<NSError>* outError) {
+    uint64_t declared = 0;
+    if (!openEntry(file, entry, false, std::numeric_limits<uint64_t>::max(), path, &declared, outError))
+        return false;
+    std::string targetPath = target->UTF8String();
+    int descriptor = open(targetPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        int code = errno;
+        unzCloseCurrentFile(file);
+        if (outError)
+            *outError = KZErrorWithErrnoObjectsAndKeys(code, "open", target, nullptr);
+        return false;
+    }
+    std::vector<uint8_t> piece(65536);
+    bool written = true;
+    for (uint64_t done = 0; written && done < declared;) {
+        int read = 0;
+        written = readPiece(file, piece.data(), static_cast<unsigned>(std::min<uint64_t>(piece.size(), declared - done)),
+                            &read, entry, path, outError);
+        for (size_t at = 0; written && at < static_cast<size_t>(read);) {
+            ssize_t count = write(descriptor, piece.data() + at, static_cast<size_t>(read) - at);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0) {
+                if (outError)
+                    *outError = KZErrorWithErrnoObjectsAndKeys(errno, "write", target, nullptr);
+                unzCloseCurrentFile(file);
+                written = false;
+            } else {
+                at += static_cast<size_t>(count);
+            }
+        }
+        done += static_cast<uint64_t>(read);
+    }
+    written = written && closeEntry(file, entry, path, outError);
+    if (close(descriptor) != 0 && written) {
+        if (outError)
+            *outError = KZErrorWithErrnoObjectsAndKeys(errno, "close", target, nullptr);
+        written = false;
+    }
+    // A file whose data failed its check is not left to pass for the entry.
+    if (!written)
+        unlink(targetPath.c_str());
+    return written;
 }
 
 }  // namespace
@@ -326,7 +403,7 @@ Ref<NSData> YJUnzipArchive::dataForEntryNamed_inArchiveAtPath_missing_error(NSSt
         *outMissing = true;
         return nullptr;
     }
-    return readEntry(file.get(), entry, false, archivePath, outError);
+    return readEntry(file.get(), entry, false, YJUnzipDefaultMaximumEntryLength, archivePath, outError);
 }
 
 YJUnzipEntry* YJUnzipArchive::entryNamed(NSString* name) const { return entryNamedIn(_entries, name); }
@@ -345,6 +422,11 @@ Ref<NSData> YJUnzipArchive::dataForEntry_error(YJUnzipEntry* entry, Ref<NSError>
 }
 
 Ref<NSData> YJUnzipArchive::dataForEntry_raw_error(YJUnzipEntry* entry, bool raw, Ref<NSError>* outError) {
+    return dataForEntry_raw_maximumLength_error(entry, raw, YJUnzipDefaultMaximumEntryLength, outError);
+}
+
+Ref<NSData> YJUnzipArchive::dataForEntry_raw_maximumLength_error(YJUnzipEntry* entry, bool raw, uint64_t maximumLength,
+                                                                  Ref<NSError>* outError) {
     OpenArchive file(_path);
     if (!file.get()) {
         NSLog(NS("%s returned %d"), "unzOpen", 0);
@@ -352,7 +434,7 @@ Ref<NSData> YJUnzipArchive::dataForEntry_raw_error(YJUnzipEntry* entry, bool raw
                        NSString::stringWithFormat(NS("Unable to open zip file \"%@\"."), _path));
         return nullptr;
     }
-    return readEntry(file.get(), entry, raw, _path, outError);
+    return readEntry(file.get(), entry, raw, maximumLength, _path, outError);
 }
 
 Ref<NSURL> YJUnzipArchive::URLByWritingTemporaryCopyOfTopLevelEntryNamed_error(NSString* name, Ref<NSError>* outError) {
@@ -365,7 +447,9 @@ Ref<NSURL> YJUnzipArchive::URLByWritingTemporaryCopyOfTopLevelEntryNamed_error(N
         if (entry->name()->isEqualToString(name) || entry->name()->hasPrefix(folderPrefix)) {
             if (refuseUnsafeName(entry->name(), outError))
                 return nullptr;
-            entries.push_back(entry);
+            // Of entries sharing a name the first stands, as for a read by name.
+            if (entryNamed(entry->name()) == entry)
+                entries.push_back(entry);
         }
     }
 
@@ -380,8 +464,25 @@ Ref<NSURL> YJUnzipArchive::URLByWritingTemporaryCopyOfTopLevelEntryNamed_error(N
         return nullptr;
     }
     Ref<NSString> folderPath = NSString::stringWithUTF8String(folder);
+    OpenArchive file(_path);
+    if (!file.get()) {
+        failOpen(outError, _path);
+        return nullptr;
+    }
+    NSFileManager* files = NSFileManager::defaultManager();
     for (YJUnzipEntry* entry : entries) {
-        if (!writeEntry(this, entry, stringByAppendingPathComponent(folderPath, entry->name()), outError))
+        Ref<NSString> target = stringByAppendingPathComponent(folderPath, entry->name());
+        if (entry->name()->hasSuffix(NS("/")) && entry->uncompressedSize() == 0) {
+            if (!files->attributesOfItemAtPath_error(target, nullptr) &&
+                !files->createDirectoryAtPath_withIntermediateDirectories_attributes_error(target, true, nullptr,
+                                                                                          outError))
+                return nullptr;
+            continue;
+        }
+        // Archives often leave their folders out; the entry's folder is made as it would have been.
+        if (!files->createDirectoryAtPath_withIntermediateDirectories_attributes_error(
+                stringByDeletingLastPathComponent(target), true, nullptr, outError) ||
+            !writeEntryToFile(file.get(), entry, target, _path, outError))
             return nullptr;
     }
     return NSURL::fileURLWithPath(stringByAppendingPathComponent(folderPath, name));

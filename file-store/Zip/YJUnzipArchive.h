@@ -12,6 +12,10 @@
 #include "platform/Foundation/NSError.h"
 #include "platform/Foundation/NSURL.h"
 
+// The largest entry read into memory unless the caller says otherwise: a few hundred bytes of
+// archive may inflate to a thousand times as many.
+inline constexpr uint64_t YJUnzipDefaultMaximumEntryLength = 256u * 1024 * 1024;
+
 class YJUnzipArchive : public TQObject {
     VORN_DECLARE_CLASS(YJUnzipArchive)
 public:
@@ -35,13 +39,19 @@ public:
     Ref<NSArray> entriesWithNamePrefix(NSString* prefix) const;
 
     // Inflated with its CRC checked, or with raw the stored bytes exactly as in the archive; null
-    // with error 1013 (1012 when the file no longer opens). The archive stays usable after a failure.
+    // with error 1013 (1012 when the file no longer opens), also when the entry holds more than
+    // maximumLength bytes (YJUnzipDefaultMaximumEntryLength without one). The archive stays usable
+    // after a failure.
+    Ref<NSData> dataForEntry_raw_maximumLength_error(YJUnzipEntry* entry, bool raw, uint64_t maximumLength,
+                                                     Ref<NSError>* outError);
     Ref<NSData> dataForEntry_raw_error(YJUnzipEntry* entry, bool raw, Ref<NSError>* outError);
     Ref<NSData> dataForEntry_error(YJUnzipEntry* entry, Ref<NSError>* outError);
 
     // Writes the item of that name (an entry of exactly that name and every entry under name + "/")
     // into a new private folder in the temporary directory and answers the file URL of the item
     // there. Entries whose names would leave the folder make it fail; what was written stays.
+    // Files are inflated to disk a piece at a time, whatever their size; of entries sharing a
+    // name the first is written, as entryNamed answers it.
     Ref<NSURL> URLByWritingTemporaryCopyOfTopLevelEntryNamed_error(NSString* name, Ref<NSError>* outError);
 
 private:

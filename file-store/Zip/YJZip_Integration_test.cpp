@@ -287,4 +287,88 @@ print('ok')
               std::string("The zip library function zipOpenNewFileInZip3 returned -102"));
 }
 
+TEST_F(YJZipOracle_Integration, HonestlyHugeEntriesAreBoundedInMemoryAndStreamedToDisk) {
+    python(R"(
+import sys, zipfile
+with zipfile.ZipFile(sys.stdin.readline().strip(), 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('Doc/zeros', b'\0' * (48 << 20))
+    z.writestr('Doc/small', b'small')
+print('ok')
+)",
+           {folder.path("bomb.zip")});
+    Ref<YJUnzipArchive> archive = YJUnzipArchive::initWithPath_error(string(folder.path("bomb.zip")), nullptr);
+    ASSERT_TRUE(archive);
+    YJUnzipEntry* zeros = archive->entryNamed(NS("Doc/zeros"));
+    ASSERT_TRUE(zeros);
+    EXPECT_LT(fs::file_size(folder.path("bomb.zip")), 1u << 20);
+
+    // A read into memory stops at the caller's limit before inflating anything.
+    Ref<NSError> error;
+    EXPECT_FALSE(archive->dataForEntry_raw_maximumLength_error(zeros, false, 1 << 20, &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), YJUnzipReadError);
+    EXPECT_NE(std::string(error->localizedRecoverySuggestion()->UTF8String()).find("50331648 bytes, more than the 1048576"),
+              std::string::npos);
+    EXPECT_TRUE(archive->dataForEntry_raw_maximumLength_error(archive->entryNamed(NS("Doc/small")), false, 5, nullptr));
+    EXPECT_LE(YJUnzipDefaultMaximumEntryLength, 1024u * 1024 * 1024);
+
+    // The temporary copy writes it to disk whole, a piece at a time.
+    Ref<NSURL> copy = archive->URLByWritingTemporaryCopyOfTopLevelEntryNamed_error(NS("Doc"), &error);
+    ASSERT_TRUE(copy) << (error ? error->description()->UTF8String() : "");
+    std::string copied = copy->path()->UTF8String();
+    EXPECT_EQ(fs::file_size(copied + "/zeros"), 48u << 20);
+    std::ifstream file(copied + "/zeros", std::ios::binary);
+    std::string head(4096, 'x');
+    file.read(head.data(), 4096);
+    EXPECT_EQ(head, std::string(4096, '\0'));
+    fs::remove_all(fs::path(copied).parent_path());
+}
+
+TEST_F(YJZipOracle_Integration, DuplicateNamesAndCP437NamesReadAsTheFormatSays) {
+    python(R"(
+import sys, warnings, zipfile
+folder = sys.stdin.readline().strip()
+warnings.simplefilter('ignore')
+with zipfile.ZipFile(folder + '/twice.zip', 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('Doc/a.txt', 'first')
+    z.writestr('Doc/a.txt', 'second')
+# Names in CP437 without the UTF-8 flag: written as ASCII of the same length, then patched.
+def cp437(name, entries):
+    with zipfile.ZipFile(folder + '/' + name, 'w') as z:
+        for placeholder, data in entries:
+            z.writestr(placeholder, data)
+    data = open(folder + '/' + name, 'rb').read()
+    for placeholder, _ in entries:
+        data = data.replace(placeholder.encode(), placeholder.replace('~', '\x82').encode('latin-1'))
+    open(folder + '/' + name, 'wb').write(data)
+cp437('cp437.zip', [('Doc/caf~.txt', 'coffee'), ('Doc/plain.txt', 'plain')])
+cp437('cp437-escape.zip', [('Doc/../caf~.txt', 'out')])
+print('ok')
+)",
+           {folder.root()});
+
+    // The read by name and the temporary copy both take the first of two entries of one name.
+    Ref<YJUnzipArchive> twice = YJUnzipArchive::initWithPath_error(string(folder.path("twice.zip")), nullptr);
+    ASSERT_TRUE(twice);
+    EXPECT_EQ(twice->dataForEntry_error(twice->entryNamed(NS("Doc/a.txt")), nullptr)->view(), "first");
+    Ref<NSURL> copy = twice->URLByWritingTemporaryCopyOfTopLevelEntryNamed_error(NS("Doc"), nullptr);
+    ASSERT_TRUE(copy);
+    std::ifstream copied(std::string(copy->path()->UTF8String()) + "/a.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}), "first");
+    fs::remove_all(fs::path(copy->path()->UTF8String()).parent_path());
+
+    Ref<NSError> error;
+    Ref<YJUnzipArchive> cp437 = YJUnzipArchive::initWithPath_error(string(folder.path("cp437.zip")), &error);
+    ASSERT_TRUE(cp437) << (error ? error->description()->UTF8String() : "");
+    YJUnzipEntry* coffee = cp437->entryNamed(string("Doc/caf\u00e9.txt"));
+    ASSERT_TRUE(coffee);
+    EXPECT_EQ(cp437->dataForEntry_error(coffee, nullptr)->view(), "coffee");
+    EXPECT_TRUE(cp437->entryNamed(NS("Doc/plain.txt")));
+
+    Ref<YJUnzipArchive> escaping = YJUnzipArchive::initWithPath_error(string(folder.path("cp437-escape.zip")), nullptr);
+    ASSERT_TRUE(escaping);
+    EXPECT_FALSE(escaping->URLByWritingTemporaryCopyOfTopLevelEntryNamed_error(NS("Doc"), &error));
+    EXPECT_EQ(error ? error->code() : 0, YJUnzipReadError);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "foundation/Base/TQErrors.h"
 #include "platform/Foundation/NSNumber.h"
+#include "platform/Foundation/XMLStartTagScanner.h"
 
 namespace {
 
@@ -63,6 +64,16 @@ Ref<NSError> TQXMLCreateFailureWithoutLibxmlError(NSString* reason) {
         TQErrorDomain, 9,
         NSDictionary::dictionaryWithPairs(
             {{NSLocalizedDescriptionKey, warningDescription()}, {NSLocalizedFailureReasonErrorKey, reason}}));
+}
+
+Ref<NSError> TQXMLCreateDeclarationRefusal() {
+    return TQXMLCreateFailureWithoutLibxmlError(
+        NS("The document declares entities or attribute lists, which are not accepted."));
+}
+
+Ref<NSError> TQXMLCreateTooManyAttributesError() {
+    return TQXMLCreateFailureWithoutLibxmlError(NSString::stringWithFormat(
+        NS("A start tag of the document holds more than %u attributes."), XMLMaximumAttributesPerTag));
 }
 
 NSStringEncoding TQXMLByteOrderMarkEncoding(std::string_view start) {

@@ -15,6 +15,7 @@
 #include "platform/Foundation/IANACharSetNames.h"
 #include "platform/Foundation/NSLog.h"
 #include "platform/Foundation/NSMutableArray.h"
+#include "platform/Foundation/XMLStartTagScanner.h"
 
 VORN_DEFINE_CLASS(TQXMLParser, TQObject)
 
@@ -182,6 +183,8 @@ TQXMLParser::State* stateOf(void* context) { return static_cast<TQXMLParser::Sta
 
 void ignoreInternalSubset(void*, const xmlChar*, const xmlChar*, const xmlChar*) {}
 
+void refuseDeclaration(void* context) { stateOf(context)->fail(TQXMLCreateDeclarationRefusal()); }
+
 void startElement(void* context, const xmlChar* localName, const xmlChar*, const xmlChar* uri, int namespaceCount,
                   const xmlChar** namespaces, int attributeCount, int, const xmlChar** attributes) {
     TQXMLParser::State* state = stateOf(context);
@@ -328,6 +331,7 @@ xmlSAXHandler makeHandler() {
     handler.startElementNs = startElement;
     handler.endElementNs = endElement;
     handler.serror = structuredError;
+    TQXMLRefuseDeclarations<refuseDeclaration>(&handler);
     return handler;
 }
 
@@ -360,6 +364,13 @@ bool TQXMLParser::initWithData_whitespaceBehavior_defaultWhitespaceBehavior_targ
 
     // The library takes chunk sizes as int; a bigger input goes in several pushes.
     const std::vector<uint8_t>& input = *state.input;
+    XMLStartTagScanner tags;
+    if (!tags.scan(std::string_view(reinterpret_cast<const char*>(input.data()), input.size()))) {
+        if (outError)
+            *outError = TQXMLCreateTooManyAttributesError();
+        _state.reset();
+        return false;
+    }
     size_t firstChunk = std::min<size_t>(input.size(), INT_MAX);
     xmlSAXHandler handler = makeHandler();
     state.context = xmlCreatePushParserCtxt(&handler, &state, reinterpret_cast<const char*>(input.data()),

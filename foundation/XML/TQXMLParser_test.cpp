@@ -1,4 +1,5 @@
 #include "foundation/XML/TQXMLParser.h"
+#include "platform/Foundation/XMLStartTagScanner.h"
 
 #include <gtest/gtest.h>
 
@@ -277,6 +278,7 @@ TEST(TQXMLParser, OutsideEntitiesAndExpansionBombsFailWithoutReadingAnything) {
         {"expansion bomb", "<!DOCTYPE r [" + lol + "]><r>&l9;</r>"},
         {"expansion bomb in an attribute", "<!DOCTYPE r [" + lol + "]><r a='&l9;'/>"},
         {"external subset", "<!DOCTYPE r SYSTEM '" + secret + "'><r>&s;</r>"},
+        {"declared default attribute", "<!DOCTYPE r [<!ATTLIST r a CDATA 's'>]><r/>"},
     };
     for (const Case& c : cases) {
         Recorder recorder;
@@ -284,12 +286,25 @@ TEST(TQXMLParser, OutsideEntitiesAndExpansionBombsFailWithoutReadingAnything) {
         EXPECT_FALSE(result.succeeded) << c.name;
         ASSERT_TRUE(result.error) << c.name;
         EXPECT_FALSE(reasonOf(result.error).empty()) << c.name;
+        if (c.xml.find("<!DOCTYPE r [") == 0)
+            EXPECT_EQ(reasonOf(result.error),
+                      "The document declares entities or attribute lists, which are not accepted.")
+                << c.name;
         for (const std::string& event : recorder.events)
             EXPECT_EQ(event.find("SECRET"), std::string::npos) << c.name << ": " << event;
         Ref<TQXMLDocument> document = vorn_test::parseDocument(c.xml);
         EXPECT_FALSE(document) << c.name;
     }
     unlink(secret.c_str());
+}
+
+TEST(TQXMLParser, ATagOfTooManyAttributesFailsBeforeTheLibraryReadsIt) {
+    std::string tag = "<s";
+    for (unsigned i = 0; i <= XMLMaximumAttributesPerTag; ++i)
+        tag += " a" + std::to_string(i) + "='v'";
+    Parse result = parse("<r>" + tag + "/></r>", nullptr);
+    EXPECT_FALSE(result.succeeded);
+    EXPECT_EQ(reasonOf(result.error), "A start tag of the document holds more than 1024 attributes.");
 }
 
 TEST(TQXMLParser, VeryDeepDocumentsParse) {

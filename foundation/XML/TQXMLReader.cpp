@@ -1,13 +1,18 @@
 #include "foundation/XML/TQXMLReader.h"
 
-#include <libxml/xmlIO.h>
+#include <libxml/parser.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "foundation/Base/KZError.h"
 #include "foundation/Base/TQErrors.h"
@@ -21,21 +26,12 @@ VORN_DEFINE_CLASS(TQXMLReader, TQObject)
 
 namespace {
 
-const char* chars(const xmlChar* text) { return reinterpret_cast<const char*>(text); }
+constexpr const char* kXMLNSNamespace = "http://www.w3.org/2000/xmlns/";
 
-Ref<NSString> stringFromLibxml(const xmlChar* text) {
-    Ref<NSString> string = text ? NSString::stringWithUTF8String(chars(text)) : nullptr;
+Ref<NSString> stringFromUTF8(const std::string& text) {
+    Ref<NSString> string = NSString::stringWithUTF8String(text);
     return string ? string : NSString::string();
 }
-
-// Strings the library hands over to be freed.
-struct LibxmlString {
-    xmlChar* text;
-    explicit LibxmlString(xmlChar* owned) : text(owned) {}
-    LibxmlString(const LibxmlString&) = delete;
-    LibxmlString& operator=(const LibxmlString&) = delete;
-    ~LibxmlString() { xmlFree(text); }
-};
 
 bool fail(Ref<NSError>* outError, NSInteger code, NSString* message) {
     KZFillError(outError, TQErrorDomain, code, {{NSLocalizedDescriptionKey, message}});
@@ -44,45 +40,149 @@ bool fail(Ref<NSError>* outError, NSInteger code, NSString* message) {
 
 }  // namespace
 
-struct TQXMLReader::Callbacks {
-    // The bytes read ahead to look for a byte-order mark go first.
-    static int read(void* context, char* buffer, int length) {
-        auto* reader = static_cast<TQXMLReader*>(context);
-        if (!reader->_readAhead.empty()) {
-            size_t count = std::min(reader->_readAhead.size(), static_cast<size_t>(length));
-            std::memcpy(buffer, reader->_readAhead.data(), count);
-            reader->_readAhead.erase(0, count);
-            return static_cast<int>(count);
+// What the parser reports, kept as the nodes a pull reader hands out one at a time. Text that the
+// parser reports in pieces becomes one node.
+struct TQXMLReader::Parser {
+    TQXMLReader* reader;
+    xmlParserCtxtPtr context = nullptr;
+    std::deque<Node> nodes;
+    // The names of the open elements, for their end tags.
+    std::vector<std::pair<std::string, std::string>> open;
+    // The end the parser reports at once after an empty-element tag is no node of its own.
+    bool skipNextEnd = false;
+    bool refused = false;
+
+    explicit Parser(TQXMLReader* owner) : reader(owner) {}
+    Parser(const Parser&) = delete;
+    Parser& operator=(const Parser&) = delete;
+    ~Parser() {
+        if (!context)
+            return;
+        if (context->myDoc)
+            xmlFreeDoc(context->myDoc);
+        xmlFreeParserCtxt(context);
+    }
+
+    static Parser* of(void* context) { return static_cast<Parser*>(context); }
+    static std::string text(const xmlChar* chars) { return chars ? reinterpret_cast<const char*>(chars) : ""; }
+
+    Node& add(int type) {
+        nodes.emplace_back();
+        nodes.back().type = type;
+        return nodes.back();
+    }
+
+    void addText(int type, const xmlChar* chars, int length) {
+        if (nodes.empty() || nodes.back().type != type)
+            add(type);
+        nodes.back().value.append(reinterpret_cast<const char*>(chars), static_cast<size_t>(length));
+    }
+
+    static void startElement(void* context, const xmlChar* localName, const xmlChar*, const xmlChar* uri,
+                             int namespaceCount, const xmlChar** namespaces, int attributeCount, int,
+                             const xmlChar** attributes) {
+        Parser* parser = of(context);
+        Node& node = parser->add(XML_READER_TYPE_ELEMENT);
+        node.localName = text(localName);
+        node.namespaceName = text(uri);
+        for (int i = 0; i < namespaceCount; ++i) {
+            const xmlChar* prefix = namespaces[2 * i];
+            node.attributes.push_back(
+                {kXMLNSNamespace, prefix ? text(prefix) : "xmlns", text(namespaces[2 * i + 1]), true});
         }
-        NSInputStream* stream = reader->_inputStream;
-        NSInteger count = stream->read_maxLength(reinterpret_cast<uint8_t*>(buffer), static_cast<NSUInteger>(length));
-        if (count > 0)
-            return count;
-        if (count == 0 && stream->streamStatus() == NSStreamStatusAtEnd)
-            return 0;
-        if (NSError* error = stream->streamError())
-            reader->_errors->addObject(error);
-        return -1;
+        for (int i = 0; i < attributeCount; ++i) {
+            const xmlChar** attribute = attributes + 5 * i;
+            node.attributes.push_back({text(attribute[2]), text(attribute[0]),
+                                       std::string(reinterpret_cast<const char*>(attribute[3]),
+                                                   static_cast<size_t>(attribute[4] - attribute[3])),
+                                       false});
+        }
+        // The parser reports the start before it steps over the tag's end.
+        const xmlChar* end = parser->context->input->cur;
+        node.empty = end && end[0] == '/' && end[1] == '>';
+        parser->skipNextEnd = node.empty;
+        if (!node.empty)
+            parser->open.emplace_back(node.namespaceName, node.localName);
     }
 
-    static int close(void* context) {
-        NSInputStream* stream = static_cast<TQXMLReader*>(context)->_inputStream;
-        if (stream->streamStatus() != NSStreamStatusNotOpen && stream->streamStatus() != NSStreamStatusClosed)
-            stream->close();
-        return 0;
+    static void endElement(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
+        Parser* parser = of(context);
+        if (parser->skipNextEnd) {
+            parser->skipNextEnd = false;
+            return;
+        }
+        Node& node = parser->add(XML_READER_TYPE_END_ELEMENT);
+        if (!parser->open.empty()) {
+            std::tie(node.namespaceName, node.localName) = std::move(parser->open.back());
+            parser->open.pop_back();
+        }
     }
 
+    static void characters(void* context, const xmlChar* chars, int length) {
+        of(context)->addText(XML_READER_TYPE_TEXT, chars, length);
+    }
+    static void cdata(void* context, const xmlChar* chars, int length) {
+        of(context)->addText(XML_READER_TYPE_CDATA, chars, length);
+    }
+    static void comment(void* context, const xmlChar*) { of(context)->add(XML_READER_TYPE_COMMENT); }
+    static void instruction(void* context, const xmlChar*, const xmlChar*) {
+        of(context)->add(XML_READER_TYPE_PROCESSING_INSTRUCTION);
+    }
+    static void documentType(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
+        of(context)->add(XML_READER_TYPE_DOCUMENT_TYPE);
+    }
+    // An entity the document does not declare, where an outside document type might.
+    static void reference(void* context, const xmlChar* name) {
+        of(context)->add(XML_READER_TYPE_ENTITY_REFERENCE).localName = text(name);
+    }
     static void error(void* context, xmlErrorPtr record) {
         if (Ref<NSError> error = TQXMLCreateLibxmlError(record))
-            static_cast<TQXMLReader*>(context)->_errors->addObject(error);
+            of(context)->reader->_errors->addObject(error);
+    }
+    static void refuse(void* context) {
+        Parser* parser = of(context);
+        if (!parser->refused)
+            parser->reader->_errors->addObject(TQXMLCreateDeclarationRefusal());
+        parser->refused = true;
+        xmlStopParser(parser->context);
+    }
+
+    bool start(int options, const char* baseURI) {
+        xmlSAXHandler handler;
+        std::memset(&handler, 0, sizeof handler);
+        handler.initialized = XML_SAX2_MAGIC;
+        handler.startElementNs = startElement;
+        handler.endElementNs = endElement;
+        handler.characters = characters;
+        handler.ignorableWhitespace = characters;
+        handler.cdataBlock = cdata;
+        handler.comment = comment;
+        handler.processingInstruction = instruction;
+        handler.internalSubset = documentType;
+        handler.reference = reference;
+        handler.serror = error;
+        TQXMLRefuseDeclarations<refuse>(&handler);
+        context = xmlCreatePushParserCtxt(&handler, this, nullptr, 0, baseURI);
+        if (!context)
+            return false;
+        xmlCtxtUseOptions(context, options);
+        return true;
+    }
+
+    // Whether what was pushed so far failed to parse.
+    bool failed() const { return refused || context->wellFormed == 0; }
+
+    // The bytes the parser holds unread: the construct it waits to see the end of.
+    size_t held() const {
+        xmlParserInputPtr input = context->input;
+        return input && input->cur && input->end ? static_cast<size_t>(input->end - input->cur) : 0;
     }
 };
 
+TQXMLReader::TQXMLReader() = default;
+
 TQXMLReader::~TQXMLReader() {
-    if (_reader)
-        xmlFreeTextReader(_reader);
-    if (_inputBuffer)
-        xmlFreeParserInputBuffer(_inputBuffer);
+    _parser.reset();
     if (_inputStream && _inputStream->streamStatus() != NSStreamStatusNotOpen &&
         _inputStream->streamStatus() != NSStreamStatusClosed)
         _inputStream->close();
@@ -127,26 +227,19 @@ bool TQXMLReader::setUp(NSInputStream* stream, TQXMLInternedNameTable* table, Re
     // bytes are looked at before the library is told how to read.
     uint8_t start[4];
     while (_readAhead.size() < sizeof start) {
-        NSInteger count = _inputStream->read_maxLength(start, static_cast<NSUInteger>(sizeof start - _readAhead.size()));
+        NSInteger count = readStream(start, static_cast<NSUInteger>(sizeof start - _readAhead.size()));
         if (count <= 0)
             break;
         _readAhead.append(reinterpret_cast<const char*>(start), static_cast<size_t>(count));
     }
     // The parser's limits (none on depth or text length), and no network.
     int options = XML_PARSE_NONET | XML_PARSE_HUGE | (TQXMLByteOrderMarkEncoding(_readAhead) ? XML_PARSE_IGNORE_ENC : 0);
-    _inputBuffer = xmlParserInputBufferCreateIO(Callbacks::read, Callbacks::close, this, XML_CHAR_ENCODING_NONE);
-    if (!_inputBuffer)
-        return fail(outError, 14, NS("Unable to create XML input buffer."));
+    if (_tooManyAttributes)
+        return failWithFirstError(outError);
+    _parser = std::make_unique<Parser>(this);
     std::string baseURI = _url ? _url->absoluteString()->UTF8String() : std::string();
-    _reader = xmlNewTextReader(_inputBuffer, _url ? baseURI.c_str() : nullptr);
-    if (!_reader || xmlTextReaderSetup(_reader, nullptr, _url ? baseURI.c_str() : nullptr, nullptr, options) != 0)
+    if (!_parser->start(options, _url ? baseURI.c_str() : nullptr))
         return fail(outError, 15, NS("Unable to create XML reader."));
-    // Whatever the process-wide defaults say: no entity substitution, no document type loaded.
-    xmlTextReaderSetParserProp(_reader, XML_PARSER_SUBST_ENTITIES, 0);
-    xmlTextReaderSetParserProp(_reader, XML_PARSER_LOADDTD, 0);
-    xmlTextReaderSetParserProp(_reader, XML_PARSER_DEFAULTATTRS, 0);
-    xmlTextReaderSetParserProp(_reader, XML_PARSER_VALIDATE, 0);
-    xmlTextReaderSetStructuredErrorHandler(_reader, Callbacks::error, this);
     // What may come before the root: comments, processing instructions, a document type and
     // whitespace, all of which the document writer makes.
     do {
@@ -162,6 +255,59 @@ bool TQXMLReader::setUp(NSInputStream* stream, TQXMLInternedNameTable* table, Re
     return fail(outError, 15, NS("Missing top level element."));
 }
 
+NSInteger TQXMLReader::readStream(uint8_t* bytes, NSUInteger length) {
+    if (_tooManyAttributes)
+        return -1;
+    NSInteger count = _inputStream->read_maxLength(bytes, length);
+    if (count > 0 && !_startTags.scan(std::string_view(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count)))) {
+        _tooManyAttributes = true;
+        _errors->addObject(TQXMLCreateTooManyAttributesError());
+        return -1;
+    }
+    return count;
+}
+
+void TQXMLReader::pushMore() {
+    // Each push is at least as long as what the parser holds unread, so that its search for the
+    // end of a long tag or comment, from the beginning at each push, costs time in proportion to
+    // the input.
+    std::string chunk;
+    chunk.swap(_readAhead);
+    size_t start = chunk.size();
+    chunk.resize(start + std::clamp<size_t>(_parser->held(), 65536, INT_MAX / 2));
+    NSInteger count = readStream(reinterpret_cast<uint8_t*>(chunk.data() + start), NSUIntegerFromSize(chunk.size() - start));
+    if (count < 0 || (count == 0 && _inputStream->streamStatus() != NSStreamStatusAtEnd)) {
+        if (NSError* error = _inputStream->streamError(); error && !_tooManyAttributes)
+            _errors->addObject(error);
+        _inputEnded = true;
+        _inputFailed = true;
+        return;
+    }
+    chunk.resize(start + static_cast<size_t>(count));
+    _inputEnded = count == 0;
+    xmlParseChunk(_parser->context, chunk.data(), static_cast<int>(chunk.size()), _inputEnded ? 1 : 0);
+}
+
+int TQXMLReader::nextNode() {
+    std::deque<Node>& nodes = _parser->nodes;
+    // A text is handed out once something follows it, so that it is whole.
+    auto ready = [&] {
+        return nodes.size() > 1 || (nodes.size() == 1 && nodes.front().type != XML_READER_TYPE_TEXT &&
+                                    nodes.front().type != XML_READER_TYPE_CDATA);
+    };
+    while (!_inputEnded && !_parser->failed() && !ready())
+        pushMore();
+    if (_inputFailed || _parser->failed())
+        return -1;
+    if (nodes.empty())
+        return 0;
+    _current = std::move(nodes.front());
+    nodes.pop_front();
+    if (_current.type == XML_READER_TYPE_TEXT && _current.value.find_first_not_of(" \t\r\n") == std::string::npos)
+        _current.type = XML_READER_TYPE_SIGNIFICANT_WHITESPACE;
+    return 1;
+}
+
 bool TQXMLReader::failWithFirstError(Ref<NSError>* outError) {
     if (outError)
         *outError = static_cast<NSError*>(_errors->firstObject());
@@ -169,11 +315,11 @@ bool TQXMLReader::failWithFirstError(Ref<NSError>* outError) {
 }
 
 bool TQXMLReader::readNext(Ref<NSError>* outError) {
-    int result = xmlTextReaderRead(_reader);
+    int result = nextNode();
     if (result != 1 && _errors->count() > 0)
         return failWithFirstError(outError);
     _atEnd = result != 1;
-    _currentNodeType = result == 1 ? xmlTextReaderNodeType(_reader) : XML_READER_TYPE_NONE;
+    _currentNodeType = result == 1 ? _current.type : XML_READER_TYPE_NONE;
     return true;
 }
 
@@ -186,12 +332,11 @@ bool TQXMLReader::readNextWithin(Ref<NSError>* outError) {
     return fail(outError, 15, NS("The XML input ended inside an element."));
 }
 
-bool TQXMLReader::currentIsEmptyElement() const { return xmlTextReaderIsEmptyElement(_reader) == 1; }
-
-TQXMLQName* TQXMLReader::currentQName() {
-    const xmlChar* namespaceName = xmlTextReaderConstNamespaceUri(_reader);
-    return _nameTable->intern(namespaceName ? chars(namespaceName) : "", chars(xmlTextReaderConstLocalName(_reader)));
+bool TQXMLReader::currentIsEmptyElement() const {
+    return _currentNodeType == XML_READER_TYPE_ELEMENT && _current.empty;
 }
+
+TQXMLQName* TQXMLReader::currentQName() { return _nameTable->intern(_current.namespaceName, _current.localName); }
 
 TQXMLQName* TQXMLReader::elementQName() { return onElement() ? currentQName() : nullptr; }
 
@@ -282,7 +427,7 @@ bool TQXMLReader::copyStringContentsToEndOfElement_error(Ref<NSString>* outStrin
         case XML_READER_TYPE_SIGNIFICANT_WHITESPACE:
             if (!text)
                 text = NSMutableString::string();
-            text->appendString(stringFromLibxml(xmlTextReaderConstValue(_reader)));
+            text->appendString(stringFromUTF8(_current.value));
             break;
         case XML_READER_TYPE_END_ELEMENT:
             if (depth == 1) {
@@ -301,6 +446,19 @@ bool TQXMLReader::copyStringContentsToEndOfElement_error(Ref<NSString>* outStrin
     }
 }
 
+const TQXMLReader::Attribute* TQXMLReader::attributeNamed(std::string_view localName,
+                                                         std::string_view namespaceName) const {
+    // A declaration is asked for by its prefix in the declarations' namespace, the default one
+    // as "xmlns".
+    bool declaration = namespaceName == kXMLNSNamespace;
+    for (const Attribute& attribute : _current.attributes) {
+        if (attribute.declaration == declaration && attribute.localName == localName &&
+            (declaration || attribute.namespaceName == namespaceName))
+            return &attribute;
+    }
+    return nullptr;
+}
+
 bool TQXMLReader::copyValueOfAttribute_named_error(Ref<NSString>* outValue, TQXMLQName* name, Ref<NSError>* outError) {
     if (outValue)
         *outValue = nullptr;
@@ -308,65 +466,43 @@ bool TQXMLReader::copyValueOfAttribute_named_error(Ref<NSString>* outValue, TQXM
         return true;
     std::string localName = name->name()->UTF8String();
     std::string namespaceName = name->namespace_()->UTF8String();
-    LibxmlString value(xmlTextReaderGetAttributeNs(
-        _reader, BAD_CAST localName.c_str(), namespaceName.empty() ? nullptr : BAD_CAST namespaceName.c_str()));
-    if (!value.text && !namespaceName.empty()) {
-        const xmlChar* elementNamespace = xmlTextReaderConstNamespaceUri(_reader);
-        if (elementNamespace && namespaceName == chars(elementNamespace))
-            value.text = xmlTextReaderGetAttributeNs(_reader, BAD_CAST localName.c_str(), nullptr);
-    }
-    if (!value.text)
+    const Attribute* found = attributeNamed(localName, namespaceName);
+    if (!found && !namespaceName.empty() && namespaceName == _current.namespaceName)
+        found = attributeNamed(localName, "");
+    if (!found)
         return _errors->count() > 0 ? failWithFirstError(outError) : true;
     if (outValue)
-        *outValue = stringFromLibxml(value.text);
+        *outValue = stringFromUTF8(found->value);
     return true;
 }
 
-bool TQXMLReader::collectAttributes(bool declarationsOnly, Ref<NSMutableDictionary> attributes,
-                                    Ref<NSError>* outError) {
-    const xmlChar* elementNamespace = xmlTextReaderConstNamespaceUri(_reader);
-    // Stepping from one attribute to the next, not by index, which the library finds by walking
-    // the list from its start each time.
-    for (int moved = xmlTextReaderMoveToFirstAttribute(_reader); moved != 0;
-         moved = xmlTextReaderMoveToNextAttribute(_reader)) {
-        if (moved != 1) {
-            xmlTextReaderMoveToElement(_reader);
-            return failWithFirstError(outError);
-        }
-        const xmlChar* namespaceName = xmlTextReaderConstNamespaceUri(_reader);
-        Ref<NSString> value = stringFromLibxml(xmlTextReaderConstValue(_reader));
+void TQXMLReader::collectAttributes(bool declarationsOnly, NSMutableDictionary* attributes) {
+    for (const Attribute& attribute : _current.attributes) {
+        Ref<NSString> value = stringFromUTF8(attribute.value);
         if (declarationsOnly) {
-            int declaration = xmlTextReaderIsNamespaceDecl(_reader);
-            if (declaration < 0) {
-                xmlTextReaderMoveToElement(_reader);
-                return failWithFirstError(outError);
-            }
-            if (declaration == 1)
-                attributes->setObject_forKey(value, stringFromLibxml(xmlTextReaderConstLocalName(_reader)));
-        } else {
-            const xmlChar* keyNamespace = namespaceName ? namespaceName : elementNamespace;
-            attributes->setObject_forKey(value, _nameTable->intern(keyNamespace ? chars(keyNamespace) : "",
-                                                                   chars(xmlTextReaderConstLocalName(_reader))));
+            if (attribute.declaration)
+                attributes->setObject_forKey(value, stringFromUTF8(attribute.localName));
+            continue;
         }
+        const std::string& keyNamespace =
+            attribute.namespaceName.empty() ? _current.namespaceName : attribute.namespaceName;
+        attributes->setObject_forKey(value, _nameTable->intern(keyNamespace, attribute.localName));
     }
-    if (xmlTextReaderMoveToElement(_reader) < 0)
-        return failWithFirstError(outError);
-    return true;
 }
 
-bool TQXMLReader::copyAttributes_error(Ref<NSDictionary>* outAttributes, Ref<NSError>* outError) {
+bool TQXMLReader::copyAttributes_error(Ref<NSDictionary>* outAttributes, Ref<NSError>*) {
     auto attributes = NSMutableDictionary::dictionary();
-    if (onElement() && xmlTextReaderHasAttributes(_reader) == 1 && !collectAttributes(false, attributes, outError))
-        return false;
+    if (onElement())
+        collectAttributes(false, attributes);
     if (outAttributes)
         *outAttributes = Ref<NSDictionary>(attributes);
     return true;
 }
 
-bool TQXMLReader::copyNamespaceDeclarations_error(Ref<NSDictionary>* outDeclarations, Ref<NSError>* outError) {
+bool TQXMLReader::copyNamespaceDeclarations_error(Ref<NSDictionary>* outDeclarations, Ref<NSError>*) {
     auto declarations = NSMutableDictionary::dictionary();
-    if (onElement() && xmlTextReaderHasAttributes(_reader) == 1 && !collectAttributes(true, declarations, outError))
-        return false;
+    if (onElement())
+        collectAttributes(true, declarations);
     *outDeclarations = Ref<NSDictionary>(declarations);
     return true;
 }
@@ -379,19 +515,15 @@ Ref<NSData> TQXMLReader::copyUTF8ElementData(Ref<NSError>* outError) {
         switch (_currentNodeType) {
         case XML_READER_TYPE_ELEMENT: {
             xml.appendByte('<');
-            TQXMLBufferAppendCString(&xml, chars(xmlTextReaderConstLocalName(_reader)));
-            bool empty = currentIsEmptyElement();
-            for (int moved = xmlTextReaderMoveToFirstAttribute(_reader); moved == 1;
-                 moved = xmlTextReaderMoveToNextAttribute(_reader)) {
+            TQXMLBufferAppendCString(&xml, _current.localName.c_str());
+            for (const Attribute& attribute : _current.attributes) {
                 xml.appendByte(' ');
-                TQXMLBufferAppendCString(&xml, chars(xmlTextReaderConstLocalName(_reader)));
+                TQXMLBufferAppendCString(&xml, attribute.localName.c_str());
                 xml.append("=\"");
-                const xmlChar* value = xmlTextReaderConstValue(_reader);
-                TQXMLBufferAppendQuotedCString(&xml, value ? chars(value) : "");
+                TQXMLBufferAppendQuotedCString(&xml, attribute.value.c_str());
                 xml.appendByte('"');
             }
-            xmlTextReaderMoveToElement(_reader);
-            if (empty) {
+            if (_current.empty) {
                 xml.append("/>");
             } else {
                 xml.appendByte('>');
@@ -400,14 +532,12 @@ Ref<NSData> TQXMLReader::copyUTF8ElementData(Ref<NSError>* outError) {
             break;
         }
         case XML_READER_TYPE_TEXT:
-        case XML_READER_TYPE_SIGNIFICANT_WHITESPACE: {
-            const xmlChar* value = xmlTextReaderConstValue(_reader);
-            TQXMLBufferAppendQuotedCString(&xml, value ? chars(value) : "");
+        case XML_READER_TYPE_SIGNIFICANT_WHITESPACE:
+            TQXMLBufferAppendQuotedCString(&xml, _current.value.c_str());
             break;
-        }
         case XML_READER_TYPE_END_ELEMENT:
             xml.append("</");
-            TQXMLBufferAppendCString(&xml, chars(xmlTextReaderConstLocalName(_reader)));
+            TQXMLBufferAppendCString(&xml, _current.localName.c_str());
             xml.appendByte('>');
             --depth;
             break;
@@ -430,7 +560,7 @@ bool TQXMLReader::readTextContents(Ref<NSString>* outText, Ref<NSError>* outErro
     if (!readNextWithin(outError))
         return false;
     if (_currentNodeType == XML_READER_TYPE_TEXT || _currentNodeType == XML_READER_TYPE_CDATA)
-        *outText = stringFromLibxml(xmlTextReaderConstValue(_reader));
+        *outText = stringFromUTF8(_current.value);
     return leaveElement(outError);
 }
 

@@ -1,4 +1,5 @@
 #include "foundation/XML/TQXMLReader.h"
+#include "platform/Foundation/XMLStartTagScanner.h"
 
 #include <gtest/gtest.h>
 
@@ -248,6 +249,20 @@ TEST(TQXMLReader, ByteOrderMarkDecidesTheEncoding) {
     }
 }
 
+TEST(TQXMLReader, TextsAndTagsLongerThanOnePieceOfInputReadWhole) {
+    // The parser takes the input in pieces; what spans several still comes as one node.
+    std::string value(200000, 'v'), text(200000, 't');
+    for (size_t i = 0; i < value.size(); i += 1000)
+        value[i] = '>';
+    Ref<TQXMLReader> reader = readerFor("<r a='" + value + "'><![CDATA[" + text + "]]>" + text + "<e/></r>");
+    ASSERT_TRUE(reader);
+    Ref<NSString> read;
+    ASSERT_TRUE(reader->copyValueOfAttribute_named_error(&read, make<TQXMLQName>(nullptr, NS("a")), nullptr));
+    EXPECT_EQ(textOf(read), value);
+    ASSERT_TRUE(reader->openElement(nullptr));
+    EXPECT_EQ(contents(reader), text + text);
+}
+
 TEST(TQXMLReader, StreamErrorsAndTruncationFailTheNextRead) {
     auto reader = make<TQXMLReader>();
     std::string start = "<r><a>" + std::string(6000, 'x');
@@ -317,4 +332,42 @@ TEST(TQXMLReader, OutsideEntitiesAndBombsReadNothing) {
         EXPECT_EQ(recorder.requests, std::vector<std::string>{}) << xml;
     }
     unlink(secret.c_str());
+}
+
+TEST(TQXMLReader, DeclarationsOfEntitiesAndAttributeListsAreRefused) {
+    std::string bomb = "<!ENTITY l0 'lol'>";
+    for (int i = 1; i < 10; ++i) {
+        std::string previous = "&l" + std::to_string(i - 1) + ";";
+        bomb += "<!ENTITY l" + std::to_string(i) + " '" + previous + previous + previous + previous + previous +
+                previous + previous + previous + previous + previous + "'>";
+    }
+    // An attribute's references are expanded as the tag is read, whatever the reader is told.
+    for (const std::string& xml : {"<!DOCTYPE plist [" + bomb + "]><plist version='&l9;'><dict/></plist>",
+                                   std::string("<!-- before --><!DOCTYPE r [<!ENTITY % p 'x'>]><r/>"),
+                                   std::string("<!DOCTYPE r [<!ATTLIST r a CDATA 'x'>]><r/>")}) {
+        auto reader = make<TQXMLReader>();
+        Ref<NSError> error;
+        EXPECT_FALSE(reader->initWithData_error(dataOf(xml), &error)) << xml;
+        ASSERT_TRUE(error) << xml;
+        EXPECT_EQ(textOf(error->localizedFailureReason()),
+                  "The document declares entities or attribute lists, which are not accepted.");
+    }
+    // Nor does a tag of more attributes than the library checks for duplicates in reasonable time.
+    std::string many = "<r";
+    for (unsigned i = 0; i <= XMLMaximumAttributesPerTag; ++i)
+        many += " a" + std::to_string(i) + "='v'";
+    for (const std::string& xml : {many + "/>", "<r>" + many + "/></r>"}) {
+        auto reader = make<TQXMLReader>();
+        Ref<NSError> error;
+        if (reader->initWithData_error(dataOf(xml), &error)) {
+            Ref<NSString> text;
+            EXPECT_FALSE(reader->copyStringContentsToEndOfElement_error(&text, &error));
+        }
+        ASSERT_TRUE(error);
+        EXPECT_EQ(textOf(error->localizedFailureReason()), "A start tag of the document holds more than 1024 attributes.");
+    }
+    // A document type without them still reads.
+    auto reader = make<TQXMLReader>();
+    ASSERT_TRUE(reader->initWithData_error(dataOf("<!DOCTYPE r [<!ELEMENT r ANY>]><r>t</r>"), nullptr));
+    EXPECT_EQ(contents(reader), "t");
 }

@@ -48,6 +48,7 @@ constexpr EncodingName encodingNames[] = {
     {0x8000020D, 0x020D, "ISO-8859-13"},
     {0x8000020E, 0x020E, "ISO-8859-14"},
     {0x8000020F, 0x020F, "ISO-8859-15"},
+    {0x80000400, kCFStringEncodingDOSLatinUS, "IBM437"},
     {0x80000A02, kCFStringEncodingKOI8_R, "KOI8-R"},
     {0x80000A05, kCFStringEncodingHZ_GB_2312, "HZ-GB-2312"},
     {0x80000822, kCFStringEncodingISO_2022_JP_1, "ISO-2022-JP-1"},

@@ -46,6 +46,7 @@ inline constexpr CFStringEncoding kCFStringEncodingUTF16LE = 0x14000100;
 inline constexpr CFStringEncoding kCFStringEncodingUTF32 = 0x0c000100;
 inline constexpr CFStringEncoding kCFStringEncodingUTF32BE = 0x18000100;
 inline constexpr CFStringEncoding kCFStringEncodingUTF32LE = 0x1c000100;
+inline constexpr CFStringEncoding kCFStringEncodingDOSLatinUS = 0x0400;
 inline constexpr CFStringEncoding kCFStringEncodingKOI8_R = 0x0A02;
 inline constexpr CFStringEncoding kCFStringEncodingMacRomanLatin1 = 0x0A04;
 inline constexpr CFStringEncoding kCFStringEncodingHZ_GB_2312 = 0x0A05;

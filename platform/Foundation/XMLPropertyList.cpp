@@ -23,6 +23,7 @@
 #include "platform/Foundation/NSNumber.h"
 #include "platform/Foundation/NSString.h"
 #include "platform/Foundation/PropertyListValue.h"
+#include "platform/Foundation/XMLStartTagScanner.h"
 
 namespace {
 
@@ -115,6 +116,26 @@ struct DocumentDeleter {
     void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
 };
 
+struct ContextDeleter {
+    void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
+};
+
+// A property list has no use for a document type's declarations, and declared entities expand
+// (in attribute values always) into text that can grow exponentially with the declarations.
+// Without the library's own bound, which XML_PARSE_HUGE lifts, the first entity or attribute-list
+// declaration stops the parse.
+void refuseEntityDeclaration(void* context, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
+    auto* parser = static_cast<xmlParserCtxt*>(context);
+    *static_cast<bool*>(parser->_private) = true;
+    xmlStopParser(parser);
+}
+
+void refuseAttributeDeclaration(void* context, const xmlChar*, const xmlChar*, int, int, const xmlChar*,
+                                xmlEnumeration* values) {
+    xmlFreeEnumeration(values);
+    refuseEntityDeclaration(context, nullptr, 0, nullptr, nullptr, nullptr);
+}
+
 bool named(const xmlNode* node, const char* name) {
     return node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
 }
@@ -130,10 +151,27 @@ public:
         }
         // No limits of the library's on depth or text length: the depth is checked against the
         // limit both forms share, and a long string or data value is as good as a short one.
+        if (!XMLStartTagScanner().scan(bytes)) {
+            reason = "a start tag holds more than " + std::to_string(XMLMaximumAttributesPerTag) + " attributes";
+            return nullptr;
+        }
+        std::unique_ptr<xmlParserCtxt, ContextDeleter> context(xmlNewParserCtxt());
+        if (!context) {
+            reason = "out of memory";
+            return nullptr;
+        }
+        bool declared = false;
+        context->_private = &declared;
+        context->sax->entityDecl = refuseEntityDeclaration;
+        context->sax->attributeDecl = refuseAttributeDeclaration;
         std::unique_ptr<xmlDoc, DocumentDeleter> document(
-            xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
-                          XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-        xmlNode* root = document ? xmlDocGetRootElement(document.get()) : nullptr;
+            xmlCtxtReadMemory(context.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
+                              XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+        xmlNode* root = document && !declared ? xmlDocGetRootElement(document.get()) : nullptr;
+        if (declared) {
+            reason = "declarations of entities or attribute lists are not accepted";
+            return nullptr;
+        }
         if (!root) {
             reason = "not well-formed XML";
             return nullptr;

@@ -41,13 +41,15 @@ void fillReadError(Ref<NSError>* outError, NSString* format, NSString* reason, N
                      NSString::stringWithFormat(XMLDataLocalizedString(format), reason, fileNameOf(fileURL)));
 }
 
+// The first reason or suggestion along the chain of underlying errors: a refusal the user is
+// told about as cancelled says why underneath.
 NSString* failureReasonOf(NSError* error) {
-    if (!error)
-        return nullptr;
-    if (NSString* reason = error->localizedFailureReason())
-        return reason;
-    if (NSString* suggestion = error->localizedRecoverySuggestion())
-        return suggestion;
+    for (; error; error = cast<NSError>(error->userInfo()->objectForKey(NSUnderlyingErrorKey))) {
+        if (NSString* reason = error->localizedFailureReason())
+            return reason;
+        if (NSString* suggestion = error->localizedRecoverySuggestion())
+            return suggestion;
+    }
     return nullptr;
 }
 
@@ -211,7 +213,13 @@ bool XMLImporter::checkXMLDocumentVersion_configuration_fileURL_error(TQXMLDocum
     if (delegate && delegate->configuration_shouldLoadURL_writtenByNewerVersion_appVersion(configuration, fileURL,
                                                                                            documentVersion, ourVersion))
         return true;
-    XMLDataFillError(outError, XMLDataErrorCannotRead, nullptr, nullptr);
+    KZFillError(outError, XMLDataErrorDomain, XMLDataErrorCannotRead,
+                {{NSLocalizedDescriptionKey, XMLDataLocalizedString(kUnableToReadDocument)},
+                 {NSLocalizedRecoverySuggestionErrorKey,
+                  NSString::stringWithFormat(
+                      XMLDataLocalizedString(NS("The document was written in format %@ by a newer version of the "
+                                                "application; this version reads format %@.")),
+                      lastPathComponent(documentNamespace), lastPathComponent(configuration->namespace_()))}});
     KZFillError(outError, NSCocoaErrorDomain, NSUserCancelledError, {});
     return false;
 }

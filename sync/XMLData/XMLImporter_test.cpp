@@ -2,6 +2,7 @@
 
 #include "foundation/Base/NSError+KZExtensions.h"
 #include "model/TQMContext.h"
+#include "platform/Foundation/NSPathUtilities.h"
 #include "sync/TestSupport/XMLTestSupport.h"
 #include "sync/XMLData/XMLDataErrors.h"
 
@@ -45,6 +46,11 @@ TEST_F(XMLImporterTest, FormatVersionOfTheNamespace) {
         if (!test.read) {
             EXPECT_TRUE(causedByUserCancelling(error)) << stringOf(error);
             EXPECT_TRUE(underlyingErrorWithDomain_code(error, XMLDataErrorDomain, XMLDataErrorCannotRead));
+            // The user is told why, not "(null)".
+            std::string version = lastPathComponent(test.namespace_)->UTF8String();
+            EXPECT_EQ(stringOf(error->localizedRecoverySuggestion()),
+                      "Error reading XML: The document was written in format " + version +
+                          " by a newer version of the application; this version reads format v1. [contents.xml]");
         }
     }
 }
