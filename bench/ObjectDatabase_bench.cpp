@@ -6,6 +6,10 @@
 // "heap bytes per object" is what the fetched objects, their values and their registration cost,
 // "of which values" what the values alone cost.
 //
+// The application always runs further threads (sync, the route monitor), and reference counts
+// change more cheaply while the process has only one: the comparisons run first with the
+// benchmark's thread alone, then again with a second thread started that waits meanwhile.
+//
 // Each iteration runs both sides and times only the work compared (PairedComparison.h).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -13,8 +17,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/PairedComparison.h"
@@ -240,10 +247,39 @@ void compared(benchmark::internal::Benchmark* benchmark) {
     benchmark->Unit(benchmark::kMillisecond)->UseManualTime()->MinWarmUpTime(0.3)->Repetitions(9);
 }
 
-}  // namespace
+// The comparisons, their names ending in the suffix.
+void registerComparisons(const std::string& suffix) {
+    benchmark::RegisterBenchmark(("InsertAndSave" + suffix).c_str(), BM_InsertAndSave)->Apply(compared);
+    benchmark::RegisterBenchmark(("FetchAndRead" + suffix).c_str(), BM_FetchAndRead)->Apply(compared);
+}
 
-BENCHMARK(BM_InsertAndSave)->Name("InsertAndSave")->Apply(compared);
-BENCHMARK(BM_FetchAndRead)->Name("FetchAndRead")->Apply(compared);
+const std::string besideThread = "BesideThread";
+
+// A thread that waits, doing nothing, until the object goes.
+class WaitingThread {
+public:
+    WaitingThread()
+        : _thread([this] {
+              std::unique_lock lock(_mutex);
+              _wake.wait(lock, [this] { return _stopping; });
+          }) {}
+    ~WaitingThread() {
+        {
+            std::lock_guard lock(_mutex);
+            _stopping = true;
+        }
+        _wake.notify_one();
+        _thread.join();
+    }
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    bool _stopping = false;
+    std::thread _thread;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // Keep the heap: given back to the kernel after each fetch, the pages are faulted in again by
@@ -253,7 +289,22 @@ int main(int argc, char** argv) {
     std::vector<char*> arguments(argv, argv + argc);
     std::string interleaving = "--benchmark_enable_random_interleaving=true";
     arguments.insert(arguments.begin() + 1, interleaving.data());
-    return vorn_bench::runWithRatios(static_cast<int>(arguments.size()), arguments.data(),
-                                     {{"insert and save", "InsertAndSave", "", "prepared INSERTs", 1.5},
-                                      {"fetch and read", "FetchAndRead", "", "a prepared SELECT", 2.0}});
+    int argumentCount = static_cast<int>(arguments.size());
+    benchmark::Initialize(&argumentCount, arguments.data());
+    vorn_bench::RatioReporter reporter({
+        {"insert and save", "InsertAndSave", "", "prepared INSERTs", 1.5},
+        {"fetch and read", "FetchAndRead", "", "a prepared SELECT", 2.0},
+        {"insert and save, second thread", "InsertAndSave" + besideThread, "", "prepared INSERTs", 1.5},
+        {"fetch and read, second thread", "FetchAndRead" + besideThread, "", "a prepared SELECT", 2.0},
+    });
+    // Once a second thread has started the process never counts as having one thread again:
+    // the comparisons without it run first, in a round of their own.
+    registerComparisons("");
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::ClearRegisteredBenchmarks();
+    WaitingThread second;
+    registerComparisons(besideThread);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
 }
