@@ -1,7 +1,9 @@
 // The object database against SQLite driven by hand, on the same rows of the same schema in the
 // same run: saving 10,000 new objects of a four-attribute entity in one save against prepared
 // INSERTs in one transaction, and fetching them with a predicate on an indexed attribute,
-// reading every attribute, against a prepared SELECT stepping the rows. The figures to compare
+// reading every attribute, against a prepared SELECT stepping the rows; the loop over the fetched
+// objects borrows each value (readValueForKey), and a second figure takes an owner of each answer
+// (valueForKey), which costs two count changes a value more. The figures to compare
 // are the ratios of each pair, printed at the end from the medians of interleaved repetitions;
 // "heap bytes per object" is what the fetched objects, their values and their registration cost,
 // "of which values" what the values alone cost.
@@ -20,6 +22,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -188,6 +191,22 @@ double valueBytesPerObject() {
     return static_cast<double>(mallinfo2().uordblks - heapBefore) / rowCount;
 }
 
+enum class Reads { borrowing, owning };
+
+template <Reads reads>
+void readEveryAttribute(NSArray* items, std::span<NSString* const> keys) {
+    for (const id& item : *items) {
+        auto* object = static_cast<VYVObject*>(item.get());
+        for (NSString* key : keys) {
+            if constexpr (reads == Reads::borrowing)
+                benchmark::DoNotOptimize(object->readValueForKey(key).get());
+            else
+                benchmark::DoNotOptimize(object->valueForKey(key));
+        }
+    }
+}
+
+template <Reads reads>
 void BM_FetchAndRead(benchmark::State& state) {
     Store& store = filledStore();
     Ref<VYVFetchRequest> request = make<VYVFetchRequest>();
@@ -205,9 +224,7 @@ void BM_FetchAndRead(benchmark::State& state) {
             items = context->executeFetchRequest_error(request, nullptr);
             if (!items || items->count() != rowCount)
                 abort();
-            for (const id& item : *items)
-                for (NSString* key : keys)
-                    benchmark::DoNotOptimize(item->valueForKey(key));
+            readEveryAttribute<reads>(items, keys);
         });
         bytesPerObject = static_cast<double>(mallinfo2().uordblks - heapBefore) / rowCount;
         items = nullptr;
@@ -250,7 +267,9 @@ void compared(benchmark::internal::Benchmark* benchmark) {
 // The comparisons, their names ending in the suffix.
 void registerComparisons(const std::string& suffix) {
     benchmark::RegisterBenchmark(("InsertAndSave" + suffix).c_str(), BM_InsertAndSave)->Apply(compared);
-    benchmark::RegisterBenchmark(("FetchAndRead" + suffix).c_str(), BM_FetchAndRead)->Apply(compared);
+    benchmark::RegisterBenchmark(("FetchAndRead" + suffix).c_str(), BM_FetchAndRead<Reads::borrowing>)->Apply(compared);
+    benchmark::RegisterBenchmark(("FetchAndReadOwning" + suffix).c_str(), BM_FetchAndRead<Reads::owning>)
+        ->Apply(compared);
 }
 
 const std::string besideThread = "BesideThread";
@@ -294,8 +313,11 @@ int main(int argc, char** argv) {
     vorn_bench::RatioReporter reporter({
         {"insert and save", "InsertAndSave", "", "prepared INSERTs", 1.5},
         {"fetch and read", "FetchAndRead", "", "a prepared SELECT", 2.0},
+        {"fetch and read, owning answers", "FetchAndReadOwning", "", "a prepared SELECT", 2.0},
         {"insert and save, second thread", "InsertAndSave" + besideThread, "", "prepared INSERTs", 1.5},
         {"fetch and read, second thread", "FetchAndRead" + besideThread, "", "a prepared SELECT", 2.0},
+        {"fetch and read, owning answers, second thread", "FetchAndReadOwning" + besideThread, "",
+         "a prepared SELECT", 2.0},
     });
     // Once a second thread has started the process never counts as having one thread again:
     // the comparisons without it run first, in a round of their own.
