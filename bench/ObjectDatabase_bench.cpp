@@ -1,10 +1,16 @@
 // The object database against SQLite driven by hand, on the same rows of the same schema in the
 // same run: saving 10,000 new objects of a four-attribute entity in one save against prepared
 // INSERTs in one transaction, and fetching them with a predicate on an indexed attribute,
-// reading every attribute, against a prepared SELECT stepping the rows. The figures to compare
+// reading every attribute, against a prepared SELECT stepping the rows; the loop over the fetched
+// objects borrows each value (readValueForKey), and a second figure takes an owner of each answer
+// (valueForKey), which costs two count changes a value more. The figures to compare
 // are the ratios of each pair, printed at the end from the medians of interleaved repetitions;
 // "heap bytes per object" is what the fetched objects, their values and their registration cost,
 // "of which values" what the values alone cost.
+//
+// The application always runs further threads (sync, the route monitor), and reference counts
+// change more cheaply while the process has only one: the comparisons run first with the
+// benchmark's thread alone, then again with a second thread started that waits meanwhile.
 //
 // Each iteration runs both sides and times only the work compared (PairedComparison.h).
 #include <benchmark/benchmark.h>
@@ -13,8 +19,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/PairedComparison.h"
@@ -181,6 +191,22 @@ double valueBytesPerObject() {
     return static_cast<double>(mallinfo2().uordblks - heapBefore) / rowCount;
 }
 
+enum class Reads { borrowing, owning };
+
+template <Reads reads>
+void readEveryAttribute(NSArray* items, std::span<NSString* const> keys) {
+    for (const id& item : *items) {
+        auto* object = static_cast<VYVObject*>(item.get());
+        for (NSString* key : keys) {
+            if constexpr (reads == Reads::borrowing)
+                benchmark::DoNotOptimize(object->readValueForKey(key).get());
+            else
+                benchmark::DoNotOptimize(object->valueForKey(key));
+        }
+    }
+}
+
+template <Reads reads>
 void BM_FetchAndRead(benchmark::State& state) {
     Store& store = filledStore();
     Ref<VYVFetchRequest> request = make<VYVFetchRequest>();
@@ -198,9 +224,7 @@ void BM_FetchAndRead(benchmark::State& state) {
             items = context->executeFetchRequest_error(request, nullptr);
             if (!items || items->count() != rowCount)
                 abort();
-            for (const id& item : *items)
-                for (NSString* key : keys)
-                    benchmark::DoNotOptimize(item->valueForKey(key));
+            readEveryAttribute<reads>(items, keys);
         });
         bytesPerObject = static_cast<double>(mallinfo2().uordblks - heapBefore) / rowCount;
         items = nullptr;
@@ -240,10 +264,41 @@ void compared(benchmark::internal::Benchmark* benchmark) {
     benchmark->Unit(benchmark::kMillisecond)->UseManualTime()->MinWarmUpTime(0.3)->Repetitions(9);
 }
 
-}  // namespace
+// The comparisons, their names ending in the suffix.
+void registerComparisons(const std::string& suffix) {
+    benchmark::RegisterBenchmark(("InsertAndSave" + suffix).c_str(), BM_InsertAndSave)->Apply(compared);
+    benchmark::RegisterBenchmark(("FetchAndRead" + suffix).c_str(), BM_FetchAndRead<Reads::borrowing>)->Apply(compared);
+    benchmark::RegisterBenchmark(("FetchAndReadOwning" + suffix).c_str(), BM_FetchAndRead<Reads::owning>)
+        ->Apply(compared);
+}
 
-BENCHMARK(BM_InsertAndSave)->Name("InsertAndSave")->Apply(compared);
-BENCHMARK(BM_FetchAndRead)->Name("FetchAndRead")->Apply(compared);
+const std::string besideThread = "BesideThread";
+
+// A thread that waits, doing nothing, until the object goes.
+class WaitingThread {
+public:
+    WaitingThread()
+        : _thread([this] {
+              std::unique_lock lock(_mutex);
+              _wake.wait(lock, [this] { return _stopping; });
+          }) {}
+    ~WaitingThread() {
+        {
+            std::lock_guard lock(_mutex);
+            _stopping = true;
+        }
+        _wake.notify_one();
+        _thread.join();
+    }
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    bool _stopping = false;
+    std::thread _thread;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // Keep the heap: given back to the kernel after each fetch, the pages are faulted in again by
@@ -253,7 +308,25 @@ int main(int argc, char** argv) {
     std::vector<char*> arguments(argv, argv + argc);
     std::string interleaving = "--benchmark_enable_random_interleaving=true";
     arguments.insert(arguments.begin() + 1, interleaving.data());
-    return vorn_bench::runWithRatios(static_cast<int>(arguments.size()), arguments.data(),
-                                     {{"insert and save", "InsertAndSave", "", "prepared INSERTs", 1.5},
-                                      {"fetch and read", "FetchAndRead", "", "a prepared SELECT", 2.0}});
+    int argumentCount = static_cast<int>(arguments.size());
+    benchmark::Initialize(&argumentCount, arguments.data());
+    vorn_bench::RatioReporter reporter({
+        {"insert and save", "InsertAndSave", "", "prepared INSERTs", 1.5},
+        {"fetch and read", "FetchAndRead", "", "a prepared SELECT", 2.0},
+        {"fetch and read, owning answers", "FetchAndReadOwning", "", "a prepared SELECT", 2.0},
+        {"insert and save, second thread", "InsertAndSave" + besideThread, "", "prepared INSERTs", 1.5},
+        {"fetch and read, second thread", "FetchAndRead" + besideThread, "", "a prepared SELECT", 2.0},
+        {"fetch and read, owning answers, second thread", "FetchAndReadOwning" + besideThread, "",
+         "a prepared SELECT", 2.0},
+    });
+    // Once a second thread has started the process never counts as having one thread again:
+    // the comparisons without it run first, in a round of their own.
+    registerComparisons("");
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::ClearRegisteredBenchmarks();
+    WaitingThread second;
+    registerComparisons(besideThread);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The usual console table, then each comparison of the run as a ratio of our time to the
-// baseline's. With repetitions, a benchmark's median stands for it. A benchmark that times both
+// baseline's. With repetitions, a benchmark's median stands for it. A program that runs its
+// benchmarks in several rounds (RunSpecifiedBenchmarks again) gets each comparison after the round
+// that measured it. A benchmark that times both
 // sides itself reports their ratio in the counter pairedRatioCounter; its comparison names no
 // baseline benchmark.
 #include <benchmark/benchmark.h>
@@ -47,6 +49,8 @@ public:
     void Finalize() override {
         ConsoleReporter::Finalize();
         for (const Ratio& ratio : _ratios) {
+            if (_printed.count(ratio.what))
+                continue;
             double value;
             if (ratio.baseline.empty() && _pairedRatios.count(ratio.ours))
                 value = _pairedRatios[ratio.ours];
@@ -56,6 +60,7 @@ public:
                 continue;
             std::printf("%s: ours / %s = %.2f (goal at most %.1f)\n", ratio.what.c_str(), ratio.baselineName.c_str(),
                         value, ratio.goal);
+            _printed.insert(ratio.what);
         }
     }
 
@@ -71,6 +76,7 @@ private:
     std::map<std::string, double> _seconds;
     std::map<std::string, double> _pairedRatios;
     std::set<std::string> _medians;
+    std::set<std::string> _printed;
 };
 
 // The body of a benchmark program: runs the benchmarks the command line selects and reports the

@@ -383,14 +383,24 @@ void VYVObject::willChangeValueForKey_withSetMutation_usingObjects(NSString* key
     TQObject::willChangeValueForKey_withSetMutation_usingObjects(key, kind, objects);
 }
 
-id VYVObject::valueForKey(NSString* key) {
-    // The usual read: by an interned name, of an attribute without a getter of a loaded, awake
-    // object, which needs no notices. Anything else takes the call below, out of line so that
-    // this way stays short.
+// The usual read: by an interned name, of an attribute without a getter of a loaded, awake object,
+// which needs no notices. Anything else takes valueForKeyNotFromSlot, out of line so that this way
+// stays short.
+inline const id* VYVObject::slotReadByKey(NSString* key) const {
     VYVProperty* property = entity()->propertyWithInternedName(key);
-    if (property && _readsStraightFromSlot(property))
-        return _values[slotIndex(property)];
+    return property && _readsStraightFromSlot(property) ? &_values[slotIndex(property)] : nullptr;
+}
+
+id VYVObject::valueForKey(NSString* key) {
+    if (const id* slot = slotReadByKey(key))
+        return *slot;
     return valueForKeyNotFromSlot(key);
+}
+
+VYVReadValue VYVObject::readValueForKey(NSString* key) {
+    if (const id* slot = slotReadByKey(key))
+        return VYVReadValue(slot->get());
+    return VYVReadValue(valueForKeyNotFromSlot(key));
 }
 
 id VYVObject::valueForKeyNotFromSlot(NSString* key) {

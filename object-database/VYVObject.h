@@ -36,6 +36,27 @@ class VYVEditingContext;
 class VYVEntity;
 class VYVRelationship;
 
+// A key-value read's answer for a caller that uses it at once, as a loop over fetched objects
+// does: the value borrowed from its slot where the read answers straight from one, else the owned
+// answer. Borrowed, it stays valid while the object holds the value, that is until the property
+// changes or the object turns into a fault or dies, as any plain pointer that an object hands out.
+// It spares the two count changes of an owning answer, which are atomic once the process has a
+// second thread; keep an id where the value must outlive a change.
+class VYVReadValue {
+public:
+    NSObject* get() const noexcept VORN_LIFETIMEBOUND { return _value; }
+    operator NSObject*() const noexcept VORN_LIFETIMEBOUND { return _value; }
+    NSObject* operator->() const noexcept { return _value; }
+
+private:
+    friend class VYVObject;
+    explicit VYVReadValue(NSObject* borrowed) noexcept : _value(borrowed) {}
+    explicit VYVReadValue(id owned) noexcept : _owned(std::move(owned)), _value(_owned.get()) {}
+
+    id _owned;
+    NSObject* _value;
+};
+
 class VYVObject : public TQObject {
     VORN_DECLARE_CLASS(VYVObject)
 public:
@@ -112,7 +133,11 @@ public:
                                                             NSSet* objects) override;
     void* observationInfo() const override { return _observationInfo; }
     void setObservationInfo(void* info) override { _observationInfo = info; }
-    id valueForKey(NSString* key) override;
+    // Final, so that a key-value read and its borrowing form below always agree: an instance
+    // class answers keys of its own through getters.
+    id valueForKey(NSString* key) final;
+    // The answer of valueForKey, borrowed where it lies in the property's slot (see VYVReadValue).
+    VYVReadValue readValueForKey(NSString* key) VORN_LIFETIMEBOUND;
     void setValue_forKey(NSObject* value, NSString* key) override;
     id primitiveValueForKey(NSString* key);
     void setPrimitiveValue_forKey(NSObject* value, NSString* key);
@@ -182,6 +207,8 @@ private:
     void prepareForAccess(NSString* key);
     static size_t slotIndex(VYVProperty* property) { return property->snapshotIndex(); }
     bool isLoadedAndAwake() const { return !_flags.isFault && !_flags.needsAwakeFromFetch && _flags.hasValues; }
+    // The slot that a key-value read of the key answers straight from, else null.
+    const id* slotReadByKey(NSString* key) const;
     [[gnu::noinline]] id valueForKeyNotFromSlot(NSString* key);
     bool isPrimaryKeyName(NSString* key) const;
     void fillIfFault();

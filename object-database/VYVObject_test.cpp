@@ -27,11 +27,12 @@ protected:
     }
 };
 
-// A task whose note its class's accessor answers, in place of the slot.
+// A task whose note its class's accessor answers, in place of the slot: a new string each time,
+// which a read that borrowed it would use after it died.
 class NoteGetterTask : public VYVObject {
     VORN_DECLARE_CLASS(NoteGetterTask)
 public:
-    id noteThroughGetter() { return NS("from the getter"); }
+    id noteThroughGetter() { return NSString::stringWithUTF8String("from the getter"); }
 };
 VORN_DEFINE_CLASS(NoteGetterTask, VYVObject)
 VORN_PROPERTIES(NoteGetterTask, VORN_READONLY_PROPERTY(note, &NoteGetterTask::noteThroughGetter))
@@ -295,7 +296,8 @@ TEST_F(VYVObjectTest, ADestinationKeyFromTheDatabaseBecomesOneRegisteredFault) {
 }
 
 // Interned names take a shorter way to plain attributes; it must answer what the general one does,
-// also on a second read, once the property's accessors are known.
+// also on a second read, once the property's accessors are known, and so must the borrowing read,
+// which owns what no slot holds.
 TEST_F(VYVObjectGetterTest, AReadByAnInternedNameAnswersAsByAnyOtherName) {
     VYVObject* folder = insert("Folder", "f", {{"name", NS("Home")}});
     insert("Task", "t", {{"name", NS("Write")}, {"rank", NSNumber::numberWithInt(7)}, {"folder", folder}});
@@ -317,13 +319,24 @@ TEST_F(VYVObjectGetterTest, AReadByAnInternedNameAnswersAsByAnyOtherName) {
         EXPECT_EQ(textOf(task->valueForKey(interned)), c.expected) << c.key;
         EXPECT_EQ(textOf(task->valueForKey(interned)), c.expected) << c.key << ", read again";
         EXPECT_EQ(textOf(task->valueForKey(NSString::stringWithUTF8String(c.key))), c.expected) << c.key << ", not interned";
+        EXPECT_EQ(textOf(task->readValueForKey(interned)), c.expected) << c.key << ", borrowed";
+        EXPECT_EQ(textOf(task->readValueForKey(NSString::stringWithUTF8String(c.key))), c.expected)
+            << c.key << ", borrowed, not interned";
     }
+    NSObject* name = VYVObjectStoredValue(task, task->entity()->propertyNamed(NS("name")));
+    int32_t owners = name->retainCount();
+    VYVReadValue borrowed = task->readValueForKey(VYVModel::internName(NS("name")));
+    EXPECT_EQ(borrowed.get(), name);
+    EXPECT_EQ(name->retainCount(), owners) << "a value read from its slot is borrowed";
 
     Ref<VYVObject> home = cast<VYVObject>(task->valueForKey(VYVModel::internName(NS("folder"))));
-    NSString* name = VYVModel::internName(NS("name"));
-    EXPECT_EQ(textOf(home->valueForKey(name)), "Home");
+    NSString* nameKey = VYVModel::internName(NS("name"));
+    EXPECT_EQ(textOf(home->valueForKey(nameKey)), "Home");
     home->turnIntoFault();
-    EXPECT_EQ(textOf(home->valueForKey(name)), "Home") << "a fault is filled first";
+    EXPECT_EQ(textOf(home->valueForKey(nameKey)), "Home") << "a fault is filled first";
+    EXPECT_FALSE(home->isFault());
+    home->turnIntoFault();
+    EXPECT_EQ(textOf(home->readValueForKey(nameKey)), "Home") << "a fault is filled first, borrowed";
     EXPECT_FALSE(home->isFault());
 }
 
