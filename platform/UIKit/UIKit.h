@@ -7,6 +7,7 @@
 #include "platform/UIKit/NSString+UIStringDrawing.h"
 #include "platform/UIKit/NSText.h"
 #include "platform/UIKit/UIApplication.h"
+#include "platform/UIKit/UIButton.h"
 #include "platform/UIKit/UIColor.h"
 #include "platform/UIKit/UIControl.h"
 #include "platform/UIKit/UIDevice.h"
