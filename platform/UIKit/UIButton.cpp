@@ -9,11 +9,9 @@
 
 VORN_DEFINE_CLASS(UIButton, UIControl)
 
-namespace {
+using vorn_uikit::uiColor;
 
-Ref<UIColor> colour(vorn_uikit::NeutralColor c) {
-    return UIColor::colorWithRed_green_blue_alpha(c.red, c.green, c.blue, c.alpha);
-}
+namespace {
 
 // Room a rounded-rect button keeps around its content when sized to fit.
 constexpr CGFloat BezelPaddingX = 12, BezelPaddingY = 8;
@@ -34,9 +32,9 @@ UIButton::UIButton(CGRect frame, UIButtonType type) : UIControl(frame), _type(ty
     using namespace vorn_uikit;
     if (type == UIButtonTypeRoundedRect) {
         _titleLabel->setFont(UIFont::boldSystemFontOfSize(15).get());
-        _titleColors.set(UIControlStateNormal, colour(NeutralPalette::ButtonTitle));
-        _titleColors.set(UIControlStateHighlighted, colour(NeutralPalette::Tint));
-        _titleColors.set(UIControlStateDisabled, colour(NeutralPalette::TextDisabled));
+        _titleColors.set(UIControlStateNormal, uiColor(NeutralPalette::ButtonTitle));
+        _titleColors.set(UIControlStateHighlighted, uiColor(NeutralPalette::Tint));
+        _titleColors.set(UIControlStateDisabled, uiColor(NeutralPalette::TextDisabled));
     } else {
         _titleLabel->setFont(UIFont::systemFontOfSize(UIFont::buttonFontSize()).get());
         _titleColors.set(UIControlStateNormal, UIColor::whiteColor());

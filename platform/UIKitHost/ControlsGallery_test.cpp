@@ -106,6 +106,63 @@ void buildGallery(UIWindow* window, CGFloat scale) {
         window->addSubview(disclosure.get());
         x += 180;
     }
+
+    x = 20;
+    for (const auto& s : states) {
+        auto off = make<UISwitch>(CGRectMake(x, 370, 0, 0));
+        off->setHighlighted(s.highlighted);
+        off->setEnabled(s.enabled);
+        window->addSubview(off.get());
+        auto on = make<UISwitch>(CGRectMake(x + 90, 370, 0, 0));
+        on->setOn(true);
+        on->setEnabled(s.enabled);
+        window->addSubview(on.get());
+
+        auto slider = make<UISlider>(CGRectMake(x, 420, 160, 23));
+        slider->setValue(s.selected ? 1 : 0.3f);
+        slider->setHighlighted(s.highlighted);
+        slider->setEnabled(s.enabled);
+        if (s.selected) {
+            slider->setMinimumValueImage(framed.get());
+            slider->setMaximumValueImage(framed.get());
+        }
+        window->addSubview(slider.get());
+
+        auto progress = make<UIProgressView>(s.selected ? UIProgressViewStyleBar : UIProgressViewStyleDefault);
+        progress->setFrame(CGRectMake(x, 460, 160, progress->bounds().size.height));
+        progress->setProgress(s.highlighted ? 1 : s.enabled ? 0.4f : 0);
+        window->addSubview(progress.get());
+        x += 180;
+    }
+
+    auto segments = UISegmentedControl::segmentedControlWithItems(
+        NSArray::arrayWithObjects({NS("Inbox"), NS("Projects"), framed, NS("A rather long title")}).get());
+    segments->setFrame(CGRectMake(20, 490, 400, 44));
+    segments->setSelectedSegmentIndex(1);
+    segments->setEnabled_forSegmentAtIndex(false, 3);
+    window->addSubview(segments.get());
+    auto bar = UISegmentedControl::segmentedControlWithItems(NSArray::arrayWithObjects({NS("Day"), NS("Week")}).get());
+    bar->setSegmentedControlStyle(UISegmentedControlStyleBar);
+    bar->setFrame(CGRectMake(440, 497, 140, 30));
+    bar->setWidth_forSegmentAtIndex(50, 0);
+    window->addSubview(bar.get());
+    auto none = UISegmentedControl::segmentedControlWithItems(NSArray::arrayWithObjects({NS("One"), NS("Two")}).get());
+    none->setFrame(CGRectMake(600, 490, 150, 44));
+    window->addSubview(none.get());
+
+    auto dark = make<UIView>(CGRectMake(20, 550, 200, 60));
+    dark->setBackgroundColor(UIColor::darkGrayColor().get());
+    window->addSubview(dark.get());
+    const UIActivityIndicatorViewStyle styles[] = {UIActivityIndicatorViewStyleWhiteLarge,
+                                                   UIActivityIndicatorViewStyleWhite, UIActivityIndicatorViewStyleGray};
+    x = 50;
+    for (UIActivityIndicatorViewStyle style : styles) {
+        auto spinner = make<UIActivityIndicatorView>(style);
+        spinner->setCenter(CGPointMake(x, style == UIActivityIndicatorViewStyleGray ? 650 : 580));
+        spinner->startAnimating();
+        window->addSubview(spinner.get());
+        x += 60;
+    }
 }
 
 struct ControlsGallery : vorn_test::ApplicationFixture {};
