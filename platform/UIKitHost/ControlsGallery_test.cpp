@@ -163,6 +163,44 @@ void buildGallery(UIWindow* window, CGFloat scale) {
         window->addSubview(spinner.get());
         x += 60;
     }
+
+    auto item = [](UIBarButtonSystemItem system) {
+        return UIBarButtonItem::itemWithBarButtonSystemItem_target_action(system, nullptr, "");
+    };
+    const UIBarStyle barStyles[] = {UIBarStyleDefault, UIBarStyleBlack};
+    CGFloat y = 680;
+    for (UIBarStyle style : barStyles) {
+        auto toolbar = make<UIToolbar>(CGRectMake(0, y, 768, 44));
+        toolbar->setBarStyle(style);
+        auto disabled = item(UIBarButtonSystemItemCancel);
+        disabled->setEnabled(false);
+        auto plain = UIBarButtonItem::itemWithTitle_style_target_action(NS("Plain"), UIBarButtonItemStylePlain, nullptr, "");
+        auto pictured = UIBarButtonItem::itemWithImage_style_target_action(framed.get(), UIBarButtonItemStyleBordered,
+                                                                           nullptr, "");
+        auto custom = UIBarButtonItem::itemWithCustomView(make<UISwitch>().get());
+        toolbar->setItems(NSArray::arrayWithObjects({item(UIBarButtonSystemItemEdit), disabled, plain, pictured,
+                                                     item(UIBarButtonSystemItemFlexibleSpace), custom,
+                                                     item(UIBarButtonSystemItemAction), item(UIBarButtonSystemItemRefresh),
+                                                     item(UIBarButtonSystemItemStop), item(UIBarButtonSystemItemAdd),
+                                                     item(UIBarButtonSystemItemDone)})
+                              .get());
+        window->addSubview(toolbar.get());
+        y += 54;
+    }
+    auto navigation = make<UINavigationBar>(CGRectMake(0, y, 768, 44));
+    auto root = make<UINavigationItem>(NS("Projects"));
+    auto top = make<UINavigationItem>(NS("Errands for the weekend"));
+    top->setRightBarButtonItem(item(UIBarButtonSystemItemAdd).get());
+    navigation->setItems(NSArray::arrayWithObjects({root, top}).get());
+    window->addSubview(navigation.get());
+    auto prompted = make<UINavigationBar>(CGRectMake(0, y + 54, 768, 74));
+    prompted->setBarStyle(UIBarStyleBlack);
+    auto asking = make<UINavigationItem>(NS("Move"));
+    asking->setPrompt(NS("Choose the folder to move the project to"));
+    asking->setLeftBarButtonItem(item(UIBarButtonSystemItemCancel).get());
+    asking->setRightBarButtonItem(item(UIBarButtonSystemItemSave).get());
+    prompted->setItems(NSArray::arrayWithObjects({asking}).get());
+    window->addSubview(prompted.get());
 }
 
 struct ControlsGallery : vorn_test::ApplicationFixture {};
