@@ -223,11 +223,6 @@ CGSize UINavigationBar::sizeThatFits(CGSize size) {
     return CGSizeMake(size.width > 0 ? size.width : bounds().size.width, Height + (prompted ? PromptHeight : 0));
 }
 
-void UINavigationBar::layoutSubviews() {
-    if (_shown && !CGRectEqualToRect(_shown->frame(), bounds()) && _shown->frame().origin.x == 0)
-        _shown->setFrame(bounds());
-}
-
 void UINavigationBar::drawRect(CGRect) {
     vorn_uikit::drawBarBackground(UIGraphicsGetCurrentContext(), bounds(), _barStyle != UIBarStyleDefault,
                                   isTranslucent() ? 0.8 : 1);

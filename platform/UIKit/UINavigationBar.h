@@ -60,10 +60,10 @@ public:
     void itemDidChange(UINavigationItem* item);
 
     CGSize sizeThatFits(CGSize size) override;
-    void layoutSubviews() override;
     void drawRect(CGRect rect) override;
 
 private:
+    // Follows the bar's size by its autoresizing.
     class ItemView;
     // Replaces the shown content by the top item's, sliding when animated (forward: from the right).
     void showTopItem(bool animated, bool forward);
