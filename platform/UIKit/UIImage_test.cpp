@@ -91,6 +91,36 @@ TEST(UIImage, StretchesOnlyWhatLiesBetweenItsCaps) {
     EXPECT_EQ(stretchable->capInsets().bottom, 0);
 }
 
+// Caps past the image, or meeting, shrink until one pixel lies between them: drawing never
+// samples outside the image, and the frame still shows on every side.
+TEST(UIImage, CapsLargerThanTheImageShrinkToLeaveAPixelBetweenThem) {
+    const struct {
+        UIEdgeInsets caps;
+        CGRect expected;
+    } cases[] = {
+        {UIEdgeInsetsMake(1, 1, 1, 1), CGRectMake(1.0 / 3, 1.0 / 3, 1.0 / 3, 1.0 / 3)},
+        {UIEdgeInsetsMake(30, 30, 30, 30), CGRectMake(1.0 / 3, 1.0 / 3, 1.0 / 3, 1.0 / 3)},
+        {UIEdgeInsetsMake(0, 3, 0, 0), CGRectMake(2.0 / 3, 0, 1.0 / 3, 1)},
+        {UIEdgeInsetsMake(-4, -4, 0, 0), CGRectMake(0, 0, 1, 1)},
+    };
+    for (const auto& c : cases) {
+        Ref<UIImage> image = framedSquare(3, 1)->resizableImageWithCapInsets(c.caps);
+        const CGRect centre = image->stretchedUnitRect();
+        SCOPED_TRACE(testing::Message() << c.caps.left << " " << c.caps.right);
+        EXPECT_NEAR(centre.origin.x, c.expected.origin.x, 1e-9);
+        EXPECT_NEAR(centre.origin.y, c.expected.origin.y, 1e-9);
+        EXPECT_NEAR(centre.size.width, c.expected.size.width, 1e-9);
+        EXPECT_NEAR(centre.size.height, c.expected.size.height, 1e-9);
+    }
+    Ref<UIImage> overCapped = framedSquare(3, 1)->resizableImageWithCapInsets(UIEdgeInsetsMake(30, 30, 30, 30));
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(30, 20), true, 1);
+    overCapped->drawInRect(CGRectMake(0, 0, 30, 20));
+    Ref<UIImage> drawn = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    expectColour(pixelAt(drawn.get(), 29, 19), 0, 0, 255);
+    expectColour(pixelAt(drawn.get(), 15, 10), 255, 0, 0);
+}
+
 TEST(UIImage, EncodesAsPNGAndJPEGThatReadBack) {
     Ref<UIImage> square = framedSquare(40, 1);
     Ref<NSData> png = UIImagePNGRepresentation(square.get());
