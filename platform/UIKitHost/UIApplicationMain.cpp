@@ -1,10 +1,12 @@
 #include "platform/UIKitHost/UIApplicationMain.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/NSBundle.h"
 #include "platform/UIKit/UIApplication.h"
+#include "platform/UIKit/UILocalNotificationScheduler.h"
 #include "platform/UIKitHost/ApplicationHostBridge.h"
 #include "platform/UIKitHost/SDLHost.h"
 
@@ -17,7 +19,28 @@ int fail(const std::string& reason) {
 
 }  // namespace
 
-int UIApplicationMain(int, char*[], NSString* principalClassName, NSString* delegateClassName) {
+int UIApplicationMain(int argc, char* argv[], NSString* principalClassName, NSString* delegateClassName) {
+    Ref<NSString> url, sourceApplication;
+    NSInteger notificationIndex = -1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (argument == "--source-application" && hasValue) {
+            sourceApplication = NSString::stringWithUTF8String(argv[++i]);
+        } else if (argument == "--notification" && hasValue) {
+            char* end = nullptr;
+            const long index = std::strtol(argv[++i], &end, 10);
+            if (*end || index < 0)
+                return fail("Not the place of a notification: " + std::string(argv[i]));
+            notificationIndex = static_cast<NSInteger>(index);
+        } else if (argument.rfind("--", 0) != 0 && !url) {
+            url = NSString::stringWithUTF8String(argument);
+        } else {
+            return fail("Usage: " + std::string(argv[0]) +
+                        " [URL] [--source-application ID] [--notification INDEX]");
+        }
+    }
+
     if (!principalClassName)
         principalClassName = cast<NSString>(NSBundle::mainBundle()->objectForInfoDictionaryKey(NS("NSPrincipalClass")));
     Ref<UIApplication> application;
@@ -40,14 +63,19 @@ int UIApplicationMain(int, char*[], NSString* principalClassName, NSString* dele
     }
 
     ApplicationHostBridge bridge(application.get());
+    bridge.setShowsStatusBar(true);
     SDLHost host(&bridge);
     Ref<NSError> error;
     if (!host.open_error(&error))
         return fail("Cannot open the window: " + error->localizedDescription()->UTF8String());
-    application->finishLaunchingWithOptions(nullptr);
+    // What fell due while the application did not run waits for the user before the launch.
+    UILocalNotificationScheduler::shared().fireDueNotifications(application.get());
+    application->finishLaunchingWithOptions(
+        ApplicationSystem::launchOptions(url.get(), sourceApplication.get(), notificationIndex).get());
     application->becomeActive();
     host.run();
     application->terminate();
+    UILocalNotificationScheduler::shared().synchronize();
     UIApplication::setSharedApplication(nullptr);
     return 0;
 }

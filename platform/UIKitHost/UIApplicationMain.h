@@ -4,7 +4,12 @@
 // of the delegate class, opens the desktop window, launches and activates the application and
 // runs the main run loop until the window is closed, then tells the application it ends.
 // Answers the process's exit status: 1, with the reason on standard error, when a class is
-// unknown or there is no display.
+// unknown, an argument is not understood or there is no display.
+//
+// The arguments may ask for a launch for a URL, as another application would open it, and name
+// that application, or for a launch from a notification that fired while the application did
+// not run (by its place in the waiting list, which the window's title counts):
+//   PROGRAM [URL] [--source-application ID] [--notification INDEX]
 #include "platform/Foundation/NSString.h"
 
 int UIApplicationMain(int argc, char* argv[], NSString* principalClassName, NSString* delegateClassName);
