@@ -21,10 +21,22 @@ NSString* const ScheduledKey = NS("scheduled");
 NSString* const WaitingKey = NS("waiting");
 NSString* const BadgeKey = NS("applicationIconBadgeNumber");
 
-// When it fires with the device where it is now; one without a fire date is due at once.
-NSTimeInterval fireTime(UILocalNotification* notification) {
+// When it fires with the device in the zone; one without a fire date is due at once.
+NSTimeInterval fireTime(UILocalNotification* notification, NSTimeZone* zone) {
+    return notification->fireTimeInTimeZone(zone).value_or(-HUGE_VAL);
+}
+
+// Soonest first as the device's zone places them now, each fire time worked out once; equal
+// times keep their order.
+void sortByFireTime(std::vector<Ref<UILocalNotification>>& notifications) {
     Ref<NSTimeZone> zone = NSTimeZone::defaultTimeZone();
-    return notification->fireTimeInTimeZone(zone.get()).value_or(-HUGE_VAL);
+    std::vector<std::pair<NSTimeInterval, Ref<UILocalNotification>>> timed;
+    timed.reserve(notifications.size());
+    for (auto& notification : notifications)
+        timed.emplace_back(fireTime(notification.get(), zone.get()), std::move(notification));
+    std::stable_sort(timed.begin(), timed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < timed.size(); ++i)
+        notifications[i] = std::move(timed[i].second);
 }
 
 Ref<UILocalNotification> copyOf(UILocalNotification* notification) {
@@ -141,8 +153,7 @@ bool UILocalNotificationScheduler::synchronize(Ref<NSError>* outError) {
 }
 
 void UILocalNotificationScheduler::keepSoonest() {
-    std::stable_sort(_scheduled.begin(), _scheduled.end(),
-                     [](const auto& a, const auto& b) { return fireTime(a.get()) < fireTime(b.get()); });
+    sortByFireTime(_scheduled);
     if (_scheduled.size() > MaximumScheduled)
         _scheduled.resize(MaximumScheduled);
 }
@@ -206,9 +217,10 @@ void UILocalNotificationScheduler::deliver(UILocalNotification* notification, UI
 void UILocalNotificationScheduler::fireDueNotifications(UIApplication* application) {
     load();
     const NSTimeInterval now = Clock::now();
+    Ref<NSTimeZone> zone = NSTimeZone::defaultTimeZone();
     std::vector<Ref<UILocalNotification>> due;
     for (auto it = _scheduled.begin(); it != _scheduled.end();) {
-        if (fireTime(it->get()) <= now) {
+        if (fireTime(it->get(), zone.get()) <= now) {
             due.push_back(*it);
             it = _scheduled.erase(it);
         } else {
@@ -218,7 +230,7 @@ void UILocalNotificationScheduler::fireDueNotifications(UIApplication* applicati
     if (due.empty())
         return;
     changed();
-    std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return fireTime(a.get()) < fireTime(b.get()); });
+    sortByFireTime(due);
     for (const auto& notification : due)
         deliver(notification.get(), application);
 }
