@@ -24,7 +24,14 @@ void ApplicationHostBridge::hostDidReceiveEvent(const HostEvent& event) {
             ApplicationSystem::launchOptions(event.url.get(), event.sourceApplication.get(), event.notificationIndex).get());
         break;
     case HostEventType::OpenURL: {
-        // A URL of its own brings the application forward: it hears the URL, then is active.
+        // A URL of its own launches the application, or brings it forward: it hears the URL, then
+        // is active.
+        if (_application->life() == UIApplicationLife::NotRunning) {
+            _application->finishLaunchingWithOptions(
+                ApplicationSystem::launchOptions(event.url.get(), event.sourceApplication.get(), -1).get());
+            _application->becomeActive();
+            break;
+        }
         Ref<NSURL> url = event.url ? NSURL::URLWithString(event.url.get()) : nullptr;
         const bool ours = url && UIApplication::isBundleURLScheme(url->scheme());
         _application->openURLFromApplication_annotation(url.get(), event.sourceApplication.get(), nullptr);

@@ -196,6 +196,11 @@ TEST_F(ApplicationLifecycle, LaunchesForAURLOfItsOwnSchemesAndRefusesOthers) {
         {"launch url vornix:add?name=Milk", join({{"didFinishLaunching url vornix:add?name=Milk"},
                                                   {"notice DidFinishLaunchingNotification"},
                                                   {"openURL vornix:add?name=Milk"}})},
+        // A URL sent to an application that does not run launches it.
+        {"open-url vornix:///y from com.example.web", join({{"didFinishLaunching url vornix:///y from com.example.web"},
+                                                            {"notice DidFinishLaunchingNotification"},
+                                                            {"openURL vornix:///y from com.example.web"},
+                                                            Activated})},
     };
     for (const auto& c : launches)
         EXPECT_EQ(SeparateApplication().run(c.script), c.expected) << c.script;

@@ -19,28 +19,35 @@ int fail(const std::string& reason) {
 
 }  // namespace
 
-int UIApplicationMain(int argc, char* argv[], NSString* principalClassName, NSString* delegateClassName) {
-    Ref<NSString> url, sourceApplication;
-    NSInteger notificationIndex = -1;
+namespace vorn_host {
+
+std::optional<LaunchArguments> parseLaunchArguments(int argc, char* argv[], std::string* problem) {
+    LaunchArguments arguments;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (argument == "--source-application" && hasValue) {
-            sourceApplication = NSString::stringWithUTF8String(argv[++i]);
-        } else if (argument == "--notification" && hasValue) {
+        if (argument == "--source-application" && hasValue && !arguments.sourceApplication) {
+            arguments.sourceApplication = NSString::stringWithUTF8String(argv[++i]);
+        } else if (argument == "--notification" && hasValue && arguments.notificationIndex < 0) {
             char* end = nullptr;
             const long index = std::strtol(argv[++i], &end, 10);
-            if (*end || index < 0)
-                return fail("Not the place of a notification: " + std::string(argv[i]));
-            notificationIndex = static_cast<NSInteger>(index);
-        } else if (argument.rfind("--", 0) != 0 && !url) {
-            url = NSString::stringWithUTF8String(argument);
+            if (*end || index < 0 || index > NSIntegerMax) {
+                *problem = "Not the place of a notification: " + std::string(argv[i]);
+                return std::nullopt;
+            }
+            arguments.notificationIndex = static_cast<NSInteger>(index);
+        } else if (argument.rfind("--", 0) != 0 && !arguments.url) {
+            arguments.url = NSString::stringWithUTF8String(argument);
         } else {
-            return fail("Usage: " + std::string(argv[0]) +
-                        " [URL] [--source-application ID] [--notification INDEX]");
+            *problem = "Usage: " + std::string(argc > 0 ? argv[0] : "vornix") +
+                       " [URL] [--source-application ID] [--notification INDEX]";
+            return std::nullopt;
         }
     }
+    return arguments;
+}
 
+Ref<UIApplication> makeApplication(NSString* principalClassName, NSString* delegateClassName, std::string* problem) {
     if (!principalClassName)
         principalClassName = cast<NSString>(NSBundle::mainBundle()->objectForInfoDictionaryKey(NS("NSPrincipalClass")));
     Ref<UIApplication> application;
@@ -48,19 +55,36 @@ int UIApplicationMain(int argc, char* argv[], NSString* principalClassName, NSSt
         Class* cls = Class::named(principalClassName);
         id instance = cls && cls->isSubclassOfClass(UIApplication::classObject()) ? cls->createInstance() : nullptr;
         application = cast<UIApplication>(instance.get());
-        if (!application)
-            return fail("No application class named " + principalClassName->UTF8String());
+        if (!application) {
+            *problem = "No application class named " + principalClassName->UTF8String();
+            return nullptr;
+        }
     } else {
         application = make<UIApplication>();
     }
-    UIApplication::setSharedApplication(application.get());
     if (delegateClassName) {
         Class* cls = Class::named(delegateClassName);
         id delegate = cls ? cls->createInstance() : nullptr;
-        if (!delegate)
-            return fail("No application delegate class named " + delegateClassName->UTF8String());
+        if (!delegate) {
+            *problem = "No application delegate class named " + delegateClassName->UTF8String();
+            return nullptr;
+        }
         application->setDelegate(delegate.get());
     }
+    return application;
+}
+
+}  // namespace vorn_host
+
+int UIApplicationMain(int argc, char* argv[], NSString* principalClassName, NSString* delegateClassName) {
+    std::string problem;
+    std::optional<vorn_host::LaunchArguments> arguments = vorn_host::parseLaunchArguments(argc, argv, &problem);
+    if (!arguments)
+        return fail(problem);
+    Ref<UIApplication> application = vorn_host::makeApplication(principalClassName, delegateClassName, &problem);
+    if (!application)
+        return fail(problem);
+    UIApplication::setSharedApplication(application.get());
 
     ApplicationHostBridge bridge(application.get());
     bridge.setShowsStatusBar(true);
@@ -71,7 +95,9 @@ int UIApplicationMain(int argc, char* argv[], NSString* principalClassName, NSSt
     // What fell due while the application did not run waits for the user before the launch.
     UILocalNotificationScheduler::shared().fireDueNotifications(application.get());
     application->finishLaunchingWithOptions(
-        ApplicationSystem::launchOptions(url.get(), sourceApplication.get(), notificationIndex).get());
+        ApplicationSystem::launchOptions(arguments->url.get(), arguments->sourceApplication.get(),
+                                         arguments->notificationIndex)
+            .get());
     application->becomeActive();
     host.run();
     application->terminate();

@@ -86,21 +86,23 @@ public:
     }
 };
 
-// The main bundle declares the schemes "vornix" and "x-vornix-settings"; the system starts
-// clean and in the zone given.
+// The main bundle declares the schemes "vornix" and "x-vornix-settings" (and a principal class,
+// when one is given); the system starts clean and in the zone given.
 class ApplicationSystemFixture {
 public:
-    explicit ApplicationSystemFixture(const char* timeZone = "UTC")
+    explicit ApplicationSystemFixture(const char* timeZone = "UTC", const char* principalClass = nullptr)
         : _previousBundle(NSBundle::mainBundle()), _previousZone(NSTimeZone::defaultTimeZone()) {
-        const char* info = R"(<?xml version="1.0" encoding="UTF-8"?>
+        std::string info = R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict>
 <key>CFBundleIdentifier</key><string>com.example.lifecycle</string>
 <key>CFBundleURLTypes</key><array><dict>
 <key>CFBundleURLSchemes</key><array><string>vornix</string><string>x-vornix-settings</string></array>
-</dict></array>
-</dict></plist>)";
+</dict></array>)";
+        if (principalClass)
+            info += std::string("<key>NSPrincipalClass</key><string>") + principalClass + "</string>";
+        info += "</dict></plist>";
         FILE* file = std::fopen(_bundle.path("Info.plist").c_str(), "w");
-        std::fputs(info, file);
+        std::fputs(info.c_str(), file);
         std::fclose(file);
         NSBundle::setMainBundle(NSBundle::bundleWithPath(NSString::stringWithUTF8String(_bundle.root()).get()).get());
         NSTimeZone::setDefaultTimeZone(NSTimeZone::timeZoneWithName(NSString::stringWithUTF8String(timeZone)).get());
