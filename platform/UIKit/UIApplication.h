@@ -120,7 +120,8 @@ public:
     NSInteger applicationIconBadgeNumber() const;
     void setApplicationIconBadgeNumber(NSInteger number);
 
-    // A shake of the device offers undo and redo of the first responder's undo manager.
+    // Whether shaking the device may offer undo and redo; the application keeps the setting,
+    // and a shake reaches the responder chain either way.
     bool applicationSupportsShakeToEdit() const { return _supportsShakeToEdit; }
     void setApplicationSupportsShakeToEdit(bool supports) { _supportsShakeToEdit = supports; }
 
@@ -155,10 +156,10 @@ public:
     // The delegate, when it is a responder, follows the application in the chain.
     UIResponder* nextResponder() const override;
 
-    // What the host reports, in the platform's order. Launching tells
-    // the delegate (and observers) once, then opens the launch URL when the delegate accepted
-    // it; the application becomes active when the host says so. Leaving the background passes
-    // through the foreground; becoming active from the background passes through both.
+    // What the host reports, in the platform's order. Launching tells the delegate (and
+    // observers) once, then opens the launch URL when the delegate accepted it; the application
+    // becomes active when the host says so. Leaving the background passes through the
+    // foreground; becoming active from the background passes through both.
     void finishLaunchingWithOptions(NSDictionary* options);
     void becomeActive();
     void resignActive();
