@@ -50,8 +50,9 @@ bool UIApplication::canOpenURL(NSURL* url) { return UIOtherApplications::shared(
 
 bool UIApplication::openURLFromApplication_annotation(NSURL* url, NSString* sourceApplication, NSObject* annotation) {
     if (!url || !isBundleURLScheme(url->scheme())) {
-        NSLog(NS("Refused to open %@ from %@: its scheme is not one of the application's"),
-              url ? url->absoluteString() : NS("(no URL)"), sourceApplication ? sourceApplication : NS("(unknown)"));
+        // Only the scheme: the rest of a URL may carry a password or a token.
+        NSLog(NS("Refused to open a URL of the scheme \"%@\" from %@: it is not one of the application's"),
+              url && url->scheme() ? url->scheme() : NS(""), sourceApplication ? sourceApplication : NS("(unknown)"));
         return false;
     }
     if (!isAlive())

@@ -205,6 +205,14 @@ TEST_F(ApplicationLifecycle, LaunchesForAURLOfItsOwnSchemesAndRefusesOthers) {
     for (const auto& c : launches)
         EXPECT_EQ(SeparateApplication().run(c.script), c.expected) << c.script;
 
+    // The refusal is logged by scheme alone: the rest may carry a password.
+    testing::internal::CaptureStderr();
+    SeparateApplication().run("launch url https://ann:secret@example.com/\nopen-url ftp://ann:secret@example.com/");
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("\"https\""), std::string::npos) << log;
+    EXPECT_NE(log.find("\"ftp\""), std::string::npos) << log;
+    EXPECT_EQ(log.find("secret"), std::string::npos) << log;
+
     // A delegate that does not take the launch does not hear the URL again.
     EXPECT_EQ(SeparateApplication(false).run("launch url vornix:///x"),
               join({{"didFinishLaunching url vornix:///x"}, {"notice DidFinishLaunchingNotification"}}));

@@ -34,7 +34,9 @@ Ref<NSDictionary> ApplicationSystem::launchOptions(NSString* url, NSString* sour
             if (sourceApplication)
                 options->setObject_forKey(sourceApplication, UIApplicationLaunchOptionsSourceApplicationKey);
         } else {
-            NSLog(NS("Refused to launch for %@: its scheme is not one of the application's"), url);
+            // Only the scheme: the rest of a URL may carry a password or a token.
+            NSLog(NS("Refused to launch for a URL of the scheme \"%@\": it is not one of the application's"),
+                  parsed && parsed->scheme() ? parsed->scheme() : NS(""));
         }
     }
     if (notificationIndex >= 0) {
