@@ -22,6 +22,7 @@
 #include "platform/Foundation/NSPathUtilities.h"
 #include "platform/Foundation/NSPropertyListSerialization.h"
 #include "platform/Foundation/NSRunLoop.h"
+#include "platform/Foundation/NSTimer.h"
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
 #include "platform/UIKit/UIApplication.h"
 #include "platform/UIKit/UILocalNotificationScheduler.h"
@@ -109,9 +110,14 @@ private:
     std::deque<std::function<void()>> _jobs;
 };
 
+// Runs the main loop until every answer has come. A distant timer keeps the loop waiting for
+// the workers' answers, where a loop with nothing of its own to run would return at once.
 void runMainLoopUntil(const int& answered) {
-    NSRunLoop::currentRunLoop()->runMode_untilCondition_beforeDate(
-        NSDefaultRunLoopMode, [&] { return answered == Blocks; }, nullptr);
+    Ref<NSTimer> keepWaiting = NSTimer::scheduledTimerWithTimeInterval_repeats_block(3600, false, [](NSTimer*) {});
+    while (answered != Blocks)
+        NSRunLoop::currentRunLoop()->runMode_untilCondition_beforeDate(
+            NSDefaultRunLoopMode, [&] { return answered == Blocks; }, nullptr);
+    keepWaiting->invalidate();
 }
 
 void DispatchRoundTrip(benchmark::State& state) {
