@@ -111,6 +111,7 @@ void UILocalNotificationScheduler::load() {
 
 void UILocalNotificationScheduler::reload() {
     synchronize();
+    _soonest.reset();
     _loaded = false;
     _dirty = false;
     _scheduled.clear();
@@ -119,6 +120,7 @@ void UILocalNotificationScheduler::reload() {
 }
 
 void UILocalNotificationScheduler::changed() {
+    _soonest.reset();
     _dirty = true;
     if (_writeQueued)
         return;
@@ -218,12 +220,20 @@ void UILocalNotificationScheduler::fireDueNotifications(UIApplication* applicati
     load();
     const NSTimeInterval now = Clock::now();
     Ref<NSTimeZone> zone = NSTimeZone::defaultTimeZone();
+    // Asked once a frame: while nothing changed and the zone is the same, the soonest time says
+    // whether anything is due.
+    if (_soonest && _soonestZone && _soonestZone->isEqualToString(zone->name()) && now < *_soonest)
+        return;
     std::vector<Ref<UILocalNotification>> due;
+    _soonest = HUGE_VAL;
+    _soonestZone = zone->name();
     for (auto it = _scheduled.begin(); it != _scheduled.end();) {
-        if (fireTime(it->get(), zone.get()) <= now) {
+        const NSTimeInterval time = fireTime(it->get(), zone.get());
+        if (time <= now) {
             due.push_back(*it);
             it = _scheduled.erase(it);
         } else {
+            _soonest = std::min(*_soonest, time);
             ++it;
         }
     }

@@ -12,6 +12,7 @@
 // and the system starts empty.
 //
 // Main thread only.
+#include <optional>
 #include <vector>
 
 #include "platform/Foundation/NSArray.h"
@@ -62,6 +63,10 @@ private:
     void keepSoonest();
     void deliver(UILocalNotification* notification, UIApplication* application);
 
+    // The soonest fire time of the scheduled notifications, with the device's zone then; unknown
+    // after a change.
+    std::optional<NSTimeInterval> _soonest;
+    Ref<NSString> _soonestZone;
     bool _loaded = false;
     bool _dirty = false;
     bool _writeQueued = false;

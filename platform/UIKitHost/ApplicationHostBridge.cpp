@@ -24,24 +24,25 @@ void ApplicationHostBridge::hostDidReceiveEvent(const HostEvent& event) {
             ApplicationSystem::launchOptions(event.url.get(), event.sourceApplication.get(), event.notificationIndex).get());
         break;
     case HostEventType::OpenURL: {
-        // A URL of its own launches the application, or brings it forward: it hears the URL, then
-        // is active.
-        if (_application->life() == UIApplicationLife::NotRunning) {
-            _application->finishLaunchingWithOptions(
-                ApplicationSystem::launchOptions(event.url.get(), event.sourceApplication.get(), -1).get());
-            _application->becomeActive();
-            break;
-        }
+        // A URL of its own launches the application, or brings it forward: it hears the URL,
+        // then is active. Any other is refused (and logged) by the application.
         Ref<NSURL> url = event.url ? NSURL::URLWithString(event.url.get()) : nullptr;
         const bool ours = url && UIApplication::isBundleURLScheme(url->scheme());
+        if (ours && _application->life() == UIApplicationLife::NotRunning) {
+            launch(event.url.get(), event.sourceApplication.get(), -1);
+            break;
+        }
         _application->openURLFromApplication_annotation(url.get(), event.sourceApplication.get(), nullptr);
         if (ours)
             _application->becomeActive();
         break;
     }
     case HostEventType::ChooseNotification:
-        _system.chooseNotification(event.notificationIndex);
-        _application->becomeActive();
+        // The user's choice launches the application, or brings it forward.
+        if (_application->life() == UIApplicationLife::NotRunning)
+            launch(nullptr, nullptr, event.notificationIndex);
+        else if (_system.chooseNotification(event.notificationIndex))
+            _application->becomeActive();
         break;
     case HostEventType::Terminate:
         _application->terminate();
@@ -61,6 +62,12 @@ void ApplicationHostBridge::hostDidReceiveEvent(const HostEvent& event) {
         // Keys and text reach the first responder once text entry exists.
         break;
     }
+}
+
+void ApplicationHostBridge::launch(NSString* url, NSString* sourceApplication, NSInteger notificationIndex) {
+    _application->finishLaunchingWithOptions(
+        ApplicationSystem::launchOptions(url, sourceApplication, notificationIndex).get());
+    _application->becomeActive();
 }
 
 bool ApplicationHostBridge::hostWillDrawFrame(NSTimeInterval timestamp) {

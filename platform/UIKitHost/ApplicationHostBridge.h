@@ -26,6 +26,9 @@ public:
     bool hostShouldClose() override;
 
 private:
+    // Launches and activates the application, as the user's choice of a URL or a notification does.
+    void launch(NSString* url, NSString* sourceApplication, NSInteger notificationIndex);
+
     UIApplication* _application;
     ApplicationSystem _system;
     bool _showsStatusBar = false;

@@ -196,7 +196,8 @@ TEST_F(ApplicationLifecycle, LaunchesForAURLOfItsOwnSchemesAndRefusesOthers) {
         {"launch url vornix:add?name=Milk", join({{"didFinishLaunching url vornix:add?name=Milk"},
                                                   {"notice DidFinishLaunchingNotification"},
                                                   {"openURL vornix:add?name=Milk"}})},
-        // A URL sent to an application that does not run launches it.
+        // A URL sent to an application that does not run launches it, unless it is not its own.
+        {"open-url http://example.com/ from com.example.web", {}},
         {"open-url vornix:///y from com.example.web", join({{"didFinishLaunching url vornix:///y from com.example.web"},
                                                             {"notice DidFinishLaunchingNotification"},
                                                             {"openURL vornix:///y from com.example.web"},
@@ -239,6 +240,9 @@ TEST_F(ApplicationLifecycle, LocalNotificationsReachAnActiveApplicationOrWaitFor
     EXPECT_EQ(delegate->trace, join({Foregrounded, {"didReceiveLocalNotification Pay rent inactive"}, Activated}));
     EXPECT_EQ(bridge.hostWindowTitle(), "Vornix (4) \u2014 1 notification");
     application->setApplicationIconBadgeNumber(0);
+    delegate->trace.clear();
+    run("background\nadvance 0.02\nchoose-notification 5");
+    EXPECT_EQ(delegate->trace, join({Resigned, Backgrounded})) << "no such notification: nothing comes forward";
 
     // The one left waits in the journal for the next launch, which the user makes from it.
     run("terminate");

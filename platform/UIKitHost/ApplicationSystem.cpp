@@ -49,8 +49,7 @@ Ref<NSDictionary> ApplicationSystem::launchOptions(NSString* url, NSString* sour
 
 void ApplicationSystem::tick(NSTimeInterval now) {
     UILocalNotificationScheduler& scheduler = UILocalNotificationScheduler::shared();
-    if (_application->life() != UIApplicationLife::NotRunning)
-        scheduler.fireDueNotifications(_application);
+    scheduler.fireDueNotifications(_application);
     watchTime(now);
     manageBackground(now);
     // The application may be suspended, its loop not running: the system writes its own.
@@ -107,12 +106,14 @@ void ApplicationSystem::manageBackground(NSTimeInterval now) {
     _application->terminate();
 }
 
-void ApplicationSystem::chooseNotification(NSInteger index) {
-    if (index < 0)
-        return;
-    if (Ref<UILocalNotification> chosen =
-            UILocalNotificationScheduler::shared().takeWaitingAtIndex(static_cast<NSUInteger>(index)))
+bool ApplicationSystem::chooseNotification(NSInteger index) {
+    if (index < 0 || !_application->isAlive())
+        return false;
+    Ref<UILocalNotification> chosen =
+        UILocalNotificationScheduler::shared().takeWaitingAtIndex(static_cast<NSUInteger>(index));
+    if (chosen)
         _application->receiveLocalNotification(chosen.get());
+    return chosen != nullptr;
 }
 
 std::string ApplicationSystem::windowTitle() const {

@@ -29,8 +29,9 @@ public:
     static Ref<NSDictionary> launchOptions(NSString* url, NSString* sourceApplication, NSInteger notificationIndex);
 
     void tick(NSTimeInterval now);
-    // The waiting notification at the index reaches the application, which comes forward.
-    void chooseNotification(NSInteger index);
+    // The waiting notification at the index reaches the application, which comes forward;
+    // false when there is no such notification or the application does not run.
+    bool chooseNotification(NSInteger index);
     std::string windowTitle() const;
 
 private:
