@@ -12,6 +12,7 @@
 
 #include "platform/Foundation/ApplicationContainer.h"
 #include "platform/Foundation/Class.h"
+#include "platform/Foundation/FileMoveAside.h"
 #include "platform/Foundation/NSArray.h"
 #include "platform/Foundation/NSBundle.h"
 #include "platform/Foundation/NSData.h"
@@ -89,21 +90,6 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, int& er
     return true;
 }
 
-// Keeps the file under the first free name "<path>.corrupt", "<path>.corrupt-2", ...; the name
-// is taken with link, which never replaces an existing file.
-Ref<NSString> moveAside(const std::string& path) {
-    for (int attempt = 1; attempt < 1000; ++attempt) {
-        std::string aside = path + ".corrupt" + (attempt > 1 ? "-" + std::to_string(attempt) : std::string());
-        if (::link(path.c_str(), aside.c_str()) == 0) {
-            ::unlink(path.c_str());
-            return NSString::stringWithUTF8String(aside);
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 NSUserDefaults::NSUserDefaults() = default;
@@ -151,7 +137,7 @@ void NSUserDefaults::readFile() {
         else
             problem = parseError->localizedDescription();
     }
-    Ref<NSString> aside = moveAside(path);
+    Ref<NSString> aside = moveFileAside(path);
     NSLog(NS("NSUserDefaults: cannot read the preferences in %@ (%@); kept as %@, starting from the registered "
              "defaults"),
           _path, problem, aside ? aside.get() : NS("(could not be moved)"));

@@ -6,6 +6,7 @@
 #include "platform/Foundation/MessageSend.h"
 #include "platform/Foundation/NSMutableArray.h"
 #include "platform/Foundation/NSNotificationCenter.h"
+#include "platform/Foundation/NSURL.h"
 #include "platform/UIKit/UIEvent.h"
 #include "platform/UIKit/UITouch.h"
 #include "platform/UIKit/UIWindow.h"
@@ -164,16 +165,22 @@ void UIApplication::post(NSString* name) {
 }
 
 void UIApplication::finishLaunchingWithOptions(NSDictionary* options) {
-    if (_launched)
+    if (_life != UIApplicationLife::NotRunning)
         return;
-    _launched = true;
-    if (UIApplicationDelegate* delegate = applicationDelegate())
-        delegate->application_didFinishLaunchingWithOptions(this, options);
+    _life = UIApplicationLife::Running;
+    _state = UIApplicationStateInactive;
+    UIApplicationDelegate* delegate = applicationDelegate();
+    const bool accepted = !delegate || delegate->application_didFinishLaunchingWithOptions(this, options);
     post(UIApplicationDidFinishLaunchingNotification);
+    auto* url = options ? cast<NSURL>(options->objectForKey(UIApplicationLaunchOptionsURLKey)) : nullptr;
+    if (url && accepted && delegate)
+        delegate->application_openURL_sourceApplication_annotation(
+            this, url, cast<NSString>(options->objectForKey(UIApplicationLaunchOptionsSourceApplicationKey)),
+            options->objectForKey(UIApplicationLaunchOptionsAnnotationKey));
 }
 
 void UIApplication::becomeActive() {
-    if (_state == UIApplicationStateActive)
+    if (!isAlive() || _state == UIApplicationStateActive)
         return;
     if (_state == UIApplicationStateBackground)
         enterForeground();
@@ -184,7 +191,7 @@ void UIApplication::becomeActive() {
 }
 
 void UIApplication::resignActive() {
-    if (_state != UIApplicationStateActive)
+    if (_life != UIApplicationLife::Running || _state != UIApplicationStateActive)
         return;
     if (UIApplicationDelegate* delegate = applicationDelegate())
         delegate->applicationWillResignActive(this);
@@ -193,7 +200,7 @@ void UIApplication::resignActive() {
 }
 
 void UIApplication::enterBackground() {
-    if (_state == UIApplicationStateBackground)
+    if (_life != UIApplicationLife::Running || _state == UIApplicationStateBackground)
         return;
     resignActive();
     _state = UIApplicationStateBackground;
@@ -203,12 +210,48 @@ void UIApplication::enterBackground() {
 }
 
 void UIApplication::enterForeground() {
-    if (_state != UIApplicationStateBackground)
+    if (_life == UIApplicationLife::Suspended)
+        _life = UIApplicationLife::Running;
+    if (_life != UIApplicationLife::Running || _state != UIApplicationStateBackground)
         return;
-    _state = UIApplicationStateInactive;
+    // The state stays background while the delegate hears of it, as on the platform.
     if (UIApplicationDelegate* delegate = applicationDelegate())
         delegate->applicationWillEnterForeground(this);
     post(UIApplicationWillEnterForegroundNotification);
+    _state = UIApplicationStateInactive;
+}
+
+void UIApplication::suspend() {
+    if (_life == UIApplicationLife::Running && _state == UIApplicationStateBackground)
+        _life = UIApplicationLife::Suspended;
+}
+
+void UIApplication::terminate() {
+    if (_life == UIApplicationLife::Running) {
+        resignActive();
+        if (UIApplicationDelegate* delegate = applicationDelegate())
+            delegate->applicationWillTerminate(this);
+        post(UIApplicationWillTerminateNotification);
+    }
+    // A suspended application is ended without a word.
+    if (_life != UIApplicationLife::NotRunning)
+        _life = UIApplicationLife::Terminated;
+}
+
+void UIApplication::receiveMemoryWarning() {
+    if (_life != UIApplicationLife::Running)
+        return;
+    if (UIApplicationDelegate* delegate = applicationDelegate())
+        delegate->applicationDidReceiveMemoryWarning(this);
+    post(UIApplicationDidReceiveMemoryWarningNotification);
+}
+
+void UIApplication::significantTimeChange() {
+    if (_life != UIApplicationLife::Running)
+        return;
+    if (UIApplicationDelegate* delegate = applicationDelegate())
+        delegate->applicationSignificantTimeChange(this);
+    post(UIApplicationSignificantTimeChangeNotification);
 }
 
 void UIApplication::rotateToInterfaceOrientation(UIInterfaceOrientation orientation) {
@@ -220,17 +263,4 @@ void UIApplication::rotateToInterfaceOrientation(UIInterfaceOrientation orientat
     const CGSize size = UIDeviceProfile::shared().windowSize(orientation);
     for (NSObject* object : *shown)
         static_cast<UIWindow*>(object)->rotateToInterfaceOrientation_size(orientation, size);
-}
-
-void UIApplication::receiveMemoryWarning() {
-    if (UIApplicationDelegate* delegate = applicationDelegate())
-        delegate->applicationDidReceiveMemoryWarning(this);
-    post(UIApplicationDidReceiveMemoryWarningNotification);
-}
-
-void UIApplication::terminate() {
-    resignActive();
-    if (UIApplicationDelegate* delegate = applicationDelegate())
-        delegate->applicationWillTerminate(this);
-    post(UIApplicationWillTerminateNotification);
 }

@@ -17,7 +17,9 @@
 #include "platform/UIKit/UIResponder.h"
 #include "platform/UIKit/UITouch.h"
 
+class NSURL;
 class UIApplication;
+class UILocalNotification;
 class UIWindow;
 
 inline NSString* const UIApplicationDidFinishLaunchingNotification = NS("UIApplicationDidFinishLaunchingNotification");
@@ -25,6 +27,23 @@ inline NSString* const UIApplicationWillResignActiveNotification = NS("UIApplica
 inline NSString* const UIApplicationWillTerminateNotification = NS("UIApplicationWillTerminateNotification");
 inline NSString* const UIApplicationDidReceiveMemoryWarningNotification =
     NS("UIApplicationDidReceiveMemoryWarningNotification");
+
+// What the launch was for: a URL another application (or the command line) opened, with the
+// identifier of that application, and a local notification the user chose while the
+// application was not running.
+inline NSString* const UIApplicationLaunchOptionsURLKey = NS("UIApplicationLaunchOptionsURLKey");
+inline NSString* const UIApplicationLaunchOptionsSourceApplicationKey =
+    NS("UIApplicationLaunchOptionsSourceApplicationKey");
+inline NSString* const UIApplicationLaunchOptionsAnnotationKey = NS("UIApplicationLaunchOptionsAnnotationKey");
+inline NSString* const UIApplicationLaunchOptionsLocalNotificationKey =
+    NS("UIApplicationLaunchOptionsLocalNotificationKey");
+
+// The platform's numbers.
+enum UIStatusBarStyle : NSInteger {
+    UIStatusBarStyleDefault = 0,
+    UIStatusBarStyleBlackTranslucent = 1,
+    UIStatusBarStyleBlackOpaque = 2,
+};
 
 // The platform's numbers.
 enum UIApplicationState : NSInteger {
@@ -44,7 +63,22 @@ public:
     virtual void applicationWillEnterForeground(UIApplication*) {}
     virtual void applicationWillTerminate(UIApplication*) {}
     virtual void applicationDidReceiveMemoryWarning(UIApplication*) {}
+    virtual void applicationSignificantTimeChange(UIApplication*) {}
+    // A URL of one of the bundle's schemes, opened by another application. Not answering the
+    // newer operation hands the URL to the older one.
+    virtual bool application_openURL_sourceApplication_annotation(UIApplication* application, NSURL* url, NSString*,
+                                                                  NSObject*) {
+        return application_handleOpenURL(application, url);
+    }
+    virtual bool application_handleOpenURL(UIApplication*, NSURL*) { return false; }
+    // A local notification that fired while the application was active, or that the user chose
+    // while it ran in the background.
+    virtual void application_didReceiveLocalNotification(UIApplication*, UILocalNotification*) {}
 };
+
+// The stages of the application's life. The application sees the first three as its state;
+// suspended (in the background, running nothing) and ended it never sees.
+enum class UIApplicationLife { NotRunning, Running, Suspended, Terminated };
 
 class UIApplication : public UIResponder {
     VORN_DECLARE_CLASS(UIApplication)
@@ -66,7 +100,44 @@ public:
     // The windows shown, in the order they were first shown.
     Ref<NSArray> windows() const;
     UIApplicationState applicationState() const { return _state; }
+    UIApplicationLife life() const { return _life; }
+    // Launched and not ended: running, or suspended in the background.
+    bool isAlive() const { return _life == UIApplicationLife::Running || _life == UIApplicationLife::Suspended; }
+
+    // The status bar, which the host draws across the top of the screen.
     UIInterfaceOrientation statusBarOrientation() const { return _statusBarOrientation; }
+    void setStatusBarOrientation(UIInterfaceOrientation orientation) { setStatusBarOrientation_animated(orientation, false); }
+    void setStatusBarOrientation_animated(UIInterfaceOrientation orientation, bool animated);
+    UIStatusBarStyle statusBarStyle() const { return _statusBarStyle; }
+    void setStatusBarStyle(UIStatusBarStyle style) { setStatusBarStyle_animated(style, false); }
+    void setStatusBarStyle_animated(UIStatusBarStyle style, bool animated);
+    bool isStatusBarHidden() const { return _statusBarHidden; }
+    void setStatusBarHidden(bool hidden) { setStatusBarHidden_animated(hidden, false); }
+    void setStatusBarHidden_animated(bool hidden, bool animated);
+
+    // The number on the application's icon, which the system keeps (UILocalNotificationScheduler)
+    // and the host shows in the window's title; 0 shows none.
+    NSInteger applicationIconBadgeNumber() const;
+    void setApplicationIconBadgeNumber(NSInteger number);
+
+    // Whether shaking the device may offer undo and redo; the application keeps the setting,
+    // and a shake reaches the responder chain either way.
+    bool applicationSupportsShakeToEdit() const { return _supportsShakeToEdit; }
+    void setApplicationSupportsShakeToEdit(bool supports) { _supportsShakeToEdit = supports; }
+
+    // Hands the URL to the application that opens its scheme (UIOtherApplications); false when
+    // none does. Subclasses take some URLs themselves and pass the rest here.
+    virtual bool openURL(NSURL* url);
+    bool canOpenURL(NSURL* url);
+
+    // Local notifications, scheduled with the system (UILocalNotificationScheduler). The system
+    // keeps the 64 that fire soonest.
+    void scheduleLocalNotification(UILocalNotification* notification);
+    void presentLocalNotificationNow(UILocalNotification* notification);
+    void cancelLocalNotification(UILocalNotification* notification);
+    void cancelAllLocalNotifications();
+    Ref<NSArray> scheduledLocalNotifications();
+    void setScheduledLocalNotifications(NSArray* notifications);
 
     // Sends the action to the target, or with no target to the first responder that takes it
     // along the chain from the first responder (else from the sender, else from the key
@@ -85,18 +156,36 @@ public:
     // The delegate, when it is a responder, follows the application in the chain.
     UIResponder* nextResponder() const override;
 
-    // What the host reports. Launching tells the delegate (and observers) once, then the
-    // application becomes active when the host says so.
+    // What the host reports, in the platform's order. Launching tells the delegate (and
+    // observers) once, then opens the launch URL when the delegate accepted it; the application
+    // becomes active when the host says so. Leaving the background passes through the
+    // foreground; becoming active from the background passes through both.
     void finishLaunchingWithOptions(NSDictionary* options);
     void becomeActive();
     void resignActive();
     void enterBackground();
     void enterForeground();
+    // In the background, nothing of the application runs: the host stops running its loop.
+    void suspend();
+    // The process ends: the delegate hears of it unless the application is suspended.
+    void terminate();
     void receiveMemoryWarning();
+    void significantTimeChange();
+    // A URL from another application: one of the schemes of the bundle's information reaches
+    // the delegate (bringing the application to the foreground first); any other is refused
+    // and logged. Answers what the delegate answered.
+    bool openURLFromApplication_annotation(NSURL* url, NSString* sourceApplication, NSObject* annotation);
+    // Whether the scheme is one the bundle's information declares for the application
+    // (CFBundleURLTypes, each with its CFBundleURLSchemes), compared without case.
+    static bool isBundleURLScheme(NSString* scheme);
+    // A local notification that fired while the application was active, or one the user chose
+    // while it ran in the background (which brings it to the foreground).
+    void receiveLocalNotification(UILocalNotification* notification);
+    // The device was shaken: motion began and ended at the first responder.
+    void shake(NSTimeInterval timestamp);
     // The host turned the screen: unless a window's controllers keep the interface as it is,
     // each window takes the turned size, its views following their autoresizing.
     void rotateToInterfaceOrientation(UIInterfaceOrientation orientation);
-    void terminate();
     // A finger, by the host's number, at a point of the key window. Answers whether the
     // touch was delivered.
     bool handleTouch(NSInteger touchID, UITouchPhase phase, CGPoint windowLocation, NSTimeInterval timestamp);
@@ -118,8 +207,11 @@ private:
     std::vector<UIWindow*> _windows;
     UIWindow* _keyWindow = nullptr;
     UIApplicationState _state = UIApplicationStateInactive;
+    UIApplicationLife _life = UIApplicationLife::NotRunning;
     UIInterfaceOrientation _statusBarOrientation = UIInterfaceOrientationPortrait;
-    bool _launched = false;
+    UIStatusBarStyle _statusBarStyle = UIStatusBarStyleDefault;
+    bool _statusBarHidden = false;
+    bool _supportsShakeToEdit = true;
     int _ignoringInteraction = 0;
     std::map<NSInteger, Ref<UITouch>> _touches;
     Ref<UIEvent> _event;

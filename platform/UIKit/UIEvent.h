@@ -12,10 +12,21 @@ enum UIEventType : NSInteger {
     UIEventTypeRemoteControl = 2,
 };
 
+enum UIEventSubtype : NSInteger {
+    UIEventSubtypeNone = 0,
+    UIEventSubtypeMotionShake = 1,
+};
+
 class UIEvent : public NSObject {
     VORN_DECLARE_CLASS(UIEvent)
 public:
-    UIEventType type() const { return UIEventTypeTouches; }
+    UIEventType type() const { return _type; }
+    UIEventSubtype subtype() const { return _subtype; }
+    // Set by the application for a motion of the device.
+    void setType_subtype(UIEventType type, UIEventSubtype subtype) {
+        _type = type;
+        _subtype = subtype;
+    }
     NSTimeInterval timestamp() const { return _timestamp; }
     Ref<NSSet> allTouches() const;
     Ref<NSSet> touchesForView(UIView* view) const;
@@ -26,6 +37,8 @@ public:
     void setTouches(NSSet* touches) { _touches = touches; }
 
 private:
+    UIEventType _type = UIEventTypeTouches;
+    UIEventSubtype _subtype = UIEventSubtypeNone;
     NSTimeInterval _timestamp = 0;
     Ref<NSSet> _touches;
 };

@@ -34,6 +34,21 @@ void UIResponder::touchesCancelled_withEvent(NSSet* touches, UIEvent* event) {
         next->touchesCancelled_withEvent(touches, event);
 }
 
+void UIResponder::motionBegan_withEvent(NSInteger subtype, UIEvent* event) {
+    if (UIResponder* next = nextResponder())
+        next->motionBegan_withEvent(subtype, event);
+}
+
+void UIResponder::motionEnded_withEvent(NSInteger subtype, UIEvent* event) {
+    if (UIResponder* next = nextResponder())
+        next->motionEnded_withEvent(subtype, event);
+}
+
+void UIResponder::motionCancelled_withEvent(NSInteger subtype, UIEvent* event) {
+    if (UIResponder* next = nextResponder())
+        next->motionCancelled_withEvent(subtype, event);
+}
+
 bool UIResponder::becomeFirstResponder() {
     if (firstResponder == this)
         return true;

@@ -23,6 +23,12 @@ public:
     virtual void touchesEnded_withEvent(NSSet* touches, UIEvent* event);
     virtual void touchesCancelled_withEvent(NSSet* touches, UIEvent* event);
 
+    // Motions of the device (a shake) start at the first responder; the base hands them to the
+    // next responder. The subtype is an UIEventSubtype.
+    virtual void motionBegan_withEvent(NSInteger subtype, UIEvent* event);
+    virtual void motionEnded_withEvent(NSInteger subtype, UIEvent* event);
+    virtual void motionCancelled_withEvent(NSInteger subtype, UIEvent* event);
+
     // The first responder: one at a time. Becoming it first asks the current one to resign.
     virtual bool canBecomeFirstResponder() { return false; }
     virtual bool canResignFirstResponder() { return true; }

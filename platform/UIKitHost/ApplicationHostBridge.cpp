@@ -1,9 +1,12 @@
 #include "platform/UIKitHost/ApplicationHostBridge.h"
 
+#include "platform/Foundation/NSURL.h"
 #include "platform/QuartzCore/CATransaction.h"
 #include "platform/UIKit/UIApplication.h"
 #include "platform/UIKit/UIDevice.h"
+#include "platform/UIKit/UILocalNotificationScheduler.h"
 #include "platform/UIKit/UIWindow.h"
+#include "platform/UIKitHost/StatusBarDrawing.h"
 
 void ApplicationHostBridge::hostDidReceiveEvent(const HostEvent& event) {
     switch (event.type) {
@@ -15,6 +18,36 @@ void ApplicationHostBridge::hostDidReceiveEvent(const HostEvent& event) {
     case HostEventType::EnterBackground: _application->enterBackground(); break;
     case HostEventType::EnterForeground: _application->enterForeground(); break;
     case HostEventType::MemoryWarning: _application->receiveMemoryWarning(); break;
+    case HostEventType::Shake: _application->shake(event.timestamp); break;
+    case HostEventType::Launch:
+        _application->finishLaunchingWithOptions(
+            ApplicationSystem::launchOptions(event.url.get(), event.sourceApplication.get(), event.notificationIndex).get());
+        break;
+    case HostEventType::OpenURL: {
+        // A URL of its own launches the application, or brings it forward: it hears the URL,
+        // then is active. Any other is refused (and logged) by the application.
+        Ref<NSURL> url = event.url ? NSURL::URLWithString(event.url.get()) : nullptr;
+        const bool ours = url && UIApplication::isBundleURLScheme(url->scheme());
+        if (ours && _application->life() == UIApplicationLife::NotRunning) {
+            launch(event.url.get(), event.sourceApplication.get(), -1);
+            break;
+        }
+        _application->openURLFromApplication_annotation(url.get(), event.sourceApplication.get(), nullptr);
+        if (ours)
+            _application->becomeActive();
+        break;
+    }
+    case HostEventType::ChooseNotification:
+        // The user's choice launches the application, or brings it forward.
+        if (_application->life() == UIApplicationLife::NotRunning)
+            launch(nullptr, nullptr, event.notificationIndex);
+        else if (_system.chooseNotification(event.notificationIndex))
+            _application->becomeActive();
+        break;
+    case HostEventType::Terminate:
+        _application->terminate();
+        UILocalNotificationScheduler::shared().synchronize();
+        break;
     case HostEventType::Rotate:
         UIDevice::currentDevice()->setOrientation(static_cast<UIDeviceOrientation>(
             UIInterfaceOrientationIsLandscape(event.orientation)
@@ -31,7 +64,16 @@ void ApplicationHostBridge::hostDidReceiveEvent(const HostEvent& event) {
     }
 }
 
+void ApplicationHostBridge::launch(NSString* url, NSString* sourceApplication, NSInteger notificationIndex) {
+    _application->finishLaunchingWithOptions(
+        ApplicationSystem::launchOptions(url, sourceApplication, notificationIndex).get());
+    _application->becomeActive();
+}
+
 bool ApplicationHostBridge::hostWillDrawFrame(NSTimeInterval timestamp) {
+    _system.tick(timestamp);
+    if (_application->life() != UIApplicationLife::Running)
+        return false;
     _application->layoutWindowsIfNeeded();
     CATransaction::flush();
     const bool animating = CALayer::hasAnimations();
@@ -40,8 +82,12 @@ bool ApplicationHostBridge::hostWillDrawFrame(NSTimeInterval timestamp) {
 }
 
 NSString* ApplicationHostBridge::hostRunLoopMode() {
+    if (_application->life() == UIApplicationLife::Suspended)
+        return HostSuspendedRunLoopMode;
     return _application->isTrackingTouches() ? UITrackingRunLoopMode : NSDefaultRunLoopMode;
 }
+
+bool ApplicationHostBridge::hostShouldClose() { return _application->life() == UIApplicationLife::Terminated; }
 
 void ApplicationHostBridge::hostDrawWindow(CGContextRef context, CGSize) {
     CATransaction::flush();
@@ -56,4 +102,6 @@ void ApplicationHostBridge::hostDrawWindow(CGContextRef context, CGSize) {
         window->layer()->renderPresentationInContext(context);
         CGContextRestoreGState(context);
     }
+    if (_showsStatusBar)
+        vorn_host::drawStatusBar(context, _application);
 }

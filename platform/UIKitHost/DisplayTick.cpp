@@ -2,13 +2,16 @@
 
 #include "platform/Foundation/Clock.h"
 #include "platform/Foundation/NSRunLoop.h"
+#include "platform/UIKitHost/HostDelegate.h"
 
 void DisplayTick::start() {
     if (_timer)
         return;
     _timer = NSTimer::timerWithTimeInterval_repeats_block(FrameInterval, true,
                                                           [this](NSTimer*) { _callback(Clock::now()); });
-    NSRunLoop::currentRunLoop()->addTimer_forMode(_timer.get(), NSRunLoopCommonModes);
+    Ref<NSRunLoop> loop = NSRunLoop::currentRunLoop();
+    loop->addTimer_forMode(_timer.get(), NSRunLoopCommonModes);
+    loop->addTimer_forMode(_timer.get(), HostSuspendedRunLoopMode);
 }
 
 void DisplayTick::stop() {

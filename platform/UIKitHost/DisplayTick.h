@@ -1,7 +1,8 @@
 #pragma once
 // The display's frame clock: calls back once a frame with the clock's time, from a repeating
 // timer on the run loop of the thread that started it, in the common modes (so animations run
-// while a touch is tracked). Time is the replaceable clock's, so tests step frames.
+// while a touch is tracked) and in the host's mode of a suspended application. Time is the
+// replaceable clock's, so tests step frames.
 #include <functional>
 
 #include "platform/Foundation/NSTimer.h"

@@ -7,6 +7,7 @@
 #include "platform/Foundation/NSDictionary.h"
 #include "platform/Foundation/NSPathUtilities.h"
 #include "platform/Foundation/NSRunLoop.h"
+#include "platform/Foundation/NSTimeZone.h"
 #include "platform/Foundation/NSURL.h"
 #include "platform/ImageIO/CGImageDestination.h"
 #include "platform/UIKitHost/DisplayTick.h"
@@ -124,17 +125,57 @@ bool HeadlessHost::runLine(const std::vector<std::string>& words, NSString* base
         event.orientation = *orientation;
         send(event);
     } else if (command == "activate" || command == "resign-active" || command == "background" ||
-               command == "foreground" || command == "memory-warning") {
+               command == "foreground" || command == "memory-warning" || command == "shake" ||
+               command == "terminate") {
         if (words.size() != 1)
             return wrong("nothing more");
         static const std::pair<const char*, HostEventType> Types[] = {{"activate", HostEventType::BecomeActive},
                                                                       {"resign-active", HostEventType::ResignActive},
                                                                       {"background", HostEventType::EnterBackground},
                                                                       {"foreground", HostEventType::EnterForeground},
-                                                                      {"memory-warning", HostEventType::MemoryWarning}};
+                                                                      {"memory-warning", HostEventType::MemoryWarning},
+                                                                      {"shake", HostEventType::Shake},
+                                                                      {"terminate", HostEventType::Terminate}};
         for (const auto& [name, type] : Types)
             if (command == name)
                 send(eventOf(type));
+    } else if (command == "launch" || command == "open-url") {
+        HostEvent event = eventOf(command == "launch" ? HostEventType::Launch : HostEventType::OpenURL);
+        size_t i = 1;
+        if (command == "open-url" && words.size() > 1)
+            event.url = NSString::stringWithUTF8String(words[i++]);
+        for (; i + 1 < words.size(); i += 2) {
+            if (words[i] == "url" && command == "launch" && !event.url)
+                event.url = NSString::stringWithUTF8String(words[i + 1]);
+            else if (words[i] == "from" && event.url && !event.sourceApplication)
+                event.sourceApplication = NSString::stringWithUTF8String(words[i + 1]);
+            else if (words[i] == "notification" && command == "launch" && number(i + 1) && *number(i + 1) >= 0)
+                event.notificationIndex = static_cast<NSInteger>(*number(i + 1));
+            else
+                break;
+        }
+        if (i != words.size() || (command == "open-url" && !event.url))
+            return wrong(command == "launch" ? "url URL [from SOURCE] and notification INDEX, each optional"
+                                             : "a URL, then from SOURCE if wanted");
+        send(event);
+    } else if (command == "choose-notification") {
+        if (words.size() != 2 || !number(1) || *number(1) < 0)
+            return wrong("the index of a waiting notification");
+        HostEvent event = eventOf(HostEventType::ChooseNotification);
+        event.notificationIndex = static_cast<NSInteger>(*number(1));
+        send(event);
+    } else if (command == "set-time") {
+        if (words.size() != 2 || !number(1))
+            return wrong("seconds since 2001");
+        _clock.set(*number(1));
+        advance(0);
+    } else if (command == "time-zone") {
+        Ref<NSTimeZone> zone = words.size() == 2 ? NSTimeZone::timeZoneWithName(NSString::stringWithUTF8String(words[1]).get())
+                                                 : nullptr;
+        if (!zone)
+            return wrong("the name of a time zone");
+        NSTimeZone::setDefaultTimeZone(zone.get());
+        advance(0);
     } else if (command == "advance") {
         if (words.size() != 2 || !number(1) || *number(1) < 0)
             return wrong("a number of seconds, not negative");

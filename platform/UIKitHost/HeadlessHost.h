@@ -8,8 +8,11 @@
 //   touch ID began|moved|stationary|ended|cancelled X Y
 //   key NAME down|up            text "WORDS"
 //   rotate portrait|portrait-upside-down|landscape-left|landscape-right
-//   activate | resign-active | background | foreground | memory-warning
-//   advance SECONDS             render FILE.png
+//   activate | resign-active | background | foreground | memory-warning | shake | terminate
+//   launch [url URL [from SOURCE]] [notification INDEX]
+//   open-url URL [from SOURCE]  choose-notification INDEX
+//   advance SECONDS             set-time SECONDS (the clock jumps)   time-zone NAME
+//   render FILE.png
 //   device scale 1|2 | device version TEXT | device idiom pad|phone
 // Any other line goes to the delegate (a scene's drawing commands).
 #include <memory>

@@ -7,6 +7,10 @@
 #include "platform/Foundation/NSRunLoop.h"
 #include "platform/UIKitHost/HostEvent.h"
 
+// The mode a host runs its loop in while the application is suspended: only the host's own
+// input and display tick are in it, so nothing of the application runs.
+inline NSString* const HostSuspendedRunLoopMode = NS("VornixHostSuspendedRunLoopMode");
+
 class HostDelegate {
 public:
     virtual ~HostDelegate() = default;
@@ -24,4 +28,8 @@ public:
     // The run loop mode the host runs in: the tracking mode while a finger is down, so that
     // what waits for the default mode waits.
     virtual NSString* hostRunLoopMode() { return NSDefaultRunLoopMode; }
+    // The title of the desktop window.
+    virtual std::string hostWindowTitle() { return "Vornix"; }
+    // Whether the program has ended, so that the host closes its window.
+    virtual bool hostShouldClose() { return false; }
 };

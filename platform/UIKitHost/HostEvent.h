@@ -20,6 +20,17 @@ enum class HostEventType {
     EnterBackground,
     EnterForeground,
     MemoryWarning,
+    // The device was shaken (a key of the desktop host shakes it).
+    Shake,
+    // The application starts, with a URL opened from another application (url and
+    // sourceApplication) or a waiting notification the user chose (notificationIndex).
+    Launch,
+    // Another application opens a URL in the running application.
+    OpenURL,
+    // The user chose a waiting notification while the application was not active.
+    ChooseNotification,
+    // The process ends (the window was closed).
+    Terminate,
 };
 
 struct HostEvent {
@@ -36,4 +47,9 @@ struct HostEvent {
     Ref<NSString> text;
     // Rotate: the new orientation.
     UIInterfaceOrientation orientation = UIInterfaceOrientationPortrait;
+    // Launch and OpenURL: the URL's text and the identifier of the application that opened it.
+    Ref<NSString> url;
+    Ref<NSString> sourceApplication;
+    // Launch and ChooseNotification: which waiting notification, by its place in the list.
+    NSInteger notificationIndex = -1;
 };

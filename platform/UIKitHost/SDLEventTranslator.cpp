@@ -7,6 +7,8 @@ namespace {
 
 // Fingers are numbered after the mouse's touch.
 constexpr NSInteger MouseTouch = 1;
+// The key that shakes the device.
+constexpr SDL_Keycode ShakeKey = SDLK_F5;
 
 HostEvent lifeEvent(HostEventType type) {
     HostEvent event;
@@ -69,6 +71,9 @@ std::optional<HostEvent> SDLEventTranslator::translate(const SDL_Event& event) {
         }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
+            if (event.key.keysym.sym == ShakeKey)
+                return event.type == SDL_KEYDOWN && !event.key.repeat ? std::optional(lifeEvent(HostEventType::Shake))
+                                                                      : std::nullopt;
             HostEvent key = lifeEvent(HostEventType::Key);
             key.key = SDL_GetKeyName(event.key.keysym.sym);
             key.keyDown = event.type == SDL_KEYDOWN;

@@ -13,6 +13,8 @@ bool SDLHost::open_error(Ref<NSError>* outError) {
     _input = make<NSRunLoopDescriptorSource>(_window.connectionDescriptor(), NSRunLoopDescriptorReadable,
                                              [this](NSRunLoopDescriptorSource*, uint32_t) { readInput(); });
     NSRunLoop::currentRunLoop()->addDescriptorSource_forMode(_input.get(), NSRunLoopCommonModes);
+    NSRunLoop::currentRunLoop()->addDescriptorSource_forMode(_input.get(), HostSuspendedRunLoopMode);
+    _title.clear();
     _needsDisplay = true;
     _tick.start();
     return true;
@@ -61,6 +63,13 @@ void SDLHost::frame() {
     readInput();
     if (isOpen() && _delegate && _delegate->hostWillDrawFrame(Clock::now()))
         _needsDisplay = true;
+    if (isOpen() && _delegate && _delegate->hostShouldClose())
+        close();
+    if (isOpen() && _delegate) {
+        std::string title = _delegate->hostWindowTitle();
+        if (title != _title)
+            _window.setTitle(_title = title);
+    }
     if (!isOpen() || !_needsDisplay)
         return;
     _needsDisplay = false;

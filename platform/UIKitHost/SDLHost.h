@@ -21,7 +21,8 @@ public:
     bool isOpen() const { return _window.isOpen(); }
     // Draws the window again at the next frame.
     void setNeedsDisplay() { _needsDisplay = true; }
-    // Runs the thread's run loop until the user closes the window or the program calls close().
+    // Runs the thread's run loop until the user closes the window, the delegate says the program
+    // has ended or the program calls close().
     void run();
     // The X window, for tools that capture or drive it.
     unsigned long nativeWindow() const { return _window.nativeWindow(); }
@@ -35,4 +36,5 @@ private:
     Ref<NSRunLoopDescriptorSource> _input;
     DisplayTick _tick;
     bool _needsDisplay = true;
+    std::string _title;
 };

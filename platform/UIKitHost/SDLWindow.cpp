@@ -62,6 +62,11 @@ void SDLWindow::close() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+void SDLWindow::setTitle(const std::string& title) {
+    if (_window)
+        SDL_SetWindowTitle(_window, title.c_str());
+}
+
 void SDLWindow::present(HostDelegate* delegate) {
     if (!_window)
         return;

@@ -27,6 +27,7 @@ public:
     void close();
     bool isOpen() const { return _window != nullptr; }
     CGSize windowSize() const { return _windowSize; }
+    void setTitle(const std::string& title);
     // Draws the delegate's window at the scale and shows it.
     void present(HostDelegate* delegate);
 
