@@ -46,13 +46,25 @@ private:
     UIScrollView* _scrollView;
 };
 
-// The pan goes on beside the pinch: two fingers move and zoom the content at once.
-class PanBesidePinch : public UIGestureRecognizerDelegate {
+// The pan goes on beside the view's other recognizers (the pinch: two fingers move and zoom the
+// content at once), and a drag across an axis the content does not scroll along is not the pan's.
+class ScrollRecognition : public UIGestureRecognizerDelegate {
 public:
+    explicit ScrollRecognition(UIScrollView* scrollView) : _scrollView(scrollView) {}
     bool gestureRecognizer_shouldRecognizeSimultaneouslyWithGestureRecognizer(UIGestureRecognizer* a,
                                                                             UIGestureRecognizer* b) override {
         return a->view() == b->view();
     }
+    bool gestureRecognizerShouldBegin(UIGestureRecognizer* recognizer) override {
+        if (recognizer != _scrollView->panGestureRecognizer())
+            return true;
+        const CGPoint t = _scrollView->panGestureRecognizer()->translationInView(nullptr);
+        const bool across = std::fabs(t.x) > std::fabs(t.y);
+        return across ? _scrollView->scrollsHorizontally() : _scrollView->scrollsVertically();
+    }
+
+private:
+    UIScrollView* _scrollView;
 };
 
 CGFloat easeInOut(CGFloat fraction) {
@@ -76,7 +88,7 @@ CGFloat banded(CGFloat value, CGFloat low, CGFloat high, bool bounces) {
 
 }  // namespace
 
-UIScrollView::UIScrollView(CGRect frame) : UIView(frame), _recognition(std::make_unique<PanBesidePinch>()) {
+UIScrollView::UIScrollView(CGRect frame) : UIView(frame), _recognition(std::make_unique<ScrollRecognition>(this)) {
     Ref<ScrollPanGestureRecognizer> pan = make<ScrollPanGestureRecognizer>(this);
     _pan = pan.get();
     _pan->delegate = _recognition.get();

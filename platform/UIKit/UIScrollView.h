@@ -130,12 +130,16 @@ public:
     void touchesDidBegin();
     void touchesDidEnd();
 
-protected:
-    // Every change of offset goes through here (subclasses lay out what shows).
-    virtual void didChangeContentOffset() {}
     // The smallest and largest offsets the content rests at.
     CGPoint minimumContentOffset() const;
     CGPoint maximumContentOffset() const;
+    // Whether a drag moves the content along the axis (it is larger than the view, or bounces).
+    bool scrollsHorizontally() const;
+    bool scrollsVertically() const;
+
+protected:
+    // Every change of offset goes through here (subclasses lay out what shows).
+    virtual void didChangeContentOffset() {}
 
 private:
     enum class Motion { None, Decelerating, Animating, Zooming };
@@ -146,8 +150,6 @@ private:
 
     CGPoint clampedOffset(CGPoint offset) const { return clampedOffset_forContentSize(offset, _contentSize); }
     CGPoint clampedOffset_forContentSize(CGPoint offset, CGSize size) const;
-    bool scrollsHorizontally() const;
-    bool scrollsVertically() const;
     // Past the edge by half the way when bouncing, else at the edge.
     CGPoint rubberBanded(CGPoint offset) const;
     // From where the content is, at the velocity (points per second); tells the delegate the drag
