@@ -9,18 +9,24 @@
 VORN_DEFINE_CLASS(UIControl, UIView)
 
 void UIControl::setEnabled(bool enabled) {
+    if (_enabled == enabled)
+        return;
     _enabled = enabled;
-    setNeedsDisplay();
+    controlStateDidChange();
 }
 
 void UIControl::setSelected(bool selected) {
+    if (_selected == selected)
+        return;
     _selected = selected;
-    setNeedsDisplay();
+    controlStateDidChange();
 }
 
 void UIControl::setHighlighted(bool highlighted) {
+    if (_highlighted == highlighted)
+        return;
     _highlighted = highlighted;
-    setNeedsDisplay();
+    controlStateDidChange();
 }
 
 NSUInteger UIControl::state() const {

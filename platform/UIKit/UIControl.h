@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/UIKit/UIControlState.h"
 #include "platform/UIKit/UIView.h"
 
 // The platform's numbers.
@@ -27,13 +28,6 @@ enum UIControlEvents : NSUInteger {
     UIControlEventAllTouchEvents = 0x00000FFF,
     UIControlEventAllEditingEvents = 0x000F0000,
     UIControlEventAllEvents = 0xFFFFFFFF,
-};
-
-enum UIControlState : NSUInteger {
-    UIControlStateNormal = 0,
-    UIControlStateHighlighted = 1 << 0,
-    UIControlStateDisabled = 1 << 1,
-    UIControlStateSelected = 1 << 2,
 };
 
 class UIControl : public UIView {
@@ -80,6 +74,10 @@ public:
     void touchesMoved_withEvent(NSSet* touches, UIEvent* event) override;
     void touchesEnded_withEvent(NSSet* touches, UIEvent* event) override;
     void touchesCancelled_withEvent(NSSet* touches, UIEvent* event) override;
+
+protected:
+    // After enabled, selected or highlighted changed; the base redraws.
+    virtual void controlStateDidChange() { setNeedsDisplay(); }
 
 private:
     struct Action {

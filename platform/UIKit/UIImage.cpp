@@ -120,20 +120,28 @@ Ref<UIImage> UIImage::stretchableImageWithLeftCapWidth_topCapHeight(NSInteger le
     return resizableImageWithCapInsets(insets);
 }
 
+CGRect UIImage::stretchedUnitRect() const {
+    const CGSize size = this->size();
+    if (size.width <= 0 || size.height <= 0)
+        return CGRectMake(0, 0, 1, 1);
+    const CGFloat left = std::clamp<CGFloat>(_capInsets.left, 0, size.width);
+    const CGFloat right = std::clamp<CGFloat>(_capInsets.right, 0, size.width - left);
+    const CGFloat top = std::clamp<CGFloat>(_capInsets.top, 0, size.height);
+    const CGFloat bottom = std::clamp<CGFloat>(_capInsets.bottom, 0, size.height - top);
+    return CGRectMake(left / size.width, top / size.height, (size.width - left - right) / size.width,
+                      (size.height - top - bottom) / size.height);
+}
+
 // Drawing goes through a layer holding the image, which lays out and stretches contents.
 void UIImage::drawInRect_blendMode_alpha(CGRect rect, CGBlendMode mode, CGFloat alpha) const {
     CGContextRef context = UIGraphicsGetCurrentContext();
     if (!context || !_image)
         return;
-    const CGSize size = this->size();
     auto layer = CALayer::layer();
     layer->setContents(_image.get());
     layer->setContentsScale(_scale);
     layer->setBounds(CGRectMake(0, 0, rect.size.width, rect.size.height));
-    if (size.width > 0 && size.height > 0)
-        layer->setContentsCenter(CGRectMake(_capInsets.left / size.width, _capInsets.top / size.height,
-                                            (size.width - _capInsets.left - _capInsets.right) / size.width,
-                                            (size.height - _capInsets.top - _capInsets.bottom) / size.height));
+    layer->setContentsCenter(stretchedUnitRect());
     CGContextSaveGState(context);
     CGContextTranslateCTM(context, rect.origin.x, rect.origin.y);
     CGContextSetBlendMode(context, mode);

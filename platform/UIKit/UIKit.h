@@ -15,6 +15,8 @@
 #include "platform/UIKit/UIGestureRecognizer.h"
 #include "platform/UIKit/UIGraphics.h"
 #include "platform/UIKit/UIImage.h"
+#include "platform/UIKit/UIImageView.h"
+#include "platform/UIKit/UILabel.h"
 #include "platform/UIKit/UILongPressGestureRecognizer.h"
 #include "platform/UIKit/UIPanGestureRecognizer.h"
 #include "platform/UIKit/UIPinchGestureRecognizer.h"

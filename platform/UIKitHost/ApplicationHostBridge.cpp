@@ -33,8 +33,9 @@ void ApplicationHostBridge::hostDidReceiveEvent(const HostEvent& event) {
 }
 
 bool ApplicationHostBridge::hostWillDrawFrame(NSTimeInterval timestamp) {
-    // What the frame's links move (a scroll view decelerating) shows in this frame.
+    // What the frame's links move (a scroll view decelerating) shows in this frame, laid out.
     CADisplayLink::fireLinks(timestamp, hostRunLoopMode());
+    _application->layoutWindowsIfNeeded();
     CATransaction::flush();
     const bool animating = CALayer::hasAnimations() || CADisplayLink::hasActiveLinks();
     CALayer::tickAnimations(timestamp);
