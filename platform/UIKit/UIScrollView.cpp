@@ -58,9 +58,13 @@ public:
     bool gestureRecognizerShouldBegin(UIGestureRecognizer* recognizer) override {
         if (recognizer != _scrollView->panGestureRecognizer())
             return true;
-        const CGPoint t = _scrollView->panGestureRecognizer()->translationInView(nullptr);
-        const bool across = std::fabs(t.x) > std::fabs(t.y);
+        // The way the fingers were going when the pan was about to begin.
+        const CGPoint v = _scrollView->panGestureRecognizer()->velocityInView(nullptr);
+        const bool across = std::fabs(v.x) > std::fabs(v.y);
         return across ? _scrollView->scrollsHorizontally() : _scrollView->scrollsVertically();
+    }
+    bool gestureRecognizer_shouldReceiveTouch(UIGestureRecognizer*, UITouch* touch) override {
+        return _scrollView->recognizersReceiveTouch(touch);
     }
 
 private:

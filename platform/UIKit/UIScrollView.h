@@ -137,6 +137,10 @@ public:
     bool scrollsHorizontally() const;
     bool scrollsVertically() const;
 
+    // Whether the view's own recognizers (the pan, the pinch) take a touch; a subclass keeps
+    // the touches of parts that follow the finger themselves.
+    virtual bool recognizersReceiveTouch(UITouch*) { return true; }
+
 protected:
     // Every change of offset goes through here (subclasses lay out what shows).
     virtual void didChangeContentOffset() {}
