@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/CoreGraphics/CGPath.h"
 #include "platform/Foundation/NSException.h"
 #include "platform/Foundation/NSMutableArray.h"
 #include "platform/UIKit/NSIndexPath+UIKitAdditions.h"
 #include "platform/UIKit/UIEvent.h"
+#include "platform/UIKit/UIGraphics.h"
 #include "platform/UIKit/UITouch.h"
 
 VORN_DEFINE_CLASS(UITableView, UIScrollView)
@@ -20,6 +22,66 @@ void setFrameIfChanged(UIView* view, CGRect frame) {
     if (!CGRectEqualToRect(view->frame(), frame))
         view->setFrame(frame);
 }
+
+// A grouped row's share of its group's rounded, outlined background: rounded at the top of the
+// first row and the bottom of the last, a line between rows.
+class GroupedCellBackground : public UIView {
+public:
+    enum Position { Single, Top, Middle, Bottom };
+    static constexpr CGFloat Radius = 8;
+    GroupedCellBackground() : UIView(CGRectZero) {
+        setBackgroundColor(UIColor::clearColor().get());
+        setUserInteractionEnabled(false);
+    }
+    void setPosition(Position position) {
+        if (position == _position)
+            return;
+        _position = position;
+        setNeedsDisplay();
+    }
+    void drawRect(CGRect) override {
+        CGContextRef c = UIGraphicsGetCurrentContext();
+        const CGFloat hairline = 1 / contentScaleFactor();
+        const CGRect b = CGRectInset(bounds(), hairline / 2, 0);
+        const bool top = _position == Single || _position == Top, bottom = _position == Single || _position == Bottom;
+        // The outline runs round the whole group: each row draws its part, its top edge only when
+        // it is the first.
+        auto path = CGPathCreateMutable();
+        const CGFloat minX = CGRectGetMinX(b), maxX = CGRectGetMaxX(b);
+        const CGFloat minY = CGRectGetMinY(b) + (top ? hairline / 2 : 0);
+        const CGFloat maxY = CGRectGetMaxY(b) - (bottom ? hairline / 2 : 0);
+        CGPathMoveToPoint(path.get(), nullptr, minX, top ? minY + Radius : minY);
+        if (top) {
+            CGPathAddArcToPoint(path.get(), nullptr, minX, minY, minX + Radius, minY, Radius);
+            CGPathAddArcToPoint(path.get(), nullptr, maxX, minY, maxX, minY + Radius, Radius);
+        } else {
+            CGPathAddLineToPoint(path.get(), nullptr, maxX, minY);
+        }
+        if (bottom) {
+            CGPathAddArcToPoint(path.get(), nullptr, maxX, maxY, maxX - Radius, maxY, Radius);
+            CGPathAddArcToPoint(path.get(), nullptr, minX, maxY, minX, maxY - Radius, Radius);
+        } else {
+            CGPathAddLineToPoint(path.get(), nullptr, maxX, maxY);
+            CGPathAddLineToPoint(path.get(), nullptr, minX, maxY);
+        }
+        CGPathCloseSubpath(path.get());
+        CGContextSetRGBFillColor(c, 1, 1, 1, 1);
+        CGContextAddPath(c, path.get());
+        CGContextFillPath(c);
+        CGContextSetRGBStrokeColor(c, 0.67, 0.69, 0.72, 1);
+        CGContextSetLineWidth(c, hairline);
+        CGContextAddPath(c, path.get());
+        CGContextStrokePath(c);
+        if (!bottom) {
+            // The line under a row that is not the last.
+            CGContextSetRGBFillColor(c, 0.80, 0.81, 0.83, 1);
+            CGContextFillRect(c, CGRectMake(minX, CGRectGetMaxY(bounds()) - hairline, maxX - minX, hairline));
+        }
+    }
+
+private:
+    Position _position = Single;
+};
 
 }  // namespace
 
@@ -57,6 +119,8 @@ UITableView::UITableView(CGRect frame, UITableViewStyle style)
       _sectionFooterHeight(style == UITableViewStylePlain ? 22 : 46),
       _alive(std::make_shared<UITableView*>(this)) {
     setAlwaysBounceVertical(true);
+    setBackgroundColor(style == UITableViewStyleGrouped ? UIColor::colorWithRed_green_blue_alpha(0.84, 0.86, 0.89, 1).get()
+                                                        : UIColor::whiteColor().get());
     installSwipeRecognizer();
 }
 
@@ -260,6 +324,26 @@ void UITableView::recycleSectionView(Ref<UIView> view) {
             _reusableHeaderFooterViews[identifier->UTF8String()].push_back(reusable);
 }
 
+void UITableView::updateGroupedBackground(UITableViewCell* cell, RowKey row) {
+    if (_style != UITableViewStyleGrouped)
+        return;
+    auto* background = dynamic_cast<GroupedCellBackground*>(cell->backgroundView());
+    if (!background) {
+        // A cell with a background of its own keeps it.
+        if (cell->backgroundView())
+            return;
+        Ref<GroupedCellBackground> made = make<GroupedCellBackground>();
+        cell->setBackgroundView(made.get());
+        cell->setBackgroundColor(UIColor::clearColor().get());
+        background = made.get();
+    }
+    const NSInteger last = _layout.numberOfRows(row.first) - 1;
+    background->setPosition(last == 0                ? GroupedCellBackground::Single
+                            : row.second == 0       ? GroupedCellBackground::Top
+                            : row.second == last    ? GroupedCellBackground::Bottom
+                                                    : GroupedCellBackground::Middle);
+}
+
 CGFloat UITableView::groupedMargin() const {
     if (_style != UITableViewStyleGrouped)
         return 0;
@@ -284,6 +368,7 @@ Ref<UITableViewCell> UITableView::makeCell(RowKey row) {
                            _separatorColor.get());
         configureEditingState(cell.get(), row, false);
         cell->setSelected(_selected && _selected->isEqual(indexPath.get()));
+        updateGroupedBackground(cell.get(), row);
     });
     insertSubview_atIndex(cell.get(), _tableHeaderView || _tableFooterView ? 2 : 0);
     if (_tableDelegate)
@@ -315,6 +400,7 @@ void UITableView::layoutVisibleViews() {
             _visibleCells[row] = cell;
         } else if (!(_reorderFrom && *_reorderFrom == row)) {
             setFrameIfChanged(found->second.get(), cellFrame(row));
+            updateGroupedBackground(found->second.get(), row);
         }
     }
     layoutSectionViews(visible);

@@ -236,6 +236,8 @@ private:
     void configureEditingState(UITableViewCell* cell, RowKey row, bool animated);
     CGRect cellFrame(RowKey row) const;
     CGFloat groupedMargin() const;
+    // A grouped row's background: its part of the group's rounded outline.
+    void updateGroupedBackground(UITableViewCell* cell, RowKey row);
     Ref<UITableViewCell> makeCell(RowKey row);
     void recycleCell(Ref<UITableViewCell> cell);
     void recycleAllCells();

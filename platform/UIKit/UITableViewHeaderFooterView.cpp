@@ -38,7 +38,7 @@ void UITableViewHeaderFooterView::setTitle_forTableStyle(NSString* title, NSInte
     label->setText(title);
     switch (_look) {
     case PlainBar:
-        label->setFont(UIFont::boldSystemFontOfSize(18).get());
+        label->setFont(UIFont::boldSystemFontOfSize(17).get());
         label->setTextColor(UIColor::whiteColor().get());
         label->setShadowColor(UIColor::colorWithWhite_alpha(0, 0.35).get());
         label->setShadowOffset(CGSizeMake(0, 1));

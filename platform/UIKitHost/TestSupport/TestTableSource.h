@@ -1,6 +1,7 @@
 #pragma once
 // A table's data for tests: sections of row titles, optional heights, header titles and heights;
 // it notes what the table tells it, and deletes and moves rows when the table asks.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ public:
     bool moves = false;
     // Where a move is sent instead of where it was proposed, when set.
     Ref<NSIndexPath> moveRedirect;
+    // Dresses each cell after its title is set (accessories, images...).
+    std::function<void(UITableViewCell*, NSIndexPath*)> configure;
     std::vector<std::string> trace;
     int cellsMade = 0;
 
@@ -45,6 +48,9 @@ public:
         cell->textLabel()->setText(NSString::stringWithUTF8String(title).get());
         if (UILabel* detail = cell->detailTextLabel())
             detail->setText(NSString::stringWithUTF8String("detail of " + title).get());
+        cell->setAccessoryType(UITableViewCellAccessoryNone);
+        if (configure)
+            configure(cell.get(), path);
         return cell;
     }
     Ref<NSString> tableView_titleForHeaderInSection(UITableView*, NSInteger s) override {
