@@ -25,6 +25,7 @@
 #include "platform/UIKitHost/ApplicationHostBridge.h"
 #include "platform/UIKitHost/HeadlessHost.h"
 #include "platform/UIKitHost/SDLHost.h"
+#include "platform/UIKitHost/TestSupport/DesktopRun.h"
 #include "platform/UIKitHost/TestSupport/XvfbDisplay.h"
 
 using Trace = std::vector<std::string>;
@@ -212,11 +213,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(registered);
         ASSERT_TRUE(_display.started()) << _display.problem();
-        _environment.set("DISPLAY", _display.name().c_str());
-        // No message bus: the window system's input methods stay out of it, as on a bare machine.
-        std::string noBus = "unix:path=" + _folder.path("no-bus");
-        _environment.set("DBUS_SESSION_BUS_ADDRESS", noBus.c_str());
-        _environment.set("DBUS_SYSTEM_BUS_ADDRESS", noBus.c_str());
+        vorn_test::useDesktopDisplay(_environment, _display.name(), _folder.path("no-bus"));
     }
 
     Trace headlessTrace() {
@@ -257,15 +254,7 @@ protected:
     }
 
     static bool runFor(HostDelegate* bridge, double seconds, const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        auto over = [&] { return done() || std::chrono::steady_clock::now() >= deadline; };
-        while (!over()) {
-            Ref<NSString> mode = bridge->hostRunLoopMode();
-            NSRunLoop::currentRunLoop()->runMode_untilCondition_beforeDate(
-                mode.get(), [&] { return over() || !mode->isEqualToString(bridge->hostRunLoopMode()); },
-                NSDate::dateWithTimeIntervalSinceNow(0.05).get());
-        }
-        return done();
+        return vorn_test::runDesktopFor(bridge, seconds, done);
     }
 
     vorn_test::XvfbDisplay _display{1100, 1100};
