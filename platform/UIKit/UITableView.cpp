@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <tuple>
 
 #include "platform/CoreGraphics/CGPath.h"
 #include "platform/Foundation/NSException.h"
@@ -440,23 +441,39 @@ CGRect UITableView::sectionViewFrame(NSInteger section, bool header, CGRect visi
 }
 
 void UITableView::layoutSectionViews(CGRect visible) {
-    std::set<NSInteger> shownHeaders, shownFooters;
+    // What shows: the headers and footers meeting the visible rectangle, where they stand.
+    std::map<NSInteger, CGRect> headers, footers;
     for (NSInteger section = _layout.firstSectionEndingBelow(CGRectGetMinY(visible));
          section < _layout.numberOfSections() && _layout.section(section).y < CGRectGetMaxY(visible); ++section) {
         for (bool header : {true, false}) {
-            const auto span = header ? _layout.header(section) : _layout.footer(section);
-            if (span.height <= 0)
+            if ((header ? _layout.header(section) : _layout.footer(section)).height <= 0)
                 continue;
             const CGRect frame = sectionViewFrame(section, header, visible);
-            if (CGRectGetMaxY(frame) <= CGRectGetMinY(visible) || CGRectGetMinY(frame) >= CGRectGetMaxY(visible))
+            if (CGRectGetMaxY(frame) > CGRectGetMinY(visible) && CGRectGetMinY(frame) < CGRectGetMaxY(visible))
+                (header ? headers : footers)[section] = frame;
+        }
+    }
+    // Views that no longer show go back to the pool first, so the ones that come can take them.
+    for (auto [views, shown] : {std::make_pair(&_headerViews, &headers), std::make_pair(&_footerViews, &footers)}) {
+        for (auto it = views->begin(); it != views->end();) {
+            if (shown->count(it->first)) {
+                ++it;
                 continue;
-            auto& views = header ? _headerViews : _footerViews;
-            auto found = views.find(section);
-            if (found == views.end()) {
+            }
+            Ref<UIView> view = it->second;
+            it = views->erase(it);
+            recycleSectionView(view);
+        }
+    }
+    for (auto [views, shown, header] : {std::make_tuple(&_headerViews, &headers, true), std::make_tuple(&_footerViews, &footers, false)}) {
+        for (const auto& [section, placed] : *shown) {
+            const CGRect frame = placed;
+            auto found = views->find(section);
+            if (found == views->end()) {
                 Ref<UIView> view = makeSectionView(section, header);
                 if (!view)
                     continue;
-                found = views.emplace(section, view).first;
+                found = views->emplace(section, view).first;
                 withoutAnimation([&] { view->setFrame(frame); });
             } else {
                 setFrameIfChanged(found->second.get(), frame);
@@ -466,18 +483,6 @@ void UITableView::layoutSectionViews(CGRect visible) {
                 addSubview(found->second.get());
             else if (header && _style == UITableViewStylePlain)
                 bringSubviewToFront(found->second.get());
-            (header ? shownHeaders : shownFooters).insert(section);
-        }
-    }
-    for (auto [views, shown] : {std::make_pair(&_headerViews, &shownHeaders), std::make_pair(&_footerViews, &shownFooters)}) {
-        for (auto it = views->begin(); it != views->end();) {
-            if (shown->count(it->first)) {
-                ++it;
-                continue;
-            }
-            Ref<UIView> view = it->second;
-            it = views->erase(it);
-            recycleSectionView(view);
         }
     }
 }

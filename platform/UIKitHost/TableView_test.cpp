@@ -25,6 +25,15 @@ public:
 
 VORN_DEFINE_CLASS(TestUpdateListener, NSObject)
 
+// Notes the editing states it is told of.
+class TestTransitionCell : public UITableViewCell {
+public:
+    using UITableViewCell::UITableViewCell;
+    std::vector<std::string> states;
+    void willTransitionToState(NSUInteger state) override { states.push_back("will " + std::to_string(state)); }
+    void didTransitionToState(NSUInteger state) override { states.push_back("did " + std::to_string(state)); }
+};
+
 namespace {
 
 using vorn_test::TestTableSource;
@@ -362,6 +371,51 @@ TEST_F(TableView, AReorderControlDragsARowToWhereTheDelegateSays) {
     EXPECT_EQ(visibleTitles(table.get()), (Titles{"c", "a", "d", "b"}));
     for (int row = 0; row < 4; ++row)
         EXPECT_EQ(table->cellForRowAtIndexPath(indexPathForRow_inSection(row, 0).get())->frame().origin.y, 44 * row);
+}
+
+TEST_F(TableView, CellsTellTheirTransitionsLayOutByStyleAndComeBackFresh) {
+    auto cell = make<TestTransitionCell>(UITableViewCellStyleSubtitle, NS("Cell"));
+    cell->setFrame(CGRectMake(0, 0, 400, 60));
+    cell->setEditingStyle(UITableViewCellEditingStyleDelete);
+    cell->setEditing(true);
+    cell->setShowingDeleteConfirmation_title(true, NS("Remove"), false);
+    cell->setEditing(false);
+    EXPECT_EQ(cell->states, (Titles{"will 1", "did 1", "will 3", "did 3", "will 0", "did 0"}));
+
+    // The subtitle stands under the title; indentation moves the content right.
+    cell->textLabel()->setText(NS("Title"));
+    cell->detailTextLabel()->setText(NS("Detail"));
+    cell->setIndentationLevel(2);
+    cell->setIndentationWidth(32);
+    cell->layoutIfNeeded();
+    EXPECT_EQ(cell->contentView()->frame().origin.x, 64);
+    EXPECT_LT(CGRectGetMaxY(cell->textLabel()->frame()), CGRectGetMaxY(cell->detailTextLabel()->frame()));
+    EXPECT_EQ(cell->textLabel()->frame().origin.x, cell->detailTextLabel()->frame().origin.x);
+    EXPECT_EQ(make<UITableViewCell>(UITableViewCellStyleDefault, nullptr)->detailTextLabel(), nullptr);
+
+    // A reused cell is neither selected nor highlighted nor asking for confirmation.
+    cell->setSelected(true);
+    cell->setHighlighted(true);
+    cell->setEditing(true);
+    cell->setShowingDeleteConfirmation_title(true, nullptr, false);
+    cell->prepareForReuse();
+    EXPECT_FALSE(cell->isSelected());
+    EXPECT_FALSE(cell->isHighlighted());
+    EXPECT_FALSE(cell->showingDeleteConfirmation());
+}
+
+TEST_F(TableView, HeaderViewsOfTheDelegateAndTitledOnesAreReusedByIdentifier) {
+    source.sections = {Titles(20, "a"), Titles(20, "b"), Titles(20, "c")};
+    source.headerTitles = {"One", "Two", "Three"};
+    show();
+    UIView* first = table->headerViewForSection(0);
+    ASSERT_NE(first, nullptr);
+    Ref<UIView> held = first;
+    // Scrolled far enough that section 0 is gone, its header view serves another section.
+    table->setContentOffset(CGPointMake(0, 2 * (22 + 20 * 44) + 10));
+    EXPECT_EQ(table->headerViewForSection(0), nullptr);
+    EXPECT_EQ(table->headerViewForSection(2), held.get());
+    EXPECT_EQ(cast<UITableViewHeaderFooterView>(held.get())->textLabel()->text()->UTF8String(), "Three");
 }
 
 }  // namespace
