@@ -295,6 +295,8 @@ private:
 
     int _updateDepth = 0;
     std::unique_ptr<PendingUpdate> _pending;
+    // The batch open found the table not yet loaded and loaded it: there is nothing to apply.
+    bool _pendingLoadedAfresh = false;
     // Cleared when the table goes away, so work it left behind (an animation's end) finds it gone.
     std::shared_ptr<UITableView*> _alive;
 };

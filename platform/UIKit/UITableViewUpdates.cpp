@@ -56,7 +56,15 @@ void addSections(std::map<NSInteger, UITableViewRowAnimation>* to, NSIndexSet* s
 }  // namespace
 
 void UITableView::recordUpdate(const std::function<void(PendingUpdate&)>& record) {
-    ensureLoaded();
+    // A table that has not loaded yet loads what the data source holds now, which already
+    // includes the change.
+    if (!_loaded) {
+        reloadData();
+        _pendingLoadedAfresh = _updateDepth > 0;
+        return;
+    }
+    if (_pendingLoadedAfresh)
+        return;
     if (_updateDepth > 0) {
         if (!_pending)
             _pending = std::make_unique<PendingUpdate>();
@@ -69,7 +77,6 @@ void UITableView::recordUpdate(const std::function<void(PendingUpdate&)>& record
 }
 
 void UITableView::beginUpdates() {
-    ensureLoaded();
     if (_updateDepth++ == 0 && !_pending)
         _pending = std::make_unique<PendingUpdate>();
 }
@@ -78,7 +85,9 @@ void UITableView::endUpdates() {
     if (_updateDepth == 0 || --_updateDepth > 0)
         return;
     std::unique_ptr<PendingUpdate> updates = std::move(_pending);
-    if (updates)
+    const bool loadedAfresh = _pendingLoadedAfresh;
+    _pendingLoadedAfresh = false;
+    if (updates && !loadedAfresh)
         applyUpdates(std::move(updates));
 }
 

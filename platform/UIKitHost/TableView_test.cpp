@@ -270,6 +270,20 @@ TEST_F(TableView, AnInconsistentBatchRaisesAndLeavesTheTableAsItWasFitToBeRemove
     }
 }
 
+TEST_F(TableView, UpdatesToATableThatHasNotLoadedYetLoadItAsItIs) {
+    source.sections = {{"a", "b"}};
+    table = make<UITableView>(CGRectMake(0, 0, 400, 300), UITableViewStylePlain);
+    table->setDataSource(&source);
+    source.sections = {{"a", "x", "b"}};
+    table->beginUpdates();
+    table->insertRowsAtIndexPaths_withRowAnimation(paths({{0, 1}}).get(), UITableViewRowAnimationFade);
+    table->endUpdates();
+    EXPECT_EQ(visibleTitles(table.get()), (Titles{"a", "x", "b"}));
+    source.sections = {{"a", "b"}};
+    table->deleteRowsAtIndexPaths_withRowAnimation(paths({{0, 1}}).get(), UITableViewRowAnimationNone);
+    EXPECT_EQ(visibleTitles(table.get()), (Titles{"a", "b"}));
+}
+
 TEST_F(TableView, ATableReleasedMidBatchTellsNobodyAfterwards) {
     source.sections = {{"a", "b", "c"}};
     show();
