@@ -3,7 +3,7 @@
 // TableScroll: a table of 10,000 rows of varied heights scrolled 100,000 points in frames of 16
 // points, each frame laid out (cells reused as rows leave and enter) and rendered through the
 // layer tree, beside drawing the rows that show at the same offsets with Cairo and Pango
-// directly. The counter "max frame ms" is the slowest of our frames.
+// directly. The counter "max frame ms" is the slowest of our frames, in the thread's time.
 //
 // TableRowsScaling: with a fixed row height, a reload and a scroll to the middle at 100,000 rows
 // beside the same at 10,000: the table keeps one height for such a section, so it should cost
@@ -88,12 +88,17 @@ void TableScroll(benchmark::State& state) {
         texts.push_back(rowText(row));
     }
 
+    // The table shows once before it scrolls: loading it and making its first cells is no frame of
+    // the scroll.
+    table->layoutIfNeeded();
+    table->layer()->renderInContext(context.get());
     double slowestFrame = 0;
     auto ours = [&] {
         table->setContentOffset(CGPointZero);
         return vorn_bench::secondsOf([&] {
             for (CGFloat y = 0; y <= Distance; y += Step) {
-                const double frame = vorn_bench::wallSecondsOf([&] {
+                // In the thread's time, as the ratio: a shared machine's waits are nobody's frame.
+                const double frame = vorn_bench::secondsOf([&] {
                     table->setContentOffset(CGPointMake(0, y));
                     table->layoutIfNeeded();
                     CGContextClearRect(context.get(), all);
