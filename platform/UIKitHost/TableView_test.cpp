@@ -215,6 +215,39 @@ TEST_F(TableView, TheWorkedExampleOfAnUpdateRunsAsOneBatchAndEndsInTheCallersDid
         EXPECT_EQ(rect(table->cellForRowAtIndexPath(indexPathForRow_inSection(row, 0).get())->frame()), rows[size_t(row)]);
 }
 
+TEST_F(TableView, EachRowAnimationTakesALeavingRowItsOwnWay) {
+    const struct {
+        UITableViewRowAnimation animation;
+        const char* frame;  // where the leaving row goes; empty: it is gone at once
+        float alpha;
+    } cases[] = {
+        {UITableViewRowAnimationFade, "0,44 400x44", 0},     {UITableViewRowAnimationRight, "400,44 400x44", 0},
+        {UITableViewRowAnimationLeft, "-400,44 400x44", 0},  {UITableViewRowAnimationTop, "0,0 400x44", 0},
+        {UITableViewRowAnimationBottom, "0,88 400x44", 0},   {UITableViewRowAnimationMiddle, "0,66 400x0", 1},
+        {UITableViewRowAnimationAutomatic, "0,44 400x44", 0}, {UITableViewRowAnimationNone, "", 1},
+    };
+    for (const auto& c : cases) {
+        source.sections = {{"a", "b", "c"}};
+        show();
+        Ref<UITableViewCell> leaving = table->cellForRowAtIndexPath(indexPathForRow_inSection(1, 0).get());
+        source.sections = {{"a", "c"}};
+        table->deleteRowsAtIndexPaths_withRowAnimation(paths({{0, 1}}).get(), c.animation);
+        if (*c.frame) {
+            EXPECT_EQ(leaving->superview(), table.get()) << c.animation;
+            EXPECT_EQ(rect(leaving->frame()), c.frame) << c.animation;
+            EXPECT_EQ(leaving->alpha(), c.alpha) << c.animation;
+        } else {
+            EXPECT_EQ(leaving->superview(), nullptr);
+        }
+        // The row below moves up into its place, and the leaving row is gone once it is over.
+        EXPECT_EQ(rect(table->cellForRowAtIndexPath(indexPathForRow_inSection(1, 0).get())->frame()), "0,44 400x44");
+        run("advance 0.5\n");
+        EXPECT_EQ(leaving->superview(), nullptr) << c.animation;
+        EXPECT_EQ(leaving->alpha(), 1) << c.animation;
+        table->removeFromSuperview();
+    }
+}
+
 TEST_F(TableView, SectionUpdatesMoveTheSectionsThatStay) {
     source.sections = {{"a0", "a1"}, {"b0"}, {"c0", "c1"}};
     source.headerTitles = {"A", "B", "C"};
@@ -345,6 +378,14 @@ TEST_F(TableView, EditingControlsSitWhereListsLookForThem) {
         std::to_string(centre.x) + " " + std::to_string(centre.y) + "\nadvance 0.5\n");
     EXPECT_EQ(source.trace, (Titles{"commit 1 0.0"}));
     EXPECT_EQ(visibleTitles(table.get()), (Titles{"b", "c"}));
+
+    // An insertion badge inserts at once.
+    source.trace.clear();
+    source.editingStyle = UITableViewCellEditingStyleInsert;
+    table->setEditing(false);
+    table->setEditing(true);
+    run("touch 1 began 15 22\ntouch 1 ended 15 22\nadvance 0.5\n");
+    EXPECT_EQ(source.trace, (Titles{"commit 2 0.0"}));
 }
 
 TEST_F(TableView, ASwipeShowsTheConfirmationAndATouchElsewherePutsItAway) {

@@ -23,6 +23,7 @@ public:
     UITableViewCellStyle cellStyle = UITableViewCellStyleDefault;
     bool commits = false;
     bool moves = false;
+    UITableViewCellEditingStyle editingStyle = UITableViewCellEditingStyleDelete;
     // Where a move is sent instead of where it was proposed, when set.
     Ref<NSIndexPath> moveRedirect;
     // Dresses each cell after its title is set (accessories, images...).
@@ -89,6 +90,9 @@ public:
     CGFloat tableView_heightForFooterInSection(UITableView* table, NSInteger s) override {
         return footerHeights.empty() ? UITableViewDelegate::tableView_heightForFooterInSection(table, s)
                                      : footerHeights[size_t(s)];
+    }
+    UITableViewCellEditingStyle tableView_editingStyleForRowAtIndexPath(UITableView*, NSIndexPath*) override {
+        return editingStyle;
     }
     void tableView_didSelectRowAtIndexPath(UITableView*, NSIndexPath* path) override {
         trace.push_back("select " + name(path));
