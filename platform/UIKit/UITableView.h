@@ -252,6 +252,8 @@ private:
     // Editing.
     void installSwipeRecognizer();
     void showDeleteConfirmation(RowKey row, bool fromSwipe);
+    // Where a row dragged from `from` with its centre at the height would go, as the delegate says.
+    RowKey reorderTarget(RowKey from, CGFloat centreY);
     void hideDeleteConfirmation();
     // Updates.
     void recordUpdate(const std::function<void(PendingUpdate&)>& record);
@@ -289,8 +291,11 @@ private:
     // from the editing control.
     bool _swipeEditing = false;
     Ref<UIGestureRecognizer> _swipe;
-    // Reordering: the row dragged from and where the finger held it.
+    // Reordering: the row dragged from, where it would go, the top of the row last under it, and
+    // where the finger held it.
     std::optional<RowKey> _reorderFrom;
+    std::optional<RowKey> _reorderTo;
+    CGFloat _reorderProposedY = -1;
     CGFloat _reorderGrab = 0;
 
     int _updateDepth = 0;

@@ -183,6 +183,42 @@ bool UITableView::recognizersReceiveTouch(UITouch* touch) {
 // Reordering: the row follows the finger; where it is let go, the delegate may change the place,
 // and the data source moves the row there.
 
+namespace {
+// Where a row at `row` stands once the row at `from` has moved to `to`.
+std::pair<NSInteger, NSInteger> afterMove(std::pair<NSInteger, NSInteger> row, std::pair<NSInteger, NSInteger> from,
+                                          std::pair<NSInteger, NSInteger> to) {
+    if (row == from)
+        return to;
+    if (to == from)
+        return row;
+    // Out of its old place, then into its new one.
+    if (row.first == from.first && row.second > from.second)
+        --row.second;
+    if (row.first == to.first && row.second >= to.second)
+        ++row.second;
+    return row;
+}
+}  // namespace
+
+UITableView::RowKey UITableView::reorderTarget(RowKey from, CGFloat centreY) {
+    // The proposed place: the row under the dragged row's centre, else the last row when it is
+    // below them all, else where it came from.
+    RowKey proposed = from;
+    if (auto under = _layout.rowAt(centreY)) {
+        proposed = *under;
+    } else if (centreY >= _layout.contentHeight() - _layout.footer(_layout.numberOfSections() - 1).height) {
+        const NSInteger last = _layout.numberOfSections() - 1;
+        proposed = {last, std::max<NSInteger>(0, _layout.numberOfRows(last) - 1)};
+    }
+    if (proposed == from || !_tableDelegate)
+        return proposed;
+    Ref<NSIndexPath> target = _tableDelegate->tableView_targetIndexPathForMoveFromRowAtIndexPath_toProposedIndexPath(
+        this, indexPathForRow_inSection(from.second, from.first).get(),
+        indexPathForRow_inSection(proposed.second, proposed.first).get());
+    RowKey to;
+    return validRow(target.get(), &to) ? to : from;
+}
+
 void UITableView::cellReorderControlMoved(UITableViewCell* cell, UITouch* touch, UITouchPhase phase) {
     Ref<UITableView> hold = this;
     Ref<NSIndexPath> from = indexPathForCell(cell);
@@ -192,7 +228,8 @@ void UITableView::cellReorderControlMoved(UITableViewCell* cell, UITouch* touch,
     const CGFloat y = touch->locationInView(this).y;
     switch (phase) {
     case UITouchPhaseBegan:
-        _reorderFrom = fromRow;
+        _reorderFrom = _reorderTo = fromRow;
+        _reorderProposedY = -1;
         _reorderGrab = y - cell->frame().origin.y;
         bringSubviewToFront(cell);
         return;
@@ -202,6 +239,22 @@ void UITableView::cellReorderControlMoved(UITableViewCell* cell, UITouch* touch,
         CGRect frame = cell->frame();
         frame.origin.y = std::clamp<CGFloat>(y - _reorderGrab, 0, std::max<CGFloat>(0, contentSize().height - frame.size.height));
         cell->setFrame(frame);
+        // The other rows make room where the row would go; the delegate is asked each time the
+        // row under it changes.
+        auto under = _layout.rowAt(CGRectGetMidY(frame));
+        const CGFloat proposedY = under ? _layout.row(under->first, under->second).y : -2;
+        if (proposedY == _reorderProposedY)
+            return;
+        _reorderProposedY = proposedY;
+        const RowKey to = reorderTarget(fromRow, CGRectGetMidY(frame));
+        if (to == *_reorderTo)
+            return;
+        _reorderTo = to;
+        UIView::animateWithDuration_animations(0.2, [&] {
+            for (auto& [row, shown] : _visibleCells)
+                if (row != fromRow)
+                    shown->setFrame(cellFrame(afterMove(row, fromRow, to)));
+        });
         return;
     }
     case UITouchPhaseStationary: return;
@@ -210,43 +263,16 @@ void UITableView::cellReorderControlMoved(UITableViewCell* cell, UITouch* touch,
     }
     if (!_reorderFrom)
         return;
+    const RowKey to = phase == UITouchPhaseEnded && _reorderTo ? *_reorderTo : fromRow;
     _reorderFrom.reset();
-    // The proposed place: the row under the dragged row's centre, within the rows there are.
-    const CGRect frame = cell->frame();
-    auto under = _layout.rowAt(CGRectGetMidY(frame));
-    RowKey proposed = fromRow;
-    if (phase == UITouchPhaseEnded) {
-        if (under) {
-            proposed = *under;
-        } else if (CGRectGetMidY(frame) >= _layout.contentHeight() - _layout.footer(_layout.numberOfSections() - 1).height) {
-            const NSInteger last = _layout.numberOfSections() - 1;
-            proposed = {last, std::max<NSInteger>(0, _layout.numberOfRows(last) - 1)};
-        }
-    }
-    Ref<NSIndexPath> target = indexPathForRow_inSection(proposed.second, proposed.first);
-    if (_tableDelegate && !(proposed == fromRow))
-        target = _tableDelegate->tableView_targetIndexPathForMoveFromRowAtIndexPath_toProposedIndexPath(this, from.get(),
-                                                                                                      target.get());
-    RowKey to;
-    if (!validRow(target.get(), &to))
-        to = fromRow;
+    _reorderTo.reset();
     if (to != fromRow && _dataSource)
-        _dataSource->tableView_moveRowAtIndexPath_toIndexPath(this, from.get(), target.get());
-    // The rows between close up behind the moved one: the cells keep their rows' contents.
+        _dataSource->tableView_moveRowAtIndexPath_toIndexPath(this, from.get(),
+                                                              indexPathForRow_inSection(to.second, to.first).get());
+    // The cells keep their rows' contents and take their new places.
     std::map<RowKey, Ref<UITableViewCell>> moved;
-    for (auto& [row, shown] : _visibleCells) {
-        RowKey key = row;
-        if (row == fromRow) {
-            key = to;
-        } else if (to != fromRow) {
-            // Out of its old place, then into its new one.
-            if (key.first == fromRow.first && key.second > fromRow.second)
-                --key.second;
-            if (key.first == to.first && key.second >= to.second)
-                ++key.second;
-        }
-        moved[key] = shown;
-    }
+    for (auto& [row, shown] : _visibleCells)
+        moved[afterMove(row, fromRow, to)] = shown;
     _visibleCells = std::move(moved);
     rebuildLayout();
     UIView::animateWithDuration_animations(0.2, [this] {

@@ -412,10 +412,14 @@ TEST_F(TableView, AReorderControlDragsARowToWhereTheDelegateSays) {
     show();
     table->setEditing(true);
     table->layoutIfNeeded();
-    // Row 0 dragged down by its control to the middle of row 2.
+    // Row 0 dragged down by its control over row 1 to the middle of row 2; the delegate is asked
+    // as the row under it changes, and the rows between make room.
     run("touch 1 began 385 22\nadvance 0.02\ntouch 1 moved 385 60\nadvance 0.02\ntouch 1 moved 385 110\n"
-        "touch 1 ended 385 110\nadvance 0.5\n");
-    EXPECT_EQ(source.trace, (Titles{"propose 0.0 to 0.2", "move 0.0 to 0.2"}));
+        "advance 0.5\n");
+    EXPECT_EQ(table->cellForRowAtIndexPath(indexPathForRow_inSection(1, 0).get())->frame().origin.y, 0);
+    EXPECT_EQ(table->cellForRowAtIndexPath(indexPathForRow_inSection(2, 0).get())->frame().origin.y, 44);
+    run("touch 1 ended 385 110\nadvance 0.5\n");
+    EXPECT_EQ(source.trace, (Titles{"propose 0.0 to 0.1", "propose 0.0 to 0.2", "move 0.0 to 0.2"}));
     EXPECT_EQ(visibleTitles(table.get()), (Titles{"b", "c", "a", "d"}));
     // The delegate may send it elsewhere.
     source.trace.clear();
