@@ -239,7 +239,8 @@ void UIScrollView::setScrollEnabled(bool enabled) {
 void UIScrollView::touchesDidBegin() {
     _tracking = true;
     // A finger stops the content where it is.
-    if (_motion == Motion::Decelerating) {
+    _touchStoppedMotion = _motion == Motion::Decelerating;
+    if (_touchStoppedMotion) {
         stopMotion();
         _decelerating = false;
     }

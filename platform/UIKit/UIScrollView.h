@@ -99,6 +99,8 @@ public:
     bool isTracking() const { return _tracking; }
     bool isDragging() const { return _dragging; }
     bool isDecelerating() const { return _decelerating; }
+    // Whether the finger now down stopped the content moving on its own (it is no tap on it).
+    bool touchStoppedMotion() const { return _tracking && _touchStoppedMotion; }
 
     // Zooming: the delegate's view for zooming takes the scale as its transform.
     CGFloat zoomScale() const { return _zoomScale; }
@@ -188,6 +190,7 @@ private:
     bool _zooming = false;
     bool _zoomBouncing = false;
     bool _scrollingToTop = false;
+    bool _touchStoppedMotion = false;
     CGFloat _zoomScale = 1;
     CGFloat _minimumZoomScale = 1;
     CGFloat _maximumZoomScale = 1;

@@ -371,7 +371,8 @@ Ref<UITableViewCell> UITableView::makeCell(RowKey row) {
         cell->setSelected(_selected && _selected->isEqual(indexPath.get()));
         updateGroupedBackground(cell.get(), row);
     });
-    insertSubview_atIndex(cell.get(), _tableHeaderView || _tableFooterView ? 2 : 0);
+    // Above the table's header and footer views, below the section views and indicators.
+    insertSubview_atIndex(cell.get(), NSInteger(_tableHeaderView != nullptr) + NSInteger(_tableFooterView != nullptr));
     if (_tableDelegate)
         _tableDelegate->tableView_willDisplayCell_forRowAtIndexPath(this, cell.get(), indexPath.get());
     return cell;
@@ -669,7 +670,7 @@ void UITableView::touchesBegan_withEvent(NSSet* touches, UIEvent*) {
         return;
     }
     auto row = _layout.rowAt(touch->locationInView(this).y);
-    if (!row || !selectionAllowed() || isDecelerating())
+    if (!row || !selectionAllowed() || touchStoppedMotion())
         return;
     Ref<NSIndexPath> indexPath = indexPathForRow_inSection(row->second, row->first);
     if (_tableDelegate && !_tableDelegate->tableView_shouldHighlightRowAtIndexPath(this, indexPath.get()))

@@ -346,8 +346,15 @@ TEST_F(TableView, ATapSelectsTheRowAndTheSelectionFollowsUpdates) {
     EXPECT_EQ(TestTableSource::name(table->indexPathForSelectedRow().get()), "0.1");
     table->deselectRowAtIndexPath_animated(table->indexPathForSelectedRow().get(), true);
     EXPECT_EQ(table->indexPathForSelectedRow(), nullptr);
-    // A drag is no tap.
+    // A finger that stops the table scrolling is no tap; a drag is none either.
     source.trace.clear();
+    source.sections[0].resize(60, "more");
+    table->reloadData();
+    run("touch 1 began 100 250\nadvance 0.016\ntouch 1 moved 100 230\nadvance 0.016\ntouch 1 moved 100 200\n"
+        "advance 0.016\ntouch 1 moved 100 170\ntouch 1 ended 100 170\nadvance 0.1\n");
+    ASSERT_TRUE(table->isDecelerating());
+    run("touch 1 began 100 100\ntouch 1 ended 100 100\n");
+    EXPECT_FALSE(table->isDecelerating());
     run("touch 1 began 100 60\nadvance 0.02\ntouch 1 moved 100 80\nadvance 0.02\ntouch 1 moved 100 120\ntouch 1 ended 100 120\n");
     EXPECT_TRUE(source.trace.empty());
 }
