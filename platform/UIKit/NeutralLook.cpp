@@ -6,6 +6,7 @@
 #include "platform/CoreGraphics/CGColorSpace.h"
 #include "platform/CoreGraphics/CGGradient.h"
 #include "platform/CoreGraphics/CGPath.h"
+#include "platform/UIKit/UIColor.h"
 
 namespace vorn_uikit {
 
@@ -56,6 +57,10 @@ void verticalGradient(CGContextRef c, CGRect rect, NeutralColor top, NeutralColo
 }
 
 }  // namespace
+
+Ref<UIColor> uiColor(NeutralColor color) {
+    return UIColor::colorWithRed_green_blue_alpha(color.red, color.green, color.blue, color.alpha);
+}
 
 void setFill(CGContextRef c, NeutralColor color) {
     CGContextSetRGBFillColor(c, color.red, color.green, color.blue, color.alpha);

@@ -5,6 +5,8 @@
 // the platform's.
 #include "platform/CoreGraphics/CGContext.h"
 
+class UIColor;
+
 namespace vorn_uikit {
 
 struct NeutralColor {
@@ -34,6 +36,7 @@ inline constexpr NeutralColor WheelBand{0.20, 0.45, 0.85, 0.18};
 inline constexpr NeutralColor Spinner{0.45, 0.45, 0.48, 1};
 }  // namespace NeutralPalette
 
+Ref<UIColor> uiColor(NeutralColor color);
 void setFill(CGContextRef c, NeutralColor color);
 void setStroke(CGContextRef c, NeutralColor color);
 

@@ -133,14 +133,19 @@ void UIControl::touchesEnded_withEvent(NSSet* touches, UIEvent* event) {
     if (_tracking)
         endTrackingWithTouch_withEvent(touch.get(), event);
     _tracking = false;
+    const bool changed = _valueChangedByTouch;
+    _valueChangedByTouch = false;
     sendActions(_touchInside ? UIControlEventTouchUpInside : UIControlEventTouchUpOutside, event);
     _touchInside = false;
+    if (changed)
+        sendActions(UIControlEventValueChanged, event);
 }
 
 void UIControl::touchesCancelled_withEvent(NSSet* touches, UIEvent* event) {
     if (!_touch || !touches->containsObject(_touch.get()))
         return;
     _touch = nullptr;
+    _valueChangedByTouch = false;
     setHighlighted(false);
     if (_tracking)
         cancelTrackingWithEvent(event);

@@ -76,6 +76,10 @@ public:
     void touchesCancelled_withEvent(NSSet* touches, UIEvent* event) override;
 
 protected:
+    // Called while tracking: the value changed, told after the touch's up event.
+    void valueChangedByTouch() { _valueChangedByTouch = true; }
+    // Sends the events' actions with the event being handled.
+    void sendActionsForEvent(NSUInteger events, UIEvent* event) { sendActions(events, event); }
     // After enabled, selected or highlighted changed; the base redraws.
     virtual void controlStateDidChange() { setNeedsDisplay(); }
 
@@ -94,6 +98,7 @@ private:
     bool _highlighted = false;
     bool _tracking = false;
     bool _touchInside = false;
+    bool _valueChangedByTouch = false;
     // The touch being tracked; others are ignored meanwhile.
     Ref<UITouch> _touch;
 };

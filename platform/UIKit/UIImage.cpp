@@ -1,6 +1,7 @@
 #include "platform/UIKit/UIImage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -124,10 +125,20 @@ CGRect UIImage::stretchedUnitRect() const {
     const CGSize size = this->size();
     if (size.width <= 0 || size.height <= 0)
         return CGRectMake(0, 0, 1, 1);
-    const CGFloat left = std::clamp<CGFloat>(_capInsets.left, 0, size.width);
-    const CGFloat right = std::clamp<CGFloat>(_capInsets.right, 0, size.width - left);
-    const CGFloat top = std::clamp<CGFloat>(_capInsets.top, 0, size.height);
-    const CGFloat bottom = std::clamp<CGFloat>(_capInsets.bottom, 0, size.height - top);
+    // Caps that leave no pixel between them shrink together until one pixel does.
+    const CGFloat pixel = 1 / (_scale > 0 ? _scale : 1);
+    auto fit = [&](CGFloat first, CGFloat second, CGFloat length) {
+        first = std::max<CGFloat>(0, first);
+        second = std::max<CGFloat>(0, second);
+        const CGFloat room = std::max<CGFloat>(0, length - pixel);
+        if (first + second > room) {
+            first = std::floor(first * room / (first + second) / pixel) * pixel;
+            second = room - first;
+        }
+        return std::pair{first, second};
+    };
+    const auto [left, right] = fit(_capInsets.left, _capInsets.right, size.width);
+    const auto [top, bottom] = fit(_capInsets.top, _capInsets.bottom, size.height);
     return CGRectMake(left / size.width, top / size.height, (size.width - left - right) / size.width,
                       (size.height - top - bottom) / size.height);
 }

@@ -6,14 +6,7 @@
 #include "platform/CoreGraphics/CGContext.h"
 #include "platform/CoreGraphics/CGImage.h"
 #include "platform/Foundation/NSData.h"
-
-struct UIEdgeInsets {
-    CGFloat top = 0, left = 0, bottom = 0, right = 0;
-};
-
-inline UIEdgeInsets UIEdgeInsetsMake(CGFloat top, CGFloat left, CGFloat bottom, CGFloat right) {
-    return {top, left, bottom, right};
-}
+#include "platform/UIKit/UIGeometry.h"
 
 // The platform's numbers.
 enum UIImageOrientation : NSInteger {

@@ -16,7 +16,6 @@
 #include "platform/UIKitHost/HeadlessHost.h"
 #include "platform/UIKitHost/SDLHost.h"
 #include "platform/UIKitHost/SceneScript.h"
-#include "platform/UIKitHost/TestSupport/DesktopRun.h"
 #include "platform/UIKitHost/TestSupport/XvfbDisplay.h"
 
 namespace {
@@ -45,7 +44,11 @@ class SDLHost_Integration : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(_display.started()) << _display.problem();
-        vorn_test::useDesktopDisplay(_environment, _display.name(), _folder.path("no-bus"));
+        _environment.set("DISPLAY", _display.name().c_str());
+        // No message bus: the window system's input methods stay out of it, as on a bare machine.
+        std::string noBus = "unix:path=" + _folder.path("no-bus");
+        _environment.set("DBUS_SESSION_BUS_ADDRESS", noBus.c_str());
+        _environment.set("DBUS_SYSTEM_BUS_ADDRESS", noBus.c_str());
         HeadlessHost headless(&_scene);
         ASSERT_TRUE(headless.runScript_baseFolder_error(NSString::stringWithUTF8String(Scene).get(), nullptr, nullptr));
         _headless = headless.renderWindow();

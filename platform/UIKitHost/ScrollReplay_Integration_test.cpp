@@ -5,24 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/Foundation/TestSupport/CommandOutput.h"
-#include "platform/Foundation/TestSupport/ScopedEnvironment.h"
-#include "platform/Foundation/TestSupport/TemporaryFolder.h"
 #include "platform/UIKit/UIApplication.h"
 #include "platform/UIKit/UIScreen.h"
 #include "platform/UIKit/UIViewController.h"
 #include "platform/UIKit/UIWindow.h"
 #include "platform/UIKitHost/ApplicationHostBridge.h"
 #include "platform/UIKitHost/HeadlessHost.h"
-#include "platform/UIKitHost/SDLHost.h"
-#include "platform/UIKitHost/TestSupport/DesktopRun.h"
+#include "platform/UIKitHost/TestSupport/DesktopSession.h"
 #include "platform/UIKitHost/TestSupport/TestTableSource.h"
-#include "platform/UIKitHost/TestSupport/XvfbDisplay.h"
 
 namespace {
 
@@ -175,14 +169,9 @@ std::string xdotoolScript(const std::string& window) {
 
 class ScrollReplay_Integration : public testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(_display.started()) << _display.problem();
-        vorn_test::useDesktopDisplay(_environment, _display.name(), _folder.path("no-bus"));
-    }
+    void SetUp() override { ASSERT_TRUE(_desktop.started()) << _desktop.problem(); }
 
-    vorn_test::XvfbDisplay _display{1100, 1100};
-    vorn_test::TemporaryFolder _folder{"scroll-replay"};
-    vorn_test::ScopedEnvironment _environment;
+    vorn_test::DesktopSession _desktop{"scroll-replay"};
 };
 
 TEST_F(ScrollReplay_Integration, TheDesktopRunAndItsHeadlessReplayHearAndRestAlike) {
@@ -191,23 +180,10 @@ TEST_F(ScrollReplay_Integration, TheDesktopRunAndItsHeadlessReplayHearAndRestAli
     std::string desktopState;
     {
         ScrollingApplication app;
-        SDLHost host(&app.bridge);
-        Ref<NSError> error;
-        ASSERT_TRUE(host.open_error(&error)) << error->description()->UTF8String();
-        vorn_test::runDesktopFor(&app.bridge, 0.5, [] { return false; });
-        app.bridge.events.clear();
-        app.trace.clear();
-        const std::string status = _folder.path("xdotool-status");
-        vorn_test::commandOutput("(DISPLAY=" + _display.name() + " xdotool " +
-                                 xdotoolScript(std::to_string(host.nativeWindow())) + "; echo $? > " + status +
-                                 ".part && mv " + status + ".part " + status + ") >/dev/null 2>&1 &");
-        EXPECT_TRUE(vorn_test::runDesktopFor(&app.bridge, 90, [&] { return std::ifstream(status).good(); }))
-            << "xdotool did not finish";
-        std::string exitStatus;
-        std::ifstream(status) >> exitStatus;
-        EXPECT_EQ(exitStatus, "0") << "xdotool failed";
-        vorn_test::runDesktopFor(&app.bridge, 2, [] { return false; });
-        host.close();
+        _desktop.play(&app.bridge, xdotoolScript, [&] {
+            app.bridge.events.clear();
+            app.trace.clear();
+        });
         for (const HostEvent& event : app.bridge.events)
             if (event.type == HostEventType::Touch || event.type == HostEventType::Key)
                 recorded.push_back(event);
