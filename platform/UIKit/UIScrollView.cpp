@@ -7,6 +7,7 @@
 #include "platform/Foundation/MessageSend.h"
 #include "platform/Foundation/NSRunLoop.h"
 #include "platform/QuartzCore/CAMediaTimingFunction.h"
+#include "platform/UIKit/UIEvent.h"
 #include "platform/UIKit/UIPanGestureRecognizer.h"
 #include "platform/UIKit/UIPinchGestureRecognizer.h"
 
@@ -25,17 +26,24 @@ public:
     explicit ScrollPanGestureRecognizer(UIScrollView* scrollView)
         : UIPanGestureRecognizer(scrollView, "handlePan:"), _scrollView(scrollView) {}
     void touchesBegan_withEvent(NSSet* touches, UIEvent* event) override {
+        _scrollView->touchDidChangeAt(timeOf(event));
         if (touches->count() >= numberOfTouches())
-            _scrollView->touchesDidBegin();
+            _scrollView->touchesDidBegin(timeOf(event));
         UIPanGestureRecognizer::touchesBegan_withEvent(touches, event);
     }
+    void touchesMoved_withEvent(NSSet* touches, UIEvent* event) override {
+        _scrollView->touchDidChangeAt(timeOf(event));
+        UIPanGestureRecognizer::touchesMoved_withEvent(touches, event);
+    }
     void touchesEnded_withEvent(NSSet* touches, UIEvent* event) override {
+        _scrollView->touchDidChangeAt(timeOf(event));
         const bool last = touches->count() >= numberOfTouches();
         UIPanGestureRecognizer::touchesEnded_withEvent(touches, event);
         if (last)
             _scrollView->touchesDidEnd();
     }
     void touchesCancelled_withEvent(NSSet* touches, UIEvent* event) override {
+        _scrollView->touchDidChangeAt(timeOf(event));
         const bool last = touches->count() >= numberOfTouches();
         UIPanGestureRecognizer::touchesCancelled_withEvent(touches, event);
         if (last)
@@ -43,6 +51,7 @@ public:
     }
 
 private:
+    static NSTimeInterval timeOf(UIEvent* event) { return event ? event->timestamp() : Clock::now(); }
     UIScrollView* _scrollView;
 };
 
@@ -97,7 +106,16 @@ UIScrollView::UIScrollView(CGRect frame) : UIView(frame), _recognition(std::make
     _pan = pan.get();
     _pan->delegate = _recognition.get();
     addGestureRecognizer(_pan.get());
-    setClipsToBounds(true);
+}
+
+void UIScrollView::willMoveToSuperview(UIView* superview) {
+    // Not in the constructor: the layer is made on first use by the class's layer class, which a
+    // subclass may answer differently only once it is constructed.
+    if (!_clipsSet) {
+        _clipsSet = true;
+        setClipsToBounds(true);
+    }
+    UIView::willMoveToSuperview(superview);
 }
 
 UIScrollView::~UIScrollView() {
@@ -236,8 +254,12 @@ void UIScrollView::setScrollEnabled(bool enabled) {
 
 // Dragging.
 
-void UIScrollView::touchesDidBegin() {
+void UIScrollView::touchesDidBegin(NSTimeInterval timestamp) {
     _tracking = true;
+    // The content stands where its motion had brought it when the finger came down, and a motion
+    // over by then ends as it would have at a frame (a busy loop may not have drawn that frame).
+    if (_motion != Motion::None)
+        step(timestamp);
     // A finger stops the content where it is.
     _touchStoppedMotion = _motion == Motion::Decelerating;
     if (_touchStoppedMotion) {
@@ -267,7 +289,7 @@ void UIScrollView::handlePan(UIGestureRecognizer* recognizer) {
         _decelerating = false;
         _dragging = true;
         _dragOrigin = contentOffset();
-        _lastDragTime = Clock::now();
+        _lastDragTime = _touchTime;
         showIndicators(true);
         if (_delegate)
             _delegate->scrollViewWillBeginDragging(this);
@@ -281,7 +303,7 @@ void UIScrollView::handlePan(UIGestureRecognizer* recognizer) {
             raw.x -= translation.x;
         if (scrollsVertically())
             raw.y -= translation.y;
-        _lastDragTime = Clock::now();
+        _lastDragTime = _touchTime;
         setContentOffset(rubberBanded(raw));
         break;
     }
@@ -292,7 +314,7 @@ void UIScrollView::handlePan(UIGestureRecognizer* recognizer) {
         _dragging = false;
         CGPoint velocity = CGPointZero;
         // A finger that rested before it lifted throws nothing.
-        if (pan->state() == UIGestureRecognizerStateEnded && Clock::now() - _lastDragTime < 0.1) {
+        if (pan->state() == UIGestureRecognizerStateEnded && _touchTime - _lastDragTime < 0.1) {
             const CGPoint v = pan->velocityInView(this);
             velocity = CGPointMake(scrollsHorizontally() ? -v.x : 0, scrollsVertically() ? -v.y : 0);
         }
@@ -326,7 +348,8 @@ void UIScrollView::startDeceleration(CGPoint velocity, bool endsDrag) {
     if (_delegate)
         _delegate->scrollViewWillBeginDecelerating(this);
     _motion = Motion::Decelerating;
-    _motionStart = Clock::now();
+    // From the moment the finger lifted, not from when the loop came to it.
+    _motionStart = _touchTime;
     ensureLink();
 }
 

@@ -127,9 +127,14 @@ public:
 
     void layoutSubviews() override;
     void setBounds(CGRect bounds) override;
+    // A scroll view clips its content, from when it is first put in a view.
+    void willMoveToSuperview(UIView* superview) override;
 
-    // Told by the pan recognizer when the first finger comes down and the last lifts.
-    void touchesDidBegin();
+    // Told by the pan recognizer when the first finger comes down (at the event's time) and the
+    // last lifts.
+    void touchesDidBegin(NSTimeInterval timestamp);
+    // The time of the touch event being handled: drags and deceleration count from it.
+    void touchDidChangeAt(NSTimeInterval timestamp) { _touchTime = timestamp; }
     void touchesDidEnd();
 
     // The smallest and largest offsets the content rests at.
@@ -191,6 +196,7 @@ private:
     bool _zoomBouncing = false;
     bool _scrollingToTop = false;
     bool _touchStoppedMotion = false;
+    bool _clipsSet = false;
     CGFloat _zoomScale = 1;
     CGFloat _minimumZoomScale = 1;
     CGFloat _maximumZoomScale = 1;
@@ -211,6 +217,7 @@ private:
 
     // When the last drag moved: a finger that rests before it lifts throws nothing.
     NSTimeInterval _lastDragTime = 0;
+    NSTimeInterval _touchTime = 0;
 
     Motion _motion = Motion::None;
     NSTimeInterval _motionStart = 0;
