@@ -60,26 +60,26 @@ TEST(TableGeometry_Integration, RectanglesAndRowsAtPointsMatchAnIndependentSumOf
     vorn_test::TestTableSource source;
     std::mt19937 random(48);
     std::uniform_int_distribution<int> rows(0, 30), height(0, 90), header(0, 40);
-    std::ostringstream spec;
+    std::ostringstream heightsText;
     const CGFloat tableHeader = 37, tableFooter = 13;
-    spec << "table-header " << tableHeader << "\n";
+    heightsText << "table-header " << tableHeader << "\n";
     for (int s = 0; s < 7; ++s) {
         // Every other section has no header; some rows have no height at all.
         source.headerHeights.push_back(s % 2 ? 0 : header(random) + 0.5);
         source.footerHeights.push_back(header(random));
         source.sections.emplace_back(size_t(rows(random)), "row");
         source.heights.emplace_back();
-        spec << "section " << number(source.headerHeights.back()) << " " << number(source.footerHeights.back());
+        heightsText << "section " << number(source.headerHeights.back()) << " " << number(source.footerHeights.back());
         for (size_t r = 0; r < source.sections.back().size(); ++r) {
             const int h = height(random);
             source.heights.back().push_back(h < 5 ? 0 : h + 0.25);
-            spec << " " << number(source.heights.back().back());
+            heightsText << " " << number(source.heights.back().back());
         }
-        spec << "\n";
+        heightsText << "\n";
     }
-    spec << "table-footer " << tableFooter << "\n";
+    heightsText << "table-footer " << tableFooter << "\n";
     for (int probe = -10; probe < 6000; probe += 37)
-        spec << "probe " << probe << "\n";
+        heightsText << "probe " << probe << "\n";
 
     auto table = make<UITableView>(CGRectMake(0, 0, 320, 480), UITableViewStylePlain);
     table->setTableHeaderView(make<UIView>(CGRectMake(0, 0, 320, tableHeader)).get());
@@ -88,7 +88,7 @@ TEST(TableGeometry_Integration, RectanglesAndRowsAtPointsMatchAnIndependentSumOf
     table->setDelegate(&source);
 
     vorn_test::TemporaryFolder folder("table-geometry");
-    std::ofstream(folder.path("table.txt")) << spec.str();
+    std::ofstream(folder.path("table.txt")) << heightsText.str();
     std::ofstream(folder.path("oracle.py")) << Oracle;
     const std::string expected =
         vorn_test::commandOutput("python3 " + folder.path("oracle.py") + " " + folder.path("table.txt"));
