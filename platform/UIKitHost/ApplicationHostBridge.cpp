@@ -1,6 +1,7 @@
 #include "platform/UIKitHost/ApplicationHostBridge.h"
 
 #include "platform/Foundation/NSURL.h"
+#include "platform/QuartzCore/CADisplayLink.h"
 #include "platform/QuartzCore/CATransaction.h"
 #include "platform/UIKit/UIApplication.h"
 #include "platform/UIKit/UIDevice.h"
@@ -74,9 +75,11 @@ bool ApplicationHostBridge::hostWillDrawFrame(NSTimeInterval timestamp) {
     _system.tick(timestamp);
     if (_application->life() != UIApplicationLife::Running)
         return false;
+    // What the frame's links move (a scroll view decelerating) shows in this frame, laid out.
+    CADisplayLink::fireLinks(timestamp, hostRunLoopMode());
     _application->layoutWindowsIfNeeded();
     CATransaction::flush();
-    const bool animating = CALayer::hasAnimations();
+    const bool animating = CALayer::hasAnimations() || CADisplayLink::hasActiveLinks();
     CALayer::tickAnimations(timestamp);
     return animating;
 }
