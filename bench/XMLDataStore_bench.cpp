@@ -21,6 +21,7 @@
 #include "bench/CacheRows.h"
 #include "bench/PairedComparison.h"
 #include "bench/RatioReporter.h"
+#include "bench/StoreBenchSupport.h"
 #include "file-store/Zip/YJUnzipArchive.h"
 #include "file-store/Zip/YJZipArchive.h"
 #include "model/TQMEditingContext.h"
@@ -42,28 +43,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using vorn_bench::contentsOf;
+using vorn_bench::fail;
+using vorn_bench::openStore;
+using vorn_bench::writeZip;
 
 constexpr int kLogLength = 1000;
-
-[[noreturn]] void fail(const char* what, NSError* error = nullptr) {
-    std::fprintf(stderr, "%s %s\n", what, error ? error->description()->UTF8String().c_str() : "");
-    std::exit(1);
-}
-
-std::string contentsOf(const std::string& elements) {
-    return "<vornix xmlns=\"http://www.tarvelworks.com/namespace/Vornix/v1\">" + elements + "</vornix>";
-}
-
-void writeZip(const std::string& path, const std::string& contents) {
-    Ref<NSError> error;
-    Ref<YJZipArchive> zip = YJZipArchive::initWithPath_error(NSString::stringWithUTF8String(path), &error);
-    if (!zip ||
-        !zip->appendEntryNamed_fileType_contents_date_error(
-            NS("contents.xml"), nullptr, NSData::dataWithBytes_length(contents.data(), contents.size()), nullptr,
-            &error) ||
-        !zip->close(&error))
-        fail("cannot write zip", error);
-}
 
 void syncFolder(const std::string& folder) {
     int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
@@ -72,32 +57,10 @@ void syncFolder(const std::string& folder) {
     ::close(descriptor);
 }
 
-struct Home {
-    Home() {
-        setenv("VORNIX_HOME", folder.path("home").c_str(), 1);
-        TQMUseSourceTreeResources();
-    }
-    vorn_test::TemporaryFolder folder{"xmlstore-bench"};
-};
-
-// Removed with everything in it when the program ends.
-Home& home() {
-    static Home shared;
-    return shared;
-}
-
-Ref<XMLDataStore> openStore(xml_test::XMLTestDataStoreOwner* owner, NSURL* documentURL, bool usingExistingCache) {
-    Ref<XMLDataStore> store = make<XMLDataStore>();
-    Ref<NSError> error;
-    if (!store->initWithOwner_liveFetchClass(owner, nullptr) ||
-        !store->attachToExistingFileAtAbsoluteURL_usingExistingCache_status_appendingWarningsToArray_error(
-            documentURL, usingExistingCache, nullptr, nullptr, &error))
-        fail("cannot open the document", error);
-    return store;
-}
+vorn_test::TemporaryFolder& home() { return vorn_bench::benchHome("xmlstore-bench"); }
 
 std::string newDocument(const std::string& name, const std::string& rootElements) {
-    std::string path = home().folder.path(name);
+    std::string path = home().path(name);
     fs::create_directories(path);
     writeZip(path + "/00000000000000=ROOT+d0.zip", contentsOf(rootElements));
     return path;
@@ -146,7 +109,7 @@ class RawSaves {
 public:
     RawSaves() {
         static int repetition = 0;
-        _folder = home().folder.path("raw-save-" + std::to_string(repetition++));
+        _folder = home().path("raw-save-" + std::to_string(repetition++));
         fs::create_directories(_folder);
         sqlite3_open((_folder + "/cache.db").c_str(), &_database);
         sqlite3_exec(_database,
@@ -305,7 +268,7 @@ void rebuildRaw(const std::string& folder, const std::string& databasePath, cons
 void Rebuild(benchmark::State& state) {
     const std::string& folder = longLog();
     Ref<NSURL> url = NSURL::fileURLWithPath(NSString::stringWithUTF8String(folder));
-    std::string databasePath = home().folder.path("raw-rebuild.db");
+    std::string databasePath = home().path("raw-rebuild.db");
     const vorn_bench::CacheRows& rows = rebuiltRows(url);
     // Wall time is the figure; thread CPU time, which waiting for a core on a busy machine does
     // not stretch, is reported beside it (the first run of each side warms up and is left out).
@@ -377,7 +340,7 @@ void BM_OpenAndListContextOurs(benchmark::State& state) {
 
 void BM_OpenAndListContextRaw(benchmark::State& state) {
     largeDocument();
-    std::string cache = home().folder.path("home") + "/Library/Caches/com.tarvelworks.Vornix.iPad/VornixDatabase2";
+    std::string cache = home().path("home") + "/Library/Caches/com.tarvelworks.Vornix.iPad/VornixDatabase2";
     std::size_t found = 0;
     for (auto _ : state) {
         sqlite3* database = nullptr;

@@ -1,6 +1,8 @@
 #include "model/TQMActiveObject.h"
 
+#include <vector>
 
+#include "model/TQMEditingContext.h"
 #include "model/TQMLoadedSlot.h"
 #include "model/TQMModelKeys.h"
 #include "model/TQMVisitedSet.h"
@@ -36,13 +38,29 @@ bool TQMActiveObject::hasManagedProperty(NSString* name) {
 }
 
 bool TQMActiveObject::calculateEffectiveActive(TQMActiveObject* object) {
+    auto* context = object ? cast<TQMEditingContext>(object->editingContext()) : nullptr;
+    std::unordered_map<TQMTreeObject*, bool>* memo = context ? context->effectiveActiveMemo() : nullptr;
+    // The objects walked over are active themselves; they share the answer the walk ends with.
+    std::vector<TQMTreeObject*> walked;
+    bool answer = true;
     TQMVisitedSet<TQMTreeObject> seen;
     for (TQMTreeObject* current = object; current && seen.insert(current); current = current->parent()) {
+        if (memo) {
+            if (auto known = memo->find(current); known != memo->end()) {
+                answer = known->second;
+                break;
+            }
+            walked.push_back(current);
+        }
         auto* active = cast<TQMActiveObject>(current);
-        if (active && !isTrue(active->active()))
-            return false;
+        if (active && !isTrue(active->active())) {
+            answer = false;
+            break;
+        }
     }
-    return true;
+    for (TQMTreeObject* member : walked)
+        memo->emplace(member, answer);
+    return answer;
 }
 
 id TQMActiveObject::active() { return VYVObjectGetPrimitiveValueForKey(this, TQMActiveKey); }

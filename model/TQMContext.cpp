@@ -121,9 +121,15 @@ void TQMContext::effectiveActiveChanged() {
 
 void TQMContext::invalidateChildCounts() {
     // Parents arrive from other devices: the walk up ends at a context it has marked already.
+    // Counts are renewed from the bottom up, so a context whose counts are invalid already has
+    // invalid counts all the way up: the walk ends there too, and marking each of a deep chain's
+    // contexts costs a step, not its depth.
     TQMVisitedSet<TQMTreeObject> seen;
-    for (TQMTreeObject* context = this; context && seen.insert(context); context = context->parent())
+    for (TQMTreeObject* context = this; context && seen.insert(context); context = context->parent()) {
+        if (context != this && context->childCountsAreInvalid())
+            break;
         context->TQMTreeObject::invalidateChildCounts();
+    }
 }
 
 void TQMContext::updateChildrenCounts() {

@@ -1,5 +1,6 @@
-// Filling the relationship caches of a database just created: one pass over the registered
-// objects instead of one fetch per source object.
+// Filling relationship caches in one pass over objects in memory instead of one fetch per source
+// object: every cache of a database just created, and the caches of the objects a save inserts
+// into an existing one.
 #include <vector>
 
 #include "model/TQMContext.h"
@@ -26,9 +27,22 @@ public:
         return cache;
     }
 
+    explicit BatchPopulation(bool onlyInsertedSources) : _onlyInsertedSources(onlyInsertedSources) {}
+
+    // Takes the caches of the sources it may fill: all of them, or only those of inserted objects.
+    void takeCacheIfFillable(TQMQualifiedRelationshipCacheManager* manager, VYVObject* sourceObject) {
+        if (!_onlyInsertedSources || sourceObject->isInserted())
+            takeCache(manager, sourceObject);
+    }
+
     // Puts the object into the cache of its source when it passes the manager's predicates.
     void offer(TQMQualifiedRelationshipCacheManager* manager, VYVObject* object) {
         id source = object->valueForKey(manager->inverseRelationshipName());
+        if (_onlyInsertedSources) {
+            auto* sourceObject = cast<VYVObject>(source.get());
+            if (!sourceObject || !sourceObject->isInserted())
+                return;
+        }
         Ref<TQMQualifiedRelationshipCache> cache = takeCache(manager, source);
         if (cache->isBatchPopulating() && manager->requiredPredicate()->evaluateWithObject(object) &&
             manager->filterPredicate()->evaluateWithObject(object))
@@ -43,24 +57,21 @@ public:
 
 private:
     std::vector<Ref<TQMQualifiedRelationshipCache>> _populating;
+    bool _onlyInsertedSources;
 };
 
-}  // namespace
-
-void TQMEditingContext::_batchPopulateCaches() {
-    TQMDataStore* store = TQMDataStore::dataStoreForEditingContext(this);
-    TQMDataStoreCaches* caches = store ? store->caches() : nullptr;
-    if (!caches)
-        return;
+// Offers each object to the caches of its sources, and takes the caches of each folder and
+// context.
+template <class Objects>
+void populate(TQMDataStoreCaches* caches, const Objects& objects, bool onlyInsertedSources) {
     TQMQualifiedRelationshipCacheManager* activeContexts = caches->activeContextCacheManager();
     TQMQualifiedRelationshipCacheManager* allFolders = caches->allFolderCacheManager();
     TQMQualifiedRelationshipCacheManager* activeProjects = caches->folderToActiveProjectInfoCacheManager();
     TQMQualifiedRelationshipCacheManager* remainingTasks =
         caches->contextToRemainingTasksInRemainingProjectsCacheManager();
-    BatchPopulation population;
-    Ref<NSDictionary> registered = registeredObjectByID();
-    for (const auto& entry : *registered) {
-        auto* object = cast<TQMObject>(entry.value);
+    BatchPopulation population(onlyInsertedSources);
+    for (NSObject* member : objects) {
+        auto* object = cast<TQMObject>(member);
         if (!object || object->hasBeenDeletedOrInvalidated())
             continue;
         if (cast<TQMTask>(object)) {
@@ -69,12 +80,41 @@ void TQMEditingContext::_batchPopulateCaches() {
             population.offer(activeProjects, object);
         } else if (cast<TQMFolder>(object)) {
             population.offer(allFolders, object);
-            population.takeCache(allFolders, object);
-            population.takeCache(activeProjects, object);
+            population.takeCacheIfFillable(allFolders, object);
+            population.takeCacheIfFillable(activeProjects, object);
         } else if (cast<TQMContext>(object)) {
             population.offer(activeContexts, object);
-            population.takeCache(activeContexts, object);
-            population.takeCache(remainingTasks, object);
+            population.takeCacheIfFillable(activeContexts, object);
+            population.takeCacheIfFillable(remainingTasks, object);
         }
     }
+}
+
+}  // namespace
+
+void TQMEditingContext::_batchPopulateCaches() {
+    TQMDataStore* store = TQMDataStore::dataStoreForEditingContext(this);
+    TQMDataStoreCaches* caches = store ? store->caches() : nullptr;
+    if (!caches)
+        return;
+    std::vector<NSObject*> objects;
+    Ref<NSDictionary> registered = registeredObjectByID();
+    for (const auto& entry : *registered)
+        objects.push_back(entry.value);
+    populate(caches, objects, false);
+}
+
+void TQMEditingContext::_batchPopulateCachesOfInsertedObjects() {
+    TQMDataStore* store = TQMDataStore::dataStoreForEditingContext(this);
+    TQMDataStoreCaches* caches = store ? store->caches() : nullptr;
+    if (!caches)
+        return;
+    // Nothing saved refers to an object that is not saved yet: what belongs in its caches has
+    // been inserted or changed, and a fetch per source object would go over all of that again.
+    std::vector<NSObject*> objects;
+    Ref<NSSet> inserted = insertedObjects(), updated = updatedObjects();
+    for (NSSet* changed : {inserted.get(), updated.get()})
+        for (const id& object : *changed)
+            objects.push_back(object);
+    populate(caches, objects, true);
 }

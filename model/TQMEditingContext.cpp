@@ -2,6 +2,7 @@
 
 #include "platform/Foundation/Class.h"
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "model/TQMNamedObject.h"
 #include "model/TQMProjectInfo.h"
 #include "model/TQMTask.h"
+#include "model/TQMTreeObject.h"
 #include "object-database/VYVDatabase.h"
 #include "object-database/VYVEntity+VYVEditingContext.h"
 #include "object-database/VYVObjectID.h"
@@ -73,7 +75,34 @@ void updateEach(const std::vector<Ref<TQMObject>>& objects) {
 
 }  // namespace
 
+bool TQMEditingContext::treeObjectIsOnParentCycle(TQMTreeObject* object) {
+    std::vector<TQMTreeObject*> walked;
+    std::unordered_set<TQMTreeObject*> seen;
+    for (TQMTreeObject* current = object;; current = current->parent()) {
+        if (!current || _treeObjectsLeadingToATop.count(current)) {
+            _treeObjectsLeadingToATop.insert(walked.begin(), walked.end());
+            return false;
+        }
+        // Back at an object of this walk: a cycle, which holds the object only when the walk
+        // came back to it.
+        if (!seen.insert(current).second)
+            return current == object;
+        walked.push_back(current);
+    }
+}
+
+void TQMEditingContext::placementChanged() {
+    _treeObjectsLeadingToATop.clear();
+    _effectiveActiveMemo.clear();
+    _taskInInboxMemo.clear();
+    for (auto& memo : _containingProjectMemos)
+        memo.clear();
+}
+
 void TQMEditingContext::runSummaryCycle(NSSet* waiting) {
+    // Updates may clear parents that form cycles; what led to a top still does, but each cycle
+    // starts afresh all the same.
+    _treeObjectsLeadingToATop.clear();
     std::vector<Ref<TQMObject>> projectInfos, tasks, contexts, folders;
     for (const id& member : *waiting) {
         auto* object = cast<TQMObject>(member);
@@ -101,9 +130,16 @@ void TQMEditingContext::runSummaryCycle(NSSet* waiting) {
 void TQMEditingContext::updateSummaries() {
     // The set of updated objects is forgotten however the pass ends.
     struct Forget {
-        Ref<NSMutableSet>& set;
-        ~Forget() { set = nullptr; }
-    } forget{_objectsAlreadyHavingSummariesUpdated};
+        TQMEditingContext* context;
+        ~Forget() {
+            context->_objectsAlreadyHavingSummariesUpdated = nullptr;
+            context->_treeObjectsLeadingToATop.clear();
+            context->_effectiveActiveMemo.clear();
+            context->_effectiveActiveMemoOn = false;
+        }
+    } forget{this};
+    _effectiveActiveMemo.clear();
+    _effectiveActiveMemoOn = true;
 
     Ref<NSSet> inserted = insertedObjects(), updated = updatedObjects();
     if (inserted->count() || updated->count()) {
@@ -122,13 +158,81 @@ void TQMEditingContext::updateSummaries() {
     }
 }
 
+void TQMEditingContext::setObjectsAwakingTogether(NSSet* objects) {
+    _objectsAwakingTogether = objects;
+    _renewedWhileAwaking.clear();
+    _effectiveActiveMemo.clear();
+    _effectiveActiveMemoOn = objects != nullptr;
+}
+
 void TQMEditingContext::renewHierarchyAttributesOfAwakingObject(TQMNamedObject* object) {
-    struct Restore {
-        NSObject*& renewed;
-        NSObject* previous;
-        ~Restore() { renewed = previous; }
-    } restore{_awakingObjectBeingRenewed, std::exchange(_awakingObjectBeingRenewed, object)};
-    object->updateLocalTransientHierarchyAttributes();
+    std::vector<TQMNamedObject*> renewals{object};
+    if (_objectsAwakingTogether) {
+        std::unordered_set<NSObject*> climbed{object};
+        for (auto* container = cast<TQMNamedObject>(object->rankContainer());
+             container && !container->isFault() && _objectsAwakingTogether->containsObject(container) &&
+             !_renewedWhileAwaking.count(container) && climbed.insert(container).second;
+             container = cast<TQMNamedObject>(container->rankContainer()))
+            renewals.push_back(container);
+    }
+    for (auto position = renewals.rbegin(); position != renewals.rend(); ++position) {
+        struct Restore {
+            NSObject*& renewed;
+            NSObject* previous;
+            ~Restore() { renewed = previous; }
+        } restore{_awakingObjectBeingRenewed, std::exchange(_awakingObjectBeingRenewed, *position)};
+        _renewedWhileAwaking.insert(*position);
+        (*position)->updateLocalTransientHierarchyAttributes();
+    }
+}
+
+void TQMEditingContext::setReadingDocument(bool reading) {
+    _readingDocument = reading;
+    if (!reading)
+        renewDeferredHierarchyAttributes();
+}
+
+bool TQMEditingContext::deferHierarchyRenewal(TQMNamedObject* object) {
+    if (!_readingDocument)
+        return hierarchyRenewalIsPending(object);
+    if (!_pendingHierarchyRenewals) {
+        _pendingHierarchyRenewals = NSMutableSet::set();
+        _deferredHierarchyRenewals = NSMutableArray::array();
+    }
+    if (!_pendingHierarchyRenewals->containsObject(object)) {
+        _pendingHierarchyRenewals->addObject(object);
+        _deferredHierarchyRenewals->addObject(object);
+    }
+    return true;
+}
+
+bool TQMEditingContext::hierarchyRenewalIsPending(TQMNamedObject* object) const {
+    return _pendingHierarchyRenewals && _pendingHierarchyRenewals->containsObject(object);
+}
+
+void TQMEditingContext::renewDeferredHierarchyAttributes() {
+    if (!_deferredHierarchyRenewals)
+        return;
+    Ref<NSArray> noted = std::exchange(_deferredHierarchyRenewals, nullptr);
+    // Each renewal first renews the pending containers above the object, from the top down, so
+    // that every path extends a current one. What a renewal reaches below it that is still
+    // pending waits for its own turn, so no renewal runs down a whole chain.
+    std::vector<TQMNamedObject*> above;
+    std::unordered_set<TQMNamedObject*> climbed;
+    for (const id& member : *noted) {
+        above.clear();
+        climbed.clear();
+        for (auto* current = static_cast<TQMNamedObject*>(member.get());
+             current && !current->isInvalid() && hierarchyRenewalIsPending(current) && climbed.insert(current).second;
+             current = cast<TQMNamedObject>(current->rankContainer()))
+            above.push_back(current);
+        for (auto position = above.rbegin(); position != above.rend(); ++position) {
+            _pendingHierarchyRenewals->removeObject(*position);
+            if (!(*position)->isInvalid() && !(*position)->isDeleted())
+                (*position)->updateLocalTransientHierarchyAttributes();
+        }
+    }
+    _pendingHierarchyRenewals = nullptr;
 }
 
 bool TQMEditingContext::awakesWithObjectBeingRenewed(NSObject* object) const {
@@ -180,6 +284,17 @@ bool TQMEditingContext::saveWithDate_error(NSDate* date, Ref<NSError>* outError)
     }
     if (database()->isFreshlyCreated())
         _batchPopulateCaches();
+    else
+        _batchPopulateCachesOfInsertedObjects();
+    struct TaskWalkMemos {
+        TQMEditingContext* context;
+        ~TaskWalkMemos() {
+            context->_taskWalkMemosOn = false;
+            context->placementChanged();
+        }
+    } taskWalkMemos{this};
+    placementChanged();
+    _taskWalkMemosOn = true;
     updateSummaries();
     return VYVEditingContext::saveWithDate_error(date, outError);
 }

@@ -6,6 +6,8 @@
 // channel on which the relationship caches are asked to filter again, and dumps the database.
 // Used like its base class by one thread at a time.
 #include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "object-database/VYVEditingContext.h"
 #include "platform/Foundation/NSNotificationCenter.h"
@@ -14,6 +16,7 @@ class TQMNamedObject;
 class TQMObject;
 class TQMPerspectiveWrapper;
 class TQMSettingWrapper;
+class TQMTreeObject;
 
 // Posted on a context's own notification centre, with the context as object.
 inline NSString* const TQMManedObjectContextRequestDelayedFilter = NS("TQMManedObjectContextRequestDelayedFilter");
@@ -36,19 +39,49 @@ public:
     void objectNeedsSummaryUpdate(TQMObject* object);
     // The summary pass: cycles until no object waits, each object updated at most once.
     void updateSummaries();
+    // Whether the object's parents lead back to it. Within a cycle of the summary pass the objects
+    // found to lead to a top are remembered, so that the objects of a deep chain are each walked
+    // over once, not once per object below them.
+    bool treeObjectIsOnParentCycle(TQMTreeObject* object);
+    // Told when a parent, a task's own inbox flag or its project changes: what was remembered of
+    // walks up the parents is dropped.
+    void placementChanged();
 
     // Set while a document is read into the context. Every object it inserts or resets awakes
-    // once all of it is read, so their defaults leave the rank path and hierarchical name to the
-    // awakening.
-    void setReadingDocument(bool reading) { _readingDocument = reading; }
+    // once all of it is read, so their defaults leave the rank path to the awakening. Rank paths
+    // asked for while reading are renewed when the reading ends, each container before what it
+    // holds, so that each path extends its container's whatever order the document had.
+    void setReadingDocument(bool reading);
     bool isReadingDocument() const { return _readingDocument; }
+    // While a document is read: notes the object for the renewal at the end of the reading and
+    // answers true. Otherwise false.
+    bool deferHierarchyRenewal(TQMNamedObject* object);
+    // True for an object whose noted renewal has not run yet: its rank path is not current.
+    bool hierarchyRenewalIsPending(TQMNamedObject* object) const;
     // The objects of one document, awoken together once all of it is read; null after. Each of
-    // them renews its own rank path and hierarchical name from the read state when it awakes, so
-    // none is renewed again through the awakening of its container.
-    void setObjectsAwakingTogether(NSSet* objects) { _objectsAwakingTogether = objects; }
-    // Renews the awaking object's rank path and hierarchical name, and those below it that are
-    // not awaking with it.
+    // them renews its own rank path from the read state when it awakes, so none is renewed again
+    // through the awakening of its container.
+    void setObjectsAwakingTogether(NSSet* objects);
+    // Renews the awaking object's rank path, and those below it that are not awaking with it.
+    // Containers awaking with it that have not been renewed yet are renewed first, from the top
+    // down, so that each path extends a current one whatever order the objects awake in.
     void renewHierarchyAttributesOfAwakingObject(TQMNamedObject* object);
+    // While objects awake together and while the summary pass runs, no active flag or parent
+    // changes: whether an object is effectively active is kept from one question to the next, so
+    // that the objects of a deep chain are not each walked up to the top. Null otherwise.
+    std::unordered_map<TQMTreeObject*, bool>* effectiveActiveMemo() {
+        return _effectiveActiveMemoOn ? &_effectiveActiveMemo : nullptr;
+    }
+    // While a save runs its summary pass and tells its objects that they will be saved, what walks
+    // up a task's parents find is kept from one question to the next until a placement changes:
+    // whether a task is in the inbox, and its containing project with or without regard to the
+    // inbox. Null otherwise.
+    std::unordered_map<TQMTreeObject*, bool>* taskInInboxMemo() {
+        return _taskWalkMemosOn ? &_taskInInboxMemo : nullptr;
+    }
+    std::unordered_map<TQMTreeObject*, NSObject*>* containingProjectMemo(bool respectInbox) {
+        return _taskWalkMemosOn ? &_containingProjectMemos[respectInbox ? 1 : 0] : nullptr;
+    }
     // True for an object awaking with the one whose renewal is under way.
     bool awakesWithObjectBeingRenewed(NSObject* object) const;
 
@@ -75,9 +108,13 @@ public:
     // Fills the store's relationship caches from the registered objects without a fetch per
     // source object.
     void _batchPopulateCaches();
+    // The same for the caches of the objects inserted since the last save, from the inserted and
+    // changed objects alone.
+    void _batchPopulateCachesOfInsertedObjects();
 
 private:
     void runSummaryCycle(NSSet* waiting);
+    void renewDeferredHierarchyAttributes();
 
     uint32_t _nextCreationOrdinal = 0;
     Ref<NSMutableSet> _objectsAlreadyHavingSummariesUpdated;
@@ -85,5 +122,15 @@ private:
     Ref<NSNotificationCenter> _delayedFilteringNotificationCenter;
     Ref<NSSet> _objectsAwakingTogether;
     NSObject* _awakingObjectBeingRenewed = nullptr;
+    // Noted while reading, in the order noted; the set holds those not renewed yet.
+    Ref<NSMutableArray> _deferredHierarchyRenewals;
+    Ref<NSMutableSet> _pendingHierarchyRenewals;
+    std::unordered_set<TQMTreeObject*> _treeObjectsLeadingToATop;
+    std::unordered_set<NSObject*> _renewedWhileAwaking;
+    std::unordered_map<TQMTreeObject*, bool> _effectiveActiveMemo;
+    bool _effectiveActiveMemoOn = false;
+    std::unordered_map<TQMTreeObject*, bool> _taskInInboxMemo;
+    std::unordered_map<TQMTreeObject*, NSObject*> _containingProjectMemos[2];
+    bool _taskWalkMemosOn = false;
     bool _readingDocument = false;
 };

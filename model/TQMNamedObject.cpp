@@ -1,5 +1,6 @@
 #include "model/TQMNamedObject.h"
 
+#include <unordered_set>
 
 #include "foundation/Base/KZProgrammerErrors.h"
 #include "foundation/XML/TQXMLElement.h"
@@ -20,8 +21,7 @@ VYV_CLASS_OPERATIONS(TQMNamedObject, TQMNamedObjectClassOperations)
 VORN_PROPERTIES(TQMNamedObject, VORN_PROPERTY(name, &TQMNamedObject::name, &TQMNamedObject::setName),
                 VORN_PROPERTY(rank, &TQMNamedObject::rank, &TQMNamedObject::setRank),
                 VORN_PROPERTY(rankPath, &TQMNamedObject::rankPath, &TQMNamedObject::setRankPath),
-                VORN_PROPERTY(hierarchicalName, &TQMNamedObject::hierarchicalName,
-                              &TQMNamedObject::setHierarchicalName),
+                VORN_READONLY_PROPERTY(hierarchicalName, &TQMNamedObject::hierarchicalName),
                 VORN_PROPERTY(noteXMLElement, &TQMNamedObject::noteXMLElement, &TQMNamedObject::setNoteXMLElement),
                 VORN_PROPERTY(plainTextNote, &TQMNamedObject::plainTextNote, &TQMNamedObject::setPlainTextNote),
                 VORN_READONLY_PROPERTY(noteExists, &TQMNamedObject::noteExists))
@@ -63,12 +63,9 @@ void TQMNamedObject::setRankPath(TQMIndexPath* rankPath) {
         updateContentsTransientHierarchyAttributes();
 }
 
-id TQMNamedObject::hierarchicalName() { return VYVObjectGetPrimitiveValueForKey(this, TQMHierarchicalNameKey); }
-
-void TQMNamedObject::setHierarchicalName(NSString* hierarchicalName) {
-    if (VYVObjectSetPrimitiveValueIfChanged(this, TQMHierarchicalNameKey, hierarchicalName, nullptr))
-        updateContentsTransientHierarchyAttributes();
-}
+// Made when asked: kept in every object, the names of a deep chain of containers would cost the
+// square of its depth.
+id TQMNamedObject::hierarchicalName() { return computedHierarchicalName(); }
 
 NSObject* TQMNamedObject::rankContainer() { KZRaiseAbstract(this, "rankContainer"); }
 
@@ -98,20 +95,36 @@ Ref<NSArray> TQMNamedObject::rankContainerChain() {
     return chain;
 }
 
+namespace {
+
+// Unsigned arithmetic: the wrap is what maps the signed range onto the unsigned one.
+uint32_t rankIndexOf(TQMNamedObject* object) {
+    id value = object->rank();
+    auto* number = cast<NSNumber>(value.get());
+    return static_cast<uint32_t>(number ? number->intValue() : 0) + (uint32_t(1) << 31);
+}
+
+}  // namespace
+
 Ref<TQMIndexPath> TQMNamedObject::_computeRankPath() {
-    auto indexOf = [](TQMNamedObject* object) {
-        id value = object->rank();
-        auto* number = cast<NSNumber>(value.get());
-        // Unsigned arithmetic: the wrap is what maps the signed range onto the unsigned one.
-        return static_cast<uint32_t>(number ? number->intValue() : 0) + (uint32_t(1) << 31);
-    };
+    auto* container = cast<TQMNamedObject>(rankContainer());
+    if (!container)
+        return TQMIndexPath::indexPathWithIndex(rankIndexOf(this));
+    // A container whose path is current holds every rank above it: the object's path extends it
+    // and shares it, so a deep chain costs one step and one index per object.
+    auto* context = cast<TQMEditingContext>(editingContext());
+    if (!container->isFault() && !(context && context->hierarchyRenewalIsPending(container))) {
+        id above = container->rankPath();
+        if (auto* path = cast<TQMIndexPath>(above.get()))
+            return path->indexPathByAddingIndex(rankIndexOf(this));
+    }
     Ref<NSArray> chain = rankContainerChain();
     Ref<TQMIndexPath> path;
     for (NSUInteger i = chain->count(); i-- > 0;) {
-        auto* container = static_cast<TQMNamedObject*>(chain->objectAtIndex(i));
-        path = path ? path->indexPathByAddingIndex(indexOf(container)) : TQMIndexPath::indexPathWithIndex(indexOf(container));
+        auto* above = static_cast<TQMNamedObject*>(chain->objectAtIndex(i));
+        path = path ? path->indexPathByAddingIndex(rankIndexOf(above)) : TQMIndexPath::indexPathWithIndex(rankIndexOf(above));
     }
-    return path ? path->indexPathByAddingIndex(indexOf(this)) : TQMIndexPath::indexPathWithIndex(indexOf(this));
+    return path ? path->indexPathByAddingIndex(rankIndexOf(this)) : TQMIndexPath::indexPathWithIndex(rankIndexOf(this));
 }
 
 Ref<NSString> TQMNamedObject::computedHierarchicalName() {
@@ -137,10 +150,18 @@ bool TQMNamedObject::updateLocalTransientHierarchyAttributes() {
     if (isFault())
         return false;
     auto* context = cast<TQMEditingContext>(editingContext());
-    if (context && context->awakesWithObjectBeingRenewed(this))
+    if (context && (context->awakesWithObjectBeingRenewed(this) || context->deferHierarchyRenewal(this)))
         return true;
+    // A path extends its container's, so a cycle of containers would bring the renewal round to
+    // an object whose renewal is under way, with a longer path each time: it ends there.
+    static thread_local std::unordered_set<TQMNamedObject*> renewing;
+    if (!renewing.insert(this).second)
+        return true;
+    struct Leave {
+        TQMNamedObject* object;
+        ~Leave() { renewing.erase(object); }
+    } leave{this};
     setRankPath(_computeRankPath());
-    setHierarchicalName(computedHierarchicalName());
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// A dated object with a name, a note and a rank among its siblings, and the transient rank path
-// and hierarchical name computed from its rank container. Tasks, contexts and folders are named.
+// A dated object with a name, a note and a rank among its siblings, the transient rank path kept
+// from its rank container's, and the hierarchical name made from the containers' names when
+// asked. Tasks, contexts and folders are named.
 #include "model/TQMDatedObject.h"
 
 class NSData;
@@ -34,8 +35,8 @@ public:
     void setRank(NSNumber* rank);
     id rankPath();
     void setRankPath(TQMIndexPath* rankPath);
+    // computedHierarchicalName, made at each call.
     id hierarchicalName();
-    void setHierarchicalName(NSString* hierarchicalName);
 
     // The object among whose children this one is ranked; each named class answers its own.
     virtual NSObject* rankContainer();
@@ -45,9 +46,10 @@ public:
     virtual Ref<NSString> computedHierarchicalName();
     Ref<NSString> name_orDisplayStringForEmptyName();
     // The ranks from the top container down, each as rank + 2^31 so that signed ranks order as
-    // unsigned indexes.
+    // unsigned indexes: the container's current path extended, else walked up to the top.
     Ref<TQMIndexPath> _computeRankPath();
-    // False for a fault; else renews "rankPath" and "hierarchicalName".
+    // False for a fault; else renews "rankPath", or leaves it to the renewal the context has
+    // pending.
     virtual bool updateLocalTransientHierarchyAttributes();
     // Renews what is below the object in memory; false when there is nothing loaded to renew.
     virtual bool updateContentsTransientHierarchyAttributes();

@@ -1,6 +1,9 @@
 #include "model/TQMTask.h"
 
+#include <vector>
+
 #include "foundation/Base/KZProgrammerErrors.h"
+#include "model/TQMEditingContext.h"
 #include "model/TQMErrors.h"
 #include "model/TQMLoadedSlot.h"
 #include "model/TQMModelKeys.h"
@@ -38,12 +41,29 @@ void TQMTaskClassOperations::addDerivedPropertyNames_withEntity(NSMutableSet* na
 }
 
 bool TQMTask::inInbox(NSObject* object) {
+    auto* first = cast<TQMTask>(object);
+    auto* context = first ? cast<TQMEditingContext>(first->editingContext()) : nullptr;
+    std::unordered_map<TQMTreeObject*, bool>* memo = context ? context->taskInInboxMemo() : nullptr;
+    // The tasks walked over are not in the inbox themselves: they share the answer.
+    std::vector<TQMTreeObject*> walked;
+    bool answer = false;
     TQMVisitedSet<TQMTask> seen;
-    for (auto* task = cast<TQMTask>(object); task && seen.insert(task); task = cast<TQMTask>(task->parent())) {
-        if (task->ownInInbox())
-            return true;
+    for (TQMTask* task = first; task && seen.insert(task); task = cast<TQMTask>(task->parent())) {
+        if (memo) {
+            if (auto known = memo->find(task); known != memo->end()) {
+                answer = known->second;
+                break;
+            }
+            walked.push_back(task);
+        }
+        if (task->ownInInbox()) {
+            answer = true;
+            break;
+        }
     }
-    return false;
+    for (TQMTreeObject* member : walked)
+        memo->emplace(member, answer);
+    return answer;
 }
 
 bool TQMTask::isAction(NSObject* object) {

@@ -68,13 +68,7 @@ NSString* const copiedTaskKeys[] = {TQMNameKey,          TQMNoteXMLDataKey,     
 
 }  // namespace
 
-TQMProjectInfo* TQMTask::containingProjectInfoByWalkingUp() {
-    TQMVisitedSet<TQMTask> seen;
-    for (TQMTask* task = this; task && seen.insert(task); task = cast<TQMTask>(task->parent()))
-        if (TQMProjectInfo* project = task->projectInfo())
-            return project;
-    return nullptr;
-}
+TQMProjectInfo* TQMTask::containingProjectInfoByWalkingUp() { return containingProjectRespectingInbox(false); }
 
 TQMTask* TQMTask::containingInboxItem() {
     TQMTask* item = nullptr;

@@ -2,6 +2,7 @@
 // and moved between those places, the links to its project that the moves keep current, and the
 // fix-ups before each save.
 #include <unordered_set>
+#include <vector>
 
 #include "foundation/Base/KZProgrammerErrors.h"
 #include "model/NSArray+TQMExtensions.h"
@@ -102,14 +103,30 @@ Ref<TQMTask> TQMTask::createActionInParent_editingContext(NSObject* parent, VYVE
 }
 
 TQMProjectInfo* TQMTask::containingProjectRespectingInbox(bool respectInbox) {
+    auto* context = cast<TQMEditingContext>(editingContext());
+    std::unordered_map<TQMTreeObject*, NSObject*>* memo = context ? context->containingProjectMemo(respectInbox) : nullptr;
+    // The tasks walked over hold neither a project nor the inbox: they share the answer.
+    std::vector<TQMTreeObject*> walked;
+    TQMProjectInfo* answer = nullptr;
     TQMVisitedSet<TQMTask> seen;
     for (TQMTask* task = this; task && seen.insert(task); task = cast<TQMTask>(task->parent())) {
-        if (TQMProjectInfo* project = task->projectInfo())
-            return project;
+        if (memo) {
+            if (auto known = memo->find(task); known != memo->end()) {
+                answer = static_cast<TQMProjectInfo*>(known->second);
+                break;
+            }
+            walked.push_back(task);
+        }
+        if (TQMProjectInfo* project = task->projectInfo()) {
+            answer = project;
+            break;
+        }
         if (respectInbox && task->ownInInbox())
-            return nullptr;
+            break;
     }
-    return nullptr;
+    for (TQMTreeObject* member : walked)
+        memo->emplace(member, answer);
+    return answer;
 }
 
 TQMProjectInfo* TQMTask::containingProject() { return containingProjectRespectingInbox(true); }
@@ -304,6 +321,8 @@ void TQMTask::setInInbox(NSNumber* value) {
     if (current && isTrue(current) == inbox)
         return;
     VYVObjectSetPrimitiveValueIfChanged(this, TQMInInboxKey, NSNumber::numberWithBool(inbox), nullptr);
+    if (auto* context = cast<TQMEditingContext>(editingContext()))
+        context->placementChanged();
     _updateContainingProject();
     updateLocalTransientHierarchyAttributes();
     auto* parentTask = cast<TQMTask>(parent());
@@ -319,6 +338,8 @@ void TQMTask::setInInbox(NSNumber* value) {
 void TQMTask::setProjectInfo(TQMProjectInfo* project) {
     if (!VYVObjectSetPrimitiveValueIfChanged(this, TQMProjectInfoKey, project, nullptr))
         return;
+    if (auto* context = cast<TQMEditingContext>(editingContext()))
+        context->placementChanged();
     if (project) {
         setInInbox(NSNumber::numberWithBool(false));
         setParent(nullptr);

@@ -100,6 +100,8 @@ bool TQMTreeObject::setParent_error(TQMTreeObject* newParent, Ref<NSError>* outE
     if (oldParent.get() == newParent)
         return true;
     VYVObjectSetPrimitiveValueIfChanged(this, TQMParentKey, newParent, nullptr);
+    if (auto* context = cast<TQMEditingContext>(editingContext()))
+        context->placementChanged();
     if (oldParent)
         oldParent->invalidateChildCounts();
     if (newParent)
@@ -263,10 +265,13 @@ void TQMTreeObject::setContainerFromDescription(TQMContainerDescription* descrip
 }
 
 void TQMTreeObject::updateSummaries() {
-    if (isOnParentCycle()) {
+    auto* context = cast<TQMEditingContext>(editingContext());
+    if (context ? context->treeObjectIsOnParentCycle(this) : isOnParentCycle()) {
         NSLog(NS("Clearing the parent of %@: its parents form a cycle"), shortDescription());
         Ref<TQMTreeObject> oldParent = parent();
         VYVObjectSetPrimitiveValueIfChanged(this, TQMParentKey, nullptr, nullptr);
+        if (context)
+            context->placementChanged();
         if (oldParent)
             oldParent->invalidateChildCounts();
         updateLocalTransientHierarchyAttributes();

@@ -1,6 +1,7 @@
 #include "object-database/VYVDatabase.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "foundation/Base/NSError+KZExtensions.h"
@@ -98,7 +99,10 @@ bool VYVDatabase::connectToURL_error(NSURL* url, Ref<NSError>* outError) {
         return false;
     }
     std::string path = url->path() ? url->path()->UTF8String() : std::string();
-    bool existed = access(path.c_str(), F_OK) == 0;
+    // An empty file is one that another process has only just opened: it is made here unless
+    // that process makes it first (_setupNewDatabase looks again under the lock).
+    struct stat info {};
+    bool existed = ::stat(path.c_str(), &info) == 0 && info.st_size > 0;
     sqlite3* handle = nullptr;
     // Without SQLite's own mutex: a database is used by one thread at a time and handed over
     // whole with its editing context, so a lock taken at every call would guard nothing.
@@ -114,24 +118,36 @@ bool VYVDatabase::connectToURL_error(NSURL* url, Ref<NSError>* outError) {
     _sqliteHandle = handle;
     _connectedURL = url;
     _committedMetadata = NSMutableDictionary::dictionary();
+    // Another process saving to the same file holds it for the length of its save: every
+    // statement, the first reads of the file included, waits for it rather than failing at once.
+    setBusyTimeout(_busyTimeout);
 
     if (!executeSQLWithoutResults_error(settings().asynchronousWrites ? NS("PRAGMA synchronous = off")
                                                                       : NS("PRAGMA synchronous = normal"),
                                         outError) ||
         (settings().keepTemporaryStoreInMemory && !executeSQLWithoutResults_error(NS("PRAGMA temp_store = memory"), outError)) ||
-        !executeSQLWithoutResults_error(NS("PRAGMA auto_vacuum = none"), outError))
-        return false;
-    if (!VYVRegisterSQLFunctions(handle, outError))
-        return false;
-
-    if (existed ? !_populateCachedMetadata(outError) : !_setupNewDatabase(outError)) {
+        !executeSQLWithoutResults_error(NS("PRAGMA auto_vacuum = none"), outError) ||
+        !VYVRegisterSQLFunctions(handle, outError)) {
+        // Connecting again must stay possible.
         _disconnectWithoutNotifying(nullptr);
-        if (!existed)
+        return false;
+    }
+
+    bool madeByAnother = false;
+    if (existed ? !_populateCachedMetadata(outError) : !_setupNewDatabase(&madeByAnother, outError)) {
+        _disconnectWithoutNotifying(nullptr);
+        if (!existed && !madeByAnother)
             unlink(path.c_str());
         return false;
     }
     NSNotificationCenter::defaultCenter()->postNotificationName_object(VYVDatabaseConnectedURLChanged, this);
     return true;
+}
+
+void VYVDatabase::setBusyTimeout(double seconds) {
+    _busyTimeout = seconds;
+    if (_sqliteHandle)
+        sqlite3_busy_timeout(_sqliteHandle, static_cast<int>(seconds * 1000));
 }
 
 bool VYVDatabase::vacuumIfAsked(Ref<NSError>* outError) {
@@ -179,12 +195,29 @@ bool VYVDatabase::_disconnectWithoutNotifying(Ref<NSError>* outError) {
     return true;
 }
 
-bool VYVDatabase::_setupNewDatabase(Ref<NSError>* outError) {
+bool VYVDatabase::_setupNewDatabase(bool* outMadeByAnother, Ref<NSError>* outError) {
     auto create = NSString::stringWithFormat(NS("CREATE TABLE %@ (%@ VARCHAR NOT NULL PRIMARY KEY, %@ BLOB NOT NULL)"),
                                              VYVMetadataTableName, NS("key"), NS("value"));
     // One transaction for the whole schema: each statement on its own would flush the file once.
     if (!_beginTransaction(outError))
         return false;
+    // Another process may have made the file between our look for it and our lock: its schema
+    // stands, and this connection reads it as it would any existing file.
+    Ref<VYVSQLStatement> lookup = make<VYVSQLStatement>()->initWithDatabase_sql_error(
+        this, NS("SELECT count(*) FROM sqlite_master"), outError);
+    auto readCount = [](sqlite3*, VYVSQLStatement* row, void* context, Ref<NSError>*) {
+        *static_cast<bool*>(context) = sqlite3_column_int64(row->_statement(), 0) > 0;
+        return true;
+    };
+    bool madeByAnother = false;
+    bool looked = lookup && VYVStepStatement(_sqliteHandle, lookup, readCount, &madeByAnother, outError);
+    if (lookup)
+        lookup->invalidate();
+    if (!looked || madeByAnother) {
+        _rollbackTransaction(nullptr);
+        *outMadeByAnother = madeByAnother;
+        return looked && _populateCachedMetadata(outError);
+    }
     if (!executeSQLWithoutResults_error(create, outError) || !_createSchemaInDatabase_error(_model.get(), this, outError) ||
         !_commitTransaction(outError)) {
         _rollbackTransaction(nullptr);

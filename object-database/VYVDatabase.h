@@ -21,6 +21,10 @@ class VYVSQLStatement;
 inline NSString* const VYVDatabaseConnectedURLChanged = NS("VYVDatabaseConnectedURLChanged");
 inline NSString* const VYVMetadataTableName = NS("VYVMetadata");
 
+// Long enough for another process's save of a whole rebuilt cache, short enough that a file held
+// for good is reported rather than waited on without end.
+inline constexpr double VYVDatabaseDefaultBusyTimeout = 10.0;
+
 // The process-wide SQL-log switch: the preference "VYVLogSQL", read once.
 bool VYVSQLLoggingOn();
 
@@ -38,6 +42,11 @@ public:
 
     // Opens the file (creating it with the schema when missing, else loading its metadata).
     [[nodiscard]] bool connectToURL_error(NSURL* url, Ref<NSError>* outError);
+    // How long a statement waits for another connection (another process) to let go of the
+    // file before it fails with SQLite's busy error; VYVDatabaseDefaultBusyTimeout unless set.
+    // Applies at once to a connected database.
+    void setBusyTimeout(double seconds);
+    double busyTimeout() const { return _busyTimeout; }
     bool disconnect(Ref<NSError>* outError);
     // Called by the editing context after every successful save.
     void didSave() { _isFreshlyCreated = false; }
@@ -79,7 +88,9 @@ public:
     // value bound to slot 1.
     [[nodiscard]] Ref<VYVSQLStatement> _queryForDestinationPrimaryKeysByDestinationForeignKeyStatement_error(
         VYVRelationship* relationship, Ref<NSError>* outError);
-    bool _setupNewDatabase(Ref<NSError>* outError);
+    // Creates the schema; a file that another connection set up meanwhile is read instead
+    // (outMadeByAnother).
+    bool _setupNewDatabase(bool* outMadeByAnother, Ref<NSError>* outError);
     bool _populateCachedMetadata(Ref<NSError>* outError);
     bool _disconnectWithoutNotifying(Ref<NSError>* outError);
 
@@ -99,4 +110,5 @@ private:
     Ref<NSMutableDictionary> _committedMetadata;
     Ref<NSMutableDictionary> _pendingMetadataChanges;
     bool _isFreshlyCreated = false;
+    double _busyTimeout = VYVDatabaseDefaultBusyTimeout;
 };

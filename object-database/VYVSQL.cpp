@@ -463,10 +463,12 @@ void VYVMakeSQLiteError(Ref<NSError>* outError, int resultCode, sqlite3* sqlite)
     }
     const char* message = sqlite ? sqlite3_errmsg(sqlite) : nullptr;
     Ref<NSString> description = message ? NSString::stringWithUTF8String(message) : nullptr;
-    *outError = NSError::errorWithDomain_code_userInfo(
-        VYVSQLiteErrorDomain, code,
-        NSDictionary::dictionaryWithPairs(
-            {{NSLocalizedDescriptionKey, description ? description.get() : NS("Null message from SQLite")}}));
+    Ref<NSMutableDictionary> userInfo = NSMutableDictionary::dictionary();
+    userInfo->setObject_forKey(description ? description.get() : NS("Null message from SQLite"), NSLocalizedDescriptionKey);
+    if ((code & 0xff) == SQLITE_BUSY)
+        userInfo->setObject_forKey(NS("Another process kept the database busy for longer than this connection waits."),
+                                   NSLocalizedFailureReasonErrorKey);
+    *outError = NSError::errorWithDomain_code_userInfo(VYVSQLiteErrorDomain, code, userInfo);
 }
 
 std::string VYVSQLLogBytes(NSString* text) {

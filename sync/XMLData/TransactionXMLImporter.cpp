@@ -150,6 +150,12 @@ Ref<VYVObject> TransactionXMLImporter::readObject_identifier_entity_error(TQXMLC
                   identifier);
         break;
     case XMLOperationDelete:
+        // An object that a reference earlier in this document made goes too, and its delete rules
+        // reach what refers to it, as when each transaction is applied in turn.
+        if (!existing)
+            if (VYVObject* met = registeredObjectForIdentifier(identifier);
+                met && !met->isDeleted() && met->entity() == entity)
+                existing = met;
         if (!existing) {
             KZFillError(outError, XMLDataErrorDomain, XMLDataErrorDeleteOfMissingObject,
                         {{NSLocalizedDescriptionKey,

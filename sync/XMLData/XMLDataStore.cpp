@@ -483,42 +483,12 @@ bool XMLDataStore::_applySuffix_graph_appliedTails_documentURL_status_error(NSAr
                                                                             NSURL* documentURL,
                                                                             XMLDataStoreStatus* status,
                                                                             Ref<NSError>* outError) {
-    VYVEditingContext* context = editingContext();
-    auto hintAttachments = [&](auto&& nameForAttachment) {
-        Ref<NSMutableDictionary> archiveCache = NSMutableDictionary::dictionary();
-        Ref<NSSet> inserted = context->insertedObjects(), updated = context->updatedObjects();
-        for (NSSet* changed : {inserted.get(), updated.get()})
-            for (const id& object : *changed)
-                if (auto* attachment = cast<TQMAttachment>(object))
-                    if (NSString* name = nameForAttachment(attachment))
-                        attachment->setContainingTransactionHint_withUnzipArchiveCache(name, archiveCache);
-    };
     NSUInteger count = suffix->count();
-    if (count <= 1) {
-        for (NSUInteger index = 0; index < count; ++index) {
-            auto* transaction = static_cast<XMLTransaction*>(suffix->objectAtIndex(index));
-            XMLDataStoreReportProgress(status, index * 0.5 / count + 0.25);
-            Ref<TQXMLDocument> document =
-                graph->xmlDocumentForTransaction_configuration_wasCompressed_appendingWarningsToArray_error(
-                    transaction, _configuration, nullptr, nullptr, outError);
-            if (!document)
-                return false;
-            Ref<TransactionXMLImporter> importer =
-                make<TransactionXMLImporter>(context, _configuration, transaction->fileName());
-            if (!importer->readXMLDocument_fileURL_error(document, documentURL, outError))
-                return false;
-            hintAttachments([&](TQMAttachment*) { return transaction->fileName(); });
-            for (const id& source : *transaction->sourceIdentifiers())
-                appliedTails->removeObject(source);
-            appliedTails->addObject(transaction->destinationIdentifier());
-            if (!_saveToCacheWithDate_sortedTransactionIdentifiers_hadMaterialChanges_error(
-                    _makeSaveDate(), XMLTransactionGraph::sortedTransactionIdentifiers(appliedTails->allObjects()),
-                    nullptr, outError))
-                return false;
-            _clearPendingOperationSet();
-        }
+    if (count == 0)
         return true;
-    }
+    // One transaction goes through the merge too, so that rolling forward reads a transaction by
+    // the rules a rebuild reads it by: every element names its object, and deletes come after
+    // the elements that may still refer to what they delete.
     Ref<NSMutableDictionary> elementIDToTransaction = NSMutableDictionary::dictionary();
     Ref<TQXMLDocument> merged = XMLTransactionGraph::
         mergedDocumentForTransactions_documentURL_configuration_wasCompressed_elementOrder_elementIDToTransaction_status_appendingWarningsToArray_error(
@@ -526,16 +496,30 @@ bool XMLDataStore::_applySuffix_graph_appliedTails_documentURL_status_error(NSAr
             nullptr, outError);
     if (!merged)
         return false;
+    VYVEditingContext* context = editingContext();
     auto* last = static_cast<XMLTransaction*>(suffix->lastObject());
     Ref<TransactionXMLImporter> importer = make<TransactionXMLImporter>(context, _configuration, last->fileName());
     if (!importer->readXMLDocument_fileURL_error(merged, documentURL, outError))
         return false;
-    hintAttachments([&](TQMAttachment* attachment) -> NSString* {
-        auto* transaction = cast<XMLTransaction>(elementIDToTransaction->objectForKey(attachment->persistentIdentifier()));
-        return transaction ? transaction->fileName() : nullptr;
-    });
-    if (!_saveToCacheWithDate_sortedTransactionIdentifiers_hadMaterialChanges_error(
-            _makeSaveDate(), graph->sortedTailTransactionIdentifiers(), nullptr, outError))
+    Ref<NSMutableDictionary> archiveCache = NSMutableDictionary::dictionary();
+    Ref<NSSet> inserted = context->insertedObjects(), updated = context->updatedObjects();
+    for (NSSet* changed : {inserted.get(), updated.get()})
+        for (const id& object : *changed)
+            if (auto* attachment = cast<TQMAttachment>(object))
+                if (auto* transaction =
+                        cast<XMLTransaction>(elementIDToTransaction->objectForKey(attachment->persistentIdentifier())))
+                    attachment->setContainingTransactionHint_withUnzipArchiveCache(transaction->fileName(), archiveCache);
+    Ref<NSArray> tails;
+    if (count == 1) {
+        for (const id& source : *last->sourceIdentifiers())
+            appliedTails->removeObject(source);
+        appliedTails->addObject(last->destinationIdentifier());
+        tails = XMLTransactionGraph::sortedTransactionIdentifiers(appliedTails->allObjects());
+    } else {
+        tails = graph->sortedTailTransactionIdentifiers();
+    }
+    if (!_saveToCacheWithDate_sortedTransactionIdentifiers_hadMaterialChanges_error(_makeSaveDate(), tails, nullptr,
+                                                                                    outError))
         return false;
     _clearPendingOperationSet();
     return true;

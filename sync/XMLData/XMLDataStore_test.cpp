@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <regex>
 #include <set>
 
 #include "foundation/Base/NSError+KZExtensions.h"
@@ -16,6 +17,7 @@
 #include "object-database/VYVEntity+VYVEditingContext.h"
 #include "object-database/VYVFetchRequest.h"
 #include "object-database/VYVModel.h"
+#include "object-database/VYVObjectID.h"
 #include "platform/Foundation/ApplicationContainer.h"
 #include "platform/Foundation/NSUserDefaults.h"
 #include "platform/Foundation/TestSupport/ScopedEnvironment.h"
@@ -23,6 +25,7 @@
 #include "sync/TestSupport/XMLTestDataStoreOwner.h"
 #include "sync/TestSupport/XMLTestDocuments.h"
 #include "sync/XMLData/XMLDataStore.h"
+#include "sync/XMLData/XMLDataErrors.h"
 #include "sync/XMLData/XMLDataStoreErrors.h"
 #include "sync/XMLData/XMLTransactionGraph.h"
 
@@ -244,6 +247,106 @@ TEST_F(XMLDataStoreTest, ReopeningAfterPulledTransactionsRollsForward) {
         EXPECT_EQ(stringOf(storedTails()), stringOf(NSArray::arrayWithObjects({test.tail})));
         EXPECT_EQ(stringOf(store->tailTransactionIdentifier()), stringOf(test.tail));
         close();
+    }
+}
+
+// What the cache holds, one line per context and task: its key, its name and, for a task, its
+// context and parent; or the error that refused the document.
+std::vector<std::string> describeCache(TQMEditingContext* context, VYVModel* model) {
+    std::vector<std::string> lines;
+    for (NSString* entityName : {TQMContextEntityName, TQMTaskEntityName}) {
+        Ref<VYVFetchRequest> request = make<VYVFetchRequest>();
+        request->setEntity(model->entityNamed(entityName));
+        Ref<NSError> error;
+        Ref<NSMutableArray> found = context->executeFetchRequest_error(request, &error);
+        if (!found)
+            return {"fetch failed: " + stringOf(error)};
+        for (const id& member : *found) {
+            auto* object = cast<VYVObject>(member.get());
+            std::string line = stringOf(entityName) + " " + stringOf(object->objectID()->primaryKey()) + " \"" +
+                               stringOf(object->valueForKey(TQMNameKey)) + "\"";
+            if (entityName == TQMTaskEntityName)
+                for (NSString* key : {TQMContextKey, TQMParentKey}) {
+                    auto* related = cast<VYVObject>(object->valueForKey(key).get());
+                    line += " " + stringOf(key) + " " +
+                            (related ? stringOf(related->objectID()->primaryKey()) : std::string("-"));
+                }
+            lines.push_back(line);
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+std::vector<std::string> describeRefusal(NSError* error) {
+    NSError* unreadable = underlyingErrorWithDomain_code(error, XMLDataErrorDomain, XMLDataErrorUnreadableDocument);
+    if (!unreadable)
+        return {"error " + stringOf(error)};
+    std::string suggestion = stringOf(unreadable->localizedRecoverySuggestion());
+    // The transaction is named by its file; the description around the name is the object's.
+    std::smatch name;
+    std::regex_search(suggestion, name, std::regex("[0-9]{14}=[^ >]*\\.zip"));
+    return {"refused: " + suggestion.substr(0, suggestion.find(" \"")) + " " + name.str()};
+}
+
+// A transaction pulled from another device gives the same cache whether this device rolls its
+// cache forward over it or rebuilds the cache from the whole log, and a transaction that one
+// refuses the other refuses too, naming the transaction.
+TEST_F(XMLDataStoreTest, RollingForwardAndRebuildingReadPulledTransactionsAlike) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> pulled;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"an element without an identifier",
+         {"<context><name>noid</name></context>"},
+         {"refused: Element without identifier found in transaction 20200101000001=d0+p1.zip"}},
+        {"an element without an identifier after the first transaction",
+         {"<context id=\"c2\"><name>Home</name></context>", "<context><name>noid</name></context>"},
+         {"refused: Element without identifier found in transaction 20200101000002=p1+p2.zip"}},
+        {"a reference to an object deleted before it in the same transaction",
+         {"<context id=\"c1\" op=\"delete\"/><task id=\"t1\"><name>uses deleted</name><context idref=\"c1\"/></task>"},
+         {"Task t1 \"uses deleted\" context - parent -"}},
+        {"a reference to an object deleted after it in the same transaction",
+         {"<task id=\"t1\"><name>uses deleted</name><context idref=\"c1\"/></task><context id=\"c1\" op=\"delete\"/>"},
+         {"Task t1 \"uses deleted\" context - parent -"}},
+        {"a delete that takes the children along",
+         {"<task id=\"t1\"><name>parent</name></task><task id=\"t2\"><task idref=\"t1\"/><name>child</name></task>"
+          "<task id=\"t3\"><name>other</name></task>",
+          "<task id=\"t1\" op=\"delete\"/>"},
+         {"Context c1 \"Office\"", "Task t3 \"other\" context - parent -"}},
+        {"an update of an object an earlier pulled transaction inserted",
+         {"<context id=\"c2\"><name>Home</name></context>",
+          "<context id=\"c2\" op=\"update\"><name>House</name></context>"},
+         {"Context c1 \"Office\"", "Context c2 \"House\""}},
+        {"a delete of an object this device never had",
+         {"<context id=\"c9\" op=\"delete\"/><context id=\"c2\"><name>Home</name></context>"},
+         {"Context c1 \"Office\"", "Context c2 \"Home\""}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.label);
+        std::vector<std::string> names;
+        for (size_t index = 0; index < test.pulled.size(); ++index)
+            names.push_back("2020010100000" + std::to_string(index + 1) + "=" + (index ? "p" : "d") +
+                            std::to_string(index) + "+p" + std::to_string(index + 1) + ".zip");
+        fs::remove_all(folder.path("home"));
+        open();
+        for (size_t index = 0; index < names.size(); ++index)
+            writeTransaction(names[index], test.pulled[index]);
+        Ref<NSError> error;
+        bool rolled = store->incorporateNewTransactionsFromDocumentURL_status_error(documentURL(), owner.get(), &error);
+        std::vector<std::string> rolledForward =
+            rolled ? describeCache(context(), store->model()) : describeRefusal(error);
+        close();
+
+        fs::remove_all(folder.path("home"));
+        bool opened = open(false, &error);
+        std::vector<std::string> rebuilt = opened ? describeCache(context(), store->model()) : describeRefusal(error);
+        close();
+        EXPECT_EQ(rolledForward, test.expected) << "rolling forward";
+        EXPECT_EQ(rebuilt, test.expected) << "rebuilding";
+        for (const std::string& name : names)
+            fs::remove(documentPath() + "/" + name);
     }
 }
 

@@ -311,6 +311,35 @@ bool failWithoutIdentifier(XMLTransaction* transaction, NSURL* documentURL, Ref<
     return false;
 }
 
+// One transaction after the root of a whole history. Within a transaction the first element of
+// an identifier counts, as when the transaction is read by itself; its deletes come after its
+// other elements, so that they reach what the transaction itself made refer to the deleted
+// object, as reading the transaction by itself does.
+bool mergeIntoWholeHistory(MergeState& state, NSArray* children, XMLTransaction* transaction, NSURL* documentURL,
+                           Ref<NSError>* outError) {
+    Ref<NSMutableSet> named = NSMutableSet::set();
+    std::vector<NSString*> deleted;
+    for (NSUInteger index = 0, count = children ? children->count() : 0; index < count; ++index) {
+        auto* element = cast<TQXMLElement>(children->objectAtIndex(index));
+        if (!element)
+            continue;
+        NSString* identifier = element->attributeNamed(NS("id"));
+        if (!identifier)
+            return failWithoutIdentifier(transaction, documentURL, outError);
+        if (named->containsObject(identifier))
+            continue;
+        named->addObject(identifier);
+        int32_t operation = operationOf(element);
+        if (operation == XMLOperationDelete)
+            deleted.push_back(identifier);
+        else if (operation != XMLOperationReference || !state.elementForIdentifier(identifier))
+            state.take(identifier, element, transaction);
+    }
+    for (NSString* identifier : deleted)
+        state.deleteWithRules(identifier);
+    return true;
+}
+
 }  // namespace
 
 Ref<YJUnzipArchive> XMLTransactionGraph::unzipArchiveForTransactionURL_error(NSURL* url, Ref<NSError>* outError) {
@@ -413,6 +442,11 @@ XMLTransactionGraph::mergedDocumentFromLoader_transactions_documentURL_configura
         if (!document)
             return nullptr;
         NSArray* children = document->rootElement()->children();
+        if (wholeHistory) {
+            if (!mergeIntoWholeHistory(state, children, transaction, documentURL, outError))
+                return nullptr;
+            continue;
+        }
         for (NSUInteger j = children ? children->count() : 0; j-- > 0;) {
             auto* element = cast<TQXMLElement>(children->objectAtIndex(j));
             if (!element)
@@ -424,13 +458,6 @@ XMLTransactionGraph::mergedDocumentFromLoader_transactions_documentURL_configura
             }
             int32_t operation = operationOf(element);
             TQXMLElement* existing = state.elementForIdentifier(identifier);
-            if (wholeHistory) {
-                if (operation == XMLOperationDelete)
-                    state.deleteWithRules(identifier);
-                else if (operation != XMLOperationReference || !existing)
-                    state.take(identifier, element, transaction);
-                continue;
-            }
             if (!existing) {
                 state.take(identifier, element, transaction);
                 continue;

@@ -12,12 +12,13 @@
 //                                                them, and ends each with "done STATUS"
 //
 // The device keeps its last client state in its preferences, its client identifier being NAME.
-// Every command ends with "cache PATH", the store's SQLite cache, once the store is open.
+// Opening the store prints "opened rebuilt", "opened rolled-forward" or "opened current": what
+// became of the cache. Every command ends with "cache PATH", the store's SQLite cache, once the
+// store is open.
 // Compactions are reported as "compacted ROOT REPLACED...". Exit status 0; 2 when the sync
 // ended with an error; 1 when the document cannot be opened or saved.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <random>
@@ -30,6 +31,7 @@
 #include "model/TQMAttachment.h"
 #include "model/TQMEditingContext.h"
 #include "model/TQMModelKeys.h"
+#include "model/TestSupport/TQMTestDataStore.h"
 #include "object-database/VYVEditingContext.h"
 #include "object-database/VYVEntity+VYVEditingContext.h"
 #include "object-database/VYVFetchRequest.h"
@@ -74,6 +76,15 @@ public:
         _owner = make<xml_test::XMLTestDataStoreOwner>(_folder);
         _store = make<XMLDataStore>();
         Ref<NSError> error;
+        bool rolledForward = false;
+        Ref<NSObject> observer = make<NSObject>();
+        NSNotificationCenter::defaultCenter()->addObserver_selector_name_object(
+            observer, [&rolledForward](NSNotification*) { rolledForward = true; },
+            XMLDataStoreIncorporatedTransactionsNotification, _store);
+        struct StopObserving {
+            NSObject* observer;
+            ~StopObserving() { NSNotificationCenter::defaultCenter()->removeObserver(observer); }
+        } stopObserving{observer};
         if (!_store->initWithOwner_liveFetchClass(_owner.get(), nullptr) ||
             !_store->attachToExistingFileAtAbsoluteURL_usingExistingCache_status_appendingWarningsToArray_error(
                 _folder, true, _owner.get(), NSMutableArray::array(), &error)) {
@@ -81,6 +92,7 @@ public:
             _store = nullptr;
             return false;
         }
+        std::printf("opened %s\n", _store->recached() ? "rebuilt" : rolledForward ? "rolled-forward" : "current");
         return true;
     }
 
@@ -276,26 +288,6 @@ private:
     bool _incorporated = true;
 };
 
-// The source tree's resources as the main bundle, with a version of their own: a device reopens
-// the cache it left instead of rebuilding it, as an installed application does.
-void useVersionedResources() {
-    namespace fs = std::filesystem;
-    fs::path bundle = fs::path(std::getenv("VORNIX_HOME")) / "Resources";
-    if (!fs::exists(bundle / "Info.plist")) {
-        fs::create_directories(bundle);
-        for (const auto& entry : fs::directory_iterator(VORNIX_SOURCE_DIR "/resources"))
-            if (entry.path().filename() != "Info.plist" && !fs::exists(bundle / entry.path().filename()))
-                fs::create_symlink(entry.path(), bundle / entry.path().filename());
-        std::ifstream source(VORNIX_SOURCE_DIR "/resources/Info.plist");
-        std::string text((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
-        text.insert(text.find("<dict>") + 6, "\n\t<key>CFBundleVersion</key>\n\t<string>1</string>");
-        std::ofstream(bundle / "Info.plist.new") << text;
-        fs::rename(bundle / "Info.plist.new", bundle / "Info.plist");
-    }
-    NSBundle::setMainBundle(NSBundle::bundleWithPath(NSString::stringWithUTF8String(bundle.string())));
-    TQBundleRegistry::registerKnownBundles();
-}
-
 int usage() {
     std::fprintf(stderr, "usage: xml_sync_device NAME FOLDER edit SEED COUNT | sync URL | open | serve\n");
     return 64;
@@ -328,7 +320,9 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (argc < 4 || !std::getenv("VORNIX_HOME"))
         return usage();
-    useVersionedResources();
+    // The repository's resources, as installed beside the application: their version lets a
+    // device reopen the cache it left instead of rebuilding it.
+    TQMUseSourceTreeResources();
     std::string folder = argv[2];
     Device device(argv[1], folder);
     if (argc == 4 && std::string(argv[3]) == "serve") {
