@@ -95,9 +95,11 @@ std::vector<HostEvent> SDLEventTranslator::translate(const SDL_Event& event) {
         }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
-            if (event.key.keysym.sym == ShakeKey)
-                return event.type == SDL_KEYDOWN && !event.key.repeat ? std::optional(lifeEvent(HostEventType::Shake))
-                                                                      : std::nullopt;
+            if (event.key.keysym.sym == ShakeKey) {
+                if (event.type == SDL_KEYDOWN && !event.key.repeat)
+                    return {lifeEvent(HostEventType::Shake)};
+                return {};
+            }
             HostEvent key = lifeEvent(HostEventType::Key);
             key.key = SDL_GetKeyName(event.key.keysym.sym);
             key.keyDown = event.type == SDL_KEYDOWN;

@@ -12,7 +12,6 @@
 #include <SDL2/SDL_events.h>
 
 #include <map>
-#include <optional>
 #include <vector>
 
 #include "platform/UIKitHost/HostEvent.h"
