@@ -73,7 +73,10 @@ void ApplicationHostBridge::launch(NSString* url, NSString* sourceApplication, N
 
 bool ApplicationHostBridge::hostWillDrawFrame(NSTimeInterval timestamp) {
     _system.tick(timestamp);
-    if (_application->life() != UIApplicationLife::Running)
+    // A suspended or ended application shows nothing new; one that has not launched yet (a view
+    // tested on its own) still lays out and moves on the frames it is given.
+    const UIApplicationLife life = _application->life();
+    if (life == UIApplicationLife::Suspended || life == UIApplicationLife::Terminated)
         return false;
     // What the frame's links move (a scroll view decelerating) shows in this frame, laid out.
     CADisplayLink::fireLinks(timestamp, hostRunLoopMode());
