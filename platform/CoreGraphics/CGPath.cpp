@@ -121,6 +121,25 @@ Ref<CGPath> CGPathCreateWithEllipseInRect(CGRect rect, const CGAffineTransform* 
     return path;
 }
 
+Ref<CGPath> CGPathCreateWithRoundedRect(CGRect rect, CGFloat radius, const CGAffineTransform* transform) {
+    rect = CGRectStandardize(rect);
+    radius = std::clamp<CGFloat>(radius, 0, std::min(rect.size.width, rect.size.height) / 2);
+    auto path = make<CGMutablePath>();
+    if (radius <= 0) {
+        CGPathAddRect(path.get(), transform, rect);
+        return path;
+    }
+    const CGFloat minX = CGRectGetMinX(rect), maxX = CGRectGetMaxX(rect);
+    const CGFloat minY = CGRectGetMinY(rect), maxY = CGRectGetMaxY(rect);
+    CGPathMoveToPoint(path.get(), transform, minX + radius, minY);
+    CGPathAddArcToPoint(path.get(), transform, maxX, minY, maxX, maxY, radius);
+    CGPathAddArcToPoint(path.get(), transform, maxX, maxY, minX, maxY, radius);
+    CGPathAddArcToPoint(path.get(), transform, minX, maxY, minX, minY, radius);
+    CGPathAddArcToPoint(path.get(), transform, minX, minY, maxX, minY, radius);
+    CGPathCloseSubpath(path.get());
+    return path;
+}
+
 void CGPathMoveToPoint(CGMutablePathRef path, const CGAffineTransform* m, CGFloat x, CGFloat y) {
     if (path)
         path->moveTo(transformed(m, x, y));

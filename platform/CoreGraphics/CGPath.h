@@ -62,6 +62,9 @@ Ref<CGPath> CGPathCreateCopy(CGPathRef path);
 Ref<CGMutablePath> CGPathCreateMutableCopy(CGPathRef path);
 Ref<CGPath> CGPathCreateWithRect(CGRect rect, const CGAffineTransform* transform);
 Ref<CGPath> CGPathCreateWithEllipseInRect(CGRect rect, const CGAffineTransform* transform);
+// A rectangle with quarter-circle corners, the radius cut to half the shorter side; a plain
+// rectangle for a radius of 0 or less.
+Ref<CGPath> CGPathCreateWithRoundedRect(CGRect rect, CGFloat radius, const CGAffineTransform* transform);
 
 void CGPathMoveToPoint(CGMutablePathRef path, const CGAffineTransform* m, CGFloat x, CGFloat y);
 // Lines and curves need a current point; without one they add nothing.

@@ -88,6 +88,9 @@ void CALayer::attachSublayer(CALayer* layer, size_t index) {
     _sublayers.insert(_sublayers.begin() + static_cast<std::ptrdiff_t>(index), held);
     layer->_superlayer = this;
     setNeedsLayout();
+    // A layer brought in with layout still to do is reached by the next pass.
+    if (layer->_needsLayout || layer->_descendantNeedsLayout)
+        layer->markAncestorsForLayout();
 }
 
 void CALayer::addSublayer(CALayer* layer) { insertSublayer_atIndex(layer, NSUIntegerFromSize(_sublayers.size())); }
@@ -258,13 +261,29 @@ void CALayer::drawInContext(CGContextRef context) {
         delegate->drawLayer_inContext(this, context);
 }
 
+void CALayer::setNeedsLayout() {
+    _needsLayout = true;
+    markAncestorsForLayout();
+}
+
+void CALayer::markAncestorsForLayout() {
+    for (CALayer* ancestor = _superlayer; ancestor && !ancestor->_descendantNeedsLayout; ancestor = ancestor->_superlayer)
+        ancestor->_descendantNeedsLayout = true;
+}
+
 void CALayer::layoutIfNeeded() {
     if (_needsLayout) {
         _needsLayout = false;
         layoutSublayers();
     }
-    for (auto& sublayer : _sublayers)
-        sublayer->layoutIfNeeded();
+    if (!_descendantNeedsLayout)
+        return;
+    _descendantNeedsLayout = false;
+    // Layout may add or remove sublayers: walk a copy, each held while it lays out.
+    std::vector<Ref<CALayer>> sublayers = _sublayers;
+    for (auto& sublayer : sublayers)
+        if (sublayer->_superlayer == this && (sublayer->_needsLayout || sublayer->_descendantNeedsLayout))
+            sublayer->layoutIfNeeded();
 }
 
 void CALayer::layoutSublayers() {

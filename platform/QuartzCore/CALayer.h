@@ -150,8 +150,11 @@ public:
     virtual void display();
     // Draws the layer's own content; the base asks the delegate.
     virtual void drawInContext(CGContextRef context);
-    void setNeedsLayout() { _needsLayout = true; }
+    // Marks the layer and tells its ancestors that something below them needs layout, so that
+    // a layout pass visits only the paths to marked layers.
+    void setNeedsLayout();
     bool needsLayout() const { return _needsLayout; }
+    // Lays out this layer if it is marked, then the marked layers below it, top down.
     void layoutIfNeeded();
     virtual void layoutSublayers();
     // Whether a change of the key redraws the layer: for its animations, every frame.
@@ -211,6 +214,7 @@ private:
     };
 
     void attachSublayer(CALayer* layer, size_t index);
+    void markAncestorsForLayout();
     void applyAnimations(NSTimeInterval now);
     void registerAnimated();
     bool tick(NSTimeInterval now);
@@ -243,6 +247,7 @@ private:
     std::vector<Ref<CALayer>> _sublayers;
     bool _needsDisplay = false;
     bool _needsLayout = false;
+    bool _descendantNeedsLayout = false;
     Ref<NSMutableDictionary> _values;
     std::vector<AnimationEntry> _animations;
     uint64_t _createdInGeneration;

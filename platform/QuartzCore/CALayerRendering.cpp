@@ -8,22 +8,6 @@
 
 namespace {
 
-Ref<CGPath> roundedRectPath(CGRect rect, CGFloat radius) {
-    radius = std::clamp<CGFloat>(radius, 0, std::min(rect.size.width, rect.size.height) / 2);
-    if (radius <= 0)
-        return CGPathCreateWithRect(rect, nullptr);
-    auto path = CGPathCreateMutable();
-    const CGFloat minX = CGRectGetMinX(rect), maxX = CGRectGetMaxX(rect);
-    const CGFloat minY = CGRectGetMinY(rect), maxY = CGRectGetMaxY(rect);
-    CGPathMoveToPoint(path.get(), nullptr, minX + radius, minY);
-    CGPathAddArcToPoint(path.get(), nullptr, maxX, minY, maxX, maxY, radius);
-    CGPathAddArcToPoint(path.get(), nullptr, maxX, maxY, minX, maxY, radius);
-    CGPathAddArcToPoint(path.get(), nullptr, minX, maxY, minX, minY, radius);
-    CGPathAddArcToPoint(path.get(), nullptr, minX, minY, maxX, minY, radius);
-    CGPathCloseSubpath(path.get());
-    return path;
-}
-
 // Image drawing and masks are upright in a y-up space; layers draw with y down.
 void inFlippedRect(CGContextRef c, CGRect rect, auto draw) {
     CGContextSaveGState(c);
@@ -69,10 +53,24 @@ CGRect gravityRect(NSString* gravity, CGRect bounds, CGSize image) {
 // edges keep their size along the direction they run across. Each part is drawn from its own
 // pixels, so that smoothing never blends in a neighbouring part.
 void drawStretched(CGContextRef c, CGRect rect, CGImageRef image, CGSize imageSize, CGRect centre) {
-    const CGFloat srcX[] = {0, centre.origin.x, CGRectGetMaxX(centre), 1};
-    const CGFloat srcY[] = {0, centre.origin.y, CGRectGetMaxY(centre), 1};
-    const CGFloat left = srcX[1] * imageSize.width, right = (1 - srcX[2]) * imageSize.width;
-    const CGFloat top = srcY[1] * imageSize.height, bottom = (1 - srcY[2]) * imageSize.height;
+    // A centre reaching outside the image is cut to it: the parts never sample beyond its pixels.
+    const CGFloat minX = std::clamp<CGFloat>(CGRectGetMinX(centre), 0, 1);
+    const CGFloat minY = std::clamp<CGFloat>(CGRectGetMinY(centre), 0, 1);
+    const CGFloat srcX[] = {0, minX, std::clamp<CGFloat>(CGRectGetMaxX(centre), minX, 1), 1};
+    const CGFloat srcY[] = {0, minY, std::clamp<CGFloat>(CGRectGetMaxY(centre), minY, 1), 1};
+    CGFloat left = srcX[1] * imageSize.width, right = (1 - srcX[2]) * imageSize.width;
+    CGFloat top = srcY[1] * imageSize.height, bottom = (1 - srcY[2]) * imageSize.height;
+    // Edges wider than the place they are drawn in shrink together to fill it.
+    if (left + right > rect.size.width && left + right > 0) {
+        const CGFloat share = rect.size.width / (left + right);
+        left *= share;
+        right *= share;
+    }
+    if (top + bottom > rect.size.height && top + bottom > 0) {
+        const CGFloat share = rect.size.height / (top + bottom);
+        top *= share;
+        bottom *= share;
+    }
     const CGFloat dstX[] = {rect.origin.x, rect.origin.x + left, CGRectGetMaxX(rect) - right, CGRectGetMaxX(rect)};
     const CGFloat dstY[] = {rect.origin.y, rect.origin.y + top, CGRectGetMaxY(rect) - bottom, CGRectGetMaxY(rect)};
     const auto pixelsWide = static_cast<CGFloat>(CGImageGetWidth(image));
@@ -132,7 +130,7 @@ struct LayerRenderer {
         if (grouped)
             CGContextBeginTransparencyLayer(c, nullptr);
 
-        Ref<CGPath> outline = roundedRectPath(bounds, layer->_cornerRadius);
+        Ref<CGPath> outline = CGPathCreateWithRoundedRect(bounds, layer->_cornerRadius, nullptr);
         if (layer->_backgroundColor) {
             CGContextAddPath(c, outline.get());
             CGContextSetFillColorWithColor(c, layer->_backgroundColor.get());
@@ -155,7 +153,7 @@ struct LayerRenderer {
 
         if (layer->_borderWidth > 0 && layer->_borderColor) {
             const CGFloat inset = layer->_borderWidth / 2;
-            Ref<CGPath> border = roundedRectPath(CGRectInset(bounds, inset, inset), layer->_cornerRadius - inset);
+            Ref<CGPath> border = CGPathCreateWithRoundedRect(CGRectInset(bounds, inset, inset), layer->_cornerRadius - inset, nullptr);
             CGContextAddPath(c, border.get());
             CGContextSetLineWidth(c, layer->_borderWidth);
             CGContextSetStrokeColorWithColor(c, layer->_borderColor.get());

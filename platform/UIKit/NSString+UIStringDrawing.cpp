@@ -3,14 +3,14 @@
 #include <limits>
 
 #include "platform/Foundation/NSString.h"
+#include "platform/UIKit/TextBox.h"
 #include "platform/UIKit/TextDrawing.h"
 #include "platform/UIKit/UIGraphics.h"
 
 namespace {
 
-using vorn_uikit::oneLine;
+using vorn_uikit::recentLayout;
 using vorn_uikit::roundedUp;
-using vorn_uikit::wrapped;
 
 constexpr CGFloat Unlimited = std::numeric_limits<CGFloat>::infinity();
 
@@ -19,6 +19,17 @@ vorn_text::StyledText styled(NSString* string, UIFont* font) {
 }
 
 bool usable(NSString* string, UIFont* font) { return string && font; }
+
+std::shared_ptr<const vorn_text::ParagraphLayout> oneLine(NSString* string, UIFont* font, CGFloat width,
+                                                          NSLineBreakMode mode) {
+    return recentLayout({std::u16string(string->characters()), font->face(), true, width, 0, mode, NSTextAlignmentLeft});
+}
+
+std::shared_ptr<const vorn_text::ParagraphLayout> wrapped(NSString* string, UIFont* font, CGSize size,
+                                                          NSLineBreakMode mode, NSTextAlignment alignment) {
+    return recentLayout({std::u16string(string->characters()), font->face(), false, size.width, size.height, mode,
+                         alignment});
+}
 
 // Draws a layout with its box's top-left at the point in the current context.
 CGSize drawLayout(const vorn_text::ParagraphLayout& layout, CGPoint point, const CGRect* clip) {
@@ -40,7 +51,7 @@ CGSize sizeWithFont(NSString* string, UIFont* font) {
 CGSize sizeWithFont_forWidth_lineBreakMode(NSString* string, UIFont* font, CGFloat width, NSLineBreakMode mode) {
     if (!usable(string, font))
         return CGSizeZero;
-    return roundedUp(oneLine(styled(string, font), width, mode)->size());
+    return roundedUp(oneLine(string, font, width, mode)->size());
 }
 
 CGSize sizeWithFont_minFontSize_actualFontSize_forWidth_lineBreakMode(NSString* string, UIFont* font,
@@ -61,7 +72,7 @@ CGSize sizeWithFont_constrainedToSize(NSString* string, UIFont* font, CGSize siz
 CGSize sizeWithFont_constrainedToSize_lineBreakMode(NSString* string, UIFont* font, CGSize size, NSLineBreakMode mode) {
     if (!usable(string, font))
         return CGSizeZero;
-    return roundedUp(wrapped(styled(string, font), size, mode, NSTextAlignmentLeft)->size());
+    return roundedUp(wrapped(string, font, size, mode, NSTextAlignmentLeft)->size());
 }
 
 CGSize drawAtPoint_withFont(NSString* string, CGPoint point, UIFont* font) {
@@ -72,7 +83,7 @@ CGSize drawAtPoint_forWidth_withFont_lineBreakMode(NSString* string, CGPoint poi
                                                   NSLineBreakMode mode) {
     if (!usable(string, font))
         return CGSizeZero;
-    auto layout = oneLine(styled(string, font), width, mode);
+    auto layout = oneLine(string, font, width, mode);
     CGRect clip{point, {width, layout->size().height}};
     return drawLayout(*layout, point, mode == NSLineBreakByClipping ? &clip : nullptr);
 }
@@ -107,6 +118,6 @@ CGSize drawInRect_withFont_lineBreakMode_alignment(NSString* string, CGRect rect
                                                   NSTextAlignment alignment) {
     if (!usable(string, font))
         return CGSizeZero;
-    auto layout = wrapped(styled(string, font), rect.size, mode, alignment);
+    auto layout = wrapped(string, font, rect.size, mode, alignment);
     return drawLayout(*layout, rect.origin, mode == NSLineBreakByClipping ? &rect : nullptr);
 }

@@ -104,7 +104,14 @@ void UIApplication::sendEvent(UIEvent* event) {
         window->sendEvent(event);
 }
 
+void UIApplication::layoutWindowsIfNeeded() {
+    Ref<NSArray> windows = this->windows();
+    for (NSObject* window : *windows)
+        static_cast<UIWindow*>(window)->layoutIfNeeded();
+}
+
 bool UIApplication::handleTouch(NSInteger touchID, UITouchPhase phase, CGPoint windowLocation, NSTimeInterval timestamp) {
+    layoutWindowsIfNeeded();
     Ref<UITouch> touch;
     if (phase == UITouchPhaseBegan) {
         if (_touches.count(touchID) || isIgnoringInteractionEvents() || !_keyWindow)

@@ -100,6 +100,9 @@ public:
     // A finger, by the host's number, at a point of the key window. Answers whether the
     // touch was delivered.
     bool handleTouch(NSInteger touchID, UITouchPhase phase, CGPoint windowLocation, NSTimeInterval timestamp);
+    // The deferred layout pass: lays out what was marked in every window, before each frame
+    // and before a touch is delivered, so that touches find the views where layout puts them.
+    void layoutWindowsIfNeeded();
     // Whether a finger is down: the host runs its loop in the tracking mode meanwhile.
     bool isTrackingTouches() const { return !_touches.empty(); }
 

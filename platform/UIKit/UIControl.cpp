@@ -9,18 +9,24 @@
 VORN_DEFINE_CLASS(UIControl, UIView)
 
 void UIControl::setEnabled(bool enabled) {
+    if (_enabled == enabled)
+        return;
     _enabled = enabled;
-    setNeedsDisplay();
+    controlStateDidChange();
 }
 
 void UIControl::setSelected(bool selected) {
+    if (_selected == selected)
+        return;
     _selected = selected;
-    setNeedsDisplay();
+    controlStateDidChange();
 }
 
 void UIControl::setHighlighted(bool highlighted) {
+    if (_highlighted == highlighted)
+        return;
     _highlighted = highlighted;
-    setNeedsDisplay();
+    controlStateDidChange();
 }
 
 NSUInteger UIControl::state() const {
@@ -127,14 +133,19 @@ void UIControl::touchesEnded_withEvent(NSSet* touches, UIEvent* event) {
     if (_tracking)
         endTrackingWithTouch_withEvent(touch.get(), event);
     _tracking = false;
+    const bool changed = _valueChangedByTouch;
+    _valueChangedByTouch = false;
     sendActions(_touchInside ? UIControlEventTouchUpInside : UIControlEventTouchUpOutside, event);
     _touchInside = false;
+    if (changed)
+        sendActions(UIControlEventValueChanged, event);
 }
 
 void UIControl::touchesCancelled_withEvent(NSSet* touches, UIEvent* event) {
     if (!_touch || !touches->containsObject(_touch.get()))
         return;
     _touch = nullptr;
+    _valueChangedByTouch = false;
     setHighlighted(false);
     if (_tracking)
         cancelTrackingWithEvent(event);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/UIKit/UIControlState.h"
 #include "platform/UIKit/UIView.h"
 
 // The platform's numbers.
@@ -27,13 +28,6 @@ enum UIControlEvents : NSUInteger {
     UIControlEventAllTouchEvents = 0x00000FFF,
     UIControlEventAllEditingEvents = 0x000F0000,
     UIControlEventAllEvents = 0xFFFFFFFF,
-};
-
-enum UIControlState : NSUInteger {
-    UIControlStateNormal = 0,
-    UIControlStateHighlighted = 1 << 0,
-    UIControlStateDisabled = 1 << 1,
-    UIControlStateSelected = 1 << 2,
 };
 
 class UIControl : public UIView {
@@ -81,6 +75,14 @@ public:
     void touchesEnded_withEvent(NSSet* touches, UIEvent* event) override;
     void touchesCancelled_withEvent(NSSet* touches, UIEvent* event) override;
 
+protected:
+    // Called while tracking: the value changed, told after the touch's up event.
+    void valueChangedByTouch() { _valueChangedByTouch = true; }
+    // Sends the events' actions with the event being handled.
+    void sendActionsForEvent(NSUInteger events, UIEvent* event) { sendActions(events, event); }
+    // After enabled, selected or highlighted changed; the base redraws.
+    virtual void controlStateDidChange() { setNeedsDisplay(); }
+
 private:
     struct Action {
         NSObject* target;
@@ -96,6 +98,7 @@ private:
     bool _highlighted = false;
     bool _tracking = false;
     bool _touchInside = false;
+    bool _valueChangedByTouch = false;
     // The touch being tracked; others are ignored meanwhile.
     Ref<UITouch> _touch;
 };

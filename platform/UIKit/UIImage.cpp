@@ -1,6 +1,7 @@
 #include "platform/UIKit/UIImage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -120,20 +121,38 @@ Ref<UIImage> UIImage::stretchableImageWithLeftCapWidth_topCapHeight(NSInteger le
     return resizableImageWithCapInsets(insets);
 }
 
+CGRect UIImage::stretchedUnitRect() const {
+    const CGSize size = this->size();
+    if (size.width <= 0 || size.height <= 0)
+        return CGRectMake(0, 0, 1, 1);
+    // Caps that leave no pixel between them shrink together until one pixel does.
+    const CGFloat pixel = 1 / (_scale > 0 ? _scale : 1);
+    auto fit = [&](CGFloat first, CGFloat second, CGFloat length) {
+        first = std::max<CGFloat>(0, first);
+        second = std::max<CGFloat>(0, second);
+        const CGFloat room = std::max<CGFloat>(0, length - pixel);
+        if (first + second > room) {
+            first = std::floor(first * room / (first + second) / pixel) * pixel;
+            second = room - first;
+        }
+        return std::pair{first, second};
+    };
+    const auto [left, right] = fit(_capInsets.left, _capInsets.right, size.width);
+    const auto [top, bottom] = fit(_capInsets.top, _capInsets.bottom, size.height);
+    return CGRectMake(left / size.width, top / size.height, (size.width - left - right) / size.width,
+                      (size.height - top - bottom) / size.height);
+}
+
 // Drawing goes through a layer holding the image, which lays out and stretches contents.
 void UIImage::drawInRect_blendMode_alpha(CGRect rect, CGBlendMode mode, CGFloat alpha) const {
     CGContextRef context = UIGraphicsGetCurrentContext();
     if (!context || !_image)
         return;
-    const CGSize size = this->size();
     auto layer = CALayer::layer();
     layer->setContents(_image.get());
     layer->setContentsScale(_scale);
     layer->setBounds(CGRectMake(0, 0, rect.size.width, rect.size.height));
-    if (size.width > 0 && size.height > 0)
-        layer->setContentsCenter(CGRectMake(_capInsets.left / size.width, _capInsets.top / size.height,
-                                            (size.width - _capInsets.left - _capInsets.right) / size.width,
-                                            (size.height - _capInsets.top - _capInsets.bottom) / size.height));
+    layer->setContentsCenter(stretchedUnitRect());
     CGContextSaveGState(context);
     CGContextTranslateCTM(context, rect.origin.x, rect.origin.y);
     CGContextSetBlendMode(context, mode);

@@ -6,14 +6,7 @@
 #include "platform/CoreGraphics/CGContext.h"
 #include "platform/CoreGraphics/CGImage.h"
 #include "platform/Foundation/NSData.h"
-
-struct UIEdgeInsets {
-    CGFloat top = 0, left = 0, bottom = 0, right = 0;
-};
-
-inline UIEdgeInsets UIEdgeInsetsMake(CGFloat top, CGFloat left, CGFloat bottom, CGFloat right) {
-    return {top, left, bottom, right};
-}
+#include "platform/UIKit/UIGeometry.h"
 
 // The platform's numbers.
 enum UIImageOrientation : NSInteger {
@@ -44,6 +37,9 @@ public:
     UIEdgeInsets capInsets() const { return _capInsets; }
     NSInteger leftCapWidth() const { return static_cast<NSInteger>(_capInsets.left); }
     NSInteger topCapHeight() const { return static_cast<NSInteger>(_capInsets.top); }
+    // The part between the caps in unit coordinates of the image, as a layer's contentsCenter
+    // takes it; caps larger than the image are cut to it.
+    CGRect stretchedUnitRect() const;
 
     // A copy that stretches the one column after the left cap and the one row after the top cap
     // (a zero cap stretches the whole width or height).

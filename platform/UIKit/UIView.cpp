@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/NSMutableArray.h"
@@ -85,6 +87,8 @@ CALayer* UIView::layer() const {
         _layer->setContentsScale(UIDeviceProfile::shared().scale());
         _layer->setFrame(_initialFrame);
         _layer->setNeedsDisplay();
+        // A new view is laid out in the first pass that reaches it.
+        _layer->setNeedsLayout();
     }
     return _layer.get();
 }
@@ -392,30 +396,62 @@ void UIView::layoutSublayersOfLayer(CALayer* layer) {
 
 // Drawing.
 
-void UIView::drawRect(CGRect) {
-    _drawing = Drawing::DrawsNothing;
+void UIView::drawRect(CGRect) {}
+
+namespace {
+
+// The function a view's table of virtual functions holds for drawRect, read as the Itanium C++
+// ABI lays out a pointer to a virtual member (the ABI of every compiler this builds with): its
+// first word is the entry's byte offset in the table, plus one except on ARM.
+const void* drawRectEntry(const UIView* view) {
+    void (UIView::*member)(CGRect) = &UIView::drawRect;
+    struct {
+        std::ptrdiff_t pointer;
+        std::ptrdiff_t adjustment;
+    } parts;
+    static_assert(sizeof parts == sizeof member);
+    std::memcpy(&parts, &member, sizeof parts);
+#if defined(__arm__) || defined(__aarch64__)
+    const std::ptrdiff_t offset = parts.pointer;
+#else
+    const std::ptrdiff_t offset = parts.pointer - 1;
+#endif
+    const void* const* table = *reinterpret_cast<const void* const* const*>(view);
+    return table[static_cast<size_t>(offset) / sizeof(void*)];
+}
+
+}  // namespace
+
+bool UIView::drawsContent() const {
+    // Told by the class, not by what drawRect does, so that an override calling the base
+    // still draws.
+    if (_drawing == Drawing::Unknown) {
+        static const void* const plain = drawRectEntry(make<UIView>().get());
+        _drawing = drawRectEntry(this) == plain ? Drawing::DrawsNothing : Drawing::Draws;
+    }
+    return _drawing == Drawing::Draws;
 }
 
 void UIView::setNeedsDisplay() {
-    if (_drawing != Drawing::DrawsNothing)
+    if (drawsContent())
         layer()->setNeedsDisplay();
 }
 
 void UIView::setNeedsDisplayInRect(CGRect rect) {
-    if (_drawing != Drawing::DrawsNothing)
+    if (drawsContent())
         layer()->setNeedsDisplayInRect(rect);
 }
 
 bool UIView::displayLayer(CALayer* layer) {
-    if (_drawing == Drawing::DrawsNothing || _displaying)
-        return !_displaying;
-    // The layer draws through drawLayer_inContext; what the base drawRect learns decides
-    // whether the result is kept: a view that does not draw keeps no backing store.
+    if (_displaying)
+        return false;
+    // A view that does not draw keeps whatever contents its layer was given.
+    if (!drawsContent())
+        return true;
+    // The layer draws its backing store through drawLayer_inContext.
     _displaying = true;
     layer->display();
     _displaying = false;
-    if (_drawing == Drawing::DrawsNothing)
-        layer->setContents(nullptr);
     return true;
 }
 
@@ -426,8 +462,6 @@ void UIView::drawLayer_inContext(CALayer* layer, CGContextRef context) {
     UIGraphicsPushContext(context);
     if (_clearsContextBeforeDrawing)
         CGContextClearRect(context, bounds);
-    if (_drawing == Drawing::Unknown)
-        _drawing = Drawing::Draws;
     drawRect(bounds);
     UIGraphicsPopContext();
 }

@@ -1,15 +1,16 @@
 #pragma once
 // A rectangle of the screen that draws and takes touches, backed by a layer: the view's frame,
 // bounds, centre, transform, alpha and background are its layer's, so the layer tree is what the
-// window renders. A view that overrides drawRect draws into its layer's backing store at the
-// screen's scale when it is marked as needing display; one that does not has no backing store.
+// window renders. A view whose class overrides drawRect draws into its layer's backing store at
+// the screen's scale when it is marked as needing display; one that does not has no backing
+// store. Layout runs in the window's deferred pass (UIApplication::layoutWindowsIfNeeded).
 //
 // The layer is made on first use by the class that layerClass answers, so a subclass that
 // answers another layer class gets it (not from inside its own constructor, where the base's
 // answer would still be in force).
 //
 // Changes of the animatable properties inside an animation block become animations of the
-// layer, run by the layer animation engine on the platform's clock (UIView+Animation.h).
+// layer, run by the layer animation engine on the platform's clock (UIViewAnimation.cpp).
 #include <functional>
 #include <vector>
 
@@ -145,8 +146,10 @@ public:
     virtual CGSize sizeThatFits(CGSize size);
     void sizeToFit();
 
-    // Drawing.
+    // Drawing. A view draws into a backing store when its class overrides drawRect, which it
+    // may call; the base draws nothing.
     virtual void drawRect(CGRect rect);
+    bool drawsContent() const;
     void setNeedsDisplay();
     void setNeedsDisplayInRect(CGRect rect);
     UIViewContentMode contentMode() const { return _contentMode; }
@@ -257,7 +260,7 @@ private:
     bool _userInteractionEnabled = true;
     bool _exclusiveTouch = false;
     bool _multipleTouchEnabled = false;
-    // Unknown until the first display: whether a subclass draws (the base drawRect says not).
-    enum class Drawing { Unknown, Draws, DrawsNothing } _drawing = Drawing::Unknown;
+    // Whether the class overrides drawRect, learned on first use.
+    mutable enum class Drawing { Unknown, Draws, DrawsNothing } _drawing = Drawing::Unknown;
     bool _displaying = false;
 };

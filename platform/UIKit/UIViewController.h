@@ -51,7 +51,7 @@ public:
     // modal controller together with whatever that one presents.
     virtual void dismissModalViewControllerAnimated(bool animated);
 
-    // Rotation (UIViewControllerRotation.cpp). The window asks the topmost controller it shows
+    // Rotation (InterfaceRotation.cpp). The window asks the topmost controller it shows
     // whether to turn, by name ("shouldAutorotateToInterfaceOrientation:"); when it turns, every
     // controller it shows, root first, hears "willRotateToInterfaceOrientation:duration:", then
     // "willAnimateRotationToInterfaceOrientation:duration:" inside the animation that turns the

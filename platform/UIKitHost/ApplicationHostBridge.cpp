@@ -32,6 +32,7 @@ void ApplicationHostBridge::hostDidReceiveEvent(const HostEvent& event) {
 }
 
 bool ApplicationHostBridge::hostWillDrawFrame(NSTimeInterval timestamp) {
+    _application->layoutWindowsIfNeeded();
     CATransaction::flush();
     const bool animating = CALayer::hasAnimations();
     CALayer::tickAnimations(timestamp);

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -13,19 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/Foundation/NSDate.h"
-#include "platform/Foundation/NSRunLoop.h"
-#include "platform/Foundation/TestSupport/CommandOutput.h"
-#include "platform/Foundation/TestSupport/ScopedEnvironment.h"
-#include "platform/Foundation/TestSupport/TemporaryFolder.h"
 #include "platform/UIKit/UIKit.h"
 #include "platform/UIKit/UILongPressGestureRecognizer.h"
 #include "platform/UIKit/UIPanGestureRecognizer.h"
 #include "platform/UIKit/UITapGestureRecognizer.h"
 #include "platform/UIKitHost/ApplicationHostBridge.h"
 #include "platform/UIKitHost/HeadlessHost.h"
-#include "platform/UIKitHost/SDLHost.h"
-#include "platform/UIKitHost/TestSupport/XvfbDisplay.h"
+#include "platform/UIKitHost/TestSupport/DesktopSession.h"
 
 using Trace = std::vector<std::string>;
 
@@ -211,12 +203,7 @@ class GestureTrace_Integration : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(registered);
-        ASSERT_TRUE(_display.started()) << _display.problem();
-        _environment.set("DISPLAY", _display.name().c_str());
-        // No message bus: the window system's input methods stay out of it, as on a bare machine.
-        std::string noBus = "unix:path=" + _folder.path("no-bus");
-        _environment.set("DBUS_SESSION_BUS_ADDRESS", noBus.c_str());
-        _environment.set("DBUS_SYSTEM_BUS_ADDRESS", noBus.c_str());
+        ASSERT_TRUE(_desktop.started()) << _desktop.problem();
     }
 
     Trace headlessTrace() {
@@ -229,48 +216,15 @@ protected:
         return app.trace;
     }
 
-    // Plays the script with xdotool in the background while the run loop runs, in the mode the
-    // host asks for, as the application's main loop would.
     Trace desktopTrace() {
         TracedApplication app;
-        SDLHost host(&app.bridge);
-        Ref<NSError> error;
-        EXPECT_TRUE(host.open_error(&error)) << error->description()->UTF8String();
-        if (!host.isOpen())
-            return {};
-        runFor(&app.bridge, 0.5, [] { return false; });
-        app.trace.clear();
-
-        const std::string status = _folder.path("xdotool-status");
-        vorn_test::commandOutput("(DISPLAY=" + _display.name() + " xdotool " +
-                                 xdotoolCommands(Script, std::to_string(host.nativeWindow())) + "; echo $? > " + status +
-                                 ".part && mv " + status + ".part " + status + ") >/dev/null 2>&1 &");
-        const bool finished = runFor(&app.bridge, 60, [&] { return std::ifstream(status).good(); });
-        EXPECT_TRUE(finished) << "xdotool did not finish";
-        std::string exitStatus;
-        std::ifstream(status) >> exitStatus;
-        EXPECT_EQ(exitStatus, "0") << "xdotool failed";
-        // What the window system still holds.
-        runFor(&app.bridge, 0.3, [] { return false; });
-        host.close();
+        _desktop.play(
+            &app.bridge, [](const std::string& window) { return xdotoolCommands(Script, window); },
+            [&] { app.trace.clear(); });
         return app.trace;
     }
 
-    static bool runFor(HostDelegate* bridge, double seconds, const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        auto over = [&] { return done() || std::chrono::steady_clock::now() >= deadline; };
-        while (!over()) {
-            Ref<NSString> mode = bridge->hostRunLoopMode();
-            NSRunLoop::currentRunLoop()->runMode_untilCondition_beforeDate(
-                mode.get(), [&] { return over() || !mode->isEqualToString(bridge->hostRunLoopMode()); },
-                NSDate::dateWithTimeIntervalSinceNow(0.05).get());
-        }
-        return done();
-    }
-
-    vorn_test::XvfbDisplay _display{1100, 1100};
-    vorn_test::TemporaryFolder _folder{"gesture-trace"};
-    vorn_test::ScopedEnvironment _environment;
+    vorn_test::DesktopSession _desktop{"gesture-trace"};
 };
 
 TEST_F(GestureTrace_Integration, TheDesktopWindowDrivenByXdotoolTracesAsTheHeadlessHost) {

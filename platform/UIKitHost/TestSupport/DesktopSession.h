@@ -1,0 +1,81 @@
+#pragma once
+// Plays xdotool commands into the desktop host's window on a private Xvfb display, with the run
+// loop running meanwhile in the mode the host asks for, as the application's main loop would.
+// Tests that need it fail when the display cannot start; they never skip.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "platform/Foundation/NSDate.h"
+#include "platform/Foundation/NSRunLoop.h"
+#include "platform/Foundation/TestSupport/CommandOutput.h"
+#include "platform/Foundation/TestSupport/ScopedEnvironment.h"
+#include "platform/Foundation/TestSupport/TemporaryFolder.h"
+#include "platform/UIKitHost/SDLHost.h"
+#include "platform/UIKitHost/TestSupport/XvfbDisplay.h"
+
+namespace vorn_test {
+
+class DesktopSession {
+public:
+    explicit DesktopSession(const char* folderName) : _folder(folderName) {
+        if (!_display.started())
+            return;
+        _environment.set("DISPLAY", _display.name().c_str());
+        // No message bus: the window system's input methods stay out of it, as on a bare machine.
+        std::string noBus = "unix:path=" + _folder.path("no-bus");
+        _environment.set("DBUS_SESSION_BUS_ADDRESS", noBus.c_str());
+        _environment.set("DBUS_SYSTEM_BUS_ADDRESS", noBus.c_str());
+    }
+
+    bool started() const { return _display.started(); }
+    std::string problem() const { return _display.problem(); }
+
+    // Runs the loop until done answers true or the time is over; answers done's last answer.
+    static bool runFor(HostDelegate* bridge, double seconds, const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        auto over = [&] { return done() || std::chrono::steady_clock::now() >= deadline; };
+        while (!over()) {
+            Ref<NSString> mode = bridge->hostRunLoopMode();
+            NSRunLoop::currentRunLoop()->runMode_untilCondition_beforeDate(
+                mode.get(), [&] { return over() || !mode->isEqualToString(bridge->hostRunLoopMode()); },
+                NSDate::dateWithTimeIntervalSinceNow(0.05).get());
+        }
+        return done();
+    }
+
+    // Opens the desktop window on the bridge, lets it settle, calls ready, then plays the
+    // commands made for the window's number in the background and runs until they are done and
+    // what the window system still holds has arrived.
+    void play(HostDelegate* bridge, const std::function<std::string(const std::string& window)>& commands,
+              const std::function<void()>& ready) {
+        SDLHost host(bridge);
+        Ref<NSError> error;
+        EXPECT_TRUE(host.open_error(&error)) << (error ? error->description()->UTF8String() : "");
+        if (!host.isOpen())
+            return;
+        runFor(bridge, 0.5, [] { return false; });
+        ready();
+        const std::string status = _folder.path("xdotool-status");
+        std::remove(status.c_str());
+        commandOutput("(DISPLAY=" + _display.name() + " xdotool " + commands(std::to_string(host.nativeWindow())) +
+                      "; echo $? > " + status + ".part && mv " + status + ".part " + status + ") >/dev/null 2>&1 &");
+        const bool finished = runFor(bridge, 60, [&] { return std::ifstream(status).good(); });
+        EXPECT_TRUE(finished) << "xdotool did not finish";
+        std::string exitStatus;
+        std::ifstream(status) >> exitStatus;
+        EXPECT_EQ(exitStatus, "0") << "xdotool failed";
+        runFor(bridge, 0.3, [] { return false; });
+        host.close();
+    }
+
+private:
+    XvfbDisplay _display{1100, 1100};
+    TemporaryFolder _folder;
+    ScopedEnvironment _environment;
+};
+
+}  // namespace vorn_test
