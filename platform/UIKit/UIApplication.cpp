@@ -154,6 +154,10 @@ bool UIApplication::handleTouch(NSInteger touchID, UITouchPhase phase, CGPoint w
     }
     Ref<UIEvent> event = _event;
     sendEvent(event.get());
+    // Once the last finger has lifted the event lets go of its touches, and with them of the
+    // views they were in: a view taken away after a touch goes away then.
+    if (_touches.empty())
+        event->setTouches(NSSet::set().get());
     return true;
 }
 

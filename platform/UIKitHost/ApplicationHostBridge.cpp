@@ -1,5 +1,6 @@
 #include "platform/UIKitHost/ApplicationHostBridge.h"
 
+#include "platform/QuartzCore/CADisplayLink.h"
 #include "platform/QuartzCore/CATransaction.h"
 #include "platform/UIKit/UIApplication.h"
 #include "platform/UIKit/UIDevice.h"
@@ -32,9 +33,11 @@ void ApplicationHostBridge::hostDidReceiveEvent(const HostEvent& event) {
 }
 
 bool ApplicationHostBridge::hostWillDrawFrame(NSTimeInterval timestamp) {
+    // What the frame's links move (a scroll view decelerating) shows in this frame, laid out.
+    CADisplayLink::fireLinks(timestamp, hostRunLoopMode());
     _application->layoutWindowsIfNeeded();
     CATransaction::flush();
-    const bool animating = CALayer::hasAnimations();
+    const bool animating = CALayer::hasAnimations() || CADisplayLink::hasActiveLinks();
     CALayer::tickAnimations(timestamp);
     return animating;
 }

@@ -3,6 +3,8 @@
 #include <SDL2/SDL_keyboard.h>
 #include <SDL2/SDL_touch.h>
 
+#include <cmath>
+
 namespace {
 
 // Fingers are numbered after the mouse's touch.
@@ -16,7 +18,7 @@ HostEvent lifeEvent(HostEventType type) {
 
 }  // namespace
 
-std::optional<HostEvent> SDLEventTranslator::touch(NSInteger id, UITouchPhase phase, CGPoint location) {
+HostEvent SDLEventTranslator::touch(NSInteger id, UITouchPhase phase, CGPoint location) {
     HostEvent event;
     event.type = HostEventType::Touch;
     event.touchID = id;
@@ -41,23 +43,45 @@ NSInteger SDLEventTranslator::fingerNumber(SDL_FingerID finger, bool lifting) {
     return number;
 }
 
-std::optional<HostEvent> SDLEventTranslator::translate(const SDL_Event& event) {
+std::vector<HostEvent> SDLEventTranslator::mouse(UITouchPhase phase, CGPoint location) {
+    if (phase == UITouchPhaseBegan) {
+        _mirroring = _altDown;
+        _mirrorLanded = false;
+        _pressPoint = location;
+        if (_mirroring)
+            return {};
+    }
+    if (!_mirroring)
+        return {touch(MouseTouch, phase, location)};
+    const CGPoint opposite = CGPointMake(2 * _pressPoint.x - location.x, 2 * _pressPoint.y - location.y);
+    if (!_mirrorLanded) {
+        if (phase != UITouchPhaseMoved ||
+            std::hypot(location.x - _pressPoint.x, location.y - _pressPoint.y) < MirrorLandingDistance)
+            return {};
+        _mirrorLanded = true;
+        phase = UITouchPhaseBegan;
+    }
+    if (phase == UITouchPhaseEnded)
+        _mirroring = _mirrorLanded = false;
+    return {touch(MouseTouch, phase, location), touch(MirrorTouch, phase, opposite)};
+}
+
+std::vector<HostEvent> SDLEventTranslator::translate(const SDL_Event& event) {
     switch (event.type) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT)
-                return std::nullopt;
+                return {};
             bool down = event.type == SDL_MOUSEBUTTONDOWN;
             if (down == _mouseDown)
-                return std::nullopt;
+                return {};
             _mouseDown = down;
-            return touch(MouseTouch, down ? UITouchPhaseBegan : UITouchPhaseEnded,
-                         {event.button.x / _scale, event.button.y / _scale});
+            return mouse(down ? UITouchPhaseBegan : UITouchPhaseEnded, {event.button.x / _scale, event.button.y / _scale});
         }
         case SDL_MOUSEMOTION:
             if (event.motion.which == SDL_TOUCH_MOUSEID || !_mouseDown)
-                return std::nullopt;
-            return touch(MouseTouch, UITouchPhaseMoved, {event.motion.x / _scale, event.motion.y / _scale});
+                return {};
+            return mouse(UITouchPhaseMoved, {event.motion.x / _scale, event.motion.y / _scale});
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
@@ -65,28 +89,30 @@ std::optional<HostEvent> SDLEventTranslator::translate(const SDL_Event& event) {
                                  : event.type == SDL_FINGERUP ? UITouchPhaseEnded
                                                               : UITouchPhaseMoved;
             NSInteger number = fingerNumber(event.tfinger.fingerId, phase == UITouchPhaseEnded);
-            return touch(number, phase, {event.tfinger.x * _windowSize.width, event.tfinger.y * _windowSize.height});
+            return {touch(number, phase, {event.tfinger.x * _windowSize.width, event.tfinger.y * _windowSize.height})};
         }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             HostEvent key = lifeEvent(HostEventType::Key);
             key.key = SDL_GetKeyName(event.key.keysym.sym);
             key.keyDown = event.type == SDL_KEYDOWN;
-            return key;
+            if (event.key.keysym.sym == SDLK_LALT || event.key.keysym.sym == SDLK_RALT)
+                _altDown = key.keyDown;
+            return {key};
         }
         case SDL_TEXTINPUT: {
             HostEvent text = lifeEvent(HostEventType::Text);
             text.text = NSString::stringWithUTF8String(event.text.text);
-            return text;
+            return {text};
         }
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
-                case SDL_WINDOWEVENT_FOCUS_GAINED: return lifeEvent(HostEventType::BecomeActive);
-                case SDL_WINDOWEVENT_FOCUS_LOST: return lifeEvent(HostEventType::ResignActive);
-                case SDL_WINDOWEVENT_MINIMIZED: return lifeEvent(HostEventType::EnterBackground);
-                case SDL_WINDOWEVENT_RESTORED: return lifeEvent(HostEventType::EnterForeground);
-                default: return std::nullopt;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: return {lifeEvent(HostEventType::BecomeActive)};
+                case SDL_WINDOWEVENT_FOCUS_LOST: return {lifeEvent(HostEventType::ResignActive)};
+                case SDL_WINDOWEVENT_MINIMIZED: return {lifeEvent(HostEventType::EnterBackground)};
+                case SDL_WINDOWEVENT_RESTORED: return {lifeEvent(HostEventType::EnterForeground)};
+                default: return {};
             }
-        default: return std::nullopt;
+        default: return {};
     }
 }

@@ -4,10 +4,16 @@
 // the mouse events SDL makes up from them are dropped), keys by name, typed text, focus and
 // minimising as the application's changes of state. Positions come in window pixels and go out
 // in window points.
+//
+// The second finger of a desktop: a drag with Alt held is two touches mirrored about the point
+// where the button went down. The fingers land once the pointer has left that point by
+// MirrorLandingDistance (so they start apart, as a pinch needs); touch 1 follows the pointer and
+// touch MirrorTouch stands opposite it, and both lift with the button.
 #include <SDL2/SDL_events.h>
 
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "platform/UIKitHost/HostEvent.h"
 
@@ -18,14 +24,24 @@ public:
         _windowSize = windowSize;
         _scale = scale;
     }
-    std::optional<HostEvent> translate(const SDL_Event& event);
+    static constexpr NSInteger MirrorTouch = 0;
+    static constexpr CGFloat MirrorLandingDistance = 10;
+
+    // None, one event, or the two touches of an Alt-drag.
+    std::vector<HostEvent> translate(const SDL_Event& event);
 
 private:
-    std::optional<HostEvent> touch(NSInteger id, UITouchPhase phase, CGPoint location);
+    HostEvent touch(NSInteger id, UITouchPhase phase, CGPoint location);
     NSInteger fingerNumber(SDL_FingerID finger, bool lifting);
+    std::vector<HostEvent> mouse(UITouchPhase phase, CGPoint location);
 
     CGSize _windowSize{768, 1024};
     CGFloat _scale = 1;
     bool _mouseDown = false;
+    bool _altDown = false;
+    // An Alt-drag: where the button went down, and whether the two fingers have landed.
+    bool _mirroring = false;
+    bool _mirrorLanded = false;
+    CGPoint _pressPoint{};
     std::map<SDL_FingerID, NSInteger> _fingers;
 };

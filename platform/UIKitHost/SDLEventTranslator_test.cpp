@@ -6,6 +6,15 @@
 
 namespace {
 
+// The translator of one event at a time: its event, or none.
+struct Translator : SDLEventTranslator {
+    std::optional<HostEvent> translate(const SDL_Event& event) {
+        std::vector<HostEvent> events = SDLEventTranslator::translate(event);
+        EXPECT_LE(events.size(), 1u);
+        return events.empty() ? std::nullopt : std::optional<HostEvent>(events.front());
+    }
+};
+
 SDL_Event mouseButton(bool down, int x, int y, Uint32 which = 0) {
     SDL_Event event{};
     event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
@@ -34,7 +43,7 @@ SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
 }
 
 TEST(SDLEventTranslator, TheMouseButtonDragsTouchOneInPoints) {
-    SDLEventTranslator translator;
+    Translator translator;
     translator.setWindow({768, 1024}, 2);
     EXPECT_FALSE(translator.translate(mouseMotion(10, 10)));  // hovering is no touch
     auto began = translator.translate(mouseButton(true, 200, 100));
@@ -53,7 +62,7 @@ TEST(SDLEventTranslator, TheMouseButtonDragsTouchOneInPoints) {
 }
 
 TEST(SDLEventTranslator, FingersAreTouchesOfTheirOwnNumberedWhileDown) {
-    SDLEventTranslator translator;
+    Translator translator;
     translator.setWindow({1024, 768}, 1);
     auto first = translator.translate(finger(SDL_FINGERDOWN, 77, 0.5f, 0.25f));
     auto second = translator.translate(finger(SDL_FINGERDOWN, 91, 0.1f, 0.1f));
@@ -69,7 +78,7 @@ TEST(SDLEventTranslator, FingersAreTouchesOfTheirOwnNumberedWhileDown) {
 }
 
 TEST(SDLEventTranslator, KeysTextFocusAndMinimisingBecomeTheirEvents) {
-    SDLEventTranslator translator;
+    Translator translator;
     SDL_Event key{};
     key.type = SDL_KEYDOWN;
     key.key.keysym.sym = SDLK_RETURN;
@@ -101,6 +110,48 @@ TEST(SDLEventTranslator, KeysTextFocusAndMinimisingBecomeTheirEvents) {
         if (translated)
             EXPECT_EQ(translated->type, *c.type);
     }
+}
+
+SDL_Event altKey(bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.keysym.sym = SDLK_LALT;
+    return event;
+}
+
+TEST(SDLEventTranslator, AnAltDragIsTwoTouchesMirroredAboutThePressPoint) {
+    SDLEventTranslator translator;
+    translator.setWindow({768, 1024}, 1);
+    translator.translate(altKey(true));
+    EXPECT_TRUE(translator.translate(mouseButton(true, 300, 300)).empty());
+    // Not yet away from the press point: the fingers have not landed.
+    EXPECT_TRUE(translator.translate(mouseMotion(305, 300)).empty());
+    const auto landed = translator.translate(mouseMotion(300, 320));
+    ASSERT_EQ(landed.size(), 2u);
+    EXPECT_EQ(landed[0].touchID, 1);
+    EXPECT_EQ(landed[1].touchID, SDLEventTranslator::MirrorTouch);
+    for (const HostEvent& event : landed)
+        EXPECT_EQ(event.phase, UITouchPhaseBegan);
+    EXPECT_EQ(landed[1].location.x, 300);
+    EXPECT_EQ(landed[1].location.y, 280);
+    const auto moved = translator.translate(mouseMotion(310, 350));
+    ASSERT_EQ(moved.size(), 2u);
+    EXPECT_EQ(moved[1].phase, UITouchPhaseMoved);
+    EXPECT_EQ(moved[1].location.x, 290);
+    EXPECT_EQ(moved[1].location.y, 250);
+    const auto lifted = translator.translate(mouseButton(false, 310, 350));
+    ASSERT_EQ(lifted.size(), 2u);
+    EXPECT_EQ(lifted[0].phase, UITouchPhaseEnded);
+    EXPECT_EQ(lifted[1].phase, UITouchPhaseEnded);
+
+    // Without Alt the mouse is one finger again.
+    translator.translate(altKey(false));
+    EXPECT_EQ(translator.translate(mouseButton(true, 300, 300)).size(), 1u);
+    EXPECT_EQ(translator.translate(mouseButton(false, 300, 300)).size(), 1u);
+    // An Alt-click that never moves away touches nothing.
+    translator.translate(altKey(true));
+    EXPECT_TRUE(translator.translate(mouseButton(true, 300, 300)).empty());
+    EXPECT_TRUE(translator.translate(mouseButton(false, 300, 300)).empty());
 }
 
 }  // namespace

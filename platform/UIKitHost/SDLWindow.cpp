@@ -95,8 +95,8 @@ bool SDLWindow::pumpEvents(const std::function<void(const HostEvent&)>& deliver,
             (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) &&
             needsPresenting)
             *needsPresenting = true;
-        if (std::optional<HostEvent> translated = _translator.translate(event))
-            deliver(*translated);
+        for (const HostEvent& translated : _translator.translate(event))
+            deliver(translated);
     }
     return open;
 }
