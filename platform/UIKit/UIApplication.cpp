@@ -8,6 +8,7 @@
 #include "platform/Foundation/NSNotificationCenter.h"
 #include "platform/UIKit/UIEvent.h"
 #include "platform/UIKit/UITouch.h"
+#include "platform/UIKit/UIViewController.h"
 #include "platform/UIKit/UIWindow.h"
 
 VORN_DEFINE_CLASS(UIApplication, UIResponder)
@@ -227,6 +228,10 @@ void UIApplication::rotateToInterfaceOrientation(UIInterfaceOrientation orientat
 }
 
 void UIApplication::receiveMemoryWarning() {
+    // Each controller passes it on to its children and to the controller it presents.
+    for (UIWindow* window : std::vector(_windows))
+        if (Ref<UIViewController> root = window->rootViewController())
+            sendMessage<void>(root.get(), "didReceiveMemoryWarning");
     if (UIApplicationDelegate* delegate = applicationDelegate())
         delegate->applicationDidReceiveMemoryWarning(this);
     post(UIApplicationDidReceiveMemoryWarningNotification);
