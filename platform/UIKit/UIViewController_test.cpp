@@ -10,6 +10,7 @@
 #include "platform/Foundation/VirtualClock.h"
 #include "platform/QuartzCore/QuartzCore.h"
 #include "platform/UIKit/TestSupport/ObservedController.h"
+#include "platform/Foundation/NSUndoManager.h"
 #include "platform/UIKit/UIKit.h"
 
 namespace {
@@ -163,6 +164,100 @@ TEST_F(ControllersInAWindow, TurningAsksTheTopControllerAndTellsEachAroundTheAni
                                                  "root willAnimateRotation 4 0.8", "sheet willAnimateRotation 4 0.8"}));
     NSRunLoop::currentRunLoop()->runMode_beforeDate(NSDefaultRunLoopMode, NSDate::distantPast().get());
     EXPECT_EQ(taken(), (std::vector<std::string>{"root didRotate from 3", "sheet didRotate from 3"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UIViewControllerItems, TheTitleNamesTheNavigationItemAndTheEditButtonFollowsTheMode) {
+    auto controller = make<UIViewController>();
+    controller->setTitle(NSString::stringWithUTF8String("Inbox").get());
+    UINavigationItem* item = controller->navigationItem();
+    EXPECT_EQ(item, controller->navigationItem()) << "made once";
+    EXPECT_EQ(std::string(item->title()->UTF8String()), "Inbox");
+    controller->setTitle(NSString::stringWithUTF8String("Today").get());
+    EXPECT_EQ(std::string(item->title()->UTF8String()), "Today");
+    EXPECT_EQ(controller->contentSizeForViewInPopover().width, 320);
+    EXPECT_EQ(controller->contentSizeForViewInPopover().height, 1100);
+
+    // Tapping the button sends its action to the controller, which switches mode and title.
+    UIBarButtonItem* button = controller->editButtonItem();
+    struct Case {
+        bool editingAfterTap;
+        const char* title;
+        UIBarButtonItemStyle style;
+    };
+    for (const Case& expected : {Case{true, "Done", UIBarButtonItemStyleDone}, Case{false, "Edit", UIBarButtonItemStyleBordered}}) {
+        UIApplication::sharedApplication()->sendAction_to_from_forEvent(button->action(), button->target(), button,
+                                                                         nullptr);
+        EXPECT_EQ(controller->isEditing(), expected.editingAfterTap);
+        EXPECT_EQ(std::string(button->title()->UTF8String()), expected.title);
+        EXPECT_EQ(button->style(), expected.style);
+    }
+    controller->setEditing(true);
+    EXPECT_EQ(std::string(button->title()->UTF8String()), "Done");
+}
+
+std::vector<std::string> layoutTrace;
+
+class LayoutNotingView : public UIView {
+public:
+    using UIView::UIView;
+    void layoutSubviews() override { layoutTrace.push_back("view layoutSubviews"); }
+};
+
+class LayoutNotingController : public UIViewController {
+public:
+    void loadView() override { setView(make<LayoutNotingView>(CGRectMake(0, 0, 100, 100)).get()); }
+    void viewWillLayoutSubviews() override { layoutTrace.push_back("willLayout"); }
+    void viewDidLayoutSubviews() override { layoutTrace.push_back("didLayout"); }
+};
+
+// Holds an undo manager for whatever lies inside it.
+class EditingRegion : public UIView {
+public:
+    using UIView::UIView;
+    NSUndoManager* undoManager() const override { return manager.get(); }
+    Ref<NSUndoManager> manager = make<NSUndoManager>();
+};
+
+TEST(UIViewControllerLayout, TheControllerHearsOfEachLayoutPassAroundItsView) {
+    auto controller = make<LayoutNotingController>();
+    controller->view()->setNeedsLayout();
+    controller->view()->layoutIfNeeded();
+    EXPECT_EQ(layoutTrace, (std::vector<std::string>{"willLayout", "view layoutSubviews", "didLayout"}));
+
+    // A controller's undo manager is the one of the responders it sits in.
+    auto region = make<EditingRegion>(CGRectMake(0, 0, 100, 100));
+    EXPECT_EQ(controller->undoManager(), nullptr);
+    region->addSubview(controller->view());
+    EXPECT_EQ(controller->undoManager(), region->manager.get());
+}
+
+TEST_F(ControllersInAWindow, ChildrenHearTheyMoveAndTheirViewsLeaveOnlyWhenNotShown) {
+    root->addChildViewController(sheet.get());
+    root->view()->addSubview(sheet->view());
+    sheet->didMoveToParentViewController(root.get());
+    root->addChildViewController(sheet.get());  // already its child
+    root->addChildViewController(other.get());
+    EXPECT_EQ(taken(), (std::vector<std::string>{"sheet willMoveTo parent", "sheet didMoveTo parent",
+                                                 "other willMoveTo parent"}));
+    EXPECT_EQ(root->childViewControllers()->count(), 2u);
+    EXPECT_EQ(sheet->parentViewController(), root.get());
+
+    // Moving to another parent takes it from the first.
+    other->addChildViewController(sheet.get());
+    EXPECT_EQ(taken(), (std::vector<std::string>{"sheet didMoveTo none", "sheet willMoveTo parent"}));
+    EXPECT_EQ(root->childViewControllers()->count(), 1u);
+
+    // The warning passes down; the child's view, still in the window, stays.
+    application->receiveMemoryWarning();
+    EXPECT_EQ(taken(), (std::vector<std::string>{"root memoryWarning", "other memoryWarning", "sheet memoryWarning"}));
+    EXPECT_TRUE(inWindow(sheet.get()));
+    sheet->removeFromParentViewController();
+    EXPECT_EQ(taken(), (std::vector<std::string>{"sheet didMoveTo none"}));
+    EXPECT_EQ(sheet->parentViewController(), nullptr);
 }
 
 }  // namespace
