@@ -2,6 +2,7 @@
 // Manages a view made on first request: loadView makes it (an empty view by default),
 // viewDidLoad follows. The controller is its view's next responder, ahead of the superview.
 #include "platform/UIKit/UIDeviceProfile.h"
+#include <functional>
 #include <vector>
 
 #include "platform/UIKit/UINavigationItem.h"
@@ -96,6 +97,14 @@ public:
     // Sent to the presented controller, it passes to its presenter; the presenter dismisses its
     // modal controller together with whatever that one presents.
     virtual void dismissModalViewControllerAnimated(bool animated);
+    // The same with a completion, run once when the animation ends (at once when nothing is
+    // shown), also sent by name ("presentViewController:animated:completion:",
+    // "dismissViewControllerAnimated:completion:"); the completion may be null. A refused
+    // presentation runs no completion.
+    using Completion = std::function<void()>;
+    virtual void presentViewController_animated_completion(UIViewController* controller, bool animated,
+                                                           const Completion* completion);
+    virtual void dismissViewControllerAnimated_completion(bool animated, const Completion* completion);
 
     // Rotation (InterfaceRotation.cpp). The window asks the topmost controller it shows
     // whether to turn, by name ("shouldAutorotateToInterfaceOrientation:"); when it turns, every
@@ -116,6 +125,8 @@ public:
     UIResponder* nextResponder() const override;
 
 private:
+    void present(UIViewController* controller, bool animated, Completion completion);
+    void dismiss(bool animated, Completion completion);
     void finishDismissal(bool animated);
     friend class UINavigationController;
 

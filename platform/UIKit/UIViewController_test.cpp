@@ -261,3 +261,33 @@ TEST_F(ControllersInAWindow, ChildrenHearTheyMoveAndTheirViewsLeaveOnlyWhenNotSh
 }
 
 }  // namespace
+
+namespace {
+
+// Each completion runs once, when its animation ends, also when a dismissal cuts the
+// presentation short; one sent to the presented controller passes to the presenter.
+TEST_F(ControllersInAWindow, CompletionsRunOnceWhenTheirAnimationEnds) {
+    int presented = 0, dismissed = 0;
+    UIViewController::Completion onPresented = [&] { ++presented; }, onDismissed = [&] { ++dismissed; };
+    sendMessage<void>(root.get(), "presentViewController:animated:completion:", sheet.get(), true, &onPresented);
+    EXPECT_EQ(presented, 0);
+    advance(0.1);
+    sendMessage<void>(sheet.get(), "dismissViewControllerAnimated:completion:", true, &onDismissed);
+    EXPECT_EQ(presented, 1) << "the rise, cut short, ends here";
+    EXPECT_EQ(dismissed, 0);
+    advance(0.25);
+    EXPECT_EQ(dismissed, 0) << "the dismissal still falls";
+    advance(0.1);
+    EXPECT_EQ(dismissed, 1);
+    advance(1);
+    EXPECT_EQ(presented + dismissed, 2);
+    EXPECT_EQ(root->modalViewController(), nullptr);
+
+    root->presentViewController_animated_completion(other.get(), false, &onPresented);
+    root->presentViewController_animated_completion(sheet.get(), false, &onPresented);  // refused
+    EXPECT_EQ(presented, 2);
+    root->dismissViewControllerAnimated_completion(false, nullptr);
+    EXPECT_FALSE(inWindow(other.get()));
+}
+
+}  // namespace
