@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/Foundation/MessageSend.h"
+#include "platform/Foundation/NSArray.h"
 #include "platform/UIKit/UIViewController.h"
 #include "platform/UIKit/UIWindow.h"
 
@@ -18,12 +19,31 @@ namespace {
     registerMethod<&UIViewController::didRotateFromInterfaceOrientation>(UIViewController::classObject(),
                                                                          "didRotateFromInterfaceOrientation:");
 
-// The root controller and those presented from it, in order.
+// A controller, then the children it shows, depth first.
+void addWithChildrenShown(UIViewController* controller, std::vector<Ref<UIViewController>>& shown) {
+    shown.push_back(controller);
+    Ref<NSArray> children = controller->childViewControllers();
+    for (NSObject* object : *children) {
+        auto* child = static_cast<UIViewController*>(object);
+        if (child->isViewLoaded() && child->view()->window())
+            addWithChildrenShown(child, shown);
+    }
+}
+
+// The root controller and those presented from it, in order, each followed by the children it shows.
 std::vector<Ref<UIViewController>> controllersShown(UIViewController* root) {
     std::vector<Ref<UIViewController>> shown;
     for (UIViewController* controller = root; controller; controller = controller->modalViewController())
-        shown.push_back(controller);
+        addWithChildrenShown(controller, shown);
     return shown;
+}
+
+// The topmost presented controller, which decides whether the window turns.
+UIViewController* topPresented(UIViewController* root) {
+    UIViewController* top = root;
+    while (top && top->modalViewController())
+        top = top->modalViewController();
+    return top;
 }
 
 bool halfTurn(UIInterfaceOrientation from, UIInterfaceOrientation to) {
@@ -37,9 +57,8 @@ bool UIViewController::shouldAutorotateToInterfaceOrientation(UIInterfaceOrienta
 }
 
 bool UIWindow::allowsInterfaceOrientation(UIInterfaceOrientation orientation) const {
-    std::vector<Ref<UIViewController>> shown = controllersShown(_rootViewController.get());
-    return shown.empty() ||
-           sendMessage<bool>(shown.back().get(), "shouldAutorotateToInterfaceOrientation:", orientation);
+    UIViewController* top = topPresented(_rootViewController.get());
+    return !top || sendMessage<bool>(top, "shouldAutorotateToInterfaceOrientation:", orientation);
 }
 
 void UIWindow::rotateToInterfaceOrientation_size(UIInterfaceOrientation orientation, CGSize size) {

@@ -9,6 +9,7 @@
 #include "platform/Foundation/NSURL.h"
 #include "platform/UIKit/UIEvent.h"
 #include "platform/UIKit/UITouch.h"
+#include "platform/UIKit/UIViewController.h"
 #include "platform/UIKit/UIWindow.h"
 
 VORN_DEFINE_CLASS(UIApplication, UIResponder)
@@ -243,8 +244,14 @@ void UIApplication::terminate() {
 }
 
 void UIApplication::receiveMemoryWarning() {
-    if (_life != UIApplicationLife::Running)
+    // A suspended or ended application hears nothing; one not launched yet (controllers tested on
+    // their own) still passes the warning on.
+    if (_life == UIApplicationLife::Suspended || _life == UIApplicationLife::Terminated)
         return;
+    // Each controller passes it on to its children and to the controller it presents.
+    for (UIWindow* window : std::vector(_windows))
+        if (Ref<UIViewController> root = window->rootViewController())
+            sendMessage<void>(root.get(), "didReceiveMemoryWarning");
     if (UIApplicationDelegate* delegate = applicationDelegate())
         delegate->applicationDidReceiveMemoryWarning(this);
     post(UIApplicationDidReceiveMemoryWarningNotification);

@@ -38,5 +38,7 @@
 #include "platform/UIKit/UIToolbar.h"
 #include "platform/UIKit/UITouch.h"
 #include "platform/UIKit/UIView.h"
+#include "platform/UIKit/UINavigationController.h"
+#include "platform/UIKit/UITableViewController.h"
 #include "platform/UIKit/UIViewController.h"
 #include "platform/UIKit/UIWindow.h"

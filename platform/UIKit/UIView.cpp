@@ -390,8 +390,14 @@ void UIView::sizeToFit() {
 }
 
 void UIView::layoutSublayersOfLayer(CALayer* layer) {
-    if (layer == _layer.get())
-        layoutSubviews();
+    if (layer != _layer.get())
+        return;
+    Ref<UIViewController> controller = _viewController;
+    if (controller)
+        controller->viewWillLayoutSubviews();
+    layoutSubviews();
+    if (controller)
+        controller->viewDidLayoutSubviews();
 }
 
 // Drawing.

@@ -2,6 +2,10 @@
 
 #include "platform/Foundation/KeyValueCoding.h"
 #include "platform/Foundation/MessageSend.h"
+#include "platform/Foundation/NSArray.h"
+#include "platform/UIKit/UIBarButtonItem.h"
+#include "platform/UIKit/UINavigationController.h"
+#include "platform/UIKit/UINavigationItem.h"
 #include "platform/UIKit/UINibRegistry.h"
 #include "platform/UIKit/UIScreen.h"
 
@@ -14,11 +18,16 @@ namespace {
     registerMethod<&UIViewController::viewWillAppear>(UIViewController::classObject(), "viewWillAppear:") &&
     registerMethod<&UIViewController::viewDidAppear>(UIViewController::classObject(), "viewDidAppear:") &&
     registerMethod<&UIViewController::viewWillDisappear>(UIViewController::classObject(), "viewWillDisappear:") &&
-    registerMethod<&UIViewController::viewDidDisappear>(UIViewController::classObject(), "viewDidDisappear:");
+    registerMethod<&UIViewController::viewDidDisappear>(UIViewController::classObject(), "viewDidDisappear:") &&
+    registerMethod<&UIViewController::toggleEditing>(UIViewController::classObject(), "toggleEditing") &&
+    registerMethod<&UIViewController::didReceiveMemoryWarning>(UIViewController::classObject(),
+                                                               "didReceiveMemoryWarning");
 
 }  // namespace
 
 UIViewController::~UIViewController() {
+    for (auto& child : _children)
+        child->_parentViewController = nullptr;
     if (_modalViewController)
         _modalViewController->_presentingViewController = nullptr;
     if (_view && _view->viewController() == this)
@@ -55,4 +64,57 @@ void UIViewController::loadView() {
 
 UIResponder* UIViewController::nextResponder() const {
     return _view ? _view->superview() : nullptr;
+}
+
+void UIViewController::setTitle(NSString* title) {
+    _title = title;
+    if (_navigationItem)
+        _navigationItem->setTitle(title);
+}
+
+UINavigationItem* UIViewController::navigationItem() {
+    if (!_navigationItem)
+        _navigationItem = make<UINavigationItem>(_title.get());
+    return _navigationItem.get();
+}
+
+void UIViewController::setToolbarItems_animated(NSArray* items, bool animated) {
+    _toolbarItems = items;
+    if (UINavigationController* navigation = navigationController(); navigation && navigation->topViewController() == this)
+        navigation->showToolbarItemsOf(this, animated);
+}
+
+void UIViewController::setEditing_animated(bool editing, bool) {
+    _editing = editing;
+    if (!_editButtonItem)
+        return;
+    _editButtonItem->setTitle(NSString::stringWithUTF8String(editing ? "Done" : "Edit").get());
+    _editButtonItem->setStyle(editing ? UIBarButtonItemStyleDone : UIBarButtonItemStyleBordered);
+}
+
+UIBarButtonItem* UIViewController::editButtonItem() {
+    if (!_editButtonItem) {
+        Ref<NSString> edit = NSString::stringWithUTF8String("Edit"), done = NSString::stringWithUTF8String("Done");
+        _editButtonItem =
+            UIBarButtonItem::itemWithTitle_style_target_action(edit.get(), UIBarButtonItemStyleBordered, this, "toggleEditing");
+        _editButtonItem->setPossibleTitles(NSSet::setWithObjects({edit, done}).get());
+        setEditing_animated(_editing, false);
+    }
+    return _editButtonItem.get();
+}
+
+void UIViewController::toggleEditing() {
+    setEditing_animated(!_editing, true);
+}
+
+void UIViewController::didReceiveMemoryWarning() {
+    for (auto& child : std::vector(_children))
+        sendMessage<void>(child.get(), "didReceiveMemoryWarning");
+    if (_modalViewController)
+        sendMessage<void>(_modalViewController.get(), "didReceiveMemoryWarning");
+    if (!_view || _view->window())
+        return;
+    _view->removeFromSuperview();
+    setView(nullptr);
+    viewDidUnload();
 }

@@ -2,9 +2,15 @@
 // Manages a view made on first request: loadView makes it (an empty view by default),
 // viewDidLoad follows. The controller is its view's next responder, ahead of the superview.
 #include "platform/UIKit/UIDeviceProfile.h"
+#include <functional>
+#include <vector>
+
+#include "platform/UIKit/UINavigationItem.h"
 #include "platform/UIKit/UIView.h"
 
+class NSArray;
 class NSBundle;
+class UINavigationController;
 
 class UIViewController : public UIResponder {
     VORN_DECLARE_CLASS(UIViewController)
@@ -33,6 +39,47 @@ public:
     virtual void viewWillDisappear(bool) {}
     virtual void viewDidDisappear(bool) {}
 
+    // Sent around the view's layoutSubviews in every layout pass.
+    virtual void viewWillLayoutSubviews() {}
+    virtual void viewDidLayoutSubviews() {}
+
+    // The title also titles the navigation item; the item is made on first request.
+    NSString* title() const { return _title.get(); }
+    void setTitle(NSString* title);
+    UINavigationItem* navigationItem();
+    // Shown in the navigation controller's toolbar while this controller is on top.
+    NSArray* toolbarItems() const { return _toolbarItems.get(); }
+    void setToolbarItems(NSArray* items) { setToolbarItems_animated(items, false); }
+    void setToolbarItems_animated(NSArray* items, bool animated);
+
+    // Subclasses override setEditing_animated and call the base; the edit button item switches
+    // between Edit and Done with the mode and toggles it when tapped.
+    bool isEditing() const { return _editing; }
+    void setEditing(bool editing) { setEditing_animated(editing, false); }
+    virtual void setEditing_animated(bool editing, bool animated);
+    UIBarButtonItem* editButtonItem();
+    void toggleEditing();
+
+    CGSize contentSizeForViewInPopover() const { return _contentSizeForViewInPopover; }
+    void setContentSizeForViewInPopover(CGSize size) { _contentSizeForViewInPopover = size; }
+
+    // Containment (UIViewControllerContainment.cpp). A parent adds a child's view where it likes;
+    // adding tells the child willMoveToParentViewController: first, and removing tells it
+    // didMoveToParentViewController: nil last. The other two calls are the parent's to make.
+    UIViewController* parentViewController() const { return _parentViewController; }
+    Ref<NSArray> childViewControllers() const;
+    void addChildViewController(UIViewController* child);
+    void removeFromParentViewController();
+    virtual void willMoveToParentViewController(UIViewController*) {}
+    virtual void didMoveToParentViewController(UIViewController*) {}
+    // The nearest navigation controller among the parents.
+    UINavigationController* navigationController() const;
+
+    // Ends with a memory warning: a view not in a window is let go, to be loaded again on next
+    // use, and viewDidUnload follows. A view in a window stays, whatever it holds.
+    virtual void didReceiveMemoryWarning();
+    virtual void viewDidUnload() {}
+
     // Full-screen modal presentation (UIViewControllerPresentation.cpp). The presented
     // controller's view covers the window, rising from below when animated, and the presenter's
     // view leaves the window once it is covered; dismissal brings it back and lets the presented
@@ -50,6 +97,14 @@ public:
     // Sent to the presented controller, it passes to its presenter; the presenter dismisses its
     // modal controller together with whatever that one presents.
     virtual void dismissModalViewControllerAnimated(bool animated);
+    // The same with a completion, run once when the animation ends (at once when nothing is
+    // shown), also sent by name ("presentViewController:animated:completion:",
+    // "dismissViewControllerAnimated:completion:"); the completion may be null. A refused
+    // presentation runs no completion.
+    using Completion = std::function<void()>;
+    virtual void presentViewController_animated_completion(UIViewController* controller, bool animated,
+                                                           const Completion* completion);
+    virtual void dismissViewControllerAnimated_completion(bool animated, const Completion* completion);
 
     // Rotation (InterfaceRotation.cpp). The window asks the topmost controller it shows
     // whether to turn, by name ("shouldAutorotateToInterfaceOrientation:"); when it turns, every
@@ -70,7 +125,20 @@ public:
     UIResponder* nextResponder() const override;
 
 private:
+    void present(UIViewController* controller, bool animated, Completion completion);
+    void dismiss(bool animated, Completion completion);
     void finishDismissal(bool animated);
+    friend class UINavigationController;
+
+    Ref<NSString> _title;
+    Ref<UINavigationItem> _navigationItem;
+    Ref<NSArray> _toolbarItems;
+    bool _editing = false;
+    Ref<UIBarButtonItem> _editButtonItem;
+    CGSize _contentSizeForViewInPopover = CGSizeMake(320, 1100);
+    // The parent holds its children.
+    UIViewController* _parentViewController = nullptr;
+    std::vector<Ref<UIViewController>> _children;
 
     Ref<NSString> _nibName;
     Ref<UIView> _view;

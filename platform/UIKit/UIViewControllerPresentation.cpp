@@ -9,7 +9,11 @@ namespace {
     registerMethod<&UIViewController::presentModalViewController_animated>(UIViewController::classObject(),
                                                                            "presentModalViewController:animated:") &&
     registerMethod<&UIViewController::dismissModalViewControllerAnimated>(UIViewController::classObject(),
-                                                                          "dismissModalViewControllerAnimated:");
+                                                                          "dismissModalViewControllerAnimated:") &&
+    registerMethod<&UIViewController::presentViewController_animated_completion>(
+        UIViewController::classObject(), "presentViewController:animated:completion:") &&
+    registerMethod<&UIViewController::dismissViewControllerAnimated_completion>(
+        UIViewController::classObject(), "dismissViewControllerAnimated:completion:");
 
 void tell(UIViewController* controller, SEL operation, bool animated) {
     sendMessage<void>(controller, operation, animated);
@@ -33,6 +37,23 @@ void fillWindow(UIView* view, UIWindow* window) {
 }  // namespace
 
 void UIViewController::presentModalViewController_animated(UIViewController* controller, bool animated) {
+    present(controller, animated, nullptr);
+}
+
+void UIViewController::presentViewController_animated_completion(UIViewController* controller, bool animated,
+                                                                 const Completion* completion) {
+    present(controller, animated, completion ? *completion : nullptr);
+}
+
+void UIViewController::dismissModalViewControllerAnimated(bool animated) {
+    dismiss(animated, nullptr);
+}
+
+void UIViewController::dismissViewControllerAnimated_completion(bool animated, const Completion* completion) {
+    dismiss(animated, completion ? *completion : nullptr);
+}
+
+void UIViewController::present(UIViewController* controller, bool animated, Completion completion) {
     if (!controller || controller == this || _modalViewController || controller->_presentingViewController ||
         controller->_modalViewController)
         return;
@@ -40,8 +61,11 @@ void UIViewController::presentModalViewController_animated(UIViewController* con
     controller->_presentingViewController = this;
     controller->_interfaceOrientation = _interfaceOrientation;
     UIWindow* window = windowShowing(this);
-    if (!window)
+    if (!window) {
+        if (completion)
+            completion();
         return;
+    }
 
     UIView* presented = controller->view();
     fillWindow(presented, window);
@@ -52,13 +76,15 @@ void UIViewController::presentModalViewController_animated(UIViewController* con
     tell(this, "viewWillDisappear:", animated);
     Ref<UIViewController> presenter = this, shown = controller;
     Ref<UIWindow> shownIn = window;
-    auto finish = [presenter, shown, shownIn, animated](bool) {
+    auto finish = [presenter, shown, shownIn, animated, completion](bool) {
         // Unless it was dismissed meanwhile, the presenter's view, covered, leaves the window.
         UIView* covered = presenter->view();
         if (presenter->_modalViewController == shown && !presenter->_dismissing && covered->superview() == shownIn)
             covered->removeFromSuperview();
         tell(shown.get(), "viewDidAppear:", animated);
         tell(presenter.get(), "viewDidDisappear:", animated);
+        if (completion)
+            completion();
     };
     if (!animated)
         return finish(true);
@@ -66,9 +92,14 @@ void UIViewController::presentModalViewController_animated(UIViewController* con
         ModalTransitionDuration, [&] { presented->setFrame(shownIn->bounds()); }, finish);
 }
 
-void UIViewController::dismissModalViewControllerAnimated(bool animated) {
+void UIViewController::dismiss(bool animated, Completion completion) {
     if (!_modalViewController) {
-        if (_presentingViewController)
+        if (!_presentingViewController)
+            return;
+        if (completion)
+            sendMessage<void>(_presentingViewController, "dismissViewControllerAnimated:completion:", animated,
+                              &completion);
+        else
             sendMessage<void>(_presentingViewController, "dismissModalViewControllerAnimated:", animated);
         return;
     }
@@ -79,8 +110,12 @@ void UIViewController::dismissModalViewControllerAnimated(bool animated) {
     while (top->_modalViewController)
         top = top->_modalViewController.get();
     UIWindow* window = windowShowing(top);
-    if (!window)
-        return finishDismissal(false);
+    if (!window) {
+        finishDismissal(false);
+        if (completion)
+            completion();
+        return;
+    }
 
     _dismissing = true;
     UIView* covering = top->view();
@@ -92,7 +127,11 @@ void UIViewController::dismissModalViewControllerAnimated(bool animated) {
     tell(top, "viewWillDisappear:", animated);
     tell(this, "viewWillAppear:", animated);
     Ref<UIViewController> presenter = this;
-    auto finish = [presenter, animated](bool) { presenter->finishDismissal(animated); };
+    auto finish = [presenter, animated, completion](bool) {
+        presenter->finishDismissal(animated);
+        if (completion)
+            completion();
+    };
     if (!animated)
         return finish(true);
     Ref<UIView> falling = covering;

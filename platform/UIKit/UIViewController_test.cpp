@@ -9,6 +9,8 @@
 #include "platform/Foundation/NSRunLoop.h"
 #include "platform/Foundation/VirtualClock.h"
 #include "platform/QuartzCore/QuartzCore.h"
+#include "platform/UIKit/TestSupport/ObservedController.h"
+#include "platform/Foundation/NSUndoManager.h"
 #include "platform/UIKit/UIKit.h"
 
 namespace {
@@ -51,61 +53,6 @@ TEST(UIViewControllerMethodTable, AppearanceOperationsCanBeReplacedForEveryContr
 }
 
 namespace {
-
-// Notes what it hears as "NAME operation detail".
-class ObservedController : public UIViewController {
-public:
-    ObservedController(std::string name, std::vector<std::string>* trace) : _name(std::move(name)), _trace(trace) {}
-    void viewWillAppear(bool animated) override { note("willAppear", animated); }
-    void viewDidAppear(bool animated) override { note("didAppear", animated); }
-    void viewWillDisappear(bool animated) override { note("willDisappear", animated); }
-    void viewDidDisappear(bool animated) override { note("didDisappear", animated); }
-    bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) override {
-        return orientation != refused;
-    }
-    void willRotateToInterfaceOrientation_duration(UIInterfaceOrientation orientation, NSTimeInterval duration) override {
-        note("willRotate " + std::to_string(orientation) + " " + std::to_string(duration).substr(0, 3));
-    }
-    void willAnimateRotationToInterfaceOrientation_duration(UIInterfaceOrientation orientation,
-                                                            NSTimeInterval duration) override {
-        note("willAnimateRotation " + std::to_string(orientation) + " " + std::to_string(duration).substr(0, 3));
-    }
-    void didRotateFromInterfaceOrientation(UIInterfaceOrientation from) override {
-        note("didRotate from " + std::to_string(from));
-    }
-    UIInterfaceOrientation refused = UIInterfaceOrientationPortraitUpsideDown;
-
-private:
-    void note(const std::string& what, bool animated) { note(what + (animated ? " animated" : "")); }
-    void note(const std::string& what) { _trace->push_back(_name + " " + what); }
-    std::string _name;
-    std::vector<std::string>* _trace;
-};
-
-struct ControllersInAWindow : testing::Test {
-    void SetUp() override {
-        UIApplication::setSharedApplication(application.get());
-        window->makeKeyAndVisible();
-        window->setRootViewController(root.get());
-    }
-    void TearDown() override { UIApplication::setSharedApplication(nullptr); }
-    void advance(NSTimeInterval seconds) {
-        clock.advance(seconds);
-        CALayer::tickAnimations(clock.now());
-    }
-    bool inWindow(UIViewController* controller) const {
-        return controller->isViewLoaded() && controller->view()->window() == window.get();
-    }
-    std::vector<std::string> taken() { return std::exchange(trace, {}); }
-
-    VirtualClock clock{100};
-    std::vector<std::string> trace;
-    Ref<UIApplication> application = make<UIApplication>();
-    Ref<UIWindow> window = make<UIWindow>(UIScreen::mainScreen()->bounds());
-    Ref<ObservedController> root = make<ObservedController>("root", &trace);
-    Ref<ObservedController> sheet = make<ObservedController>("sheet", &trace);
-    Ref<ObservedController> other = make<ObservedController>("other", &trace);
-};
 
 TEST_F(ControllersInAWindow, AnAnimatedPresentationRisesOverThePresenterAndFallsAwayOnDismissal) {
     sendMessage<void>(root.get(), "presentModalViewController:animated:", sheet.get(), true);
@@ -217,6 +164,130 @@ TEST_F(ControllersInAWindow, TurningAsksTheTopControllerAndTellsEachAroundTheAni
                                                  "root willAnimateRotation 4 0.8", "sheet willAnimateRotation 4 0.8"}));
     NSRunLoop::currentRunLoop()->runMode_beforeDate(NSDefaultRunLoopMode, NSDate::distantPast().get());
     EXPECT_EQ(taken(), (std::vector<std::string>{"root didRotate from 3", "sheet didRotate from 3"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UIViewControllerItems, TheTitleNamesTheNavigationItemAndTheEditButtonFollowsTheMode) {
+    auto controller = make<UIViewController>();
+    controller->setTitle(NSString::stringWithUTF8String("Inbox").get());
+    UINavigationItem* item = controller->navigationItem();
+    EXPECT_EQ(item, controller->navigationItem()) << "made once";
+    EXPECT_EQ(std::string(item->title()->UTF8String()), "Inbox");
+    controller->setTitle(NSString::stringWithUTF8String("Today").get());
+    EXPECT_EQ(std::string(item->title()->UTF8String()), "Today");
+    EXPECT_EQ(controller->contentSizeForViewInPopover().width, 320);
+    EXPECT_EQ(controller->contentSizeForViewInPopover().height, 1100);
+
+    // Tapping the button sends its action to the controller, which switches mode and title.
+    UIBarButtonItem* button = controller->editButtonItem();
+    struct Case {
+        bool editingAfterTap;
+        const char* title;
+        UIBarButtonItemStyle style;
+    };
+    for (const Case& expected : {Case{true, "Done", UIBarButtonItemStyleDone}, Case{false, "Edit", UIBarButtonItemStyleBordered}}) {
+        UIApplication::sharedApplication()->sendAction_to_from_forEvent(button->action(), button->target(), button,
+                                                                         nullptr);
+        EXPECT_EQ(controller->isEditing(), expected.editingAfterTap);
+        EXPECT_EQ(std::string(button->title()->UTF8String()), expected.title);
+        EXPECT_EQ(button->style(), expected.style);
+    }
+    controller->setEditing(true);
+    EXPECT_EQ(std::string(button->title()->UTF8String()), "Done");
+}
+
+std::vector<std::string> layoutTrace;
+
+class LayoutNotingView : public UIView {
+public:
+    using UIView::UIView;
+    void layoutSubviews() override { layoutTrace.push_back("view layoutSubviews"); }
+};
+
+class LayoutNotingController : public UIViewController {
+public:
+    void loadView() override { setView(make<LayoutNotingView>(CGRectMake(0, 0, 100, 100)).get()); }
+    void viewWillLayoutSubviews() override { layoutTrace.push_back("willLayout"); }
+    void viewDidLayoutSubviews() override { layoutTrace.push_back("didLayout"); }
+};
+
+// Holds an undo manager for whatever lies inside it.
+class EditingRegion : public UIView {
+public:
+    using UIView::UIView;
+    NSUndoManager* undoManager() const override { return manager.get(); }
+    Ref<NSUndoManager> manager = make<NSUndoManager>();
+};
+
+TEST(UIViewControllerLayout, TheControllerHearsOfEachLayoutPassAroundItsView) {
+    auto controller = make<LayoutNotingController>();
+    controller->view()->setNeedsLayout();
+    controller->view()->layoutIfNeeded();
+    EXPECT_EQ(layoutTrace, (std::vector<std::string>{"willLayout", "view layoutSubviews", "didLayout"}));
+
+    // A controller's undo manager is the one of the responders it sits in.
+    auto region = make<EditingRegion>(CGRectMake(0, 0, 100, 100));
+    EXPECT_EQ(controller->undoManager(), nullptr);
+    region->addSubview(controller->view());
+    EXPECT_EQ(controller->undoManager(), region->manager.get());
+}
+
+TEST_F(ControllersInAWindow, ChildrenHearTheyMoveAndTheirViewsLeaveOnlyWhenNotShown) {
+    root->addChildViewController(sheet.get());
+    root->view()->addSubview(sheet->view());
+    sheet->didMoveToParentViewController(root.get());
+    root->addChildViewController(sheet.get());  // already its child
+    root->addChildViewController(other.get());
+    EXPECT_EQ(taken(), (std::vector<std::string>{"sheet willMoveTo parent", "sheet didMoveTo parent",
+                                                 "other willMoveTo parent"}));
+    EXPECT_EQ(root->childViewControllers()->count(), 2u);
+    EXPECT_EQ(sheet->parentViewController(), root.get());
+
+    // Moving to another parent takes it from the first.
+    other->addChildViewController(sheet.get());
+    EXPECT_EQ(taken(), (std::vector<std::string>{"sheet didMoveTo none", "sheet willMoveTo parent"}));
+    EXPECT_EQ(root->childViewControllers()->count(), 1u);
+
+    // The warning passes down; the child's view, still in the window, stays.
+    application->receiveMemoryWarning();
+    EXPECT_EQ(taken(), (std::vector<std::string>{"root memoryWarning", "other memoryWarning", "sheet memoryWarning"}));
+    EXPECT_TRUE(inWindow(sheet.get()));
+    sheet->removeFromParentViewController();
+    EXPECT_EQ(taken(), (std::vector<std::string>{"sheet didMoveTo none"}));
+    EXPECT_EQ(sheet->parentViewController(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Each completion runs once, when its animation ends, also when a dismissal cuts the
+// presentation short; one sent to the presented controller passes to the presenter.
+TEST_F(ControllersInAWindow, CompletionsRunOnceWhenTheirAnimationEnds) {
+    int presented = 0, dismissed = 0;
+    UIViewController::Completion onPresented = [&] { ++presented; }, onDismissed = [&] { ++dismissed; };
+    sendMessage<void>(root.get(), "presentViewController:animated:completion:", sheet.get(), true, &onPresented);
+    EXPECT_EQ(presented, 0);
+    advance(0.1);
+    sendMessage<void>(sheet.get(), "dismissViewControllerAnimated:completion:", true, &onDismissed);
+    EXPECT_EQ(presented, 1) << "the rise, cut short, ends here";
+    EXPECT_EQ(dismissed, 0);
+    advance(0.25);
+    EXPECT_EQ(dismissed, 0) << "the dismissal still falls";
+    advance(0.1);
+    EXPECT_EQ(dismissed, 1);
+    advance(1);
+    EXPECT_EQ(presented + dismissed, 2);
+    EXPECT_EQ(root->modalViewController(), nullptr);
+
+    root->presentViewController_animated_completion(other.get(), false, &onPresented);
+    root->presentViewController_animated_completion(sheet.get(), false, &onPresented);  // refused
+    EXPECT_EQ(presented, 2);
+    root->dismissViewControllerAnimated_completion(false, nullptr);
+    EXPECT_FALSE(inWindow(other.get()));
 }
 
 }  // namespace
