@@ -16,7 +16,7 @@ class TQMPerspectiveWrapper;
 class TQMSettingWrapper;
 
 // Posted on a context's own notification centre, with the context as object.
-inline NSString* const TQMManedObjectContextRequestDelayedFilter = NS("TQMManedObjectContextRequestDelayedFilter");
+inline constexpr NSString* TQMManedObjectContextRequestDelayedFilter = NS("TQMManedObjectContextRequestDelayedFilter");
 
 class TQMEditingContext : public VYVEditingContext {
     VORN_DECLARE_CLASS(TQMEditingContext)

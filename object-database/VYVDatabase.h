@@ -18,8 +18,8 @@ class VYVRelationship;
 class VYVSQLStatement;
 
 // Posted (object: the database) after every successful connect and disconnect.
-inline NSString* const VYVDatabaseConnectedURLChanged = NS("VYVDatabaseConnectedURLChanged");
-inline NSString* const VYVMetadataTableName = NS("VYVMetadata");
+inline constexpr NSString* VYVDatabaseConnectedURLChanged = NS("VYVDatabaseConnectedURLChanged");
+inline constexpr NSString* VYVMetadataTableName = NS("VYVMetadata");
 
 // The process-wide SQL-log switch: the preference "VYVLogSQL", read once.
 bool VYVSQLLoggingOn();

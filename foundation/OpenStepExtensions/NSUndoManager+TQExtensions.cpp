@@ -19,13 +19,16 @@ struct LoggingState {
 };
 
 // Null while the trace is off.
-std::unique_ptr<std::map<const NSUndoManager*, LoggingState>> states;
+std::unique_ptr<std::map<const NSUndoManager*, LoggingState>>& states() {
+    static std::unique_ptr<std::map<const NSUndoManager*, LoggingState>> perManager;
+    return perManager;
+}
 
 LoggingState& stateOf(NSUndoManager* undoManager) {
-    auto found = states->find(undoManager);
-    if (found == states->end()) {
+    auto found = states()->find(undoManager);
+    if (found == states()->end()) {
         NSLog(NS("Creating undo logging state for %@"), undoManager);
-        found = states->emplace(undoManager, LoggingState{}).first;
+        found = states()->emplace(undoManager, LoggingState{}).first;
     }
     return found->second;
 }
@@ -59,7 +62,7 @@ NSString* groupKind(NSUndoManager* undoManager) { return undoManager->isUndoing(
 class UndoTrace : public NSUndoManagerTraceHook {
 public:
     void undoManager_didTrace(NSUndoManager* undoManager, const NSUndoManagerTraceEvent& event) override {
-        if (!states)
+        if (!states())
             return;
         void* address = undoManager;
         switch (event.kind) {
@@ -107,7 +110,7 @@ public:
             changeDepth(undoManager, -1);
             break;
         case NSUndoManagerTraceEvent::WillDeallocate:
-            states->erase(undoManager);
+            states()->erase(undoManager);
             break;
         }
     }
@@ -134,19 +137,19 @@ void registerUndoWithValue_forKey_of(NSUndoManager* self, NSObject* value, NSStr
 }
 
 Ref<NSString> loggingBuffer(NSUndoManager* self) {
-    if (!self || !(options & TQUndoLogToBuffer) || !states)
+    if (!self || !(options & TQUndoLogToBuffer) || !states())
         return nullptr;
-    auto found = states->find(self);
-    if (found == states->end() || !found->second.buffer)
+    auto found = states()->find(self);
+    if (found == states()->end() || !found->second.buffer)
         return NSString::string();
     return found->second.buffer->componentsJoinedByString(NS(""));
 }
 
 void clearLoggingBuffer(NSUndoManager* self) {
-    if (!self || !(options & TQUndoLogToBuffer) || !states)
+    if (!self || !(options & TQUndoLogToBuffer) || !states())
         return;
-    auto found = states->find(self);
-    if (found != states->end() && found->second.buffer)
+    auto found = states()->find(self);
+    if (found != states()->end() && found->second.buffer)
         found->second.buffer->removeAllObjects();
 }
 
@@ -155,11 +158,11 @@ NSUInteger NSUndoManager_TQExtensions::loggingOptions() { return options; }
 void NSUndoManager_TQExtensions::setLoggingOptions(NSUInteger newOptions) {
     if (newOptions == options)
         return;
-    states.reset();
+    states().reset();
     options = newOptions;
     if (options == 0)
         return;
-    states = std::make_unique<std::map<const NSUndoManager*, LoggingState>>();
+    states() = std::make_unique<std::map<const NSUndoManager*, LoggingState>>();
     // Installed on the first switch on and kept: the hook does nothing while the trace is off.
     static UndoTrace* const hook = [] {
         auto* made = new UndoTrace;
@@ -170,14 +173,14 @@ void NSUndoManager_TQExtensions::setLoggingOptions(NSUInteger newOptions) {
 }
 
 void TQUndoLogBeginGroup(NSUndoManager* undoManager, NSObject* object, const char* label) {
-    if (!states || !undoManager || !undoManager->isUndoRegistrationEnabled())
+    if (!states() || !undoManager || !undoManager->isUndoRegistrationEnabled())
         return;
     trace(undoManager, true, NS("%@ %s {\n"), shortDescription(object), label);
     changeDepth(undoManager, 1);
 }
 
 void TQUndoLogEndGroup(NSUndoManager* undoManager) {
-    if (!states || !undoManager || !undoManager->isUndoRegistrationEnabled())
+    if (!states() || !undoManager || !undoManager->isUndoRegistrationEnabled())
         return;
     trace(undoManager, true, NS("}\n"));
     changeDepth(undoManager, -1);

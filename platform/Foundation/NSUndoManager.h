@@ -24,14 +24,14 @@
 class NSRunLoop;
 class NSRunLoopObserver;
 
-inline NSString* const NSUndoManagerCheckpointNotification = NS("NSUndoManagerCheckpointNotification");
-inline NSString* const NSUndoManagerDidOpenUndoGroupNotification = NS("NSUndoManagerDidOpenUndoGroupNotification");
-inline NSString* const NSUndoManagerWillCloseUndoGroupNotification = NS("NSUndoManagerWillCloseUndoGroupNotification");
-inline NSString* const NSUndoManagerDidCloseUndoGroupNotification = NS("NSUndoManagerDidCloseUndoGroupNotification");
-inline NSString* const NSUndoManagerWillUndoChangeNotification = NS("NSUndoManagerWillUndoChangeNotification");
-inline NSString* const NSUndoManagerDidUndoChangeNotification = NS("NSUndoManagerDidUndoChangeNotification");
-inline NSString* const NSUndoManagerWillRedoChangeNotification = NS("NSUndoManagerWillRedoChangeNotification");
-inline NSString* const NSUndoManagerDidRedoChangeNotification = NS("NSUndoManagerDidRedoChangeNotification");
+inline constexpr NSString* NSUndoManagerCheckpointNotification = NS("NSUndoManagerCheckpointNotification");
+inline constexpr NSString* NSUndoManagerDidOpenUndoGroupNotification = NS("NSUndoManagerDidOpenUndoGroupNotification");
+inline constexpr NSString* NSUndoManagerWillCloseUndoGroupNotification = NS("NSUndoManagerWillCloseUndoGroupNotification");
+inline constexpr NSString* NSUndoManagerDidCloseUndoGroupNotification = NS("NSUndoManagerDidCloseUndoGroupNotification");
+inline constexpr NSString* NSUndoManagerWillUndoChangeNotification = NS("NSUndoManagerWillUndoChangeNotification");
+inline constexpr NSString* NSUndoManagerDidUndoChangeNotification = NS("NSUndoManagerDidUndoChangeNotification");
+inline constexpr NSString* NSUndoManagerWillRedoChangeNotification = NS("NSUndoManagerWillRedoChangeNotification");
+inline constexpr NSString* NSUndoManagerDidRedoChangeNotification = NS("NSUndoManagerDidRedoChangeNotification");
 
 // The order of the run-loop observer that closes the event's group.
 inline constexpr NSInteger NSUndoCloseGroupingRunLoopOrdering = 350000;

@@ -8,6 +8,7 @@
 
 namespace {
 
+VORN_LOAD_TIME_REGISTRATION_BEGIN
 [[maybe_unused]] const bool rotationRegistered =
     registerMethod<&UIViewController::shouldAutorotateToInterfaceOrientation>(
         UIViewController::classObject(), "shouldAutorotateToInterfaceOrientation:") &&
@@ -17,6 +18,7 @@ namespace {
         UIViewController::classObject(), "willAnimateRotationToInterfaceOrientation:duration:") &&
     registerMethod<&UIViewController::didRotateFromInterfaceOrientation>(UIViewController::classObject(),
                                                                          "didRotateFromInterfaceOrientation:");
+VORN_LOAD_TIME_REGISTRATION_END
 
 // The root controller and those presented from it, in order.
 std::vector<Ref<UIViewController>> controllersShown(UIViewController* root) {

@@ -20,10 +20,10 @@
 class UIApplication;
 class UIWindow;
 
-inline NSString* const UIApplicationDidFinishLaunchingNotification = NS("UIApplicationDidFinishLaunchingNotification");
-inline NSString* const UIApplicationWillResignActiveNotification = NS("UIApplicationWillResignActiveNotification");
-inline NSString* const UIApplicationWillTerminateNotification = NS("UIApplicationWillTerminateNotification");
-inline NSString* const UIApplicationDidReceiveMemoryWarningNotification =
+inline constexpr NSString* UIApplicationDidFinishLaunchingNotification = NS("UIApplicationDidFinishLaunchingNotification");
+inline constexpr NSString* UIApplicationWillResignActiveNotification = NS("UIApplicationWillResignActiveNotification");
+inline constexpr NSString* UIApplicationWillTerminateNotification = NS("UIApplicationWillTerminateNotification");
+inline constexpr NSString* UIApplicationDidReceiveMemoryWarningNotification =
     NS("UIApplicationDidReceiveMemoryWarningNotification");
 
 // The platform's numbers.

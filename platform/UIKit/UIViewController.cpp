@@ -10,11 +10,13 @@ VORN_PROPERTIES(UIViewController, VORN_PROPERTY(view, &UIViewController::view, &
 
 namespace {
 
+VORN_LOAD_TIME_REGISTRATION_BEGIN
 [[maybe_unused]] const bool appearanceRegistered =
     registerMethod<&UIViewController::viewWillAppear>(UIViewController::classObject(), "viewWillAppear:") &&
     registerMethod<&UIViewController::viewDidAppear>(UIViewController::classObject(), "viewDidAppear:") &&
     registerMethod<&UIViewController::viewWillDisappear>(UIViewController::classObject(), "viewWillDisappear:") &&
     registerMethod<&UIViewController::viewDidDisappear>(UIViewController::classObject(), "viewDidDisappear:");
+VORN_LOAD_TIME_REGISTRATION_END
 
 }  // namespace
 

@@ -5,11 +5,13 @@
 
 namespace {
 
+VORN_LOAD_TIME_REGISTRATION_BEGIN
 [[maybe_unused]] const bool presentationRegistered =
     registerMethod<&UIViewController::presentModalViewController_animated>(UIViewController::classObject(),
                                                                            "presentModalViewController:animated:") &&
     registerMethod<&UIViewController::dismissModalViewControllerAnimated>(UIViewController::classObject(),
                                                                           "dismissModalViewControllerAnimated:");
+VORN_LOAD_TIME_REGISTRATION_END
 
 void tell(UIViewController* controller, SEL operation, bool animated) {
     sendMessage<void>(controller, operation, animated);
