@@ -7,6 +7,7 @@
 #include "foundation/Base/NSObject+KZDebuggingExtensions.h"
 #include "platform/Foundation/NSLog.h"
 #include "platform/Foundation/NSMutableArray.h"
+#include "platform/Foundation/NSMutableString.h"
 
 namespace {
 
@@ -59,6 +60,58 @@ void changeDepth(NSUndoManager* undoManager, NSInteger change) { stateOf(undoMan
 
 NSString* groupKind(NSUndoManager* undoManager) { return undoManager->isUndoing() ? NS("REDO") : NS("UNDO"); }
 
+// An argument of a registered invocation as the trace shows it, by its signature code.
+Ref<NSString> describeArgument(const NSUndoInvocationArgument& argument) {
+    const FormatArg& value = argument.value;
+    switch (argument.code) {
+    case '@':
+        if (!value.object())
+            return NS("nil");
+        if (value.object()->isClassObject())
+            return NSString::stringWithFormat(NS("<Class:%@>"), value.object());
+        return NSString::stringWithFormat(NS("%@"), shortDescription(value.object()));
+    case '^':
+        return NSString::stringWithFormat(NS("ptr %p"), value.pointer());
+    case '*':
+        return NSString::stringWithFormat(NS("%s"), value);
+    case 'B':
+    case 'C':
+    case 'S':
+    case 'I':
+        return NSString::stringWithFormat(NS("%u"), value.unsignedValue());
+    case 'c':
+    case 's':
+    case 'i':
+        return NSString::stringWithFormat(NS("%d"), value.signedValue());
+    case 'q':
+        return NSString::stringWithFormat(NS("%lld"), value.signedValue());
+    case 'Q':
+        return NSString::stringWithFormat(NS("%llu"), value.unsignedValue());
+    case 'f':
+    case 'd':
+        return NSString::stringWithFormat(NS("%g"), value.doubleValue());
+    default:
+        return NS("UNKNOWN ARG TYPE");
+    }
+}
+
+void traceInvocation(NSUndoManager* undoManager, const NSUndoManagerTraceEvent& event) {
+    void* address = undoManager;
+    Ref<NSMutableString> line = NSMutableString::string();
+    line->appendFormat(NS(">>(%p)>> %@ %s "), address, shortDescription(event.target), event.invocationName);
+    if (!(options & TQUndoLogWithoutArguments)) {
+        NSInteger index = 0;
+        for (const NSUndoInvocationArgument& argument : event.invocationArguments) {
+            char code[] = {argument.value.object() && argument.value.object()->isClassObject() ? '#' : argument.code,
+                           0};
+            line->appendFormat(NS(" arg%d(%s):"), index++, code);
+            line->appendString(describeArgument(argument));
+        }
+    }
+    line->appendString(NS("\n"));
+    writeLine(undoManager, true, line);
+}
+
 class UndoTrace : public NSUndoManagerTraceHook {
 public:
     void undoManager_didTrace(NSUndoManager* undoManager, const NSUndoManagerTraceEvent& event) override {
@@ -76,6 +129,10 @@ public:
             if (undoManager->isUndoRegistrationEnabled())
                 trace(undoManager, true, NS(">> target=%@ selector=%s object=%@\n"), shortDescription(event.target),
                       event.selector->name().c_str(), event.object);
+            break;
+        case NSUndoManagerTraceEvent::DidRegisterInvocation:
+            if (undoManager->isUndoRegistrationEnabled())
+                traceInvocation(undoManager, event);
             break;
         case NSUndoManagerTraceEvent::WillUndo:
             trace(undoManager, true, NS("UNDO(%p) {\n"), address);

@@ -15,11 +15,14 @@
 // While undoing, registrations go into the redo step; while redoing, into a new undo step.
 // Any other registration clears the redo steps. Used on one thread.
 #include <functional>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "platform/Foundation/NSObject.h"
 #include "platform/Foundation/NSString.h"
 #include "platform/Foundation/Selector.h"
+#include "platform/Foundation/StringFormat.h"
 
 class NSRunLoop;
 class NSRunLoopObserver;
@@ -38,6 +41,13 @@ inline constexpr NSInteger NSUndoCloseGroupingRunLoopOrdering = 350000;
 
 class NSUndoManager;
 
+// An argument of an operation registered through prepareWithInvocationTarget, as the trace sees
+// it: its signature code (MessageSend.h) and its value.
+struct NSUndoInvocationArgument {
+    char code;
+    FormatArg value;
+};
+
 // One operation of an undo manager as a trace hook sees it: removals before they happen,
 // registrations after, undo and redo on both sides, groups opening before and closing after,
 // registration switched off or on after the switch, and teardown.
@@ -46,6 +56,7 @@ struct NSUndoManagerTraceEvent {
         WillRemoveAllActions,
         WillRemoveAllActionsWithTarget,
         DidRegisterUndoWithSelector,
+        DidRegisterInvocation,
         WillUndo,
         DidUndo,
         WillRedo,
@@ -60,6 +71,9 @@ struct NSUndoManagerTraceEvent {
     NSObject* target = nullptr;
     const Selector* selector = nullptr;
     NSObject* object = nullptr;
+    // For an invocation: the operation's name and its arguments.
+    std::string_view invocationName = {};
+    std::span<const NSUndoInvocationArgument> invocationArguments = {};
 };
 
 // A debugging trace of every undo manager's operations; the process has at most one, and none
@@ -80,6 +94,7 @@ public:
 
     // Installs the process's trace hook (null removes it); the hook must outlive its use.
     static void setTraceHook(NSUndoManagerTraceHook* hook);
+    static bool isTraced();
 
     void registerUndoWithTarget_handler(NSObject* target, Handler handler);
     template <class T>
@@ -92,6 +107,8 @@ public:
     // undo action. Dispatched through the class's method table ("prepareWithInvocationTarget:"),
     // so that an extension can replace it.
     id prepareWithInvocationTarget(NSObject* target);
+    // Reports to the trace hook an operation that the invocation proxy has just registered.
+    void traceInvocation(NSObject* target, std::string_view name, std::span<const NSUndoInvocationArgument> arguments);
     void removeAllActions();
     void removeAllActionsWithTarget(NSObject* target);
 
