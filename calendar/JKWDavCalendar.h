@@ -6,11 +6,11 @@
 #include "calendar/JKWDavConnection.h"
 #include "calendar/JKWSynchingCalendar.h"
 
-inline NSString* const JKWDavCalendarCheckCTagContext = NS("JKWDavCalendar_CheckCTag");
-inline NSString* const JKWDavCalendarFetchCTagContext = NS("JKWDavCalendar_FetchCTag");
-inline NSString* const JKWDavCalendarFindServerChangesContext = NS("JKWDavCalendar_FindServerChanges");
-inline NSString* const JKWDavCalendarFetchServerUpdatesContext = NS("JKWDavCalendar_FetchServerUpdates");
-inline NSString* const JKWDavCalendarFinishedSavingContext = NS("JKWDavCalendar_FinishedSaving");
+inline constexpr NSString* JKWDavCalendarCheckCTagContext = NS("JKWDavCalendar_CheckCTag");
+inline constexpr NSString* JKWDavCalendarFetchCTagContext = NS("JKWDavCalendar_FetchCTag");
+inline constexpr NSString* JKWDavCalendarFindServerChangesContext = NS("JKWDavCalendar_FindServerChanges");
+inline constexpr NSString* JKWDavCalendarFetchServerUpdatesContext = NS("JKWDavCalendar_FetchServerUpdates");
+inline constexpr NSString* JKWDavCalendarFinishedSavingContext = NS("JKWDavCalendar_FinishedSaving");
 
 class JKWDavCalendar : public JKWSynchingCalendar, public JKWDavConnectionDelegate {
     VORN_DECLARE_CLASS(JKWDavCalendar)

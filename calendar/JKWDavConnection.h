@@ -11,7 +11,7 @@ class TQXMLDocument;
 class TQXMLElement;
 
 // The value of a "Content-Type" header for an XML body.
-inline NSString* const JKWDavXMLContentType = NS("text/xml; charset=\"utf-8\"");
+inline constexpr NSString* JKWDavXMLContentType = NS("text/xml; charset=\"utf-8\"");
 
 class JKWDavConnection : public JKWDavRequestor {
     VORN_DECLARE_CLASS(JKWDavConnection)

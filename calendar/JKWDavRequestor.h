@@ -11,9 +11,9 @@
 #include "platform/Foundation/NSMutableArray.h"
 #include "platform/URLLoading/NSURLConnection.h"
 
-inline NSString* const JKWDavConnectionErrorDomain = NS("JKWDavConnection");
+inline constexpr NSString* JKWDavConnectionErrorDomain = NS("JKWDavConnection");
 // The reply body of a request that failed with an HTTP status.
-inline NSString* const JKWDavResponseDataErrorKey = NS("ResponseData");
+inline constexpr NSString* JKWDavResponseDataErrorKey = NS("ResponseData");
 
 enum : NSInteger {
     JKWDavErrorNoCalendarHome = 1,

@@ -5,7 +5,7 @@
 #include "calendar/JKWDataCalendar.h"
 #include "platform/URLLoading/NSURLConnection.h"
 
-inline NSString* const JKWURLCalendarErrorDomain = NS("URLCalendar");
+inline constexpr NSString* JKWURLCalendarErrorDomain = NS("URLCalendar");
 
 class JKWURLCalendar : public JKWDataCalendar, public NSURLConnectionDelegate {
     VORN_DECLARE_CLASS(JKWURLCalendar)

@@ -3,7 +3,8 @@
 # - Line tables only: the sanitizers' stack traces keep file, line and function; the debugger's
 #   type and variable records, the bulk of each object, are left out.
 # - lld links the whole archives of a test program several times faster than the default linker.
-if(NOT (VORNIX_SANITIZE OR VORNIX_THREAD_SANITIZER) OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+if(NOT (VORNIX_SANITIZE OR VORNIX_THREAD_SANITIZER OR VORNIX_UNDEFINED_SANITIZER)
+   OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   return()
 endif()
 add_compile_options(-gline-tables-only)

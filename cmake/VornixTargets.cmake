@@ -60,6 +60,18 @@ function(vornix_add_test_suites target)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
 
+# A global whose initial value is worked out while the program loads is made in an order across
+# files that no one chooses, and an optimized build chooses differently from a debug one: one
+# that reads another file's global may find it not yet made. The libraries' globals are
+# therefore constant-initialized (NS() constants and tables of them) or made on first use
+# (function-local statics); clang reports any other, except the registrations with the runtime
+# (VORN_LOAD_TIME_REGISTRATION). GCC has no such check: the clang builds keep the rule.
+function(vornix_refuse_global_constructors target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${target} PRIVATE -Wglobal-constructors)
+  endif()
+endfunction()
+
 # vornix_library(NAME DIRS dir... LINKS lib... [TEST_LINKS lib...] [THREADED_TESTS file...])
 # THREADED_TESTS names the test files, relative to the library's folder, whose tests start
 # threads; the tsan preset builds them alone into one ThreadSanitizer program.
@@ -68,6 +80,7 @@ function(vornix_library name)
   vornix_collect_sources(sources tests ${ARG_DIRS})
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  vornix_refuse_global_constructors(${name})
   vornix_link_libraries(${name} PUBLIC ${ARG_LINKS})
   set_property(GLOBAL PROPERTY VORNIX_LINKS_${name} ${ARG_LINKS})
   vornix_precompile_headers(${name})

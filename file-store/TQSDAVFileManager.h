@@ -39,7 +39,7 @@ protected:
     ~TQSDAVFileManagerUserAgentDelegate() = default;
 };
 
-inline NSString* const TQSTrustedSyncHostPreference = NS("TQSTrustedSyncHostPreference");
+inline constexpr NSString* TQSTrustedSyncHostPreference = NS("TQSTrustedSyncHostPreference");
 
 class TQSDAVFileManager : public TQSFileManager {
     VORN_DECLARE_CLASS(TQSDAVFileManager)

@@ -4,9 +4,9 @@
 #include "foundation/Base/KZError.h"
 #include "platform/Foundation/NSString.h"
 
-inline NSString* const TQSErrorDomain = NS("com.tarvelworks.frameworks.TarvelFileStore.ErrorDomain");
+inline constexpr NSString* TQSErrorDomain = NS("com.tarvelworks.frameworks.TarvelFileStore.ErrorDomain");
 // HTTP failures of WebDAV requests; the code is the HTTP status.
-inline NSString* const TQSDAVHTTPErrorDomain = NS("com.tarvelworks.frameworks.TarvelFileStore.DAVHTTP.ErrorDomain");
+inline constexpr NSString* TQSDAVHTTPErrorDomain = NS("com.tarvelworks.frameworks.TarvelFileStore.DAVHTTP.ErrorDomain");
 
 enum TQSErrorCode : NSInteger {
     TQSNoFileManagerForSchemeError = 1,

@@ -20,19 +20,19 @@ using RKXMLAttachmentCallback = bool (*)(TQXMLDocument* document, NSObject* atta
 // Answers the identifier that replaces a cell's reference, or null to leave it.
 using RKXMLCellReferenceMapper = Ref<NSString> (*)(NSString* reference, void* context);
 
-inline NSString* const RKXMLTextElementName = NS("text");
-inline NSString* const RKXMLParagraphElementName = NS("p");
-inline NSString* const RKXMLRunElementName = NS("run");
-inline NSString* const RKXMLStyleElementName = NS("style");
-inline NSString* const RKXMLValueElementName = NS("value");
-inline NSString* const RKXMLLiteralElementName = NS("lit");
-inline NSString* const RKXMLCellElementName = NS("cell");
-inline NSString* const RKXMLKeyAttributeName = NS("key");
-inline NSString* const RKXMLLinkStyleKey = NS("link");
-inline NSString* const RKXMLReferenceIdentifierAttributeName = NS("refid");
-inline NSString* const RKXMLFileTypeAttributeName = NS("hfs-type");
-inline NSString* const RKXMLCreatorAttributeName = NS("hfs-creator");
-inline NSString* const RKXMLLinkBackAttributeName = NS("linkback");
+inline constexpr NSString* RKXMLTextElementName = NS("text");
+inline constexpr NSString* RKXMLParagraphElementName = NS("p");
+inline constexpr NSString* RKXMLRunElementName = NS("run");
+inline constexpr NSString* RKXMLStyleElementName = NS("style");
+inline constexpr NSString* RKXMLValueElementName = NS("value");
+inline constexpr NSString* RKXMLLiteralElementName = NS("lit");
+inline constexpr NSString* RKXMLCellElementName = NS("cell");
+inline constexpr NSString* RKXMLKeyAttributeName = NS("key");
+inline constexpr NSString* RKXMLLinkStyleKey = NS("link");
+inline constexpr NSString* RKXMLReferenceIdentifierAttributeName = NS("refid");
+inline constexpr NSString* RKXMLFileTypeAttributeName = NS("hfs-type");
+inline constexpr NSString* RKXMLCreatorAttributeName = NS("hfs-creator");
+inline constexpr NSString* RKXMLLinkBackAttributeName = NS("linkback");
 
 // Writes the string as a "text" element at the document's top: one "p" per line, runs as the
 // run callback divides each line. Every callback may be null; without a run callback each line

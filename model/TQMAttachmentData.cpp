@@ -25,7 +25,7 @@
 
 namespace {
 
-NSString* const ownerKeys[] = {TQMTaskKey, TQMContextKey, TQMFolderKey, TQMPerspectiveKey};
+constinit NSString* const ownerKeys[] = {TQMTaskKey, TQMContextKey, TQMFolderKey, TQMPerspectiveKey};
 
 // SQLite allows at least 999 bound values in one statement.
 constexpr NSUInteger kHintsPerStatement = 500;

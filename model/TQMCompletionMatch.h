@@ -13,13 +13,13 @@
 #include "platform/Foundation/NSArray.h"
 #include "platform/Foundation/NSMutableArray.h"
 
-inline NSString* const TQMCompletionScoreFullMatchKey = NS("CompletionScoreFullMatch");
-inline NSString* const TQMCompletionScorePhraseStartKey = NS("CompletionScorePhraseStart");
-inline NSString* const TQMCompletionScorePhraseEndKey = NS("CompletionScorePhraseEnd");
-inline NSString* const TQMCompletionScoreConsecutiveCharacterKey = NS("CompletionScoreConsecutiveCharacter");
-inline NSString* const TQMCompletionScoreConsecutiveWordKey = NS("CompletionScoreConsecutiveWord");
-inline NSString* const TQMCompletionScoreWordStartKey = NS("CompletionScoreWordStart");
-inline NSString* const TQMCompletionScoreCapitalLetterKey = NS("CompletionScoreCapitalLetter");
+inline constexpr NSString* TQMCompletionScoreFullMatchKey = NS("CompletionScoreFullMatch");
+inline constexpr NSString* TQMCompletionScorePhraseStartKey = NS("CompletionScorePhraseStart");
+inline constexpr NSString* TQMCompletionScorePhraseEndKey = NS("CompletionScorePhraseEnd");
+inline constexpr NSString* TQMCompletionScoreConsecutiveCharacterKey = NS("CompletionScoreConsecutiveCharacter");
+inline constexpr NSString* TQMCompletionScoreConsecutiveWordKey = NS("CompletionScoreConsecutiveWord");
+inline constexpr NSString* TQMCompletionScoreWordStartKey = NS("CompletionScoreWordStart");
+inline constexpr NSString* TQMCompletionScoreCapitalLetterKey = NS("CompletionScoreCapitalLetter");
 
 class TQMCompletionMatch : public TQObject {
     VORN_DECLARE_CLASS(TQMCompletionMatch)

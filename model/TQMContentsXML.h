@@ -5,7 +5,7 @@
 #include "foundation/XML/TQXMLWhitespaceBehavior.h"
 
 // Writer and reader compare the whole URI as text; its last path component is the format version.
-inline NSString* const TQMContentsNamespaceURI = NS("http://www.tarvelworks.com/namespace/Vornix/v1");
+inline constexpr NSString* TQMContentsNamespaceURI = NS("http://www.tarvelworks.com/namespace/Vornix/v1");
 
 // Shared, made once.
 TQXMLWhitespaceBehavior* TQMContentsReadableWhitespaceBehavior();

@@ -19,7 +19,7 @@ class TQMSettingWrapper;
 class TQMTreeObject;
 
 // Posted on a context's own notification centre, with the context as object.
-inline NSString* const TQMManedObjectContextRequestDelayedFilter = NS("TQMManedObjectContextRequestDelayedFilter");
+inline constexpr NSString* TQMManedObjectContextRequestDelayedFilter = NS("TQMManedObjectContextRequestDelayedFilter");
 
 class TQMEditingContext : public VYVEditingContext {
     VORN_DECLARE_CLASS(TQMEditingContext)

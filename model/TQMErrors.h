@@ -5,7 +5,7 @@
 #include "platform/Foundation/NSBundle.h"
 #include "platform/Foundation/NSString.h"
 
-inline NSString* const TQMModelErrorDomain = NS("com.tarvelworks.Vornix.Model.ErrorDomain");
+inline constexpr NSString* TQMModelErrorDomain = NS("com.tarvelworks.Vornix.Model.ErrorDomain");
 
 enum TQMModelErrorCode : NSInteger {
     TQMModelErrorInvalidParent = 1,

@@ -11,8 +11,10 @@ VORN_DEFINE_CLASS(TQMIndexPath, TQObject)
 
 namespace {
 
+VORN_LOAD_TIME_REGISTRATION_BEGIN
 [[maybe_unused]] const bool compareRegistered =
     registerMethod<&TQMIndexPath::compare>(TQMIndexPath::classObject(), "compare:");
+VORN_LOAD_TIME_REGISTRATION_END
 
 std::vector<uint32_t> indexesOf(const TQMIndexPath* path) {
     std::vector<uint32_t> indexes(path->length());

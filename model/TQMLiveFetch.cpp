@@ -19,7 +19,7 @@ namespace {
 NSString* const kObjectsKey = NS("objects");
 
 // The editing context's notifications that a filled live fetch follows.
-NSString* const kEditingContextNotificationNames[] = {
+constinit NSString* const kEditingContextNotificationNames[] = {
     VYVEditingContextObjectsWillBeDeletedNotification, VYVEditingContextObjectsDidChangeNotification,
     VYVEditingContextWillReset, VYVEditingContextDidReset};
 

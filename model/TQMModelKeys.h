@@ -9,153 +9,153 @@
 #include "platform/Foundation/NSString.h"
 
 // Entity names.
-inline NSString* const TQMTaskEntityName = NS("Task");
-inline NSString* const TQMProjectInfoEntityName = NS("ProjectInfo");
-inline NSString* const TQMContextEntityName = NS("Context");
-inline NSString* const TQMFolderEntityName = NS("Folder");
-inline NSString* const TQMAttachmentEntityName = NS("Attachment");
-inline NSString* const TQMSettingEntityName = NS("Setting");
-inline NSString* const TQMPerspectiveEntityName = NS("Perspective");
+inline constexpr NSString* TQMTaskEntityName = NS("Task");
+inline constexpr NSString* TQMProjectInfoEntityName = NS("ProjectInfo");
+inline constexpr NSString* TQMContextEntityName = NS("Context");
+inline constexpr NSString* TQMFolderEntityName = NS("Folder");
+inline constexpr NSString* TQMAttachmentEntityName = NS("Attachment");
+inline constexpr NSString* TQMSettingEntityName = NS("Setting");
+inline constexpr NSString* TQMPerspectiveEntityName = NS("Perspective");
 
 // Properties of the dated objects (every entity but "ProjectInfo").
-inline NSString* const TQMPersistentIdentifierKey = NS("persistentIdentifier");
-inline NSString* const TQMDateAddedKey = NS("dateAdded");
-inline NSString* const TQMDateModifiedKey = NS("dateModified");
-inline NSString* const TQMCreationOrdinalKey = NS("creationOrdinal");
+inline constexpr NSString* TQMPersistentIdentifierKey = NS("persistentIdentifier");
+inline constexpr NSString* TQMDateAddedKey = NS("dateAdded");
+inline constexpr NSString* TQMDateModifiedKey = NS("dateModified");
+inline constexpr NSString* TQMCreationOrdinalKey = NS("creationOrdinal");
 
 // Properties of named and tree objects (tasks, contexts and folders).
-inline NSString* const TQMNameKey = NS("name");
-inline NSString* const TQMNoteXMLDataKey = NS("noteXMLData");
-inline NSString* const TQMRankKey = NS("rank");
-inline NSString* const TQMRankPathKey = NS("rankPath");
-inline NSString* const TQMHierarchicalNameKey = NS("hierarchicalName");
-inline NSString* const TQMChildrenCountKey = NS("childrenCount");
-inline NSString* const TQMParentKey = NS("parent");
-inline NSString* const TQMChildrenKey = NS("children");
-inline NSString* const TQMAttachmentsKey = NS("attachments");
+inline constexpr NSString* TQMNameKey = NS("name");
+inline constexpr NSString* TQMNoteXMLDataKey = NS("noteXMLData");
+inline constexpr NSString* TQMRankKey = NS("rank");
+inline constexpr NSString* TQMRankPathKey = NS("rankPath");
+inline constexpr NSString* TQMHierarchicalNameKey = NS("hierarchicalName");
+inline constexpr NSString* TQMChildrenCountKey = NS("childrenCount");
+inline constexpr NSString* TQMParentKey = NS("parent");
+inline constexpr NSString* TQMChildrenKey = NS("children");
+inline constexpr NSString* TQMAttachmentsKey = NS("attachments");
 
 // Properties of active objects (contexts and folders).
-inline NSString* const TQMActiveKey = NS("active");
-inline NSString* const TQMEffectiveActiveKey = NS("effectiveActive");
+inline constexpr NSString* TQMActiveKey = NS("active");
+inline constexpr NSString* TQMEffectiveActiveKey = NS("effectiveActive");
 
 // Properties of tasks.
-inline NSString* const TQMInInboxKey = NS("inInbox");
-inline NSString* const TQMDateToStartKey = NS("dateToStart");
-inline NSString* const TQMDateDueKey = NS("dateDue");
-inline NSString* const TQMDateCompletedKey = NS("dateCompleted");
-inline NSString* const TQMFlaggedKey = NS("flagged");
-inline NSString* const TQMEstimatedMinutesKey = NS("estimatedMinutes");
-inline NSString* const TQMSequentialKey = NS("sequential");
-inline NSString* const TQMCompleteWhenChildrenCompleteKey = NS("completeWhenChildrenComplete");
-inline NSString* const TQMRepetitionRuleStringKey = NS("repetitionRuleString");
-inline NSString* const TQMRepetitionMethodStringKey = NS("repetitionMethodString");
+inline constexpr NSString* TQMInInboxKey = NS("inInbox");
+inline constexpr NSString* TQMDateToStartKey = NS("dateToStart");
+inline constexpr NSString* TQMDateDueKey = NS("dateDue");
+inline constexpr NSString* TQMDateCompletedKey = NS("dateCompleted");
+inline constexpr NSString* TQMFlaggedKey = NS("flagged");
+inline constexpr NSString* TQMEstimatedMinutesKey = NS("estimatedMinutes");
+inline constexpr NSString* TQMSequentialKey = NS("sequential");
+inline constexpr NSString* TQMCompleteWhenChildrenCompleteKey = NS("completeWhenChildrenComplete");
+inline constexpr NSString* TQMRepetitionRuleStringKey = NS("repetitionRuleString");
+inline constexpr NSString* TQMRepetitionMethodStringKey = NS("repetitionMethodString");
 // The older interval form of a task's repetition, validated on its way in.
-inline NSString* const TQMRepetitionStringKey = NS("repetitionString");
-inline NSString* const TQMCompletedPopulationKey = NS("completedPopulation");
-inline NSString* const TQMContextKey = NS("context");
-inline NSString* const TQMProjectInfoKey = NS("projectInfo");
-inline NSString* const TQMContainingProjectInfoKey = NS("containingProjectInfo");
-inline NSString* const TQMNextTaskOfProjectInfoKey = NS("nextTaskOfProjectInfo");
-inline NSString* const TQMChildrenCountAvailableKey = NS("childrenCountAvailable");
-inline NSString* const TQMChildrenCountCompletedKey = NS("childrenCountCompleted");
-inline NSString* const TQMHasCompletedDescendantKey = NS("hasCompletedDescendant");
-inline NSString* const TQMHasFlaggedTaskInTreeKey = NS("hasFlaggedTaskInTree");
-inline NSString* const TQMMinimumEstimateInTreeKey = NS("minimumEstimateInTree");
-inline NSString* const TQMMaximumEstimateInTreeKey = NS("maximumEstimateInTree");
-inline NSString* const TQMHasUnestimatedLeafTaskInTreeKey = NS("hasUnestimatedLeafTaskInTree");
-inline NSString* const TQMBlockedKey = NS("blocked");
-inline NSString* const TQMBlockedByFutureStartDateKey = NS("blockedByFutureStartDate");
-inline NSString* const TQMIsDueSoonKey = NS("isDueSoon");
-inline NSString* const TQMIsOverdueKey = NS("isOverdue");
-inline NSString* const TQMContainsNextTaskKey = NS("containsNextTask");
-inline NSString* const TQMContainingProjectContainsSingletonsKey = NS("containingProjectContainsSingletons");
-inline NSString* const TQMEffectiveDateToStartKey = NS("effectiveDateToStart");
-inline NSString* const TQMEffectiveDateDueKey = NS("effectiveDateDue");
-inline NSString* const TQMEffectiveFlaggedKey = NS("effectiveFlagged");
-inline NSString* const TQMEffectiveInInboxKey = NS("effectiveInInbox");
-inline NSString* const TQMEffectiveContainingProjectInfoActiveKey = NS("effectiveContainingProjectInfoActive");
-inline NSString* const TQMEffectiveContainingProjectInfoRemainingKey = NS("effectiveContainingProjectInfoRemaining");
+inline constexpr NSString* TQMRepetitionStringKey = NS("repetitionString");
+inline constexpr NSString* TQMCompletedPopulationKey = NS("completedPopulation");
+inline constexpr NSString* TQMContextKey = NS("context");
+inline constexpr NSString* TQMProjectInfoKey = NS("projectInfo");
+inline constexpr NSString* TQMContainingProjectInfoKey = NS("containingProjectInfo");
+inline constexpr NSString* TQMNextTaskOfProjectInfoKey = NS("nextTaskOfProjectInfo");
+inline constexpr NSString* TQMChildrenCountAvailableKey = NS("childrenCountAvailable");
+inline constexpr NSString* TQMChildrenCountCompletedKey = NS("childrenCountCompleted");
+inline constexpr NSString* TQMHasCompletedDescendantKey = NS("hasCompletedDescendant");
+inline constexpr NSString* TQMHasFlaggedTaskInTreeKey = NS("hasFlaggedTaskInTree");
+inline constexpr NSString* TQMMinimumEstimateInTreeKey = NS("minimumEstimateInTree");
+inline constexpr NSString* TQMMaximumEstimateInTreeKey = NS("maximumEstimateInTree");
+inline constexpr NSString* TQMHasUnestimatedLeafTaskInTreeKey = NS("hasUnestimatedLeafTaskInTree");
+inline constexpr NSString* TQMBlockedKey = NS("blocked");
+inline constexpr NSString* TQMBlockedByFutureStartDateKey = NS("blockedByFutureStartDate");
+inline constexpr NSString* TQMIsDueSoonKey = NS("isDueSoon");
+inline constexpr NSString* TQMIsOverdueKey = NS("isOverdue");
+inline constexpr NSString* TQMContainsNextTaskKey = NS("containsNextTask");
+inline constexpr NSString* TQMContainingProjectContainsSingletonsKey = NS("containingProjectContainsSingletons");
+inline constexpr NSString* TQMEffectiveDateToStartKey = NS("effectiveDateToStart");
+inline constexpr NSString* TQMEffectiveDateDueKey = NS("effectiveDateDue");
+inline constexpr NSString* TQMEffectiveFlaggedKey = NS("effectiveFlagged");
+inline constexpr NSString* TQMEffectiveInInboxKey = NS("effectiveInInbox");
+inline constexpr NSString* TQMEffectiveContainingProjectInfoActiveKey = NS("effectiveContainingProjectInfoActive");
+inline constexpr NSString* TQMEffectiveContainingProjectInfoRemainingKey = NS("effectiveContainingProjectInfoRemaining");
 
 // Properties of project infos.
-inline NSString* const TQMPKKey = NS("pk");
-inline NSString* const TQMTaskKey = NS("task");
-inline NSString* const TQMFolderKey = NS("folder");
-inline NSString* const TQMStatusKey = NS("status");
-inline NSString* const TQMContainsSingletonActionsKey = NS("containsSingletonActions");
-inline NSString* const TQMLastReviewDateKey = NS("lastReviewDate");
-inline NSString* const TQMNextReviewDateKey = NS("nextReviewDate");
-inline NSString* const TQMReviewRepetitionStringKey = NS("reviewRepetitionString");
-inline NSString* const TQMNextTaskKey = NS("nextTask");
-inline NSString* const TQMContainedTasksKey = NS("containedTasks");
-inline NSString* const TQMMinimumDueDateKey = NS("minimumDueDate");
-inline NSString* const TQMNumberOfOverdueTasksKey = NS("numberOfOverdueTasks");
-inline NSString* const TQMNumberOfDueSoonTasksKey = NS("numberOfDueSoonTasks");
-inline NSString* const TQMNumberOfAvailableTasksKey = NS("numberOfAvailableTasks");
-inline NSString* const TQMNumberOfRemainingTasksKey = NS("numberOfRemainingTasks");
-inline NSString* const TQMFolderEffectiveActiveKey = NS("folderEffectiveActive");
-inline NSString* const TQMTaskDateToStartKey = NS("taskDateToStart");
-inline NSString* const TQMTaskBlockedKey = NS("taskBlocked");
-inline NSString* const TQMTaskBlockedByFutureStartDateKey = NS("taskBlockedByFutureStartDate");
+inline constexpr NSString* TQMPKKey = NS("pk");
+inline constexpr NSString* TQMTaskKey = NS("task");
+inline constexpr NSString* TQMFolderKey = NS("folder");
+inline constexpr NSString* TQMStatusKey = NS("status");
+inline constexpr NSString* TQMContainsSingletonActionsKey = NS("containsSingletonActions");
+inline constexpr NSString* TQMLastReviewDateKey = NS("lastReviewDate");
+inline constexpr NSString* TQMNextReviewDateKey = NS("nextReviewDate");
+inline constexpr NSString* TQMReviewRepetitionStringKey = NS("reviewRepetitionString");
+inline constexpr NSString* TQMNextTaskKey = NS("nextTask");
+inline constexpr NSString* TQMContainedTasksKey = NS("containedTasks");
+inline constexpr NSString* TQMMinimumDueDateKey = NS("minimumDueDate");
+inline constexpr NSString* TQMNumberOfOverdueTasksKey = NS("numberOfOverdueTasks");
+inline constexpr NSString* TQMNumberOfDueSoonTasksKey = NS("numberOfDueSoonTasks");
+inline constexpr NSString* TQMNumberOfAvailableTasksKey = NS("numberOfAvailableTasks");
+inline constexpr NSString* TQMNumberOfRemainingTasksKey = NS("numberOfRemainingTasks");
+inline constexpr NSString* TQMFolderEffectiveActiveKey = NS("folderEffectiveActive");
+inline constexpr NSString* TQMTaskDateToStartKey = NS("taskDateToStart");
+inline constexpr NSString* TQMTaskBlockedKey = NS("taskBlocked");
+inline constexpr NSString* TQMTaskBlockedByFutureStartDateKey = NS("taskBlockedByFutureStartDate");
 
 // Properties of contexts.
-inline NSString* const TQMAllowsNextActionKey = NS("allowsNextAction");
-inline NSString* const TQMLocationNameKey = NS("locationName");
-inline NSString* const TQMLatitudeKey = NS("latitude");
-inline NSString* const TQMLongitudeKey = NS("longitude");
-inline NSString* const TQMAltitudeKey = NS("altitude");
-inline NSString* const TQMRadiusKey = NS("radius");
-inline NSString* const TQMNotificationFlagsKey = NS("notificationFlags");
-inline NSString* const TQMTasksKey = NS("tasks");
-inline NSString* const TQMRemainingTaskCountKey = NS("remainingTaskCount");
-inline NSString* const TQMAvailableTaskCountKey = NS("availableTaskCount");
-inline NSString* const TQMLocalNumberOfDueSoonTasksKey = NS("localNumberOfDueSoonTasks");
-inline NSString* const TQMLocalNumberOfOverdueTasksKey = NS("localNumberOfOverdueTasks");
-inline NSString* const TQMTotalNumberOfDueSoonTasksKey = NS("totalNumberOfDueSoonTasks");
-inline NSString* const TQMTotalNumberOfOverdueTasksKey = NS("totalNumberOfOverdueTasks");
+inline constexpr NSString* TQMAllowsNextActionKey = NS("allowsNextAction");
+inline constexpr NSString* TQMLocationNameKey = NS("locationName");
+inline constexpr NSString* TQMLatitudeKey = NS("latitude");
+inline constexpr NSString* TQMLongitudeKey = NS("longitude");
+inline constexpr NSString* TQMAltitudeKey = NS("altitude");
+inline constexpr NSString* TQMRadiusKey = NS("radius");
+inline constexpr NSString* TQMNotificationFlagsKey = NS("notificationFlags");
+inline constexpr NSString* TQMTasksKey = NS("tasks");
+inline constexpr NSString* TQMRemainingTaskCountKey = NS("remainingTaskCount");
+inline constexpr NSString* TQMAvailableTaskCountKey = NS("availableTaskCount");
+inline constexpr NSString* TQMLocalNumberOfDueSoonTasksKey = NS("localNumberOfDueSoonTasks");
+inline constexpr NSString* TQMLocalNumberOfOverdueTasksKey = NS("localNumberOfOverdueTasks");
+inline constexpr NSString* TQMTotalNumberOfDueSoonTasksKey = NS("totalNumberOfDueSoonTasks");
+inline constexpr NSString* TQMTotalNumberOfOverdueTasksKey = NS("totalNumberOfOverdueTasks");
 
 // Properties of folders (their counts share the project infos' names).
-inline NSString* const TQMProjectInfosKey = NS("projectInfos");
+inline constexpr NSString* TQMProjectInfosKey = NS("projectInfos");
 
 // Properties of attachments.
-inline NSString* const TQMPreviewPNGDataKey = NS("previewPNGData");
-inline NSString* const TQMContainingTransactionHintKey = NS("containingTransactionHint");
-inline NSString* const TQMRootMembersKey = NS("rootMembers");
-inline NSString* const TQMOriginalFileWrapperKey = NS("originalFileWrapper");
-inline NSString* const TQMPerspectiveKey = NS("perspective");
+inline constexpr NSString* TQMPreviewPNGDataKey = NS("previewPNGData");
+inline constexpr NSString* TQMContainingTransactionHintKey = NS("containingTransactionHint");
+inline constexpr NSString* TQMRootMembersKey = NS("rootMembers");
+inline constexpr NSString* TQMOriginalFileWrapperKey = NS("originalFileWrapper");
+inline constexpr NSString* TQMPerspectiveKey = NS("perspective");
 
 // Properties of settings and perspectives.
-inline NSString* const TQMValueDataKey = NS("valueData");
+inline constexpr NSString* TQMValueDataKey = NS("valueData");
 
 // Keys that contexts and folders answer from "active" and "effectiveActive".
-inline NSString* const TQMHiddenKey = NS("hidden");
-inline NSString* const TQMEffectiveHiddenKey = NS("effectiveHidden");
+inline constexpr NSString* TQMHiddenKey = NS("hidden");
+inline constexpr NSString* TQMEffectiveHiddenKey = NS("effectiveHidden");
 
 // Keys that objects answer without a property of the model.
-inline NSString* const TQMNoteXMLElementKey = NS("noteXMLElement");
-inline NSString* const TQMPlainTextNoteKey = NS("plainTextNote");
-inline NSString* const TQMNoteExistsKey = NS("noteExists");
-inline NSString* const TQMEstimatedTimeSpanKey = NS("estimatedTimeSpan");
-inline NSString* const TQMFlaggedEffectiveBooleanStateKey = NS("flaggedEffectiveBooleanState");
-inline NSString* const TQMRepeatsKey = NS("repeats");
+inline constexpr NSString* TQMNoteXMLElementKey = NS("noteXMLElement");
+inline constexpr NSString* TQMPlainTextNoteKey = NS("plainTextNote");
+inline constexpr NSString* TQMNoteExistsKey = NS("noteExists");
+inline constexpr NSString* TQMEstimatedTimeSpanKey = NS("estimatedTimeSpan");
+inline constexpr NSString* TQMFlaggedEffectiveBooleanStateKey = NS("flaggedEffectiveBooleanState");
+inline constexpr NSString* TQMRepeatsKey = NS("repeats");
 
 // The status words of projects, contexts and folders.
-inline NSString* const TQMStatusActive = NS("active");
-inline NSString* const TQMStatusInactive = NS("inactive");
-inline NSString* const TQMStatusDone = NS("done");
-inline NSString* const TQMStatusDropped = NS("dropped");
+inline constexpr NSString* TQMStatusActive = NS("active");
+inline constexpr NSString* TQMStatusInactive = NS("inactive");
+inline constexpr NSString* TQMStatusDone = NS("done");
+inline constexpr NSString* TQMStatusDropped = NS("dropped");
 
 // The settings that the model reads.
-inline NSString* const TQMTaskDefaultSequentialSetting = NS("TQMTaskDefaultSequential");
-inline NSString* const TQMCompleteWhenLastItemCompleteSetting = NS("TQMCompleteWhenLastItemComplete");
-inline NSString* const TQMProjectInfoReviewRepetitionStringSetting = NS("ProjectInfoReviewRepetitionString");
-inline NSString* const TQMDueSoonIntervalSetting = NS("DueSoonInterval");
-inline NSString* const TQMInboxIsActiveSetting = NS("InboxIsActive");
-inline NSString* const TQMDefaultDueTimeSetting = NS("DefaultDueTime");
-inline NSString* const TQMNamedObjectHierarchicalNameSeparatorSetting = NS("TQMNamedObjectHierarchicalNameSeparator");
-inline NSString* const TQMProcessCompletedInboxItemsSetting = NS("TQMProcessCompletedInboxItems");
-inline NSString* const TQMRequiredRelationshipToProcessInboxItemSetting =
+inline constexpr NSString* TQMTaskDefaultSequentialSetting = NS("TQMTaskDefaultSequential");
+inline constexpr NSString* TQMCompleteWhenLastItemCompleteSetting = NS("TQMCompleteWhenLastItemComplete");
+inline constexpr NSString* TQMProjectInfoReviewRepetitionStringSetting = NS("ProjectInfoReviewRepetitionString");
+inline constexpr NSString* TQMDueSoonIntervalSetting = NS("DueSoonInterval");
+inline constexpr NSString* TQMInboxIsActiveSetting = NS("InboxIsActive");
+inline constexpr NSString* TQMDefaultDueTimeSetting = NS("DefaultDueTime");
+inline constexpr NSString* TQMNamedObjectHierarchicalNameSeparatorSetting = NS("TQMNamedObjectHierarchicalNameSeparator");
+inline constexpr NSString* TQMProcessCompletedInboxItemsSetting = NS("TQMProcessCompletedInboxItems");
+inline constexpr NSString* TQMRequiredRelationshipToProcessInboxItemSetting =
     NS("TQMRequiredRelationshipToProcessInboxItem");
-inline NSString* const TQMDefaultSingletonProjectPersistentIdentifierSetting =
+inline constexpr NSString* TQMDefaultSingletonProjectPersistentIdentifierSetting =
     NS("TQMDefaultSingletonProjectPersistentIdentifier");
 
 // Every property name of the model, with "hidden", "effectiveHidden" and the status key: the

@@ -14,10 +14,12 @@
 namespace {
 
 // The comparisons the sort descriptors send by name.
+VORN_LOAD_TIME_REGISTRATION_BEGIN
 [[maybe_unused]] const bool comparisonsRegistered =
     registerMethod<&TQMIndexPath::parentsLastCompare>(TQMIndexPath::classObject(), "parentsLastCompare:") &&
     registerMethod<&TQMNamedObject::compareByHierarchicalName>(TQMNamedObject::classObject(),
                                                               "compareByHierarchicalName:");
+VORN_LOAD_TIME_REGISTRATION_END
 
 struct SortEntry {
     const char* identifier;

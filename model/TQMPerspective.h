@@ -105,25 +105,25 @@ private:
 };
 
 // Keys of a perspective's value.
-inline NSString* const TQMPerspectiveNameKey = NS("name");
-inline NSString* const TQMPerspectiveIconNameInBundleKey = NS("iconNameInBundle");
-inline NSString* const TQMPerspectiveViewStateKey = NS("viewState");
-inline NSString* const TQMPerspectiveViewModeKey = NS("viewMode");
-inline NSString* const TQMPerspectiveViewModeStateKey = NS("viewModeState");
-inline NSString* const TQMPerspectiveFocusedObjectsKey = NS("focusedObjects");
-inline NSString* const TQMPerspectiveSearchKey = NS("search");
-inline NSString* const TQMPerspectiveActionCompletionFilterKey = NS("actionCompletionFilter");
-inline NSString* const TQMPerspectiveActionFlaggedFilterKey = NS("actionFlaggedFilter");
-inline NSString* const TQMPerspectiveActionDurationFilterKey = NS("actionDurationFilter");
-inline NSString* const TQMPerspectiveCollationKey = NS("collation");
-inline NSString* const TQMPerspectiveSortKey = NS("sort");
-inline NSString* const TQMPerspectiveSidebarFilterKey = NS("sidebarFilter");
-inline NSString* const TQMPerspectiveSidebarKey = NS("sidebar");
-inline NSString* const TQMPerspectiveSidebarSelectedKey = NS("selected");
-inline NSString* const TQMPerspectiveProjectMode = NS("project");
-inline NSString* const TQMPerspectiveContextMode = NS("context");
+inline constexpr NSString* TQMPerspectiveNameKey = NS("name");
+inline constexpr NSString* TQMPerspectiveIconNameInBundleKey = NS("iconNameInBundle");
+inline constexpr NSString* TQMPerspectiveViewStateKey = NS("viewState");
+inline constexpr NSString* TQMPerspectiveViewModeKey = NS("viewMode");
+inline constexpr NSString* TQMPerspectiveViewModeStateKey = NS("viewModeState");
+inline constexpr NSString* TQMPerspectiveFocusedObjectsKey = NS("focusedObjects");
+inline constexpr NSString* TQMPerspectiveSearchKey = NS("search");
+inline constexpr NSString* TQMPerspectiveActionCompletionFilterKey = NS("actionCompletionFilter");
+inline constexpr NSString* TQMPerspectiveActionFlaggedFilterKey = NS("actionFlaggedFilter");
+inline constexpr NSString* TQMPerspectiveActionDurationFilterKey = NS("actionDurationFilter");
+inline constexpr NSString* TQMPerspectiveCollationKey = NS("collation");
+inline constexpr NSString* TQMPerspectiveSortKey = NS("sort");
+inline constexpr NSString* TQMPerspectiveSidebarFilterKey = NS("sidebarFilter");
+inline constexpr NSString* TQMPerspectiveSidebarKey = NS("sidebar");
+inline constexpr NSString* TQMPerspectiveSidebarSelectedKey = NS("selected");
+inline constexpr NSString* TQMPerspectiveProjectMode = NS("project");
+inline constexpr NSString* TQMPerspectiveContextMode = NS("context");
 
 // Sidebar identifiers that stand for every context and for actions without one.
-inline NSString* const TQMContextSidebarLibraryIdentifier = NS("com.tarvelworks.vornix.context_sidebar.library");
-inline NSString* const TQMUnassignedContextLeafTasksIdentifier =
+inline constexpr NSString* TQMContextSidebarLibraryIdentifier = NS("com.tarvelworks.vornix.context_sidebar.library");
+inline constexpr NSString* TQMUnassignedContextLeafTasksIdentifier =
     NS("com.tarvelworks.vornix.live_fetch.unassigned_or_unavailable_context_leaf_tasks");

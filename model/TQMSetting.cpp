@@ -42,8 +42,15 @@ struct RecentDefault {
 };
 
 constexpr size_t kRecentDefaults = 4;
-thread_local std::array<RecentDefault, kRecentDefaults> recentDefaults;
-thread_local size_t nextRecentDefault = 0;
+struct RecentDefaults {
+    std::array<RecentDefault, kRecentDefaults> entries;
+    size_t next = 0;
+};
+
+RecentDefaults& recentDefaults() {
+    thread_local RecentDefaults perThread;
+    return perThread;
+}
 
 class TQMSettingRegistration : public TQBundleRegistryTarget {
     void registerItemName_bundle_description(NSString* itemName, NSBundle* bundle, NSObject* description) override {
@@ -78,13 +85,14 @@ id TQMSetting::registeredDefaultForKey(NSString* key) {
         return nullptr;
     RegisteredDefaults& shared = registered();
     uint64_t generation = shared.generation.load(std::memory_order_acquire);
-    for (const RecentDefault& recent : recentDefaults)
+    RecentDefaults& recents = recentDefaults();
+    for (const RecentDefault& recent : recents.entries)
         if (recent.key.get() == key && recent.generation == generation)
             return recent.value;
     std::lock_guard guard(shared.lock);
     id value = shared.values->objectForKey(key);
     if (&typeid(*key) == &typeid(NSString)) {
-        RecentDefault& recent = recentDefaults[nextRecentDefault++ % kRecentDefaults];
+        RecentDefault& recent = recents.entries[recents.next++ % kRecentDefaults];
         recent = {shared.generation.load(std::memory_order_relaxed), key, value};
     }
     return value;

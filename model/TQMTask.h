@@ -18,8 +18,8 @@ struct TQMTaskTreeUpdateResult;
 
 // Posted on the default centre when a task goes from open to completed; the object is the task's
 // editing context and the user information holds the task under TQMTaskCompletedTaskKey.
-inline NSString* const TQMTaskCompletedNotification = NS("TQMTaskCompletedNotification");
-inline NSString* const TQMTaskCompletedTaskKey = NS("Task");
+inline constexpr NSString* TQMTaskCompletedNotification = NS("TQMTaskCompletedNotification");
+inline constexpr NSString* TQMTaskCompletedTaskKey = NS("Task");
 
 class TQMTaskClassOperations : public TQMTreeObjectClassOperations {
 public:

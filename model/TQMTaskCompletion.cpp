@@ -60,11 +60,10 @@ Ref<NSDate> shifted(NSDate* date, NSTimeInterval delta) {
     return NSDate::dateWithTimeIntervalSinceReferenceDate(date->timeIntervalSinceReferenceDate() + delta);
 }
 
-NSString* const copiedTaskKeys[] = {TQMNameKey,          TQMNoteXMLDataKey,         TQMRankKey,
-                                    TQMDateDueKey,       TQMDateToStartKey,         TQMEstimatedMinutesKey,
-                                    TQMFlaggedKey,       TQMInInboxKey,             TQMRepetitionRuleStringKey,
-                                    TQMRepetitionMethodStringKey, TQMSequentialKey, TQMContextKey,
-                                    TQMCompleteWhenChildrenCompleteKey};
+constinit NSString* const copiedTaskKeys[] = {
+    TQMNameKey, TQMNoteXMLDataKey, TQMRankKey, TQMDateDueKey, TQMDateToStartKey, TQMEstimatedMinutesKey,
+    TQMFlaggedKey, TQMInInboxKey, TQMRepetitionRuleStringKey, TQMRepetitionMethodStringKey, TQMSequentialKey,
+    TQMContextKey, TQMCompleteWhenChildrenCompleteKey};
 
 }  // namespace
 

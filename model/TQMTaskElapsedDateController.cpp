@@ -58,7 +58,10 @@ struct PendingNotifications {
     std::vector<std::pair<TQMTaskElapsedDateController*, Ref<NSMutableArray>>> lists;
     int depth = 0;
 };
-std::optional<PendingNotifications> pending;
+std::optional<PendingNotifications>& pendingNotifications() {
+    static std::optional<PendingNotifications> pending;
+    return pending;
+}
 
 double offsetFrom(NSObject* value) {
     auto* number = cast<NSNumber>(value);
@@ -210,6 +213,7 @@ bool TQMTaskElapsedDateController::timersDisabled() { return timersAreDisabled.l
 
 void TQMTaskElapsedDateController::addTaskToNextNotification_controller(NSObject* task,
                                                                         TQMTaskElapsedDateController* controller) {
+    std::optional<PendingNotifications>& pending = pendingNotifications();
     if (!controller || !task || !pending)
         return;
     for (auto& [owner, list] : pending->lists)
@@ -297,6 +301,7 @@ void TQMTaskElapsedDateController::_processTasksAndUpdateTimer() {
 }
 
 void TQMTaskElapsedDateController::_processTasks(NSSet* tasks) {
+    std::optional<PendingNotifications>& pending = pendingNotifications();
     if (!pending)
         pending.emplace();
     ++pending->depth;

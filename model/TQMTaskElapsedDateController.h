@@ -16,7 +16,7 @@ class TQMLiveFetch;
 class TQMLiveKeyValueSet;
 class TQMSettingWrapper;
 
-inline NSString* const TQMTaskElapsedDateControllerProcessedTasksNotification =
+inline constexpr NSString* TQMTaskElapsedDateControllerProcessedTasksNotification =
     NS("TQMTaskElapsedDateControllerProcessedTasksNotification");
 
 class TQMTaskElapsedDateController : public TQObject {

@@ -11,7 +11,7 @@ class TQMContainerDescription;
 class TQMDataStore;
 class TQMQualifiedRelationshipCacheManager;
 
-inline NSString* const TQMModelErrorInvalidParentDescription = NS("Parent not valid.");
+inline constexpr NSString* TQMModelErrorInvalidParentDescription = NS("Parent not valid.");
 
 class TQMTreeObjectClassOperations : public TQMNamedObjectClassOperations {
 public:

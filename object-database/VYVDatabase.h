@@ -18,8 +18,8 @@ class VYVRelationship;
 class VYVSQLStatement;
 
 // Posted (object: the database) after every successful connect and disconnect.
-inline NSString* const VYVDatabaseConnectedURLChanged = NS("VYVDatabaseConnectedURLChanged");
-inline NSString* const VYVMetadataTableName = NS("VYVMetadata");
+inline constexpr NSString* VYVDatabaseConnectedURLChanged = NS("VYVDatabaseConnectedURLChanged");
+inline constexpr NSString* VYVMetadataTableName = NS("VYVMetadata");
 
 // Long enough for another process's save of a whole rebuilt cache, short enough that a file held
 // for good is reported rather than waited on without end.

@@ -40,17 +40,17 @@ class VYVObjectID;
 class VYVRelationship;
 class VYVSaveTransaction;
 
-inline NSString* const VYVEditingContextObjectsDidChangeNotification = NS("VYVEditingContextObjectsDidChangeNotification");
-inline NSString* const VYVEditingContextObjectsWillBeDeletedNotification =
+inline constexpr NSString* VYVEditingContextObjectsDidChangeNotification = NS("VYVEditingContextObjectsDidChangeNotification");
+inline constexpr NSString* VYVEditingContextObjectsWillBeDeletedNotification =
     NS("VYVEditingContextObjectsWillBeDeletedNotification");
-inline NSString* const VYVEditingContextWillReset = NS("VYVEditingContextWillReset");
-inline NSString* const VYVEditingContextDidReset = NS("VYVEditingContextDidReset");
-inline NSString* const VYVEditingContextDidSaveNotification = NS("VYVEditingContextDidSaveNotification");
-inline NSString* const VYVInsertedObjectsKey = NS("VYVInsertedObjectsKey");
-inline NSString* const VYVUpdatedObjectsKey = NS("VYVUpdatedObjectsKey");
-inline NSString* const VYVMateriallyUpdatedObjectsKey = NS("VYVMateriallyUpdatedObjectsKey");
-inline NSString* const VYVDeletedObjectsKey = NS("VYVDeletedObjectsKey");
-inline NSString* const VYVDetailedErrorsKey = NS("VYVDetailedErrorsKey");
+inline constexpr NSString* VYVEditingContextWillReset = NS("VYVEditingContextWillReset");
+inline constexpr NSString* VYVEditingContextDidReset = NS("VYVEditingContextDidReset");
+inline constexpr NSString* VYVEditingContextDidSaveNotification = NS("VYVEditingContextDidSaveNotification");
+inline constexpr NSString* VYVInsertedObjectsKey = NS("VYVInsertedObjectsKey");
+inline constexpr NSString* VYVUpdatedObjectsKey = NS("VYVUpdatedObjectsKey");
+inline constexpr NSString* VYVMateriallyUpdatedObjectsKey = NS("VYVMateriallyUpdatedObjectsKey");
+inline constexpr NSString* VYVDeletedObjectsKey = NS("VYVDeletedObjectsKey");
+inline constexpr NSString* VYVDetailedErrorsKey = NS("VYVDetailedErrorsKey");
 
 class VYVEditingContext : public TQObject {
     VORN_DECLARE_CLASS(VYVEditingContext)

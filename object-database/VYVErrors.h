@@ -5,8 +5,8 @@
 #include "platform/Foundation/NSBundle.h"
 #include "platform/Foundation/NSString.h"
 
-inline NSString* const VYVErrorDomain = NS("com.tarvelworks.Vornix.iPad");
-inline NSString* const VYVSQLiteErrorDomain = NS("org.sqlite.sqlite3");
+inline constexpr NSString* VYVErrorDomain = NS("com.tarvelworks.Vornix.iPad");
+inline constexpr NSString* VYVSQLiteErrorDomain = NS("org.sqlite.sqlite3");
 
 enum VYVErrorCode : NSInteger {
     VYVModelLoadError = 1,
@@ -26,7 +26,7 @@ enum VYVErrorCode : NSInteger {
 };
 
 // Raised when a fault or a to-many relationship cannot be filled from the database.
-inline NSString* const NSObjectInaccessibleException = NS("NSObjectInaccessibleException");
+inline constexpr NSString* NSObjectInaccessibleException = NS("NSObjectInaccessibleException");
 
 // Fills the error out-parameter with an error of the object database's domain: the description
 // and a failure reason made from a format and its arguments, over the error it already holds.

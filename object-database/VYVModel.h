@@ -9,7 +9,7 @@
 class VYVEntity;
 
 // The namespace that the model file's root element must declare.
-inline NSString* const VYVModelNamespaceURI = NS("http://www.tarvelworks.com/namespace/xvyv/1.0");
+inline constexpr NSString* VYVModelNamespaceURI = NS("http://www.tarvelworks.com/namespace/xvyv/1.0");
 
 class VYVModel : public TQObject {
     VORN_DECLARE_CLASS(VYVModel)

@@ -13,6 +13,8 @@
 //     VYV_CLASS_OPERATIONS(TQMTask, TQMTaskClassOperations)
 //
 // A class without operations of its own answers with its nearest superclass's.
+#include "platform/Foundation/LoadTimeRegistration.h"
+
 class Class;
 class NSMutableSet;
 class VYVEntity;
@@ -34,6 +36,8 @@ public:
     static void registerForClass(Class* cls, VYVObjectClassOperations* operations);
 };
 
-#define VYV_CLASS_OPERATIONS(Name, Operations)                                          \
-    [[maybe_unused]] static const bool vyv_class_operations_##Name =                    \
-        (VYVObjectClassOperations::registerForClass(Name::classObject(), new Operations), true);
+#define VYV_CLASS_OPERATIONS(Name, Operations)                                                   \
+    VORN_LOAD_TIME_REGISTRATION_BEGIN                                                            \
+    [[maybe_unused]] static const bool vyv_class_operations_##Name =                             \
+        (VYVObjectClassOperations::registerForClass(Name::classObject(), new Operations), true); \
+    VORN_LOAD_TIME_REGISTRATION_END

@@ -27,7 +27,8 @@ XML_ARCHIVING(TQMPerspective, TQMPropertyListObjectXMLArchiving(NS("perspective"
 
 namespace {
 
-NSString* const kOwnerKeys[] = {TQMTaskKey, TQMContextKey, TQMFolderKey, NS("perspective")};
+constinit NSString* const kOwnerKeys[] = {TQMTaskKey, TQMContextKey, TQMFolderKey,
+                                          NS("perspective")};
 
 id ownerOf(VYVObject* attachment) {
     for (NSString* key : kOwnerKeys)

@@ -39,7 +39,8 @@ Ref<NSNumber> finiteNumberFromText(NSString* text) {
     return NSNumber::numberWithDouble(value);
 }
 
-NSString* const kLocationRealKeys[] = {TQMLatitudeKey, TQMLongitudeKey, TQMAltitudeKey, TQMRadiusKey};
+constinit NSString* const kLocationRealKeys[] = {TQMLatitudeKey, TQMLongitudeKey, TQMAltitudeKey,
+                                                 TQMRadiusKey};
 NSString* const kLocationRealAttributes[] = {NS("latitude"), NS("longitude"), NS("altitude"), NS("radius")};
 
 void readLocation(VYVObject* context, TQXMLCursor* cursor) {

@@ -69,12 +69,15 @@ WindowedFile* fileOf(voidpf stream) { return static_cast<WindowedFile*>(stream);
 
 // The last closed file's memory, taken by the thread's next open: a log is read as thousands of
 // small archives one after the other, and a fresh window each time costs more than the reading.
-thread_local std::unique_ptr<WindowedFile> spareFile;
+std::unique_ptr<WindowedFile>& spareFile() {
+    thread_local std::unique_ptr<WindowedFile> perThread;
+    return perThread;
+}
 
 WindowedFile* takeFile() {
-    if (!spareFile)
+    if (!spareFile())
         return new WindowedFile;
-    WindowedFile* file = spareFile.release();
+    WindowedFile* file = spareFile().release();
     file->position = 0;
     file->windowStart = 0;
     file->windowLength = 0;
@@ -120,7 +123,7 @@ long ZCALLBACK seekFile(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
 int ZCALLBACK closeFile(voidpf, voidpf stream) {
     WindowedFile* file = fileOf(stream);
     int result = ::close(file->descriptor);
-    spareFile.reset(file);
+    spareFile().reset(file);
     return result;
 }
 

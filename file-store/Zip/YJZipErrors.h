@@ -5,7 +5,7 @@
 #include "foundation/Base/KZError.h"
 #include "platform/Foundation/NSString.h"
 
-inline NSString* const YJUnzipErrorDomain = NS("com.tarvelworks.framework.TarvelUnzip.ErrorDomain");
+inline constexpr NSString* YJUnzipErrorDomain = NS("com.tarvelworks.framework.TarvelUnzip.ErrorDomain");
 
 enum YJZipErrorCode : NSInteger {
     YJUnzipOpenError = 1012,

@@ -6,7 +6,7 @@
 #include "platform/Foundation/NSError.h"
 
 // The user-information key under which an error records the source file and line that made it.
-inline NSString* const KZErrorFileLineAndNumberKey = NS("com.tarvelworks.framework.TarvelBase.ErrorDomain.FileLineAndNumber");
+inline constexpr NSString* KZErrorFileLineAndNumberKey = NS("com.tarvelworks.framework.TarvelBase.ErrorDomain.FileLineAndNumber");
 
 struct KZErrorPair {
     NSObject* key;

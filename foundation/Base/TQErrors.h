@@ -3,4 +3,4 @@
 // code.
 #include "platform/Foundation/NSString.h"
 
-inline NSString* const TQErrorDomain = NS("com.tarvelworks.framework.TarvelFoundation.ErrorDomain");
+inline constexpr NSString* TQErrorDomain = NS("com.tarvelworks.framework.TarvelFoundation.ErrorDomain");

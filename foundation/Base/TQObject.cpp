@@ -20,5 +20,8 @@ void TQObjectWarnIfAllocationStatisticsEnabled() {
 }
 
 namespace {
+// At load, as the registrations are: it reads nothing but the environment.
+VORN_LOAD_TIME_REGISTRATION_BEGIN
 [[maybe_unused]] const bool warnedAtLoad = (TQObjectWarnIfAllocationStatisticsEnabled(), true);
+VORN_LOAD_TIME_REGISTRATION_END
 }

@@ -14,7 +14,7 @@
 class NSCharacterSet;
 class TQCharacterSet;
 
-inline NSString* const TQCharacterConversionException = NS("TQCharacterConversionException");
+inline constexpr NSString* TQCharacterConversionException = NS("TQCharacterConversionException");
 
 class TQCharacterScanner : public KZObject {
     VORN_DECLARE_CLASS(TQCharacterScanner)

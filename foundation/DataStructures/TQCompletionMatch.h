@@ -17,14 +17,14 @@
 
 class NSMutableAttributedString;
 
-inline NSString* const TQCompletionMatchScoreForFullMatchKey = NS("TQCompletionMatchScoreForFullMatch");
-inline NSString* const TQCompletionMatchScoreForPhraseStartKey = NS("TQCompletionMatchScoreForPhraseStart");
-inline NSString* const TQCompletionMatchScoreForPhraseEndKey = NS("TQCompletionMatchScoreForPhraseEnd");
-inline NSString* const TQCompletionMatchScoreForConsecutiveCharacterKey =
+inline constexpr NSString* TQCompletionMatchScoreForFullMatchKey = NS("TQCompletionMatchScoreForFullMatch");
+inline constexpr NSString* TQCompletionMatchScoreForPhraseStartKey = NS("TQCompletionMatchScoreForPhraseStart");
+inline constexpr NSString* TQCompletionMatchScoreForPhraseEndKey = NS("TQCompletionMatchScoreForPhraseEnd");
+inline constexpr NSString* TQCompletionMatchScoreForConsecutiveCharacterKey =
     NS("TQCompletionMatchScoreForConsecutiveCharacter");
-inline NSString* const TQCompletionMatchScoreForConsecutiveWordKey = NS("TQCompletionMatchScoreForConsecutiveWord");
-inline NSString* const TQCompletionMatchScoreForWordStartKey = NS("TQCompletionMatchScoreForWordStart");
-inline NSString* const TQCompletionMatchScoreForCapitalLetterKey = NS("TQCompletionMatchScoreForCapitalLetter");
+inline constexpr NSString* TQCompletionMatchScoreForConsecutiveWordKey = NS("TQCompletionMatchScoreForConsecutiveWord");
+inline constexpr NSString* TQCompletionMatchScoreForWordStartKey = NS("TQCompletionMatchScoreForWordStart");
+inline constexpr NSString* TQCompletionMatchScoreForCapitalLetterKey = NS("TQCompletionMatchScoreForCapitalLetter");
 
 class TQCompletionMatch : public TQObject {
     VORN_DECLARE_CLASS(TQCompletionMatch)

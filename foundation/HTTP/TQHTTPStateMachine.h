@@ -10,7 +10,7 @@
 
 class TQHTTPStateMachine;
 
-inline NSString* const TQHTTPStateMachineErrorDomain = NS("com.tarvelworks.framework.TarvelFoundation.HTTPStatus");
+inline constexpr NSString* TQHTTPStateMachineErrorDomain = NS("com.tarvelworks.framework.TarvelFoundation.HTTPStatus");
 
 class TQHTTPStateMachineDelegate {
 public:

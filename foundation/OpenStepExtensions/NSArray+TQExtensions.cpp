@@ -12,9 +12,11 @@ namespace {
 
 constexpr NSUInteger kNotFound = static_cast<NSUInteger>(NSNotFound);
 
+VORN_LOAD_TIME_REGISTRATION_BEGIN
 [[maybe_unused]] const bool registeredDeepMutableCopy =
     registerMethod<static_cast<Ref<NSMutableArray> (*)(NSArray*)>(&deepMutableCopy)>(NSArray::classObject(),
                                                                                      "deepMutableCopy");
+VORN_LOAD_TIME_REGISTRATION_END
 
 // Binary search for where the object belongs. The probe step starts at the smallest power of
 // two above the count and halves each round; an identical or equal element met on the way

@@ -39,8 +39,10 @@ T readGeometry(NSDictionary* self, NSObject* key, T defaultValue, FromString fro
 Ref<NSDictionary> immutableCopy(NSDictionary* dictionary) { return cast<NSDictionary>(dictionary->copy()); }
 
 // Registered so that a deep copy of a dictionary inside another container reaches it by name.
+VORN_LOAD_TIME_REGISTRATION_BEGIN
 [[maybe_unused]] const bool deepMutableCopyRegistered =
     registerMethod<&deepMutableCopy>(NSDictionary::classObject(), "deepMutableCopy");
+VORN_LOAD_TIME_REGISTRATION_END
 
 }  // namespace
 

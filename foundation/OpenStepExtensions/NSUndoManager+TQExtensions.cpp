@@ -7,6 +7,7 @@
 #include "foundation/Base/NSObject+KZDebuggingExtensions.h"
 #include "platform/Foundation/NSLog.h"
 #include "platform/Foundation/NSMutableArray.h"
+#include "platform/Foundation/NSMutableString.h"
 
 namespace {
 
@@ -19,13 +20,16 @@ struct LoggingState {
 };
 
 // Null while the trace is off.
-std::unique_ptr<std::map<const NSUndoManager*, LoggingState>> states;
+std::unique_ptr<std::map<const NSUndoManager*, LoggingState>>& states() {
+    static std::unique_ptr<std::map<const NSUndoManager*, LoggingState>> perManager;
+    return perManager;
+}
 
 LoggingState& stateOf(NSUndoManager* undoManager) {
-    auto found = states->find(undoManager);
-    if (found == states->end()) {
+    auto found = states()->find(undoManager);
+    if (found == states()->end()) {
         NSLog(NS("Creating undo logging state for %@"), undoManager);
-        found = states->emplace(undoManager, LoggingState{}).first;
+        found = states()->emplace(undoManager, LoggingState{}).first;
     }
     return found->second;
 }
@@ -56,10 +60,62 @@ void changeDepth(NSUndoManager* undoManager, NSInteger change) { stateOf(undoMan
 
 NSString* groupKind(NSUndoManager* undoManager) { return undoManager->isUndoing() ? NS("REDO") : NS("UNDO"); }
 
+// An argument of a registered invocation as the trace shows it, by its signature code.
+Ref<NSString> describeArgument(const NSUndoInvocationArgument& argument) {
+    const FormatArg& value = argument.value;
+    switch (argument.code) {
+    case '@':
+        if (!value.object())
+            return NS("nil");
+        if (value.object()->isClassObject())
+            return NSString::stringWithFormat(NS("<Class:%@>"), value.object());
+        return NSString::stringWithFormat(NS("%@"), shortDescription(value.object()));
+    case '^':
+        return NSString::stringWithFormat(NS("ptr %p"), value.pointer());
+    case '*':
+        return NSString::stringWithFormat(NS("%s"), value);
+    case 'B':
+    case 'C':
+    case 'S':
+    case 'I':
+        return NSString::stringWithFormat(NS("%u"), value.unsignedValue());
+    case 'c':
+    case 's':
+    case 'i':
+        return NSString::stringWithFormat(NS("%d"), value.signedValue());
+    case 'q':
+        return NSString::stringWithFormat(NS("%lld"), value.signedValue());
+    case 'Q':
+        return NSString::stringWithFormat(NS("%llu"), value.unsignedValue());
+    case 'f':
+    case 'd':
+        return NSString::stringWithFormat(NS("%g"), value.doubleValue());
+    default:
+        return NS("UNKNOWN ARG TYPE");
+    }
+}
+
+void traceInvocation(NSUndoManager* undoManager, const NSUndoManagerTraceEvent& event) {
+    void* address = undoManager;
+    Ref<NSMutableString> line = NSMutableString::string();
+    line->appendFormat(NS(">>(%p)>> %@ %s "), address, shortDescription(event.target), event.invocationName);
+    if (!(options & TQUndoLogWithoutArguments)) {
+        NSInteger index = 0;
+        for (const NSUndoInvocationArgument& argument : event.invocationArguments) {
+            char code[] = {argument.value.object() && argument.value.object()->isClassObject() ? '#' : argument.code,
+                           0};
+            line->appendFormat(NS(" arg%d(%s):"), index++, code);
+            line->appendString(describeArgument(argument));
+        }
+    }
+    line->appendString(NS("\n"));
+    writeLine(undoManager, true, line);
+}
+
 class UndoTrace : public NSUndoManagerTraceHook {
 public:
     void undoManager_didTrace(NSUndoManager* undoManager, const NSUndoManagerTraceEvent& event) override {
-        if (!states)
+        if (!states())
             return;
         void* address = undoManager;
         switch (event.kind) {
@@ -73,6 +129,10 @@ public:
             if (undoManager->isUndoRegistrationEnabled())
                 trace(undoManager, true, NS(">> target=%@ selector=%s object=%@\n"), shortDescription(event.target),
                       event.selector->name().c_str(), event.object);
+            break;
+        case NSUndoManagerTraceEvent::DidRegisterInvocation:
+            if (undoManager->isUndoRegistrationEnabled())
+                traceInvocation(undoManager, event);
             break;
         case NSUndoManagerTraceEvent::WillUndo:
             trace(undoManager, true, NS("UNDO(%p) {\n"), address);
@@ -107,7 +167,7 @@ public:
             changeDepth(undoManager, -1);
             break;
         case NSUndoManagerTraceEvent::WillDeallocate:
-            states->erase(undoManager);
+            states()->erase(undoManager);
             break;
         }
     }
@@ -134,19 +194,19 @@ void registerUndoWithValue_forKey_of(NSUndoManager* self, NSObject* value, NSStr
 }
 
 Ref<NSString> loggingBuffer(NSUndoManager* self) {
-    if (!self || !(options & TQUndoLogToBuffer) || !states)
+    if (!self || !(options & TQUndoLogToBuffer) || !states())
         return nullptr;
-    auto found = states->find(self);
-    if (found == states->end() || !found->second.buffer)
+    auto found = states()->find(self);
+    if (found == states()->end() || !found->second.buffer)
         return NSString::string();
     return found->second.buffer->componentsJoinedByString(NS(""));
 }
 
 void clearLoggingBuffer(NSUndoManager* self) {
-    if (!self || !(options & TQUndoLogToBuffer) || !states)
+    if (!self || !(options & TQUndoLogToBuffer) || !states())
         return;
-    auto found = states->find(self);
-    if (found != states->end() && found->second.buffer)
+    auto found = states()->find(self);
+    if (found != states()->end() && found->second.buffer)
         found->second.buffer->removeAllObjects();
 }
 
@@ -155,11 +215,11 @@ NSUInteger NSUndoManager_TQExtensions::loggingOptions() { return options; }
 void NSUndoManager_TQExtensions::setLoggingOptions(NSUInteger newOptions) {
     if (newOptions == options)
         return;
-    states.reset();
+    states().reset();
     options = newOptions;
     if (options == 0)
         return;
-    states = std::make_unique<std::map<const NSUndoManager*, LoggingState>>();
+    states() = std::make_unique<std::map<const NSUndoManager*, LoggingState>>();
     // Installed on the first switch on and kept: the hook does nothing while the trace is off.
     static UndoTrace* const hook = [] {
         auto* made = new UndoTrace;
@@ -170,14 +230,14 @@ void NSUndoManager_TQExtensions::setLoggingOptions(NSUInteger newOptions) {
 }
 
 void TQUndoLogBeginGroup(NSUndoManager* undoManager, NSObject* object, const char* label) {
-    if (!states || !undoManager || !undoManager->isUndoRegistrationEnabled())
+    if (!states() || !undoManager || !undoManager->isUndoRegistrationEnabled())
         return;
     trace(undoManager, true, NS("%@ %s {\n"), shortDescription(object), label);
     changeDepth(undoManager, 1);
 }
 
 void TQUndoLogEndGroup(NSUndoManager* undoManager) {
-    if (!states || !undoManager || !undoManager->isUndoRegistrationEnabled())
+    if (!states() || !undoManager || !undoManager->isUndoRegistrationEnabled())
         return;
     trace(undoManager, true, NS("}\n"));
     changeDepth(undoManager, -1);

@@ -7,6 +7,7 @@
 #include "foundation/Base/NSObject+KZDebuggingExtensions.h"
 #include "platform/Foundation/Foundation.h"
 #include "platform/Foundation/KeyValueCoding.h"
+#include "platform/Foundation/NSUndoInvocationProxy.h"
 
 namespace {
 
@@ -15,12 +16,16 @@ class UndoSubject : public NSObject {
 public:
     NSString* title() const { return _title; }
     void setTitle(NSString* title) { _title = title; }
+    void moveTo(NSObject*, int32_t, uint32_t, long long, double, const void*, const char*) {}
 
 private:
     Ref<NSString> _title;
 };
 VORN_DEFINE_CLASS(UndoSubject, NSObject)
 VORN_PROPERTIES(UndoSubject, VORN_PROPERTY(title, &UndoSubject::title, &UndoSubject::setTitle))
+[[maybe_unused]] const bool subjectOperations =
+    registerMethod<&UndoSubject::setTitle>(UndoSubject::classObject(), "setTitle:") &&
+    registerMethod<&UndoSubject::moveTo>(UndoSubject::classObject(), "moveTo:row:column:offset:scale:cell:label:");
 
 std::string text(NSObject* value) { return value ? value->description()->UTF8String() : "-"; }
 
@@ -128,4 +133,42 @@ TEST_F(UndoTest, OptionsDecideWhereTheTraceGoes) {
     undo->endUndoGrouping();
     testing::internal::GetCapturedStderr();
     EXPECT_FALSE(loggingBuffer(undo));
+}
+
+TEST_F(UndoTest, TraceShowsInvocationsWithTheirArguments) {
+    NSUndoManager_TQExtensions::setLoggingOptions(TQUndoLogToBuffer);
+    testing::internal::CaptureStderr();
+    int cell = 0;
+    undo->beginUndoGrouping();
+    sendToPreparedInvocationTarget(undo->prepareWithInvocationTarget(subject), "setTitle:", NS("old"));
+    sendToPreparedInvocationTarget(undo->prepareWithInvocationTarget(subject),
+                                   "moveTo:row:column:offset:scale:cell:label:", UndoSubject::classObject(), int32_t{-2},
+                                   uint32_t{3}, -5000000000LL, 1.5, static_cast<const void*>(&cell),
+                                   static_cast<const char*>("A1"));
+    undo->disableUndoRegistration();
+    sendToPreparedInvocationTarget(undo->prepareWithInvocationTarget(subject), "setTitle:", nullptr);
+    undo->enableUndoRegistration();
+    undo->endUndoGrouping();
+    testing::internal::GetCapturedStderr();
+
+    std::string p = address();
+    std::string target = text(shortDescription(subject));
+    std::string cellAddress = NSString::stringWithFormat(NS("%p"), static_cast<const void*>(&cell))->UTF8String();
+    std::string groupEnd = "    } (" + p + ")END DISABLE UNDO REGISTRATION\n";
+    EXPECT_EQ(text(loggingBuffer(undo)),
+              "BEGIN UNDO GROUPING(" + p + ") {\n" +
+              "  >>(" + p + ")>> " + target + " setTitle:  arg0(@):old\n" +
+              "  >>(" + p + ")>> " + target + " moveTo:row:column:offset:scale:cell:label:  arg0(#):<Class:UndoSubject>" +
+              " arg1(i):-2 arg2(I):3 arg3(q):-5000000000 arg4(d):1.5 arg5(^):ptr " + cellAddress + " arg6(*):A1\n" +
+              "    BEGIN DISABLE UNDO REGISTRATION(" + p + ") {\n" + groupEnd +
+              "} (" + p + ")END UNDO GROUPING\n");
+
+    NSUndoManager_TQExtensions::setLoggingOptions(TQUndoLogToBuffer | TQUndoLogWithoutArguments);
+    testing::internal::CaptureStderr();
+    undo->beginUndoGrouping();
+    sendToPreparedInvocationTarget(undo->prepareWithInvocationTarget(subject), "setTitle:", nullptr);
+    undo->endUndoGrouping();
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(text(loggingBuffer(undo)).find("  >>(" + p + ")>> " + target + " setTitle: \n"), std::string::npos)
+        << text(loggingBuffer(undo));
 }

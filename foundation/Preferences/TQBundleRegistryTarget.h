@@ -8,6 +8,8 @@
 //         void registerItemName_bundle_description(NSString* item, NSBundle* bundle, NSObject* description) override;
 //     };
 //     TQ_BUNDLE_REGISTRY_TARGET(TQMSettings, TQMSettingsRegistration)
+#include "platform/Foundation/LoadTimeRegistration.h"
+
 class Class;
 class NSBundle;
 class NSObject;
@@ -24,6 +26,8 @@ public:
     static void registerForClass(Class* cls, TQBundleRegistryTarget* target);
 };
 
-#define TQ_BUNDLE_REGISTRY_TARGET(Name, Target)                                         \
-    [[maybe_unused]] static const bool tq_bundle_registry_target_##Name =               \
-        (TQBundleRegistryTarget::registerForClass(Name::classObject(), new Target), true);
+#define TQ_BUNDLE_REGISTRY_TARGET(Name, Target)                                            \
+    VORN_LOAD_TIME_REGISTRATION_BEGIN                                                      \
+    [[maybe_unused]] static const bool tq_bundle_registry_target_##Name =                  \
+        (TQBundleRegistryTarget::registerForClass(Name::classObject(), new Target), true); \
+    VORN_LOAD_TIME_REGISTRATION_END

@@ -27,7 +27,7 @@ class NSDictionary;
 class NSSet;
 class TQEnumNameTable;
 
-inline NSString* const TQPreferenceDidChangeNotification = NS("TQPreferenceDidChangeNotification");
+inline constexpr NSString* TQPreferenceDidChangeNotification = NS("TQPreferenceDidChangeNotification");
 
 class TQPreference : public NSObject {
     VORN_DECLARE_CLASS(TQPreference)

@@ -10,6 +10,7 @@ namespace {
 id itself(NSObject* self) { return self; }
 id textOf(NSAttributedString* self) { return self->string(); }
 
+VORN_LOAD_TIME_REGISTRATION_BEGIN
 [[maybe_unused]] const bool registered = [] {
     // Numbers are values on the platform; here NSNumber is a class of its own.
     for (Class* cls : {NSValue::classObject(), NSNumber::classObject(), NSString::classObject()})
@@ -17,6 +18,7 @@ id textOf(NSAttributedString* self) { return self->string(); }
     registerMethod<&textOf>(NSAttributedString::classObject(), "accessibilityValue");
     return true;
 }();
+VORN_LOAD_TIME_REGISTRATION_END
 
 }  // namespace
 

@@ -6,8 +6,10 @@ namespace {
 
 bool everyObjectCanBeRanked(NSObject*, NSString*) { return true; }
 
+VORN_LOAD_TIME_REGISTRATION_BEGIN
 [[maybe_unused]] const bool registered =
     registerMethod<&everyObjectCanBeRanked>(NSObject::classObject(), "canByRankedByKey:");
+VORN_LOAD_TIME_REGISTRATION_END
 
 }  // namespace
 

@@ -14,12 +14,14 @@ bool stringMatches(NSString* self, NSString* term) {
 
 bool attributedStringMatches(NSAttributedString* self, NSString* term) { return stringMatches(self->string(), term); }
 
+VORN_LOAD_TIME_REGISTRATION_BEGIN
 [[maybe_unused]] const bool registered = [] {
     registerMethod<&nothingMatches>(NSObject::classObject(), "matchesStringSearchTerm:");
     registerMethod<&stringMatches>(NSString::classObject(), "matchesStringSearchTerm:");
     registerMethod<&attributedStringMatches>(NSAttributedString::classObject(), "matchesStringSearchTerm:");
     return true;
 }();
+VORN_LOAD_TIME_REGISTRATION_END
 
 }  // namespace
 

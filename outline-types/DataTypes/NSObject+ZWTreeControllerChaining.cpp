@@ -9,12 +9,14 @@ id noController(NSObject*) { return nullptr; }
 id controllerOfNode(ZWTreeNode* self) { return self->associatedTreeController(); }
 id controllerItself(ZWTreeController* self) { return self; }
 
+VORN_LOAD_TIME_REGISTRATION_BEGIN
 [[maybe_unused]] const bool registered = [] {
     registerMethod<&noController>(NSObject::classObject(), "associatedTreeController");
     registerMethod<&controllerOfNode>(ZWTreeNode::classObject(), "associatedTreeController");
     registerMethod<&controllerItself>(ZWTreeController::classObject(), "associatedTreeController");
     return true;
 }();
+VORN_LOAD_TIME_REGISTRATION_END
 
 }  // namespace
 

@@ -21,6 +21,7 @@ VORN_DEFINE_CLASS(ZWPopulationPlaceholder, NSObject)
 namespace {
 
 // The comparisons are sent by name, for sort descriptors.
+VORN_LOAD_TIME_REGISTRATION_BEGIN
 [[maybe_unused]] const bool comparisonsRegistered = [] {
     Class* cls = ZWPopulation::classObject();
     registerMethod<&ZWPopulation::compareByPopulation>(cls, "compareByPopulation:");
@@ -29,6 +30,7 @@ namespace {
     registerMethod<&ZWPopulation::compareByFractionFull>(cls, "compareByFractionFull:");
     return true;
 }();
+VORN_LOAD_TIME_REGISTRATION_END
 
 NSComparisonResult compareCounts(uint64_t mine, uint64_t theirs) {
     if (mine == theirs)

@@ -19,7 +19,7 @@
 class NSArray;
 class ZWSummary;
 
-inline NSString* const ZWSummaryKeyPrefix = NS("$summary");
+inline constexpr NSString* ZWSummaryKeyPrefix = NS("$summary");
 
 // Whether the key names a summary rather than a model property.
 bool ZWIsSummaryKey(NSString* key);

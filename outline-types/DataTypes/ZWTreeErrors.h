@@ -3,7 +3,7 @@
 // the main bundle's strings table "ZWDataTypes" with the English text as the key.
 #include "platform/Foundation/NSString.h"
 
-inline NSString* const ZWDataTypesErrorDomain = NS("com.tarvelworks.frameworks.ZWDataTypes.ErrorDomain");
+inline constexpr NSString* ZWDataTypesErrorDomain = NS("com.tarvelworks.frameworks.ZWDataTypes.ErrorDomain");
 
 enum ZWDataTypesError : NSInteger {
     // An indent, outdent or move up or down moved nothing.

@@ -36,6 +36,7 @@ NSString* const ModelChildrenKey = NS("modelChildren");
 bool everyObjectRepresentsItself(NSObject* self, NSObject* object) { return self == object; }
 id everyObjectStandsForItself(NSObject* self) { return self; }
 
+VORN_LOAD_TIME_REGISTRATION_BEGIN
 [[maybe_unused]] const bool operationsRegistered = [] {
     registerMethod<&everyObjectRepresentsItself>(NSObject::classObject(), "representsObject:");
     registerMethod<&everyObjectStandsForItself>(NSObject::classObject(), "transitivelyRepresentedObject");
@@ -49,6 +50,7 @@ id everyObjectStandsForItself(NSObject* self) { return self; }
     registerMethod<&ZWTreeNode::compareByDepthAndIndexAmongSiblings>(cls, "compareByDepthAndIndexAmongSiblings:");
     return true;
 }();
+VORN_LOAD_TIME_REGISTRATION_END
 
 // How many nodes of this thread load their children right now; while none does, no node needs
 // to look up the tree for one that does.

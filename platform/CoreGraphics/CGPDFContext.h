@@ -9,10 +9,10 @@ class NSURL;
 
 // Keys of the document's auxiliary information (text values) and of a page's information (the
 // media box as NSData holding one CGRect).
-inline NSString* const kCGPDFContextTitle = NS("Title");
-inline NSString* const kCGPDFContextAuthor = NS("Author");
-inline NSString* const kCGPDFContextCreator = NS("Creator");
-inline NSString* const kCGPDFContextMediaBox = NS("MediaBox");
+inline constexpr NSString* kCGPDFContextTitle = NS("Title");
+inline constexpr NSString* kCGPDFContextAuthor = NS("Author");
+inline constexpr NSString* kCGPDFContextCreator = NS("Creator");
+inline constexpr NSString* kCGPDFContextMediaBox = NS("MediaBox");
 
 class CGPDFContext : public CGContext {
     VORN_DECLARE_CLASS(CGPDFContext)

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/Foundation/KeyValueProperty.h"
+#include "platform/Foundation/LoadTimeRegistration.h"
 #include "platform/Foundation/NSObject.h"
 
 // An operation's implementation, cast back to its real function type before the call.
@@ -112,11 +113,13 @@ id makeDefault() {
 }  // namespace vorn_detail
 
 // Defines the runtime class declared with VORN_DECLARE_CLASS and registers it at load time.
-#define VORN_DEFINE_CLASS(Name, Super)                                                          \
-    Class* Name::classObject() {                                                                \
-        static Class* const cls = Class::create(#Name, Super::classObject(),                    \
-                                                &vorn_detail::makeDefault<Name>);               \
-        return cls;                                                                             \
-    }                                                                                           \
-    Class* Name::objectClass() const { return Name::classObject(); }                           \
-    [[maybe_unused]] static Class* const vorn_registered_##Name = Name::classObject();
+#define VORN_DEFINE_CLASS(Name, Super)                                                 \
+    Class* Name::classObject() {                                                       \
+        static Class* const cls = Class::create(#Name, Super::classObject(),           \
+                                                &vorn_detail::makeDefault<Name>);      \
+        return cls;                                                                    \
+    }                                                                                  \
+    Class* Name::objectClass() const { return Name::classObject(); }                   \
+    VORN_LOAD_TIME_REGISTRATION_BEGIN                                                  \
+    [[maybe_unused]] static Class* const vorn_registered_##Name = Name::classObject(); \
+    VORN_LOAD_TIME_REGISTRATION_END

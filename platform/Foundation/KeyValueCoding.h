@@ -12,10 +12,11 @@
 #include <type_traits>
 
 #include "platform/Foundation/Class.h"
+#include "platform/Foundation/LoadTimeRegistration.h"
 #include "platform/Foundation/NSException.h"
 #include "platform/Foundation/NSNumber.h"
 
-inline NSString* const NSUndefinedKeyException = NS("NSUndefinedKeyException");
+inline constexpr NSString* NSUndefinedKeyException = NS("NSUndefinedKeyException");
 
 namespace vorn_detail {
 
@@ -114,6 +115,8 @@ void setKeyValue(NSObject* object, NSObject* value, NSString* key) {
 #define VORN_READONLY_PROPERTY(name, getter) KeyValueProperty{u"" #name, &vorn_detail::getKeyValue<getter>, nullptr}
 
 // Registers the class's key-value coding table at load time.
-#define VORN_PROPERTIES(Name, ...)                                   \
-    [[maybe_unused]] static const bool vorn_properties_##Name =      \
-        (Name::classObject()->addProperties({__VA_ARGS__}), true);
+#define VORN_PROPERTIES(Name, ...)                                 \
+    VORN_LOAD_TIME_REGISTRATION_BEGIN                              \
+    [[maybe_unused]] static const bool vorn_properties_##Name =    \
+        (Name::classObject()->addProperties({__VA_ARGS__}), true); \
+    VORN_LOAD_TIME_REGISTRATION_END

@@ -19,7 +19,7 @@ U_NAMESPACE_END
 class NSDate;
 class NSTimeZone;
 
-inline NSString* const NSCalendarIdentifierGregorian = NS("gregorian");
+inline constexpr NSString* NSCalendarIdentifierGregorian = NS("gregorian");
 
 enum NSCalendarUnit : NSUInteger {
     NSCalendarUnitEra = 1u << 1,

@@ -17,7 +17,9 @@ SEL designatedInitializer() {
     return selector;
 }
 
+VORN_LOAD_TIME_REGISTRATION_BEGIN
 [[maybe_unused]] const SEL registeredInitializer = designatedInitializer();
+VORN_LOAD_TIME_REGISTRATION_END
 
 }  // namespace
 

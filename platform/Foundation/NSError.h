@@ -6,17 +6,17 @@
 #include "platform/Foundation/NSDictionary.h"
 #include "platform/Foundation/NSString.h"
 
-inline NSString* const NSLocalizedDescriptionKey = NS("NSLocalizedDescription");
-inline NSString* const NSLocalizedFailureReasonErrorKey = NS("NSLocalizedFailureReason");
-inline NSString* const NSLocalizedRecoverySuggestionErrorKey = NS("NSLocalizedRecoverySuggestion");
-inline NSString* const NSLocalizedRecoveryOptionsErrorKey = NS("NSLocalizedRecoveryOptions");
-inline NSString* const NSRecoveryAttempterErrorKey = NS("NSRecoveryAttempter");
-inline NSString* const NSUnderlyingErrorKey = NS("NSUnderlyingError");
-inline NSString* const NSFilePathErrorKey = NS("NSFilePath");
-inline NSString* const NSURLErrorKey = NS("NSURL");
+inline constexpr NSString* NSLocalizedDescriptionKey = NS("NSLocalizedDescription");
+inline constexpr NSString* NSLocalizedFailureReasonErrorKey = NS("NSLocalizedFailureReason");
+inline constexpr NSString* NSLocalizedRecoverySuggestionErrorKey = NS("NSLocalizedRecoverySuggestion");
+inline constexpr NSString* NSLocalizedRecoveryOptionsErrorKey = NS("NSLocalizedRecoveryOptions");
+inline constexpr NSString* NSRecoveryAttempterErrorKey = NS("NSRecoveryAttempter");
+inline constexpr NSString* NSUnderlyingErrorKey = NS("NSUnderlyingError");
+inline constexpr NSString* NSFilePathErrorKey = NS("NSFilePath");
+inline constexpr NSString* NSURLErrorKey = NS("NSURL");
 
-inline NSString* const NSPOSIXErrorDomain = NS("NSPOSIXErrorDomain");
-inline NSString* const NSCocoaErrorDomain = NS("NSCocoaErrorDomain");
+inline constexpr NSString* NSPOSIXErrorDomain = NS("NSPOSIXErrorDomain");
+inline constexpr NSString* NSCocoaErrorDomain = NS("NSCocoaErrorDomain");
 
 inline constexpr NSInteger NSUserCancelledError = 3072;
 

@@ -8,11 +8,11 @@
 
 class NSDictionary;
 
-inline NSString* const NSGenericException = NS("NSGenericException");
-inline NSString* const NSRangeException = NS("NSRangeException");
-inline NSString* const NSInvalidArgumentException = NS("NSInvalidArgumentException");
-inline NSString* const NSInternalInconsistencyException = NS("NSInternalInconsistencyException");
-inline NSString* const NSMallocException = NS("NSMallocException");
+inline constexpr NSString* NSGenericException = NS("NSGenericException");
+inline constexpr NSString* NSRangeException = NS("NSRangeException");
+inline constexpr NSString* NSInvalidArgumentException = NS("NSInvalidArgumentException");
+inline constexpr NSString* NSInternalInconsistencyException = NS("NSInternalInconsistencyException");
+inline constexpr NSString* NSMallocException = NS("NSMallocException");
 
 class NSException : public std::exception {
 public:

@@ -9,14 +9,14 @@
 
 class NSURL;
 
-inline NSString* const NSFileType = NS("NSFileType");
-inline NSString* const NSFileTypeDirectory = NS("NSFileTypeDirectory");
-inline NSString* const NSFileTypeRegular = NS("NSFileTypeRegular");
-inline NSString* const NSFileTypeSymbolicLink = NS("NSFileTypeSymbolicLink");
-inline NSString* const NSFileTypeUnknown = NS("NSFileTypeUnknown");
-inline NSString* const NSFileSize = NS("NSFileSize");
-inline NSString* const NSFileModificationDate = NS("NSFileModificationDate");
-inline NSString* const NSFilePosixPermissions = NS("NSFilePosixPermissions");
+inline constexpr NSString* NSFileType = NS("NSFileType");
+inline constexpr NSString* NSFileTypeDirectory = NS("NSFileTypeDirectory");
+inline constexpr NSString* NSFileTypeRegular = NS("NSFileTypeRegular");
+inline constexpr NSString* NSFileTypeSymbolicLink = NS("NSFileTypeSymbolicLink");
+inline constexpr NSString* NSFileTypeUnknown = NS("NSFileTypeUnknown");
+inline constexpr NSString* NSFileSize = NS("NSFileSize");
+inline constexpr NSString* NSFileModificationDate = NS("NSFileModificationDate");
+inline constexpr NSString* NSFilePosixPermissions = NS("NSFilePosixPermissions");
 
 inline constexpr NSInteger NSFileNoSuchFileError = 4;
 inline constexpr NSInteger NSFileReadUnknownError = 256;

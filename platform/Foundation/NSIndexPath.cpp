@@ -10,7 +10,9 @@ VORN_DEFINE_CLASS(NSIndexPath, NSObject)
 
 namespace {
 
+VORN_LOAD_TIME_REGISTRATION_BEGIN
 [[maybe_unused]] const bool registered = registerMethod<&NSIndexPath::compare>(NSIndexPath::classObject(), "compare:");
+VORN_LOAD_TIME_REGISTRATION_END
 
 }  // namespace
 

@@ -42,11 +42,11 @@ enum NSKeyValueSetMutationKind : NSUInteger {
     NSKeyValueSetSetMutation = 4,
 };
 
-inline NSString* const NSKeyValueChangeKindKey = NS("kind");
-inline NSString* const NSKeyValueChangeNewKey = NS("new");
-inline NSString* const NSKeyValueChangeOldKey = NS("old");
-inline NSString* const NSKeyValueChangeIndexesKey = NS("indexes");
-inline NSString* const NSKeyValueChangeNotificationIsPriorKey = NS("notificationIsPrior");
+inline constexpr NSString* NSKeyValueChangeKindKey = NS("kind");
+inline constexpr NSString* NSKeyValueChangeNewKey = NS("new");
+inline constexpr NSString* NSKeyValueChangeOldKey = NS("old");
+inline constexpr NSString* NSKeyValueChangeIndexesKey = NS("indexes");
+inline constexpr NSString* NSKeyValueChangeNotificationIsPriorKey = NS("notificationIsPrior");
 
 // For a class that keeps its observation information in a field of its own: frees what is
 // left there when the object goes away while still observed.

@@ -13,7 +13,7 @@ U_NAMESPACE_END
 class NSString;
 
 // Posted on the default centre when the user's locale changes.
-inline NSString* const NSCurrentLocaleDidChangeNotification = NS("NSCurrentLocaleDidChangeNotification");
+inline constexpr NSString* NSCurrentLocaleDidChangeNotification = NS("NSCurrentLocaleDidChangeNotification");
 
 class NSLocale : public NSObject {
     VORN_DECLARE_CLASS(NSLocale)

@@ -20,8 +20,8 @@ class NetServiceConnection;
 
 // The keys of the error dictionaries handed to delegates: the code is an NSNetServicesError,
 // the domain the mDNS client library's own error number.
-inline NSString* const NSNetServicesErrorCode = NS("NSNetServicesErrorCode");
-inline NSString* const NSNetServicesErrorDomain = NS("NSNetServicesErrorDomain");
+inline constexpr NSString* NSNetServicesErrorCode = NS("NSNetServicesErrorCode");
+inline constexpr NSString* NSNetServicesErrorDomain = NS("NSNetServicesErrorDomain");
 
 enum NSNetServicesError : NSInteger {
     NSNetServicesUnknownError = -72000,

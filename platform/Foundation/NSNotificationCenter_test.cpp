@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <future>
+#include <latch>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -61,20 +60,28 @@ TEST(NSNotificationCenter, RemovalWaitsForACallUnderWayOnAnotherThread) {
     Ref<TestNotifiedCounter> observer = make<TestNotifiedCounter>();
     std::string order;
     std::mutex orderLock;
-    std::promise<void> entered;
+    std::latch entered{1};
+    // Delivered until the removal has taken the observer's registrations away.
+    bool probed = false;
+    center->addObserver_selector_name_object(observer, [&](NSNotification*) { probed = true; }, NS("Probe"), nullptr);
     center->addObserver_selector_name_object(
         observer,
         [&, counter = observer.get()](NSNotification*) {
-            entered.set_value();
-            // Long enough for a removal that does not wait to return and free the observer.
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            entered.count_down();
+            // The call goes on until the removal has begun: a removal that does not wait returns
+            // now and frees the observer under it.
+            do {
+                probed = false;
+                center->postNotificationName_object(NS("Probe"), nullptr);
+                std::this_thread::yield();
+            } while (probed);
             counter->counts[0]++;
             std::lock_guard guard(orderLock);
             order += "called ";
         },
         NS("N"), nullptr);
     std::thread poster([&] { center->postNotificationName_object(NS("N"), nullptr); });
-    entered.get_future().wait();
+    entered.wait();
     center->removeObserver(observer);
     {
         std::lock_guard guard(orderLock);

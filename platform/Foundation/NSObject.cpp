@@ -23,7 +23,9 @@ Class* NSObject::classObject() {
 
 Class* NSObject::objectClass() const { return classObject(); }
 
+VORN_LOAD_TIME_REGISTRATION_BEGIN
 [[maybe_unused]] static Class* const vorn_registered_NSObject = NSObject::classObject();
+VORN_LOAD_TIME_REGISTRATION_END
 
 bool NSObject::isKindOfClass(const Class* cls) const {
     return cls && objectClass()->isSubclassOfClass(cls);

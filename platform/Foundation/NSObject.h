@@ -138,6 +138,10 @@ public:
     virtual void setObservationInfo(void* info);
 
 protected:
+    // For an object made at compile time and never destroyed (the string constants of NS()):
+    // immortal from the start.
+    struct ImmortalConstant {};
+    constexpr explicit NSObject(ImmortalConstant) : _extraRefCount(immortalCount) {}
     virtual ~NSObject();
 
 private:

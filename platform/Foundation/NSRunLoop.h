@@ -33,11 +33,11 @@ class NSRunLoopSource;
 class NSThread;
 class NSTimer;
 
-inline NSString* const NSDefaultRunLoopMode = NS("NSDefaultRunLoopMode");
-inline NSString* const NSRunLoopCommonModes = NS("NSRunLoopCommonModes");
+inline constexpr NSString* NSDefaultRunLoopMode = NS("NSDefaultRunLoopMode");
+inline constexpr NSString* NSRunLoopCommonModes = NS("NSRunLoopCommonModes");
 // The mode in which the user interface tracks a touch or a scroll and modal screens spin their
 // nested loops; a common mode, so timers and observers added for the common modes keep running.
-inline NSString* const UITrackingRunLoopMode = NS("UITrackingRunLoopMode");
+inline constexpr NSString* UITrackingRunLoopMode = NS("UITrackingRunLoopMode");
 
 class NSRunLoop : public NSObject {
     VORN_DECLARE_CLASS(NSRunLoop)

@@ -3,6 +3,7 @@
 // outside the Basic Multilingual Plane takes two.
 #include <atomic>
 #include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,11 +53,8 @@ public:
     }
     [[nodiscard]]
     static Ref<NSString> stringWithFormatArguments(NSString* format, std::initializer_list<FormatArg> arguments);
-    // A string that lives for the whole process; NS("...") makes one per literal.
-    template <size_t N>
-    static NSString* literal(const char16_t (&characters)[N]) {
-        return immortal(make<NSString>(std::u16string_view(characters, N - 1)));
-    }
+    // The object of a string constant (NS() below), made at compile time.
+    constexpr explicit NSString(UTF16Buffer::Constant text) : NSObject(ImmortalConstant{}), _characters(text) {}
 
     NSUInteger length() const { return static_cast<NSUInteger>(_characters.size()); }
     // Raises NSRangeException beyond the end.
@@ -131,8 +129,40 @@ private:
     mutable std::atomic<uint32_t> _hash{0};
 };
 
-#define NS(text)                                                      \
-    ([]() -> NSString* {                                              \
-        static NSString* const vorn_literal = NSString::literal(u"" text); \
-        return vorn_literal;                                          \
-    }())
+namespace vorn {
+
+// The text of a string literal as a template argument: its UTF-16 units and the closing zero.
+template <size_t N>
+struct LiteralText {
+    char16_t characters[N];
+    constexpr LiteralText(const char16_t (&text)[N]) {
+        for (size_t index = 0; index < N; ++index)
+            characters[index] = text[index];
+    }
+};
+
+// The one string object of a literal text: made by the compiler, so it exists before any code
+// runs, and never destroyed, so it outlives any code that runs at exit.
+template <LiteralText text>
+struct ConstantString {
+    union {
+        NSString object;
+    };
+    constexpr ConstantString() : object(UTF16Buffer::Constant{text.characters, std::size(text.characters) - 1}) {}
+    ~ConstantString() {}
+};
+
+#if defined(__clang__)
+#define VORN_NO_DESTROY [[clang::no_destroy]]
+#else
+#define VORN_NO_DESTROY
+#endif
+template <LiteralText text>
+VORN_NO_DESTROY inline constinit ConstantString<text> constantString;
+
+}  // namespace vorn
+
+// The immortal string object of a literal, the same object for the same text throughout the
+// program. It is a constant expression: a global initialized with NS("...") (or a table of
+// them) is set before any initializer runs, whatever the order of the translation units.
+#define NS(text) (&::vorn::constantString<::vorn::LiteralText(u"" text)>.object)

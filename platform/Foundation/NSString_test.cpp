@@ -3,7 +3,43 @@
 #include <gtest/gtest.h>
 
 #include "platform/Foundation/Foundation.h"
+#include "platform/Foundation/KeyValueCoding.h"
 #include "platform/Foundation/ObjectBlock.h"
+
+namespace {
+
+// Literals and the string constants made of them are constants: a table of them needs no code
+// at load, so it can never be read before the constants it copies are made.
+constinit NSString* const constantTable[] = {NS("alpha"), NSUndefinedKeyException, NS("")};
+
+}  // namespace
+
+TEST(NSString, LiteralsAreOneImmortalObjectPerText) {
+    EXPECT_EQ(constantTable[0], NS("alpha"));
+    EXPECT_EQ(constantTable[1], NS("NSUndefinedKeyException"));
+    EXPECT_EQ(&typeid(*constantTable[0]), &typeid(NSString));
+    EXPECT_TRUE(constantTable[0]->isMemberOfClass(NSString::classObject()));
+    EXPECT_EQ(constantTable[0]->length(), 5u);
+    EXPECT_EQ(constantTable[2]->length(), 0u);
+    EXPECT_EQ(NS("caf\u00e9 \U0001F600")->length(), 7u);
+
+    Ref<NSString> made = NSString::stringWithUTF8String("alpha");
+    EXPECT_TRUE(made->isEqual(constantTable[0]));
+    EXPECT_TRUE(constantTable[0]->isEqual(made));
+    EXPECT_EQ(made->hash(), constantTable[0]->hash());
+    EXPECT_EQ(constantTable[0]->copy().get(), constantTable[0]);
+    Ref<NSMutableString> edited = cast<NSMutableString>(constantTable[0]->mutableCopy());
+    edited->appendString(NS("bet"));
+    EXPECT_EQ(edited->UTF8String(), "alphabet");
+    EXPECT_EQ(constantTable[0]->UTF8String(), "alpha");
+
+    int32_t count = constantTable[0]->retainCount();
+    {
+        Ref<NSString> held = constantTable[0];
+        Ref<NSString> again = held;
+    }
+    EXPECT_EQ(constantTable[0]->retainCount(), count) << "owners leave an immortal count alone";
+}
 
 TEST(NSString, CountsUTF16UnitsAndKeepsSurrogatePairsApart) {
     Ref<NSString> text = NSString::stringWithUTF8String("a\xF0\x9F\x98\x80z");  // a, U+1F600, z

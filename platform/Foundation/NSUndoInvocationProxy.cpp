@@ -10,8 +10,10 @@ id makeInvocationProxy(NSUndoManager* undoManager, NSObject* target) {
     return make<NSUndoInvocationProxy>(undoManager, target);
 }
 
+VORN_LOAD_TIME_REGISTRATION_BEGIN
 [[maybe_unused]] const bool registered =
     registerMethod<&makeInvocationProxy>(NSUndoManager::classObject(), "prepareWithInvocationTarget:");
+VORN_LOAD_TIME_REGISTRATION_END
 
 }  // namespace
 

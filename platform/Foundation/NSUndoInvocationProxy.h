@@ -5,6 +5,7 @@
 //
 // C++ has no message to nothing, so the operation goes through
 // sendToPreparedInvocationTarget, which does nothing when the answer is null.
+#include <array>
 #include <string>
 #include <type_traits>
 
@@ -23,6 +24,12 @@ public:
             _target, [selector = std::string(selector), ... held = hold(arguments)](NSObject* target) {
                 sendMessageForAnyResult(target, selector, held...);
             });
+        if (NSUndoManager::isTraced()) {
+            const std::array<NSUndoInvocationArgument, sizeof...(A)> traced{NSUndoInvocationArgument{
+                vorn_messaging::code<typename vorn_messaging::Argument<A>::type>(),
+                FormatArg(vorn_messaging::Argument<A>::in(arguments))}...};
+            _undoManager->traceInvocation(_target, selector, traced);
+        }
     }
 
 private:

@@ -238,6 +238,15 @@ Ref<NSString> NSUndoManager::redoActionName() const {
 
 void NSUndoManager::setTraceHook(NSUndoManagerTraceHook* hook) { traceHook.store(hook, std::memory_order_release); }
 
+bool NSUndoManager::isTraced() { return traceHook.load(std::memory_order_relaxed) != nullptr; }
+
+void NSUndoManager::traceInvocation(NSObject* target, std::string_view name,
+                                    std::span<const NSUndoInvocationArgument> arguments) {
+    if (NSUndoManagerTraceHook* hook = traceHook.load(std::memory_order_acquire))
+        hook->undoManager_didTrace(this, NSUndoManagerTraceEvent{NSUndoManagerTraceEvent::DidRegisterInvocation, target,
+                                                                nullptr, nullptr, name, arguments});
+}
+
 void NSUndoManager::trace(NSUndoManagerTraceEvent::Kind kind, NSObject* target, const Selector* selector,
                           NSObject* object) {
     if (NSUndoManagerTraceHook* hook = traceHook.load(std::memory_order_acquire))

@@ -15,28 +15,38 @@
 // While undoing, registrations go into the redo step; while redoing, into a new undo step.
 // Any other registration clears the redo steps. Used on one thread.
 #include <functional>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "platform/Foundation/NSObject.h"
 #include "platform/Foundation/NSString.h"
 #include "platform/Foundation/Selector.h"
+#include "platform/Foundation/StringFormat.h"
 
 class NSRunLoop;
 class NSRunLoopObserver;
 
-inline NSString* const NSUndoManagerCheckpointNotification = NS("NSUndoManagerCheckpointNotification");
-inline NSString* const NSUndoManagerDidOpenUndoGroupNotification = NS("NSUndoManagerDidOpenUndoGroupNotification");
-inline NSString* const NSUndoManagerWillCloseUndoGroupNotification = NS("NSUndoManagerWillCloseUndoGroupNotification");
-inline NSString* const NSUndoManagerDidCloseUndoGroupNotification = NS("NSUndoManagerDidCloseUndoGroupNotification");
-inline NSString* const NSUndoManagerWillUndoChangeNotification = NS("NSUndoManagerWillUndoChangeNotification");
-inline NSString* const NSUndoManagerDidUndoChangeNotification = NS("NSUndoManagerDidUndoChangeNotification");
-inline NSString* const NSUndoManagerWillRedoChangeNotification = NS("NSUndoManagerWillRedoChangeNotification");
-inline NSString* const NSUndoManagerDidRedoChangeNotification = NS("NSUndoManagerDidRedoChangeNotification");
+inline constexpr NSString* NSUndoManagerCheckpointNotification = NS("NSUndoManagerCheckpointNotification");
+inline constexpr NSString* NSUndoManagerDidOpenUndoGroupNotification = NS("NSUndoManagerDidOpenUndoGroupNotification");
+inline constexpr NSString* NSUndoManagerWillCloseUndoGroupNotification = NS("NSUndoManagerWillCloseUndoGroupNotification");
+inline constexpr NSString* NSUndoManagerDidCloseUndoGroupNotification = NS("NSUndoManagerDidCloseUndoGroupNotification");
+inline constexpr NSString* NSUndoManagerWillUndoChangeNotification = NS("NSUndoManagerWillUndoChangeNotification");
+inline constexpr NSString* NSUndoManagerDidUndoChangeNotification = NS("NSUndoManagerDidUndoChangeNotification");
+inline constexpr NSString* NSUndoManagerWillRedoChangeNotification = NS("NSUndoManagerWillRedoChangeNotification");
+inline constexpr NSString* NSUndoManagerDidRedoChangeNotification = NS("NSUndoManagerDidRedoChangeNotification");
 
 // The order of the run-loop observer that closes the event's group.
 inline constexpr NSInteger NSUndoCloseGroupingRunLoopOrdering = 350000;
 
 class NSUndoManager;
+
+// An argument of an operation registered through prepareWithInvocationTarget, as the trace sees
+// it: its signature code (MessageSend.h) and its value.
+struct NSUndoInvocationArgument {
+    char code;
+    FormatArg value;
+};
 
 // One operation of an undo manager as a trace hook sees it: removals before they happen,
 // registrations after, undo and redo on both sides, groups opening before and closing after,
@@ -46,6 +56,7 @@ struct NSUndoManagerTraceEvent {
         WillRemoveAllActions,
         WillRemoveAllActionsWithTarget,
         DidRegisterUndoWithSelector,
+        DidRegisterInvocation,
         WillUndo,
         DidUndo,
         WillRedo,
@@ -60,6 +71,9 @@ struct NSUndoManagerTraceEvent {
     NSObject* target = nullptr;
     const Selector* selector = nullptr;
     NSObject* object = nullptr;
+    // For an invocation: the operation's name and its arguments.
+    std::string_view invocationName = {};
+    std::span<const NSUndoInvocationArgument> invocationArguments = {};
 };
 
 // A debugging trace of every undo manager's operations; the process has at most one, and none
@@ -80,6 +94,7 @@ public:
 
     // Installs the process's trace hook (null removes it); the hook must outlive its use.
     static void setTraceHook(NSUndoManagerTraceHook* hook);
+    static bool isTraced();
 
     void registerUndoWithTarget_handler(NSObject* target, Handler handler);
     template <class T>
@@ -92,6 +107,8 @@ public:
     // undo action. Dispatched through the class's method table ("prepareWithInvocationTarget:"),
     // so that an extension can replace it.
     id prepareWithInvocationTarget(NSObject* target);
+    // Reports to the trace hook an operation that the invocation proxy has just registered.
+    void traceInvocation(NSObject* target, std::string_view name, std::span<const NSUndoInvocationArgument> arguments);
     void removeAllActions();
     void removeAllActionsWithTarget(NSObject* target);
 

@@ -18,9 +18,9 @@
 
 class NSArray;
 
-inline NSString* const NSArgumentDomain = NS("NSArgumentDomain");
-inline NSString* const NSRegistrationDomain = NS("NSRegistrationDomain");
-inline NSString* const NSUserDefaultsDidChangeNotification = NS("NSUserDefaultsDidChangeNotification");
+inline constexpr NSString* NSArgumentDomain = NS("NSArgumentDomain");
+inline constexpr NSString* NSRegistrationDomain = NS("NSRegistrationDomain");
+inline constexpr NSString* NSUserDefaultsDidChangeNotification = NS("NSUserDefaultsDidChangeNotification");
 
 class NSUserDefaults : public NSObject {
     VORN_DECLARE_CLASS(NSUserDefaults)

@@ -4,13 +4,8 @@
 
 #include "platform/Foundation/NSRunLoop.h"
 
-namespace {
-
-thread_local std::weak_ptr<NetServiceConnection> threadConnection;
-
-}  // namespace
-
 std::shared_ptr<NetServiceConnection> NetServiceConnection::forCurrentThread() {
+    thread_local std::weak_ptr<NetServiceConnection> threadConnection;
     std::shared_ptr<NetServiceConnection> connection = threadConnection.lock();
     if (!connection || !connection->client()) {
         connection = std::make_shared<NetServiceConnection>(NSRunLoop::currentRunLoop());

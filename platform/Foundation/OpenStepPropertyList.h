@@ -7,7 +7,7 @@
 #include "platform/Foundation/NSObject.h"
 #include "platform/Foundation/NSString.h"
 
-inline NSString* const NSParseErrorException = NS("NSParseErrorException");
+inline constexpr NSString* NSParseErrorException = NS("NSParseErrorException");
 
 // Raises NSParseErrorException for malformed text.
 id propertyListFromOpenStepText(NSString* text);

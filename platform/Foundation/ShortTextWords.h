@@ -44,15 +44,22 @@ inline bool isASCII(std::string_view text) {
 }
 
 // A word of bytes widened to units in vector registers; the compiler's vector types lower to
-// whatever the target has.
+// whatever the target has. GCC 12 refuses the conversion of a vector whose size comes from a
+// template argument; there a loop of the same fixed length, which its vectorizer handles, does
+// the same.
 template <size_t count>
 inline void widenWord(const char* bytes, char16_t* units) {
+#if defined(__clang__)
     using Bytes = uint8_t __attribute__((vector_size(count)));
     using Units = uint16_t __attribute__((vector_size(2 * count)));
     Bytes word;
     std::memcpy(&word, bytes, sizeof word);
     Units widened = __builtin_convertvector(word, Units);
     std::memcpy(units, &widened, sizeof widened);
+#else
+    for (size_t index = 0; index < count; ++index)
+        units[index] = static_cast<unsigned char>(bytes[index]);
+#endif
 }
 
 // Each byte widened to the unit of the same value, into room for text.size() units.
@@ -81,12 +88,17 @@ inline void widenLatin1(std::string_view text, char16_t* units) {
 // A word of units cut to their low bytes; answers the units' bits that a byte cannot hold.
 template <size_t count>
 inline uint64_t narrowWord(const char16_t* units, char* bytes) {
+#if defined(__clang__)
     using Units = uint16_t __attribute__((vector_size(2 * count)));
     using Bytes = uint8_t __attribute__((vector_size(count)));
     Units word;
     std::memcpy(&word, units, sizeof word);
     Bytes narrowed = __builtin_convertvector(word, Bytes);
     std::memcpy(bytes, &narrowed, sizeof narrowed);
+#else
+    for (size_t index = 0; index < count; ++index)
+        bytes[index] = static_cast<char>(units[index]);
+#endif
     uint64_t high = 0;
     for (size_t offset = 0; offset < count; offset += 4)
         high |= loadWord<uint64_t>(units + offset);

@@ -26,6 +26,17 @@ public:
             initLong(latin1.text);
         }
     }
+    // Text of static storage, borrowed rather than copied, for a buffer made at compile time and
+    // never destroyed or edited (the string constants of NS()).
+    struct Constant {
+        const char16_t* characters;
+        size_t size;
+    };
+    constexpr explicit UTF16Buffer(Constant text)
+        : _data(const_cast<char16_t*>(text.characters)),
+          _size(static_cast<uint32_t>(text.size)),
+          _capacity(0),
+          _inline{} {}
     UTF16Buffer(const UTF16Buffer&) = delete;
     UTF16Buffer& operator=(const UTF16Buffer&) = delete;
     ~UTF16Buffer() { release(); }

@@ -9,7 +9,7 @@ class NSString;
 class NSURL;
 
 // An NSNumber from 0 (smallest file) to 1 (best quality); JPEG only, 0.75 when not given.
-inline NSString* const kCGImageDestinationLossyCompressionQuality = NS("kCGImageDestinationLossyCompressionQuality");
+inline constexpr NSString* kCGImageDestinationLossyCompressionQuality = NS("kCGImageDestinationLossyCompressionQuality");
 
 class CGImageDestination : public NSObject {
     VORN_DECLARE_CLASS(CGImageDestination)

@@ -8,9 +8,9 @@ class NSDictionary;
 class NSString;
 class NSURL;
 
-inline NSString* const kCGImageSourceTypeIdentifierHint = NS("kCGImageSourceTypeIdentifierHint");
+inline constexpr NSString* kCGImageSourceTypeIdentifierHint = NS("kCGImageSourceTypeIdentifierHint");
 // An NSNumber boolean: keep the decoded image for later requests (the default) or decode anew.
-inline NSString* const kCGImageSourceShouldCache = NS("kCGImageSourceShouldCache");
+inline constexpr NSString* kCGImageSourceShouldCache = NS("kCGImageSourceShouldCache");
 
 class CGImageSource : public NSObject {
     VORN_DECLARE_CLASS(CGImageSource)

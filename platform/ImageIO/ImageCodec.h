@@ -8,8 +8,8 @@ class NSString;
 
 namespace vorn_imageio {
 
-inline NSString* const PNGType = NS("public.png");
-inline NSString* const JPEGType = NS("public.jpeg");
+inline constexpr NSString* PNGType = NS("public.png");
+inline constexpr NSString* JPEGType = NS("public.jpeg");
 
 // The type the bytes start like, or null.
 NSString* typeOfData(NSData* data);

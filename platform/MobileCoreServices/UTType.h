@@ -7,19 +7,19 @@
 #include "platform/Foundation/NSArray.h"
 #include "platform/Foundation/NSString.h"
 
-inline NSString* const kUTTagClassFilenameExtension = NS("public.filename-extension");
-inline NSString* const kUTTypeItem = NS("public.item");
-inline NSString* const kUTTypeData = NS("public.data");
-inline NSString* const kUTTypeDirectory = NS("public.directory");
+inline constexpr NSString* kUTTagClassFilenameExtension = NS("public.filename-extension");
+inline constexpr NSString* kUTTypeItem = NS("public.item");
+inline constexpr NSString* kUTTypeData = NS("public.data");
+inline constexpr NSString* kUTTypeDirectory = NS("public.directory");
 
-inline NSString* const kUTExportedTypeDeclarationsKey = NS("UTExportedTypeDeclarations");
-inline NSString* const kUTImportedTypeDeclarationsKey = NS("UTImportedTypeDeclarations");
-inline NSString* const kUTTypeIdentifierKey = NS("UTTypeIdentifier");
-inline NSString* const kUTTypeTagSpecificationKey = NS("UTTypeTagSpecification");
-inline NSString* const kUTTypeConformsToKey = NS("UTTypeConformsTo");
+inline constexpr NSString* kUTExportedTypeDeclarationsKey = NS("UTExportedTypeDeclarations");
+inline constexpr NSString* kUTImportedTypeDeclarationsKey = NS("UTImportedTypeDeclarations");
+inline constexpr NSString* kUTTypeIdentifierKey = NS("UTTypeIdentifier");
+inline constexpr NSString* kUTTypeTagSpecificationKey = NS("UTTypeTagSpecification");
+inline constexpr NSString* kUTTypeConformsToKey = NS("UTTypeConformsTo");
 
 // The identifier of the bundle that declares the system's own types.
-inline NSString* const kUTCoreServicesBundleIdentifier = NS("org.vornix.platform.CoreServices");
+inline constexpr NSString* kUTCoreServicesBundleIdentifier = NS("org.vornix.platform.CoreServices");
 
 // Whether the type is the other one or conforms to it, directly or through the types it
 // conforms to.

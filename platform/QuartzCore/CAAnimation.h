@@ -10,10 +10,10 @@
 
 class CAAnimation;
 
-inline NSString* const kCAFillModeRemoved = NS("removed");
-inline NSString* const kCAFillModeForwards = NS("forwards");
-inline NSString* const kCAFillModeBackwards = NS("backwards");
-inline NSString* const kCAFillModeBoth = NS("both");
+inline constexpr NSString* kCAFillModeRemoved = NS("removed");
+inline constexpr NSString* kCAFillModeForwards = NS("forwards");
+inline constexpr NSString* kCAFillModeBackwards = NS("backwards");
+inline constexpr NSString* kCAFillModeBoth = NS("both");
 
 // Every operation is optional.
 class CAAnimationDelegate {

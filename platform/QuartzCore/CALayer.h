@@ -21,18 +21,18 @@
 
 class CALayer;
 
-inline NSString* const kCAGravityResize = NS("resize");
-inline NSString* const kCAGravityResizeAspect = NS("resizeAspect");
-inline NSString* const kCAGravityResizeAspectFill = NS("resizeAspectFill");
-inline NSString* const kCAGravityCenter = NS("center");
-inline NSString* const kCAGravityTopLeft = NS("topLeft");
-inline NSString* const kCAGravityTop = NS("top");
-inline NSString* const kCAGravityBottom = NS("bottom");
-inline NSString* const kCAGravityLeft = NS("left");
-inline NSString* const kCAGravityRight = NS("right");
-inline NSString* const kCAGravityTopRight = NS("topRight");
-inline NSString* const kCAGravityBottomLeft = NS("bottomLeft");
-inline NSString* const kCAGravityBottomRight = NS("bottomRight");
+inline constexpr NSString* kCAGravityResize = NS("resize");
+inline constexpr NSString* kCAGravityResizeAspect = NS("resizeAspect");
+inline constexpr NSString* kCAGravityResizeAspectFill = NS("resizeAspectFill");
+inline constexpr NSString* kCAGravityCenter = NS("center");
+inline constexpr NSString* kCAGravityTopLeft = NS("topLeft");
+inline constexpr NSString* kCAGravityTop = NS("top");
+inline constexpr NSString* kCAGravityBottom = NS("bottom");
+inline constexpr NSString* kCAGravityLeft = NS("left");
+inline constexpr NSString* kCAGravityRight = NS("right");
+inline constexpr NSString* kCAGravityTopRight = NS("topRight");
+inline constexpr NSString* kCAGravityBottomLeft = NS("bottomLeft");
+inline constexpr NSString* kCAGravityBottomRight = NS("bottomRight");
 
 // Every operation is optional; the defaults do what not answering would.
 class CALayerDelegate {

@@ -12,7 +12,10 @@
 namespace {
 
 // Layers with animations, held until their animations are gone.
-thread_local std::vector<Ref<CALayer>> animatedLayers;
+std::vector<Ref<CALayer>>& animatedLayers() {
+    thread_local std::vector<Ref<CALayer>> perThread;
+    return perThread;
+}
 
 bool isAnimatableKey(NSString* key) {
     static NSString* const keys[] = {
@@ -137,10 +140,11 @@ Ref<NSArray> CALayer::animationKeys() const {
 }
 
 void CALayer::registerAnimated() {
-    auto found = std::find_if(animatedLayers.begin(), animatedLayers.end(),
-                              [this](const Ref<CALayer>& layer) { return layer.get() == this; });
-    if (found == animatedLayers.end())
-        animatedLayers.push_back(this);
+    std::vector<Ref<CALayer>>& layers = animatedLayers();
+    auto found =
+        std::find_if(layers.begin(), layers.end(), [this](const Ref<CALayer>& layer) { return layer.get() == this; });
+    if (found == layers.end())
+        layers.push_back(this);
 }
 
 bool CALayer::tick(NSTimeInterval now) {
@@ -169,12 +173,12 @@ bool CALayer::tick(NSTimeInterval now) {
 }
 
 bool CALayer::hasAnimations() {
-    return !animatedLayers.empty();
+    return !animatedLayers().empty();
 }
 
 void CALayer::tickAnimations(NSTimeInterval now) {
     std::vector<Ref<CALayer>> layers;
-    layers.swap(animatedLayers);
+    layers.swap(animatedLayers());
     for (auto& layer : layers)
         if (layer->tick(now))
             layer->registerAnimated();

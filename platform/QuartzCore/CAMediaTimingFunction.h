@@ -6,11 +6,11 @@
 #include "platform/Foundation/CGGeometry.h"
 #include "platform/Foundation/NSObject.h"
 
-inline NSString* const kCAMediaTimingFunctionLinear = NS("linear");
-inline NSString* const kCAMediaTimingFunctionEaseIn = NS("easeIn");
-inline NSString* const kCAMediaTimingFunctionEaseOut = NS("easeOut");
-inline NSString* const kCAMediaTimingFunctionEaseInEaseOut = NS("easeInEaseOut");
-inline NSString* const kCAMediaTimingFunctionDefault = NS("default");
+inline constexpr NSString* kCAMediaTimingFunctionLinear = NS("linear");
+inline constexpr NSString* kCAMediaTimingFunctionEaseIn = NS("easeIn");
+inline constexpr NSString* kCAMediaTimingFunctionEaseOut = NS("easeOut");
+inline constexpr NSString* kCAMediaTimingFunctionEaseInEaseOut = NS("easeInEaseOut");
+inline constexpr NSString* kCAMediaTimingFunctionDefault = NS("default");
 
 class CAMediaTimingFunction : public NSObject {
     VORN_DECLARE_CLASS(CAMediaTimingFunction)

@@ -3,8 +3,8 @@
 #include "platform/CoreGraphics/CGPath.h"
 #include "platform/QuartzCore/CALayer.h"
 
-inline NSString* const kCAFillRuleNonZero = NS("non-zero");
-inline NSString* const kCAFillRuleEvenOdd = NS("even-odd");
+inline constexpr NSString* kCAFillRuleNonZero = NS("non-zero");
+inline constexpr NSString* kCAFillRuleEvenOdd = NS("even-odd");
 
 class CAShapeLayer : public CALayer {
     VORN_DECLARE_CLASS(CAShapeLayer)

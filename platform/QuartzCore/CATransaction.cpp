@@ -31,32 +31,35 @@ struct State {
     uint64_t generation = 0;
 };
 
-thread_local State state;
+State& state() {
+    thread_local State perThread;
+    return perThread;
+}
 
 Group& current() {
-    if (state.groups.empty())
-        state.groups.push_back(Group{.implicit = true});
-    return state.groups.back();
+    if (state().groups.empty())
+        state().groups.push_back(Group{.implicit = true});
+    return state().groups.back();
 }
 
 void push(bool implicit) {
     Group group;
-    if (!state.groups.empty()) {
-        const Group& outer = state.groups.back();
+    if (!state().groups.empty()) {
+        const Group& outer = state().groups.back();
         group.disableActions = outer.disableActions;
         group.duration = outer.duration;
         group.timingFunction = outer.timingFunction;
     }
     group.implicit = implicit;
-    state.groups.push_back(std::move(group));
+    state().groups.push_back(std::move(group));
 }
 
 void pop() {
     // The completion runs when the group's last holder lets go, which may be now.
-    std::shared_ptr<Completion> completion = std::move(state.groups.back().completion);
-    state.groups.pop_back();
-    if (state.groups.empty())
-        ++state.generation;
+    std::shared_ptr<Completion> completion = std::move(state().groups.back().completion);
+    state().groups.pop_back();
+    if (state().groups.empty())
+        ++state().generation;
 }
 
 }  // namespace
@@ -65,17 +68,17 @@ void CATransaction::begin() { push(false); }
 
 void CATransaction::commit() {
     // An implicit group opened inside this one ends with it.
-    while (!state.groups.empty() && state.groups.back().implicit)
+    while (!state().groups.empty() && state().groups.back().implicit)
         pop();
-    if (!state.groups.empty())
+    if (!state().groups.empty())
         pop();
 }
 
 void CATransaction::flush() {
-    if (!state.groups.empty() && state.groups.back().implicit)
+    if (!state().groups.empty() && state().groups.back().implicit)
         pop();
-    else if (state.groups.empty())
-        ++state.generation;
+    else if (state().groups.empty())
+        ++state().generation;
 }
 
 bool CATransaction::disableActions() { return current().disableActions; }
@@ -86,7 +89,7 @@ CAMediaTimingFunction* CATransaction::animationTimingFunction() { return current
 void CATransaction::setAnimationTimingFunction(CAMediaTimingFunction* function) { current().timingFunction = function; }
 void CATransaction::setCompletionBlock(std::function<void()> block) { current().completion->block = std::move(block); }
 
-uint64_t CATransaction::commitGeneration() { return state.generation; }
+uint64_t CATransaction::commitGeneration() { return state().generation; }
 
 std::function<void()> CATransaction::retainCompletion() {
     return [held = current().completion] {};

@@ -8,28 +8,28 @@
 #include "platform/Foundation/NSString.h"
 #include "platform/Security/SecBase.h"
 
-inline NSString* const kSecClass = NS("class");
-inline NSString* const kSecClassGenericPassword = NS("genp");
+inline constexpr NSString* kSecClass = NS("class");
+inline constexpr NSString* kSecClassGenericPassword = NS("genp");
 
 // Attributes. Generic and account are data, port a number, the others strings.
-inline NSString* const kSecAttrGeneric = NS("generic");
-inline NSString* const kSecAttrService = NS("service");
-inline NSString* const kSecAttrAccount = NS("account");
-inline NSString* const kSecAttrProtocol = NS("protocol");
-inline NSString* const kSecAttrPort = NS("port");
-inline NSString* const kSecAttrAccessible = NS("accessible");
-inline NSString* const kSecAttrAccessibleAfterFirstUnlock = NS("afterFirstUnlock");
-inline NSString* const kSecAttrAccessibleWhenUnlocked = NS("whenUnlocked");
+inline constexpr NSString* kSecAttrGeneric = NS("generic");
+inline constexpr NSString* kSecAttrService = NS("service");
+inline constexpr NSString* kSecAttrAccount = NS("account");
+inline constexpr NSString* kSecAttrProtocol = NS("protocol");
+inline constexpr NSString* kSecAttrPort = NS("port");
+inline constexpr NSString* kSecAttrAccessible = NS("accessible");
+inline constexpr NSString* kSecAttrAccessibleAfterFirstUnlock = NS("afterFirstUnlock");
+inline constexpr NSString* kSecAttrAccessibleWhenUnlocked = NS("whenUnlocked");
 
 // The secret, as data.
-inline NSString* const kSecValueData = NS("secret");
+inline constexpr NSString* kSecValueData = NS("secret");
 
 // Search and result keys.
-inline NSString* const kSecMatchLimit = NS("matchLimit");
-inline NSString* const kSecMatchLimitOne = NS("one");
-inline NSString* const kSecMatchLimitAll = NS("all");
-inline NSString* const kSecReturnAttributes = NS("returnAttributes");
-inline NSString* const kSecReturnData = NS("returnData");
+inline constexpr NSString* kSecMatchLimit = NS("matchLimit");
+inline constexpr NSString* kSecMatchLimitOne = NS("one");
+inline constexpr NSString* kSecMatchLimitAll = NS("all");
+inline constexpr NSString* kSecReturnAttributes = NS("returnAttributes");
+inline constexpr NSString* kSecReturnData = NS("returnData");
 
 // Finds the items whose attributes equal those of the query. The result is, for one match (the
 // default limit), the attribute dictionary (with the secret under kSecValueData when data is

@@ -9,6 +9,7 @@
 
 namespace {
 
+VORN_LOAD_TIME_REGISTRATION_BEGIN
 [[maybe_unused]] const bool rotationRegistered =
     registerMethod<&UIViewController::shouldAutorotateToInterfaceOrientation>(
         UIViewController::classObject(), "shouldAutorotateToInterfaceOrientation:") &&
@@ -18,6 +19,7 @@ namespace {
         UIViewController::classObject(), "willAnimateRotationToInterfaceOrientation:duration:") &&
     registerMethod<&UIViewController::didRotateFromInterfaceOrientation>(UIViewController::classObject(),
                                                                          "didRotateFromInterfaceOrientation:");
+VORN_LOAD_TIME_REGISTRATION_END
 
 // A controller, then the children it shows, depth first.
 void addWithChildrenShown(UIViewController* controller, std::vector<Ref<UIViewController>>& shown) {

@@ -5,10 +5,10 @@
 #include "platform/Foundation/CGGeometry.h"
 #include "platform/Foundation/NSAttributedString.h"
 
-inline NSString* const NSFontAttributeName = NS("NSFont");
-inline NSString* const NSForegroundColorAttributeName = NS("NSColor");
-inline NSString* const NSBackgroundColorAttributeName = NS("NSBackgroundColor");
-inline NSString* const NSParagraphStyleAttributeName = NS("NSParagraphStyle");
+inline constexpr NSString* NSFontAttributeName = NS("NSFont");
+inline constexpr NSString* NSForegroundColorAttributeName = NS("NSColor");
+inline constexpr NSString* NSBackgroundColorAttributeName = NS("NSBackgroundColor");
+inline constexpr NSString* NSParagraphStyleAttributeName = NS("NSParagraphStyle");
 
 // Unlimited: line breaks in the text start new lines, nothing wraps.
 CGSize size(NSAttributedString* string);

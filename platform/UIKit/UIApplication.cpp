@@ -15,7 +15,10 @@
 VORN_DEFINE_CLASS(UIApplication, UIResponder)
 
 namespace {
-Ref<UIApplication> sharedInstance;
+Ref<UIApplication>& sharedInstance() {
+    static Ref<UIApplication> instance;
+    return instance;
+}
 
 // Taps count up while each begins this soon after the last ended, this close to it.
 constexpr NSTimeInterval MultipleTapInterval = 0.35;
@@ -25,17 +28,17 @@ constexpr CGFloat MultipleTapDistance = 20;
 UIApplication::~UIApplication() = default;
 
 UIApplication* UIApplication::sharedApplication() {
-    if (!sharedInstance)
-        sharedInstance = make<UIApplication>();
-    return sharedInstance.get();
+    if (!sharedInstance())
+        sharedInstance() = make<UIApplication>();
+    return sharedInstance().get();
 }
 
 UIApplication* UIApplication::existingApplication() {
-    return sharedInstance.get();
+    return sharedInstance().get();
 }
 
 void UIApplication::setSharedApplication(UIApplication* application) {
-    sharedInstance = application;
+    sharedInstance() = application;
 }
 
 Ref<NSArray> UIApplication::windows() const {

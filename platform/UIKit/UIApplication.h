@@ -22,10 +22,10 @@ class UIApplication;
 class UILocalNotification;
 class UIWindow;
 
-inline NSString* const UIApplicationDidFinishLaunchingNotification = NS("UIApplicationDidFinishLaunchingNotification");
-inline NSString* const UIApplicationWillResignActiveNotification = NS("UIApplicationWillResignActiveNotification");
-inline NSString* const UIApplicationWillTerminateNotification = NS("UIApplicationWillTerminateNotification");
-inline NSString* const UIApplicationDidReceiveMemoryWarningNotification =
+inline constexpr NSString* UIApplicationDidFinishLaunchingNotification = NS("UIApplicationDidFinishLaunchingNotification");
+inline constexpr NSString* UIApplicationWillResignActiveNotification = NS("UIApplicationWillResignActiveNotification");
+inline constexpr NSString* UIApplicationWillTerminateNotification = NS("UIApplicationWillTerminateNotification");
+inline constexpr NSString* UIApplicationDidReceiveMemoryWarningNotification =
     NS("UIApplicationDidReceiveMemoryWarningNotification");
 
 // What the launch was for: a URL another application (or the command line) opened, with the

@@ -4,7 +4,7 @@
 #include "platform/Foundation/NSString.h"
 
 // The clock jumped: the day changed, the time zone changed or the user set the time.
-inline NSString* const UIApplicationSignificantTimeChangeNotification = NS("UIApplicationSignificantTimeChangeNotification");
-inline NSString* const UIApplicationDidBecomeActiveNotification = NS("UIApplicationDidBecomeActiveNotification");
-inline NSString* const UIApplicationDidEnterBackgroundNotification = NS("UIApplicationDidEnterBackgroundNotification");
-inline NSString* const UIApplicationWillEnterForegroundNotification = NS("UIApplicationWillEnterForegroundNotification");
+inline constexpr NSString* UIApplicationSignificantTimeChangeNotification = NS("UIApplicationSignificantTimeChangeNotification");
+inline constexpr NSString* UIApplicationDidBecomeActiveNotification = NS("UIApplicationDidBecomeActiveNotification");
+inline constexpr NSString* UIApplicationDidEnterBackgroundNotification = NS("UIApplicationDidEnterBackgroundNotification");
+inline constexpr NSString* UIApplicationWillEnterForegroundNotification = NS("UIApplicationWillEnterForegroundNotification");

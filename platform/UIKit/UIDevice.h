@@ -4,7 +4,7 @@
 #include "platform/Foundation/NSString.h"
 #include "platform/UIKit/UIDeviceProfile.h"
 
-inline NSString* const UIDeviceOrientationDidChangeNotification = NS("UIDeviceOrientationDidChangeNotification");
+inline constexpr NSString* UIDeviceOrientationDidChangeNotification = NS("UIDeviceOrientationDidChangeNotification");
 
 // The platform's numbers: portrait ones match the interface's; the landscape ones are named
 // after where the home button is, so they swap.

@@ -14,6 +14,7 @@ VORN_PROPERTIES(UIViewController, VORN_PROPERTY(view, &UIViewController::view, &
 
 namespace {
 
+VORN_LOAD_TIME_REGISTRATION_BEGIN
 [[maybe_unused]] const bool appearanceRegistered =
     registerMethod<&UIViewController::viewWillAppear>(UIViewController::classObject(), "viewWillAppear:") &&
     registerMethod<&UIViewController::viewDidAppear>(UIViewController::classObject(), "viewDidAppear:") &&
@@ -22,6 +23,7 @@ namespace {
     registerMethod<&UIViewController::toggleEditing>(UIViewController::classObject(), "toggleEditing") &&
     registerMethod<&UIViewController::didReceiveMemoryWarning>(UIViewController::classObject(),
                                                                "didReceiveMemoryWarning");
+VORN_LOAD_TIME_REGISTRATION_END
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 namespace {
 
+VORN_LOAD_TIME_REGISTRATION_BEGIN
 [[maybe_unused]] const bool presentationRegistered =
     registerMethod<&UIViewController::presentModalViewController_animated>(UIViewController::classObject(),
                                                                            "presentModalViewController:animated:") &&
@@ -14,6 +15,7 @@ namespace {
         UIViewController::classObject(), "presentViewController:animated:completion:") &&
     registerMethod<&UIViewController::dismissViewControllerAnimated_completion>(
         UIViewController::classObject(), "dismissViewControllerAnimated:completion:");
+VORN_LOAD_TIME_REGISTRATION_END
 
 void tell(UIViewController* controller, SEL operation, bool animated) {
     sendMessage<void>(controller, operation, animated);

@@ -22,7 +22,7 @@
 #include "platform/Foundation/VirtualClock.h"
 #include "platform/UIKitHost/HostDelegate.h"
 
-inline NSString* const HostScriptErrorDomain = NS("HostScriptErrorDomain");
+inline constexpr NSString* HostScriptErrorDomain = NS("HostScriptErrorDomain");
 enum HostScriptError : NSInteger {
     HostScriptLineError = 1,   // a line that is not a command, or a command with wrong words
     HostScriptWriteError = 2,  // a rendered picture could not be written

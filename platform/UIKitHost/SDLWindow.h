@@ -10,7 +10,7 @@
 
 struct SDL_Window;
 
-inline NSString* const SDLHostErrorDomain = NS("SDLHostErrorDomain");
+inline constexpr NSString* SDLHostErrorDomain = NS("SDLHostErrorDomain");
 enum SDLHostError : NSInteger {
     SDLHostOpenError = 1,  // no display, or the window could not be made
 };

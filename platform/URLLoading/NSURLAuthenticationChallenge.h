@@ -7,13 +7,13 @@
 #include "platform/URLLoading/NSURLResponse.h"
 #include "platform/URLLoading/SecTrust.h"
 
-inline NSString* const NSURLAuthenticationMethodDefault = NS("NSURLAuthenticationMethodDefault");
-inline NSString* const NSURLAuthenticationMethodHTTPBasic = NS("NSURLAuthenticationMethodHTTPBasic");
-inline NSString* const NSURLAuthenticationMethodHTTPDigest = NS("NSURLAuthenticationMethodHTTPDigest");
-inline NSString* const NSURLAuthenticationMethodServerTrust = NS("NSURLAuthenticationMethodServerTrust");
+inline constexpr NSString* NSURLAuthenticationMethodDefault = NS("NSURLAuthenticationMethodDefault");
+inline constexpr NSString* NSURLAuthenticationMethodHTTPBasic = NS("NSURLAuthenticationMethodHTTPBasic");
+inline constexpr NSString* NSURLAuthenticationMethodHTTPDigest = NS("NSURLAuthenticationMethodHTTPDigest");
+inline constexpr NSString* NSURLAuthenticationMethodServerTrust = NS("NSURLAuthenticationMethodServerTrust");
 
-inline NSString* const NSURLProtectionSpaceHTTP = NS("http");
-inline NSString* const NSURLProtectionSpaceHTTPS = NS("https");
+inline constexpr NSString* NSURLProtectionSpaceHTTP = NS("http");
+inline constexpr NSString* NSURLProtectionSpaceHTTPS = NS("https");
 
 class NSURLProtectionSpace : public NSObject {
     VORN_DECLARE_CLASS(NSURLProtectionSpace)

@@ -2,10 +2,10 @@
 // Errors of URL loading: the domain and the codes a failed connection reports.
 #include "platform/Foundation/NSError.h"
 
-inline NSString* const NSURLErrorDomain = NS("NSURLErrorDomain");
+inline constexpr NSString* NSURLErrorDomain = NS("NSURLErrorDomain");
 // The URL's absolute string and the URL, in errors that concern one.
-inline NSString* const NSURLErrorFailingURLStringErrorKey = NS("NSErrorFailingURLStringKey");
-inline NSString* const NSURLErrorFailingURLErrorKey = NS("NSErrorFailingURLKey");
+inline constexpr NSString* NSURLErrorFailingURLStringErrorKey = NS("NSErrorFailingURLStringKey");
+inline constexpr NSString* NSURLErrorFailingURLErrorKey = NS("NSErrorFailingURLKey");
 
 enum NSURLErrorCode : NSInteger {
     NSURLErrorUnknown = -1,

@@ -8,7 +8,7 @@
 // (identifier to SHA-256 fingerprint in lower-case hex).
 #include "platform/Foundation/NSString.h"
 
-inline NSString* const XMLSyncServiceCertificatePinsPreference = NS("XMLSyncServiceCertificatePins");
+inline constexpr NSString* XMLSyncServiceCertificatePinsPreference = NS("XMLSyncServiceCertificatePins");
 
 // The pinned fingerprint of the server, or null.
 Ref<NSString> XMLSyncPinnedServerCertificate(NSString* serverIdentifier);

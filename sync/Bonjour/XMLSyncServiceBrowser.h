@@ -13,7 +13,7 @@
 #include "platform/Foundation/NSSet.h"
 #include "platform/Foundation/NSURL.h"
 
-inline NSString* const XMLSyncServiceCachedServerEntryPreference = NS("XMLSyncServiceCachedServerEntry");
+inline constexpr NSString* XMLSyncServiceCachedServerEntryPreference = NS("XMLSyncServiceCachedServerEntry");
 
 class XMLSyncServiceBrowser : public TQObject, public NSNetServiceDelegate, public NSNetServiceBrowserDelegate {
     VORN_DECLARE_CLASS(XMLSyncServiceBrowser)

@@ -8,9 +8,9 @@
 #include "platform/Foundation/NSError.h"
 #include "platform/Foundation/NSNetService.h"
 
-inline NSString* const XMLSyncServiceType = NS("_vornx-sync._tcp.");
-inline NSString* const XMLSyncServiceDomain = NS("local.");
-inline NSString* const XMLSyncClientPortPreference = NS("SyncClientPort");
+inline constexpr NSString* XMLSyncServiceType = NS("_vornx-sync._tcp.");
+inline constexpr NSString* XMLSyncServiceDomain = NS("local.");
+inline constexpr NSString* XMLSyncClientPortPreference = NS("SyncClientPort");
 
 class XMLSyncServiceRegistration : public TQObject, public NSNetServiceDelegate {
     VORN_DECLARE_CLASS(XMLSyncServiceRegistration)

@@ -7,7 +7,7 @@
 #include "platform/Foundation/NSError.h"
 #include "platform/URLLoading/NSURLAuthenticationChallenge.h"
 
-inline NSString* const NSOSStatusErrorDomain = NS("NSOSStatusErrorDomain");
+inline constexpr NSString* NSOSStatusErrorDomain = NS("NSOSStatusErrorDomain");
 
 // The stored credential for the space (kept for the running process only), or null: with an error
 // of NSOSStatusErrorDomain when the keychain has no item (-25300), is locked (-25308) or fails;

@@ -6,13 +6,13 @@
 
 namespace {
 
-SyncApplicationShell defaultShell;
 std::atomic<SyncApplicationShell*> installedShell{nullptr};
 
 }  // namespace
 
 SyncApplicationShell* SyncApplicationShell::current() {
     SyncApplicationShell* shell = installedShell.load(std::memory_order_acquire);
+    static SyncApplicationShell defaultShell;
     return shell ? shell : &defaultShell;
 }
 

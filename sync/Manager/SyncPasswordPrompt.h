@@ -20,7 +20,7 @@ enum SyncPasswordPromptOptions : NSInteger {
     SyncPasswordPromptUsernameAndPassword = 3,
 };
 
-inline NSString* const SyncPasswordPromptPlaceholder = NS("********");
+inline constexpr NSString* SyncPasswordPromptPlaceholder = NS("********");
 
 class SyncPasswordPromptDelegate {
 public:

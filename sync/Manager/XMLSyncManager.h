@@ -19,17 +19,17 @@ class XMLSyncServiceBrowser;
 class XMLSyncServiceRegistration;
 class XMLTransactionGraph;
 
-inline NSString* const XMLSyncRemoteDatabaseURIPreference = NS("RemoteVornSynchronizationURL");
-inline NSString* const XMLSyncLastSyncClientStatePreference = NS("LastSyncClientState");
-inline NSString* const XMLSyncLastSyncDatePreference = NS("LastSyncDate");
-inline NSString* const XMLSyncLastSyncErrorPreference = NS("LastSyncError");
-inline NSString* const XMLSyncTimeFromFirstEditToSyncPreference = NS("TimeFromFirstEditToSync");
-inline NSString* const XMLSyncMaximumTimeBetweenSyncPreference = NS("MaximumTimeBetweenSync");
-inline NSString* const XMLSyncManagerStartedSyncNotification = NS("XMLSyncManagerStartedSyncNotification");
-inline NSString* const XMLSyncManagerFinishedSyncNotification = NS("XMLSyncManagerFinishedSyncNotification");
-inline NSString* const XMLSyncBonjourScheme = NS("x-vornix-sync");
+inline constexpr NSString* XMLSyncRemoteDatabaseURIPreference = NS("RemoteVornSynchronizationURL");
+inline constexpr NSString* XMLSyncLastSyncClientStatePreference = NS("LastSyncClientState");
+inline constexpr NSString* XMLSyncLastSyncDatePreference = NS("LastSyncDate");
+inline constexpr NSString* XMLSyncLastSyncErrorPreference = NS("LastSyncError");
+inline constexpr NSString* XMLSyncTimeFromFirstEditToSyncPreference = NS("TimeFromFirstEditToSync");
+inline constexpr NSString* XMLSyncMaximumTimeBetweenSyncPreference = NS("MaximumTimeBetweenSync");
+inline constexpr NSString* XMLSyncManagerStartedSyncNotification = NS("XMLSyncManagerStartedSyncNotification");
+inline constexpr NSString* XMLSyncManagerFinishedSyncNotification = NS("XMLSyncManagerFinishedSyncNotification");
+inline constexpr NSString* XMLSyncBonjourScheme = NS("x-vornix-sync");
 // The host of our own sync service, for the accounts on it.
-inline NSString* const XMLSyncServiceHost = NS("sync.vornix.invalid");
+inline constexpr NSString* XMLSyncServiceHost = NS("sync.vornix.invalid");
 
 enum XMLSyncType : NSInteger {
     XMLSyncTypeNone = 0,

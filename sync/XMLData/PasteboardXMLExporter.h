@@ -6,8 +6,8 @@
 #include "sync/XMLData/PartialDocumentXMLExporter.h"
 
 // Pasteboard types of the system's own.
-inline NSString* const TQMPasteboardTypeTasks = NS("com.tarvelworks.vornix.pboard.tasks.v1");
-inline NSString* const TQMPasteboardTypeContexts = NS("com.tarvelworks.vornix.pboard.contexts.v1");
+inline constexpr NSString* TQMPasteboardTypeTasks = NS("com.tarvelworks.vornix.pboard.tasks.v1");
+inline constexpr NSString* TQMPasteboardTypeContexts = NS("com.tarvelworks.vornix.pboard.contexts.v1");
 
 class PasteboardXMLExporter : public PartialDocumentXMLExporter {
     VORN_DECLARE_CLASS(PasteboardXMLExporter)

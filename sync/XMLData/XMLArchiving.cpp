@@ -29,8 +29,10 @@ NSString* entityNameOf(VYVObject* object) {
 }  // namespace
 
 // The defaults every persistent object answers.
+VORN_LOAD_TIME_REGISTRATION_BEGIN
 [[maybe_unused]] static const bool xml_archiving_VYVObject =
     (XMLArchiving::registerForClass(VYVObject::classObject(), new XMLArchiving), true);
+VORN_LOAD_TIME_REGISTRATION_END
 
 NSString* XMLArchiving::xmlElementName(Class* cls) {
     // Element names are asked per object written; each class's name is made once.

@@ -4,6 +4,7 @@
 // class without its own answers with its nearest superclass's, and VYVObject's are the defaults.
 // A class's operations derive from its base class's and call the inherited operation where the
 // base writes or reads first. The free functions of VYVObject+XMLArchiving.h send these.
+#include "platform/Foundation/LoadTimeRegistration.h"
 #include "platform/Foundation/NSError.h"
 #include "platform/Foundation/NSObject.h"
 
@@ -54,9 +55,11 @@ public:
     static void registerForClass(Class* cls, XMLArchiving* archiving);
 };
 
-#define XML_ARCHIVING(Name, Archiving)                                        \
-    [[maybe_unused]] static const bool xml_archiving_##Name =                 \
-        (XMLArchiving::registerForClass(Name::classObject(), new Archiving), true);
+#define XML_ARCHIVING(Name, Archiving)                                                  \
+    VORN_LOAD_TIME_REGISTRATION_BEGIN                                                   \
+    [[maybe_unused]] static const bool xml_archiving_##Name =                           \
+        (XMLArchiving::registerForClass(Name::classObject(), new Archiving), true);     \
+    VORN_LOAD_TIME_REGISTRATION_END
 
 // The element name of objects of the class.
 NSString* XMLArchivingElementName(Class* cls);

@@ -66,7 +66,7 @@ private:
 };
 
 // The namespace of transaction contents, format version 1.
-inline NSString* const XMLTransactionContentsNamespace = NS("http://www.tarvelworks.com/namespace/Vornix/v1");
+inline constexpr NSString* XMLTransactionContentsNamespace = NS("http://www.tarvelworks.com/namespace/Vornix/v1");
 
 // The configuration of "contents.xml": root "vornix", the task model's entities from settings to
 // perspectives, "lit" text kept as is. With unparsed text, notes' "text" and values' "plist"

@@ -5,7 +5,7 @@
 #include "platform/Foundation/NSBundle.h"
 #include "platform/Foundation/NSString.h"
 
-inline NSString* const XMLDataErrorDomain = NS("com.tarvelworks.Vornix.XMLData.ErrorDomain");
+inline constexpr NSString* XMLDataErrorDomain = NS("com.tarvelworks.Vornix.XMLData.ErrorDomain");
 
 enum XMLDataErrorCode : NSInteger {
     XMLDataErrorCannotArchive = 1,

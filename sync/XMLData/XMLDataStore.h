@@ -18,18 +18,18 @@ class NSNotification;
 class XMLTransactionGraph;
 
 // The cache's validator and the flags recorded beside it in the database's metadata.
-inline NSString* const XMLDataStoreCacheValidatorKey = NS("com.tarvelworks.vornix.cache.validator");
-inline NSString* const XMLDataStoreCompressesTransactionsKey = NS("com.tarvelworks.vornix.compresses_transactions");
-inline NSString* const XMLDataStoreIncludesSummariesKey = NS("com.tarvelworks.vornix.includes_summaries");
-inline NSString* const XMLDataStoreValidatorRootTransactionKey = NS("root_transaction");
-inline NSString* const XMLDataStoreValidatorTailTransactionsKey = NS("tail_transactions");
-inline NSString* const XMLDataStoreValidatorAppVersionKey = NS("app_version");
-inline NSString* const XMLDataStoreValidatorOSVersionKey = NS("os_version");
-inline NSString* const XMLDataStoreValidatorObjectsVersionKey = NS("tarvel_data_objects_version");
-inline NSString* const XMLDataStoreCacheFileName = NS("VornixDatabase2");
-inline NSString* const XMLDataStoreRollForwardMarkerExtension = NS("rolling_forward");
+inline constexpr NSString* XMLDataStoreCacheValidatorKey = NS("com.tarvelworks.vornix.cache.validator");
+inline constexpr NSString* XMLDataStoreCompressesTransactionsKey = NS("com.tarvelworks.vornix.compresses_transactions");
+inline constexpr NSString* XMLDataStoreIncludesSummariesKey = NS("com.tarvelworks.vornix.includes_summaries");
+inline constexpr NSString* XMLDataStoreValidatorRootTransactionKey = NS("root_transaction");
+inline constexpr NSString* XMLDataStoreValidatorTailTransactionsKey = NS("tail_transactions");
+inline constexpr NSString* XMLDataStoreValidatorAppVersionKey = NS("app_version");
+inline constexpr NSString* XMLDataStoreValidatorOSVersionKey = NS("os_version");
+inline constexpr NSString* XMLDataStoreValidatorObjectsVersionKey = NS("tarvel_data_objects_version");
+inline constexpr NSString* XMLDataStoreCacheFileName = NS("VornixDatabase2");
+inline constexpr NSString* XMLDataStoreRollForwardMarkerExtension = NS("rolling_forward");
 // Posted from the store after a roll forward, with the applied transactions under "transactions".
-inline NSString* const XMLDataStoreIncorporatedTransactionsNotification =
+inline constexpr NSString* XMLDataStoreIncorporatedTransactionsNotification =
     NS("XMLDataStoreIncorporatedTransactionsNotification");
 
 class XMLDataStore : public TQMDataStore, public TQMConcreteDataStore, public TQMDataStoreConfiguration {

@@ -10,7 +10,7 @@
 #include "platform/Foundation/NSError.h"
 #include "platform/Foundation/NSURL.h"
 
-inline NSString* const XMLTransactionRootDateString = NS("00000000000000");
+inline constexpr NSString* XMLTransactionRootDateString = NS("00000000000000");
 
 class XMLTransaction : public TQObject {
     VORN_DECLARE_CLASS(XMLTransaction)

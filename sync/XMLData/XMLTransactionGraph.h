@@ -20,11 +20,11 @@ class YJUnzipArchive;
 
 // Under these keys the disconnected-root error carries the barren roots and the file manager
 // that can move them aside.
-inline NSString* const XMLBarrenRootRecoveryRootsKey = NS("XMLBarrenRootRecoveryRootsKey");
-inline NSString* const XMLBarrenRootRecoveryFileManagerKey = NS("XMLBarrenRootRecoveryFileManagerKey");
+inline constexpr NSString* XMLBarrenRootRecoveryRootsKey = NS("XMLBarrenRootRecoveryRootsKey");
+inline constexpr NSString* XMLBarrenRootRecoveryFileManagerKey = NS("XMLBarrenRootRecoveryFileManagerKey");
 // The preference that makes a cache whose applied transactions left the order rebuild rather
 // than re-apply the transactions after the first unapplied one.
-inline NSString* const XMLTransactionGraphDisableFastRollbackKey = NS("SyncDisableFastRollback");
+inline constexpr NSString* XMLTransactionGraphDisableFastRollbackKey = NS("SyncDisableFastRollback");
 
 class XMLTransactionGraph : public TQObject {
     VORN_DECLARE_CLASS(XMLTransactionGraph)

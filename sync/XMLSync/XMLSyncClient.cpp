@@ -12,6 +12,7 @@
 #include "foundation/Base/NSError+KZExtensions.h"
 #include "foundation/DataStructures/TQVersionNumber.h"
 #include "foundation/OpenStepExtensions/NSDate+TQExtensions.h"
+#include "foundation/OpenStepExtensions/NSFileManager+Extensions.h"
 #include "foundation/XML/TQXMLIdentifier.h"
 #include "platform/Foundation/ApplicationContainer.h"
 #include "platform/Foundation/NSBundle.h"
@@ -310,8 +311,13 @@ Ref<NSString> loadHostIdentifier() {
     if (!NSFileManager::defaultManager()->createDirectoryAtPath_withIntermediateDirectories_attributes_error(
             stringByDeletingLastPathComponent(path), true, nullptr, &error) ||
         !NSData::dataWithBytes_length(text.data(), NSUIntegerFromSize(text.size()))
-             ->writeToFile_options_error(path, NSDataWritingAtomic, &error))
+             ->writeToFile_options_error(path, NSDataWritingAtomic, &error)) {
         NSLog(NS("Error persisting UUID :%@"), toPropertyList(error));
+        return identifier;
+    }
+    // A copy of this file restored on another machine would make it pass for this one.
+    if (!addExcludedFromBackupAttributeToItemAtPath_error(NSFileManager::defaultManager(), path, &error))
+        NSLog(NS("Error excluding UUID file from backup: %@"), toPropertyList(error));
     return identifier;
 }
 

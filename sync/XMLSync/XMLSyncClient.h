@@ -11,15 +11,15 @@
 #include "platform/Foundation/NSDate.h"
 #include "platform/Foundation/NSDictionary.h"
 
-inline NSString* const XMLSyncClientFileExtension = NS("client");
-inline NSString* const XMLSyncClientTailIdentifiersKey = NS("tailIdentifiers");
-inline NSString* const XMLSyncClientIdentifierKey = NS("clientIdentifier");
-inline NSString* const XMLSyncClientHostIDKey = NS("hostID");
-inline NSString* const XMLSyncClientRegistrationDateKey = NS("registrationDate");
-inline NSString* const XMLSyncClientLastSyncDateKey = NS("lastSyncDate");
-inline NSString* const XMLSyncClientNameKey = NS("name");
-inline NSString* const XMLSyncClientChangesNotYetIntegratedKey = NS("syncChangesNotYetIntegrated");
-inline NSString* const XMLSyncClientIdentifierPreferenceKey = NS("SyncClientIdentifier");
+inline constexpr NSString* XMLSyncClientFileExtension = NS("client");
+inline constexpr NSString* XMLSyncClientTailIdentifiersKey = NS("tailIdentifiers");
+inline constexpr NSString* XMLSyncClientIdentifierKey = NS("clientIdentifier");
+inline constexpr NSString* XMLSyncClientHostIDKey = NS("hostID");
+inline constexpr NSString* XMLSyncClientRegistrationDateKey = NS("registrationDate");
+inline constexpr NSString* XMLSyncClientLastSyncDateKey = NS("lastSyncDate");
+inline constexpr NSString* XMLSyncClientNameKey = NS("name");
+inline constexpr NSString* XMLSyncClientChangesNotYetIntegratedKey = NS("syncChangesNotYetIntegrated");
+inline constexpr NSString* XMLSyncClientIdentifierPreferenceKey = NS("SyncClientIdentifier");
 
 // A client file larger than this is refused unread.
 inline constexpr NSUInteger XMLSyncClientMaximumFileLength = 256 * 1024;

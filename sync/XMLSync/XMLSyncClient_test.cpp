@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/xattr.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include "file-store/TQSFileFileManager.h"
 #include "foundation/OpenStepExtensions/NSDate+TQExtensions.h"
 #include "model/TestSupport/TQMTestDataStore.h"
+#include "platform/Foundation/ApplicationContainer.h"
 #include "platform/Foundation/NSPropertyListSerialization.h"
 #include "platform/Foundation/NSRunLoop.h"
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
@@ -123,6 +125,22 @@ TEST_F(XMLSyncClientTest, NewDeviceGetsAnIdentifierThatLaterStatesCarry) {
     Ref<NSMutableDictionary> orphan = XMLSyncClientPropertyList(strings({}), previous, true);
     EXPECT_NE(text(orphan->objectForKey(XMLSyncClientIdentifierKey)), identifier);
     EXPECT_EQ(text(XMLSyncClientIdentifierPreference()->stringValue()), identifier);
+}
+
+TEST_F(XMLSyncClientTest, TheHostIdentifierFileIsLeftOutOfBackups) {
+    std::string identifier = text(XMLSyncClientHostIdentifier());
+    std::filesystem::path written;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(
+             ApplicationContainerPath(ApplicationContainerFolder::Root)->UTF8String()))
+        if (entry.path().filename() == "SyncClientIdentifier")
+            written = entry.path();
+    ASSERT_FALSE(written.empty()) << "the identifier of this machine is kept in its container";
+    std::string contents;
+    std::getline(std::ifstream(written), contents);
+    EXPECT_EQ(contents, identifier);
+    char value[16] = {};
+    ssize_t size = getxattr(written.c_str(), "user.xdg.robots.backup", value, sizeof value);
+    EXPECT_EQ(std::string(value, size < 0 ? 0 : static_cast<size_t>(size)), "false");
 }
 
 TEST_F(XMLSyncClientTest, WritingReportsToTheStatusAndReadsBack) {

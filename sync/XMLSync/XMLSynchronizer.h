@@ -19,10 +19,10 @@ enum XMLSynchronizerType : int32_t {
     XMLSynchronizerTypeReplaceRemoteWithLocal = 2,
 };
 
-inline NSString* const XMLSyncClientCachePreferenceKey = NS("SyncClientCacheByURL");
-inline NSString* const XMLSyncClientMatureAgePreferenceKey = NS("SyncClientMatureAge");
-inline NSString* const XMLSyncClientDeadAgePreferenceKey = NS("SyncClientDeadAge");
-inline NSString* const XMLSyncCompactionThresholdPreferenceKey = NS("SyncDatabaseNeedsCompactionThreshold");
+inline constexpr NSString* XMLSyncClientCachePreferenceKey = NS("SyncClientCacheByURL");
+inline constexpr NSString* XMLSyncClientMatureAgePreferenceKey = NS("SyncClientMatureAge");
+inline constexpr NSString* XMLSyncClientDeadAgePreferenceKey = NS("SyncClientDeadAge");
+inline constexpr NSString* XMLSyncCompactionThresholdPreferenceKey = NS("SyncDatabaseNeedsCompactionThreshold");
 
 class XMLSynchronizer : public NSObject {
     VORN_DECLARE_CLASS(XMLSynchronizer)
