@@ -22,7 +22,7 @@ struct Group {
     bool implicit = false;
     bool disableActions = false;
     NSTimeInterval duration = 0.25;
-    Ref<CAMediaTimingFunction> timingFunction;
+    Ref<CAMediaTimingFunction> timingFunction = nullptr;
     std::shared_ptr<Completion> completion = std::make_shared<Completion>();
 };
 

@@ -30,8 +30,14 @@ void UIControl::setHighlighted(bool highlighted) {
 }
 
 NSUInteger UIControl::state() const {
-    return (_highlighted ? UIControlStateHighlighted : 0) | (_enabled ? 0 : UIControlStateDisabled) |
-           (_selected ? UIControlStateSelected : 0);
+    NSUInteger state = UIControlStateNormal;
+    if (_highlighted)
+        state |= UIControlStateHighlighted;
+    if (!_enabled)
+        state |= UIControlStateDisabled;
+    if (_selected)
+        state |= UIControlStateSelected;
+    return state;
 }
 
 // Targets and actions.
@@ -106,7 +112,10 @@ void UIControl::touchesBegan_withEvent(NSSet* touches, UIEvent* event) {
     _touchInside = true;
     _tracking = beginTrackingWithTouch_withEvent(touch, event);
     setHighlighted(true);
-    sendActions(UIControlEventTouchDown | (touch->tapCount() > 1 ? UIControlEventTouchDownRepeat : 0), event);
+    NSUInteger events = UIControlEventTouchDown;
+    if (touch->tapCount() > 1)
+        events |= UIControlEventTouchDownRepeat;
+    sendActions(events, event);
 }
 
 void UIControl::touchesMoved_withEvent(NSSet* touches, UIEvent* event) {
