@@ -12,6 +12,7 @@ VORN_DEFINE_CLASS(UINavigationController, UIViewController)
 
 namespace {
 
+VORN_LOAD_TIME_REGISTRATION_BEGIN
 [[maybe_unused]] const bool navigationRegistered =
     registerMethod<&UINavigationController::pushViewController_animated>(UINavigationController::classObject(),
                                                                          "pushViewController:animated:") &&
@@ -21,6 +22,7 @@ namespace {
                                                                           "popToViewController:animated:") &&
     registerMethod<&UINavigationController::popToRootViewControllerAnimated>(UINavigationController::classObject(),
                                                                              "popToRootViewControllerAnimated:");
+VORN_LOAD_TIME_REGISTRATION_END
 
 void tell(UIViewController* controller, SEL operation, bool animated) {
     if (controller)

@@ -15,9 +15,11 @@ VORN_DEFINE_CLASS(UIScrollView, UIView)
 
 namespace {
 
+VORN_LOAD_TIME_REGISTRATION_BEGIN
 [[maybe_unused]] const bool scrollActionsRegistered =
     registerMethod<&UIScrollView::handlePan>(UIScrollView::classObject(), "handlePan:") &&
     registerMethod<&UIScrollView::handlePinch>(UIScrollView::classObject(), "handlePinch:");
+VORN_LOAD_TIME_REGISTRATION_END
 
 // The pan that drags the content; it also tells the scroll view when fingers come and go, so a
 // touch stops the content moving on its own before any drag begins.

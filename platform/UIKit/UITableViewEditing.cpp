@@ -11,8 +11,10 @@
 
 namespace {
 
+VORN_LOAD_TIME_REGISTRATION_BEGIN
 [[maybe_unused]] const bool swipeRegistered =
     registerMethod<&UITableView::handleSwipe>(UITableView::classObject(), "handleSwipe:");
+VORN_LOAD_TIME_REGISTRATION_END
 
 // A finger moved across a row, quickly and mostly sideways.
 class RowSwipeGestureRecognizer : public UIGestureRecognizer {

@@ -5,6 +5,7 @@
 
 namespace {
 
+VORN_LOAD_TIME_REGISTRATION_BEGIN
 [[maybe_unused]] const bool containmentRegistered =
     registerMethod<&UIViewController::addChildViewController>(UIViewController::classObject(),
                                                               "addChildViewController:") &&
@@ -14,6 +15,7 @@ namespace {
                                                                       "willMoveToParentViewController:") &&
     registerMethod<&UIViewController::didMoveToParentViewController>(UIViewController::classObject(),
                                                                      "didMoveToParentViewController:");
+VORN_LOAD_TIME_REGISTRATION_END
 
 }  // namespace
 
