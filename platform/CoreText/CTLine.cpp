@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/CoreText/CTTypesetter.h"
 #include "platform/CoreText/LineShaping.h"
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/NSMutableArray.h"
@@ -129,8 +130,7 @@ void CTLine::draw(CGContext* context) const {
 Ref<CTLine> CTLineCreateWithAttributedString(NSAttributedString* string) {
     if (!string)
         return nullptr;
-    auto length = static_cast<CFIndex>(string->length());
-    return vorn_ct::shapeParagraph(string, 0, length, length, {}).front();
+    return CTTypesetterCreateLine(CTTypesetterCreateWithAttributedString(string).get(), CFRangeMake(0, 0));
 }
 
 namespace {
