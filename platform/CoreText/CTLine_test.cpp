@@ -100,6 +100,42 @@ TEST(CTLine, CaretOffsetsAndIndexesAgreeAndClampOutsideTheLine) {
     EXPECT_EQ(CTLineGetStringIndexForPosition(nullptr, CGPointZero), kCFNotFound);
 }
 
+TEST(CTLine, ImageBoundsAreTheInkAboveTheBaseline) {
+    Ref<CTFont> font = helvetica(40);
+    Ref<CTLine> line = CTLineCreateWithAttributedString(text(u"HH", font.get()).get());
+    CGRect ink = CTLineGetImageBounds(line.get(), nullptr);
+    EXPECT_NEAR(ink.origin.y, 0, 0.5);
+    EXPECT_NEAR(ink.size.height, CTFontGetCapHeight(font.get()), 0.5);
+    EXPECT_GT(ink.origin.x, 0);
+    EXPECT_LT(CGRectGetMaxX(ink), CTLineGetTypographicBounds(line.get(), nullptr, nullptr, nullptr));
+}
+
+TEST(CTLine, EmptyTextAndRangesOutsideTheTextGiveSoundLines) {
+    Ref<CTFont> font = helvetica(12);
+    Ref<CTLine> empty = CTLineCreateWithAttributedString(make<NSAttributedString>().get());
+    CGFloat ascent;
+    EXPECT_EQ(CTLineGetTypographicBounds(empty.get(), &ascent, nullptr, nullptr), 0);
+    EXPECT_EQ(ascent, CTFontGetAscent(font.get())) << "the default font's height";
+    EXPECT_EQ(CTLineGetGlyphCount(empty.get()), 0);
+    EXPECT_EQ(CTLineGetStringIndexForPosition(empty.get(), CGPointMake(30, 0)), 0);
+    EXPECT_EQ(CTLineGetOffsetForStringIndex(empty.get(), 3, nullptr), 0);
+
+    Ref<CTTypesetter> typesetter = CTTypesetterCreateWithAttributedString(text(u"twelve chars", font.get()).get());
+    EXPECT_EQ(CTLineGetStringRange(CTTypesetterCreateLine(typesetter.get(), CFRangeMake(-5, 1000)).get()), CFRangeMake(0, 12));
+    EXPECT_EQ(CTLineGetStringRange(CTTypesetterCreateLine(typesetter.get(), CFRangeMake(7, 99)).get()), CFRangeMake(7, 5));
+    Ref<CTLine> past = CTTypesetterCreateLine(typesetter.get(), CFRangeMake(40, 2));
+    EXPECT_EQ(CTLineGetStringRange(past.get()), CFRangeMake(12, 0));
+
+    Ref<CTLine> line = CTLineCreateWithAttributedString(text(u"abc", font.get()).get());
+    CTRun* run = runsOf(line.get())[0];
+    CFIndex indexes[3] = {-1, -1, -1};
+    CTRunGetStringIndices(run, CFRangeMake(1, 50), indexes);
+    EXPECT_EQ(indexes[0], 1);
+    EXPECT_EQ(indexes[1], 2);
+    EXPECT_EQ(indexes[2], -1) << "nothing written past the run's glyphs";
+    EXPECT_EQ(CTRunGetTypographicBounds(run, CFRangeMake(3, 4), nullptr, nullptr, nullptr), 0);
+}
+
 std::vector<std::pair<CGGlyph, CFIndex>> glyphsOf(CTLine* line) {
     std::vector<std::pair<CGGlyph, CFIndex>> glyphs;
     for (CTRun* run : runsOf(line))
