@@ -17,6 +17,7 @@ TEST(CTFont, NamesOfAliasedAndInstalledFaces) {
         {"Helvetica-Bold", "Helvetica-Bold", "Helvetica", "Helvetica Bold", kCTFontBoldTrait},
         {"HoeflerText-Italic", "HoeflerText-Italic", "Hoefler Text", "Hoefler Text Italic", kCTFontItalicTrait},
         {"Courier", "Courier", "Courier", "Courier", kCTFontMonoSpaceTrait},
+        {"Nimbus Sans Narrow", "Nimbus Sans Narrow", "Nimbus Sans Narrow", "Nimbus Sans Narrow", kCTFontCondensedTrait},
         // Not installed: the system font stands in.
         {"Didot", "Helvetica", "Helvetica", "Helvetica", 0},
     };
@@ -27,7 +28,8 @@ TEST(CTFont, NamesOfAliasedAndInstalledFaces) {
         EXPECT_EQ(CTFontCopyPostScriptName(font.get())->UTF8String(), c.postScript);
         EXPECT_EQ(CTFontCopyFamilyName(font.get())->UTF8String(), c.family);
         EXPECT_EQ(CTFontCopyDisplayName(font.get())->UTF8String(), c.display);
-        EXPECT_EQ(CTFontGetSymbolicTraits(font.get()) & (kCTFontBoldTrait | kCTFontItalicTrait | kCTFontMonoSpaceTrait),
+        EXPECT_EQ(CTFontGetSymbolicTraits(font.get()) &
+                      (kCTFontBoldTrait | kCTFontItalicTrait | kCTFontMonoSpaceTrait | kCTFontCondensedTrait),
                   c.traits);
         EXPECT_EQ(CTFontGetSize(font.get()), 14);
     }
