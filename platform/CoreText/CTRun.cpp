@@ -38,12 +38,19 @@ cairo_matrix_t glyphMatrix(const CGAffineTransform& text, const CTFont& font) {
     return matrix;
 }
 
-}  // namespace
-
-void CTRun::shift(CGFloat dx) {
-    for (CGPoint& position : _contents.positions)
-        position.x += dx;
+// The engine's rendering options: grayscale outlines as designed, no hinting, metrics unrounded.
+const cairo_font_options_t* outlineOptions() {
+    static cairo_font_options_t* const options = [] {
+        cairo_font_options_t* made = cairo_font_options_create();
+        cairo_font_options_set_antialias(made, CAIRO_ANTIALIAS_GRAY);
+        cairo_font_options_set_hint_style(made, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(made, CAIRO_HINT_METRICS_OFF);
+        return made;
+    }();
+    return options;
 }
+
+}  // namespace
 
 std::pair<size_t, size_t> CTRun::glyphSpan(CFRange range) const {
     size_t count = _contents.glyphs.size();
@@ -71,10 +78,7 @@ CGRect CTRun::imageBounds(CFRange range) const {
     }
     cairo_matrix_t fontMatrix = glyphMatrix(CGAffineTransformIdentity, *_contents.font), identity;
     cairo_matrix_init_identity(&identity);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_scaled_font_t* scaled = cairo_scaled_font_create(_contents.glyphFace->get(), &fontMatrix, &identity, options);
+    cairo_scaled_font_t* scaled = cairo_scaled_font_create(_contents.glyphFace->get(), &fontMatrix, &identity, outlineOptions());
     CGRect bounds = CGRectNull;
     for (size_t i = from; i < to; ++i) {
         if (_contents.glyphs[i] == kCGFontIndexInvalid)
@@ -90,7 +94,6 @@ CGRect CTRun::imageBounds(CFRange range) const {
         bounds = CGRectUnion(bounds, ink);
     }
     cairo_scaled_font_destroy(scaled);
-    cairo_font_options_destroy(options);
     return bounds;
 }
 
@@ -127,12 +130,7 @@ void CTRun::draw(CGContext* context, CFRange range) const {
         cairo_set_font_face(target, _contents.glyphFace->get());
         cairo_matrix_t fontMatrix = glyphMatrix(text, font);
         cairo_set_font_matrix(target, &fontMatrix);
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        cairo_set_font_options(target, options);
-        cairo_font_options_destroy(options);
+        cairo_set_font_options(target, outlineOptions());
 
         std::vector<cairo_glyph_t> glyphs;
         glyphs.reserve(to - from);

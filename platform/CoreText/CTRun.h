@@ -62,8 +62,6 @@ public:
 
     const vorn_ct::RunContents& contents() const { return _contents; }
     CFIndex glyphCount() const { return static_cast<CFIndex>(_contents.glyphs.size()); }
-    // Moves every glyph along x, as the line places its runs.
-    void shift(CGFloat dx);
     // The glyphs of the range (length 0: to the end), cut to the run's.
     std::pair<size_t, size_t> glyphSpan(CFRange range) const;
     CGFloat width(CFRange range) const;
