@@ -2,6 +2,7 @@
 // and the frames' breaks and heights against UIKit's own string drawing of the same paragraphs.
 #include <gtest/gtest.h>
 
+#include "platform/CoreGraphics/CGBitmapContext.h"
 #include "platform/CoreGraphics/CGColor.h"
 #include "platform/CoreText/CoreText.h"
 #include "platform/Foundation/NSNumber.h"
@@ -85,6 +86,71 @@ TEST(CTFrameDrawing, FramedTextMatchesItsGoldensAtScaleOneAndTwo) {
             picture.get(), VORNIX_SOURCE_DIR "/platform/UIKitHost/goldens/" + name + ".png", folder.path(name + "-diff.png"));
         EXPECT_TRUE(result.matches) << name << ": " << result.message;
     }
+}
+
+// The columns and rows of a bitmap where anything was drawn.
+CGRect inkedBox(CGContext* context, int width, int height) {
+    const auto* pixels = static_cast<const uint8_t*>(CGBitmapContextGetData(context));
+    int left = width, right = -1, top = height, bottom = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (pixels[(y * width + x) * 4 + 3] > 64)
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    return right < 0 ? CGRectNull : CGRectMake(left, top, right - left + 1, bottom - top + 1);
+}
+
+TEST(CTFrameDrawing, LinesDrawAtTheTextPositionThroughTheTextMatrix) {
+    Ref<CTFont> font = CTFontCreateWithName(NS("Helvetica"), 20, nullptr);
+    Ref<CTLine> line = CTLineCreateWithAttributedString(
+        make<NSAttributedString>(NS("HH"), NSDictionary::dictionaryWithObject_forKey(font.get(), kCTFontAttributeName).get()).get());
+    CGRect ink = CTLineGetImageBounds(line.get(), nullptr);
+    const int width = 200, height = 100;
+    auto draw = [&](CGAffineTransform matrix, CGPoint position) {
+        Ref<CGContext> context = CGBitmapContextCreate(nullptr, width, height, 8, width * 4, CGColorSpaceCreateDeviceRGB().get(),
+                                                       kCGImageAlphaPremultipliedLast);
+        CGContextSetTextMatrix(context.get(), matrix);
+        CGContextSetTextPosition(context.get(), position.x, position.y);
+        CTLineDraw(line.get(), context.get());
+        // Rows of the bitmap run down from the top; the context's y runs up.
+        CGRect box = inkedBox(context.get(), width, height);
+        return CGRectMake(box.origin.x, height - CGRectGetMaxY(box), box.size.width, box.size.height);
+    };
+    CGRect plain = draw(CGAffineTransformIdentity, CGPointMake(30, 40));
+    EXPECT_NEAR(plain.origin.x, 30 + ink.origin.x, 1.5);
+    EXPECT_NEAR(plain.origin.y, 40 + ink.origin.y, 1.5) << "upright, standing on the baseline";
+    EXPECT_NEAR(plain.size.height, ink.size.height, 1.5);
+    CGRect doubled = draw(CGAffineTransformMakeScale(2, 2), CGPointMake(30, 40));
+    EXPECT_NEAR(doubled.size.width, 2 * ink.size.width, 2);
+    EXPECT_NEAR(doubled.size.height, 2 * ink.size.height, 2);
+    EXPECT_NEAR(doubled.origin.y, 40 + 2 * ink.origin.y, 1.5);
+}
+
+TEST(CTFrameDrawing, SuperscriptsStandRaisedAndSmaller) {
+    Ref<CTFont> font = CTFontCreateWithName(NS("Helvetica"), 20, nullptr);
+    Ref<NSMutableAttributedString> string = make<NSMutableAttributedString>();
+    for (int level : {0, 1, -1}) {
+        string->appendAttributedString(make<NSAttributedString>(NS("2"), NSDictionary::dictionaryWithPairs(
+                                                                             {{kCTFontAttributeName, font},
+                                                                              {kCTSuperscriptAttributeName, NSNumber::numberWithInt(level)}})
+                                                                             .get())
+                                           .get());
+    }
+    Ref<CTLine> line = CTLineCreateWithAttributedString(string.get());
+    NSArray* runs = CTLineGetGlyphRuns(line.get());
+    ASSERT_EQ(runs->count(), 3u);
+    auto run = [&](NSUInteger i) { return static_cast<CTRun*>(runs->objectAtIndex(i)); };
+    EXPECT_EQ(CTRunGetPositionsPtr(run(0))[0].y, 0);
+    EXPECT_GT(CTRunGetPositionsPtr(run(1))[0].y, 4);
+    EXPECT_LT(CTRunGetPositionsPtr(run(2))[0].y, -2);
+    for (NSUInteger i : {1u, 2u}) {
+        EXPECT_LT(CTRunGetAdvancesPtr(run(i))[0].width, CTRunGetAdvancesPtr(run(0))[0].width);
+        EXPECT_TRUE(cast<CTFont>(CTRunGetAttributes(run(i))->objectForKey(kCTFontAttributeName)) == font.get())
+            << "the attributes stay the caller's";
+    }
+    CGFloat ascent, descent;
+    CTLineGetTypographicBounds(line.get(), &ascent, &descent, nullptr);
+    EXPECT_GT(ascent, CTFontGetAscent(font.get())) << "the raised run makes the line taller";
+    EXPECT_GT(descent, CTFontGetDescent(font.get()));
 }
 
 TEST(CTFramesetterAndUIKit, SameBreaksAndHeightsForTheSameParagraphs) {

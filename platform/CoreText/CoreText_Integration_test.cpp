@@ -12,10 +12,12 @@
 #include "platform/CoreText/CoreText.h"
 #include "platform/Foundation/TestSupport/CommandOutput.h"
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
+#include "platform/TextEngine/TestSupport/UTF8Offsets.h"
 
 namespace {
 
 using vorn_test::commandOutput;
+using vorn_test::utf16IndexOfByte;
 
 Ref<NSAttributedString> text(const std::u16string& characters, CTFont* font) {
     return make<NSAttributedString>(NSString::stringWithUTF16(characters).get(),
@@ -41,17 +43,6 @@ std::vector<Glyph> glyphsOf(CTLine* line) {
     return glyphs;
 }
 
-// The UTF-16 index of a UTF-8 byte offset, counted over the bytes themselves.
-CFIndex utf16IndexOfByte(const std::string& bytes, size_t offset) {
-    CFIndex index = 0;
-    for (size_t i = 0; i < offset; ++i) {
-        auto byte = static_cast<unsigned char>(bytes[i]);
-        if ((byte & 0xC0) != 0x80)
-            index += byte >= 0xF0 ? 2 : 1;
-    }
-    return index;
-}
-
 TEST(CoreText_Integration, RunGlyphsAndPositionsMatchHarfBuzzForTheSameFontFile) {
     const CGFloat size = 48;
     Ref<CTFont> font = CTFontCreateWithName(NS("DejaVu Sans"), size, nullptr);
@@ -74,7 +65,7 @@ TEST(CoreText_Integration, RunGlyphsAndPositionsMatchHarfBuzzForTheSameFontFile)
     for (size_t i = 0; i < ours.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(ours[i].glyph, std::stoul(theirs[i][1]));
-        EXPECT_EQ(ours[i].index, utf16IndexOfByte(utf8, std::stoul(theirs[i][2])));
+        EXPECT_EQ(ours[i].index, CFIndex(utf16IndexOfByte(utf8, std::stoul(theirs[i][2]))));
         EXPECT_NEAR(ours[i].advance, std::stod(theirs[i][4]) * scale, 0.5 * scale);
         EXPECT_NEAR(ours[i].x, pen, 1e-6);
         pen += ours[i].advance;
