@@ -1,10 +1,5 @@
 #include "platform/CoreText/CTFont.h"
 
-#include <hb-ot.h>
-#include <pango/pangocairo.h>
-
-#include <cmath>
-
 #include "platform/CoreText/FontTables.h"
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/NSArray.h"
@@ -137,7 +132,7 @@ Ref<NSString> CTFontCopyFamilyName(CTFontRef font) {
     return font ? NSString::stringWithUTF8String(font->face()->familyName()) : nullptr;
 }
 
-Ref<NSString> CTFontCopyFullName(CTFontRef font) {
+Ref<NSString> CTFontCopyDisplayName(CTFontRef font) {
     if (!font)
         return nullptr;
     const vorn_text::FontFace& face = *font->face();
@@ -147,8 +142,6 @@ Ref<NSString> CTFontCopyFullName(CTFontRef font) {
                                                          : "";
     return NSString::stringWithUTF8String(face.familyName() + style);
 }
-
-Ref<NSString> CTFontCopyDisplayName(CTFontRef font) { return CTFontCopyFullName(font); }
 
 Ref<NSDictionary> CTFontCopyTraits(CTFontRef font) {
     if (!font)
@@ -170,11 +163,6 @@ Ref<CTFontDescriptor> CTFontCopyFontDescriptor(CTFontRef font) {
                                                                         {kCTFontTraitsAttribute, traits},
                                                                     })
                                       .get());
-}
-
-id CTFontCopyAttribute(CTFontRef font, NSString* attribute) {
-    Ref<CTFontDescriptor> descriptor = CTFontCopyFontDescriptor(font);
-    return CTFontDescriptorCopyAttribute(descriptor.get(), attribute);
 }
 
 CTFontSymbolicTraits CTFontGetSymbolicTraits(CTFontRef font) { return font ? font->symbolicTraits() : 0; }

@@ -69,10 +69,8 @@ Ref<CTFont> CTFontCreateCopyWithFamily(CTFontRef font, CGFloat size, const CGAff
 
 Ref<NSString> CTFontCopyPostScriptName(CTFontRef font);
 Ref<NSString> CTFontCopyFamilyName(CTFontRef font);
-Ref<NSString> CTFontCopyFullName(CTFontRef font);
 Ref<NSString> CTFontCopyDisplayName(CTFontRef font);
 Ref<CTFontDescriptor> CTFontCopyFontDescriptor(CTFontRef font);
-id CTFontCopyAttribute(CTFontRef font, NSString* attribute);
 CTFontSymbolicTraits CTFontGetSymbolicTraits(CTFontRef font);
 // The symbolic traits and the weight under the descriptor's trait keys.
 Ref<NSDictionary> CTFontCopyTraits(CTFontRef font);

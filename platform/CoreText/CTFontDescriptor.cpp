@@ -70,16 +70,6 @@ Ref<CTFontDescriptor> CTFontDescriptorCreateCopyWithAttributes(CTFontDescriptorR
     return make<CTFontDescriptor>(merged.get());
 }
 
-Ref<CTFontDescriptor> CTFontDescriptorCreateCopyWithFamily(CTFontDescriptorRef original, NSString* family) {
-    if (!original || !family)
-        return nullptr;
-    Ref<NSMutableDictionary> merged = NSMutableDictionary::dictionaryWithDictionary(original->attributes());
-    // A name would pick a face of the old family.
-    merged->removeObjectForKey(kCTFontNameAttribute);
-    merged->setObject_forKey(family, kCTFontFamilyNameAttribute);
-    return make<CTFontDescriptor>(merged.get());
-}
-
 Ref<NSDictionary> CTFontDescriptorCopyAttributes(CTFontDescriptorRef descriptor) {
     return descriptor ? NSDictionary::dictionaryWithDictionary(descriptor->attributes()) : nullptr;
 }

@@ -56,7 +56,6 @@ Ref<CTFontDescriptor> CTFontDescriptorCreateWithAttributes(NSDictionary* attribu
 Ref<CTFontDescriptor> CTFontDescriptorCreateWithNameAndSize(NSString* name, CGFloat size);
 // The descriptor's attributes with those given laid over them.
 Ref<CTFontDescriptor> CTFontDescriptorCreateCopyWithAttributes(CTFontDescriptorRef original, NSDictionary* attributes);
-Ref<CTFontDescriptor> CTFontDescriptorCreateCopyWithFamily(CTFontDescriptorRef original, NSString* family);
 Ref<NSDictionary> CTFontDescriptorCopyAttributes(CTFontDescriptorRef descriptor);
 id CTFontDescriptorCopyAttribute(CTFontDescriptorRef descriptor, NSString* attribute);
 // The descriptor of the installed face that answers it: its name, family, size and traits. Null

@@ -120,7 +120,6 @@ TEST(CTTypesetter, SuggestedBreaksAgreeWithTheFramesLines) {
     EXPECT_EQ(CTTypesetterSuggestLineBreak(typesetter.get(), -3, 150), 0);
     // A width too narrow for a word still moves on by at least one character.
     EXPECT_GE(CTTypesetterSuggestLineBreak(typesetter.get(), 0, 1), 1);
-    EXPECT_LE(CTTypesetterSuggestClusterBreak(typesetter.get(), 0, 30), 4);
 }
 
 TEST(CTParagraphStyle, ValuesReadBackAsSetOrAsTheDefaults) {

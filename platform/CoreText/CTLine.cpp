@@ -284,12 +284,6 @@ CGFloat CTLineGetOffsetForStringIndex(CTLineRef line, CFIndex charIndex, CGFloat
     return line->offsetForStringIndex(charIndex, secondaryOffset);
 }
 
-double CTLineGetPenOffsetForFlush(CTLineRef line, CGFloat flushFactor, double flushWidth) {
-    if (!line)
-        return 0;
-    return std::max(0.0, (flushWidth - visibleWidth(line)) * std::clamp(flushFactor, CGFloat(0), CGFloat(1)));
-}
-
 void CTLineDraw(CTLineRef line, CGContextRef context) {
     if (line && context)
         line->draw(context);

@@ -90,8 +90,5 @@ CGRect CTLineGetImageBounds(CTLineRef line, CGContextRef context);
 CFIndex CTLineGetStringIndexForPosition(CTLineRef line, CGPoint position);
 // Indexes outside the line are clamped to it.
 CGFloat CTLineGetOffsetForStringIndex(CTLineRef line, CFIndex charIndex, CGFloat* secondaryOffset);
-// Where a line of this width starts in a box of flushWidth for the flush factor (0 left, 0.5
-// centre, 1 right), trailing white space not counted.
-double CTLineGetPenOffsetForFlush(CTLineRef line, CGFloat flushFactor, double flushWidth);
 // Draws at the context's text position with its text matrix.
 void CTLineDraw(CTLineRef line, CGContextRef context);

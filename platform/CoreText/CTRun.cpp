@@ -244,8 +244,6 @@ CGRect CTRunGetImageBounds(CTRunRef run, CGContextRef context, CFRange range) {
     return CGRectApplyAffineTransform(bounds, context->textMatrix);
 }
 
-CGAffineTransform CTRunGetTextMatrix(CTRunRef) { return CGAffineTransformIdentity; }
-
 void CTRunDraw(CTRunRef run, CGContextRef context, CFRange range) {
     if (run)
         run->draw(context, range);

@@ -93,5 +93,4 @@ void CTRunGetStringIndices(CTRunRef run, CFRange range, CFIndex buffer[]);
 // The width of the range's glyphs; the run's ascent, descent and leading.
 double CTRunGetTypographicBounds(CTRunRef run, CFRange range, CGFloat* ascent, CGFloat* descent, CGFloat* leading);
 CGRect CTRunGetImageBounds(CTRunRef run, CGContextRef context, CFRange range);
-CGAffineTransform CTRunGetTextMatrix(CTRunRef run);
 void CTRunDraw(CTRunRef run, CGContextRef context, CFRange range);

@@ -55,14 +55,13 @@ Ref<CTLine> CTTypesetter::line(CFRange range) const {
     return vorn_ct::shapeParagraph(_string.get(), range.location, contentsEnd, end, shaping).front();
 }
 
-CFIndex CTTypesetter::suggestBreak(CFIndex start, double width, bool clusters) const {
+CFIndex CTTypesetter::suggestBreak(CFIndex start, double width) const {
     auto length = static_cast<CFIndex>(_string->length());
     if (start < 0 || start >= length)
         return 0;
     vorn_ct::ParagraphBounds paragraph = vorn_ct::paragraphAt(_string->characters(), start);
     vorn_ct::ParagraphShaping shaping = shapingOf(CTParagraphStyleAt(_string.get(), start));
     shaping.width = std::max(width, 0.0);
-    shaping.wrapsCharacters = clusters;
     std::vector<CFIndex> starts = vorn_ct::lineStarts(_string.get(), start, paragraph.contentsEnd, shaping);
     return (starts.size() > 1 ? starts[1] : paragraph.end) - start;
 }
@@ -76,9 +75,5 @@ Ref<CTLine> CTTypesetterCreateLine(CTTypesetterRef typesetter, CFRange stringRan
 }
 
 CFIndex CTTypesetterSuggestLineBreak(CTTypesetterRef typesetter, CFIndex startIndex, double width) {
-    return typesetter ? typesetter->suggestBreak(startIndex, width, false) : 0;
-}
-
-CFIndex CTTypesetterSuggestClusterBreak(CTTypesetterRef typesetter, CFIndex startIndex, double width) {
-    return typesetter ? typesetter->suggestBreak(startIndex, width, true) : 0;
+    return typesetter ? typesetter->suggestBreak(startIndex, width) : 0;
 }

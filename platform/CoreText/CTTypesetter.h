@@ -12,7 +12,7 @@ public:
     // The range cut to the text; length 0 runs to its end.
     CFRange clamped(CFRange range) const;
     Ref<CTLine> line(CFRange range) const;
-    CFIndex suggestBreak(CFIndex start, double width, bool clusters) const;
+    CFIndex suggestBreak(CFIndex start, double width) const;
 
 private:
     Ref<NSAttributedString> _string;
@@ -31,5 +31,3 @@ Ref<CTLine> CTTypesetterCreateLine(CTTypesetterRef typesetter, CFRange stringRan
 // (at least one character, and the rest of the paragraph with its break when it all fits); 0 at
 // or past the end of the text.
 CFIndex CTTypesetterSuggestLineBreak(CTTypesetterRef typesetter, CFIndex startIndex, double width);
-// The same, breaking between any characters.
-CFIndex CTTypesetterSuggestClusterBreak(CTTypesetterRef typesetter, CFIndex startIndex, double width);
