@@ -265,3 +265,30 @@ TEST(CTFramesetter, TabStopsPlaceTheTextAfterATab) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CTFramesetter, RightToLeftParagraphsStandAtTheRightUnlessToldOtherwise) {
+    const std::u16string hebrew = u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD";
+    const CGFloat width = 300;
+    auto firstLineEnds = [&](const std::u16string& characters, CTParagraphStyle* style) {
+        Ref<CTFrame> frame = frameOf(styled(characters, style).get(), CGRectMake(0, 0, width, 100));
+        CTLine* line = lineAt(frame.get(), 0);
+        CGPoint origin;
+        CTFrameGetLineOrigins(frame.get(), CFRangeMake(0, 1), &origin);
+        CGFloat visible = CTLineGetTypographicBounds(line, nullptr, nullptr, nullptr) - CTLineGetTrailingWhitespaceWidth(line);
+        return std::make_pair(origin.x, origin.x + visible);
+    };
+    // Natural alignment follows the paragraph's own direction.
+    EXPECT_NEAR(firstLineEnds(hebrew, nullptr).second, width, 1e-9);
+    EXPECT_EQ(firstLineEnds(u"latin", nullptr).first, 0);
+    // A set direction overrides the text's; a set alignment overrides the direction.
+    CTWritingDirection rightToLeft = kCTWritingDirectionRightToLeft;
+    CTParagraphStyleSetting direction{kCTParagraphStyleSpecifierBaseWritingDirection, 1, &rightToLeft};
+    EXPECT_NEAR(firstLineEnds(u"latin", CTParagraphStyleCreate(&direction, 1).get()).second, width, 1e-9);
+    CTTextAlignment left = kCTTextAlignmentLeft;
+    CTParagraphStyleSetting both[] = {direction, {kCTParagraphStyleSpecifierAlignment, 1, &left}};
+    EXPECT_EQ(firstLineEnds(hebrew, CTParagraphStyleCreate(both, 2).get()).first, 0);
+}
+
+}  // namespace
