@@ -50,6 +50,21 @@ TEST(CTLine, RunsFollowAttributeChangesAndCoverTheText) {
     EXPECT_NEAR(descent, CTFontGetDescent(font.get()), 1e-9);
 }
 
+TEST(CTLine, ARunInAFallbackFaceNamesTheFontItIsDrawnWith) {
+    Ref<CTFont> font = helvetica();
+    Ref<CTLine> line = CTLineCreateWithAttributedString(text(u"ab \u05D0\u05D1", font.get()).get());
+    std::vector<CTRun*> runs = runsOf(line.get());
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(CTRunGetAttributes(runs[0])->objectForKey(kCTFontAttributeName), font.get());
+    auto* fallback = cast<CTFont>(CTRunGetAttributes(runs[1])->objectForKey(kCTFontAttributeName));
+    ASSERT_TRUE(fallback);
+    EXPECT_EQ(CTFontCopyFamilyName(fallback)->UTF8String(), std::string("DejaVu Sans"));
+    EXPECT_EQ(CTFontGetSize(fallback), 20);
+    CGFloat ascent;
+    CTLineGetTypographicBounds(line.get(), &ascent, nullptr, nullptr);
+    EXPECT_EQ(ascent, std::max(CTFontGetAscent(font.get()), CTFontGetAscent(fallback)));
+}
+
 TEST(CTLine, TrailingWhitespaceCountsInTheWidthAndIsReportedApart) {
     Ref<CTFont> font = helvetica();
     Ref<CTLine> bare = CTLineCreateWithAttributedString(text(u"word", font.get()).get());

@@ -325,7 +325,14 @@ Ref<CTLine> makeLine(NSAttributedString* string, ShapedLine& shaped, CFIndex end
         const AttributeRun& attribute = attributes[run.attributeRun];
         RunContents& out = run.contents;
         out.attributes = attribute.attributes;
-        out.font = run.fallbackFamily.empty() ? attribute.font : fallbackFont(run.fallbackFamily, *attribute.font);
+        out.font = attribute.font;
+        if (!run.fallbackFamily.empty()) {
+            // The run names the font its glyphs come from, as callers measure with it.
+            out.font = fallbackFont(run.fallbackFamily, *attribute.font);
+            Ref<NSMutableDictionary> named = NSMutableDictionary::dictionaryWithDictionary(attribute.attributes.get());
+            named->setObject_forKey(out.font.get(), kCTFontAttributeName);
+            out.attributes = Ref<NSDictionary>(named.get());
+        }
         out.glyphFace = run.glyphFace;
         out.delegate = attribute.delegate;
         out.status = run.rightToLeft ? kCTRunStatusRightToLeft : kCTRunStatusNoStatus;
