@@ -23,11 +23,16 @@ bool usableSide(CGFloat points, CGFloat scale) {
 }  // namespace
 
 bool YJIGraphicsBeginImageContext(CGSize size) {
-    const CGFloat scale = UIScreen::mainScreen()->scale();
+    return YJIGraphicsBeginImageContextAtScale(size, 0);
+}
+
+bool YJIGraphicsBeginImageContextAtScale(CGSize size, CGFloat scale) {
+    if (!(scale > 0))
+        scale = UIScreen::mainScreen()->scale();
     const bool usable = usableSide(size.width, scale) && usableSide(size.height, scale);
     begunContexts().push_back(usable);
     if (usable)
-        UIGraphicsBeginImageContextWithOptions(size, false, 0);
+        UIGraphicsBeginImageContextWithOptions(size, false, scale);
     return usable;
 }
 

@@ -35,9 +35,11 @@ protected:
     explicit ToolkitFixture(CGFloat scale = 1) : ApplicationFixture((YJIUseSourceTreeResources(), scale)) {}
 
     // Compares the window's picture with ui-toolkit/goldens/NAME.png.
-    void expectToolkitGolden(const std::string& name) {
+    void expectToolkitGolden(const std::string& name) { expectGoldenIn(name, "/ui-toolkit/goldens/"); }
+    // The same with the golden in a folder of the source tree ("/app/goldens/").
+    void expectGoldenIn(const std::string& name, const std::string& folder) {
         Ref<CGImage> picture = render();
-        const std::string golden = std::string(VORNIX_SOURCE_DIR) + "/ui-toolkit/goldens/" + name + ".png";
+        const std::string golden = std::string(VORNIX_SOURCE_DIR) + folder + name + ".png";
         const std::string diff = (std::filesystem::temp_directory_path() / (name + "-diff.png")).string();
         vorn_host::GoldenResult result = vorn_host::compareWithGolden(picture.get(), golden, diff);
         EXPECT_TRUE(result.matches) << result.message;
