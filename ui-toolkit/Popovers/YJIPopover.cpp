@@ -1,5 +1,7 @@
 #include "ui-toolkit/Popovers/YJIPopover.h"
 
+#include <algorithm>
+
 #include "platform/Foundation/MessageSend.h"
 #include "platform/UIKit/BarButtonView.h"
 #include "platform/UIKit/UIColor.h"

@@ -17,7 +17,7 @@ class YJIViewControllerExtra : public NSObject {
     VORN_DECLARE_CLASS(YJIViewControllerExtra)
 public:
     // Refused: a record belongs to a controller.
-    [[noreturn]] YJIViewControllerExtra();
+    YJIViewControllerExtra();
     // Appeared when the owner's view is loaded and in a window, else disappeared.
     explicit YJIViewControllerExtra(UIViewController* owner);
 
