@@ -1,5 +1,6 @@
 #include "ui-toolkit/Extensions/YJIAnimationWrappers.h"
 
+#include "platform/Foundation/NSDate.h"
 #include "platform/Foundation/NSRunLoop.h"
 #include "platform/QuartzCore/CATransaction.h"
 #include "platform/UIKit/UIView.h"
