@@ -1,6 +1,7 @@
 #include "ui-toolkit/Popovers/YJIAppController.h"
 
 #include "platform/Foundation/NSBundle.h"
+#include "platform/Foundation/NSPathUtilities.h"
 #include "platform/UIKit/UIApplication.h"
 
 VORN_DEFINE_CLASS(YJIAppController, UIResponder)
@@ -20,7 +21,10 @@ Ref<NSString> YJIAppController::applicationName() const {
     NSBundle* bundle = NSBundle::mainBundle();
     if (auto* name = cast<NSString>(bundle->objectForInfoDictionaryKey(NS("YJIApplicationName"))))
         return name;
-    return cast<NSString>(bundle->objectForInfoDictionaryKey(NS("CFBundleName")));
+    if (auto* name = cast<NSString>(bundle->objectForInfoDictionaryKey(NS("CFBundleName"))))
+        return name;
+    // A bundle without a name in its information is named by its folder.
+    return stringByDeletingPathExtension(lastPathComponent(bundle->bundlePath()).get());
 }
 
 bool YJIAppController::makeRoomForPopover(YJIPopover* popover) {

@@ -12,7 +12,8 @@ public:
     // The shared application's delegate, when it is one; else null.
     static YJIAppController* controller();
 
-    // "YJIApplicationName" of the main bundle's information, else the bundle's name.
+    // "YJIApplicationName" of the main bundle's information, else the bundle's name (its
+    // "CFBundleName", else its folder's).
     Ref<NSString> applicationName() const;
 
     // Closes the popover up (asking its delegate first: a refusal shows nothing and answers

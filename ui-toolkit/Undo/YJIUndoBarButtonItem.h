@@ -37,6 +37,7 @@ public:
     UIGestureRecognizer* tapRecognizer() const { return _tapRecoginizer.get(); }
     UIGestureRecognizer* longPressRecognizer() const { return _longPressRecognizer.get(); }
 
+    // The platform's flag, then a refresh. Hides UIBarButtonItem's: call it on the item.
     void setEnabled(bool enabled);
     void setNormalBackgroundImage(UIImage* image);
     void setHighlightedBackgroundImage(UIImage* image);

@@ -229,6 +229,9 @@ TEST_F(UndoButton, RefusedInitializersAndTheReplaceablePresenter) {
     YJIUndoButtonPopoverHelper::setSharedPopoverHelper(nullptr);
     EXPECT_NE(YJIUndoButtonPopoverHelper::sharedPopoverHelper(), nullptr);
     EXPECT_EQ(make<YJIUndoButton>()->titleForState(UIControlStateNormal)->UTF8String(), "Undo");
+    EXPECT_EQ(YJIAppController::controller(), appController.get());
+    EXPECT_EQ(appController->applicationName()->UTF8String(), "resources");
+    EXPECT_EQ(appController->topViewController(), nullptr);
 }
 
 // The button off, on, and with its menu up.
