@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "platform/Foundation/NSString.h"
+#include "platform/Foundation/MessageSend.h"
+
+class UIView;
 
 namespace vorn_uikit {
 
@@ -15,6 +18,10 @@ public:
     NSString* at(NSInteger index, const char* operation) const;
     // The first button that plays none of the roles given.
     NSInteger firstOther(NSInteger cancel, NSInteger destructive) const;
+    // Replaces the views with one button a title in the parent, each tagged with its index and
+    // sending the action to the target on a tap; the destructive one's title is red.
+    void makeButtons(std::vector<Ref<UIView>>& views, UIView* parent, NSObject* target, SEL action,
+                     NSInteger destructive) const;
 
 private:
     std::vector<Ref<NSString>> _titles;

@@ -93,20 +93,7 @@ void UIAlertView::setCancelButtonIndex(NSInteger index) {
     setNeedsLayout();
 }
 
-void UIAlertView::rebuildButtons() {
-    for (auto& view : _buttonViews)
-        view->removeFromSuperview();
-    _buttonViews.clear();
-    for (NSInteger index = 0; index < numberOfButtons(); ++index) {
-        Ref<UIButton> button = UIButton::buttonWithType(UIButtonTypeRoundedRect);
-        button->setTitle_forState(_buttons.at(index, "addButtonWithTitle:"), UIControlStateNormal);
-        button->setTag(index);
-        button->addTarget_action_forControlEvents(this, "_alertButtonTapped:", UIControlEventTouchUpInside);
-        addSubview(button.get());
-        _buttonViews.push_back(button);
-    }
-    setNeedsLayout();
-}
+void UIAlertView::rebuildButtons() { _buttons.makeButtons(_buttonViews, this, this, "_alertButtonTapped:", -1); }
 
 CGSize UIAlertView::sizeThatFits(CGSize) {
     const CGFloat textWidth = Width - 2 * Padding;
