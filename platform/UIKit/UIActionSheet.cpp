@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "platform/Foundation/MessageSend.h"
+#include "platform/Foundation/NSNotificationCenter.h"
+#include "platform/UIKit/UIApplication.h"
 #include "platform/UIKit/NeutralLook.h"
 #include "platform/UIKit/UIButton.h"
 #include "platform/UIKit/UIColor.h"
@@ -49,6 +51,10 @@ CGFloat titleHeight(UILabel* label) {
 }
 
 }  // namespace
+
+void UIActionSheetDelegate::actionSheetCancel(UIActionSheet* actionSheet) {
+    actionSheet_clickedButtonAtIndex(actionSheet, actionSheet->cancelButtonIndex());
+}
 
 UIActionSheet::UIActionSheet(NSString* title, UIActionSheetDelegate* delegate, NSString* cancelButtonTitle,
                              NSString* destructiveButtonTitle, NSArray* otherButtonTitles)
@@ -150,6 +156,17 @@ void UIActionSheet::prepareToShow(bool inPopover) {
     setNeedsLayout();
     setNeedsDisplay();
     shownSheets().push_back(this);
+    NSNotificationCenter::defaultCenter()->addObserver_selector_name_object(
+        this, [this](NSNotification*) { cancelBySystem(); }, UIApplicationDidEnterBackgroundNotification, nullptr);
+}
+
+void UIActionSheet::cancelBySystem() {
+    if (!isVisible())
+        return;
+    Ref<UIActionSheet> self = this;
+    if (UIActionSheetDelegate* delegate = this->delegate())
+        delegate->actionSheetCancel(this);
+    dismissWithClickedButtonIndex_animated(_cancelButtonIndex, false);
 }
 
 void UIActionSheet::showInView(UIView* view) {
@@ -238,6 +255,8 @@ void UIActionSheet::dismissWithClickedButtonIndex_animated(NSInteger index, bool
     Ref<UIActionSheet> self = this;
     auto& shown = shownSheets();
     shown.erase(std::find_if(shown.begin(), shown.end(), [this](const Ref<UIActionSheet>& s) { return s.get() == this; }));
+    NSNotificationCenter::defaultCenter()->removeObserver_name_object(this, UIApplicationDidEnterBackgroundNotification,
+                                                                      nullptr);
     if (UIActionSheetDelegate* delegate = this->delegate())
         delegate->actionSheet_willDismissWithButtonIndex(this, index);
     Ref<UIPopoverController> popover = _popover;

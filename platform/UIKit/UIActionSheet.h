@@ -5,7 +5,9 @@
 // and a tap outside the popover cancels (the delegate hears a click on the cancel button's index).
 // It keeps itself alive from showing until it has gone. A tap on a button tells the delegate
 // clickedButtonAtIndex:, then willDismissWithButtonIndex:, then didDismissWithButtonIndex: once it
-// has faded; dismissing in code skips the first. Dismissing a sheet that does not show does
+// has faded; dismissing in code skips the first. When the system cancels the sheet (the
+// application goes to the background), the delegate hears actionSheetCancel:, which by default
+// acts as a tap on the cancel button, and the sheet goes without animation. Dismissing a sheet that does not show does
 // nothing, and a delegate that went away is never called.
 #include "platform/Foundation/NSArray.h"
 #include "platform/UIKit/ButtonTitles.h"
@@ -21,6 +23,8 @@ class UIToolbar;
 class UIActionSheetDelegate : public vorn_uikit::DelegateLifetime {
 public:
     virtual void actionSheet_clickedButtonAtIndex(UIActionSheet*, NSInteger) {}
+    // Not answering acts as a tap on the cancel button.
+    virtual void actionSheetCancel(UIActionSheet* actionSheet);
     virtual void actionSheet_willDismissWithButtonIndex(UIActionSheet*, NSInteger) {}
     virtual void actionSheet_didDismissWithButtonIndex(UIActionSheet*, NSInteger) {}
 };
@@ -73,6 +77,7 @@ public:
 
 private:
     bool popoverControllerShouldDismissPopover(UIPopoverController*) override;
+    void cancelBySystem();
     bool showsButton(NSInteger index) const { return !_popover || index != _cancelButtonIndex; }
     void rebuildButtons();
     void prepareToShow(bool inPopover);

@@ -45,8 +45,9 @@ public:
     // The content's own size for a popover (for a navigation controller, its top controller's with
     // the bars it shows) until one is set here.
     CGSize popoverContentSize() const;
-    void setPopoverContentSize(CGSize size) { setPopoverContentSize_animated(size, false); }
-    void setPopoverContentSize_animated(CGSize size, bool animated);
+    // Subclasses may override both (to refuse changes while they hold a size) and call the base.
+    virtual void setPopoverContentSize(CGSize size) { setPopoverContentSize_animated(size, false); }
+    virtual void setPopoverContentSize_animated(CGSize size, bool animated);
 
     NSArray* passthroughViews() const { return _passthroughViews.get(); }
     void setPassthroughViews(NSArray* views) { _passthroughViews = views; }
@@ -57,13 +58,13 @@ public:
 
     // The view must be in a window and at least one direction permitted, or
     // NSInvalidArgumentException is raised; so too for an item no bar in a window shows.
-    void presentPopoverFromRect_inView_permittedArrowDirections_animated(CGRect rect, UIView* view,
+    virtual void presentPopoverFromRect_inView_permittedArrowDirections_animated(CGRect rect, UIView* view,
                                                                         NSUInteger permittedArrowDirections,
                                                                         bool animated);
-    void presentPopoverFromBarButtonItem_permittedArrowDirections_animated(UIBarButtonItem* item,
+    virtual void presentPopoverFromBarButtonItem_permittedArrowDirections_animated(UIBarButtonItem* item,
                                                                           NSUInteger permittedArrowDirections,
                                                                           bool animated);
-    void dismissPopoverAnimated(bool animated);
+    virtual void dismissPopoverAnimated(bool animated);
 
     // The popover's view while it shows.
     vorn_uikit::PopoverView* popoverView() const { return _popoverView.get(); }

@@ -17,12 +17,20 @@ public:
     void actionSheet_clickedButtonAtIndex(UIActionSheet*, NSInteger index) override {
         _trace->push_back("clicked " + std::to_string(index));
     }
+    void actionSheetCancel(UIActionSheet* sheet) override {
+        if (answersCancel)
+            _trace->push_back("cancel");
+        else
+            UIActionSheetDelegate::actionSheetCancel(sheet);
+    }
     void actionSheet_willDismissWithButtonIndex(UIActionSheet*, NSInteger index) override {
         _trace->push_back("willDismiss " + std::to_string(index));
     }
     void actionSheet_didDismissWithButtonIndex(UIActionSheet* sheet, NSInteger index) override {
         _trace->push_back("didDismiss " + std::to_string(index) + (sheet->isVisible() ? " while visible" : ""));
     }
+
+    bool answersCancel = false;
 
 private:
     Trace* _trace;
@@ -127,6 +135,22 @@ TEST_F(Sheets, ASheetOutlivesItsDelegateAndDismissingItTwiceDoesNothing) {
     shown->setDelegate(&delegate);
     shown->dismissWithClickedButtonIndex_animated(0, true);
     EXPECT_EQ(taken(), Trace{});
+}
+
+TEST_F(Sheets, TheSystemCancelsShownSheetsWithoutAnimation) {
+    RecordingSheetDelegate answering(&trace);
+    answering.answersCancel = true;
+    for (auto* d : {&delegate, &answering}) {
+        Ref<UIActionSheet> inView = sheet(d);
+        inView->showInView(window.get());
+        application->finishLaunchingWithOptions(nullptr);
+        application->becomeActive();
+        application->enterBackground();
+        EXPECT_FALSE(inView->isVisible());
+        application->enterForeground();
+    }
+    EXPECT_EQ(taken(), (Trace{"clicked 2", "willDismiss 2", "didDismiss 2", "cancel", "willDismiss 2", "didDismiss 2"}));
+    EXPECT_EQ(window->subviews()->count(), 1u);
 }
 
 }  // namespace
