@@ -33,6 +33,15 @@ bool sameRect(MKMapRect a, MKMapRect b) {
            a.size.height == b.size.height;
 }
 
+// The objects a list of entries holds under the member, in order.
+template <class Entry>
+Ref<NSArray> objectsOf(const std::vector<Entry>& entries, Ref<NSObject> Entry::*member) {
+    Ref<NSMutableArray> all = NSMutableArray::array();
+    for (const Entry& entry : entries)
+        all->addObject((entry.*member).get());
+    return all;
+}
+
 }  // namespace
 
 MKMapView::MKMapView(CGRect frame) : UIView(frame) {
@@ -355,12 +364,7 @@ const MKMapView::Marked* MKMapView::markedFor(NSObject* annotation) const {
     return const_cast<MKMapView*>(this)->markedFor(annotation);
 }
 
-Ref<NSArray> MKMapView::annotations() const {
-    Ref<NSMutableArray> all = NSMutableArray::array();
-    for (const Marked& m : _annotations)
-        all->addObject(m.annotation.get());
-    return all;
-}
+Ref<NSArray> MKMapView::annotations() const { return objectsOf(_annotations, &Marked::annotation); }
 
 void MKMapView::addAnnotation(NSObject* annotation) {
     if (!MKAnnotationOf(annotation) || markedFor(annotation))
@@ -497,12 +501,7 @@ void MKMapView::calloutAccessoryTapped(NSObject* sender) {
 
 // Overlays.
 
-Ref<NSArray> MKMapView::overlays() const {
-    Ref<NSMutableArray> all = NSMutableArray::array();
-    for (const Laid& laid : _overlays)
-        all->addObject(laid.overlay.get());
-    return all;
-}
+Ref<NSArray> MKMapView::overlays() const { return objectsOf(_overlays, &Laid::overlay); }
 
 void MKMapView::addOverlay(NSObject* overlay) {
     if (!MKOverlayOf(overlay) ||

@@ -1,5 +1,6 @@
 #include "platform/MapKit/MapDrawing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -27,7 +28,10 @@ void drawMapBackground(CGContextRef c, CGRect bounds, MKMapRect visible) {
     if (visible.size.width <= 0 || bounds.size.width <= 0)
         return;
     const double s = bounds.size.width / visible.size.width;
-    const double worldTop = (0 - visible.origin.y) * s, worldBottom = (MKMapSizeWorldWidth - visible.origin.y) * s;
+    // The world's edges, kept within the view: far outside it they pass what the raster's
+    // fixed-point coordinates hold.
+    const double worldTop = std::max((0 - visible.origin.y) * s, double(CGRectGetMinY(bounds)));
+    const double worldBottom = std::min((MKMapSizeWorldWidth - visible.origin.y) * s, double(CGRectGetMaxY(bounds)));
     CGContextSetRGBFillColor(c, 0.93, 0.92, 0.88, 1);
     CGContextFillRect(c, CGRectMake(bounds.origin.x, worldTop, bounds.size.width, worldBottom - worldTop));
 
@@ -40,8 +44,8 @@ void drawMapBackground(CGContextRef c, CGRect bounds, MKMapRect visible) {
     for (double lon = std::ceil(westDegrees / step) * step; lon <= westDegrees + degreesShown; lon += step) {
         const double x = std::round((lon + 180) / 360 * MKMapSizeWorldWidth - visible.origin.x) * s;
         const CGFloat at = std::floor(x) + 0.5;
-        CGContextMoveToPoint(c, at, std::max(0.0, worldTop));
-        CGContextAddLineToPoint(c, at, std::min(double(bounds.size.height), worldBottom));
+        CGContextMoveToPoint(c, at, worldTop);
+        CGContextAddLineToPoint(c, at, worldBottom);
     }
     // Parallels between the latitudes at the top and bottom edges.
     const CLLocationDegrees north = MKCoordinateForMapPoint(MKMapPointMake(0, visible.origin.y)).latitude;

@@ -1,7 +1,7 @@
 #pragma once
 // For map tests: a delegate that writes what the map tells it as lines of a trace, naming
 // annotations by their titles; it gives pins of its own (purple for titles starting with 'P',
-// draggable when they start with 'D') with a detail button in their callouts, and circle views.
+// green for 'G', draggable when they start with 'D') with a detail button in their callouts, and circle views.
 #include <string>
 #include <vector>
 
@@ -37,7 +37,9 @@ public:
         auto* pin = cast<MKPinAnnotationView>(reused.get());
         Ref<MKPinAnnotationView> view = pin ? Ref<MKPinAnnotationView>(pin) : make<MKPinAnnotationView>(annotation, NS("pin"));
         const std::string name = nameOf(annotation);
-        view->setPinColor(name[0] == 'P' ? MKPinAnnotationColorPurple : MKPinAnnotationColorRed);
+        view->setPinColor(name[0] == 'P'   ? MKPinAnnotationColorPurple
+                          : name[0] == 'G' ? MKPinAnnotationColorGreen
+                                           : MKPinAnnotationColorRed);
         view->setDraggable(name[0] == 'D');
         view->setCanShowCallout(true);
         view->setRightCalloutAccessoryView(UIButton::buttonWithType(UIButtonTypeDetailDisclosure).get());
