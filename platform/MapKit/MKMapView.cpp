@@ -10,7 +10,6 @@
 #include "platform/MapKit/MKPinAnnotationView.h"
 #include "platform/MapKit/MapDrawing.h"
 #include "platform/UIKit/UIControl.h"
-#include "platform/UIKit/UIGraphics.h"
 #include "platform/UIKit/UIPanGestureRecognizer.h"
 #include "platform/UIKit/UITapGestureRecognizer.h"
 #include "platform/UIKit/UITouch.h"
@@ -47,13 +46,15 @@ Ref<NSArray> objectsOf(const std::vector<Entry>& entries, Ref<NSObject> Entry::*
 MKMapView::MKMapView(CGRect frame) : UIView(frame) {
     setClipsToBounds(true);
     setOpaque(true);
-    _overlayLayer = make<UIView>(bounds());
-    _annotationLayer = make<UIView>(bounds());
-    for (UIView* layer : {_overlayLayer.get(), _annotationLayer.get()}) {
+    // What shows beyond the projection's poles, where a view taller than the world has no tiles.
+    setBackgroundColor(UIColor::colorWithRed_green_blue_alpha(0.80, 0.82, 0.85, 1).get());
+    for (UIView* layer : {_tileLayer.get(), _overlayLayer.get(), _annotationLayer.get()}) {
+        layer->setFrame(bounds());
         layer->setBackgroundColor(UIColor::clearColor().get());
         layer->setOpaque(false);
         addSubview(layer);
     }
+    _tileLayer->setUserInteractionEnabled(false);
     _overlayLayer->setUserInteractionEnabled(false);
     _pan = make<UIPanGestureRecognizer>(this, "handlePan:");
     _pan->delegate = this;
@@ -224,19 +225,15 @@ void MKMapView::showMapRect(MKMapRect rect) {
     if (sameRect(rect, _visible))
         return;
     _visible = rect;
-    setNeedsDisplay();
     setNeedsLayout();
 }
 
 // Drawing and placing.
 
-void MKMapView::drawRect(CGRect) {
-    vorn_mapkit::drawMapBackground(UIGraphicsGetCurrentContext(), bounds(), _visible);
-}
-
 void MKMapView::layoutSubviews() {
-    _overlayLayer->setFrame(bounds());
-    _annotationLayer->setFrame(bounds());
+    for (UIView* layer : {_tileLayer.get(), _overlayLayer.get(), _annotationLayer.get()})
+        layer->setFrame(bounds());
+    _tiles.place(bounds(), _visible, pointsPerMapPoint(), contentScaleFactor());
     placeOverlayViews();
     placeAnnotationViews();
     placeCallout();

@@ -1,6 +1,6 @@
 #pragma once
 // A map of the world on the Web-Mercator plane (MKGeometry.h), drawn offline as a neutral land
-// colour with a graticule of meridians and parallels. The view shows a map rectangle of its own
+// colour with a graticule of meridians and parallels, in tiles that a pan moves (MapTiles.h). The view shows a map rectangle of its own
 // aspect: a region asked for is widened or heightened to fit the view around the same centre,
 // never taller than the world. A finger pans it (the pan recognizer); regions change with will
 // and did change reports around them, and an animated change slides over AnimationDuration on
@@ -19,6 +19,7 @@
 
 #include "platform/CoreLocation/CLLocationManager.h"
 #include "platform/MapKit/MKMapViewDelegate.h"
+#include "platform/MapKit/MapTiles.h"
 #include "platform/QuartzCore/CADisplayLink.h"
 #include "platform/UIKit/UIGestureRecognizer.h"
 
@@ -97,7 +98,6 @@ public:
     MKOverlayView* viewForOverlay(NSObject* overlay) const;
 
     void layoutSubviews() override;
-    void drawRect(CGRect rect) override;
     void setFrame(CGRect frame) override;
     void setBounds(CGRect bounds) override;
 
@@ -160,8 +160,10 @@ private:
     Ref<NSObject> _selected;
     Ref<MKCalloutView> _callout;
     std::vector<Laid> _overlays;
-    Ref<UIView> _overlayLayer;
-    Ref<UIView> _annotationLayer;
+    Ref<UIView> _tileLayer = make<UIView>();
+    vorn_mapkit::MapTiles _tiles{_tileLayer.get()};
+    Ref<UIView> _overlayLayer = make<UIView>();
+    Ref<UIView> _annotationLayer = make<UIView>();
 
     bool _showsUserLocation = false;
     Ref<MKUserLocation> _userLocation = make<MKUserLocation>();
