@@ -8,7 +8,7 @@ VORN_DEFINE_CLASS(MKAnnotationView, UIView)
 
 MKAnnotationView::MKAnnotationView(NSObject* annotation, NSString* reuseIdentifier)
     : UIView(CGRectZero), _annotation(annotation), _reuseIdentifier(reuseIdentifier) {
-    setBackgroundColor(UIColor::clearColor().get());
+    setBackgroundColor(nullptr);
     setOpaque(false);
 }
 

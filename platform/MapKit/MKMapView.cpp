@@ -48,13 +48,14 @@ MKMapView::MKMapView(CGRect frame) : UIView(frame) {
     setOpaque(true);
     // What shows beyond the projection's poles, where a view taller than the world has no tiles.
     setBackgroundColor(UIColor::colorWithRed_green_blue_alpha(0.80, 0.82, 0.85, 1).get());
-    for (UIView* layer : {_tileLayer.get(), _overlayLayer.get(), _annotationLayer.get()}) {
+    for (UIView* layer : {_landLayer.get(), _overlayLayer.get(), _annotationLayer.get()}) {
+        // No background at all: a clear one would still be filled on every frame.
         layer->setFrame(bounds());
-        layer->setBackgroundColor(UIColor::clearColor().get());
+        layer->setBackgroundColor(nullptr);
         layer->setOpaque(false);
         addSubview(layer);
     }
-    _tileLayer->setUserInteractionEnabled(false);
+    _landLayer->setUserInteractionEnabled(false);
     _overlayLayer->setUserInteractionEnabled(false);
     _pan = make<UIPanGestureRecognizer>(this, "handlePan:");
     _pan->delegate = this;
@@ -231,9 +232,9 @@ void MKMapView::showMapRect(MKMapRect rect) {
 // Drawing and placing.
 
 void MKMapView::layoutSubviews() {
-    for (UIView* layer : {_tileLayer.get(), _overlayLayer.get(), _annotationLayer.get()})
+    for (UIView* layer : {_landLayer.get(), _overlayLayer.get(), _annotationLayer.get()})
         layer->setFrame(bounds());
-    _tiles.place(bounds(), _visible, pointsPerMapPoint(), contentScaleFactor());
+    _graticule.place(bounds(), _visible, pointsPerMapPoint(), contentScaleFactor());
     placeOverlayViews();
     placeAnnotationViews();
     placeCallout();
@@ -309,7 +310,7 @@ void MKMapView::placeAnnotationViews() {
     // A delegate may add or remove annotations while it makes a view: walk by index.
     for (size_t i = 0; i < _annotations.size(); ++i) {
         NSObject* annotation = _annotations[i].annotation.get();
-        const CLLocationCoordinate2D coordinate = MKAnnotationOf(annotation)->coordinate();
+        const CLLocationCoordinate2D coordinate = _annotations[i].adopted->coordinate();
         const bool valid = CLLocationCoordinate2DIsValid(coordinate);
         const MKMapPoint p = nearestMapPoint(coordinate);
         const bool wanted = valid && (MKMapRectContainsPoint(around, p) || annotation == _selected.get());
@@ -364,9 +365,10 @@ const MKMapView::Marked* MKMapView::markedFor(NSObject* annotation) const {
 Ref<NSArray> MKMapView::annotations() const { return objectsOf(_annotations, &Marked::annotation); }
 
 void MKMapView::addAnnotation(NSObject* annotation) {
-    if (!MKAnnotationOf(annotation) || markedFor(annotation))
+    MKAnnotation* adopted = MKAnnotationOf(annotation);
+    if (!adopted || markedFor(annotation))
         return;
-    _annotations.push_back({annotation, nullptr});
+    _annotations.push_back({annotation, adopted, nullptr});
     setNeedsLayout();
 }
 
@@ -532,7 +534,7 @@ void MKMapView::setShowsUserLocation(bool shows) {
         _locationManager = make<CLLocationManager>();
         _locationManager->setDelegate(this);
         _userLocation->setUpdating(true);
-        _annotations.insert(_annotations.begin(), Marked{_userLocation, nullptr});
+        _annotations.insert(_annotations.begin(), Marked{_userLocation, _userLocation.get(), nullptr});
         _locationManager->startUpdatingLocation();
     } else {
         _locationManager->stopUpdatingLocation();

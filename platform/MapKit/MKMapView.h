@@ -1,6 +1,6 @@
 #pragma once
 // A map of the world on the Web-Mercator plane (MKGeometry.h), drawn offline as a neutral land
-// colour with a graticule of meridians and parallels, in tiles that a pan moves (MapTiles.h). The view shows a map rectangle of its own
+// colour with a graticule of meridians and parallels made of plain views (MapGraticule.h). The view shows a map rectangle of its own
 // aspect: a region asked for is widened or heightened to fit the view around the same centre,
 // never taller than the world. A finger pans it (the pan recognizer); regions change with will
 // and did change reports around them, and an animated change slides over AnimationDuration on
@@ -19,7 +19,7 @@
 
 #include "platform/CoreLocation/CLLocationManager.h"
 #include "platform/MapKit/MKMapViewDelegate.h"
-#include "platform/MapKit/MapTiles.h"
+#include "platform/MapKit/MapGraticule.h"
 #include "platform/QuartzCore/CADisplayLink.h"
 #include "platform/UIKit/UIGestureRecognizer.h"
 
@@ -118,6 +118,8 @@ public:
 private:
     struct Marked {
         Ref<NSObject> annotation;
+        // The same object as an annotation, found once.
+        MKAnnotation* adopted;
         Ref<MKAnnotationView> view;
     };
     struct Laid {
@@ -160,8 +162,8 @@ private:
     Ref<NSObject> _selected;
     Ref<MKCalloutView> _callout;
     std::vector<Laid> _overlays;
-    Ref<UIView> _tileLayer = make<UIView>();
-    vorn_mapkit::MapTiles _tiles{_tileLayer.get()};
+    Ref<UIView> _landLayer = make<UIView>();
+    vorn_mapkit::MapGraticule _graticule{_landLayer.get()};
     Ref<UIView> _overlayLayer = make<UIView>();
     Ref<UIView> _annotationLayer = make<UIView>();
 

@@ -9,7 +9,7 @@ VORN_DEFINE_CLASS(MKOverlayView, UIView)
 VORN_DEFINE_CLASS(MKCircleView, MKOverlayView)
 
 MKOverlayView::MKOverlayView(NSObject* overlay) : UIView(CGRectZero), _overlay(overlay) {
-    setBackgroundColor(UIColor::clearColor().get());
+    setBackgroundColor(nullptr);
     setOpaque(false);
     setUserInteractionEnabled(false);
 }
