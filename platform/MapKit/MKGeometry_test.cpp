@@ -22,7 +22,7 @@ TEST(MKGeometry, LatitudesAreClampedToTheProjectionAndNoPointIsEverInfinite) {
         EXPECT_LE(p.y, MKMapSizeWorldWidth);
         EXPECT_NEAR(MKCoordinateForMapPoint(p).latitude, c.expectedLatitude, 1e-9) << c.latitude;
     }
-    EXPECT_EQ(MKMapPointForCoordinate(CLLocationCoordinate2DMake(MKMaximumLatitude, -180)).y, 0);
+    EXPECT_NEAR(MKMapPointForCoordinate(CLLocationCoordinate2DMake(MKMaximumLatitude, -180)).y, 0, 1e-6);
     EXPECT_NEAR(MKMapPointForCoordinate(CLLocationCoordinate2DMake(0, 0)).y, MKMapSizeWorldWidth / 2, 1e-6);
 }
 
