@@ -17,7 +17,7 @@ constexpr PinColors Colors[] = {{0.86, 0.16, 0.14}, {0.18, 0.62, 0.22}, {0.55, 0
 
 Ref<UIImage> drawPin(MKPinAnnotationColor color) {
     using P = MKPinAnnotationView;
-    const PinColors c = Colors[color <= MKPinAnnotationColorPurple ? color : 0];
+    const PinColors c = Colors[color <= MKPinAnnotationColorPurple ? NSUInteger(color) : 0u];
     UIGraphicsBeginImageContextWithOptions(CGSizeMake(P::Width, P::Height), false, 0);
     CGContextRef context = UIGraphicsGetCurrentContext();
     // The needle, from under the head down to the point at the bottom centre.
