@@ -177,6 +177,20 @@ TEST_F(MKMapViewTest, ASelectedDraggablePinFollowsTheFingerAndTakesItsNewCoordin
     EXPECT_NE(map->calloutView(), nullptr) << "the callout comes back over the pin";
 }
 
+TEST_F(MKMapViewTest, APinThatAnimatesItsDropFallsFromAboveTheMapToItsPlace) {
+    auto falling = place(48.857, 2.34, "Falling");
+    map->addAnnotation(falling.get());
+    map->layoutIfNeeded();
+    MKAnnotationView* view = map->viewForAnnotation(falling.get());
+    const CGPoint resting = map->convertCoordinate_toPointToView(falling->coordinate(), map.get());
+    EXPECT_EQ(delegate.take(), (MapTrace{"added Falling"}));
+    host.advance(MKPinAnnotationView::DropDuration / 2);
+    const CGPoint midway = view->layer()->presentationLayer()->position();
+    EXPECT_LT(midway.y, resting.y - MKPinAnnotationView::Height / 2 - 1) << "still falling";
+    host.advance(MKPinAnnotationView::DropDuration);
+    EXPECT_NEAR(CGRectGetMaxY(view->frame()), resting.y, 0.5);
+}
+
 TEST_F(MKMapViewTest, TheUsersLocationIsAnAnnotationFedByTheLocationService) {
     vorn_test::FreshLocationService fresh;
     fresh.service().setAuthorizationStatus(kCLAuthorizationStatusAuthorized);

@@ -1,7 +1,7 @@
 #pragma once
 // For map tests: a delegate that writes what the map tells it as lines of a trace, naming
 // annotations by their titles; it gives pins of its own (purple for titles starting with 'P',
-// green for 'G', draggable when they start with 'D') with a detail button in their callouts, and circle views.
+// green for 'G', draggable when they start with 'D', falling into place for 'F') with a detail button in their callouts, and circle views.
 #include <string>
 #include <vector>
 
@@ -41,6 +41,7 @@ public:
                           : name[0] == 'G' ? MKPinAnnotationColorGreen
                                            : MKPinAnnotationColorRed);
         view->setDraggable(name[0] == 'D');
+        view->setAnimatesDrop(name[0] == 'F');
         view->setCanShowCallout(true);
         view->setRightCalloutAccessoryView(UIButton::buttonWithType(UIButtonTypeDetailDisclosure).get());
         return Ref<MKAnnotationView>(view.get());
