@@ -26,8 +26,9 @@ void later(std::function<void()> block) { NSRunLoop::mainRunLoop()->performBlock
 }  // namespace
 
 CLLocationService& CLLocationService::shared() {
-    static CLLocationService service;
-    return service;
+    // Never destroyed: a manager that outlives the others at exit still finds it.
+    static CLLocationService* const service = new CLLocationService;
+    return *service;
 }
 
 CLLocationService::CLLocationService() { loadRegions(); }
