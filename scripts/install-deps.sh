@@ -11,6 +11,7 @@ packages=(
   libminizip-dev zip unzip
   libcurl4-openssl-dev apache2 openssl curl radicale
   python3 python3-dateutil python3-icalendar python3-fonttools tzdata gzip strace
+  python3-geographiclib python3-pyproj python3-vobject
   libavahi-client-dev avahi-daemon avahi-utils dbus
   libsecret-1-dev libsecret-tools gnome-keyring
   libcairo2-dev libpango1.0-dev libharfbuzz-dev libsdl2-dev libpng-dev libjpeg-dev

@@ -167,7 +167,7 @@ TEST(ControlReplay_Integration, ControlsDrivenByXdotoolAndTheirReplayEndAlike) {
     ControlsApplication app;
     HeadlessHost host(&app.bridge, 1000);
     Ref<NSError> error;
-    ASSERT_TRUE(host.runScript_baseFolder_error(NSString::stringWithUTF8String(vorn_test::touchReplayScript(recorded)).get(), nullptr,
+    ASSERT_TRUE(host.runScript_baseFolder_error(NSString::stringWithUTF8String(vorn_test::touchReplayScript(recorded, 1.5)).get(), nullptr,
                                                 &error))
         << error->description()->UTF8String();
     EXPECT_EQ(app.result(), live);

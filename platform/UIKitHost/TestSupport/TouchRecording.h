@@ -1,7 +1,7 @@
 #pragma once
-// For replays of what the desktop window received: a bridge that keeps the touches it hands to
-// the application with their times, and a headless script that plays them again, the time
-// between them kept.
+// For replays: a bridge that hands everything to the application and keeps the touches it
+// handed, with their times, and the headless script that plays those touches again with the
+// time between them kept.
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,7 +21,8 @@ public:
     }
 };
 
-inline std::string touchReplayScript(const std::vector<HostEvent>& touches) {
+// Ends with the given seconds of quiet, for what the last touch set moving to settle.
+inline std::string touchReplayScript(const std::vector<HostEvent>& touches, double settle) {
     static const char* const phases[] = {"began", "moved", "stationary", "ended", "cancelled"};
     std::ostringstream out;
     out.precision(17);
@@ -31,7 +32,7 @@ inline std::string touchReplayScript(const std::vector<HostEvent>& touches) {
             out << "advance " << e.timestamp - touches[i - 1].timestamp << '\n';
         out << "touch " << e.touchID << ' ' << phases[e.phase] << ' ' << e.location.x << ' ' << e.location.y << '\n';
     }
-    out << "advance 1.5\n";
+    out << "advance " << settle << '\n';
     return out.str();
 }
 
