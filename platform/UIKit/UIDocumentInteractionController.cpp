@@ -6,55 +6,20 @@
 #include <algorithm>
 #include <sstream>
 
-#include "platform/Foundation/LoadTimeRegistration.h"
-#include "platform/Foundation/MessageSend.h"
 #include "platform/Foundation/NSLog.h"
 #include "platform/Foundation/NSMutableArray.h"
 #include "platform/Foundation/NSPathUtilities.h"
 #include "platform/MobileCoreServices/UTType.h"
+#include "platform/UIKit/ChoiceMenuView.h"
 #include "platform/UIKit/NSString+UIStringDrawing.h"
-#include "platform/UIKit/UIButton.h"
 #include "platform/UIKit/UIColor.h"
 #include "platform/UIKit/UIFont.h"
 #include "platform/UIKit/UIGraphics.h"
 #include "platform/UIKit/UIImage.h"
-#include "platform/UIKit/UIWindow.h"
 
 extern char** environ;
 
 namespace {
-
-constexpr CGFloat MenuWidth = 240;
-constexpr CGFloat MenuRowHeight = 44;
-constexpr CGFloat MenuInset = 8;
-
-// The menu: one button for each application, in a bordered box.
-class OpenInMenuView : public UIView {
-    VORN_DECLARE_CLASS(OpenInMenuView)
-public:
-    OpenInMenuView(UIDocumentInteractionController* controller, const std::vector<std::string>& names)
-        : UIView(CGRectMake(0, 0, MenuWidth, MenuInset * 2 + MenuRowHeight * CGFloat(names.size()))), controller(controller) {
-        setBackgroundColor(UIColor::colorWithWhite_alpha(0.95, 1).get());
-        layer()->setBorderWidth(1);
-        layer()->setBorderColor(UIColor::grayColor()->CGColor());
-        layer()->setCornerRadius(6);
-        for (size_t i = 0; i < names.size(); ++i) {
-            Ref<UIButton> button = UIButton::buttonWithType(UIButtonTypeRoundedRect);
-            button->setFrame(CGRectMake(MenuInset, MenuInset + MenuRowHeight * CGFloat(i) + 2, MenuWidth - 2 * MenuInset, MenuRowHeight - 4));
-            button->setTitle_forState(NSString::stringWithUTF8String(names[i]).get(), UIControlStateNormal);
-            button->setTag(NSInteger(i));
-            button->addTarget_action_forControlEvents(this, "applicationChosen:", UIControlEventTouchUpInside);
-            addSubview(button.get());
-        }
-    }
-    void applicationChosen_(NSObject* sender) {
-        if (auto* button = cast<UIButton>(sender); button && controller)
-            controller->chooseApplicationAtIndex(size_t(button->tag()));
-    }
-    // Cleared by the controller before it goes away.
-    UIDocumentInteractionController* controller;
-};
-VORN_DEFINE_CLASS(OpenInMenuView, UIView)
 
 std::vector<UIOpenInApplication>& applicationTable() {
     static std::vector<UIOpenInApplication>* table = [] {
@@ -135,16 +100,11 @@ Ref<UIImage> documentIcon(CGFloat side, NSString* label) {
 
 }  // namespace
 
-VORN_LOAD_TIME_REGISTRATION_BEGIN
-[[maybe_unused]] const bool openInMenuRegistered =
-    registerMethod<&OpenInMenuView::applicationChosen_>(OpenInMenuView::classObject(), "applicationChosen:");
-VORN_LOAD_TIME_REGISTRATION_END
-
 VORN_DEFINE_CLASS(UIDocumentInteractionController, NSObject)
 
 UIDocumentInteractionController::~UIDocumentInteractionController() {
     if (_menu) {
-        static_cast<OpenInMenuView*>(_menu.get())->controller = nullptr;
+        _menu->chosen = nullptr;
         _menu->removeFromSuperview();
     }
 }
@@ -196,8 +156,7 @@ std::vector<const UIOpenInApplication*> UIDocumentInteractionController::applica
 
 bool UIDocumentInteractionController::presentOpenInMenuFromRect_inView_animated(CGRect rect, UIView* view, bool) {
     const std::vector<const UIOpenInApplication*> applications = applicationsForFile();
-    UIWindow* window = view ? view->window() : nullptr;
-    if (applications.empty() || !window)
+    if (applications.empty() || !view || !view->window())
         return false;
     dismissMenuAnimated(false);
     Ref<UIDocumentInteractionController> hold = this;
@@ -206,17 +165,9 @@ bool UIDocumentInteractionController::presentOpenInMenuFromRect_inView_animated(
     _menuApplications.clear();
     for (const UIOpenInApplication* application : applications)
         _menuApplications.push_back(application->name);
-    Ref<OpenInMenuView> menu = make<OpenInMenuView>(this, _menuApplications);
-    // Below the rect, within the window.
-    const CGRect anchor = view->convertRect_toView(rect, window);
-    const CGRect bounds = window->bounds();
-    CGRect frame = menu->frame();
-    frame.origin.x = std::clamp(CGRectGetMidX(anchor) - frame.size.width / 2, CGRectGetMinX(bounds),
-                                std::max(CGRectGetMinX(bounds), CGRectGetMaxX(bounds) - frame.size.width));
-    frame.origin.y = CGRectGetMaxY(anchor) + frame.size.height <= CGRectGetMaxY(bounds) ? CGRectGetMaxY(anchor)
-                                                                                       : std::max(CGRectGetMinY(bounds), CGRectGetMinY(anchor) - frame.size.height);
-    menu->setFrame(frame);
-    window->addSubview(menu.get());
+    Ref<vorn_uikit::ChoiceMenuView> menu = make<vorn_uikit::ChoiceMenuView>(_menuApplications);
+    menu->chosen = [this](size_t index) { chooseApplicationAtIndex(index); };
+    menu->showBeside(rect, view);
     _menu = menu.get();
     return true;
 }
@@ -225,7 +176,7 @@ void UIDocumentInteractionController::dismissMenuAnimated(bool) {
     if (!_menu)
         return;
     Ref<UIDocumentInteractionController> hold = this;
-    static_cast<OpenInMenuView*>(_menu.get())->controller = nullptr;
+    _menu->chosen = nullptr;
     _menu->removeFromSuperview();
     _menu = nullptr;
     if (delegate)

@@ -14,6 +14,9 @@
 
 class UIDocumentInteractionController;
 class UIImage;
+namespace vorn_uikit {
+class ChoiceMenuView;
+}
 
 // Every operation is optional.
 class UIDocumentInteractionControllerDelegate {
@@ -75,6 +78,6 @@ private:
     Ref<NSURL> _url;
     Ref<NSString> _uti;
     Ref<NSString> _name;
-    Ref<UIView> _menu;
+    Ref<vorn_uikit::ChoiceMenuView> _menu;
     std::vector<std::string> _menuApplications;
 };
