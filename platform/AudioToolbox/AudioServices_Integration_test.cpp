@@ -21,9 +21,11 @@ struct Measure {
     double peak;
 };
 
-// sox's own figures for a sound file, or for the disk driver's raw output.
+// sox's own figures for a sound file, or for the disk driver's raw output through the effects
+// given after "-n".
 Measure measure(const std::string& soxInput) {
-    std::istringstream lines(vorn_test::commandOutput("sox " + soxInput + " -n stat 2>&1"));
+    std::istringstream lines(vorn_test::commandOutput("sox " + soxInput + (soxInput.find(" -n ") == std::string::npos ? " -n" : "") +
+                                                      " stat 2>&1"));
     Measure figures{-1, -1};
     for (std::string line; std::getline(lines, line);) {
         const size_t colon = line.find(':');
@@ -77,10 +79,10 @@ TEST_F(AudioServices_Integration, PlaysEachSoundWholeAndCallsItsCompletion) {
         EXPECT_EQ(AudioServicesDisposeSystemSoundID(sound), kAudioServicesSystemSoundUnspecifiedError);
 
         const Measure expected = measure("'" + path + "'");
-        const Measure played = measure("-t raw -r 44100 -e signed -b 16 -c 2 '" + folder.path("played.raw") + "'");
-        // The device plays whole buffers and may add silence up to its last one and a poll.
-        EXPECT_GE(played.seconds, expected.seconds - 0.001) << source.name;
-        EXPECT_LE(played.seconds, expected.seconds + 0.15) << source.name;
+        // The device plays silence around the sound until it is closed: that is trimmed.
+        const Measure played = measure("-t raw -r 44100 -e signed -b 16 -c 2 '" + folder.path("played.raw") +
+                                       "' -n silence 1 1s 0 reverse silence 1 1s 0 reverse");
+        EXPECT_NEAR(played.seconds, expected.seconds, 0.01) << source.name;
         EXPECT_NEAR(played.peak, expected.peak, 0.01) << source.name;
     }
 }

@@ -64,18 +64,24 @@ private:
         return true;
     }
 
+    // SDL's resampler keeps the last stretch of what it was given even when flushed: the sound
+    // goes in followed by silence, and what comes out is cut to the sound's own length.
     static bool convert(const SoundSamples& sound, std::vector<uint8_t>& converted) {
         SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16SYS, Uint8(sound.channels), sound.rate, AUDIO_S16SYS,
                                                      OutputChannels, OutputRate);
         if (!stream)
             return false;
+        const std::vector<int16_t> padding(size_t(sound.rate / 10) * size_t(sound.channels), 0);
         bool done = SDL_AudioStreamPut(stream, sound.samples.data(), int(sound.samples.size() * sizeof(int16_t))) == 0 &&
+                    SDL_AudioStreamPut(stream, padding.data(), int(padding.size() * sizeof(int16_t))) == 0 &&
                     SDL_AudioStreamFlush(stream) == 0;
         if (done) {
             converted.resize(size_t(SDL_AudioStreamAvailable(stream)));
             const int got = SDL_AudioStreamGet(stream, converted.data(), int(converted.size()));
             done = got >= 0;
-            converted.resize(done ? size_t(got) / BytesPerFrame * BytesPerFrame : 0);
+            const size_t frames = sound.samples.size() / size_t(sound.channels);
+            const size_t wanted = (frames * OutputRate + size_t(sound.rate) / 2) / size_t(sound.rate) * BytesPerFrame;
+            converted.resize(done ? std::min(wanted, size_t(got) / BytesPerFrame * BytesPerFrame) : 0);
         }
         SDL_FreeAudioStream(stream);
         return done;
