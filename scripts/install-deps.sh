@@ -17,6 +17,7 @@ packages=(
   libcairo2-dev libpango1.0-dev libharfbuzz-dev libsdl2-dev libpng-dev libjpeg-dev
   fonts-urw-base35 fonts-liberation2 fonts-dejavu-core
   xvfb xauth imagemagick poppler-utils python3-pil libharfbuzz-bin pango1.0-tools pngcheck xdotool
+  python3-html5lib sox libsndfile1-dev
   libx11-dev tzdata
 )
 

@@ -2,9 +2,11 @@
 
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <string>
 #include <vector>
 
+#include "platform/Foundation/HexDigit.h"
 #include "platform/Foundation/NSBundle.h"
 #include "platform/Foundation/NSData.h"
 #include "platform/Foundation/NSDictionary.h"
@@ -14,26 +16,40 @@
 
 namespace {
 
+struct Tag {
+    // Lower-cased.
+    Ref<NSString> tagClass;
+    Ref<NSString> folded;
+    // As declared.
+    Ref<NSString> tag;
+};
+
 struct Declaration {
     // As declared, and lower-cased for comparisons.
     Ref<NSString> identifier;
     Ref<NSString> folded;
     std::vector<Ref<NSString>> conformsTo;
-    // Tag class and tag, both lower-cased.
-    std::vector<std::pair<Ref<NSString>, Ref<NSString>>> tags;
+    std::vector<Tag> tags;
     Ref<NSString> declaringBundle;
 };
 
-std::vector<Ref<NSString>> stringsOf(NSObject* value) {
+std::vector<Ref<NSString>> declaredStringsOf(NSObject* value) {
     std::vector<Ref<NSString>> strings;
     if (auto* string = cast<NSString>(value))
-        strings.push_back(string->lowercaseString());
+        strings.push_back(string);
     else if (auto* array = cast<NSArray>(value)) {
         for (const id& element : *array) {
             if (auto* string = cast<NSString>(element))
-                strings.push_back(string->lowercaseString());
+                strings.push_back(string);
         }
     }
+    return strings;
+}
+
+std::vector<Ref<NSString>> stringsOf(NSObject* value) {
+    std::vector<Ref<NSString>> strings = declaredStringsOf(value);
+    for (Ref<NSString>& string : strings)
+        string = string->lowercaseString();
     return strings;
 }
 
@@ -50,9 +66,9 @@ void addDeclarations(std::vector<Declaration>& declarations, NSArray* list, NSSt
         if (auto* tags = cast<NSDictionary>(entry->objectForKey(kUTTypeTagSpecificationKey))) {
             for (const auto& tag : *tags) {
                 auto* tagClass = cast<NSString>(tag.key);
-                for (const Ref<NSString>& value : stringsOf(tag.value)) {
+                for (const Ref<NSString>& value : declaredStringsOf(tag.value)) {
                     if (tagClass)
-                        declaration.tags.emplace_back(tagClass->lowercaseString(), value);
+                        declaration.tags.push_back(Tag{tagClass->lowercaseString(), value->lowercaseString(), value});
                 }
             }
         }
@@ -83,6 +99,38 @@ const Declaration* declarationOf(NSString* type) {
             return &declaration;
     }
     return nullptr;
+}
+
+constexpr std::string_view DynamicPrefix = "dyn.";
+
+Ref<NSString> dynamicIdentifier(NSString* tagClass, NSString* tag) {
+    const std::string text = std::string(tagClass->lowercaseString()->UTF8String()) + "=" + tag->UTF8String();
+    std::string identifier(DynamicPrefix);
+    for (unsigned char byte : text) {
+        identifier += "0123456789abcdef"[byte >> 4];
+        identifier += "0123456789abcdef"[byte & 15];
+    }
+    return NSString::stringWithUTF8String(identifier);
+}
+
+// The tag class and tag a dynamic identifier stands for; false for any other identifier.
+bool decodeDynamicIdentifier(NSString* type, std::string& tagClass, std::string& tag) {
+    const std::string identifier = type->lowercaseString()->UTF8String();
+    if (!identifier.starts_with(DynamicPrefix) || (identifier.size() - DynamicPrefix.size()) % 2)
+        return false;
+    std::string text;
+    for (size_t i = DynamicPrefix.size(); i < identifier.size(); i += 2) {
+        const int high = hexDigitValue(identifier[i]), low = hexDigitValue(identifier[i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        text += char(high << 4 | low);
+    }
+    const size_t equals = text.find('=');
+    if (equals == std::string::npos)
+        return false;
+    tagClass = text.substr(0, equals);
+    tag = text.substr(equals + 1);
+    return true;
 }
 
 bool conforms(NSString* type, NSString* conformsTo, std::set<std::u16string>& visited) {
@@ -117,13 +165,39 @@ Ref<NSArray> UTTypeCreateAllIdentifiersForTag(NSString* tagClass, NSString* tag,
     Ref<NSString> wantedTag = tag->lowercaseString();
     for (const Declaration& declaration : declarations()) {
         bool tagged = false;
-        for (const auto& [declaredClass, declaredTag] : declaration.tags)
-            tagged = tagged || (declaredClass->isEqual(wantedClass) && declaredTag->isEqual(wantedTag));
+        for (const Tag& declared : declaration.tags)
+            tagged = tagged || (declared.tagClass->isEqual(wantedClass) && declared.folded->isEqual(wantedTag));
         if (tagged && (!conformingToType || UTTypeConformsTo(declaration.identifier, conformingToType)) &&
             !identifiers->containsObject(declaration.identifier))
             identifiers->addObject(declaration.identifier);
     }
     return identifiers;
+}
+
+Ref<NSString> UTTypeCreatePreferredIdentifierForTag(NSString* tagClass, NSString* tag, NSString* conformingToType) {
+    if (!tagClass || !tag)
+        return nullptr;
+    Ref<NSArray> known = UTTypeCreateAllIdentifiersForTag(tagClass, tag, conformingToType);
+    if (known->count())
+        return cast<NSString>(known->objectAtIndex(0));
+    return dynamicIdentifier(tagClass, tag);
+}
+
+Ref<NSString> UTTypeCopyPreferredTagWithClass(NSString* type, NSString* tagClass) {
+    if (!type || !tagClass)
+        return nullptr;
+    Ref<NSString> wantedClass = tagClass->lowercaseString();
+    if (const Declaration* declaration = declarationOf(type->lowercaseString())) {
+        for (const Tag& declared : declaration->tags) {
+            if (declared.tagClass->isEqual(wantedClass))
+                return declared.tag;
+        }
+        return nullptr;
+    }
+    std::string dynamicClass, dynamicTag;
+    if (decodeDynamicIdentifier(type, dynamicClass, dynamicTag) && wantedClass->isEqual(NSString::stringWithUTF8String(dynamicClass)))
+        return NSString::stringWithUTF8String(dynamicTag);
+    return nullptr;
 }
 
 Ref<NSString> UTTypeCopyDeclaringBundleIdentifier(NSString* type) {

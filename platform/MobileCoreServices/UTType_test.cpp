@@ -33,3 +33,25 @@ TEST(UTType, FindsTypesByTagAndTheirDeclaringBundle) {
     EXPECT_EQ(text(UTTypeCopyDeclaringBundleIdentifier(NS("public.zip-archive"))), text(kUTCoreServicesBundleIdentifier));
     EXPECT_FALSE(UTTypeCopyDeclaringBundleIdentifier(NS("com.example.unknown")));
 }
+
+TEST(UTType, AnswersPreferredIdentifiersAndTags) {
+    EXPECT_EQ(text(UTTypeCreatePreferredIdentifierForTag(kUTTagClassFilenameExtension, NS("HTM"), nullptr)), "public.html");
+    EXPECT_EQ(text(UTTypeCreatePreferredIdentifierForTag(kUTTagClassMIMEType, NS("Application/PDF"), nullptr)), text(kUTTypePDF));
+    EXPECT_EQ(text(UTTypeCopyPreferredTagWithClass(kUTTypeJPEG, kUTTagClassFilenameExtension)), "jpg");
+    EXPECT_EQ(text(UTTypeCopyPreferredTagWithClass(kUTTypeUTF8PlainText, kUTTagClassMIMEType)), "text/plain;charset=utf-8");
+    EXPECT_FALSE(UTTypeCopyPreferredTagWithClass(kUTTypeImage, kUTTagClassFilenameExtension));
+    EXPECT_FALSE(UTTypeCopyPreferredTagWithClass(NS("com.example.unknown"), kUTTagClassMIMEType));
+    EXPECT_FALSE(UTTypeCreatePreferredIdentifierForTag(kUTTagClassFilenameExtension, nullptr, nullptr));
+
+    // A tag nobody declares, or one whose types do not conform, makes a dynamic type that keeps
+    // its tag, of that class only.
+    for (NSString* conformingTo : {static_cast<NSString*>(nullptr), kUTTypeDirectory}) {
+        NSString* extension = conformingTo ? NS("png") : NS("Caf=1");
+        Ref<NSString> dynamic = UTTypeCreatePreferredIdentifierForTag(kUTTagClassFilenameExtension, extension, conformingTo);
+        ASSERT_TRUE(dynamic);
+        EXPECT_TRUE(dynamic->hasPrefix(NS("dyn."))) << text(dynamic);
+        EXPECT_EQ(text(UTTypeCopyPreferredTagWithClass(dynamic, kUTTagClassFilenameExtension)), text(extension));
+        EXPECT_FALSE(UTTypeCopyPreferredTagWithClass(dynamic, kUTTagClassMIMEType));
+    }
+    EXPECT_FALSE(UTTypeCopyPreferredTagWithClass(NS("dyn.zz"), kUTTagClassFilenameExtension));
+}

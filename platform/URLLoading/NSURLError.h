@@ -19,6 +19,7 @@ enum NSURLErrorCode : NSInteger {
     NSURLErrorHTTPTooManyRedirects = -1007,
     NSURLErrorBadServerResponse = -1011,
     NSURLErrorUserCancelledAuthentication = -1012,
+    NSURLErrorFileDoesNotExist = -1100,
     NSURLErrorSecureConnectionFailed = -1200,
     NSURLErrorServerCertificateUntrusted = -1202,
 };
