@@ -17,6 +17,7 @@ packages=(
   fonts-urw-base35 fonts-liberation2 fonts-dejavu-core
   xvfb xauth imagemagick poppler-utils python3-pil libharfbuzz-bin pango1.0-tools pngcheck xdotool
   libx11-dev tzdata
+  sox sndfile-programs python3-soundfile python3-numpy
 )
 
 missing=()

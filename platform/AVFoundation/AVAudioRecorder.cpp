@@ -64,7 +64,8 @@ void AVAudioRecorder::captured(const uint8_t* bytes, size_t length) {
     const size_t frames = length / frameBytes;
     {
         std::lock_guard guard(_writing);
-        if (!_writer.append(bytes, frames * frameBytes))
+        // Each buffer reaches the file at once: a recording cut short keeps what was captured.
+        if (!_writer.append(bytes, frames * frameBytes) || !_writer.flush())
             return;
     }
     _frames += frames;

@@ -81,6 +81,10 @@ bool CAFWriter::append(const void* frames, size_t byteCount) {
     return true;
 }
 
+bool CAFWriter::flush() {
+    return _file && std::fflush(_file) == 0;
+}
+
 bool CAFWriter::finish() {
     if (!_file)
         return false;

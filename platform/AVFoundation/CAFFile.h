@@ -24,6 +24,8 @@ public:
     bool open(const std::string& path, const AudioFormat& format);
     // Appends frames already in the file's sample layout.
     bool append(const void* frames, size_t byteCount);
+    // Hands what was appended to the file system, so a process that dies later leaves it.
+    bool flush();
     // Writes the data size and closes the file.
     bool finish();
     bool isOpen() const { return _file != nullptr; }
