@@ -46,6 +46,7 @@ bool SDLAudioDevice::open(bool capture, const AudioFormat& format, Callback call
     wanted.freq = static_cast<int>(format.sampleRate);
     wanted.format = sdlFormat(format);
     wanted.channels = static_cast<Uint8>(format.channels);
+    // About 23 ms at 44.1 kHz: meters read 30 times a second find new samples at every reading.
     wanted.samples = 1024;
     wanted.callback = &SDLAudioDevice::deliver;
     wanted.userdata = this;
