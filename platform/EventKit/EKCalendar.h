@@ -1,6 +1,7 @@
 #pragma once
 // One calendar of the store: a list of events or a list of reminders. A calendar is a snapshot
 // of its file when the store read it; the store hands out new calendars after a change.
+#include "platform/CoreGraphics/CGColor.h"
 #include "platform/EventKit/EKTypes.h"
 #include "platform/Foundation/NSDictionary.h"
 #include "platform/Foundation/NSString.h"
@@ -19,6 +20,8 @@ public:
     EKEntityType entityType() const { return _entityType; }
     bool allowsContentModifications() const { return _allowsContentModifications; }
     bool isSubscribed() const { return _subscribed; }
+    // The colour the calendar is shown in ("#RRGGBB" in its file); null without one.
+    CGColorRef CGColor() const { return _color.get(); }
 
     Ref<NSString> description() override;
 
@@ -29,4 +32,5 @@ private:
     EKEntityType _entityType = EKEntityTypeEvent;
     bool _allowsContentModifications = true;
     bool _subscribed = false;
+    Ref<::CGColor> _color;
 };

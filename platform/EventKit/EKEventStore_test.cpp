@@ -63,7 +63,7 @@ std::vector<std::string> identifiers(NSArray* items) {
 class EKEventStoreTest : public vorn_test::CalendarStoreFixture {};
 
 TEST_F(EKEventStoreTest, CalendarsComeByEntityTypeInTheOrderOfTheirFiles) {
-    writeStoreFile("2-home.calendar", calendar("home", EKEntityTypeEvent, {}));
+    writeStoreFile("2-home.calendar", calendar("home", EKEntityTypeEvent, {}, {{CalendarColorKey, NS("#3366fF")}}));
     writeStoreFile("1-work.calendar",
                    calendar("work", EKEntityTypeEvent, {},
                             {{CalendarTypeKey, NSNumber::numberWithInt(EKCalendarTypeBirthday)},
@@ -84,8 +84,13 @@ TEST_F(EKEventStoreTest, CalendarsComeByEntityTypeInTheOrderOfTheirFiles) {
     EXPECT_EQ(work->type(), EKCalendarTypeBirthday);
     EXPECT_FALSE(work->allowsContentModifications());
     EXPECT_FALSE(work->isSubscribed());
+    EXPECT_EQ(work->CGColor(), nullptr);
     EXPECT_TRUE(work->valueForKey(NS("type"))->isEqual(NSNumber::numberWithInt(4)));
     EXPECT_TRUE(cast<EKCalendar>(store->calendarsForEntityType(EKEntityTypeReminder)->objectAtIndex(0))->isSubscribed());
+    const CGFloat* blue = CGColorGetComponents(cast<EKCalendar>(store->calendars()->objectAtIndex(1))->CGColor());
+    EXPECT_EQ(blue[0] * 255, 0x33);
+    EXPECT_EQ(blue[1] * 255, 0x66);
+    EXPECT_EQ(blue[2] * 255, 0xff);
 }
 
 TEST_F(EKEventStoreTest, TheDefaultListForNewRemindersIsTheSettingsChoiceWhenItCanTakeThem) {

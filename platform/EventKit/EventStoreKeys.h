@@ -14,6 +14,7 @@ inline constexpr NSString* CalendarTypeKey = NS("Type");
 inline constexpr NSString* CalendarEntityTypeKey = NS("EntityType");
 inline constexpr NSString* CalendarAllowsContentModificationsKey = NS("AllowsContentModifications");
 inline constexpr NSString* CalendarSubscribedKey = NS("Subscribed");
+inline constexpr NSString* CalendarColorKey = NS("Color");
 inline constexpr NSString* CalendarItemsKey = NS("Items");
 
 inline constexpr NSString* ItemIdentifierKey = NS("Identifier");

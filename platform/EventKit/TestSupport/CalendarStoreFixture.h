@@ -19,9 +19,10 @@
 
 namespace vorn_test {
 
-class CalendarStoreFixture : public ::testing::Test {
-protected:
-    CalendarStoreFixture() {
+// The store's folder in a container of its own, for one test's life.
+class CalendarStoreFolder {
+public:
+    CalendarStoreFolder() {
         _environment.set("VORNIX_HOME", _home.root().c_str());
         std::filesystem::create_directories(storePath());
     }
@@ -62,5 +63,7 @@ private:
     TemporaryFolder _home{"vornix-calendars"};
     ScopedEnvironment _environment;
 };
+
+class CalendarStoreFixture : public ::testing::Test, public CalendarStoreFolder {};
 
 }  // namespace vorn_test
