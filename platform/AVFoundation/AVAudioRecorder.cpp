@@ -12,6 +12,9 @@ VORN_DEFINE_CLASS(AVAudioRecorder, NSObject)
 
 AVAudioRecorder::~AVAudioRecorder() {
     _device.close();
+    // A recording never stopped still gets its length.
+    if (_writer.isOpen())
+        (void)_writer.finish();
     if (_listening)
         AVAudioSession::sharedInstance()->removeListener(this);
 }

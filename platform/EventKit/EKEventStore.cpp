@@ -12,6 +12,7 @@
 #include "platform/Foundation/MessageSend.h"
 #include "platform/Foundation/NSLog.h"
 #include "platform/Foundation/NSNotificationCenter.h"
+#include "platform/Foundation/NSRunLoop.h"
 
 using namespace vorn_eventkit;
 
@@ -38,7 +39,8 @@ bool occursEarlier(const Ref<EKEvent>& a, const Ref<EKEvent>& b) {
 
 }  // namespace
 
-EKEventStore::EKEventStore() : _folder(std::make_unique<StoreFolder>(StoreFolder::defaultPath())) {
+EKEventStore::EKEventStore()
+    : _homeRunLoop(NSRunLoop::currentRunLoop()), _folder(std::make_unique<StoreFolder>(StoreFolder::defaultPath())) {
     Ref<NSError> error;
     if (!_folder->makeFolder(&error)) {
         NSLog(NS("EKEventStore: cannot make the store's folder: %@"), error.get());

@@ -31,6 +31,8 @@ inline constexpr NSString* EKErrorDomain = NS("EKErrorDomain");
 inline constexpr NSInteger EKErrorCalendarReadOnly = 6;
 inline constexpr NSInteger EKErrorObjectBelongsToDifferentStore = 11;
 
+class NSRunLoop;
+
 namespace vorn_eventkit {
 struct CalendarFile;
 class StoreFolder;
@@ -84,6 +86,8 @@ private:
     Ref<NSArray> remindersMatching(NSPredicate* predicate);
     void folderChanged(const std::vector<std::string>& names);
 
+    // The loop of the thread that made the store, which its watch reports to.
+    Ref<NSRunLoop> _homeRunLoop;
     std::unique_ptr<vorn_eventkit::StoreFolder> _folder;
     std::unique_ptr<vorn_eventkit::StoreFolderWatcher> _watcher;
     std::mutex _lock;

@@ -8,6 +8,7 @@
 #include "platform/EventKit/StoreValues.h"
 #include "platform/Foundation/Dispatch.h"
 #include "platform/Foundation/NSMutableArray.h"
+#include "platform/Foundation/NSRunLoop.h"
 
 using namespace vorn_eventkit;
 
@@ -71,10 +72,14 @@ id EKEventStore::fetchRemindersMatchingPredicate_completion(NSPredicate* predica
     Ref<EKEventStore> store = this;
     Ref<NSPredicate> held = predicate;
     dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0),
-                   [store, held, request, completion = std::move(completion)] {
+                   [store, held, request, completion = std::move(completion)]() mutable {
                        Ref<NSArray> reminders = store->remindersMatching(held.get());
                        if (request->beginDelivery() && completion)
                            completion(reminders.get());
+                       // The store's watch belongs to the thread that made it: a store whose
+                       // last owner was this fetch goes away there.
+                       Ref<NSRunLoop> home = store->_homeRunLoop;
+                       home->performBlock([store = std::move(store)] {});
                    });
     return request;
 }
