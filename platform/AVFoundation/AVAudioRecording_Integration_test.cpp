@@ -41,6 +41,9 @@ struct Trace : AVAudioRecorderDelegate, AVAudioPlayerDelegate, AVAudioSessionDel
         calls.push_back(ok ? "player finished" : "player failed");
     }
     void beginInterruption() override { calls.push_back("session interrupted"); }
+    void inputIsAvailableChanged(bool available) override {
+        calls.push_back(available ? "input available" : "input gone");
+    }
     void endInterruption() override { calls.push_back("session resumed"); }
 };
 
@@ -187,6 +190,31 @@ TEST_F(AVAudioRecording_Integration, APlayerPlaysTheRecordingToTheSpeakerAndSays
     ASSERT_GE(speaker.size(), played);
     EXPECT_TRUE(std::equal(speaker.begin(), speaker.begin() + static_cast<long>(played), microphone.begin()))
         << "the speaker got the samples the microphone gave";
+}
+
+// Whether a microphone is there follows the category and the driver's devices; the delegate
+// hears of a change only.
+TEST_F(AVAudioRecording_Integration, TheSessionTellsWhenInputComesAndGoesAndGrantsRecording) {
+    AVAudioSession* session = AVAudioSession::sharedInstance();
+    EXPECT_TRUE(session->inputIsAvailable());
+    session->audioDriverInputDevicesChanged();
+    ASSERT_TRUE(session->setCategory_error(AVAudioSessionCategoryPlayback, nullptr));
+    EXPECT_FALSE(session->inputIsAvailable()) << "playback alone records nothing";
+    session->audioDriverInputDevicesChanged();
+    ASSERT_TRUE(session->setCategory_error(AVAudioSessionCategoryPlayAndRecord, nullptr));
+    session->audioDriverInputDevicesChanged();
+    Ref<NSError> error;
+    EXPECT_FALSE(session->setCategory_error(NS("AVAudioSessionCategorySoloAmbient"), &error));
+    EXPECT_EQ(trace.calls, (std::vector<std::string>{"input gone", "input available"}));
+
+    bool answered = false, granted = false;
+    session->requestRecordPermission([&](bool answer) {
+        answered = true;
+        granted = answer;
+    });
+    EXPECT_FALSE(answered) << "the answer comes later, on the main queue";
+    ASSERT_TRUE(runLoopUntil([&] { return answered; }));
+    EXPECT_TRUE(granted);
 }
 
 TEST_F(AVAudioRecording_Integration, SettingsAndFilesThatCannotBeUsedAreRefusedWithAnError) {
