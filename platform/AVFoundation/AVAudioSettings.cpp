@@ -1,5 +1,7 @@
 #include "platform/AVFoundation/AVAudioSettings.h"
 
+#include <algorithm>
+
 #include "platform/Foundation/NSNumber.h"
 
 namespace vorn_avfoundation {

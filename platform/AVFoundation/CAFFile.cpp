@@ -1,5 +1,6 @@
 #include "platform/AVFoundation/CAFFile.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace vorn_avfoundation {
@@ -45,7 +46,6 @@ bool CAFWriter::open(const std::string& path, const AudioFormat& format) {
     _file = std::fopen(path.c_str(), "wb");
     if (!_file)
         return false;
-    _format = format;
     _dataBytes = 0;
     std::vector<uint8_t> header;
     putBig(header, 0x63616666, 4);  // 'caff'

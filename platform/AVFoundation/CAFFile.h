@@ -29,12 +29,9 @@ public:
     // Writes the data size and closes the file.
     bool finish();
     bool isOpen() const { return _file != nullptr; }
-    const AudioFormat& format() const { return _format; }
-    uint64_t framesWritten() const { return _dataBytes / _format.bytesPerFrame(); }
 
 private:
     FILE* _file = nullptr;
-    AudioFormat _format;
     long _dataSizeOffset = 0;
     uint64_t _dataBytes = 0;
 };

@@ -12,7 +12,6 @@
 // cancelled before its completion starts never calls it; cancelling later does nothing.
 // cancelFetchRequest: is sent by name from the store's method table, so a replacement there
 // reaches every store.
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>

@@ -4,6 +4,8 @@
 // Writes replace a file whole (temporary file, flush, rename), so a reader sees the old file or
 // the new one. A file that cannot be read is moved aside under a ".corrupt" name and logged,
 // never written over; the store goes on without it.
+#include <sys/types.h>
+
 #include <map>
 #include <memory>
 #include <mutex>
