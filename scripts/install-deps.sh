@@ -19,6 +19,7 @@ packages=(
   xvfb xauth imagemagick poppler-utils python3-pil libharfbuzz-bin pango1.0-tools pngcheck xdotool
   python3-html5lib sox libsndfile1-dev
   libx11-dev tzdata
+  sndfile-programs python3-soundfile python3-numpy
 )
 
 missing=()

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/UIKitHost/ApplicationHostBridge.h"
+#include "platform/UIKitHost/HostEvent.h"
 
 namespace vorn_test {
 
@@ -34,6 +35,12 @@ inline std::string touchReplayScript(const std::vector<HostEvent>& touches, doub
     }
     out << "advance " << settle << '\n';
     return out.str();
+}
+
+// xdotool words for a click at a point of the window.
+inline std::string xdotoolClick(const std::string& window, double x, double y) {
+    return " mousemove --window " + window + " " + std::to_string(int(x)) + " " + std::to_string(int(y)) +
+           " mousedown 1 sleep 0.1 mouseup 1 sleep 0.4";
 }
 
 }  // namespace vorn_test

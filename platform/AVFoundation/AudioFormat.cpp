@@ -1,0 +1,23 @@
+#include "platform/AVFoundation/AudioFormat.h"
+
+#include <cstring>
+
+namespace vorn_avfoundation {
+
+float decodeSample(const uint8_t* at, const AudioFormat& format) {
+    const bool big = format.isBigEndian;
+    if (format.bitsPerChannel == 16) {
+        uint16_t raw = big ? static_cast<uint16_t>(at[0] << 8 | at[1]) : static_cast<uint16_t>(at[1] << 8 | at[0]);
+        return static_cast<int16_t>(raw) / 32768.0f;
+    }
+    uint32_t raw = big ? static_cast<uint32_t>(at[0]) << 24 | at[1] << 16 | at[2] << 8 | at[3]
+                       : static_cast<uint32_t>(at[3]) << 24 | at[2] << 16 | at[1] << 8 | at[0];
+    if (format.isFloat) {
+        float value;
+        std::memcpy(&value, &raw, sizeof value);
+        return value;
+    }
+    return static_cast<float>(static_cast<int32_t>(raw) / 2147483648.0);
+}
+
+}  // namespace vorn_avfoundation
