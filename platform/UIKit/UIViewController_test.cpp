@@ -70,11 +70,11 @@ TEST_F(ControllersInAWindow, AnAnimatedPresentationRisesOverThePresenterAndFalls
     EXPECT_TRUE(CGRectEqualToRect(sheet->view()->frame(), window->bounds()));
 
     // Sent to the sheet, the dismissal passes to its presenter, which keeps its modal controller
-    // until the animation ends and presents nothing else meanwhile.
+    // until the animation ends and refuses to present another meanwhile.
     sheet->dismissModalViewControllerAnimated(true);
     EXPECT_EQ(taken(), (std::vector<std::string>{"sheet willDisappear animated", "root willAppear animated"}));
     EXPECT_TRUE(inWindow(root.get()));
-    root->presentModalViewController_animated(other.get(), false);
+    EXPECT_THROW(root->presentModalViewController_animated(other.get(), false), NSException);
     sheet->dismissModalViewControllerAnimated(true);
     EXPECT_EQ(root->modalViewController(), sheet.get());
     EXPECT_TRUE(taken().empty());
@@ -94,7 +94,7 @@ TEST_F(ControllersInAWindow, AnAnimatedPresentationRisesOverThePresenterAndFalls
 TEST_F(ControllersInAWindow, DismissingAPresenterTakesAwayEverythingPresentedFromIt) {
     root->presentModalViewController_animated(sheet.get(), false);
     sheet->presentModalViewController_animated(other.get(), false);
-    root->presentModalViewController_animated(other.get(), false);  // presented elsewhere already
+    EXPECT_THROW(root->presentModalViewController_animated(other.get(), false), NSException);
     taken();
     root->dismissModalViewControllerAnimated(false);
     EXPECT_EQ(taken(), (std::vector<std::string>{"other willDisappear", "root willAppear", "other didDisappear",
@@ -284,8 +284,8 @@ TEST_F(ControllersInAWindow, CompletionsRunOnceWhenTheirAnimationEnds) {
     EXPECT_EQ(root->modalViewController(), nullptr);
 
     root->presentViewController_animated_completion(other.get(), false, &onPresented);
-    root->presentViewController_animated_completion(sheet.get(), false, &onPresented);  // refused
-    EXPECT_EQ(presented, 2);
+    EXPECT_THROW(root->presentViewController_animated_completion(sheet.get(), false, &onPresented), NSException);
+    EXPECT_EQ(presented, 2) << "a refused presentation runs no completion";
     root->dismissViewControllerAnimated_completion(false, nullptr);
     EXPECT_FALSE(inWindow(other.get()));
 }
