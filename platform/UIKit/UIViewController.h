@@ -45,13 +45,14 @@ public:
     virtual void viewDidLoad() {}
 
     // As the view comes onto the screen and leaves it. Subclasses override these and call the
-    // base. Whoever shows or hides the view sends them by name ("viewWillAppear:" and so on,
+    // base, which passes each on, by name, to the children whose views lie inside this one's.
+    // Whoever shows or hides the view sends them by name ("viewWillAppear:" and so on,
     // through sendMessage), so that a replacement installed in this class's method table runs
     // for every controller, whatever its subclass overrides.
-    virtual void viewWillAppear(bool) {}
-    virtual void viewDidAppear(bool) {}
-    virtual void viewWillDisappear(bool) {}
-    virtual void viewDidDisappear(bool) {}
+    virtual void viewWillAppear(bool animated);
+    virtual void viewDidAppear(bool animated);
+    virtual void viewWillDisappear(bool animated);
+    virtual void viewDidDisappear(bool animated);
 
     // Sent around the view's layoutSubviews in every layout pass.
     virtual void viewWillLayoutSubviews() {}
@@ -86,6 +87,17 @@ public:
     void removeFromParentViewController();
     virtual void willMoveToParentViewController(UIViewController*) {}
     virtual void didMoveToParentViewController(UIViewController*) {}
+    // Puts `to`'s view in place of `from`'s, both children of this controller, running the
+    // animations alongside; a transition among the options (cross dissolve) fades the superview
+    // from what it showed. When this controller's view is in a window, `from` hears it
+    // disappears and `to` that it appears, the did-operations when the animation ends, before
+    // the completion. Raises NSInvalidArgumentException unless both are its children. Sent by
+    // name too ("transitionFromViewController:toViewController:duration:options:animations:completion:").
+    using Animations = std::function<void()>;
+    using TransitionCompletion = std::function<void(bool)>;
+    virtual void transitionFromViewController_toViewController_duration_options_animations_completion(
+        UIViewController* from, UIViewController* to, NSTimeInterval duration, NSUInteger options,
+        const Animations* animations, const TransitionCompletion* completion);
     // The nearest navigation controller among the parents.
     UINavigationController* navigationController() const;
 

@@ -47,9 +47,12 @@ TEST_F(Presentations, EachStyleSitsWhereItShouldAndTellsOnlyTheControllersItCove
         Trace presenting, dismissing;
     };
     const Case cases[] = {
+        // The covered root passes what it hears to its child, whose view lies in its own.
         {UIModalPresentationFullScreen, true, "UIWindow", "0,0 768x1024",
-         {"shown willAppear", "root willDisappear", "shown didAppear", "root didDisappear"},
-         {"shown willDisappear", "root willAppear", "shown didDisappear", "root didAppear"}},
+         {"shown willAppear", "root willDisappear", "sheet willDisappear", "shown didAppear", "root didDisappear",
+          "sheet didDisappear"},
+         {"shown willDisappear", "root willAppear", "sheet willAppear", "shown didDisappear", "root didAppear",
+          "sheet didAppear"}},
         {UIModalPresentationPageSheet, true, "UISheetContainerView", "0,20 768x1004",
          {"shown willAppear", "shown didAppear"}, {"shown willDisappear", "shown didDisappear"}},
         {UIModalPresentationFormSheet, true, "UISheetContainerView", "114,202 540x620",
@@ -148,7 +151,7 @@ TEST_F(Presentations, EachTransitionIsHalfwayAtHalfTimeBothWays) {
             EXPECT_LT(part, 0.95);
             advance(0.2);
             EXPECT_DOUBLE_EQ(c.arrived(moving->layer()->presentationLayer(), place), 1);
-            EXPECT_EQ(taken().size(), style == UIModalPresentationFormSheet ? 2u : 4u);
+            EXPECT_EQ(taken().size(), style == UIModalPresentationFormSheet ? 2u : 6u);
 
             root->dismissModalViewControllerAnimated(true);
             advance(0.15);
@@ -180,11 +183,11 @@ TEST_F(Presentations, ADismissalThatCutsAPresentationShortEndsItFirst) {
             shown->dismissViewControllerAnimated_completion(dismissAnimated, &dismissed);
             advance(1);
             EXPECT_EQ(ends, (Trace{"presented", "dismissed"}));
-            EXPECT_EQ(taken(), (Trace{"shown willAppear animated", "root willDisappear animated", "shown didAppear animated",
-                                      "root didDisappear animated", std::string("shown willDisappear") + (dismissAnimated ? " animated" : ""),
-                                      std::string("root willAppear") + (dismissAnimated ? " animated" : ""),
-                                      std::string("shown didDisappear") + (dismissAnimated ? " animated" : ""),
-                                      std::string("root didAppear") + (dismissAnimated ? " animated" : "")}));
+            const std::string how = dismissAnimated ? " animated" : "";
+            EXPECT_EQ(taken(), (Trace{"shown willAppear animated", "root willDisappear animated", "sheet willDisappear animated",
+                                      "shown didAppear animated", "root didDisappear animated", "sheet didDisappear animated",
+                                      "shown willDisappear" + how, "root willAppear" + how, "sheet willAppear" + how,
+                                      "shown didDisappear" + how, "root didAppear" + how, "sheet didAppear" + how}));
             EXPECT_TRUE(inWindow(root.get()));
             EXPECT_FALSE(inWindow(shown.get()));
         }

@@ -291,3 +291,64 @@ TEST_F(ControllersInAWindow, CompletionsRunOnceWhenTheirAnimationEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The children change places in the parent's view; each hears it, the did-operations when the
+// animation ends and before the completion, whatever the transition.
+TEST_F(ControllersInAWindow, ATransitionBetweenChildrenSwapsTheirViewsAndTellsBoth) {
+    for (NSUInteger options : {NSUInteger(UIViewAnimationOptionCurveEaseIn), NSUInteger(UIViewAnimationOptionTransitionCrossDissolve)}) {
+        SCOPED_TRACE(options);
+        for (auto* child : {sheet.get(), other.get()}) {
+            root->addChildViewController(child);
+            child->didMoveToParentViewController(root.get());
+        }
+        sheet->view()->setFrame(CGRectMake(0, 0, 300, 300));
+        root->view()->addSubview(sheet->view());
+        taken();
+        UIViewController::Animations animations = [&] { other->view()->setFrame(CGRectMake(10, 10, 300, 300)); };
+        UIViewController::TransitionCompletion completion = [&](bool finished) {
+            trace.push_back(std::string("completion ") + (finished ? "finished" : "cut short"));
+        };
+        sendMessage<void>(root.get(), "transitionFromViewController:toViewController:duration:options:animations:completion:",
+                          sheet.get(), other.get(), 0.3, options, &animations, &completion);
+        EXPECT_EQ(taken(), (std::vector<std::string>{"sheet willDisappear animated", "other willAppear animated"}));
+        EXPECT_EQ(other->view()->superview(), root->view());
+        advance(0.35);
+        NSRunLoop::currentRunLoop()->runMode_beforeDate(NSDefaultRunLoopMode, NSDate::distantPast().get());
+        EXPECT_EQ(taken(), (std::vector<std::string>{"sheet didDisappear animated", "other didAppear animated",
+                                                     "completion finished"}));
+        EXPECT_FALSE(inWindow(sheet.get()));
+        EXPECT_TRUE(CGRectEqualToRect(other->view()->frame(), CGRectMake(10, 10, 300, 300)));
+
+        // Only between two of its own children.
+        EXPECT_THROW(root->transitionFromViewController_toViewController_duration_options_animations_completion(
+                         other.get(), make<UIViewController>().get(), 0, 0, nullptr, nullptr),
+                     NSException);
+        EXPECT_TRUE(inWindow(other.get()));
+        other->view()->removeFromSuperview();
+        sheet->removeFromParentViewController();
+        other->removeFromParentViewController();
+        taken();
+    }
+}
+
+// Children shown outside a navigation controller and a sheet over everything turn with the
+// window, each told with the turn's duration.
+TEST_F(ControllersInAWindow, RotationReachesShownChildrenAndPresentedSheets) {
+    root->addChildViewController(sheet.get());
+    root->view()->addSubview(sheet->view());
+    root->addChildViewController(make<ObservedController>("hidden child", &trace).get());
+    other->setModalPresentationStyle(UIModalPresentationFormSheet);
+    root->presentModalViewController_animated(other.get(), false);
+    taken();
+    application->rotateToInterfaceOrientation(UIInterfaceOrientationLandscapeLeft);
+    advance(0.45);
+    EXPECT_EQ(taken(), (std::vector<std::string>{"root willRotate 4 0.4", "sheet willRotate 4 0.4", "other willRotate 4 0.4",
+                                                 "root willAnimateRotation 4 0.4", "sheet willAnimateRotation 4 0.4",
+                                                 "other willAnimateRotation 4 0.4", "root didRotate from 1",
+                                                 "sheet didRotate from 1", "other didRotate from 1"}));
+    EXPECT_EQ(other->interfaceOrientation(), UIInterfaceOrientationLandscapeLeft);
+}
+
+}  // namespace
