@@ -5,6 +5,7 @@
 #include "platform/Foundation/NSException.h"
 #include "platform/Foundation/NSValue.h"
 #include "platform/QuartzCore/CAAnimation.h"
+#include "platform/UIKit/IgnoringTouches.h"
 #include "platform/UIKit/UIDimmingView.h"
 #include "platform/UIKit/UIViewController.h"
 #include "platform/UIKit/UIWindow.h"
@@ -80,6 +81,10 @@ void runTransition(UIModalTransitionStyle transition, UIView* moving, CGRect sho
     }
     Ref<UIView> moved = moving;
     Ref<UIDimmingView> dims = dimming;
+    // Nothing is touched until the transition ends.
+    done = [done = std::move(done), ignoring = std::make_shared<vorn_uikit::IgnoringTouches>()](bool finished) {
+        done(finished);
+    };
     if (arriving) {
         if (dimming)
             dimming->setDimmed(false);

@@ -149,7 +149,9 @@ TEST_F(Presentations, EachTransitionIsHalfwayAtHalfTimeBothWays) {
             double part = c.arrived(moving->layer()->presentationLayer(), place);
             EXPECT_GT(part, 0.05);
             EXPECT_LT(part, 0.95);
+            EXPECT_TRUE(application->isIgnoringInteractionEvents()) << "nothing is touched on the way";
             advance(0.2);
+            EXPECT_FALSE(application->isIgnoringInteractionEvents());
             EXPECT_DOUBLE_EQ(c.arrived(moving->layer()->presentationLayer(), place), 1);
             EXPECT_EQ(taken().size(), style == UIModalPresentationFormSheet ? 2u : 6u);
 

@@ -14,6 +14,7 @@
 #include "platform/UIKitHost/ApplicationHostBridge.h"
 #include "platform/UIKitHost/HeadlessHost.h"
 #include "platform/UIKitHost/TestSupport/DesktopSession.h"
+#include "platform/UIKitHost/TestSupport/TouchReplay.h"
 
 using Trace = std::vector<std::string>;
 
@@ -63,18 +64,6 @@ struct NumberWheel : UIPickerViewDataSource, UIPickerViewDelegate {
     }
 };
 
-// Hands everything to the application, keeping the touches with their times.
-class RecordingBridge : public ApplicationHostBridge {
-public:
-    using ApplicationHostBridge::ApplicationHostBridge;
-    std::vector<HostEvent> touches;
-    void hostDidReceiveEvent(const HostEvent& event) override {
-        if (event.type == HostEventType::Touch)
-            touches.push_back(event);
-        ApplicationHostBridge::hostDidReceiveEvent(event);
-    }
-};
-
 struct ControlsApplication {
     ControlsApplication() {
         UIApplication::setSharedApplication(application.get());
@@ -117,7 +106,7 @@ struct ControlsApplication {
 
     Trace trace;
     Ref<UIApplication> application = make<UIApplication>();
-    RecordingBridge bridge{application.get()};
+    vorn_test::TouchRecordingBridge bridge{application.get()};
     Ref<ReplayEventRecorder> recorder = make<ReplayEventRecorder>();
     NumberWheel wheel;
     Ref<UIWindow> window = make<UIWindow>(UIScreen::mainScreen()->bounds());
@@ -149,21 +138,6 @@ std::string commandsFor(const std::string& window) {
     return c;
 }
 
-// The recorded touches as a headless script, the time between them kept.
-std::string replayScript(const std::vector<HostEvent>& touches) {
-    static const char* const phases[] = {"began", "moved", "stationary", "ended", "cancelled"};
-    std::ostringstream out;
-    out.precision(17);
-    for (size_t i = 0; i < touches.size(); ++i) {
-        const HostEvent& e = touches[i];
-        if (i > 0 && e.timestamp > touches[i - 1].timestamp)
-            out << "advance " << e.timestamp - touches[i - 1].timestamp << '\n';
-        out << "touch " << e.touchID << ' ' << phases[e.phase] << ' ' << e.location.x << ' ' << e.location.y << '\n';
-    }
-    out << "advance 1.5\n";
-    return out.str();
-}
-
 TEST(ControlReplay_Integration, ControlsDrivenByXdotoolAndTheirReplayEndAlike) {
     ASSERT_TRUE(registered);
     vorn_test::DesktopSession desktop("control-replay");
@@ -193,7 +167,8 @@ TEST(ControlReplay_Integration, ControlsDrivenByXdotoolAndTheirReplayEndAlike) {
     ControlsApplication app;
     HeadlessHost host(&app.bridge, 1000);
     Ref<NSError> error;
-    ASSERT_TRUE(host.runScript_baseFolder_error(NSString::stringWithUTF8String(replayScript(recorded)).get(), nullptr,
+    Ref<NSString> script = NSString::stringWithUTF8String(vorn_test::touchReplayScript(recorded));
+    ASSERT_TRUE(host.runScript_baseFolder_error(script.get(), nullptr,
                                                 &error))
         << error->description()->UTF8String();
     EXPECT_EQ(app.result(), live);
