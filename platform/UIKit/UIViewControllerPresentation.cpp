@@ -82,7 +82,8 @@ void runTransition(UIModalTransitionStyle transition, UIView* moving, CGRect sho
     Ref<UIView> moved = moving;
     Ref<UIDimmingView> dims = dimming;
     // Nothing is touched until the transition ends.
-    done = [done = std::move(done), ignoring = std::make_shared<vorn_uikit::IgnoringTouches>()](bool finished) {
+    done = [done = std::move(done), ignoring = std::make_shared<vorn_uikit::IgnoringTouches>()](bool finished) mutable {
+        ignoring.reset();
         done(finished);
     };
     if (arriving) {
