@@ -13,7 +13,7 @@
 
 #include "bench/PairedComparison.h"
 #include "bench/RatioReporter.h"
-#include "platform/CoreGraphics/CGBitmapContext.h"
+#include "bench/WindowBitmap.h"
 #include "platform/Foundation/VirtualClock.h"
 #include "platform/QuartzCore/CAMediaTimingFunction.h"
 #include "platform/QuartzCore/CATransaction.h"
@@ -78,14 +78,6 @@ private:
     int _index;
 };
 
-Ref<CGContext> windowBitmap() {
-    Ref<CGContext> context = CGBitmapContextCreate(nullptr, Width, Height, 8, Width * 4, CGColorSpaceCreateDeviceRGB().get(),
-                                                   kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
-    CGContextTranslateCTM(context.get(), 0, Height);
-    CGContextScaleCTM(context.get(), 1, -1);
-    return context;
-}
-
 void renderFrame(CGContext* context, UIWindow* window, bool asShown) {
     CGContextClearRect(context, CGRectMake(0, 0, Width, Height));
     if (asShown)
@@ -99,7 +91,7 @@ void NavigationPush(benchmark::State& state) {
     VirtualClock clock(1000);
     Ref<UIApplication> application = make<UIApplication>();
     UIApplication::setSharedApplication(application.get());
-    Ref<CGContext> context = windowBitmap();
+    Ref<CGContext> context = vorn_bench::windowBitmap(Width, Height);
     double slowestFrame = 0;
 
     // Ours: the navigation controller slides the views and the bar's items on the clock.
