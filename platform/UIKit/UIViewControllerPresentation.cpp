@@ -1,5 +1,6 @@
 // Modal presentation and dismissal in the four styles and three transitions.
 #include <utility>
+#include <vector>
 
 #include "platform/Foundation/MessageSend.h"
 #include "platform/Foundation/NSException.h"
@@ -120,6 +121,8 @@ struct UIViewController::PresentationRecord {
     Ref<UIView> shownView;
     // The presentation's end while its animation runs; a dismissal runs it first.
     std::function<void()> pendingEnd;
+    // Those of dismissals asked for while one already runs, run when it ends.
+    std::vector<std::function<void()>> laterDismissalCompletions;
 
     void endPresentation() {
         if (auto end = std::exchange(pendingEnd, nullptr))
@@ -252,16 +255,18 @@ void UIViewController::dismiss(bool animated, Completion completion) {
         UIViewController* presenter = nullptr;
         for (UIViewController* c = this; c && !presenter; c = c->_parentViewController)
             presenter = c->_modalViewController ? c : c->_presentingViewController;
-        if (!presenter)
+        if (!presenter) {
+            // Nothing to dismiss: done at once.
+            if (completion)
+                completion();
             return;
+        }
         if (completion)
             sendMessage<void>(presenter, "dismissViewControllerAnimated:completion:", animated, &completion);
         else
             sendMessage<void>(presenter, "dismissModalViewControllerAnimated:", animated);
         return;
     }
-    if (_dismissing)
-        return;
     // Presentations still animating end first, from here on up.
     for (Ref<UIViewController> link = _modalViewController; link; link = link->_modalViewController)
         if (link->_presentation)
@@ -271,6 +276,11 @@ void UIViewController::dismiss(bool animated, Completion completion) {
     while (top->_modalViewController)
         top = top->_modalViewController.get();
     std::shared_ptr<PresentationRecord> record = top->_presentation;
+    if (_dismissing) {
+        if (completion)
+            record->laterDismissalCompletions.push_back(std::move(completion));
+        return;
+    }
     UIView* shownView = record ? record->shownView.get() : nullptr;
     if (!shownView || !shownView->window()) {
         finishDismissal(false);
@@ -298,10 +308,12 @@ void UIViewController::dismiss(bool animated, Completion completion) {
     auto dimming = cast<UIDimmingView>(shownView);
     UIView* moving = dimming ? dimming->container() : shownView;
     runTransition(record->transition, moving, moving->frame(), dimming, false, animated,
-                  [presenter, animated, completion](bool) {
+                  [presenter, record, animated, completion](bool) {
                       presenter->finishDismissal(animated);
                       if (completion)
                           completion();
+                      for (auto& later : std::exchange(record->laterDismissalCompletions, {}))
+                          later();
                   });
 }
 

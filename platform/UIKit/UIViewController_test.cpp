@@ -275,13 +275,18 @@ TEST_F(ControllersInAWindow, CompletionsRunOnceWhenTheirAnimationEnds) {
     sendMessage<void>(sheet.get(), "dismissViewControllerAnimated:completion:", true, &onDismissed);
     EXPECT_EQ(presented, 1) << "the rise, cut short, ends here";
     EXPECT_EQ(dismissed, 0);
+    // Asked again while it falls, the dismissal keeps its course and runs the second completion
+    // as it ends.
+    root->dismissViewControllerAnimated_completion(true, &onDismissed);
     advance(0.25);
     EXPECT_EQ(dismissed, 0) << "the dismissal still falls";
     advance(0.1);
-    EXPECT_EQ(dismissed, 1);
+    EXPECT_EQ(dismissed, 2);
     advance(1);
-    EXPECT_EQ(presented + dismissed, 2);
+    EXPECT_EQ(presented + dismissed, 3);
     EXPECT_EQ(root->modalViewController(), nullptr);
+    root->dismissViewControllerAnimated_completion(true, &onDismissed);
+    EXPECT_EQ(dismissed, 3) << "nothing to dismiss, done at once";
 
     root->presentViewController_animated_completion(other.get(), false, &onPresented);
     EXPECT_THROW(root->presentViewController_animated_completion(sheet.get(), false, &onPresented), NSException);
