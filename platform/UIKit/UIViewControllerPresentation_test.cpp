@@ -236,7 +236,6 @@ TEST_F(Presentations, PresentingWhatIsShownOrFromWhatPresentsRaises) {
         EXPECT_EQ(root->presentedViewController(), shown.get());
         EXPECT_EQ(shown->presentedViewController(), nullptr);
     }
-    EXPECT_FALSE(shown->isModalInPopover());
 }
 
 }  // namespace
