@@ -99,7 +99,7 @@ void JKWDataCalendar::_writeCalendarData(NSData*) { _wroteCalendarData(nullptr);
 
 void JKWDataCalendar::_wroteCalendarData(NSError* error) {
     if (error) {
-        _isSaving = false;
+        endSaveQuietly();
         reportSaveFailed(nullptr, error);
         return;
     }

@@ -47,8 +47,10 @@ void addName(Ref<NSMutableSet>& set, NSString* name) {
 }  // namespace
 
 void JKWSynchingCalendar::insertObject(NSObject* object) {
-    if (_isSaving)
+    if (_isSaving) {
+        _changesMadeWhileSaving.emplace_back(Change::Insert, object);
         return;
+    }
     if (Ref<NSString> name = uniqueNameForObject(object)) {
         _objectsByUniqueName->setObject_forKey(object, name);
         addName(_insertSet, name);
@@ -56,15 +58,19 @@ void JKWSynchingCalendar::insertObject(NSObject* object) {
 }
 
 void JKWSynchingCalendar::updateObject(NSObject* object) {
-    if (_isSaving)
+    if (_isSaving) {
+        _changesMadeWhileSaving.emplace_back(Change::Update, object);
         return;
+    }
     if (Ref<NSString> name = uniqueNameForObject(object))
         addName(_updateSet, name);
 }
 
 void JKWSynchingCalendar::deleteObject(NSObject* object) {
-    if (_isSaving)
+    if (_isSaving) {
+        _changesMadeWhileSaving.emplace_back(Change::Delete, object);
         return;
+    }
     if (Ref<NSString> name = uniqueNameForObject(object))
         addName(_deleteSet, name);
 }
@@ -105,8 +111,30 @@ void JKWSynchingCalendar::reportFetchCompleted(NSError* error) {
 
 void JKWSynchingCalendar::reportSaveCompleted() {
     _isSaving = false;
+    // The delegate clears what the save wrote; what came meanwhile is pending after that.
     if (_nonretainedDelegate)
         _nonretainedDelegate->synchingCalendarCompletedSave(this);
+    applyChangesMadeWhileSaving();
+}
+
+void JKWSynchingCalendar::endSaveQuietly() {
+    _isSaving = false;
+    applyChangesMadeWhileSaving();
+}
+
+void JKWSynchingCalendar::applyChangesMadeWhileSaving() {
+    // The delegate may have begun another save already; then they wait for that one.
+    if (_isSaving)
+        return;
+    std::vector<std::pair<Change, Ref<NSObject>>> changes = std::move(_changesMadeWhileSaving);
+    _changesMadeWhileSaving.clear();
+    for (const auto& [change, object] : changes) {
+        switch (change) {
+        case Change::Insert: insertObject(object.get()); break;
+        case Change::Update: updateObject(object.get()); break;
+        case Change::Delete: deleteObject(object.get()); break;
+        }
+    }
 }
 
 void JKWSynchingCalendar::reportSaveFailed(NSObject* object, NSError* error) {

@@ -3,6 +3,9 @@
 // never reads the objects: it files them under the unique names its delegate gives, records which
 // names are to be inserted, updated or deleted remotely, and tells the delegate what the remote
 // side brought. This class holds the bookkeeping; its kinds move the data.
+#include <utility>
+#include <vector>
+
 #include "calendar/JKWSynchingCalendarDelegate.h"
 #include "platform/Foundation/NSDictionary.h"
 #include "platform/Foundation/NSSet.h"
@@ -35,7 +38,8 @@ public:
     virtual void fetchExternalChanges();
     bool hasPendingChanges() const;
     void resetChanges();
-    // Each is ignored while a save runs.
+    // A change made while a save runs waits for its end, then joins the pending changes: the
+    // save in flight neither takes it nor forgets it.
     void insertObject(NSObject* object);
     void updateObject(NSObject* object);
     void deleteObject(NSObject* object);
@@ -66,12 +70,19 @@ protected:
     void reportFetchCompleted(NSError* error);
     void reportSaveCompleted();
     void reportSaveFailed(NSObject* object, NSError* error);
+    // Ends a save without a report (a failed write, a cancel); changes made meanwhile become
+    // pending.
+    void endSaveQuietly();
 
     bool _isSaving = false;
     bool _isChecking = false;
 
 private:
+    enum class Change { Insert, Update, Delete };
+    void applyChangesMadeWhileSaving();
+
     Ref<NSString> _calendarName;
+    std::vector<std::pair<Change, Ref<NSObject>>> _changesMadeWhileSaving;
     Ref<NSMutableDictionary> _objectsByUniqueName;
     Ref<NSMutableSet> _insertSet;
     Ref<NSMutableSet> _updateSet;

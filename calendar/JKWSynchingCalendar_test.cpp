@@ -73,7 +73,7 @@ TEST(JKWDataCalendar, ComponentsWithoutVersionsDoNotBorrowTheLastOne) {
     EXPECT_EQ(recorder.created, (std::vector<std::string>{"a"}));
 }
 
-TEST(JKWDataCalendar, SaveWritesEveryObjectAndIgnoresChangesWhileItRuns) {
+TEST(JKWDataCalendar, SaveWritesEveryObjectAndKeepsChangesMadeWhileItRunsForTheNext) {
     Recorder recorder;
     auto calendar = make<TestTextCalendar>();
     calendar->setDelegate(&recorder);
@@ -87,6 +87,7 @@ TEST(JKWDataCalendar, SaveWritesEveryObjectAndIgnoresChangesWhileItRuns) {
     ASSERT_TRUE(calendar->written);
     EXPECT_TRUE(calendar->isSaving());
     calendar->insertObject(NS("late"));
+    calendar->updateObject(NS("kept"));
     EXPECT_FALSE(calendar->insertSet()->containsObject(NS("late")));
     std::string written = caldav_test::text(NSString::stringWithUTF8String(calendar->written->view()));
     EXPECT_EQ(written.rfind("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:Mine\r\nPRODID:", 0), 0u);
@@ -94,12 +95,24 @@ TEST(JKWDataCalendar, SaveWritesEveryObjectAndIgnoresChangesWhileItRuns) {
     EXPECT_NE(written.find("SUMMARY:Dropped"), std::string::npos);
     EXPECT_EQ(written.substr(written.size() - 15), "END:VCALENDAR\r\n");
 
+    // The delegate clears what was written; the changes made meanwhile are pending after it.
+    recorder.onSave = [&] { calendar->resetChanges(); };
     calendar->_wroteCalendarData(nullptr);
     EXPECT_EQ(recorder.saves, 1);
     EXPECT_FALSE(calendar->isSaving());
-    EXPECT_FALSE(calendar->hasPendingChanges());
     EXPECT_FALSE(calendar->objectsByUniqueName()->objectForKey(NS("dropped")));
     EXPECT_TRUE(calendar->objectsByUniqueName()->objectForKey(NS("kept")));
+    EXPECT_TRUE(calendar->objectsByUniqueName()->objectForKey(NS("late")));
+    EXPECT_TRUE(calendar->insertSet()->containsObject(NS("late")));
+    EXPECT_TRUE(calendar->updateSet()->containsObject(NS("kept")));
+    EXPECT_FALSE(calendar->deleteSet()->containsObject(NS("dropped")));
+
+    // A failed write ends the save too, and keeps what came meanwhile.
+    calendar->saveChanges();
+    calendar->deleteObject(NS("kept"));
+    calendar->_wroteCalendarData(NSError::errorWithDomain_code_userInfo(NS("test"), 1, nullptr));
+    EXPECT_FALSE(calendar->isSaving());
+    EXPECT_TRUE(calendar->deleteSet()->containsObject(NS("kept")));
 }
 
 TEST(JKWFreeBusy, ReadsPeriodsByDurationOrEnd) {

@@ -71,7 +71,7 @@ void JKWURLCalendar::cancel() {
     _downloadData = nullptr;
     _step = Step::None;
     _isChecking = false;
-    _isSaving = false;
+    endSaveQuietly();
 }
 
 Ref<JKWCalObject> JKWURLCalendar::_getCalendarData() {

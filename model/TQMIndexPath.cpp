@@ -82,14 +82,22 @@ NSComparisonResult TQMIndexPath::compareOrderingParentsFirst(NSObject* other, bo
     auto* path = cast<TQMIndexPath>(other);
     if (!path)
         return NSOrderedAscending;
-    std::vector<uint32_t> mine = indexesOf(this), theirs = indexesOf(path);
-    for (size_t position = 0; position < mine.size() && position < theirs.size(); ++position) {
-        if (mine[position] != theirs[position])
-            return mine[position] < theirs[position] ? NSOrderedAscending : NSOrderedDescending;
-    }
-    if (mine.size() == theirs.size())
-        return NSOrderedSame;
-    bool shorter = mine.size() < theirs.size();
+    // Up from the ends at equal lengths, without copying the indexes out: the topmost difference
+    // decides. Paths made from one another share their prefixes, so the walk ends where the two
+    // meet rather than at the root, which keeps comparing deep paths cheap.
+    const TQMIndexPath* mine = this;
+    const TQMIndexPath* theirs = path;
+    while (mine->_length > theirs->_length)
+        mine = mine->_parent;
+    while (theirs->_length > mine->_length)
+        theirs = theirs->_parent;
+    NSComparisonResult topmost = NSOrderedSame;
+    for (; mine != theirs && mine->_length > 0; mine = mine->_parent, theirs = theirs->_parent)
+        if (mine->_index != theirs->_index)
+            topmost = mine->_index < theirs->_index ? NSOrderedAscending : NSOrderedDescending;
+    if (topmost != NSOrderedSame || _length == path->_length)
+        return topmost;
+    bool shorter = _length < path->_length;
     return shorter == parentsFirst ? NSOrderedAscending : NSOrderedDescending;
 }
 

@@ -26,6 +26,7 @@ TEST(TQMIndexPath, ComparesIndexByIndexWithParentsFirstOrLast) {
         Ref<TQMIndexPath> a, b;
         NSComparisonResult parentsFirst, parentsLast;
     };
+    const Ref<TQMIndexPath> shared = path({1, 2});
     const Case cases[] = {
         {path({1}), path({1, 2}), NSOrderedAscending, NSOrderedDescending},
         {path({1, 2}), path({1, 2, 1}), NSOrderedAscending, NSOrderedDescending},
@@ -35,6 +36,12 @@ TEST(TQMIndexPath, ComparesIndexByIndexWithParentsFirstOrLast) {
         {path({0x7fffffff}), path({0x80000000u}), NSOrderedAscending, NSOrderedAscending},
         {path({0xffffffffu}), path({0, 5}), NSOrderedDescending, NSOrderedDescending},
         {path({}), path({0}), NSOrderedAscending, NSOrderedDescending},
+        // The topmost difference decides, not the deepest; also between paths sharing a prefix.
+        {path({2, 1}), path({1, 9}), NSOrderedDescending, NSOrderedDescending},
+        {shared->indexPathByAddingIndex(5)->indexPathByAddingIndex(1),
+         shared->indexPathByAddingIndex(3)->indexPathByAddingIndex(9), NSOrderedDescending, NSOrderedDescending},
+        {shared, shared->indexPathByAddingIndex(0), NSOrderedAscending, NSOrderedDescending},
+        {shared->indexPathByAddingIndex(4), path({1, 2, 4}), NSOrderedSame, NSOrderedSame},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.a->compare(c.b), c.parentsFirst) << text(c.a) << " vs " << text(c.b);

@@ -135,6 +135,8 @@ public:
     void updateInbox();
     void _updateEffectiveDatesFromAncestorDateToStart_dateDue_now_context(NSDate* ancestorStart, NSDate* ancestorDue,
                                                                          NSDate* now, TQMTaskTreeUpdateContext& context);
+    void _updateEffectiveDatesOfOneTask(NSDate* effectiveStart, NSDate* effectiveDue, NSDate* now,
+                                        TQMTaskTreeUpdateContext& context);
     TQMTaskNextTaskState _updateNextTask_currentDate(TQMTaskNextTaskState state, NSDate* now);
     void _recursivelyClearBlocked();
     void _recursivelySetBlocked_remainingCounter(NSDate* now, uint32_t* remainingCounter);

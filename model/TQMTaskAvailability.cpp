@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "foundation/Preferences/TQPreference.h"
 #include "model/TQMActiveObject.h"
@@ -136,47 +139,42 @@ double dueSoonInterval(TQMTask* task) {
     return std::isfinite(seconds) && seconds > 0 ? seconds : 0;
 }
 
-void clearBlocked(TQMTask* task, TQMVisitedSet<TQMTask>& visited) {
-    if (!visited.insert(task))
-        return;
-    if (boolFor(task, TQMBlockedKey)) {
-        task->setBlocked(false);
-        task->setBlockedByFutureStartDate(false);
+// Every task of the subtree once, parents before children and children in order, as a recursive
+// walk would take them; the stack is the heap's, so a chain of any depth is walked.
+template <typename Visit>
+void walkDown(TQMTask* top, TQMVisitedSet<TQMTask>& visited, Visit visit) {
+    std::vector<TQMTask*> pending{top};
+    while (!pending.empty()) {
+        TQMTask* task = pending.back();
+        pending.pop_back();
+        if (!visited.insert(task) || !visit(task))
+            continue;
+        std::vector<TQMTask*> children = childTasks(task);
+        pending.insert(pending.end(), children.rbegin(), children.rend());
     }
-    for (TQMTask* child : childTasks(task))
-        clearBlocked(child, visited);
+}
+
+void clearBlocked(TQMTask* task, TQMVisitedSet<TQMTask>& visited) {
+    walkDown(task, visited, [](TQMTask* each) {
+        if (boolFor(each, TQMBlockedKey)) {
+            each->setBlocked(false);
+            each->setBlockedByFutureStartDate(false);
+        }
+        return true;
+    });
 }
 
 void setBlockedDown(TQMTask* task, NSDate* now, uint32_t* remaining, TQMVisitedSet<TQMTask>& visited) {
-    if (!visited.insert(task))
-        return;
-    task->setBlocked(true);
-    ++*remaining;
-    task->setBlockedByFutureStartDate(hasFutureStart(task, now));
-    for (TQMTask* child : childTasks(task))
-        setBlockedDown(child, now, remaining, visited);
+    walkDown(task, visited, [&](TQMTask* each) {
+        each->setBlocked(true);
+        ++*remaining;
+        each->setBlockedByFutureStartDate(hasFutureStart(each, now));
+        return true;
+    });
 }
 
-TQMTaskBottomUpSummaries bottomUp(TQMTask* task, TQMVisitedSet<TQMTask>& visited) {
-    TQMTaskBottomUpSummaries summaries;
-    if (!visited.insert(task))
-        return summaries;
-    if (!task->completed()) {
-        summaries.flaggedInTree = boolFor(task, TQMFlaggedKey);
-        id estimate = VYVObjectGetPrimitiveValueForKey(task, TQMEstimatedMinutesKey);
-        std::vector<TQMTask*> children = childTasks(task);
-        if (auto* minutes = cast<NSNumber>(estimate.get()))
-            summaries.maximumEstimate = summaries.minimumEstimate = minutes->unsignedIntValue();
-        else
-            summaries.unestimatedLeaf = children.empty();
-        for (TQMTask* child : children) {
-            TQMTaskBottomUpSummaries below = bottomUp(child, visited);
-            summaries.flaggedInTree |= below.flaggedInTree;
-            summaries.unestimatedLeaf |= below.unestimatedLeaf;
-            summaries.minimumEstimate = std::min(summaries.minimumEstimate, below.minimumEstimate);
-            summaries.maximumEstimate = std::max(summaries.maximumEstimate, below.maximumEstimate);
-        }
-    }
+// Stores the summaries of the task's subtree on it.
+void storeSummaries(TQMTask* task, const TQMTaskBottomUpSummaries& summaries) {
     storeBool(task, TQMHasFlaggedTaskInTreeKey, summaries.flaggedInTree);
     storeBool(task, TQMHasUnestimatedLeafTaskInTreeKey, summaries.unestimatedLeaf);
     Ref<NSNumber> minimum = summaries.minimumEstimate == UINT32_MAX
@@ -186,17 +184,66 @@ TQMTaskBottomUpSummaries bottomUp(TQMTask* task, TQMVisitedSet<TQMTask>& visited
         summaries.maximumEstimate == 0 ? nullptr : NSNumber::numberWithUnsignedInt(summaries.maximumEstimate);
     VYVSetValueIfChanged(task, TQMMinimumEstimateInTreeKey, minimum, nullptr);
     VYVSetValueIfChanged(task, TQMMaximumEstimateInTreeKey, maximum, nullptr);
-    return summaries;
+}
+
+// Children before their parents, each summed into its parent; a task met again adds nothing. The
+// frames are kept on the heap, so a chain of any depth is summed.
+TQMTaskBottomUpSummaries bottomUp(TQMTask* top, TQMVisitedSet<TQMTask>& visited) {
+    struct Frame {
+        TQMTask* task;
+        TQMTaskBottomUpSummaries summaries;
+        std::vector<TQMTask*> children;
+        size_t next = 0;
+    };
+    std::vector<Frame> frames;
+    std::optional<TQMTaskBottomUpSummaries> finished;
+    auto enter = [&](TQMTask* task) {
+        if (!visited.insert(task)) {
+            finished = TQMTaskBottomUpSummaries();
+            return;
+        }
+        Frame frame{task, {}, {}};
+        if (!task->completed()) {
+            frame.summaries.flaggedInTree = boolFor(task, TQMFlaggedKey);
+            id estimate = VYVObjectGetPrimitiveValueForKey(task, TQMEstimatedMinutesKey);
+            frame.children = childTasks(task);
+            if (auto* minutes = cast<NSNumber>(estimate.get()))
+                frame.summaries.maximumEstimate = frame.summaries.minimumEstimate = minutes->unsignedIntValue();
+            else
+                frame.summaries.unestimatedLeaf = frame.children.empty();
+        }
+        frames.push_back(std::move(frame));
+    };
+    enter(top);
+    while (!frames.empty()) {
+        Frame& frame = frames.back();
+        if (finished) {
+            const TQMTaskBottomUpSummaries below = *std::exchange(finished, std::nullopt);
+            frame.summaries.flaggedInTree |= below.flaggedInTree;
+            frame.summaries.unestimatedLeaf |= below.unestimatedLeaf;
+            frame.summaries.minimumEstimate = std::min(frame.summaries.minimumEstimate, below.minimumEstimate);
+            frame.summaries.maximumEstimate = std::max(frame.summaries.maximumEstimate, below.maximumEstimate);
+        }
+        if (frame.next < frame.children.size()) {
+            enter(frame.children[frame.next++]);
+            continue;
+        }
+        storeSummaries(frame.task, frame.summaries);
+        finished = frame.summaries;
+        frames.pop_back();
+    }
+    return finished.value_or(TQMTaskBottomUpSummaries());
 }
 
 void minimumDue(TQMTask* task, Ref<NSDate>& earliest, TQMVisitedSet<TQMTask>& visited) {
-    if (!visited.insert(task) || task->completed() || task->ownInInbox())
-        return;
-    NSDate* due = dateFor(task, TQMDateDueKey);
-    if (due && (!earliest || due->timeIntervalSinceReferenceDate() < earliest->timeIntervalSinceReferenceDate()))
-        earliest = due;
-    for (TQMTask* child : childTasks(task))
-        minimumDue(child, earliest, visited);
+    walkDown(task, visited, [&](TQMTask* each) {
+        if (each->completed() || each->ownInInbox())
+            return false;
+        NSDate* due = dateFor(each, TQMDateDueKey);
+        if (due && (!earliest || due->timeIntervalSinceReferenceDate() < earliest->timeIntervalSinceReferenceDate()))
+            earliest = due;
+        return true;
+    });
 }
 
 NSDate* later(NSDate* a, NSDate* b) {
@@ -268,10 +315,31 @@ void TQMTask::updateInbox() { (void)_updateTaskTree(); }
 void TQMTask::_updateEffectiveDatesFromAncestorDateToStart_dateDue_now_context(NSDate* ancestorStart,
                                                                              NSDate* ancestorDue, NSDate* now,
                                                                              TQMTaskTreeUpdateContext& context) {
-    if (!context.visited.insert(this))
-        return;
-    Ref<NSDate> effectiveStart = later(dateFor(this, TQMDateToStartKey), ancestorStart);
-    Ref<NSDate> effectiveDue = earlier(dateFor(this, TQMDateDueKey), ancestorDue);
+    // Parents before children, each child given its parent's effective dates; the pending tasks
+    // wait on the heap, so a chain of any depth is walked.
+    struct Pending {
+        TQMTask* task;
+        Ref<NSDate> ancestorStart, ancestorDue;
+    };
+    std::vector<Pending> pending{{this, ancestorStart, ancestorDue}};
+    while (!pending.empty()) {
+        Pending next = std::move(pending.back());
+        pending.pop_back();
+        TQMTask* task = next.task;
+        if (!context.visited.insert(task))
+            continue;
+        Ref<NSDate> effectiveStart = later(dateFor(task, TQMDateToStartKey), next.ancestorStart.get());
+        Ref<NSDate> effectiveDue = earlier(dateFor(task, TQMDateDueKey), next.ancestorDue.get());
+        task->_updateEffectiveDatesOfOneTask(effectiveStart, effectiveDue, now, context);
+        std::vector<TQMTask*> children = childTasks(task);
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+            if (!(*child)->ownInInbox())
+                pending.push_back({*child, effectiveStart, effectiveDue});
+    }
+}
+
+void TQMTask::_updateEffectiveDatesOfOneTask(NSDate* effectiveStart, NSDate* effectiveDue, NSDate* now,
+                                             TQMTaskTreeUpdateContext& context) {
     VYVSetValueIfChanged(this, TQMEffectiveDateToStartKey, effectiveStart, nullptr);
     VYVSetValueIfChanged(this, TQMEffectiveDateDueKey, effectiveDue, nullptr);
 
@@ -304,67 +372,100 @@ void TQMTask::_updateEffectiveDatesFromAncestorDateToStart_dateDue_now_context(N
         ++context.overdueCount;
     else if (code == TQMTaskAvailabilityDueSoon)
         ++context.dueSoonCount;
-
-    for (TQMTask* child : childTasks(this))
-        if (!child->ownInInbox())
-            child->_updateEffectiveDatesFromAncestorDateToStart_dateDue_now_context(effectiveStart, effectiveDue, now,
-                                                                                   context);
 }
 
 TQMTaskNextTaskState TQMTask::_updateNextTask_currentDate(TQMTaskNextTaskState state, NSDate* now) {
     TQMVisitedSet<TQMTask> walkVisited;
     if (!state.visited)
         state.visited = &walkVisited;
-    TQMTaskNextTaskState out = state;
-    out.sawOpenChild = false;
-    out.availableCount = out.remainingCount = 0;
-    if (isDeleted() || !state.visited->insert(this))
-        return out;
-
-    std::vector<TQMTask*> children = rankedNonInboxChildren(this);
-    bool sequential = boolFor(this, TQMSequentialKey);
-    for (TQMTask* child : children) {
-        if (state.visited->contains(child))
-            continue;
-        // A subtree that is cleared or blocked here is not walked again.
-        if (child->completed()) {
-            clearBlocked(child, *state.visited);
-        } else if (out.blocked) {
-            setBlockedDown(child, now, &out.remainingCount, *state.visited);
-        } else {
-            TQMTaskNextTaskState below = child->_updateNextTask_currentDate(out, now);
+    // Depth first, each child walked with the state its earlier siblings left, its counts and next
+    // task taken into its parent's. The frames are kept on the heap, so a chain of any depth is
+    // walked.
+    struct Frame {
+        TQMTask* task;
+        TQMTaskNextTaskState out;
+        std::vector<TQMTask*> children;
+        bool sequential;
+        // The next task the walk had found before it came here.
+        TQMTask* inheritedNext;
+        size_t next = 0;
+    };
+    std::vector<Frame> frames;
+    std::optional<TQMTaskNextTaskState> finished;
+    auto enter = [&](TQMTask* task, const TQMTaskNextTaskState& in) {
+        TQMTaskNextTaskState out = in;
+        out.sawOpenChild = false;
+        out.availableCount = out.remainingCount = 0;
+        if (task->isDeleted() || !in.visited->insert(task)) {
+            finished = out;
+            return;
+        }
+        frames.push_back({task, out, rankedNonInboxChildren(task), boolFor(task, TQMSequentialKey), out.nextTask});
+    };
+    enter(this, state);
+    while (!frames.empty()) {
+        Frame& frame = frames.back();
+        TQMTaskNextTaskState& out = frame.out;
+        if (finished) {
+            const TQMTaskNextTaskState below = *std::exchange(finished, std::nullopt);
             out.sawOpenChild = true;
             out.availableCount += below.availableCount;
             out.remainingCount += below.remainingCount;
             if (below.nextTask)
                 out.nextTask = below.nextTask;
-            if (sequential)
+            if (frame.sequential)
                 out.blocked = true;
         }
-    }
+        bool descended = false;
+        while (!descended && frame.next < frame.children.size()) {
+            TQMTask* child = frame.children[frame.next++];
+            if (out.visited->contains(child))
+                continue;
+            // A subtree that is cleared or blocked here is not walked again.
+            if (child->completed()) {
+                clearBlocked(child, *out.visited);
+            } else if (out.blocked) {
+                setBlockedDown(child, now, &out.remainingCount, *out.visited);
+            } else {
+                enter(child, out);
+                descended = true;
+            }
+        }
+        if (descended)
+            continue;
 
-    bool futureStart = boolFor(this, TQMBlockedByFutureStartDateKey);
-    if (children.empty() && !out.blocked) {
-        if (TQMContext* context = contextOf(this))
-            out.blocked = !isTrue(context->effectiveActive()) || !isTrue(context->valueForKey(TQMAllowsNextActionKey));
-        else
-            out.blocked = actionsWithoutContextsAreBlocked()->boolValue();
+        TQMTask* task = frame.task;
+        std::vector<TQMTask*>& children = frame.children;
+        bool futureStart = boolFor(task, TQMBlockedByFutureStartDateKey);
+        if (children.empty() && !out.blocked) {
+            if (TQMContext* context = contextOf(task))
+                out.blocked = !isTrue(context->effectiveActive()) || !isTrue(context->valueForKey(TQMAllowsNextActionKey));
+            else
+                out.blocked = actionsWithoutContextsAreBlocked()->boolValue();
+        }
+        out.blocked |= futureStart;
+        bool blocked = children.empty() ? out.blocked : (out.sawOpenChild || futureStart);
+        if (task != state.root) {
+            if (!blocked)
+                ++out.availableCount;
+            ++out.remainingCount;
+        }
+        // A next task found below this one lies in its subtree; only one found before needs the
+        // walk up its parents, which on a long chain would cost its depth at every level.
+        bool containsNext = !inInbox(task) && out.nextTask &&
+                            (out.nextTask != frame.inheritedNext || out.nextTask->isDescendantOfObject(task));
+        storeBool(task, TQMContainsNextTaskKey, containsNext);
+        task->setBlocked(blocked);
+        if (!out.nextTask && !blocked)
+            out.nextTask = task;
+        finished = out;
+        frames.pop_back();
     }
-    out.blocked |= futureStart;
-    bool blocked = children.empty() ? out.blocked : (out.sawOpenChild || futureStart);
-    if (this != state.root) {
-        if (!blocked)
-            ++out.availableCount;
-        ++out.remainingCount;
-    }
-    bool containsNext = !inInbox(this) && out.nextTask && out.nextTask->isDescendantOfObject(this);
-    storeBool(this, TQMContainsNextTaskKey, containsNext);
-    setBlocked(blocked);
-    if (!out.nextTask && !blocked)
-        out.nextTask = this;
-    if (state.visited == &walkVisited)
-        out.visited = nullptr;
-    return out;
+    TQMTaskNextTaskState result = *finished;
+    // The walk's own set ends with it.
+    if (result.visited == &walkVisited)
+        result.visited = nullptr;
+    return result;
 }
 
 void TQMTask::_recursivelyClearBlocked() {

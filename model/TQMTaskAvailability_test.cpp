@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -236,4 +239,53 @@ TEST_F(TQMTaskAvailabilityTest, TheTreeUpdateEndsOnACycleOfParents) {
     EXPECT_EQ(result.remainingCount, 1u);
     EXPECT_TRUE(a->recursiveMinimumDueDate() == nullptr);
     (void)a->_calculateBottomUpSummaries();
+}
+
+// Runs the work on a thread of its own with a small stack, so that a walk whose depth costs stack
+// fails here at a few hundred levels instead of at the tens of thousands a peer's document can hold.
+static void onSmallStack(const std::function<void()>& work) {
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 256 * 1024);
+    pthread_t thread;
+    auto run = [](void* argument) -> void* {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+// A peer's document may hold tasks nested as deep as it likes: the walks of a tree update keep
+// their place on the heap, not on the stack.
+TEST_F(TQMTaskAvailabilityTest, AChainOfAnyDepthIsWalkedWhole) {
+    constexpr int depth = 1000;
+    TQMProjectInfo* project = this->project("p");
+    TQMTask* below = project->task();
+    for (int level = 0; level < depth; ++level)
+        below = child(("t" + std::to_string(level)).c_str(), below, 1);
+    below->setValue_forKey(yes(), TQMFlaggedKey);
+    below->setValue_forKey(at(300), TQMDateDueKey);
+
+    TQMTask* root = project->task();
+    TQMTaskTreeUpdateResult result;
+    uint32_t remaining = 0;
+    Ref<NSDate> earliest;
+    onSmallStack([&] {
+        result = root->_updateTaskTree();
+        earliest = root->recursiveMinimumDueDate();
+        root->_recursivelySetBlocked_remainingCounter(at(0), &remaining);
+        root->_recursivelyClearBlocked();
+    });
+    EXPECT_EQ(result.remainingCount, unsigned(depth));
+    EXPECT_EQ(result.availableCount, 1u) << "only the leaf is available: the others wait on it";
+    EXPECT_EQ(result.nextTask.get(), below);
+    EXPECT_TRUE(flag(root, TQMContainsNextTaskKey));
+    EXPECT_TRUE(root->hasFlaggedTaskInTree());
+    EXPECT_EQ(dateOf(below, TQMEffectiveDateDueKey), 300);
+    ASSERT_TRUE(earliest);
+    EXPECT_EQ(earliest->timeIntervalSinceReferenceDate(), kNow + 300);
+    EXPECT_EQ(remaining, unsigned(depth) + 1);
+    EXPECT_FALSE(flag(below, TQMBlockedKey));
 }

@@ -55,6 +55,8 @@ public:
     Ref<NSArray> freeBusy, principalInfo;
     Ref<NSString> cTag, eTag;
     Ref<NSDictionary> eTags, contents;
+    // What the delegate does once a save completed, as an owner clearing what was written.
+    std::function<void()> onSave;
     int checks = 0, fetches = 0, saves = 0, logins = 0, connectionReports = 0, versionQuestions = 0;
     bool lastCheckFoundChanges = false;
 
@@ -115,7 +117,11 @@ public:
         ++fetches;
         fetchError = error;
     }
-    void synchingCalendarCompletedSave(JKWSynchingCalendar*) override { ++saves; }
+    void synchingCalendarCompletedSave(JKWSynchingCalendar*) override {
+        ++saves;
+        if (onSave)
+            onSave();
+    }
 
     void calDavPrincipal_loggedInWithError(JKWDavPrincipal*, NSError* error) override {
         ++logins;

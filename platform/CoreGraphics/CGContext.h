@@ -248,6 +248,9 @@ void CGContextSetAllowsAntialiasing(CGContextRef c, bool allowsAntialiasing);
 
 void CGContextSetTextMatrix(CGContextRef c, CGAffineTransform matrix);
 CGAffineTransform CGContextGetTextMatrix(CGContextRef c);
+// The text position is the text matrix's translation: where the next line of text starts.
+void CGContextSetTextPosition(CGContextRef c, CGFloat x, CGFloat y);
+CGPoint CGContextGetTextPosition(CGContextRef c);
 
 // Finishes pending drawing so that the destination's memory or file holds it.
 void CGContextFlush(CGContextRef c);

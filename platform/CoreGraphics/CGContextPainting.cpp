@@ -335,6 +335,17 @@ CGAffineTransform CGContextGetTextMatrix(CGContextRef c) {
     return c ? c->textMatrix : CGAffineTransformIdentity;
 }
 
+void CGContextSetTextPosition(CGContextRef c, CGFloat x, CGFloat y) {
+    if (c) {
+        c->textMatrix.tx = x;
+        c->textMatrix.ty = y;
+    }
+}
+
+CGPoint CGContextGetTextPosition(CGContextRef c) {
+    return c ? CGPointMake(c->textMatrix.tx, c->textMatrix.ty) : CGPointZero;
+}
+
 void CGContextFlush(CGContextRef c) {
     if (c)
         c->flush();

@@ -2,13 +2,10 @@
 // rasteriser (pdftoppm) turns back into pixels.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <fstream>
-#include <iterator>
 #include <numbers>
 
 #include "platform/CoreGraphics/CoreGraphics.h"
-#include "platform/CoreGraphics/TestSupport/RGBABitmap.h"
+#include "platform/CoreGraphics/TestSupport/PopplerRaster.h"
 #include "platform/Foundation/TestSupport/CommandOutput.h"
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
 
@@ -49,15 +46,6 @@ void drawScene(CGContextRef c) {
     CGContextFillEllipseInRect(c, CGRectMake(120, 60, 50, 50));
 }
 
-std::vector<uint8_t> readPPM(const std::string& path, int* width, int* height) {
-    std::ifstream file(path, std::ios::binary);
-    std::string magic;
-    int maximum;
-    file >> magic >> *width >> *height >> maximum;
-    file.get();
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
-}
-
 TEST(CGPDFContext_Integration, PopplerRastersOurPageLikeOurBitmap) {
     vorn_test::TemporaryFolder folder("pdf");
     CGRect page = CGRectMake(0, 0, Width, Height);
@@ -69,26 +57,15 @@ TEST(CGPDFContext_Integration, PopplerRastersOurPageLikeOurBitmap) {
         CGContextEndPage(pdf.get());
         CGPDFContextClose(pdf.get());
     }
-    vorn_test::commandOutput("pdftoppm -r 72 -singlefile " + folder.path("scene.pdf") + " " + folder.path("raster"));
-    int width = 0, height = 0;
-    std::vector<uint8_t> theirs = readPPM(folder.path("raster.ppm"), &width, &height);
-    ASSERT_EQ(width, Width);
-    ASSERT_EQ(height, Height);
-    ASSERT_EQ(theirs.size(), size_t(Width * Height * 3));
+    const auto theirs = vorn_test::PopplerRaster::ofFirstPage(folder.path("scene.pdf"), folder.path("raster"));
+    ASSERT_EQ(theirs.width, Width);
+    ASSERT_EQ(theirs.height, Height);
+    ASSERT_TRUE(theirs.complete());
 
     vorn_test::RGBABitmap ours(Width, Height);
     drawScene(ours.context());
-    double totalError = 0;
-    for (int y = 0; y < Height; ++y) {
-        for (int x = 0; x < Width; ++x) {
-            vorn_test::RGBA pixel = ours.at(size_t(x), size_t(y));
-            const uint8_t* their = &theirs[size_t(y * Width + x) * 3];
-            totalError += std::abs(pixel.r - their[0]) + std::abs(pixel.g - their[1]) + std::abs(pixel.b - their[2]);
-        }
-    }
     // Antialiasing differs along edges; the mean error per channel stays within 2 levels of 255.
-    double meanError = totalError / (Width * Height * 3);
-    EXPECT_LT(meanError, 2.0);
+    EXPECT_LT(theirs.meanErrorFrom(ours), 2.0);
     // And the picture is not blank: the multiply blend kept the green stroke under the yellow.
     EXPECT_GT(ours.at(100, 75).r + ours.at(15, 75).b, 0);
 }

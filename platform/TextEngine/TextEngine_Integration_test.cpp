@@ -10,11 +10,13 @@
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
 #include "platform/TextEngine/FontFace.h"
 #include "platform/TextEngine/ParagraphLayout.h"
+#include "platform/TextEngine/TestSupport/UTF8Offsets.h"
 
 namespace {
 
 using namespace vorn_text;
 using vorn_test::commandOutput;
+using vorn_test::utf16IndexOfByte;
 
 const std::string FontsConf = std::string(VORNIX_SOURCE_DIR) + "/platform/TextEngine/fonts.conf";
 
@@ -43,17 +45,6 @@ std::string utf8(const std::u16string& text) {
         }
     }
     return out;
-}
-
-// The UTF-16 index of a UTF-8 byte offset, counted over the bytes themselves.
-size_t utf16IndexOfByte(const std::string& bytes, size_t offset) {
-    size_t index = 0;
-    for (size_t i = 0; i < offset; ++i) {
-        auto byte = static_cast<unsigned char>(bytes[i]);
-        if ((byte & 0xC0) != 0x80)
-            index += byte >= 0xF0 ? 2 : 1;
-    }
-    return index;
 }
 
 TEST(TextEngine_Integration, AdvancesAndClustersMatchHarfBuzzForTheSameFontFile) {

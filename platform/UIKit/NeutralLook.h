@@ -34,6 +34,10 @@ inline constexpr NeutralColor BarEdge{0.45, 0.47, 0.52, 1};
 inline constexpr NeutralColor WheelBackground{0.96, 0.96, 0.97, 1};
 inline constexpr NeutralColor WheelBand{0.20, 0.45, 0.85, 0.18};
 inline constexpr NeutralColor Spinner{0.45, 0.45, 0.48, 1};
+inline constexpr NeutralColor PanelFrame{0.17, 0.22, 0.31, 1};      // popovers, alerts and sheets
+inline constexpr NeutralColor PanelFace{0.95, 0.96, 0.97, 1};
+inline constexpr NeutralColor Dimming{0, 0, 0, 0.4};                // behind an alert
+inline constexpr NeutralColor Destructive{0.80, 0.16, 0.14, 1};     // a destructive button's face
 }  // namespace NeutralPalette
 
 Ref<UIColor> uiColor(NeutralColor color);
@@ -57,5 +61,11 @@ void drawEditingBadge(CGContextRef c, CGRect rect, bool insertion);
 void drawDetailDisclosure(CGContextRef c, CGRect rect, bool pressed);
 // A round thumb with a soft outline, for switches and sliders.
 void drawThumb(CGContextRef c, CGRect rect, bool pressed);
+
+// Panels (NeutralLookPanels.cpp). A popover's frame: the body's rounded rectangle with the arrow
+// reaching from the side given (a popover arrow direction bit) to the tip.
+void drawPopoverFrame(CGContextRef c, CGRect body, CGFloat radius, NSUInteger direction, CGPoint tip, CGFloat arrowBase);
+// An alert's or a sheet's panel: a light face in the frame's colour.
+void drawPanel(CGContextRef c, CGRect rect, CGFloat radius);
 
 }  // namespace vorn_uikit

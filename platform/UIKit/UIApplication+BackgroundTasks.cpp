@@ -62,3 +62,17 @@ void UIApplication_BackgroundTasks::expireBackgroundTasks(UIApplication* applica
         if (handler)
             handler();
 }
+
+void UIApplication_BackgroundTasks::discardBackgroundTasks(UIApplication* application) {
+    std::map<UIBackgroundTaskIdentifier, std::function<void()>> discarded;
+    {
+        Tasks& all = tasks();
+        std::lock_guard guard(all.lock);
+        auto found = all.open.find(application);
+        if (found == all.open.end())
+            return;
+        discarded = std::move(found->second);
+        all.open.erase(found);
+    }
+    // The handlers die outside the lock: what they hold may end a task as it goes.
+}

@@ -22,5 +22,8 @@ size_t backgroundTaskCount(UIApplication* application);
 // What the host does when the granted time runs out: calls the handler of every task still open,
 // in the order they began.
 void expireBackgroundTasks(UIApplication* application);
+// An application that ends, or goes away, leaves no task behind: another one made later at the
+// same address must not find them as its own.
+void discardBackgroundTasks(UIApplication* application);
 
 }  // namespace UIApplication_BackgroundTasks

@@ -7,6 +7,7 @@
 #include "platform/Foundation/NSMutableArray.h"
 #include "platform/Foundation/NSNotificationCenter.h"
 #include "platform/Foundation/NSURL.h"
+#include "platform/UIKit/UIApplication+BackgroundTasks.h"
 #include "platform/UIKit/UIEvent.h"
 #include "platform/UIKit/UITouch.h"
 #include "platform/UIKit/UIViewController.h"
@@ -25,7 +26,7 @@ constexpr NSTimeInterval MultipleTapInterval = 0.35;
 constexpr CGFloat MultipleTapDistance = 20;
 }  // namespace
 
-UIApplication::~UIApplication() = default;
+UIApplication::~UIApplication() { UIApplication_BackgroundTasks::discardBackgroundTasks(this); }
 
 UIApplication* UIApplication::sharedApplication() {
     if (!sharedInstance())
@@ -244,6 +245,7 @@ void UIApplication::terminate() {
     // A suspended application is ended without a word.
     if (_life != UIApplicationLife::NotRunning)
         _life = UIApplicationLife::Terminated;
+    UIApplication_BackgroundTasks::discardBackgroundTasks(this);
 }
 
 void UIApplication::receiveMemoryWarning() {

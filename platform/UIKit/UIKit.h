@@ -42,3 +42,7 @@
 #include "platform/UIKit/UITableViewController.h"
 #include "platform/UIKit/UIViewController.h"
 #include "platform/UIKit/UIWindow.h"
+#include "platform/UIKit/UIActionSheet.h"
+#include "platform/UIKit/UIAlertView.h"
+#include "platform/UIKit/UIPopoverController.h"
+#include "platform/UIKit/UISplitViewController.h"

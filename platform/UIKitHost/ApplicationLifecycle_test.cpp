@@ -147,6 +147,8 @@ TEST_F(ApplicationLifecycle, BackgroundTasksHaveTenMinutesThenTheirExpiry) {
     EXPECT_EQ(delegate->trace, join({Resigned, Backgrounded, {"expired"}}));
     EXPECT_EQ(application->life(), UIApplicationLife::Terminated);
     EXPECT_TRUE(bridge.hostShouldClose());
+    // Its tasks end with it: an application made later at the same address starts with none.
+    EXPECT_EQ(UIApplication_BackgroundTasks::backgroundTaskCount(application.get()), 0u);
 }
 
 TEST_F(ApplicationLifecycle, TellsOfMidnightAZoneChangeAndAClockThatWasSet) {

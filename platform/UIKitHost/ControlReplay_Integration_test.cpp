@@ -14,7 +14,7 @@
 #include "platform/UIKitHost/ApplicationHostBridge.h"
 #include "platform/UIKitHost/HeadlessHost.h"
 #include "platform/UIKitHost/TestSupport/DesktopSession.h"
-#include "platform/UIKitHost/TestSupport/TouchReplay.h"
+#include "platform/UIKitHost/TestSupport/TouchRecording.h"
 
 using Trace = std::vector<std::string>;
 
@@ -167,8 +167,7 @@ TEST(ControlReplay_Integration, ControlsDrivenByXdotoolAndTheirReplayEndAlike) {
     ControlsApplication app;
     HeadlessHost host(&app.bridge, 1000);
     Ref<NSError> error;
-    Ref<NSString> script = NSString::stringWithUTF8String(vorn_test::touchReplayScript(recorded));
-    ASSERT_TRUE(host.runScript_baseFolder_error(script.get(), nullptr,
+    ASSERT_TRUE(host.runScript_baseFolder_error(NSString::stringWithUTF8String(vorn_test::touchReplayScript(recorded)).get(), nullptr,
                                                 &error))
         << error->description()->UTF8String();
     EXPECT_EQ(app.result(), live);

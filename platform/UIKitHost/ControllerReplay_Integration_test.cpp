@@ -17,7 +17,7 @@
 #include "platform/UIKitHost/ApplicationHostBridge.h"
 #include "platform/UIKitHost/HeadlessHost.h"
 #include "platform/UIKitHost/TestSupport/DesktopSession.h"
-#include "platform/UIKitHost/TestSupport/TouchReplay.h"
+#include "platform/UIKitHost/TestSupport/TouchRecording.h"
 
 using Trace = std::vector<std::string>;
 

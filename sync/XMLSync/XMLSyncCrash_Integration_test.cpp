@@ -171,6 +171,17 @@ TEST_F(XMLSaveCrash_Integration, AKillAtAnyStepOfASaveLeavesTheEditWholeOrAbsent
     }
 }
 
+// A kill between the marker's creation and its removal leaves it behind: the next sync must not
+// roll forward over a cache it cannot trust, and must still end with the pulled changes shown.
+TEST_F(XMLSaveCrash_Integration, AnInterruptedRollForwardIsRebuiltAtTheNextSync) {
+    std::ofstream(devices.cachePath("A") + ".rolling_forward").close();
+    DeviceRun synced = devices.sync("A", url());
+    ASSERT_EQ(synced.status, 0) << synced.output;
+    EXPECT_NE(synced.output.find("opened rebuilt"), std::string::npos) << synced.output;
+    EXPECT_FALSE(fs::exists(devices.cachePath("A") + ".rolling_forward"));
+    EXPECT_EQ(rows(), oracle("expect " + shellQuoted(devices.archive().string())));
+}
+
 TEST_F(XMLSyncRunCrash_Integration, AKillAtAnyStepOfASyncRunLeavesADocumentThatSyncs) {
     ASSERT_EQ(devices.edit("A", 3, 2).status, 0);
     snapshot();

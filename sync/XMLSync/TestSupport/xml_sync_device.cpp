@@ -15,7 +15,8 @@
 // Opening the store prints "opened rebuilt", "opened rolled-forward" or "opened current": what
 // became of the cache. Every command ends with "cache PATH", the store's SQLite cache, once the
 // store is open.
-// Compactions are reported as "compacted ROOT REPLACED...". Exit status 0; 2 when the sync
+// Compactions are reported as "compacted ROOT REPLACED...". A sync whose roll forward asks for the
+// document to be reopened ends by closing the store with its cache deleted and opening it again. Exit status 0; 2 when the sync
 // ended with an error; 1 when the document cannot be opened or saved.
 #include <cstdio>
 #include <filesystem>
@@ -40,6 +41,7 @@
 #include "sync/TestSupport/XMLIncorporateOnWorker.h"
 #include "sync/TestSupport/XMLTestDataStoreOwner.h"
 #include "sync/XMLData/XMLDataStore.h"
+#include "sync/XMLData/XMLDataStoreErrors.h"
 #include "sync/XMLData/XMLTransactionGraph.h"
 #include "sync/XMLSync/TestSupport/XMLSyncTestStatus.h"
 #include "sync/XMLSync/XMLSyncErrors.h"
@@ -153,6 +155,8 @@ public:
             return 2;
         }
         std::printf("synced\n");
+        if (_mustReopen && !reopenRebuildingCache())
+            return 1;
         return _incorporated ? 0 : 1;
     }
 
@@ -165,8 +169,23 @@ private:
         Ref<XMLTransactionGraph> graph = xml_test::incorporateOnWorker(_store, _folder, _owner.get(), &error);
         if (!graph) {
             std::printf("cannot incorporate: %s\n", errorText(error).c_str());
-            _incorporated = false;
+            // A roll forward that cannot go on (an earlier one was interrupted, or pulled
+            // changes come before the latest local one) is not a failure of the sync: once the
+            // run is over the application drops the cache and opens the document again.
+            if (error && error->code() == XMLDataStoreErrorMustReopen &&
+                error->domain()->isEqualToString(TQMModelErrorDomain))
+                _mustReopen = true;
+            else
+                _incorporated = false;
         }
+    }
+
+    bool reopenRebuildingCache() {
+        _mustReopen = false;
+        _store->deleteCacheOnClose();
+        _store->documentClosed();
+        _store = nullptr;
+        return open();
     }
 
     void repoint(NSDictionary* dictionary) {
@@ -286,6 +305,7 @@ private:
     std::mt19937 _random;
     int _serial = 0;
     bool _incorporated = true;
+    bool _mustReopen = false;
 };
 
 int usage() {

@@ -1,16 +1,15 @@
 #pragma once
-// Recording the touches a host hands to the application, and playing them again through the
-// headless host with the time between them kept.
+// For replays of what the desktop window received: a bridge that keeps the touches it hands to
+// the application with their times, and a headless script that plays them again, the time
+// between them kept.
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/UIKitHost/ApplicationHostBridge.h"
-#include "platform/UIKitHost/HostEvent.h"
 
 namespace vorn_test {
 
-// Hands everything to the application, keeping the touches with their times.
 class TouchRecordingBridge : public ApplicationHostBridge {
 public:
     using ApplicationHostBridge::ApplicationHostBridge;
@@ -22,7 +21,6 @@ public:
     }
 };
 
-// The recorded touches as a headless script, ending with time for what they started to settle.
 inline std::string touchReplayScript(const std::vector<HostEvent>& touches) {
     static const char* const phases[] = {"began", "moved", "stationary", "ended", "cancelled"};
     std::ostringstream out;

@@ -1,0 +1,179 @@
+#include "platform/UIKit/UIAlertView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Foundation/MessageSend.h"
+#include "platform/UIKit/AlertPresenter.h"
+#include "platform/UIKit/NeutralLook.h"
+#include "platform/UIKit/UIButton.h"
+#include "platform/UIKit/UIColor.h"
+#include "platform/UIKit/UIFont.h"
+#include "platform/UIKit/UIGraphics.h"
+#include "platform/UIKit/UILabel.h"
+
+VORN_DEFINE_CLASS(UIAlertView, UIView)
+
+namespace {
+
+VORN_LOAD_TIME_REGISTRATION_BEGIN
+[[maybe_unused]] const bool alertRegistered =
+    registerMethod<&UIAlertView::buttonTapped_>(UIAlertView::classObject(), "_alertButtonTapped:");
+VORN_LOAD_TIME_REGISTRATION_END
+
+constexpr CGFloat Padding = 16;
+constexpr CGFloat Gap = 8;
+constexpr CGFloat CornerRadius = 10;
+
+Ref<UILabel> makeLabel(UIFont* font) {
+    auto label = make<UILabel>();
+    label->setFont(font);
+    label->setTextAlignment(NSTextAlignmentCenter);
+    label->setNumberOfLines(0);
+    label->setBackgroundColor(UIColor::clearColor().get());
+    return label;
+}
+
+CGFloat textHeight(UILabel* label, CGFloat width) {
+    if (!label->text() || label->text()->length() == 0)
+        return 0;
+    return std::ceil(label->sizeThatFits(CGSizeMake(width, 10000)).height);
+}
+
+}  // namespace
+
+void UIAlertViewDelegate::alertViewCancel(UIAlertView* alertView) {
+    alertView_clickedButtonAtIndex(alertView, alertView->cancelButtonIndex());
+}
+
+UIAlertView::UIAlertView(NSString* title, NSString* message, UIAlertViewDelegate* delegate, NSString* cancelButtonTitle,
+                         NSArray* otherButtonTitles)
+    : UIView(CGRectMake(0, 0, Width, 0)), _delegate(delegate) {
+    setTitle(title);
+    setMessage(message);
+    if (cancelButtonTitle)
+        _cancelButtonIndex = addButtonWithTitle(cancelButtonTitle);
+    if (otherButtonTitles)
+        for (NSObject* object : *otherButtonTitles)
+            addButtonWithTitle(static_cast<NSString*>(object));
+}
+
+UIAlertView::~UIAlertView() = default;
+
+void UIAlertView::setTitle(NSString* title) {
+    _title = title;
+    if (!_titleLabel) {
+        _titleLabel = makeLabel(UIFont::boldSystemFontOfSize(17).get());
+        addSubview(_titleLabel.get());
+    }
+    _titleLabel->setText(title);
+    setNeedsLayout();
+}
+
+void UIAlertView::setMessage(NSString* message) {
+    _message = message;
+    if (!_messageLabel) {
+        _messageLabel = makeLabel(UIFont::systemFontOfSize(15).get());
+        addSubview(_messageLabel.get());
+    }
+    _messageLabel->setText(message);
+    setNeedsLayout();
+}
+
+NSInteger UIAlertView::addButtonWithTitle(NSString* title) {
+    const NSInteger index = _buttons.add(title);
+    rebuildButtons();
+    return index;
+}
+
+NSString* UIAlertView::buttonTitleAtIndex(NSInteger index) const { return _buttons.at(index, "buttonTitleAtIndex:"); }
+
+void UIAlertView::setCancelButtonIndex(NSInteger index) {
+    _cancelButtonIndex = index;
+    setNeedsLayout();
+}
+
+void UIAlertView::rebuildButtons() { _buttons.makeButtons(_buttonViews, this, this, "_alertButtonTapped:", -1); }
+
+CGSize UIAlertView::sizeThatFits(CGSize) {
+    const CGFloat textWidth = Width - 2 * Padding;
+    CGFloat height = Padding + textHeight(_titleLabel.get(), textWidth);
+    if (const CGFloat message = textHeight(_messageLabel.get(), textWidth))
+        height += Gap + message;
+    const NSInteger rows = buttonsInARow() ? 1 : numberOfButtons();
+    if (rows > 0)
+        height += Padding + rows * ButtonHeight + (rows - 1) * Gap;
+    return CGSizeMake(Width, height + Padding);
+}
+
+void UIAlertView::layoutSubviews() {
+    const CGFloat textWidth = Width - 2 * Padding;
+    CGFloat y = Padding;
+    const CGFloat title = textHeight(_titleLabel.get(), textWidth);
+    _titleLabel->setFrame(CGRectMake(Padding, y, textWidth, title));
+    y += title;
+    if (const CGFloat message = textHeight(_messageLabel.get(), textWidth)) {
+        y += Gap;
+        _messageLabel->setFrame(CGRectMake(Padding, y, textWidth, message));
+        y += message;
+    }
+    y += Padding;
+    if (buttonsInARow()) {
+        // The cancel button on the left.
+        const CGFloat width = (textWidth - Gap) / 2;
+        const NSInteger left = _cancelButtonIndex == 1 ? 1 : 0;
+        _buttonViews[size_t(left)]->setFrame(CGRectMake(Padding, y, width, ButtonHeight));
+        _buttonViews[size_t(1 - left)]->setFrame(CGRectMake(Padding + width + Gap, y, width, ButtonHeight));
+        return;
+    }
+    for (NSInteger index = 0; index < numberOfButtons(); ++index) {
+        if (index == _cancelButtonIndex)
+            continue;
+        _buttonViews[size_t(index)]->setFrame(CGRectMake(Padding, y, textWidth, ButtonHeight));
+        y += ButtonHeight + Gap;
+    }
+    if (_cancelButtonIndex >= 0 && _cancelButtonIndex < numberOfButtons())
+        _buttonViews[size_t(_cancelButtonIndex)]->setFrame(CGRectMake(Padding, y, textWidth, ButtonHeight));
+}
+
+void UIAlertView::drawRect(CGRect) { vorn_uikit::drawPanel(UIGraphicsGetCurrentContext(), bounds(), CornerRadius); }
+
+void UIAlertView::show() {
+    setOpaque(false);
+    setBackgroundColor(UIColor::clearColor().get());
+    vorn_uikit::AlertPresenter::shared().show(this);
+}
+
+bool UIAlertView::isVisible() const { return vorn_uikit::AlertPresenter::shared().isShown(this); }
+
+void UIAlertView::buttonTapped_(NSObject* sender) {
+    auto* button = cast<UIView>(sender);
+    if (!button || !isVisible())
+        return;
+    Ref<UIAlertView> self = this;
+    const NSInteger index = button->tag();
+    if (UIAlertViewDelegate* delegate = this->delegate())
+        delegate->alertView_clickedButtonAtIndex(this, index);
+    dismissWithClickedButtonIndex_animated(index, true);
+}
+
+void UIAlertView::dismissWithClickedButtonIndex_animated(NSInteger index, bool animated) {
+    if (!isVisible())
+        return;
+    Ref<UIAlertView> self = this;
+    if (UIAlertViewDelegate* delegate = this->delegate())
+        delegate->alertView_willDismissWithButtonIndex(this, index);
+    vorn_uikit::AlertPresenter::shared().remove(this, animated, [self, index] {
+        if (UIAlertViewDelegate* delegate = self->delegate())
+            delegate->alertView_didDismissWithButtonIndex(self.get(), index);
+    });
+}
+
+void UIAlertView::cancelBySystem() {
+    if (!isVisible())
+        return;
+    Ref<UIAlertView> self = this;
+    if (UIAlertViewDelegate* delegate = this->delegate())
+        delegate->alertViewCancel(this);
+    dismissWithClickedButtonIndex_animated(_cancelButtonIndex, false);
+}

@@ -1,0 +1,124 @@
+#!/usr/bin/python3
+"""Draws the placeholder artwork that resources/PlaceholderArt.list declares.
+
+Each line names an image, its size in points, a style and a colour; the image is written into
+the resources folder at scale 1 ("name.png") and scale 2 ("name@2x.png"). The shapes are plain
+and of our own making: they stand in for artwork until real images are drawn, so that screens
+and their golden pictures have something of the right size and stretch behaviour to show.
+
+    tools/placeholder_art.py [resources folder]
+"""
+import os
+import sys
+
+from PIL import Image, ImageDraw, ImageFilter
+
+# Drawn this many times larger, then reduced: smooth edges without antialiasing of our own.
+SUPERSAMPLE = 4
+
+
+def shade(colour, factor, alpha=255):
+    return tuple(max(0, min(255, int(c * factor))) for c in colour) + (alpha,)
+
+
+def draw_button(draw, w, h, s, colour):
+    radius = 5 * s
+    draw.rounded_rectangle((0, 0, w - 1, h - 1), radius, fill=shade(colour, 0.6))
+    inset = s
+    for row in range(inset, h - inset):
+        # Lighter at the top, as a lit surface.
+        factor = 1.25 - 0.35 * (row - inset) / max(1, h - 2 * inset)
+        draw.line((inset, row, w - 1 - inset, row), fill=shade(colour, factor))
+    mask = Image.new("L", (w, h), 0)
+    ImageDraw.Draw(mask).rounded_rectangle((0, 0, w - 1, h - 1), radius, fill=255)
+    return mask
+
+
+def draw_outline(draw, w, h, s, colour):
+    draw.rounded_rectangle((0, 0, w - 1, h - 1), 5 * s, outline=shade(colour, 1, 200), width=s)
+    return None
+
+
+def draw_back(draw, w, h, s, colour):
+    point = 10 * s
+    shape = [(0, h // 2), (point, 0), (w - 1, 0), (w - 1, h - 1), (point, h - 1)]
+    draw.polygon(shape, fill=shade(colour, 0.6))
+    inner = [(s * 2, h // 2), (point + s, s), (w - 1 - s, s), (w - 1 - s, h - 1 - s), (point + s, h - 1 - s)]
+    draw.polygon(inner, fill=shade(colour, 1.1))
+    return None
+
+
+def draw_glow(image, w, h, s, colour):
+    glow = Image.new("RGBA", (w, h), colour + (0,))
+    d = ImageDraw.Draw(glow)
+    d.ellipse((w // 4, h // 4, 3 * w // 4, 3 * h // 4), fill=colour + (220,))
+    image.alpha_composite(glow.filter(ImageFilter.GaussianBlur(w / 8)))
+
+
+def draw_shadow(image, w, h, direction, colour):
+    # Dark where the shadow meets the view, fading outwards.
+    pixels = image.load()
+    for y in range(h):
+        for x in range(w):
+            if direction == "down":
+                t = y / (h - 1)
+            elif direction == "up":
+                t = 1 - y / (h - 1)
+            elif direction == "right":
+                t = x / (w - 1)
+            else:
+                t = 1 - x / (w - 1)
+            pixels[x, y] = colour + (int(90 * (1 - t) ** 2),)
+
+
+def draw_paper(draw, w, h, s, colour):
+    draw.rectangle((0, 0, w - 1, h - 1), fill=colour + (255,))
+    for i in range(0, w, 6 * s):
+        draw.line((i, 0, i, h - 1), fill=shade(colour, 0.97))
+    for j in range(0, h, 6 * s):
+        draw.line((0, j, w - 1, j), fill=shade(colour, 0.97))
+
+
+def render(width, height, scale, style, colour):
+    s = scale * SUPERSAMPLE
+    w, h = width * s, height * s
+    image = Image.new("RGBA", (w, h), colour + (0,))
+    draw = ImageDraw.Draw(image)
+    mask = None
+    if style == "button":
+        mask = draw_button(draw, w, h, s, colour)
+    elif style == "outline":
+        draw_outline(draw, w, h, s, colour)
+    elif style == "back":
+        draw_back(draw, w, h, s, colour)
+    elif style == "glow":
+        draw_glow(image, w, h, s, colour)
+    elif style.startswith("shadow-"):
+        draw_shadow(image, w, h, style.split("-", 1)[1], colour)
+    elif style == "paper":
+        draw_paper(draw, w, h, s, colour)
+    else:
+        raise SystemExit("unknown style %r" % style)
+    if mask is not None:
+        image.putalpha(mask)
+    return image.resize((width * scale, height * scale), Image.LANCZOS)
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    resources = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "resources")
+    with open(os.path.join(resources, "PlaceholderArt.list")) as listing:
+        for line in listing:
+            fields = line.split()
+            if not fields or fields[0].startswith("#"):
+                continue
+            name, width, height, style = fields[0], int(fields[1]), int(fields[2]), fields[3]
+            colour = tuple(int(c) for c in fields[4:7])
+            stem = name[:-4] if name.endswith(".png") else name
+            for scale, suffix in ((1, ""), (2, "@2x")):
+                path = os.path.join(resources, stem + suffix + ".png")
+                render(width, height, scale, style, colour).save(path, optimize=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,48 @@
+#include "ui-toolkit/Drawing/HVRoundedRect.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr CGRect Shape = {{10, 20}, {100, 60}};
+
+CGPoint firstPoint(CGPathRef path) {
+    return path->elements().empty() ? CGPointMake(-1, -1) : path->elements().front().points[0];
+}
+
+TEST(HVRoundedRect, TheWholeShapeStartsMidwayAlongTheMaxYEdgeAndCloses) {
+    Ref<CGMutablePath> path = CGPathCreateMutable();
+    HVAddRoundedRectToPath(path.get(), Shape, 8);
+    EXPECT_EQ(firstPoint(path.get()).x, 60);
+    EXPECT_EQ(firstPoint(path.get()).y, 80);
+    EXPECT_EQ(path->elements().back().type, kCGPathElementCloseSubpath);
+    EXPECT_TRUE(CGRectEqualToRect(CGPathGetBoundingBox(path.get()), Shape));
+}
+
+TEST(HVRoundedRect, AllCornersAndEdgesMakeTheSameShapeFromCornerZero) {
+    Ref<CGMutablePath> whole = CGPathCreateMutable();
+    HVAddRoundedRectToPath(whole.get(), Shape, 8);
+    Ref<CGMutablePath> masked = CGPathCreateMutable();
+    HVAddRoundedRectWithCorners(masked.get(), Shape, 8, 0xFF);
+    EXPECT_EQ(firstPoint(masked.get()).x, 10);
+    EXPECT_EQ(firstPoint(masked.get()).y, 28);
+    EXPECT_TRUE(CGRectEqualToRect(CGPathGetBoundingBox(masked.get()), CGPathGetBoundingBox(whole.get())));
+    EXPECT_EQ(masked->elements().back().type, kCGPathElementCloseSubpath);
+    // Four lines and four curves each, the same corners turned.
+    auto count = [](CGPathRef path, CGPathElementType type) {
+        return std::count_if(path->elements().begin(), path->elements().end(),
+                             [type](const CGPath::Element& e) { return e.type == type; });
+    };
+    EXPECT_EQ(count(masked.get(), kCGPathElementAddCurveToPoint), count(whole.get(), kCGPathElementAddCurveToPoint));
+}
+
+TEST(HVRoundedRect, OtherTargetsAndNoEdgesAddNothing) {
+    Ref<CGMutablePath> path = CGPathCreateMutable();
+    HVAddRoundedRectWithCorners(path.get(), Shape, 8, 0x0F);
+    EXPECT_TRUE(CGPathIsEmpty(path.get()));
+    Ref<NSObject> stranger = make<NSObject>();
+    HVAddRoundedRectWithCorners(stranger.get(), Shape, 8, 0xFF);
+    HVAddRoundedRectWithCorners(nullptr, Shape, 8, 0xFF);
+}
+
+}  // namespace

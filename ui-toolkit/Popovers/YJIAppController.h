@@ -1,0 +1,44 @@
+#pragma once
+// The application controller of the document frame, as far as the toolkit needs it: the shared
+// application's delegate, its name, and the one place popovers are shown and dismissed, so that
+// a new popover first closes the one already up (when that one's delegate lets it). The frame's
+// other duties come with the frame itself.
+#include "platform/UIKit/UIResponder.h"
+#include "ui-toolkit/Popovers/YJIPopover.h"
+
+class YJIAppController : public UIResponder {
+    VORN_DECLARE_CLASS(YJIAppController)
+public:
+    // The shared application's delegate, when it is one; else null.
+    static YJIAppController* controller();
+
+    // "YJIApplicationName" of the main bundle's information, else the bundle's name (its
+    // "CFBundleName", else its folder's).
+    Ref<NSString> applicationName() const;
+
+    // Closes the popover up (asking its delegate first: a refusal shows nothing and answers
+    // false), remembers the new one and shows it: from the item's custom view (its bounds in its
+    // superview, 5 points less tall) when it has one, else from the item.
+    bool presentPopover_fromBarButtonItem_permittedArrowDirections_animated(YJIPopover* popover, UIBarButtonItem* item,
+                                                                            NSUInteger arrowDirections, bool animated);
+    bool presentPopover_fromRect_inView_permittedArrowDirections_animated(YJIPopover* popover, CGRect rect, UIView* view,
+                                                                          NSUInteger arrowDirections, bool animated);
+    // Dismisses the popover when it is the one shown, telling its delegate; otherwise only
+    // forgets a remembered popover that is no longer visible.
+    void dismissPopover_animated(YJIPopover* popover, bool animated);
+    void dismissPopoverAnimated(bool animated);
+    void forgetPossiblyVisiblePopoverIfAlreadyHidden();
+
+    YJIPopover* visiblePopover() const { return _popover.get(); }
+    NSUInteger visiblePopoverArrowDirections() const { return _popoverArrowDirections; }
+
+    // The controller sheets are presented from; none here, subclasses answer one.
+    virtual UIViewController* topViewController() { return nullptr; }
+
+private:
+    // Closes the remembered popover to make room for another; false when its delegate refuses.
+    bool makeRoomForPopover(YJIPopover* popover);
+
+    Ref<YJIPopover> _popover;
+    NSUInteger _popoverArrowDirections = 0;
+};

@@ -1,0 +1,50 @@
+#include "ui-toolkit/Undo/YJIUndoButtonPopoverHelper.h"
+
+#include "ui-toolkit/Popovers/YJIAppController.h"
+
+VORN_DEFINE_CLASS(YJIUndoButtonPopoverHelper, NSObject)
+
+namespace {
+
+Ref<YJIUndoButtonPopoverHelper>& sharedHelper() {
+    static Ref<YJIUndoButtonPopoverHelper> helper;
+    return helper;
+}
+
+}  // namespace
+
+YJIUndoButtonPopoverHelper* YJIUndoButtonPopoverHelper::sharedPopoverHelper() {
+    Ref<YJIUndoButtonPopoverHelper>& helper = sharedHelper();
+    if (!helper)
+        helper = make<YJIUndoButtonPopoverHelper>();
+    return helper.get();
+}
+
+void YJIUndoButtonPopoverHelper::setSharedPopoverHelper(YJIUndoButtonPopoverHelper* helper) {
+    sharedHelper() = helper;
+}
+
+bool YJIUndoButtonPopoverHelper::presentPopover_fromRect_inView_permittedArrowDirections_animated(
+    YJIPopover* popover, CGRect rect, UIView* view, NSUInteger arrowDirections, bool animated) {
+    YJIAppController* controller = YJIAppController::controller();
+    return controller &&
+           controller->presentPopover_fromRect_inView_permittedArrowDirections_animated(popover, rect, view,
+                                                                                        arrowDirections, animated);
+}
+
+bool YJIUndoButtonPopoverHelper::presentPopover_fromBarButtonItem_permittedArrowDirections_animated(
+    YJIPopover* popover, UIBarButtonItem* item, NSUInteger arrowDirections, bool animated) {
+    YJIAppController* controller = YJIAppController::controller();
+    return controller && controller->presentPopover_fromBarButtonItem_permittedArrowDirections_animated(
+                             popover, item, arrowDirections, animated);
+}
+
+void YJIUndoButtonPopoverHelper::dismissPopover_animated(YJIPopover* popover, bool animated) {
+    if (YJIAppController* controller = YJIAppController::controller())
+        controller->dismissPopover_animated(popover, animated);
+}
+
+void YJIUndoButtonPopoverHelper::dismissPopoverAnimated(bool animated) {
+    if (YJIAppController* controller = YJIAppController::controller())
+        controller->dismissPopoverAnimated(animated);
+}
