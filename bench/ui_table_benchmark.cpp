@@ -17,7 +17,7 @@
 
 #include "bench/PairedComparison.h"
 #include "bench/RatioReporter.h"
-#include "platform/CoreGraphics/CGBitmapContext.h"
+#include "bench/WindowBitmap.h"
 #include "platform/TextEngine/FontConfiguration.h"
 #include "platform/UIKit/NSIndexPath+UIKitAdditions.h"
 #include "platform/UIKit/UILabel.h"
@@ -55,14 +55,6 @@ public:
     CGFloat tableView_heightForRowAtIndexPath(UITableView*, NSIndexPath* path) override { return rowHeight(row(path)); }
 };
 
-Ref<CGContext> windowBitmap() {
-    Ref<CGContext> context = CGBitmapContextCreate(nullptr, Width, Height, 8, Width * 4, CGColorSpaceCreateDeviceRGB().get(),
-                                                   kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
-    CGContextTranslateCTM(context.get(), 0, Height);
-    CGContextScaleCTM(context.get(), 1, -1);
-    return context;
-}
-
 void TableScroll(benchmark::State& state) {
     BenchSource source;
     source.rows = ScrolledRows;
@@ -70,7 +62,7 @@ void TableScroll(benchmark::State& state) {
     auto table = make<UITableView>(CGRectMake(0, 0, Width, Height), UITableViewStylePlain);
     table->setDataSource(&source);
     table->setDelegate(&source);
-    Ref<CGContext> context = windowBitmap();
+    Ref<CGContext> context = vorn_bench::windowBitmap(Width, Height);
     const CGRect all = CGRectMake(0, 0, Width, Height);
 
     // The baseline: the same rows at the same offsets, their tops summed once as the table does.

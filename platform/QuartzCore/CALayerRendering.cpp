@@ -128,7 +128,7 @@ struct LayerRenderer {
         if (layer->_mask)
             clipToMask(model, c);
         if (grouped)
-            CGContextBeginTransparencyLayer(c, nullptr);
+            CGContextBeginTransparencyLayerWithRect(c, extent(model, layer, asShown), nullptr);
 
         Ref<CGPath> outline = CGPathCreateWithRoundedRect(bounds, layer->_cornerRadius, nullptr);
         if (layer->_backgroundColor) {
@@ -162,6 +162,41 @@ struct LayerRenderer {
         if (grouped)
             CGContextEndTransparencyLayer(c);
         CGContextRestoreGState(c);
+    }
+
+    // Where the layer, its sublayers and their shadows can draw, in the layer's own space: the
+    // group that a faded or shadowed layer draws into needs no more room than that, where a
+    // group as large as the window would cost all of the window's pixels for each such layer.
+    static CGRect extent(CALayer* model, CALayer* layer, bool asShown) {
+        CGRect area = layer->_bounds;
+        if (layer->_contents) {
+            CGImageRef image = layer->_contents.get();
+            const CGFloat scale = layer->_contentsScale > 0 ? layer->_contentsScale : 1;
+            const CGSize size = CGSizeMake(static_cast<CGFloat>(CGImageGetWidth(image)) / scale,
+                                           static_cast<CGFloat>(CGImageGetHeight(image)) / scale);
+            area = CGRectUnion(area, gravityRect(layer->_contentsGravity.get(), layer->_bounds, size));
+        }
+        if (!layer->_masksToBounds && !layer->_mask)
+            for (auto& sublayer : model->_sublayers) {
+                Ref<CALayer> presentation =
+                    asShown && !sublayer->_animations.empty() ? sublayer->presentationLayer() : nullptr;
+                CALayer* shown = presentation ? presentation.get() : sublayer.get();
+                if (shown->_hidden || shown->_opacity <= 0)
+                    continue;
+                const CGRect inner = shown->_bounds;
+                CGRect placed = CGRectOffset(extent(sublayer.get(), shown, asShown),
+                                             -inner.origin.x - shown->_anchorPoint.x * inner.size.width,
+                                             -inner.origin.y - shown->_anchorPoint.y * inner.size.height);
+                placed = CGRectApplyAffineTransform(placed, shown->_transform);
+                area = CGRectUnion(area, CGRectOffset(placed, shown->_position.x, shown->_position.y));
+            }
+        if (layer->_shadowOpacity > 0) {
+            // Whichever way the offset points.
+            const CGFloat blur = 3 * layer->_shadowRadius + 1;
+            area = CGRectInset(area, -(blur + std::abs(layer->_shadowOffset.width)),
+                               -(blur + std::abs(layer->_shadowOffset.height)));
+        }
+        return area;
     }
 
     static void drawContents(CALayer* layer, CGContextRef c) {

@@ -210,6 +210,33 @@ TEST(CALayer, RendersOpacityAsAGroupAndHonoursTheMask) {
     expectPixel(bitmap.at(17, 5), {255, 255, 255, 255});
 }
 
+// A faded or shadowed layer draws into a group no larger than what it can cover: sublayers out of
+// its bounds (moved, turned, or below a sublayer of no size), and its shadow, still show.
+TEST(CALayer, AGroupHoldsSublayersOutsideTheBoundsAndTheShadow) {
+    auto root = layerWithFrame(CGRectMake(0, 0, 40, 20), rgb(1, 1, 1).get());
+    auto faded = layerWithFrame(CGRectMake(0, 0, 4, 4));
+    faded->setOpacity(0.5);
+    auto far = layerWithFrame(CGRectMake(20, 10, 6, 6), rgb(0, 0, 1).get());
+    far->setAffineTransform(CGAffineTransformMakeScale(2, 1));
+    auto empty = layerWithFrame(CGRectMake(2, 2, 0, 0));
+    empty->addSublayer(layerWithFrame(CGRectMake(2, 10, 4, 4), rgb(1, 0, 0).get()).get());
+    faded->addSublayer(far.get());
+    faded->addSublayer(empty.get());
+    auto shadowed = layerWithFrame(CGRectMake(34, 2, 4, 4), rgb(0, 0, 0).get());
+    shadowed->setShadowOpacity(1);
+    shadowed->setShadowRadius(0);
+    shadowed->setShadowOffset(CGSizeMake(0, 8));
+    root->addSublayer(faded.get());
+    root->addSublayer(shadowed.get());
+
+    FlippedBitmap bitmap(40, 20);
+    root->renderInContext(bitmap.context());
+    expectPixel(bitmap.at(18, 13), {128, 128, 255, 255});  // scaled out to x 17...29 from its centre
+    expectPixel(bitmap.at(6, 15), {255, 128, 128, 255});
+    expectPixel(bitmap.at(36, 3), {0, 0, 0, 255});
+    EXPECT_LT(bitmap.at(36, 11).r, 100) << "the shadow, below the layer, shows";
+}
+
 // Masks under group opacity, on a context at scale 2: the mask keeps its place and sharp edges.
 TEST(CALayer, KeepsTheMaskInsideAGroupAtScaleTwo) {
     auto root = layerWithFrame(CGRectMake(0, 0, 20, 10), rgb(1, 1, 1).get());

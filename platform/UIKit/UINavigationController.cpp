@@ -5,7 +5,7 @@
 
 #include "platform/Foundation/MessageSend.h"
 #include "platform/Foundation/NSArray.h"
-#include "platform/UIKit/UIApplication.h"
+#include "platform/UIKit/IgnoringTouches.h"
 #include "platform/UIKit/UIScreen.h"
 
 VORN_DEFINE_CLASS(UINavigationController, UIViewController)
@@ -28,18 +28,6 @@ void tell(UIViewController* controller, SEL operation, bool animated) {
     if (controller)
         sendMessage<void>(controller, operation, animated);
 }
-
-// Ignores touches for as long as it lives.
-struct IgnoringTouches {
-    IgnoringTouches() {
-        if (auto* application = UIApplication::existingApplication())
-            application->beginIgnoringInteractionEvents();
-    }
-    ~IgnoringTouches() {
-        if (auto* application = UIApplication::existingApplication())
-            application->endIgnoringInteractionEvents();
-    }
-};
 
 }  // namespace
 
@@ -256,7 +244,7 @@ void UINavigationController::showController(Ref<UIViewController> from, Ref<UIVi
     if (!animated)
         return finishShowing(from, to, animated, told);
     ++_transitions;
-    auto ignoring = std::make_shared<IgnoringTouches>();
+    auto ignoring = std::make_shared<vorn_uikit::IgnoringTouches>();
     Ref<UIView> leaving = outgoing;
     UIView::animateWithDuration_animations_completion(
         TransitionDuration,

@@ -70,11 +70,11 @@ TEST_F(ControllersInAWindow, AnAnimatedPresentationRisesOverThePresenterAndFalls
     EXPECT_TRUE(CGRectEqualToRect(sheet->view()->frame(), window->bounds()));
 
     // Sent to the sheet, the dismissal passes to its presenter, which keeps its modal controller
-    // until the animation ends and presents nothing else meanwhile.
+    // until the animation ends and refuses to present another meanwhile.
     sheet->dismissModalViewControllerAnimated(true);
     EXPECT_EQ(taken(), (std::vector<std::string>{"sheet willDisappear animated", "root willAppear animated"}));
     EXPECT_TRUE(inWindow(root.get()));
-    root->presentModalViewController_animated(other.get(), false);
+    EXPECT_THROW(root->presentModalViewController_animated(other.get(), false), NSException);
     sheet->dismissModalViewControllerAnimated(true);
     EXPECT_EQ(root->modalViewController(), sheet.get());
     EXPECT_TRUE(taken().empty());
@@ -94,7 +94,7 @@ TEST_F(ControllersInAWindow, AnAnimatedPresentationRisesOverThePresenterAndFalls
 TEST_F(ControllersInAWindow, DismissingAPresenterTakesAwayEverythingPresentedFromIt) {
     root->presentModalViewController_animated(sheet.get(), false);
     sheet->presentModalViewController_animated(other.get(), false);
-    root->presentModalViewController_animated(other.get(), false);  // presented elsewhere already
+    EXPECT_THROW(root->presentModalViewController_animated(other.get(), false), NSException);
     taken();
     root->dismissModalViewControllerAnimated(false);
     EXPECT_EQ(taken(), (std::vector<std::string>{"other willDisappear", "root willAppear", "other didDisappear",
@@ -275,19 +275,85 @@ TEST_F(ControllersInAWindow, CompletionsRunOnceWhenTheirAnimationEnds) {
     sendMessage<void>(sheet.get(), "dismissViewControllerAnimated:completion:", true, &onDismissed);
     EXPECT_EQ(presented, 1) << "the rise, cut short, ends here";
     EXPECT_EQ(dismissed, 0);
+    // Asked again while it falls, the dismissal keeps its course and runs the second completion
+    // as it ends.
+    root->dismissViewControllerAnimated_completion(true, &onDismissed);
     advance(0.25);
     EXPECT_EQ(dismissed, 0) << "the dismissal still falls";
     advance(0.1);
-    EXPECT_EQ(dismissed, 1);
+    EXPECT_EQ(dismissed, 2);
     advance(1);
-    EXPECT_EQ(presented + dismissed, 2);
+    EXPECT_EQ(presented + dismissed, 3);
     EXPECT_EQ(root->modalViewController(), nullptr);
+    root->dismissViewControllerAnimated_completion(true, &onDismissed);
+    EXPECT_EQ(dismissed, 3) << "nothing to dismiss, done at once";
 
     root->presentViewController_animated_completion(other.get(), false, &onPresented);
-    root->presentViewController_animated_completion(sheet.get(), false, &onPresented);  // refused
-    EXPECT_EQ(presented, 2);
+    EXPECT_THROW(root->presentViewController_animated_completion(sheet.get(), false, &onPresented), NSException);
+    EXPECT_EQ(presented, 2) << "a refused presentation runs no completion";
     root->dismissViewControllerAnimated_completion(false, nullptr);
     EXPECT_FALSE(inWindow(other.get()));
+}
+
+}  // namespace
+
+namespace {
+
+// The children change places in the parent's view; each hears it, the did-operations when the
+// animation ends and before the completion, whatever the transition.
+TEST_F(ControllersInAWindow, ATransitionBetweenChildrenSwapsTheirViewsAndTellsBoth) {
+    for (NSUInteger options : {NSUInteger(UIViewAnimationOptionCurveEaseIn), NSUInteger(UIViewAnimationOptionTransitionCrossDissolve)}) {
+        SCOPED_TRACE(options);
+        for (auto* child : {sheet.get(), other.get()}) {
+            root->addChildViewController(child);
+            child->didMoveToParentViewController(root.get());
+        }
+        sheet->view()->setFrame(CGRectMake(0, 0, 300, 300));
+        root->view()->addSubview(sheet->view());
+        taken();
+        UIViewController::Animations animations = [&] { other->view()->setFrame(CGRectMake(10, 10, 300, 300)); };
+        UIViewController::TransitionCompletion completion = [&](bool finished) {
+            trace.push_back(std::string("completion ") + (finished ? "finished" : "cut short"));
+        };
+        sendMessage<void>(root.get(), "transitionFromViewController:toViewController:duration:options:animations:completion:",
+                          sheet.get(), other.get(), 0.3, options, &animations, &completion);
+        EXPECT_EQ(taken(), (std::vector<std::string>{"sheet willDisappear animated", "other willAppear animated"}));
+        EXPECT_EQ(other->view()->superview(), root->view());
+        advance(0.35);
+        NSRunLoop::currentRunLoop()->runMode_beforeDate(NSDefaultRunLoopMode, NSDate::distantPast().get());
+        EXPECT_EQ(taken(), (std::vector<std::string>{"sheet didDisappear animated", "other didAppear animated",
+                                                     "completion finished"}));
+        EXPECT_FALSE(inWindow(sheet.get()));
+        EXPECT_TRUE(CGRectEqualToRect(other->view()->frame(), CGRectMake(10, 10, 300, 300)));
+
+        // Only between two of its own children.
+        EXPECT_THROW(root->transitionFromViewController_toViewController_duration_options_animations_completion(
+                         other.get(), make<UIViewController>().get(), 0, 0, nullptr, nullptr),
+                     NSException);
+        EXPECT_TRUE(inWindow(other.get()));
+        other->view()->removeFromSuperview();
+        sheet->removeFromParentViewController();
+        other->removeFromParentViewController();
+        taken();
+    }
+}
+
+// Children shown outside a navigation controller and a sheet over everything turn with the
+// window, each told with the turn's duration.
+TEST_F(ControllersInAWindow, RotationReachesShownChildrenAndPresentedSheets) {
+    root->addChildViewController(sheet.get());
+    root->view()->addSubview(sheet->view());
+    root->addChildViewController(make<ObservedController>("hidden child", &trace).get());
+    other->setModalPresentationStyle(UIModalPresentationFormSheet);
+    root->presentModalViewController_animated(other.get(), false);
+    taken();
+    application->rotateToInterfaceOrientation(UIInterfaceOrientationLandscapeLeft);
+    advance(0.45);
+    EXPECT_EQ(taken(), (std::vector<std::string>{"root willRotate 4 0.4", "sheet willRotate 4 0.4", "other willRotate 4 0.4",
+                                                 "root willAnimateRotation 4 0.4", "sheet willAnimateRotation 4 0.4",
+                                                 "other willAnimateRotation 4 0.4", "root didRotate from 1",
+                                                 "sheet didRotate from 1", "other didRotate from 1"}));
+    EXPECT_EQ(other->interfaceOrientation(), UIInterfaceOrientationLandscapeLeft);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/Foundation/NSURL.h"
 #include "platform/QuartzCore/CADisplayLink.h"
+#include "platform/QuartzCore/CALayer.h"
 #include "platform/QuartzCore/CATransaction.h"
 #include "platform/UIKit/UIApplication.h"
 #include "platform/UIKit/UIDevice.h"
@@ -12,6 +13,10 @@
 void ApplicationHostBridge::hostDidReceiveEvent(const HostEvent& event) {
     switch (event.type) {
     case HostEventType::Touch:
+        // Animations that ended by the touch's time end first, as a frame drawn just before it
+        // would have ended them: whether a touch lands during a transition depends on its time,
+        // not on whether the display's tick or the input came first in a late pass of the loop.
+        CALayer::tickAnimations(event.timestamp);
         _application->handleTouch(event.touchID, event.phase, event.location, event.timestamp);
         break;
     case HostEventType::BecomeActive: _application->becomeActive(); break;

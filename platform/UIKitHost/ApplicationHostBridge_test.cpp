@@ -117,6 +117,18 @@ TEST_F(ApplicationOnAHost, DropsTouchesThatBeginWhileInteractionIsIgnored) {
     EXPECT_EQ(trace, (std::vector<std::string>{"right began x1 10,10 of 1", "right ended x1 10,10 of 1"}));
 }
 
+// A touch that comes after a transition's end, before any frame since, finds the transition
+// ended: a late pass of the loop may hand over input before the display's tick.
+TEST_F(ApplicationOnAHost, ATouchFindsTheTransitionsThatEndedByItsTimeEnded) {
+    application->beginIgnoringInteractionEvents();
+    UIView::animateWithDuration_animations_completion(
+        0.3, [&] { left->setAlpha(0.5); }, [this](bool) { application->endIgnoringInteractionEvents(); });
+    host.clock().advance(0.4);
+    run("touch 1 began 10 10\n"
+        "touch 1 ended 10 10\n");
+    EXPECT_EQ(trace, (std::vector<std::string>{"left began x1 10,10 of 1", "left ended x1 10,10 of 1"}));
+}
+
 TEST_F(ApplicationOnAHost, TracksTouchesInTheTrackingModeWhereDefaultModeTimersWait) {
     bool fired = false;
     Ref<NSTimer> timer = NSTimer::scheduledTimerWithTimeInterval_repeats_block(0.1, false, [&](NSTimer*) { fired = true; });

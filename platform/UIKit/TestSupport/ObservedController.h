@@ -15,10 +15,22 @@
 class ObservedController : public UIViewController {
 public:
     ObservedController(std::string name, std::vector<std::string>* trace) : _name(std::move(name)), _trace(trace) {}
-    void viewWillAppear(bool animated) override { note("willAppear", animated); }
-    void viewDidAppear(bool animated) override { note("didAppear", animated); }
-    void viewWillDisappear(bool animated) override { note("willDisappear", animated); }
-    void viewDidDisappear(bool animated) override { note("didDisappear", animated); }
+    void viewWillAppear(bool animated) override {
+        note("willAppear", animated);
+        UIViewController::viewWillAppear(animated);
+    }
+    void viewDidAppear(bool animated) override {
+        note("didAppear", animated);
+        UIViewController::viewDidAppear(animated);
+    }
+    void viewWillDisappear(bool animated) override {
+        note("willDisappear", animated);
+        UIViewController::viewWillDisappear(animated);
+    }
+    void viewDidDisappear(bool animated) override {
+        note("didDisappear", animated);
+        UIViewController::viewDidDisappear(animated);
+    }
     bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) override {
         return orientation != refused;
     }
