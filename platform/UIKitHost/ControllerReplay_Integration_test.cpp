@@ -173,7 +173,7 @@ TEST(ControllerReplay_Integration, TapsOnAStackAndAFormSheetAndTheirReplayTellTh
     StackApplication app;
     HeadlessHost host(&app.bridge, 1000);
     Ref<NSError> error;
-    Ref<NSString> script = NSString::stringWithUTF8String(vorn_test::touchReplayScript(recorded));
+    Ref<NSString> script = NSString::stringWithUTF8String(vorn_test::touchReplayScript(recorded, 1.5));
     ASSERT_TRUE(host.runScript_baseFolder_error(script.get(), nullptr,
                                                 &error))
         << error->description()->UTF8String();
