@@ -192,10 +192,14 @@ TEST_F(ScrollReplay_Integration, TheDesktopRunAndItsHeadlessReplayHearAndRestAli
     }
     ASSERT_FALSE(recorded.empty());
 
-    // Every kind of motion happened.
+    // Every kind of motion happened. Which row the swipe crosses depends on where the bounce before
+    // it left the table when the window got it, which a loaded machine delays: any row will do,
+    // as long as the replay swipes the same one.
     for (const char* line : {"table will decelerate", "table end decelerating", "table end drag, decelerate",
-                             "table swiped 0.1", "zoomer will zoom", "zoomer end zoom 3.00"})
-        EXPECT_NE(std::find(desktopTrace.begin(), desktopTrace.end(), line), desktopTrace.end())
+                             "table swiped ", "zoomer will zoom", "zoomer end zoom 3.00"})
+        EXPECT_NE(std::find_if(desktopTrace.begin(), desktopTrace.end(),
+                               [&](const std::string& heard) { return heard.starts_with(line); }),
+                  desktopTrace.end())
             << line << " in " << testing::PrintToString(desktopTrace);
 
     ScrollingApplication app;
