@@ -1,0 +1,82 @@
+// Text fields in every border style and state, the caret and a selection, with the keyboard up.
+#include <gtest/gtest.h>
+
+#include "platform/UIKit/UIKeyboard.h"
+#include "platform/UIKit/UITextField.h"
+#include "platform/UIKitHost/TestSupport/ApplicationFixture.h"
+
+namespace {
+
+struct TextEntryGallery : vorn_test::ApplicationFixture {
+    explicit TextEntryGallery(CGFloat scale = 1) : ApplicationFixture(scale) {}
+    ~TextEntryGallery() override {
+        UIResponder::clearFirstResponder();
+        UIKeyboard::shared().reset();
+    }
+
+    UITextField* addField(CGRect frame, UITextBorderStyle style, const char* text, const char* placeholder) {
+        auto field = make<UITextField>(frame);
+        field->setBorderStyle(style);
+        if (text)
+            field->setText(NSString::stringWithUTF8String(text).get());
+        if (placeholder)
+            field->setPlaceholder(NSString::stringWithUTF8String(placeholder).get());
+        window->addSubview(field.get());
+        fields.push_back(field);
+        return fields.back().get();
+    }
+
+    void build() {
+        window->setBackgroundColor(UIColor::colorWithWhite_alpha(0.9, 1).get());
+        const UITextBorderStyle styles[] = {UITextBorderStyleNone, UITextBorderStyleLine, UITextBorderStyleBezel,
+                                            UITextBorderStyleRoundedRect};
+        CGFloat y = 30;
+        for (UITextBorderStyle style : styles) {
+            addField(CGRectMake(20, y, 220, 31), style, "Call the plumber", nullptr);
+            addField(CGRectMake(260, y, 220, 31), style, nullptr, "Placeholder");
+            addField(CGRectMake(500, y, 220, 31), style, "hunter2", nullptr)->setSecureTextEntry(true);
+            y += 50;
+        }
+        auto clear = addField(CGRectMake(20, y, 220, 31), UITextBorderStyleRoundedRect, "Always clearable", nullptr);
+        clear->setClearButtonMode(UITextFieldViewModeAlways);
+        auto side = make<UIView>(CGRectMake(0, 0, 24, 24));
+        side->setBackgroundColor(UIColor::colorWithRed_green_blue_alpha(0.2, 0.45, 0.85, 1).get());
+        auto left = addField(CGRectMake(260, y, 220, 31), UITextBorderStyleRoundedRect, "With a left view", nullptr);
+        left->setLeftView(side.get());
+        left->setLeftViewMode(UITextFieldViewModeAlways);
+        auto centred = addField(CGRectMake(500, y, 220, 31), UITextBorderStyleLine, "Centred", nullptr);
+        centred->setTextAlignment(NSTextAlignmentCenter);
+        y += 50;
+        // Editing: one with its caret in a long text scrolled to show it, one with a selection.
+        auto big = addField(CGRectMake(20, y, 330, 40), UITextBorderStyleRoundedRect,
+                            "A long task name that does not fit the field's width at all", nullptr);
+        big->setFont(UIFont::systemFontOfSize(20).get());
+        big->setClearButtonMode(UITextFieldViewModeWhileEditing);
+        selected = addField(CGRectMake(380, y, 340, 40), UITextBorderStyleRoundedRect, "Select these words", nullptr);
+        selected->setFont(UIFont::systemFontOfSize(20).get());
+        EXPECT_TRUE(big->becomeFirstResponder());
+    }
+
+    std::vector<Ref<UITextField>> fields;
+    UITextField* selected = nullptr;
+};
+
+struct TextEntryGalleryAtScaleTwo : TextEntryGallery {
+    TextEntryGalleryAtScaleTwo() : TextEntryGallery(2) {}
+};
+
+TEST_F(TextEntryGallery, FieldsCaretSelectionAndKeyboardDrawAsTheGolden) {
+    build();
+    run("advance 0.5\n");
+    expectGolden("text-entry-gallery");
+}
+
+TEST_F(TextEntryGalleryAtScaleTwo, FieldsCaretSelectionAndKeyboardDrawAsTheGolden) {
+    build();
+    EXPECT_TRUE(selected->becomeFirstResponder());
+    selected->setSelectedRange(NSMakeRange(7, 5));
+    run("advance 0.5\n");
+    expectGolden("text-entry-gallery@2x");
+}
+
+}  // namespace
