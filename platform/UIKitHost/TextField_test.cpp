@@ -3,6 +3,7 @@
 // and the text and selection it leaves.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,22 +13,16 @@
 #include "platform/UIKit/UIPasteboard.h"
 #include "platform/UIKit/UITextField.h"
 #include "platform/UIKitHost/TestSupport/ApplicationFixture.h"
+#include "platform/UIKitHost/TestSupport/TextEntryTrace.h"
 
 using Trace = std::vector<std::string>;
 
-// Notes the delegate's calls, the editing events and the field's notifications, answering yes
-// unless told otherwise.
-class TextFieldTrace : public NSObject, public UITextFieldDelegate {
-    VORN_DECLARE_CLASS(TextFieldTrace)
+// The editing events of a field, noted in a text entry trace's lines.
+class TextFieldEvents : public NSObject {
+    VORN_DECLARE_CLASS(TextFieldEvents)
 public:
-    Trace lines;
-    bool allowsEnd = true;
-    bool allowsReturn = true;
-    // Replacements holding this text are refused.
-    std::string refused = "#";
-
+    vorn_test::TextEntryTrace* trace = nullptr;
     void watch(UITextField* field) {
-        field->setDelegate(this);
         const struct {
             const char* action;
             NSUInteger events;
@@ -37,50 +32,22 @@ public:
                        {"endedOnExit", UIControlEventEditingDidEndOnExit}};
         for (const auto& a : actions)
             field->addTarget_action_forControlEvents(this, a.action, a.events);
-        for (NSString* name : {UITextFieldTextDidBeginEditingNotification, UITextFieldTextDidChangeNotification,
-                               UITextFieldTextDidEndEditingNotification})
-            NSNotificationCenter::defaultCenter()->addObserver_selector_name_object(
-                this, [this](NSNotification* n) { lines.push_back(n->name()->UTF8String().substr(15)); }, name,
-                field);
     }
-    ~TextFieldTrace() override { NSNotificationCenter::defaultCenter()->removeObserver(this); }
-    Trace take() { return std::exchange(lines, {}); }
-
-    bool textFieldShouldBeginEditing(UITextField*) override { return note("should begin", true); }
-    void textFieldDidBeginEditing(UITextField*) override { lines.push_back("did begin"); }
-    bool textFieldShouldEndEditing(UITextField*) override { return note("should end", allowsEnd); }
-    void textFieldDidEndEditing(UITextField*) override { lines.push_back("did end"); }
-    bool textField_shouldChangeCharactersInRange_replacementString(UITextField*, NSRange range,
-                                                                   NSString* text) override {
-        const std::string replacement = text->UTF8String();
-        return note("should change " + std::to_string(range.location) + "," + std::to_string(range.length) + " \"" +
-                        replacement + "\"",
-                    replacement.find(refused) == std::string::npos);
-    }
-    bool textFieldShouldClear(UITextField*) override { return note("should clear", true); }
-    bool textFieldShouldReturn(UITextField*) override { return note("should return", allowsReturn); }
-
-    void began() { lines.push_back("event began"); }
-    void changed() { lines.push_back("event changed"); }
-    void ended() { lines.push_back("event ended"); }
-    void endedOnExit() { lines.push_back("event ended on exit"); }
-
-private:
-    bool note(const std::string& line, bool answer) {
-        lines.push_back(line);
-        return answer;
-    }
+    void began() { trace->lines.push_back("event began"); }
+    void changed() { trace->lines.push_back("event changed"); }
+    void ended() { trace->lines.push_back("event ended"); }
+    void endedOnExit() { trace->lines.push_back("event ended on exit"); }
 };
-VORN_DEFINE_CLASS(TextFieldTrace, NSObject)
+VORN_DEFINE_CLASS(TextFieldEvents, NSObject)
 
 namespace {
 
 bool registered = [] {
-    Class* cls = TextFieldTrace::classObject();
-    registerMethod<&TextFieldTrace::began>(cls, "began");
-    registerMethod<&TextFieldTrace::changed>(cls, "changed");
-    registerMethod<&TextFieldTrace::ended>(cls, "ended");
-    registerMethod<&TextFieldTrace::endedOnExit>(cls, "endedOnExit");
+    Class* cls = TextFieldEvents::classObject();
+    registerMethod<&TextFieldEvents::began>(cls, "began");
+    registerMethod<&TextFieldEvents::changed>(cls, "changed");
+    registerMethod<&TextFieldEvents::ended>(cls, "ended");
+    registerMethod<&TextFieldEvents::endedOnExit>(cls, "endedOnExit");
     return true;
 }();
 
@@ -97,6 +64,8 @@ struct TextFieldEditing : vorn_test::ApplicationFixture {
         window->addSubview(field.get());
         window->addSubview(other.get());
         trace->watch(field.get());
+        events->trace = trace.get();
+        events->watch(field.get());
     }
     void TearDown() override {
         UIResponder::clearFirstResponder();
@@ -104,7 +73,8 @@ struct TextFieldEditing : vorn_test::ApplicationFixture {
     }
     Ref<UITextField> field = make<UITextField>(CGRectMake(100, 100, 300, 31));
     Ref<UITextField> other = make<UITextField>(CGRectMake(100, 200, 300, 31));
-    Ref<TextFieldTrace> trace = make<TextFieldTrace>();
+    std::unique_ptr<vorn_test::TextEntryTrace> trace = std::make_unique<vorn_test::TextEntryTrace>();
+    Ref<TextFieldEvents> events = make<TextFieldEvents>();
 };
 
 constexpr const char* TapField = "touch 1 began 150 115\ntouch 1 ended 150 115\nadvance 0.5\n";
