@@ -14,5 +14,7 @@ CGRect caretRect(const vorn_text::ParagraphLayout& layout, size_t index, CGFloat
 // The index nearest the point: the line at its height (the first above, the last below), then
 // the side of the character it is nearer.
 size_t indexAtPoint(const vorn_text::ParagraphLayout& layout, std::u16string_view text, CGPoint point);
+// One rectangle a line for the text from start to end: a selection's or an underline's.
+std::vector<CGRect> rangeRects(const vorn_text::ParagraphLayout& layout, size_t start, size_t end);
 
 }  // namespace vorn_uikit

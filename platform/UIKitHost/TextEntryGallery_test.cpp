@@ -3,7 +3,22 @@
 
 #include "platform/UIKit/UIKeyboard.h"
 #include "platform/UIKit/UITextField.h"
+#include "platform/UIKit/UITextView.h"
+#include "platform/UIKit/NSString+UIStringDrawing.h"
+#include "platform/UIKit/UIGraphics.h"
 #include "platform/UIKitHost/TestSupport/ApplicationFixture.h"
+
+// A text view that draws a placeholder of its own while it has no text, as a notes view does.
+class PlaceholderTextView : public UITextView {
+public:
+    using UITextView::UITextView;
+    void drawRect(CGRect) override {
+        if (hasText())
+            return;
+        CGContextSetRGBFillColor(UIGraphicsGetCurrentContext(), 0.6, 0.6, 0.62, 1);
+        drawAtPoint_withFont(NS("Notes"), CGPointMake(TextInset, TextInset), font());
+    }
+};
 
 namespace {
 
@@ -54,11 +69,33 @@ struct TextEntryGallery : vorn_test::ApplicationFixture {
         big->setClearButtonMode(UITextFieldViewModeWhileEditing);
         selected = addField(CGRectMake(380, y, 340, 40), UITextBorderStyleRoundedRect, "Select these words", nullptr);
         selected->setFont(UIFont::systemFontOfSize(20).get());
+        y += 60;
+        // Text views: one not editable with its links, one with a placeholder drawn by a
+        // subclass, one with a selection over two lines.
+        auto links = make<UITextView>(CGRectMake(20, y, 220, 120));
+        links->setText(NS("Plans are at www.example.com/plans and the shop at https://example.org, see both."));
+        links->setFont(UIFont::systemFontOfSize(15).get());
+        links->setEditable(false);
+        links->setDataDetectorTypes(UIDataDetectorTypeLink);
+        auto placeholder = make<PlaceholderTextView>(CGRectMake(260, y, 220, 120));
+        placeholder->setFont(UIFont::systemFontOfSize(15).get());
+        lines = make<UITextView>(CGRectMake(500, y, 220, 120));
+        lines->setFont(UIFont::systemFontOfSize(15).get());
+        lines->setText(NS("First line of the note\nSecond line, longer than the view is wide"));
+        for (UIView* view : {static_cast<UIView*>(links.get()), static_cast<UIView*>(placeholder.get()),
+                             static_cast<UIView*>(lines.get())}) {
+            view->layer()->setBorderWidth(1);
+            view->layer()->setBorderColor(UIColor::grayColor()->CGColor());
+            window->addSubview(view);
+        }
+        views = {links, placeholder};
         EXPECT_TRUE(big->becomeFirstResponder());
     }
 
     std::vector<Ref<UITextField>> fields;
     UITextField* selected = nullptr;
+    std::vector<Ref<UITextView>> views;
+    Ref<UITextView> lines;
 };
 
 struct TextEntryGalleryAtScaleTwo : TextEntryGallery {
@@ -67,6 +104,8 @@ struct TextEntryGalleryAtScaleTwo : TextEntryGallery {
 
 TEST_F(TextEntryGallery, FieldsCaretSelectionAndKeyboardDrawAsTheGolden) {
     build();
+    EXPECT_TRUE(lines->becomeFirstResponder());
+    lines->setSelectedRange(NSMakeRange(6, 30));
     run("advance 0.5\n");
     expectGolden("text-entry-gallery");
 }
