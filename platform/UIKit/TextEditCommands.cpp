@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/UIKit/TextBoundaries.h"
+#include "platform/UIKit/UIMenuController.h"
 #include "platform/UIKit/UIPasteboard.h"
 
 namespace vorn_uikit {
@@ -130,6 +131,16 @@ void performEditAction(UITextInput* input, SEL action) {
             input->setSelectedRange(NSMakeRange(static_cast<NSUInteger>(word->start),
                                                 static_cast<NSUInteger>(word->end - word->start)));
     }
+}
+
+void showEditMenu(UITextInput* input) {
+    const NSRange selection = input->selectedRange();
+    Ref<UITextRange> range = UITextRange::rangeWithNSRange(selection);
+    const CGRect target = selection.length ? input->firstRectForRange(range.get())
+                                           : input->caretRectForPosition(range->start());
+    UIMenuController* menu = UIMenuController::sharedMenuController();
+    menu->setTargetRect_inView(target, input->textInputView());
+    menu->setMenuVisible_animated(true, true);
 }
 
 }  // namespace vorn_uikit

@@ -19,5 +19,7 @@ bool moveSelection(UITextInput* input, std::string_view key, bool extend);
 bool isEditAction(SEL action);
 bool canPerformEditAction(UITextInput* input, SEL action, bool editable);
 void performEditAction(UITextInput* input, SEL action);
+// Shows the edit menu over the selection, or over the caret.
+void showEditMenu(UITextInput* input);
 
 }  // namespace vorn_uikit

@@ -419,8 +419,10 @@ void UITextField::endTrackingWithTouch_withEvent(UITouch* touch, UIEvent*) {
         return;
     const NSInteger offset = closestPositionToPoint(point)->offset();
     if (touch->tapCount() == 2) {
+        // A double tap selects the word and offers the edit menu over it.
         setSelectedRange(NSMakeRange(static_cast<NSUInteger>(offset), 0));
         performEditAction(this, "select:");
+        showEditMenu(this);
         return;
     }
     unmarkText();

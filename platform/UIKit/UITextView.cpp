@@ -286,10 +286,10 @@ void UITextView::touchesEnded_withEvent(NSSet* touches, UIEvent* event) {
         UIScrollView::touchesEnded_withEvent(touches, event);
         return;
     }
-    handleTap(touch->locationInView(this));
+    handleTap(touch->locationInView(this), touch->tapCount());
 }
 
-void UITextView::handleTap(CGPoint point) {
+void UITextView::handleTap(CGPoint point, NSUInteger tapCount) {
     Ref<UITextView> hold = this;
     const NSUInteger offset = static_cast<NSUInteger>(closestPositionToPoint(point)->offset());
     if (!_editable) {
@@ -309,6 +309,11 @@ void UITextView::handleTap(CGPoint point) {
         return;
     unmarkText();
     setSelectedRange(NSMakeRange(offset, 0));
+    if (tapCount == 2) {
+        // A double tap selects the word and offers the edit menu over it.
+        performEditAction(this, "select:");
+        showEditMenu(this);
+    }
 }
 
 // Drawing.

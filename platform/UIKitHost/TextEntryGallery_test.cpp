@@ -1,7 +1,11 @@
-// Text fields in every border style and state, the caret and a selection, with the keyboard up.
+// Text fields and text views in every border style and state, the caret and selections, the
+// edit menu over a selection, with the keyboard up.
 #include <gtest/gtest.h>
 
+#include "platform/UIKit/TextEditCommands.h"
 #include "platform/UIKit/UIKeyboard.h"
+#include "platform/UIKit/UIMenuController.h"
+#include "platform/UIKit/UIPasteboard.h"
 #include "platform/UIKit/UITextField.h"
 #include "platform/UIKit/UITextView.h"
 #include "platform/UIKit/NSString+UIStringDrawing.h"
@@ -25,6 +29,7 @@ namespace {
 struct TextEntryGallery : vorn_test::ApplicationFixture {
     explicit TextEntryGallery(CGFloat scale = 1) : ApplicationFixture(scale) {}
     ~TextEntryGallery() override {
+        UIMenuController::sharedMenuController()->reset();
         UIResponder::clearFirstResponder();
         UIKeyboard::shared().reset();
     }
@@ -42,6 +47,8 @@ struct TextEntryGallery : vorn_test::ApplicationFixture {
     }
 
     void build() {
+        // The menu offers Paste only when there is text to paste.
+        UIPasteboard::generalPasteboard()->setItems(nullptr);
         window->setBackgroundColor(UIColor::colorWithWhite_alpha(0.9, 1).get());
         const UITextBorderStyle styles[] = {UITextBorderStyleNone, UITextBorderStyleLine, UITextBorderStyleBezel,
                                             UITextBorderStyleRoundedRect};
@@ -106,6 +113,7 @@ TEST_F(TextEntryGallery, FieldsCaretSelectionAndKeyboardDrawAsTheGolden) {
     build();
     EXPECT_TRUE(lines->becomeFirstResponder());
     lines->setSelectedRange(NSMakeRange(6, 30));
+    vorn_uikit::showEditMenu(lines.get());
     run("advance 0.5\n");
     expectGolden("text-entry-gallery");
 }
@@ -114,6 +122,7 @@ TEST_F(TextEntryGalleryAtScaleTwo, FieldsCaretSelectionAndKeyboardDrawAsTheGolde
     build();
     EXPECT_TRUE(selected->becomeFirstResponder());
     selected->setSelectedRange(NSMakeRange(7, 5));
+    vorn_uikit::showEditMenu(selected);
     run("advance 0.5\n");
     expectGolden("text-entry-gallery@2x");
 }
