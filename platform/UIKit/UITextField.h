@@ -141,6 +141,15 @@ public:
     bool beginTrackingWithTouch_withEvent(UITouch* touch, UIEvent* event) override;
     void endTrackingWithTouch_withEvent(UITouch* touch, UIEvent* event) override;
 
+protected:
+    // The placeholder names the field; its text is its value, never a secure field's.
+    bool defaultIsAccessibilityElement() const override { return true; }
+    Ref<NSString> defaultAccessibilityLabel() const override { return _placeholder; }
+    Ref<NSString> defaultAccessibilityValue() const override { return isSecureTextEntry() ? nullptr : _text; }
+    UIAccessibilityTraits defaultAccessibilityTraits() const override {
+        return isEnabled() ? UIAccessibilityTraitNone : UIAccessibilityTraitNotEnabled;
+    }
+
 private:
     bool shows(UITextFieldViewMode mode) const;
     bool showsClearButton() const;

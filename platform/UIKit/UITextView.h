@@ -108,12 +108,19 @@ public:
     // For the content view that draws the text.
     void drawTextInContent(CGRect rect);
 
+protected:
+    bool defaultIsAccessibilityElement() const override { return true; }
+    Ref<NSString> defaultAccessibilityValue() const override { return isSecureTextEntry() ? nullptr : _text; }
+    UIAccessibilityTraits defaultAccessibilityTraits() const override {
+        return _editable ? UIAccessibilityTraitNone : UIAccessibilityTraitStaticText;
+    }
+
 private:
     const vorn_text::ParagraphLayout& textLayout();
     CGFloat textWidth() const;
     void textChanged();
     void selectionChanged();
-    void handleTap(CGPoint pointInView);
+    void handleTap(CGPoint pointInView, NSUInteger tapCount);
 
     Ref<NSString> _text = NS("");
     Ref<UIFont> _font;
