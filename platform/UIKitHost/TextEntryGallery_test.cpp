@@ -1,11 +1,12 @@
 // Text fields and text views in every border style and state, the caret and selections, the
-// edit menu over a selection, with the keyboard up.
+// edit menu over a selection, search bars, with the keyboard up.
 #include <gtest/gtest.h>
 
 #include "platform/UIKit/TextEditCommands.h"
 #include "platform/UIKit/UIKeyboard.h"
 #include "platform/UIKit/UIMenuController.h"
 #include "platform/UIKit/UIPasteboard.h"
+#include "platform/UIKit/UISearchBar.h"
 #include "platform/UIKit/UITextField.h"
 #include "platform/UIKit/UITextView.h"
 #include "platform/UIKit/NSString+UIStringDrawing.h"
@@ -96,6 +97,17 @@ struct TextEntryGallery : vorn_test::ApplicationFixture {
             window->addSubview(view);
         }
         views = {links, placeholder};
+        y += 140;
+        // Search bars: one with its results button and placeholder, one black with text and cancel.
+        auto plain = make<UISearchBar>(CGRectMake(0, y, 768, 0));
+        plain->setPlaceholder(NS("Search actions"));
+        plain->setShowsSearchResultsButton(true);
+        auto black = make<UISearchBar>(CGRectMake(0, y + 54, 768, 0));
+        black->setBarStyle(UIBarStyleBlack);
+        black->setText(NS("milk"));
+        black->setShowsCancelButton(true);
+        window->addSubview(plain.get());
+        window->addSubview(black.get());
         EXPECT_TRUE(big->becomeFirstResponder());
     }
 
