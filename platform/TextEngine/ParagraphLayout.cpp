@@ -273,6 +273,11 @@ void ParagraphLayout::draw(CGContext* context, CGPoint origin, const CGRect* cli
             cairo_push_group(target);
         context->setSource(target, false, group ? 1 : alpha);
         for (size_t i = 0; i < _lines.size(); ++i) {
+            // Lines wholly above or below the clip draw nothing: a long text shown in part draws
+            // only the part, with a line's height to spare for glyphs that reach past their line.
+            const CGFloat top = origin.y + _lines[i].top;
+            if (clip && (top - _lines[i].height > CGRectGetMaxY(*clip) || top + 2 * _lines[i].height < clip->origin.y))
+                continue;
             cairo_move_to(target, origin.x + _lines[i].x, origin.y + _lines[i].baseline);
             pango_cairo_show_layout_line(target, _impl->line(i));
         }

@@ -69,8 +69,9 @@ bool takesText(UIResponder* responder) { return dynamic_cast<UIKeyInput*>(respon
 }  // namespace
 
 UIKeyboard& UIKeyboard::shared() {
-    static UIKeyboard keyboard;
-    return keyboard;
+    // Never destroyed: a responder that goes away while the program ends still tells it.
+    static UIKeyboard* const keyboard = new UIKeyboard;
+    return *keyboard;
 }
 
 CGRect UIKeyboard::screenFrame(UIInterfaceOrientation orientation, CGFloat height, bool shown) {

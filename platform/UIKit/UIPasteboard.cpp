@@ -10,7 +10,7 @@ VORN_DEFINE_CLASS(UIPasteboard, NSObject)
 
 namespace {
 
-UIPasteboardSystemClipboard*& systemClipboard() {
+UIPasteboardSystemClipboard*& sharedClipboard() {
     static UIPasteboardSystemClipboard* clipboard = nullptr;
     return clipboard;
 }
@@ -51,8 +51,10 @@ UIPasteboard* UIPasteboard::generalPasteboard() {
     return shared.get();
 }
 
+UIPasteboardSystemClipboard* UIPasteboard::systemClipboard() { return sharedClipboard(); }
+
 void UIPasteboard::setSystemClipboard(UIPasteboardSystemClipboard* clipboard) {
-    systemClipboard() = clipboard;
+    sharedClipboard() = clipboard;
     generalPasteboard()->_systemText.reset();
 }
 

@@ -48,6 +48,7 @@ public:
     static UIPasteboard* generalPasteboard();
     // Joins the general pasteboard to the desktop's clipboard; null parts them. Not held.
     static void setSystemClipboard(UIPasteboardSystemClipboard* clipboard);
+    static UIPasteboardSystemClipboard* systemClipboard();
 
     NSArray* items();
     // Replaces every item; null empties the pasteboard.

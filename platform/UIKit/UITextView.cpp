@@ -153,9 +153,22 @@ void UITextView::layoutSubviews() {
     const CGRect bounds = this->bounds();
     const CGFloat height = std::max(std::ceil(textLayout().size().height), _font->lineHeight()) + 2 * TextInset;
     setContentSize(CGSizeMake(bounds.size.width, height));
-    const CGRect frame = CGRectMake(0, 0, bounds.size.width, std::max(height, bounds.size.height));
-    if (!CGRectEqualToRect(_content->frame(), frame))
-        _content->setFrame(frame);
+    placeContent();
+}
+
+void UITextView::setBounds(CGRect bounds) {
+    UIScrollView::setBounds(bounds);
+    if (_content)
+        placeContent();
+}
+
+void UITextView::placeContent() {
+    const CGRect bounds = this->bounds();
+    const CGRect frame = CGRectMake(0, bounds.origin.y, bounds.size.width, bounds.size.height);
+    if (CGRectEqualToRect(_content->frame(), frame))
+        return;
+    _content->setFrame(frame);
+    _content->setNeedsDisplay();
 }
 
 CGRect UITextView::caretRectForPosition(UITextPosition* position) {
@@ -320,6 +333,9 @@ void UITextView::handleTap(CGPoint point, NSUInteger tapCount) {
 
 void UITextView::drawTextInContent(CGRect) {
     CGContextRef c = UIGraphicsGetCurrentContext();
+    // In the text view's content coordinates, of which the content view shows a band.
+    const CGRect shown = _content->frame();
+    CGContextTranslateCTM(c, 0, -shown.origin.y);
     const vorn_text::ParagraphLayout& layout = textLayout();
     const CGPoint origin = CGPointMake(TextInset, TextInset);
     const CGFloat lineHeight = _font->lineHeight();
@@ -330,7 +346,7 @@ void UITextView::drawTextInContent(CGRect) {
             CGContextFillRect(c, cast<NSValue>(value)->CGRectValue());
     }
     (_textColor ? _textColor.get() : UIColor::blackColor().get())->setFill();
-    layout.draw(c, origin);
+    layout.draw(c, origin, &shown);
     auto underline = [&](NSRange range) {
         Ref<NSArray> rects = selectionRectsForRange(UITextRange::rangeWithNSRange(range).get());
         for (NSObject* value : *rects) {

@@ -5,7 +5,8 @@
 // UITextViewTextDidChangeNotification, and the view scrolls to keep the caret in sight. While not
 // editable, links it detects in the text (dataDetectorTypes) are drawn underlined and a tap on
 // one opens it through the application. The text is drawn by a content view inside the scroll
-// view, so a subclass's own drawRect (a placeholder, say) stays put while the text scrolls.
+// view, so a subclass's own drawRect (a placeholder, say) stays put while the text scrolls; the
+// content view covers only the part that shows, so a long text draws only that part.
 #include "platform/UIKit/NSText.h"
 #include "platform/UIKit/TextBox.h"
 #include "platform/UIKit/UIFont.h"
@@ -103,6 +104,7 @@ public:
     void delete__(NSObject* sender);
 
     void layoutSubviews() override;
+    void setBounds(CGRect bounds) override;
     void touchesEnded_withEvent(NSSet* touches, UIEvent* event) override;
 
     // For the content view that draws the text.
@@ -121,6 +123,8 @@ private:
     void textChanged();
     void selectionChanged();
     void handleTap(CGPoint pointInView, NSUInteger tapCount);
+    // The content view covers only what shows, and draws the text as it stands there.
+    void placeContent();
 
     Ref<NSString> _text = NS("");
     Ref<UIFont> _font;

@@ -23,7 +23,7 @@ bool SDLHost::open_error(Ref<NSError>* outError) {
 
 void SDLHost::close() {
     _tick.stop();
-    if (_window.isOpen())
+    if (UIPasteboard::systemClipboard() == &_clipboard)
         UIPasteboard::setSystemClipboard(nullptr);
     if (_input) {
         // The source lets go of the descriptor before the window closes the connection.
