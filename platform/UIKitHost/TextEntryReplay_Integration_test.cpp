@@ -120,7 +120,12 @@ TEST(TextEntryReplay_Integration, TypingIntoTheWindowAndItsReplayGiveTheSameText
         desktop.playShell(
             &app.bridge,
             [](const std::string& window) {
-                return tapField(window) + " && xdotool type --delay 250 'Caf\xc3\xa9 \xc3\xbc\xc3\xb1 \xf0\x9f\x98\x80 done'" +
+                // The letters beyond the keyboard's map get keys of their own first: xdotool would
+                // otherwise map each for a moment only, and a loaded application could look the
+                // key up after the moment had passed.
+                return "xmodmap -e 'keycode 93 = eacute' -e 'keycode 97 = udiaeresis' -e 'keycode 103 = ntilde'"
+                       " -e 'keycode 120 = U1F600' && sleep 0.5 && " +
+                       tapField(window) + " && xdotool type --delay 100 'Caf\xc3\xa9 \xc3\xbc\xc3\xb1 \xf0\x9f\x98\x80 done'" +
                        " && xdotool key --delay 80 BackSpace BackSpace Left Left shift+Left shift+Left" +
                        " && xdotool type --delay 60 'X' && xdotool key --delay 80 Return && sleep 0.3";
             },
@@ -157,10 +162,13 @@ TEST(TextEntryReplay_Integration, TextCopiedInTheWindowIsReadByXclipAndTextSetBy
     FieldApplication app;
     app.field->setText(NSString::stringWithUTF8String("na\xc3\xafve copy").get());
     desktop.playShell(&app.bridge, [&](const std::string& window) {
-        return tapField(window) + " && xdotool key --delay 80 ctrl+a ctrl+c && sleep 0.3" +
-               " && xclip -o -selection clipboard > " + copied +
+        // The application answers xclip once it has handled the keys, which a loaded machine
+        // may take a while to do: xclip asks again until it gets the text.
+        return tapField(window) + " && sleep 0.5 && xdotool key --delay 80 ctrl+a ctrl+c" +
+               " && for i in $(seq 50); do xclip -o -selection clipboard > " + copied + " 2>/dev/null && [ -s " +
+               copied + " ] && break; sleep 0.2; done && [ -s " + copied + " ]" +
                " && printf 'from xclip \\303\\251' | xclip -i -selection clipboard && sleep 0.3" +
-               " && xdotool key --delay 80 End ctrl+v && sleep 0.3";
+               " && xdotool key --delay 80 End ctrl+v && sleep 0.5";
     }, [] {});
     std::ifstream in(copied);
     std::string read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
