@@ -205,10 +205,18 @@ ParagraphLayout::ParagraphLayout(const StyledText& source, const LayoutOptions& 
         while (visibleEnd > line->start_index && std::isspace(static_cast<unsigned char>(utf8[size_t(visibleEnd) - 1])))
             --visibleEnd;
         int endX = 0;
-        if (visibleEnd == line->start_index + line->length)
+        if (visibleEnd == line->start_index + line->length) {
             endX = logical.width;
-        else
-            pango_layout_line_index_to_x(line, visibleEnd, FALSE, &endX);
+        } else {
+            // The advances of the glyphs before the white space: the engine's own index-to-x
+            // counts characters from the start of the whole text, once a line.
+            for (GSList* runs = line->runs; runs; runs = runs->next) {
+                auto* run = static_cast<PangoGlyphItem*>(runs->data);
+                for (int g = 0; g < run->glyphs->num_glyphs; ++g)
+                    if (run->item->offset + run->glyphs->log_clusters[g] < visibleEnd)
+                        endX += run->glyphs->glyphs[g].geometry.width;
+            }
+        }
         out.width = CGFloat(endX) / PANGO_SCALE;
         if (options.singleLine && bounded && !truncates)
             out.width = std::min(out.width, options.width);
