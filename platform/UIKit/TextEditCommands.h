@@ -22,4 +22,13 @@ void performEditAction(UITextInput* input, SEL action);
 // Shows the edit menu over the selection, or over the caret.
 void showEditMenu(UITextInput* input);
 
+// Registers a text class's edit actions by their names, for the menu and the responder chain.
+template <class Text>
+bool registerEditActions() {
+    Class* cls = Text::classObject();
+    return registerMethod<&Text::cut_>(cls, "cut:") && registerMethod<&Text::copy_>(cls, "copy:") &&
+           registerMethod<&Text::paste_>(cls, "paste:") && registerMethod<&Text::select_>(cls, "select:") &&
+           registerMethod<&Text::selectAll_>(cls, "selectAll:") && registerMethod<&Text::delete__>(cls, "delete:");
+}
+
 }  // namespace vorn_uikit

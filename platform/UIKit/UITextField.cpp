@@ -16,13 +16,7 @@ VORN_DEFINE_CLASS(UITextField, UIControl)
 
 VORN_LOAD_TIME_REGISTRATION_BEGIN
 namespace {
-[[maybe_unused]] const bool editActionsRegistered =
-    registerMethod<&UITextField::cut_>(UITextField::classObject(), "cut:") &&
-    registerMethod<&UITextField::copy_>(UITextField::classObject(), "copy:") &&
-    registerMethod<&UITextField::paste_>(UITextField::classObject(), "paste:") &&
-    registerMethod<&UITextField::select_>(UITextField::classObject(), "select:") &&
-    registerMethod<&UITextField::selectAll_>(UITextField::classObject(), "selectAll:") &&
-    registerMethod<&UITextField::delete__>(UITextField::classObject(), "delete:");
+[[maybe_unused]] const bool editActionsRegistered = vorn_uikit::registerEditActions<UITextField>();
 }  // namespace
 VORN_LOAD_TIME_REGISTRATION_END
 

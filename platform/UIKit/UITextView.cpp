@@ -37,13 +37,7 @@ VORN_DEFINE_CLASS(UITextView, UIScrollView)
 
 VORN_LOAD_TIME_REGISTRATION_BEGIN
 namespace {
-[[maybe_unused]] const bool editActionsRegistered =
-    registerMethod<&UITextView::cut_>(UITextView::classObject(), "cut:") &&
-    registerMethod<&UITextView::copy_>(UITextView::classObject(), "copy:") &&
-    registerMethod<&UITextView::paste_>(UITextView::classObject(), "paste:") &&
-    registerMethod<&UITextView::select_>(UITextView::classObject(), "select:") &&
-    registerMethod<&UITextView::selectAll_>(UITextView::classObject(), "selectAll:") &&
-    registerMethod<&UITextView::delete__>(UITextView::classObject(), "delete:");
+[[maybe_unused]] const bool editActionsRegistered = vorn_uikit::registerEditActions<UITextView>();
 }  // namespace
 VORN_LOAD_TIME_REGISTRATION_END
 
