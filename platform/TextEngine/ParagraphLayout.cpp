@@ -205,10 +205,18 @@ ParagraphLayout::ParagraphLayout(const StyledText& source, const LayoutOptions& 
         while (visibleEnd > line->start_index && std::isspace(static_cast<unsigned char>(utf8[size_t(visibleEnd) - 1])))
             --visibleEnd;
         int endX = 0;
-        if (visibleEnd == line->start_index + line->length)
+        if (visibleEnd == line->start_index + line->length) {
             endX = logical.width;
-        else
-            pango_layout_line_index_to_x(line, visibleEnd, FALSE, &endX);
+        } else {
+            // The advances of the glyphs before the white space: the engine's own index-to-x
+            // counts characters from the start of the whole text, once a line.
+            for (GSList* runs = line->runs; runs; runs = runs->next) {
+                auto* run = static_cast<PangoGlyphItem*>(runs->data);
+                for (int g = 0; g < run->glyphs->num_glyphs; ++g)
+                    if (run->item->offset + run->glyphs->log_clusters[g] < visibleEnd)
+                        endX += run->glyphs->glyphs[g].geometry.width;
+            }
+        }
         out.width = CGFloat(endX) / PANGO_SCALE;
         if (options.singleLine && bounded && !truncates)
             out.width = std::min(out.width, options.width);
@@ -273,6 +281,11 @@ void ParagraphLayout::draw(CGContext* context, CGPoint origin, const CGRect* cli
             cairo_push_group(target);
         context->setSource(target, false, group ? 1 : alpha);
         for (size_t i = 0; i < _lines.size(); ++i) {
+            // Lines wholly above or below the clip draw nothing: a long text shown in part draws
+            // only the part, with a line's height to spare for glyphs that reach past their line.
+            const CGFloat top = origin.y + _lines[i].top;
+            if (clip && (top - _lines[i].height > CGRectGetMaxY(*clip) || top + 2 * _lines[i].height < clip->origin.y))
+                continue;
             cairo_move_to(target, origin.x + _lines[i].x, origin.y + _lines[i].baseline);
             pango_cairo_show_layout_line(target, _impl->line(i));
         }

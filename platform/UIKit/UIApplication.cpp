@@ -9,6 +9,7 @@
 #include "platform/Foundation/NSURL.h"
 #include "platform/UIKit/UIApplication+BackgroundTasks.h"
 #include "platform/UIKit/UIEvent.h"
+#include "platform/UIKit/UIKeyboard.h"
 #include "platform/UIKit/UITouch.h"
 #include "platform/UIKit/UIViewController.h"
 #include "platform/UIKit/UIWindow.h"
@@ -279,4 +280,6 @@ void UIApplication::rotateToInterfaceOrientation(UIInterfaceOrientation orientat
     const CGSize size = UIDeviceProfile::shared().windowSize(orientation);
     for (NSObject* object : *shown)
         static_cast<UIWindow*>(object)->rotateToInterfaceOrientation_size(orientation, size);
+    // A keyboard that is up stands at the new bottom edge.
+    UIKeyboard::shared().update();
 }

@@ -78,6 +78,12 @@ public:
     void drawRect(CGRect rect) override;
 
 protected:
+    bool defaultIsAccessibilityElement() const override { return true; }
+    Ref<NSString> defaultAccessibilityLabel() const override { return currentTitle(); }
+    UIAccessibilityTraits defaultAccessibilityTraits() const override {
+        return UIAccessibilityTraitButton | (isSelected() ? UIAccessibilityTraitSelected : 0) |
+               (isEnabled() ? 0 : UIAccessibilityTraitNotEnabled);
+    }
     void controlStateDidChange() override;
 
 private:

@@ -62,6 +62,13 @@ public:
     // The font size drawn at the width, after shrinking.
     CGFloat fittedFontSize(CGFloat width);
 
+protected:
+    bool defaultIsAccessibilityElement() const override { return true; }
+    Ref<NSString> defaultAccessibilityLabel() const override { return _text; }
+    UIAccessibilityTraits defaultAccessibilityTraits() const override {
+        return UIAccessibilityTraitStaticText | (_enabled ? 0 : UIAccessibilityTraitNotEnabled);
+    }
+
 private:
     void textChanged();
     const vorn_text::ParagraphLayout& layoutFor(CGSize size, NSInteger lines, bool shrinks);

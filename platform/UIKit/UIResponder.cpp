@@ -1,17 +1,28 @@
 #include "platform/UIKit/UIResponder.h"
 
 #include "platform/Foundation/MessageSend.h"
+#include "platform/UIKit/UIKeyboard.h"
 
 VORN_DEFINE_CLASS(UIResponder, NSObject)
 
 namespace {
 // Borrowed: a responder that goes away while first gives the place up in its destructor.
 UIResponder* firstResponder = nullptr;
+// While one responder takes the place from another, the keyboard hears of the change once, at
+// the end, so that going from one text responder to the next does not take it down and up.
+int changesUnderway = 0;
+
+void firstResponderDidChange() {
+    if (changesUnderway == 0)
+        UIKeyboard::shared().update();
+}
 }  // namespace
 
 UIResponder::~UIResponder() {
-    if (firstResponder == this)
+    if (firstResponder == this) {
         firstResponder = nullptr;
+        firstResponderDidChange();
+    }
 }
 
 void UIResponder::touchesBegan_withEvent(NSSet* touches, UIEvent* event) {
@@ -54,9 +65,13 @@ bool UIResponder::becomeFirstResponder() {
         return true;
     if (!canBecomeFirstResponder() || !mayBecomeFirstResponderNow())
         return false;
-    if (firstResponder && !firstResponder->resignFirstResponder())
+    ++changesUnderway;
+    const bool resigned = !firstResponder || firstResponder->resignFirstResponder();
+    --changesUnderway;
+    if (!resigned)
         return false;
     firstResponder = this;
+    firstResponderDidChange();
     return true;
 }
 
@@ -66,6 +81,7 @@ bool UIResponder::resignFirstResponder() {
     if (!canResignFirstResponder())
         return false;
     firstResponder = nullptr;
+    firstResponderDidChange();
     return true;
 }
 
@@ -90,6 +106,12 @@ UIResponder* UIResponder::targetForAction_withSender(SEL action, NSObject* sende
 
 void UIResponder::clearFirstResponder() {
     firstResponder = nullptr;
+    firstResponderDidChange();
+}
+
+void UIResponder::reloadInputViews() {
+    if (firstResponder == this)
+        UIKeyboard::shared().update();
 }
 
 NSUndoManager* UIResponder::undoManager() const {

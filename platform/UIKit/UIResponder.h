@@ -8,6 +8,7 @@
 #include "platform/Foundation/NSString.h"
 
 class UIEvent;
+class UIView;
 class NSUndoManager;
 
 class UIResponder : public NSObject {
@@ -47,6 +48,13 @@ public:
 
     // The next responder's, by default.
     virtual NSUndoManager* undoManager() const;
+
+    // What the keyboard shows while this responder is first (UIKeyboard.h): a view in place of
+    // the keys and a bar above them. None by default.
+    virtual UIView* inputView() const { return nullptr; }
+    virtual UIView* inputAccessoryView() const { return nullptr; }
+    // Shows this responder's input views again, when it is first responder.
+    void reloadInputViews();
 
 protected:
     // Whether this responder may become first responder now (a view must be in a window).

@@ -570,3 +570,10 @@ UIResponder* UIView::nextResponder() const {
 void UIView::changeAnimatableKey(NSString* key, const std::function<void()>& change) {
     vorn_uikit::ViewAnimationState::current().change(layer(), key, change);
 }
+
+CGRect UIView::defaultAccessibilityFrame() const {
+    UIView* root = const_cast<UIView*>(this);
+    while (root->superview())
+        root = root->superview();
+    return convertRect_toView(bounds(), root);
+}

@@ -17,6 +17,7 @@
 #include "platform/CoreGraphics/CGAffineTransform.h"
 #include "platform/Foundation/NSArray.h"
 #include "platform/QuartzCore/CALayer.h"
+#include "platform/UIKit/UIAccessibility.h"
 #include "platform/UIKit/UIColor.h"
 #include "platform/UIKit/UIGestureRecognizer.h"
 #include "platform/UIKit/UIResponder.h"
@@ -72,7 +73,7 @@ enum UIViewAnimationOptions : NSUInteger {
     UIViewAnimationOptionTransitionCrossDissolve = 5 << 20,
 };
 
-class UIView : public UIResponder, public CALayerDelegate {
+class UIView : public UIResponder, public CALayerDelegate, public UIAccessibility {
     VORN_DECLARE_CLASS(UIView)
 public:
     UIView() = default;
@@ -238,6 +239,8 @@ public:
 
 protected:
     bool mayBecomeFirstResponderNow() const override { return window() != nullptr; }
+    // Where the view is in its window, which fills the screen.
+    CGRect defaultAccessibilityFrame() const override;
 
 private:
     void attachSubview(UIView* view, size_t index);

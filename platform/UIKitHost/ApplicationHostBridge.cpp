@@ -4,6 +4,7 @@
 #include "platform/QuartzCore/CADisplayLink.h"
 #include "platform/QuartzCore/CALayer.h"
 #include "platform/QuartzCore/CATransaction.h"
+#include "platform/UIKit/KeyboardInput.h"
 #include "platform/UIKit/UIApplication.h"
 #include "platform/UIKit/UIDevice.h"
 #include "platform/UIKit/UILocalNotificationScheduler.h"
@@ -20,7 +21,10 @@ void ApplicationHostBridge::hostDidReceiveEvent(const HostEvent& event) {
         _application->handleTouch(event.touchID, event.phase, event.location, event.timestamp);
         break;
     case HostEventType::BecomeActive: _application->becomeActive(); break;
-    case HostEventType::ResignActive: _application->resignActive(); break;
+    case HostEventType::ResignActive:
+        vorn_uikit::KeyboardInput::shared().reset();
+        _application->resignActive();
+        break;
     case HostEventType::EnterBackground: _application->enterBackground(); break;
     case HostEventType::EnterForeground: _application->enterForeground(); break;
     case HostEventType::MemoryWarning: _application->receiveMemoryWarning(); break;
@@ -63,9 +67,10 @@ void ApplicationHostBridge::hostDidReceiveEvent(const HostEvent& event) {
                 : static_cast<UIDeviceOrientation>(event.orientation)));
         _application->rotateToInterfaceOrientation(event.orientation);
         break;
-    case HostEventType::Key:
-    case HostEventType::Text:
-        // Keys and text reach the first responder once text entry exists.
+    case HostEventType::Key: vorn_uikit::KeyboardInput::shared().handleKey(event.key, event.keyDown); break;
+    case HostEventType::Text: vorn_uikit::KeyboardInput::shared().handleText(event.text.get()); break;
+    case HostEventType::MarkedText:
+        vorn_uikit::KeyboardInput::shared().handleMarkedText(event.text.get(), event.markedSelection);
         break;
     }
 }

@@ -1,5 +1,7 @@
 #include "platform/UIKitHost/HeadlessHost.h"
 
+#include "platform/UIKit/OutsideText.h"
+
 #include <algorithm>
 #include <sstream>
 
@@ -115,7 +117,14 @@ bool HeadlessHost::runLine(const std::vector<std::string>& words, NSString* base
         if (words.size() != 2)
             return wrong("one quoted text");
         HostEvent event = eventOf(HostEventType::Text);
-        event.text = NSString::stringWithUTF8String(words[1]);
+        event.text = vorn_uikit::stringFromOutsideUTF8(words[1]);
+        send(event);
+    } else if (command == "marked") {
+        if (words.size() != 4 || !number(2) || !number(3) || *number(2) < 0 || *number(3) < 0)
+            return wrong("one quoted text and the selection's start and length in it");
+        HostEvent event = eventOf(HostEventType::MarkedText);
+        event.text = vorn_uikit::stringFromOutsideUTF8(words[1]);
+        event.markedSelection = NSMakeRange(static_cast<NSUInteger>(*number(2)), static_cast<NSUInteger>(*number(3)));
         send(event);
     } else if (command == "rotate") {
         auto orientation = words.size() == 2 ? vorn_host::orientationNamed(words[1]) : std::nullopt;

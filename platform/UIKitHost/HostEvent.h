@@ -12,6 +12,8 @@ enum class HostEventType {
     Touch,
     Key,
     Text,
+    // Text being composed by an input method, not yet typed (text and markedSelection).
+    MarkedText,
     Rotate,
     // The window gained or lost the focus.
     BecomeActive,
@@ -43,8 +45,9 @@ struct HostEvent {
     // Key: the key's name ("Return", "Backspace", "Left", "A", ...) and whether it went down.
     std::string key;
     bool keyDown = true;
-    // Text: what was typed.
+    // Text: what was typed; MarkedText: what is being composed, with the selection inside it.
     Ref<NSString> text;
+    NSRange markedSelection{};
     // Rotate: the new orientation.
     UIInterfaceOrientation orientation = UIInterfaceOrientationPortrait;
     // Launch and OpenURL: the URL's text and the identifier of the application that opened it.

@@ -3,7 +3,10 @@
 #include <SDL2/SDL_keyboard.h>
 #include <SDL2/SDL_touch.h>
 
+#include <algorithm>
 #include <cmath>
+
+#include "platform/UIKit/OutsideText.h"
 
 namespace {
 
@@ -109,8 +112,23 @@ std::vector<HostEvent> SDLEventTranslator::translate(const SDL_Event& event) {
         }
         case SDL_TEXTINPUT: {
             HostEvent text = lifeEvent(HostEventType::Text);
-            text.text = NSString::stringWithUTF8String(event.text.text);
+            text.text = vorn_uikit::stringFromOutsideUTF8(event.text.text);
             return {text};
+        }
+        case SDL_TEXTEDITING: {
+            HostEvent marked = lifeEvent(HostEventType::MarkedText);
+            marked.text = vorn_uikit::stringFromOutsideUTF8(event.edit.text);
+            // SDL counts the selection in characters; the text counts UTF-16 units.
+            const std::u16string_view units = marked.text->characters();
+            auto unitIndex = [&](Sint32 characters) {
+                size_t i = 0;
+                for (Sint32 n = 0; n < characters && i < units.size(); ++n)
+                    i += (units[i] >= 0xD800 && units[i] < 0xDC00 && i + 1 < units.size()) ? 2 : 1;
+                return static_cast<NSUInteger>(i);
+            };
+            const NSUInteger start = unitIndex(std::max<Sint32>(0, event.edit.start));
+            marked.markedSelection = NSMakeRange(start, unitIndex(std::max<Sint32>(0, event.edit.start + event.edit.length)) - start);
+            return {marked};
         }
         case SDL_WINDOWEVENT:
             switch (event.window.event) {

@@ -16,12 +16,15 @@ bool SDLHost::open_error(Ref<NSError>* outError) {
     NSRunLoop::currentRunLoop()->addDescriptorSource_forMode(_input.get(), HostSuspendedRunLoopMode);
     _title.clear();
     _needsDisplay = true;
+    UIPasteboard::setSystemClipboard(&_clipboard);
     _tick.start();
     return true;
 }
 
 void SDLHost::close() {
     _tick.stop();
+    if (UIPasteboard::systemClipboard() == &_clipboard)
+        UIPasteboard::setSystemClipboard(nullptr);
     if (_input) {
         // The source lets go of the descriptor before the window closes the connection.
         _input->invalidate();

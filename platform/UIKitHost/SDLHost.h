@@ -2,9 +2,11 @@
 // The application on the desktop: a window of the device's screen in portrait, at the profile's
 // scale. The window system's connection is one of the thread's run loop's descriptor sources, so
 // input reaches the delegate, stamped with the clock's time, in the pass that finds it; the
-// display tick draws the window again when something changed.
+// display tick draws the window again when something changed. While the window is open the
+// general pasteboard shares its plain text with the desktop's clipboard.
 #include "platform/Foundation/NSRunLoopDescriptorSource.h"
 #include "platform/UIKitHost/DisplayTick.h"
+#include "platform/UIKitHost/SDLClipboard.h"
 #include "platform/UIKitHost/SDLWindow.h"
 
 class SDLHost {
@@ -35,6 +37,7 @@ private:
     SDLWindow _window;
     Ref<NSRunLoopDescriptorSource> _input;
     DisplayTick _tick;
+    SDLClipboard _clipboard;
     bool _needsDisplay = true;
     std::string _title;
 };

@@ -52,6 +52,13 @@ public:
     // what the window system still holds has arrived.
     void play(HostDelegate* bridge, const std::function<std::string(const std::string& window)>& commands,
               const std::function<void()>& ready) {
+        playShell(bridge, [&](const std::string& window) { return "xdotool " + commands(window); }, ready);
+    }
+
+    // The same with a shell script made for the window's number, run on the display: xdotool
+    // and other X tools (xclip) one after the other. The script's last command's status counts.
+    void playShell(HostDelegate* bridge, const std::function<std::string(const std::string& window)>& script,
+                   const std::function<void()>& ready) {
         SDLHost host(bridge);
         Ref<NSError> error;
         EXPECT_TRUE(host.open_error(&error)) << (error ? error->description()->UTF8String() : "");
@@ -61,13 +68,13 @@ public:
         ready();
         const std::string status = _folder.path("xdotool-status");
         std::remove(status.c_str());
-        commandOutput("(DISPLAY=" + _display.name() + " xdotool " + commands(std::to_string(host.nativeWindow())) +
+        commandOutput("(export DISPLAY=" + _display.name() + "; " + script(std::to_string(host.nativeWindow())) +
                       "; echo $? > " + status + ".part && mv " + status + ".part " + status + ") >/dev/null 2>&1 &");
         const bool finished = runFor(bridge, 60, [&] { return std::ifstream(status).good(); });
         EXPECT_TRUE(finished) << "xdotool did not finish";
         std::string exitStatus;
         std::ifstream(status) >> exitStatus;
-        EXPECT_EQ(exitStatus, "0") << "xdotool failed";
+        EXPECT_EQ(exitStatus, "0") << "the script on the display failed";
         runFor(bridge, 0.3, [] { return false; });
         host.close();
     }
