@@ -27,11 +27,11 @@ Ref<NSString> YJIAppController::applicationName() const {
     return stringByDeletingPathExtension(lastPathComponent(bundle->bundlePath()).get());
 }
 
-bool YJIAppController::makeRoomForPopover(YJIPopover* popover) {
-    Ref<YJIPopover> shown = _popover;
+bool YJIAppController::makeRoomForPopover(UIPopoverController* popover) {
+    Ref<UIPopoverController> shown = _popover;
     if (!shown || shown.get() == popover || !shown->isPopoverVisible())
         return true;
-    YJIPopoverDelegate* delegate = shown->delegate();
+    UIPopoverControllerDelegate* delegate = shown->delegate();
     if (delegate && !delegate->popoverControllerShouldDismissPopover(shown.get()))
         return false;
     shown->dismissPopoverAnimated(false);
@@ -41,7 +41,7 @@ bool YJIAppController::makeRoomForPopover(YJIPopover* popover) {
 }
 
 bool YJIAppController::presentPopover_fromBarButtonItem_permittedArrowDirections_animated(
-    YJIPopover* popover, UIBarButtonItem* item, NSUInteger arrowDirections, bool animated) {
+    UIPopoverController* popover, UIBarButtonItem* item, NSUInteger arrowDirections, bool animated) {
     if (!popover || !makeRoomForPopover(popover))
         return false;
     _popover = popover;
@@ -58,7 +58,7 @@ bool YJIAppController::presentPopover_fromBarButtonItem_permittedArrowDirections
 }
 
 bool YJIAppController::presentPopover_fromRect_inView_permittedArrowDirections_animated(
-    YJIPopover* popover, CGRect rect, UIView* view, NSUInteger arrowDirections, bool animated) {
+    UIPopoverController* popover, CGRect rect, UIView* view, NSUInteger arrowDirections, bool animated) {
     if (!popover || !makeRoomForPopover(popover))
         return false;
     _popover = popover;
@@ -67,12 +67,12 @@ bool YJIAppController::presentPopover_fromRect_inView_permittedArrowDirections_a
     return true;
 }
 
-void YJIAppController::dismissPopover_animated(YJIPopover* popover, bool animated) {
+void YJIAppController::dismissPopover_animated(UIPopoverController* popover, bool animated) {
     if (popover && popover == _popover.get() && popover->isPopoverVisible()) {
-        Ref<YJIPopover> dismissed = std::move(_popover);
+        Ref<UIPopoverController> dismissed = std::move(_popover);
         _popoverArrowDirections = 0;
         dismissed->dismissPopoverAnimated(animated);
-        if (YJIPopoverDelegate* delegate = dismissed->delegate())
+        if (UIPopoverControllerDelegate* delegate = dismissed->delegate())
             delegate->popoverControllerDidDismissPopover(dismissed.get());
         return;
     }

@@ -3,8 +3,8 @@
 // application's delegate, its name, and the one place popovers are shown and dismissed, so that
 // a new popover first closes the one already up (when that one's delegate lets it). The frame's
 // other duties come with the frame itself.
+#include "platform/UIKit/UIPopoverController.h"
 #include "platform/UIKit/UIResponder.h"
-#include "ui-toolkit/Popovers/YJIPopover.h"
 
 class YJIAppController : public UIResponder {
     VORN_DECLARE_CLASS(YJIAppController)
@@ -19,17 +19,19 @@ public:
     // Closes the popover up (asking its delegate first: a refusal shows nothing and answers
     // false), remembers the new one and shows it: from the item's custom view (its bounds in its
     // superview, 5 points less tall) when it has one, else from the item.
-    bool presentPopover_fromBarButtonItem_permittedArrowDirections_animated(YJIPopover* popover, UIBarButtonItem* item,
+    bool presentPopover_fromBarButtonItem_permittedArrowDirections_animated(UIPopoverController* popover,
+                                                                            UIBarButtonItem* item,
                                                                             NSUInteger arrowDirections, bool animated);
-    bool presentPopover_fromRect_inView_permittedArrowDirections_animated(YJIPopover* popover, CGRect rect, UIView* view,
-                                                                          NSUInteger arrowDirections, bool animated);
+    bool presentPopover_fromRect_inView_permittedArrowDirections_animated(UIPopoverController* popover, CGRect rect,
+                                                                          UIView* view, NSUInteger arrowDirections,
+                                                                          bool animated);
     // Dismisses the popover when it is the one shown, telling its delegate; otherwise only
     // forgets a remembered popover that is no longer visible.
-    void dismissPopover_animated(YJIPopover* popover, bool animated);
+    void dismissPopover_animated(UIPopoverController* popover, bool animated);
     void dismissPopoverAnimated(bool animated);
     void forgetPossiblyVisiblePopoverIfAlreadyHidden();
 
-    YJIPopover* visiblePopover() const { return _popover.get(); }
+    UIPopoverController* visiblePopover() const { return _popover.get(); }
     NSUInteger visiblePopoverArrowDirections() const { return _popoverArrowDirections; }
 
     // The controller sheets are presented from; none here, subclasses answer one.
@@ -37,8 +39,8 @@ public:
 
 private:
     // Closes the remembered popover to make room for another; false when its delegate refuses.
-    bool makeRoomForPopover(YJIPopover* popover);
+    bool makeRoomForPopover(UIPopoverController* popover);
 
-    Ref<YJIPopover> _popover;
+    Ref<UIPopoverController> _popover;
     NSUInteger _popoverArrowDirections = 0;
 };
