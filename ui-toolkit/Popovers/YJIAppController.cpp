@@ -27,6 +27,12 @@ Ref<NSString> YJIAppController::applicationName() const {
     return stringByDeletingPathExtension(lastPathComponent(bundle->bundlePath()).get());
 }
 
+void YJIAppController::dismissVisibleActionSheet() {
+    Ref<UIActionSheet> sheet = std::move(_actionSheet);
+    if (sheet && sheet->isVisible())
+        sheet->dismissWithClickedButtonIndex_animated(sheet->cancelButtonIndex(), true);
+}
+
 bool YJIAppController::makeRoomForPopover(UIPopoverController* popover) {
     Ref<UIPopoverController> shown = _popover;
     if (!shown || shown.get() == popover || !shown->isPopoverVisible())
@@ -42,7 +48,10 @@ bool YJIAppController::makeRoomForPopover(UIPopoverController* popover) {
 
 bool YJIAppController::presentPopover_fromBarButtonItem_permittedArrowDirections_animated(
     UIPopoverController* popover, UIBarButtonItem* item, NSUInteger arrowDirections, bool animated) {
-    if (!popover || !makeRoomForPopover(popover))
+    if (!popover)
+        return false;
+    dismissVisibleActionSheet();
+    if (!makeRoomForPopover(popover))
         return false;
     _popover = popover;
     _popoverArrowDirections = arrowDirections;
@@ -59,7 +68,10 @@ bool YJIAppController::presentPopover_fromBarButtonItem_permittedArrowDirections
 
 bool YJIAppController::presentPopover_fromRect_inView_permittedArrowDirections_animated(
     UIPopoverController* popover, CGRect rect, UIView* view, NSUInteger arrowDirections, bool animated) {
-    if (!popover || !makeRoomForPopover(popover))
+    if (!popover)
+        return false;
+    dismissVisibleActionSheet();
+    if (!makeRoomForPopover(popover))
         return false;
     _popover = popover;
     _popoverArrowDirections = arrowDirections;
