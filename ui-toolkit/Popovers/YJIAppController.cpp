@@ -27,11 +27,17 @@ Ref<NSString> YJIAppController::applicationName() const {
     return stringByDeletingPathExtension(lastPathComponent(bundle->bundlePath()).get());
 }
 
-bool YJIAppController::makeRoomForPopover(YJIPopover* popover) {
-    Ref<YJIPopover> shown = _popover;
+void YJIAppController::dismissVisibleActionSheet() {
+    Ref<UIActionSheet> sheet = std::move(_actionSheet);
+    if (sheet && sheet->isVisible())
+        sheet->dismissWithClickedButtonIndex_animated(sheet->cancelButtonIndex(), true);
+}
+
+bool YJIAppController::makeRoomForPopover(UIPopoverController* popover) {
+    Ref<UIPopoverController> shown = _popover;
     if (!shown || shown.get() == popover || !shown->isPopoverVisible())
         return true;
-    YJIPopoverDelegate* delegate = shown->delegate();
+    UIPopoverControllerDelegate* delegate = shown->delegate();
     if (delegate && !delegate->popoverControllerShouldDismissPopover(shown.get()))
         return false;
     shown->dismissPopoverAnimated(false);
@@ -41,8 +47,11 @@ bool YJIAppController::makeRoomForPopover(YJIPopover* popover) {
 }
 
 bool YJIAppController::presentPopover_fromBarButtonItem_permittedArrowDirections_animated(
-    YJIPopover* popover, UIBarButtonItem* item, NSUInteger arrowDirections, bool animated) {
-    if (!popover || !makeRoomForPopover(popover))
+    UIPopoverController* popover, UIBarButtonItem* item, NSUInteger arrowDirections, bool animated) {
+    if (!popover)
+        return false;
+    dismissVisibleActionSheet();
+    if (!makeRoomForPopover(popover))
         return false;
     _popover = popover;
     _popoverArrowDirections = arrowDirections;
@@ -58,8 +67,11 @@ bool YJIAppController::presentPopover_fromBarButtonItem_permittedArrowDirections
 }
 
 bool YJIAppController::presentPopover_fromRect_inView_permittedArrowDirections_animated(
-    YJIPopover* popover, CGRect rect, UIView* view, NSUInteger arrowDirections, bool animated) {
-    if (!popover || !makeRoomForPopover(popover))
+    UIPopoverController* popover, CGRect rect, UIView* view, NSUInteger arrowDirections, bool animated) {
+    if (!popover)
+        return false;
+    dismissVisibleActionSheet();
+    if (!makeRoomForPopover(popover))
         return false;
     _popover = popover;
     _popoverArrowDirections = arrowDirections;
@@ -67,12 +79,12 @@ bool YJIAppController::presentPopover_fromRect_inView_permittedArrowDirections_a
     return true;
 }
 
-void YJIAppController::dismissPopover_animated(YJIPopover* popover, bool animated) {
+void YJIAppController::dismissPopover_animated(UIPopoverController* popover, bool animated) {
     if (popover && popover == _popover.get() && popover->isPopoverVisible()) {
-        Ref<YJIPopover> dismissed = std::move(_popover);
+        Ref<UIPopoverController> dismissed = std::move(_popover);
         _popoverArrowDirections = 0;
         dismissed->dismissPopoverAnimated(animated);
-        if (YJIPopoverDelegate* delegate = dismissed->delegate())
+        if (UIPopoverControllerDelegate* delegate = dismissed->delegate())
             delegate->popoverControllerDidDismissPopover(dismissed.get());
         return;
     }

@@ -32,15 +32,15 @@ public:
 };
 
 // A popover that says when it is asked whether it may go and when it went.
-class TestPopoverDelegate : public YJIPopoverDelegate {
+class TestPopoverDelegate : public UIPopoverControllerDelegate {
 public:
     bool mayDismiss = true;
     std::vector<std::string> trace;
-    bool popoverControllerShouldDismissPopover(YJIPopover*) override {
+    bool popoverControllerShouldDismissPopover(UIPopoverController*) override {
         trace.push_back("should dismiss");
         return mayDismiss;
     }
-    void popoverControllerDidDismissPopover(YJIPopover*) override { trace.push_back("did dismiss"); }
+    void popoverControllerDidDismissPopover(UIPopoverController*) override { trace.push_back("did dismiss"); }
 };
 
 class UndoButton : public vorn_test::ToolkitFixture {
@@ -105,7 +105,7 @@ TEST_F(UndoButton, TapUndoesAndPressAndHoldOpensTheMenu) {
     EXPECT_TRUE(menuVisible());
     EXPECT_EQ(popoverWillShow, 1);
     EXPECT_EQ(appController->visiblePopover(), item->buttonController()->menuPopoverController());
-    EXPECT_EQ(appController->visiblePopoverArrowDirections(), NSUInteger(YJIPopoverArrowDirectionUp));
+    EXPECT_EQ(appController->visiblePopoverArrowDirections(), NSUInteger(UIPopoverArrowDirectionUp));
 
     // Undo inside the menu keeps it up and asks the target afresh for both buttons.
     UIButton* undo = item->buttonController()->undoButton();
@@ -174,12 +174,14 @@ TEST_F(UndoButton, OnlyTheOutermostGroupsCloseRefreshes) {
 TEST_F(UndoButton, TheMenuKeepsItsFirstTargetAndClosesOtherPopoversFirst) {
     Ref<UIViewController> content = make<UIViewController>();
     content->setContentSizeForViewInPopover(CGSizeMake(200, 100));
-    Ref<YJIPopover> other = make<YJIPopover>(content.get());
+    Ref<UIPopoverController> other = make<UIPopoverController>(content.get());
     TestPopoverDelegate otherDelegate;
     other->setDelegate(&otherDelegate);
+    // The toolbar stays within reach while the other popover shows.
+    other->setPassthroughViews(NSArray::arrayWithObject(toolbar.get()).get());
     ASSERT_TRUE(YJIUndoButtonPopoverHelper::sharedPopoverHelper()
                     ->presentPopover_fromRect_inView_permittedArrowDirections_animated(
-                        other.get(), CGRectMake(400, 400, 10, 10), window.get(), YJIPopoverArrowDirectionAny, false));
+                        other.get(), CGRectMake(400, 400, 10, 10), window.get(), UIPopoverArrowDirectionAny, false));
     EXPECT_TRUE(other->isPopoverVisible());
 
     change();
@@ -199,12 +201,12 @@ TEST_F(UndoButton, TheMenuKeepsItsFirstTargetAndClosesOtherPopoversFirst) {
     EXPECT_TRUE(item->dismissUndoMenu());
     EXPECT_FALSE(item->dismissUndoMenu());
     ASSERT_TRUE(appController->presentPopover_fromRect_inView_permittedArrowDirections_animated(
-        other.get(), CGRectMake(400, 400, 10, 10), window.get(), YJIPopoverArrowDirectionAny, false));
+        other.get(), CGRectMake(400, 400, 10, 10), window.get(), UIPopoverArrowDirectionAny, false));
     otherDelegate.trace.clear();
     otherDelegate.mayDismiss = false;
-    Ref<YJIPopover> third = make<YJIPopover>(make<UIViewController>().get());
+    Ref<UIPopoverController> third = make<UIPopoverController>(make<UIViewController>().get());
     EXPECT_FALSE(appController->presentPopover_fromRect_inView_permittedArrowDirections_animated(
-        third.get(), CGRectMake(10, 500, 10, 10), window.get(), YJIPopoverArrowDirectionAny, false));
+        third.get(), CGRectMake(10, 500, 10, 10), window.get(), UIPopoverArrowDirectionAny, false));
     EXPECT_TRUE(other->isPopoverVisible());
     EXPECT_FALSE(third->isPopoverVisible());
     EXPECT_EQ(otherDelegate.trace, (std::vector<std::string>{"should dismiss"}));

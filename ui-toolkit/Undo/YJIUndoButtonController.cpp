@@ -45,11 +45,6 @@ VORN_LOAD_TIME_REGISTRATION_END
 
 YJIUndoButtonController::YJIUndoButtonController(NSString*, NSBundle*) : UIViewController(YJIUndoMenuNibName, nullptr) {}
 
-YJIUndoButtonController::~YJIUndoButtonController() {
-    if (_menuPopoverController)
-        _menuPopoverController->setDelegate(nullptr);
-}
-
 void YJIUndoButtonController::viewDidLoad() {
     UIViewController::viewDidLoad();
     Ref<UIImage> background = UIImage::imageNamed(NS("YJIStandardPopoverButton.png"));
@@ -74,7 +69,7 @@ void YJIUndoButtonController::showUndoMenuFromItem(UIBarButtonItem* item) {
         _menuNavigationController->setNavigationBarHidden(true);
     }
     if (!_menuPopoverController) {
-        _menuPopoverController = make<YJIPopover>(_menuNavigationController.get());
+        _menuPopoverController = make<UIPopoverController>(_menuNavigationController.get());
         _menuPopoverController->setPopoverContentSize(contentSizeForViewInPopover());
         _menuPopoverController->setDelegate(this);
     }
@@ -82,7 +77,7 @@ void YJIUndoButtonController::showUndoMenuFromItem(UIBarButtonItem* item) {
     NSNotificationCenter::defaultCenter()->postNotificationName_object(YJIUndoPopoverWillShowNotification, this);
     (void)YJIUndoButtonPopoverHelper::sharedPopoverHelper()
         ->presentPopover_fromBarButtonItem_permittedArrowDirections_animated(
-            _menuPopoverController.get(), item, YJIPopoverArrowDirectionUp, true);
+            _menuPopoverController.get(), item, UIPopoverArrowDirectionUp, true);
 }
 
 bool YJIUndoButtonController::dismissUndoMenu() {

@@ -4,7 +4,7 @@
 // navigation controller are made on the first show and dropped after a memory warning.
 #include "platform/UIKit/UIButton.h"
 #include "platform/UIKit/UINavigationController.h"
-#include "ui-toolkit/Popovers/YJIPopover.h"
+#include "platform/UIKit/UIPopoverController.h"
 #include "ui-toolkit/Undo/YJIUndoBarButtonItemTarget.h"
 
 class UIBarButtonItem;
@@ -12,12 +12,11 @@ class UIBarButtonItem;
 inline constexpr NSString* YJIUndoPopoverWillShowNotification = NS("YJIUndoPopoverWillShowNotification");
 inline constexpr NSString* YJIUndoMenuNibName = NS("YJIUndoMenu");
 
-class YJIUndoButtonController : public UIViewController, public YJIPopoverDelegate {
+class YJIUndoButtonController : public UIViewController, public UIPopoverControllerDelegate {
     VORN_DECLARE_CLASS(YJIUndoButtonController)
 public:
     // The interface "YJIUndoMenu", whatever name and bundle are asked for.
     YJIUndoButtonController(NSString* nibName = nullptr, NSBundle* bundle = nullptr);
-    ~YJIUndoButtonController() override;
 
     YJIUndoBarButtonItemTarget* undoBarButtonItemTarget() const { return _target; }
     void setUndoBarButtonItemTarget(YJIUndoBarButtonItemTarget* target) { _target = target; }
@@ -25,7 +24,7 @@ public:
     void setUndoButton(UIButton* button) { _undoButton = button; }
     UIButton* redoButton() const { return _redoButton.get(); }
     void setRedoButton(UIButton* button) { _redoButton = button; }
-    YJIPopover* menuPopoverController() const { return _menuPopoverController.get(); }
+    UIPopoverController* menuPopoverController() const { return _menuPopoverController.get(); }
 
     void showUndoMenuFromItem(UIBarButtonItem* item);
     // True when a visible popover was dismissed (animated).
@@ -47,7 +46,7 @@ public:
 private:
     void updateButtonStates();
 
-    Ref<YJIPopover> _menuPopoverController;
+    Ref<UIPopoverController> _menuPopoverController;
     Ref<UINavigationController> _menuNavigationController;
     Ref<UIButton> _undoButton;
     Ref<UIButton> _redoButton;

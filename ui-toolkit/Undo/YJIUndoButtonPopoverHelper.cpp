@@ -25,7 +25,7 @@ void YJIUndoButtonPopoverHelper::setSharedPopoverHelper(YJIUndoButtonPopoverHelp
 }
 
 bool YJIUndoButtonPopoverHelper::presentPopover_fromRect_inView_permittedArrowDirections_animated(
-    YJIPopover* popover, CGRect rect, UIView* view, NSUInteger arrowDirections, bool animated) {
+    UIPopoverController* popover, CGRect rect, UIView* view, NSUInteger arrowDirections, bool animated) {
     YJIAppController* controller = YJIAppController::controller();
     return controller &&
            controller->presentPopover_fromRect_inView_permittedArrowDirections_animated(popover, rect, view,
@@ -33,13 +33,13 @@ bool YJIUndoButtonPopoverHelper::presentPopover_fromRect_inView_permittedArrowDi
 }
 
 bool YJIUndoButtonPopoverHelper::presentPopover_fromBarButtonItem_permittedArrowDirections_animated(
-    YJIPopover* popover, UIBarButtonItem* item, NSUInteger arrowDirections, bool animated) {
+    UIPopoverController* popover, UIBarButtonItem* item, NSUInteger arrowDirections, bool animated) {
     YJIAppController* controller = YJIAppController::controller();
     return controller && controller->presentPopover_fromBarButtonItem_permittedArrowDirections_animated(
                              popover, item, arrowDirections, animated);
 }
 
-void YJIUndoButtonPopoverHelper::dismissPopover_animated(YJIPopover* popover, bool animated) {
+void YJIUndoButtonPopoverHelper::dismissPopover_animated(UIPopoverController* popover, bool animated) {
     if (YJIAppController* controller = YJIAppController::controller())
         controller->dismissPopover_animated(popover, animated);
 }
