@@ -99,7 +99,7 @@ protected:
     // Python's soundfile reads the recording and compares its samples with the microphone's.
     std::string soundfileReport(const std::string& name) {
         return vorn_test::commandOutput(
-            "python3 -c \"import soundfile, numpy, sys\n"
+            "/usr/bin/python3 -c \"import soundfile, numpy, sys\n"
             "data, rate = soundfile.read(sys.argv[1], dtype='int16')\n"
             "microphone = numpy.fromfile(sys.argv[2], dtype='<i2')\n"
             "n = min(len(data), len(microphone))\n"

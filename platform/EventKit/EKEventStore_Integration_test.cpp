@@ -115,7 +115,7 @@ class EKEventStore_Integration : public vorn_test::CalendarStoreFixture {
 protected:
     std::string python(const std::string& arguments) {
         std::ofstream(_script.path("oracle.py")) << StoreOracle;
-        return vorn_test::commandOutput("python3 " + _script.path("oracle.py") + " " + arguments);
+        return vorn_test::commandOutput("/usr/bin/python3 " + _script.path("oracle.py") + " " + arguments);
     }
 
 private:

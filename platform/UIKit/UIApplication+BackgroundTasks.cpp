@@ -13,9 +13,11 @@ struct Tasks {
     std::map<UIApplication*, std::map<UIBackgroundTaskIdentifier, std::function<void()>>> open;
 };
 
+// Never destroyed: an application kept in a global may end after this file's statics have, and
+// still lets go of its tasks.
 Tasks& tasks() {
-    static Tasks shared;
-    return shared;
+    static Tasks* const shared = new Tasks;
+    return *shared;
 }
 
 }  // namespace
