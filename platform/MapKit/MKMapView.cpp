@@ -240,13 +240,17 @@ void MKMapView::layoutSubviews() {
     placeCallout();
 }
 
+MKMapRect MKMapView::visibleRectWithMargin(double pointsPerMapPoint) const {
+    const double margin = AnnotationMargin / pointsPerMapPoint;
+    return MKMapRectMake(_visible.origin.x - margin, _visible.origin.y - margin, _visible.size.width + 2 * margin,
+                         _visible.size.height + 2 * margin);
+}
+
 void MKMapView::placeOverlayViews() {
     const double s = pointsPerMapPoint();
     if (s <= 0)
         return;
-    const double margin = AnnotationMargin / s;
-    const MKMapRect around = MKMapRectMake(_visible.origin.x - margin, _visible.origin.y - margin,
-                                           _visible.size.width + 2 * margin, _visible.size.height + 2 * margin);
+    const MKMapRect around = visibleRectWithMargin(s);
     for (Laid& laid : _overlays) {
         MKOverlay* overlay = MKOverlayOf(laid.overlay.get());
         MKMapRect covered = overlay->boundingMapRect();
@@ -302,9 +306,7 @@ void MKMapView::placeAnnotationViews() {
     const double s = pointsPerMapPoint();
     if (s <= 0)
         return;
-    const double margin = AnnotationMargin / s;
-    const MKMapRect around = MKMapRectMake(_visible.origin.x - margin, _visible.origin.y - margin,
-                                           _visible.size.width + 2 * margin, _visible.size.height + 2 * margin);
+    const MKMapRect around = visibleRectWithMargin(s);
     const CGFloat scale = contentScaleFactor();
     Ref<NSMutableArray> added;
     // A delegate may add or remove annotations while it makes a view: walk by index.

@@ -133,6 +133,8 @@ private:
     // The map point nearest the view's centre that stands for the coordinate.
     MKMapPoint nearestMapPoint(CLLocationCoordinate2D coordinate) const;
     double pointsPerMapPoint() const;
+    // The visible map rectangle grown by the margin in which views are kept ready.
+    MKMapRect visibleRectWithMargin(double pointsPerMapPoint) const;
     void placeAnnotationViews();
     void placeOverlayViews();
     void placeCallout();
