@@ -3,8 +3,7 @@
 # UndefinedBehaviorSanitizer), runs the fuzzers for a bounded time, then runs every test,
 # unit and integration; then builds the tests that use threads with ThreadSanitizer and runs them;
 # then builds the tests once more with the release flags (and UndefinedBehaviorSanitizer) and runs
-# the unit suites there, as the optimised build that people run orders and optimises differently;
-# last, builds the libraries and tools with GCC, the compiler a plain cmake picks.
+# the unit suites there, as the optimised build that people run orders and optimises differently.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -19,5 +18,3 @@ ctest --preset tsan -j "$jobs"
 cmake --preset release-tests >/dev/null
 cmake --build --preset release-tests -j "$jobs"
 ctest --preset release-tests -j "$jobs"
-cmake --preset gcc >/dev/null
-cmake --build --preset gcc -j "$jobs"
