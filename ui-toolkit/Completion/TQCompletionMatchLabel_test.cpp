@@ -10,6 +10,7 @@
 #include "platform/UIKit/UITableView.h"
 #include "ui-toolkit/Completion/YJICompletionMatchCell.h"
 #include "ui-toolkit/TestSupport/ToolkitFixture.h"
+#include "ui-toolkit/Completion/TestSupport/UnderlineReading.h"
 #include "ui-toolkit/TestSupport/ViewBitmap.h"
 
 namespace {
@@ -25,47 +26,18 @@ Ref<TQCompletionMatch> matchOf(const char* string, std::initializer_list<NSUInte
         NSString::stringWithUTF8String(string), TQIndexPath::emptyIndexPath(), path.get(), 0);
 }
 
-// The underlined characters of the label's drawing: the rows where the drawing with the match's
-// underlines has a stretch of ink that the drawing of the plain string lacks are the underline's;
-// a character is underlined when those rows differ under the middle of its advance (its caret
-// offsets in the same font). Only those rows are looked at: a run split at an underline may
-// shape the glyphs after it a pixel apart.
-std::string underlinedCharacters(TQCompletionMatch* match, CGFloat width) {
-    Ref<TQCompletionMatchLabel> label = make<TQCompletionMatchLabel>(CGRectMake(0, 0, width, 30));
-    label->setAttributedString(TQCompletionMatchLabel::attributedStringForCompletionMatch(match).get());
-    auto underlined = drawnBitmap(label.get());
-    label->setAttributedString(make<NSAttributedString>(match->string()).get());
-    auto plain = drawnBitmap(label.get());
-
-    Ref<NSMutableAttributedString> measured = make<NSMutableAttributedString>(match->string());
+// The middles of the characters' advances, from their caret offsets in the label's font.
+std::vector<CGFloat> caretMiddles(NSString* string) {
+    Ref<NSMutableAttributedString> measured = make<NSMutableAttributedString>(string);
     Ref<CTFont> font = TQCompletionMatchLabel::newCTFontWithUIFont(nullptr);
     measured->setAttributes_range(NSDictionary::dictionaryWithObject_forKey(font.get(), kCTFontAttributeName).get(),
                                   NSMakeRange(0, measured->length()));
     Ref<CTLine> line = CTLineCreateWithAttributedString(measured.get());
-    const CGFloat inkLeft = std::floor(CTLineGetImageBounds(line.get(), nullptr).origin.x);
-    std::vector<size_t> underlineRows;
-    for (size_t y = 0; y < 30; ++y) {
-        int stretch = 0, longest = 0;
-        for (size_t x = 0; x < size_t(width); ++x) {
-            stretch = isInk(underlined->at(x, y)) && !isInk(plain->at(x, y)) ? stretch + 1 : 0;
-            longest = std::max(longest, stretch);
-        }
-        if (longest >= 6)
-            underlineRows.push_back(y);
-    }
-    std::string found;
-    for (NSUInteger i = 0; i < match->string()->length(); ++i) {
-        // The middle of the character's advance, moved as the label moves the line.
-        const CGFloat middle = (CTLineGetOffsetForStringIndex(line.get(), i, nullptr) +
-                                CTLineGetOffsetForStringIndex(line.get(), i + 1, nullptr)) / 2 + inkLeft;
-        bool differs = false;
-        for (size_t y : underlineRows) {
-            const auto a = underlined->at(size_t(middle), y), b = plain->at(size_t(middle), y);
-            differs = differs || a.r != b.r || a.g != b.g || a.b != b.b;
-        }
-        found += differs ? '_' : '.';
-    }
-    return found;
+    std::vector<CGFloat> middles;
+    for (NSUInteger i = 0; i < string->length(); ++i)
+        middles.push_back((CTLineGetOffsetForStringIndex(line.get(), i, nullptr) +
+                           CTLineGetOffsetForStringIndex(line.get(), i + 1, nullptr)) / 2);
+    return middles;
 }
 
 TEST(CompletionMatchLabel, UnderlinesEachMatchedCharacter) {
@@ -80,7 +52,7 @@ TEST(CompletionMatchLabel, UnderlinesEachMatchedCharacter) {
     };
     for (const auto& c : cases) {
         Ref<TQCompletionMatch> match = matchOf(c.string, c.matched);
-        EXPECT_EQ(underlinedCharacters(match.get(), 300), std::string(c.underlined))
+        EXPECT_EQ(vorn_test::underlinedCharacters(match.get(), 300, caretMiddles(match->string())), std::string(c.underlined))
             << c.string;
     }
     // The attributes themselves: a single underline on each matched position alone.
