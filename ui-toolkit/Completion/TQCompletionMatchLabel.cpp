@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/CoreText/CTLine.h"
+#include "platform/Foundation/NSNumber.h"
 #include "platform/UIKit/UIGraphics.h"
 #include "ui-toolkit/TextLayout/NSMutableAttributedString+YJIAttributes.h"
 
@@ -49,7 +50,11 @@ void TQCompletionMatchLabel::setAttributedString(NSAttributedString* string) {
     storeAndRedisplay(this, _attributedString, string);
 }
 
-void TQCompletionMatchLabel::setTextFont(UIFont* font) { storeAndRedisplay(this, _textFont, font); }
+void TQCompletionMatchLabel::setTextFont(UIFont* font) {
+    if (_textFont.get() != font)
+        _drawingFont = nullptr;
+    storeAndRedisplay(this, _textFont, font);
+}
 
 void TQCompletionMatchLabel::setTextColor(UIColor* color) { storeAndRedisplay(this, _textColor, color); }
 
@@ -60,7 +65,9 @@ void TQCompletionMatchLabel::setHighlightedTextColor(UIColor* color) {
 void TQCompletionMatchLabel::drawRect(CGRect) {
     CGContextRef context = UIGraphicsGetCurrentContext();
     const CGRect bounds = this->bounds();
-    Ref<CTFont> font = newCTFontWithUIFont(_textFont.get());
+    if (!_drawingFont)
+        _drawingFont = newCTFontWithUIFont(_textFont.get());
+    CTFont* font = _drawingFont.get();
     Ref<UIColor> colour = _highlighted ? _highlightedTextColor : _textColor;
     if (!colour)
         colour = _highlighted ? UIColor::whiteColor() : UIColor::blackColor();
@@ -69,13 +76,13 @@ void TQCompletionMatchLabel::drawRect(CGRect) {
         _attributedString ? make<NSMutableAttributedString>(_attributedString.get()) : make<NSMutableAttributedString>();
     const NSRange whole = NSMakeRange(0, text->length());
     YJISetAttribute(text.get(), kCTForegroundColorAttributeName, colour->CGColor(), whole);
-    YJISetAttribute(text.get(), kCTFontAttributeName, font.get(), whole);
+    YJISetAttribute(text.get(), kCTFontAttributeName, font, whole);
 
     Ref<CTLine> line = CTLineCreateWithAttributedString(text.get());
     if (CTLineGetTypographicBounds(line.get(), nullptr, nullptr, nullptr) > bounds.size.width) {
         Ref<NSMutableAttributedString> ellipsis = make<NSMutableAttributedString>(NS("\u2026"));
         YJISetAttribute(ellipsis.get(), kCTForegroundColorAttributeName, colour->CGColor(), NSMakeRange(0, 1));
-        YJISetAttribute(ellipsis.get(), kCTFontAttributeName, font.get(), NSMakeRange(0, 1));
+        YJISetAttribute(ellipsis.get(), kCTFontAttributeName, font, NSMakeRange(0, 1));
         Ref<CTLine> token = CTLineCreateWithAttributedString(ellipsis.get());
         line = CTLineCreateTruncatedLine(line.get(), bounds.size.width, kCTLineTruncationEnd, token.get());
     }

@@ -41,6 +41,8 @@ public:
 private:
     Ref<NSAttributedString> _attributedString;
     Ref<UIFont> _textFont;
+    // The CoreText form of the text font, made at the first drawing after the font changed.
+    Ref<CTFont> _drawingFont;
     Ref<UIColor> _textColor;
     Ref<UIColor> _highlightedTextColor;
     bool _highlighted = false;

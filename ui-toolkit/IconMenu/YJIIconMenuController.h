@@ -6,6 +6,7 @@
 #include "platform/UIKit/UIViewController.h"
 #include "ui-toolkit/IconMenu/YJIIconMenuItem.h"
 
+class NSNumber;
 class YJIIconMenuView;
 class YJIIconMenuItemView;
 

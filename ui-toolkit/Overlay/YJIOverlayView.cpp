@@ -108,9 +108,10 @@ void YJIOverlayView::applyDefaultTextAttributes() {
         return;
     Ref<NSMutableAttributedString> styled = make<NSMutableAttributedString>(_attributedText.get());
     const NSRange whole = NSMakeRange(0, styled->length());
+    // Made once: finding a font by name costs more than laying a short message out.
+    static CTFont* const font = CTFontCreateWithName(NS("Helvetica"), TextFontSize, nullptr).leakRef();
     YJISetAttribute(styled.get(), kCTForegroundColorAttributeName, UIColor::whiteColor()->CGColor(), whole);
-    YJISetAttribute(styled.get(), kCTFontAttributeName,
-                    CTFontCreateWithName(NS("Helvetica"), TextFontSize, nullptr).get(), whole);
+    YJISetAttribute(styled.get(), kCTFontAttributeName, font, whole);
     setAttributedText(styled.get());
 }
 

@@ -14,6 +14,8 @@
 #include "platform/UIKit/UIView.h"
 #include "ui-toolkit/TextLayout/YJITextLayout.h"
 
+class NSNumber;
+
 enum YJIOverlayViewAlignment : NSInteger {
     YJIOverlayViewAlignmentTop = 0,
     YJIOverlayViewAlignmentMiddle = 1,
