@@ -1,7 +1,7 @@
 // The toolkit's text views beside the text interface they stand on, in the same run: 1,000
 // overlay messages set, laid out and drawn, against the same strings laid out by a framesetter
-// and their lines drawn directly; and 1,000 completion-match labels drawn, against their lines
-// made and drawn with the same attributes directly.
+// and their lines drawn directly; and 1,000 completion-match labels drawn, against the same
+// underlined lines in the same font and colour made and drawn directly.
 #include <random>
 #include <vector>
 
@@ -12,6 +12,7 @@
 #include "platform/UIKit/UIGraphics.h"
 #include "ui-toolkit/Completion/TQCompletionMatchLabel.h"
 #include "ui-toolkit/Overlay/YJIOverlayView.h"
+#include "ui-toolkit/TextLayout/NSMutableAttributedString+YJIAttributes.h"
 
 namespace {
 
@@ -78,6 +79,9 @@ void OverlayMessages(benchmark::State& state) {
 
 void CompletionMatchCells(benchmark::State& state) {
     std::vector<Ref<TQCompletionMatchLabel>> labels;
+    // The same lines, underlines and all, in the label's font and colour.
+    std::vector<Ref<NSAttributedString>> lines;
+    Ref<CTFont> font = TQCompletionMatchLabel::newCTFontWithUIFont(nullptr);
     for (const Ref<NSString>& message : messages()) {
         Ref<NSArray> matches = TQCompletionMatch::matchesForFilter_inString(NS("o"), message.get());
         Ref<TQCompletionMatch> match = matches->count() ? Ref<TQCompletionMatch>(cast<TQCompletionMatch>(matches->objectAtIndex(0)))
@@ -85,8 +89,12 @@ void CompletionMatchCells(benchmark::State& state) {
         Ref<TQCompletionMatchLabel> label = make<TQCompletionMatchLabel>(CGRectMake(0, 0, 300, 44));
         label->setAttributedString(TQCompletionMatchLabel::attributedStringForCompletionMatch(match.get()).get());
         labels.push_back(label);
+        Ref<NSMutableAttributedString> line = make<NSMutableAttributedString>(label->attributedString());
+        YJISetAttribute(line.get(), kCTFontAttributeName, font.get(), NSMakeRange(0, line->length()));
+        YJISetAttribute(line.get(), kCTForegroundColorAttributeName, UIColor::blackColor()->CGColor(),
+                        NSMakeRange(0, line->length()));
+        lines.push_back(line);
     }
-    Ref<CTFont> font = TQCompletionMatchLabel::newCTFontWithUIFont(nullptr);
     UIGraphicsBeginImageContextWithOptions(CGSizeMake(300, 44), false, 1);
     CGContextRef c = UIGraphicsGetCurrentContext();
     vorn_bench::comparePaired(
@@ -99,13 +107,7 @@ void CompletionMatchCells(benchmark::State& state) {
         },
         [&] {
             return vorn_bench::secondsOf([&] {
-                for (const Ref<TQCompletionMatchLabel>& label : labels) {
-                    Ref<NSMutableAttributedString> string = make<NSMutableAttributedString>(label->attributedString());
-                    string->setAttributes_range(
-                        NSDictionary::dictionaryWithPairs(
-                            {{kCTFontAttributeName, font}, {kCTForegroundColorAttributeName, UIColor::blackColor()->CGColor()}})
-                            .get(),
-                        NSMakeRange(0, string->length()));
+                for (const Ref<NSAttributedString>& string : lines) {
                     Ref<CTLine> line = CTLineCreateWithAttributedString(string.get());
                     CGContextSaveGState(c);
                     CGContextTranslateCTM(c, 0, 30);
