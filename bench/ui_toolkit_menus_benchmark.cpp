@@ -1,0 +1,134 @@
+// The toolkit's text views beside the text interface they stand on, in the same run: 1,000
+// overlay messages set, laid out and drawn, against the same strings laid out by a framesetter
+// and their lines drawn directly; and 1,000 completion-match labels drawn, against the same
+// underlined lines in the same font and colour made and drawn directly.
+#include <random>
+#include <vector>
+
+#include "bench/PairedComparison.h"
+#include "foundation/DataStructures/TQCompletionMatch.h"
+#include "platform/CoreText/CoreText.h"
+#include "platform/Foundation/NSBundle.h"
+#include "platform/UIKit/UIGraphics.h"
+#include "ui-toolkit/Completion/TQCompletionMatchLabel.h"
+#include "ui-toolkit/Overlay/YJIOverlayView.h"
+#include "ui-toolkit/TextLayout/NSMutableAttributedString+YJIAttributes.h"
+
+namespace {
+
+constexpr int Count = 1000;
+
+const std::vector<Ref<NSString>>& messages() {
+    static const std::vector<Ref<NSString>> made = [] {
+        const char* words[] = {"Saved", "Copied", "actions", "to", "Inbox", "Flagged", "due", "tomorrow", "Review",
+                               "project", "Moved", "3", "Completed", "context", "Errands", "Home"};
+        std::mt19937 random(65);
+        std::vector<Ref<NSString>> list;
+        for (int i = 0; i < Count; ++i) {
+            std::string text;
+            for (int w = 0, n = 2 + int(random() % 4); w < n; ++w)
+                text += std::string(w ? " " : "") + words[random() % 16];
+            list.push_back(NSString::stringWithUTF8String(text));
+        }
+        return list;
+    }();
+    return made;
+}
+
+// Lines of a frame laid out within the overlay's constraint, drawn top-down as a view draws.
+void drawFramesetterText(CGContextRef c, NSAttributedString* string) {
+    vorn_ct::FrameLayout layout = vorn_ct::layOutFrame(string, CFRangeMake(0, 0), CGSizeMake(100000, 100000));
+    for (size_t i = 0; i < layout.lines.size(); ++i) {
+        CGContextSaveGState(c);
+        CGContextTranslateCTM(c, 8 + layout.origins[i].x, 8 + 100000 - layout.origins[i].y);
+        CGContextScaleCTM(c, 1, -1);
+        CGContextSetTextPosition(c, 0, 0);
+        CTLineDraw(layout.lines[i].get(), c);
+        CGContextRestoreGState(c);
+    }
+}
+
+void OverlayMessages(benchmark::State& state) {
+    NSBundle::setMainBundle(NSBundle::bundleWithPath(NS(VORNIX_SOURCE_DIR "/resources")));
+    Ref<YJIOverlayView> overlay = make<YJIOverlayView>(CGRectMake(0, 0, 400, 40));
+    Ref<CTFont> font = CTFontCreateWithName(NS("Helvetica"), 16, nullptr);
+    Ref<NSDictionary> attributes = NSDictionary::dictionaryWithPairs(
+        {{kCTFontAttributeName, font}, {kCTForegroundColorAttributeName, UIColor::whiteColor()->CGColor()}});
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(400, 40), false, 1);
+    CGContextRef c = UIGraphicsGetCurrentContext();
+    vorn_bench::comparePaired(
+        state,
+        [&] {
+            return vorn_bench::secondsOf([&] {
+                for (const Ref<NSString>& message : messages()) {
+                    overlay->setText(message.get());
+                    overlay->drawRect(overlay->bounds());
+                }
+            });
+        },
+        [&] {
+            return vorn_bench::secondsOf([&] {
+                for (const Ref<NSString>& message : messages()) {
+                    Ref<NSAttributedString> string = make<NSAttributedString>(message.get(), attributes.get());
+                    drawFramesetterText(c, string.get());
+                }
+            });
+        });
+    UIGraphicsEndImageContext();
+}
+
+void CompletionMatchCells(benchmark::State& state) {
+    std::vector<Ref<TQCompletionMatchLabel>> labels;
+    // The same lines, underlines and all, in the label's font and colour.
+    std::vector<Ref<NSAttributedString>> lines;
+    Ref<CTFont> font = TQCompletionMatchLabel::newCTFontWithUIFont(nullptr);
+    for (const Ref<NSString>& message : messages()) {
+        Ref<NSArray> matches = TQCompletionMatch::matchesForFilter_inString(NS("o"), message.get());
+        Ref<TQCompletionMatch> match = matches->count() ? Ref<TQCompletionMatch>(cast<TQCompletionMatch>(matches->objectAtIndex(0)))
+                                                        : TQCompletionMatch::completionMatchWithString(message.get());
+        Ref<TQCompletionMatchLabel> label = make<TQCompletionMatchLabel>(CGRectMake(0, 0, 300, 44));
+        label->setAttributedString(TQCompletionMatchLabel::attributedStringForCompletionMatch(match.get()).get());
+        labels.push_back(label);
+        Ref<NSMutableAttributedString> line = make<NSMutableAttributedString>(label->attributedString());
+        YJISetAttribute(line.get(), kCTFontAttributeName, font.get(), NSMakeRange(0, line->length()));
+        YJISetAttribute(line.get(), kCTForegroundColorAttributeName, UIColor::blackColor()->CGColor(),
+                        NSMakeRange(0, line->length()));
+        lines.push_back(line);
+    }
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(300, 44), false, 1);
+    CGContextRef c = UIGraphicsGetCurrentContext();
+    vorn_bench::comparePaired(
+        state,
+        [&] {
+            return vorn_bench::secondsOf([&] {
+                for (const Ref<TQCompletionMatchLabel>& label : labels)
+                    label->drawRect(label->bounds());
+            });
+        },
+        [&] {
+            return vorn_bench::secondsOf([&] {
+                for (const Ref<NSAttributedString>& string : lines) {
+                    Ref<CTLine> line = CTLineCreateWithAttributedString(string.get());
+                    CGContextSaveGState(c);
+                    CGContextTranslateCTM(c, 0, 30);
+                    CGContextScaleCTM(c, 1, -1);
+                    CGContextSetTextPosition(c, 0, 0);
+                    CTLineDraw(line.get(), c);
+                    CGContextRestoreGState(c);
+                }
+            });
+        });
+    UIGraphicsEndImageContext();
+}
+
+BENCHMARK(OverlayMessages)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(CompletionMatchCells)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return vorn_bench::runWithRatios(argc, argv, {
+        {"1,000 overlay messages laid out and drawn", "OverlayMessages", "", "CoreText directly", 1.2},
+        {"1,000 completion-match labels drawn", "CompletionMatchCells", "", "CoreText lines directly", 1.5},
+    });
+}

@@ -1,0 +1,108 @@
+#include "ui-toolkit/Completion/TQCompletionMatchLabel.h"
+
+#include <cmath>
+
+#include "platform/CoreText/CTLine.h"
+#include "platform/Foundation/NSNumber.h"
+#include "platform/UIKit/UIGraphics.h"
+#include "ui-toolkit/TextLayout/NSMutableAttributedString+YJIAttributes.h"
+
+VORN_DEFINE_CLASS(TQCompletionMatchLabel, UIView)
+
+namespace {
+
+// Stores a different value and redisplays; the same value (or an equal one) changes nothing.
+template <class T>
+void storeAndRedisplay(UIView* view, Ref<T>& field, T* value) {
+    if (field.get() == value || (field && value && field->isEqual(value)))
+        return;
+    field = value;
+    view->setNeedsDisplay();
+}
+
+}  // namespace
+
+TQCompletionMatchLabel::TQCompletionMatchLabel(CGRect frame) : UIView(frame) {
+    setBackgroundColor(UIColor::whiteColor().get());
+    setOpaque(true);
+}
+
+Ref<NSAttributedString> TQCompletionMatchLabel::attributedStringForCompletionMatch(TQCompletionMatch* match) {
+    if (!match)
+        return nullptr;
+    Ref<NSMutableAttributedString> string = make<NSMutableAttributedString>(match->string());
+    TQIndexPath* path = match->characterIndexPath();
+    Ref<NSNumber> single = NSNumber::numberWithInt(kCTUnderlineStyleSingle);
+    for (NSUInteger i = 0; path && i < path->length(); ++i) {
+        const NSUInteger index = path->indexAtPosition(i);
+        if (index < string->length())
+            YJISetAttribute(string.get(), kCTUnderlineStyleAttributeName, single.get(), NSMakeRange(index, 1));
+    }
+    return string;
+}
+
+Ref<CTFont> TQCompletionMatchLabel::newCTFontWithUIFont(UIFont* font) {
+    Ref<UIFont> chosen = font ? Ref<UIFont>(font) : UIFont::systemFontOfSize(UIFont::labelFontSize());
+    return CTFontCreateWithName(chosen->fontName().get(), chosen->pointSize(), nullptr);
+}
+
+void TQCompletionMatchLabel::setAttributedString(NSAttributedString* string) {
+    storeAndRedisplay(this, _attributedString, string);
+}
+
+void TQCompletionMatchLabel::setTextFont(UIFont* font) {
+    if (_textFont.get() != font)
+        _drawingFont = nullptr;
+    storeAndRedisplay(this, _textFont, font);
+}
+
+void TQCompletionMatchLabel::setTextColor(UIColor* color) { storeAndRedisplay(this, _textColor, color); }
+
+void TQCompletionMatchLabel::setHighlightedTextColor(UIColor* color) {
+    storeAndRedisplay(this, _highlightedTextColor, color);
+}
+
+void TQCompletionMatchLabel::drawRect(CGRect) {
+    CGContextRef context = UIGraphicsGetCurrentContext();
+    const CGRect bounds = this->bounds();
+    if (!_drawingFont)
+        _drawingFont = newCTFontWithUIFont(_textFont.get());
+    CTFont* font = _drawingFont.get();
+    Ref<UIColor> colour = _highlighted ? _highlightedTextColor : _textColor;
+    if (!colour)
+        colour = _highlighted ? UIColor::whiteColor() : UIColor::blackColor();
+
+    Ref<NSMutableAttributedString> text =
+        _attributedString ? make<NSMutableAttributedString>(_attributedString.get()) : make<NSMutableAttributedString>();
+    const NSRange whole = NSMakeRange(0, text->length());
+    YJISetAttribute(text.get(), kCTForegroundColorAttributeName, colour->CGColor(), whole);
+    YJISetAttribute(text.get(), kCTFontAttributeName, font, whole);
+
+    Ref<CTLine> line = CTLineCreateWithAttributedString(text.get());
+    if (CTLineGetTypographicBounds(line.get(), nullptr, nullptr, nullptr) > bounds.size.width) {
+        Ref<NSMutableAttributedString> ellipsis = make<NSMutableAttributedString>(NS("\u2026"));
+        YJISetAttribute(ellipsis.get(), kCTForegroundColorAttributeName, colour->CGColor(), NSMakeRange(0, 1));
+        YJISetAttribute(ellipsis.get(), kCTFontAttributeName, font, NSMakeRange(0, 1));
+        Ref<CTLine> token = CTLineCreateWithAttributedString(ellipsis.get());
+        line = CTLineCreateTruncatedLine(line.get(), bounds.size.width, kCTLineTruncationEnd, token.get());
+    }
+
+    if (isOpaque() && backgroundColor()) {
+        CGContextSetFillColorWithColor(context, backgroundColor()->CGColor());
+        CGContextFillRect(context, bounds);
+    }
+    if (!line)
+        return;
+
+    CGContextSetTextMatrix(context, CGAffineTransformIdentity);
+    CGContextSetTextPosition(context, 0, 0);
+    const CGRect ink = CGRectIntegral(CTLineGetImageBounds(line.get(), context));
+    const CGFloat inkBottom = CGRectGetMinY(ink), inkHeight = ink.size.height, inkTop = CGRectGetMaxY(ink);
+    const CGFloat offset = std::ceil((bounds.size.height - inkHeight - inkBottom) * 0.5 - 1);
+    CGContextSaveGState(context);
+    CGContextSetTextPosition(context, 0, 0);
+    CGContextTranslateCTM(context, CGRectGetMinX(ink), offset + inkTop);
+    CGContextScaleCTM(context, 1, -1);
+    CTLineDraw(line.get(), context);
+    CGContextRestoreGState(context);
+}
