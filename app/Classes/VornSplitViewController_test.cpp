@@ -110,6 +110,23 @@ TEST_F(VornSplitViewControllerTest, RotationReachesEachClientOnlyThroughWhatItAn
     EXPECT_EQ(onlyDid->trace.size(), 2u);
 }
 
+TEST_F(VornSplitViewControllerTest, AMemoryWarningThatUnloadsTheViewDropsTheRotationClients) {
+    window->setRootViewController(nullptr);
+    split->view()->removeFromSuperview();
+    Ref<RotationClient> client = make<RotationClient>(true, true, true);
+    split->addRotationClient(client.get());
+    split->showShieldingViewAnimated(false);
+    split->didReceiveMemoryWarning();
+    ASSERT_FALSE(split->isViewLoaded());
+    EXPECT_EQ(split->shieldingView(), nullptr);
+    split->willRotateToInterfaceOrientation_duration(UIInterfaceOrientationLandscapeLeft, 0);
+    split->didRotateFromInterfaceOrientation(UIInterfaceOrientationPortrait);
+    EXPECT_TRUE(client->trace.empty());
+    split->addRotationClient(client.get());
+    split->didRotateFromInterfaceOrientation(UIInterfaceOrientationPortrait);
+    EXPECT_EQ(client->trace, (std::vector<std::string>{"did"}));
+}
+
 TEST_F(VornSplitViewControllerTest, ContentPlaceholderTakesTheBackgroundOfItsOrientation) {
     Ref<UIImage> portrait = UIImage::imageNamed(NS("ContentBackground-Portrait.png"));
     Ref<UIImage> landscape = UIImage::imageNamed(NS("ContentBackground-Landscape.png"));
