@@ -3,6 +3,7 @@
 #include "app/Classes/FirstRunController.h"
 #include "app/Classes/PlaceholderViewControllers.h"
 #include "app/Classes/ProgressController.h"
+#include "app/Classes/QuickEntryEditor.h"
 #include "app/Classes/VornContentViewController.h"
 #include "app/Classes/VornSidebarViewController.h"
 #include "app/Classes/VornSplitViewController.h"
@@ -19,6 +20,7 @@
 #include "platform/UIKit/UIApplication+BackgroundTasks.h"
 #include "platform/UIKit/UIButton.h"
 #include "platform/UIKit/UILocalNotification.h"
+#include "platform/UIKit/UITextField.h"
 #include "platform/UIKit/UIWindow.h"
 
 namespace {
@@ -106,6 +108,31 @@ TEST_F(AppControllerLaunchTest, LaunchOptionsKeepTheURLOverTheNotificationAndALo
             firstRun->dismissModalViewControllerAnimated(false);
     }
     application->setDelegate(controller.get());
+}
+
+TEST_F(AppControllerLaunchTest, QuickEntryFloatsOverTheShieldAndParksWhatWasEnteredWhileNoDatabaseIsOpen) {
+    NSUserDefaults::standardUserDefaults()->removeObjectForKey(QuickEntryParkedEntriesKey);
+    makeLocalPackage();
+    launch();
+    ASSERT_TRUE(controller->canShowQuickEntry());
+    controller->showQuickEntry();
+    ItemEditor* editor = ItemEditor::currentItemEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isEditorVisible());
+    EXPECT_TRUE(editor->nameField()->isFirstResponder());
+    EXPECT_FALSE(controller->splitViewController()->isShieldingViewHidden());
+
+    run("text \"Buy milk\"");
+    const CGRect done = editor->doneButton()->convertRect_toView(editor->doneButton()->bounds(), nullptr);
+    const std::string x = std::to_string(CGRectGetMidX(done)), y = std::to_string(CGRectGetMidY(done));
+    run("touch 1 began " + x + " " + y + "\ntouch 1 ended " + x + " " + y + "\nadvance 1");
+
+    EXPECT_EQ(ItemEditor::currentItemEditor(), nullptr);
+    EXPECT_TRUE(controller->splitViewController()->isShieldingViewHidden());
+    Ref<NSArray> parked = QuickEntryEditor::parkedEntries();
+    ASSERT_EQ(parked->count(), 1u);
+    EXPECT_EQ(cast<NSString>(parked->objectAtIndex(0))->UTF8String(), "Buy milk");
+    NSUserDefaults::standardUserDefaults()->removeObjectForKey(QuickEntryParkedEntriesKey);
 }
 
 class AppControllerPreferencesTest : public AppControllerFixture {
