@@ -53,7 +53,7 @@ bool AVAudioRecorder::record() {
         return false;
     std::string reason;
     if (!_device.isOpen() &&
-        !_device.open(true, _format, [this](uint8_t* bytes, size_t length) { captured(bytes, length); }, &reason)) {
+        !_device.open(true, sampleLayout(_format), [this](uint8_t* bytes, size_t length) { captured(bytes, length); }, &reason)) {
         NSLog(NS("AVAudioRecorder: cannot open the microphone (%s)"), reason.c_str());
         return false;
     }

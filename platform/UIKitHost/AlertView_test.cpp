@@ -274,6 +274,7 @@ TEST_F(Alerts, TheLoginAlertShowsItsFieldsAboveTheKeyboard) {
     tapView(shown->textFieldAtIndex(1));
     run("text \"pw\"\nadvance 1\n");
     expectGolden("alert-login");
+    shown->dismissWithClickedButtonIndex_animated(0, false);
 }
 
 }  // namespace
