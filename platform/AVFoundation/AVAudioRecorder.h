@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/AVFoundation/AVAudioSession.h"
 #include "platform/AVFoundation/AudioMeter.h"
@@ -67,6 +68,8 @@ private:
     vorn_avfoundation::CAFWriter _writer;
     vorn_audio::SDLAudioDevice _device;
     vorn_avfoundation::AudioMeter _meter;
+    // The captured buffer as the meter reads it; only the audio thread touches it.
+    std::vector<float> _meterSamples;
     std::atomic<uint64_t> _frames{0};
     std::atomic<bool> _meteringEnabled{false};
     bool _recording = false;
