@@ -48,7 +48,7 @@ bool AVAudioPlayer::prepareToPlay() {
     if (_device.isOpen())
         return true;
     std::string reason;
-    if (!_device.open(false, _contents.format, [this](uint8_t* buffer, size_t length) { fill(buffer, length); },
+    if (!_device.open(false, sampleLayout(_contents.format), [this](uint8_t* buffer, size_t length) { fill(buffer, length); },
                       &reason)) {
         NSLog(NS("AVAudioPlayer: cannot open the speaker (%s)"), reason.c_str());
         return false;

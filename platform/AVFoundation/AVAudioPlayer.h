@@ -8,7 +8,7 @@
 #include "platform/AVFoundation/AVAudioSession.h"
 #include "platform/AVFoundation/AudioMeter.h"
 #include "platform/AVFoundation/CAFFile.h"
-#include "platform/AVFoundation/SDLAudioDevice.h"
+#include "platform/AudioToolbox/SDLAudioDevice.h"
 #include "platform/Foundation/NSData.h"
 #include "platform/Foundation/NSURL.h"
 
@@ -54,7 +54,7 @@ private:
 
     Ref<NSURL> _url;
     vorn_avfoundation::CAFContents _contents;
-    vorn_avfoundation::SDLAudioDevice _device;
+    vorn_audio::SDLAudioDevice _device;
     vorn_avfoundation::AudioMeter _meter;
     std::atomic<size_t> _position{0};
     std::atomic<bool> _meteringEnabled{false};

@@ -53,7 +53,7 @@ bool AVAudioRecorder::record() {
         return false;
     std::string reason;
     if (!_device.isOpen() &&
-        !_device.open(true, _format, [this](uint8_t* bytes, size_t length) { captured(bytes, length); }, &reason)) {
+        !_device.open(true, sampleLayout(_format), [this](uint8_t* bytes, size_t length) { captured(bytes, length); }, &reason)) {
         NSLog(NS("AVAudioRecorder: cannot open the microphone (%s)"), reason.c_str());
         return false;
     }
@@ -75,10 +75,10 @@ void AVAudioRecorder::captured(const uint8_t* bytes, size_t length) {
     if (!_meteringEnabled)
         return;
     const size_t sampleBytes = _format.bitsPerChannel / 8;
-    std::vector<float> samples(frames * _format.channels);
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = decodeSample(bytes + i * sampleBytes, _format);
-    _meter.addFrames(samples.data(), frames);
+    _meterSamples.resize(frames * _format.channels);
+    for (size_t i = 0; i < _meterSamples.size(); ++i)
+        _meterSamples[i] = decodeSample(bytes + i * sampleBytes, _format);
+    _meter.addFrames(_meterSamples.data(), frames);
 }
 
 void AVAudioRecorder::stop() {

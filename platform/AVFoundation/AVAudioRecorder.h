@@ -1,18 +1,20 @@
 #pragma once
 // Records the microphone into a sound file (CAFFile.h) in the layout its settings ask for,
-// through SDL's audio (SDLAudioDevice.h). The file holds what was captured from record until
-// stop, or until an interruption pauses the recording; its length is written at stop.
+// through SDL's audio (platform/AudioToolbox/SDLAudioDevice.h). The file holds what was captured
+// from record until stop, or until an interruption pauses the recording; its length is written
+// at stop.
 //
 // Meters, when enabled, measure what was captured since the previous updateMeters. The
 // delegate hears on the thread that stopped the recording.
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/AVFoundation/AVAudioSession.h"
 #include "platform/AVFoundation/AudioMeter.h"
 #include "platform/AVFoundation/CAFFile.h"
-#include "platform/AVFoundation/SDLAudioDevice.h"
+#include "platform/AudioToolbox/SDLAudioDevice.h"
 #include "platform/Foundation/NSDictionary.h"
 #include "platform/Foundation/NSURL.h"
 
@@ -64,8 +66,10 @@ private:
     vorn_avfoundation::AudioFormat _format;
     std::mutex _writing;
     vorn_avfoundation::CAFWriter _writer;
-    vorn_avfoundation::SDLAudioDevice _device;
+    vorn_audio::SDLAudioDevice _device;
     vorn_avfoundation::AudioMeter _meter;
+    // The captured buffer as the meter reads it; only the audio thread touches it.
+    std::vector<float> _meterSamples;
     std::atomic<uint64_t> _frames{0};
     std::atomic<bool> _meteringEnabled{false};
     bool _recording = false;

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/AVFoundation/SDLAudioDevice.h"
+#include "platform/AudioToolbox/SDLAudioDevice.h"
 #include "platform/Foundation/Dispatch.h"
 #include "platform/Foundation/NSDictionary.h"
-
-using namespace vorn_avfoundation;
 
 VORN_DEFINE_CLASS(AVAudioSession, NSObject)
 
@@ -28,7 +26,7 @@ bool AVAudioSession::setCategory_error(NSString* category, Ref<NSError>* outErro
 
 bool AVAudioSession::setActive_error(bool active, Ref<NSError>* outError) {
     std::string reason;
-    if (active && !SDLAudioDevice::startAudio(&reason)) {
+    if (active && !vorn_audio::SDLAudioDevice::startAudio(&reason)) {
         if (outError)
             *outError = NSError::errorWithDomain_code_userInfo(
                 AVFoundationErrorDomain, AVAudioSessionErrorCodeCannotStartPlaying,
@@ -44,7 +42,7 @@ bool AVAudioSession::setActive_error(bool active, Ref<NSError>* outError) {
 
 bool AVAudioSession::inputIsAvailable() const {
     return _active && _category->isEqualToString(AVAudioSessionCategoryPlayAndRecord) &&
-           SDLAudioDevice::captureDeviceCount() > 0;
+           vorn_audio::SDLAudioDevice::captureDeviceCount() > 0;
 }
 
 void AVAudioSession::requestRecordPermission(std::function<void(bool granted)> response) {

@@ -4,6 +4,14 @@
 
 namespace vorn_avfoundation {
 
+vorn_audio::SampleLayout sampleLayout(const AudioFormat& format) {
+    using vorn_audio::SampleEncoding;
+    const SampleEncoding encoding = format.isFloat                  ? SampleEncoding::Float32
+                                    : format.bitsPerChannel == 32 ? SampleEncoding::Int32
+                                                                    : SampleEncoding::Int16;
+    return {static_cast<int>(format.sampleRate), static_cast<int>(format.channels), encoding, format.isBigEndian};
+}
+
 float decodeSample(const uint8_t* at, const AudioFormat& format) {
     const bool big = format.isBigEndian;
     if (format.bitsPerChannel == 16) {

@@ -3,6 +3,8 @@
 // give it.
 #include <cstdint>
 
+#include "platform/AudioToolbox/SDLAudioDevice.h"
+
 namespace vorn_avfoundation {
 
 struct AudioFormat {
@@ -19,6 +21,9 @@ struct AudioFormat {
                (isFloat ? bitsPerChannel == 32 : (bitsPerChannel == 16 || bitsPerChannel == 32));
     }
 };
+
+// The layout an audio device is opened with for samples of the format.
+vorn_audio::SampleLayout sampleLayout(const AudioFormat& format);
 
 // The sample at the bytes, as a float in [-1, 1].
 float decodeSample(const uint8_t* at, const AudioFormat& format);

@@ -2,8 +2,10 @@
 
 #include <SDL.h>
 
+#include <bit>
 #include <deque>
 
+#include "platform/AudioToolbox/SDLAudioDevice.h"
 #include "platform/Foundation/NSLog.h"
 #include "platform/Foundation/NSRunLoop.h"
 #include "platform/Foundation/NSTimer.h"
@@ -28,14 +30,15 @@ public:
             ended();
             return;
         }
-        if (!converted.empty() && SDL_QueueAudio(_device, converted.data(), Uint32(converted.size())) != 0) {
-            NSLog(NS("Cannot queue a system sound: %s"), SDL_GetError());
+        std::string reason;
+        if (!_device.queue(converted.data(), converted.size(), &reason)) {
+            NSLog(NS("Cannot queue a system sound: %s"), reason.c_str());
             ended();
             return;
         }
         _queued += converted.size();
         _pending.push_back(Pending{_queued, std::move(ended)});
-        SDL_PauseAudioDevice(_device, 0);
+        _device.setRunning(true);
         if (!_timer) {
             _timer = NSTimer::timerWithTimeInterval_repeats_block(PollInterval, true, [this](NSTimer*) { poll(); });
             NSRunLoop::currentRunLoop()->addTimer_forMode(_timer.get(), NSRunLoopCommonModes);
@@ -44,20 +47,12 @@ public:
 
 private:
     bool open() {
-        if (_device)
+        if (_device.isOpen())
             return true;
-        if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            NSLog(NS("No audio for system sounds: %s"), SDL_GetError());
-            return false;
-        }
-        SDL_AudioSpec wanted{};
-        wanted.freq = OutputRate;
-        wanted.format = AUDIO_S16SYS;
-        wanted.channels = OutputChannels;
-        wanted.samples = 1024;
-        _device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-        if (!_device) {
-            NSLog(NS("Cannot open the audio device for system sounds: %s"), SDL_GetError());
+        std::string reason;
+        const SampleLayout layout{OutputRate, OutputChannels, SampleEncoding::Int16, std::endian::native == std::endian::big};
+        if (!_device.open(false, layout, nullptr, &reason)) {
+            NSLog(NS("Cannot open the audio device for system sounds: %s"), reason.c_str());
             return false;
         }
         _queued = 0;
@@ -88,7 +83,7 @@ private:
     }
 
     void poll() {
-        const uint64_t played = _queued - SDL_GetQueuedAudioSize(_device);
+        const uint64_t played = _queued - _device.queuedSize();
         while (!_pending.empty() && _pending.front().end <= played) {
             std::function<void()> ended = std::move(_pending.front().ended);
             _pending.pop_front();
@@ -96,14 +91,13 @@ private:
         }
         if (_pending.empty()) {
             // Closing waits for the device to play what it took from the queue.
-            SDL_CloseAudioDevice(_device);
-            _device = 0;
+            _device.close();
             _timer->invalidate();
             _timer = nullptr;
         }
     }
 
-    SDL_AudioDeviceID _device = 0;
+    SDLAudioDevice _device;
     uint64_t _queued = 0;
     std::deque<Pending> _pending;
     Ref<NSTimer> _timer;

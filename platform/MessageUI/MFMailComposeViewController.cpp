@@ -35,8 +35,11 @@ std::vector<Ref<NSString>> stringsOf(NSArray* values) {
 }  // namespace
 
 MFMailComposeViewController::MFMailComposeViewController() {
+    // The composer shows in a form sheet unless its presenter says otherwise.
+    setModalPresentationStyle(UIModalPresentationFormSheet);
     Ref<MailComposeFormController> form = make<MailComposeFormController>();
     _form = form.get();
+    form->edited = [this](const MIMEMessage& edited) { _message = edited; };
     UINavigationItem* item = form->navigationItem();
     item->setLeftBarButtonItem(
         UIBarButtonItem::itemWithBarButtonSystemItem_target_action(UIBarButtonSystemItemCancel, this, "cancelComposition").get());
@@ -47,7 +50,8 @@ MFMailComposeViewController::MFMailComposeViewController() {
 }
 
 MFMailComposeViewController::~MFMailComposeViewController() {
-    // The bar items point back at this controller.
+    // The bar items and the form's callback point back at this controller.
+    static_cast<MailComposeFormController*>(_form.get())->edited = nullptr;
     UINavigationItem* item = _form->navigationItem();
     item->setLeftBarButtonItem(nullptr);
     item->setRightBarButtonItem(nullptr);

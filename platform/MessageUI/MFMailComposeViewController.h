@@ -1,6 +1,8 @@
 #pragma once
-// The mail composer: a navigation controller whose one screen shows the message being written
-// (recipients, subject, body and attachments) under a bar with Cancel and Send. The device
+// The mail composer: a navigation controller, shown in a form sheet, whose one screen shows the
+// message being written (recipients, subject, body and attachments) under a bar with Cancel and
+// Send. The user edits the recipients, the subject and the body there (MailComposeForm.h), and
+// what is sent or saved is the message as the screen shows it. The device
 // "sends" by writing the message into the container's outbox (MailOutbox.h); saving writes it
 // into the drafts. The composer never dismisses itself: it tells its mail delegate how it
 // ended, and the delegate dismisses it. Send and Cancel end it from the bar; a driver (a test,
@@ -56,7 +58,7 @@ public:
     void setMessageBody_isHTML(NSString* body, bool isHTML);
     void addAttachmentData_mimeType_fileName(NSData* data, NSString* mimeType, NSString* fileName);
 
-    // The message as it stands.
+    // The message as it stands, with the user's edits.
     const MIMEMessage& message() const { return _message; }
     // Ends the composition: sent and saved messages are written first (a write that fails ends
     // it as failed, with the write's error); then the mail delegate hears the result. A

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/MessageUI/MIMEMessage.h"
+#include "platform/MessageUI/MailComposeForm.h"
+#include "platform/UIKit/UIKeyboard.h"
 #include "platform/MessageUI/TestSupport/MailComposeFixture.h"
 
 namespace {
@@ -19,6 +21,19 @@ struct MailCompose : MailComposeFixture {
         const CGRect frame = chosen->convertRect_toView(chosen->bounds(), nullptr);
         const std::string point = std::to_string(CGRectGetMidX(frame)) + " " + std::to_string(CGRectGetMidY(frame));
         run("touch 1 began " + point + "\ntouch 1 ended " + point + "\nadvance 0.5\n");
+    }
+    void tapView(UIView* view) {
+        render();
+        const CGRect frame = view->convertRect_toView(view->bounds(), nullptr);
+        const std::string point = std::to_string(CGRectGetMaxX(frame) - 4) + " " + std::to_string(CGRectGetMidY(frame));
+        run("touch 1 began " + point + "\ntouch 1 ended " + point + "\nadvance 0.5\n");
+    }
+    void TearDown() override {
+        UIResponder::clearFirstResponder();
+        UIKeyboard::shared().reset();
+    }
+    static MailComposeFormView* formOf(MFMailComposeViewController* composer) {
+        return cast<MailComposeFormView>(composer->topViewController()->view());
     }
 };
 
@@ -85,6 +100,63 @@ TEST_F(MailCompose, TheFormShowsTheMessage) {
                                                   NS("Gear list.zip"));
     composer->navigationBar()->setBarStyle(UIBarStyleBlack);
     expectGolden("mail-composer");
+}
+
+TEST_F(MailCompose, WhatTheUserTypesInTheFormSheetIsWhatIsSent) {
+    Ref<MFMailComposeViewController> composer = present();
+    composer->setSubject(NS("Plans"));
+    composer->setToRecipients(NSArray::arrayWithObjects({NS("ann@example.com")}).get());
+    composer->setMessageBody_isHTML(NS("<p>See you</p>"), true);
+    render();
+    UIView* container = composer->view()->superview();
+    EXPECT_EQ(std::string(container->objectClass()->name()), "UISheetContainerView");
+    EXPECT_EQ(container->frame().size.width, UIViewController::FormSheetSize.width);
+
+    MailComposeFormView* form = formOf(composer.get());
+    tapView(form->field(MailComposeFormView::To));
+    run("text \", \\\"Doe, Jo\\\" <jo@example.com>\"\n");
+    tapView(form->field(MailComposeFormView::Cc));
+    run("text \"cy@example.com,, \"\n");
+    tapView(form->field(MailComposeFormView::Subject));
+    run("text \" for Sunday\"\n");
+    tapView(form->bodyView());
+    run("text \" there\"\n");
+    EXPECT_LT(container->frame().origin.y, 202) << "the sheet rose with the keyboard";
+    EXPECT_TRUE(composer->topViewController()->title()->isEqualToString(NS("Plans for Sunday")));
+
+    tapBarItem(composer.get(), true);
+    ASSERT_EQ(delegate.endings.size(), 1u);
+    EXPECT_EQ(delegate.endings[0].result, MFMailComposeResultSent);
+    const std::string sent = contents(composer->writtenPath());
+    EXPECT_NE(sent.find("Subject: Plans for Sunday\r\n"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("To: ann@example.com, \"Doe, Jo\" <jo@example.com>\r\n"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("Cc: cy@example.com\r\n"), std::string::npos) << sent;
+    // The edited body, as the form showed it.
+    EXPECT_NE(sent.find("Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+                        "U2VlIHlvdSB0aGVyZQ==\r\n"),
+              std::string::npos)
+        << sent;
+}
+
+TEST(MailComposeForm, RecipientsAreSplitAtCommasOutsideQuotesAndAngleBrackets) {
+    const struct {
+        const char* text;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"", {}},
+        {" , ,", {}},
+        {"ann@example.com", {"ann@example.com"}},
+        {"ann@example.com,bo@example.com , ", {"ann@example.com", "bo@example.com"}},
+        {"\"Doe, Jo\" <jo@example.com>, cy@example.com", {"\"Doe, Jo\" <jo@example.com>", "cy@example.com"}},
+        {"\"Say \\\"hi, there\\\"\" <s@example.com>", {"\"Say \\\"hi, there\\\"\" <s@example.com>"}},
+        {"<odd,one@example.com>", {"<odd,one@example.com>"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> found;
+        for (const Ref<NSString>& recipient : vorn_messageui::recipientsOfText(NSString::stringWithUTF8String(c.text).get()))
+            found.push_back(recipient->UTF8String());
+        EXPECT_EQ(found, c.expected) << c.text;
+    }
 }
 
 // User text stays inside its own header whatever it holds.

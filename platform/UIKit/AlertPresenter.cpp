@@ -8,6 +8,7 @@
 #include "platform/UIKit/UIAlertView.h"
 #include "platform/UIKit/UIApplication.h"
 #include "platform/UIKit/UIColor.h"
+#include "platform/UIKit/UIKeyboard.h"
 #include "platform/UIKit/UIViewController.h"
 
 namespace vorn_uikit {
@@ -31,6 +32,23 @@ void AlertPresenter::makeWindow() {
     _window->makeKeyAndVisible();
     NSNotificationCenter::defaultCenter()->addObserver_selector_name_object(
         _window.get(), [this](NSNotification*) { cancelAll(); }, UIApplicationDidEnterBackgroundNotification, nullptr);
+    NSNotificationCenter::defaultCenter()->addObserver_selector_name_object(
+        _window.get(),
+        [this](NSNotification*) {
+            UIView::animateWithDuration_animations(UIKeyboard::AnimationDuration, [this] {
+                for (const Ref<UIAlertView>& alert : _stack)
+                    place(alert.get());
+            });
+        },
+        UIKeyboardWillChangeFrameNotification, nullptr);
+}
+
+void AlertPresenter::place(UIAlertView* alert) {
+    const CGRect bounds = _window->bounds();
+    const CGSize size = alert->sizeThatFits(bounds.size);
+    const CGRect centred = CGRectMake(std::floor((bounds.size.width - size.width) / 2),
+                                      std::floor((bounds.size.height - size.height) / 2), size.width, size.height);
+    alert->setFrame(UIKeyboard::shared().frameAvoiding(centred, _window.get()));
 }
 
 void AlertPresenter::putWindowAway() {
@@ -51,15 +69,13 @@ void AlertPresenter::show(UIAlertView* alert) {
     if (!_stack.empty())
         _stack.back()->setHidden(true);
     _stack.push_back(alert);
-    const CGRect bounds = _window->bounds();
-    const CGSize size = alert->sizeThatFits(bounds.size);
-    alert->setFrame(CGRectMake(std::floor((bounds.size.width - size.width) / 2),
-                               std::floor((bounds.size.height - size.height) / 2), size.width, size.height));
+    place(alert);
     alert->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleRightMargin |
                                UIViewAutoresizingFlexibleTopMargin | UIViewAutoresizingFlexibleBottomMargin);
     alert->setHidden(false);
     alert->setAlpha(1);
     _window->addSubview(alert);
+    alert->becameTopAlert();
 }
 
 void AlertPresenter::remove(UIAlertView* alert, bool animated, std::function<void()> gone) {
@@ -69,8 +85,10 @@ void AlertPresenter::remove(UIAlertView* alert, bool animated, std::function<voi
     Ref<UIAlertView> leaving = *shown;
     const bool wasTop = shown + 1 == _stack.end();
     _stack.erase(shown);
-    if (wasTop && !_stack.empty())
+    if (wasTop && !_stack.empty()) {
         _stack.back()->setHidden(false);
+        _stack.back()->becameTopAlert();
+    }
     auto finish = [this, leaving, gone](bool) {
         if (!isShown(leaving.get()))
             leaving->removeFromSuperview();

@@ -2,7 +2,8 @@
 // Where alerts show: one dimmed window above every other, made for the first alert and put away
 // after the last, key while it shows. Alerts stack: a new one covers the one below, which shows
 // again when the new one goes. The presenter holds what it shows, so an alert lives until it is
-// dismissed. When the application goes to the background, the system cancels what shows.
+// dismissed. When the application goes to the background, the system cancels what shows. While
+// the keyboard stands in the alerts' window, the alerts rise above it.
 #include <functional>
 #include <vector>
 
@@ -30,6 +31,8 @@ private:
     void makeWindow();
     void putWindowAway();
     void cancelAll();
+    // Centred in the window, above the keyboard when it shows there.
+    void place(UIAlertView* alert);
 
     std::vector<Ref<UIAlertView>> _stack;
     Ref<UIWindow> _window;

@@ -1,7 +1,6 @@
 #pragma once
-// A small menu of buttons in a bordered box, placed beside a rectangle of a window, that tells
-// its owner which button was tapped. Menus that the system shows (Open In, the print panel)
-// use it where the platform shows a popover.
+// A column of buttons that tells its owner which one was tapped. It is the content of the menus
+// the system shows in a popover (ChoiceMenuPopover.h): Open In and the print panel.
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,9 +21,6 @@ public:
 
     // Called with the tapped button's index; the owner clears it before it goes away.
     std::function<void(size_t)> chosen;
-    // Shows the menu in the view's window below the rect (above when there is no room),
-    // within the window; false when the view is in no window.
-    bool showBeside(CGRect rect, UIView* view);
 
     void buttonTapped_(NSObject* sender);
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/Foundation/MessageSend.h"
+#include "platform/Foundation/NSException.h"
 #include "platform/UIKit/AlertPresenter.h"
 #include "platform/UIKit/NeutralLook.h"
 #include "platform/UIKit/UIButton.h"
@@ -11,6 +12,7 @@
 #include "platform/UIKit/UIFont.h"
 #include "platform/UIKit/UIGraphics.h"
 #include "platform/UIKit/UILabel.h"
+#include "platform/UIKit/UITextField.h"
 
 VORN_DEFINE_CLASS(UIAlertView, UIView)
 
@@ -18,12 +20,15 @@ namespace {
 
 VORN_LOAD_TIME_REGISTRATION_BEGIN
 [[maybe_unused]] const bool alertRegistered =
-    registerMethod<&UIAlertView::buttonTapped_>(UIAlertView::classObject(), "_alertButtonTapped:");
+    registerMethod<&UIAlertView::buttonTapped_>(UIAlertView::classObject(), "_alertButtonTapped:") &&
+    registerMethod<&UIAlertView::textFieldChanged_>(UIAlertView::classObject(), "_alertTextFieldChanged:") &&
+    registerMethod<&UIAlertView::textFieldReturned_>(UIAlertView::classObject(), "_alertTextFieldReturned:");
 VORN_LOAD_TIME_REGISTRATION_END
 
 constexpr CGFloat Padding = 16;
 constexpr CGFloat Gap = 8;
 constexpr CGFloat CornerRadius = 10;
+constexpr CGFloat FieldGap = 6;
 
 Ref<UILabel> makeLabel(UIFont* font) {
     auto label = make<UILabel>();
@@ -38,6 +43,21 @@ CGFloat textHeight(UILabel* label, CGFloat width) {
     if (!label->text() || label->text()->length() == 0)
         return 0;
     return std::ceil(label->sizeThatFits(CGSizeMake(width, 10000)).height);
+}
+
+CGFloat fieldsHeight(size_t count) {
+    return count == 0 ? 0 : Padding + CGFloat(count) * UIAlertView::TextFieldHeight + CGFloat(count - 1) * FieldGap;
+}
+
+// What each style's fields hide as they are typed.
+std::vector<bool> secureFieldsOfStyle(UIAlertViewStyle style) {
+    switch (style) {
+    case UIAlertViewStyleSecureTextInput: return {true};
+    case UIAlertViewStylePlainTextInput: return {false};
+    case UIAlertViewStyleLoginAndPasswordInput: return {false, true};
+    case UIAlertViewStyleDefault:
+    default: return {};
+    }
 }
 
 }  // namespace
@@ -93,13 +113,77 @@ void UIAlertView::setCancelButtonIndex(NSInteger index) {
     setNeedsLayout();
 }
 
-void UIAlertView::rebuildButtons() { _buttons.makeButtons(_buttonViews, this, this, "_alertButtonTapped:", -1); }
+void UIAlertView::setAlertViewStyle(UIAlertViewStyle style) {
+    const std::vector<bool> secure = secureFieldsOfStyle(style);
+    _style = secure.empty() ? UIAlertViewStyleDefault : style;
+    for (const Ref<UITextField>& field : _textFields)
+        field->removeFromSuperview();
+    _textFields.clear();
+    for (const bool hidesText : secure) {
+        Ref<UITextField> field = make<UITextField>(CGRectMake(0, 0, Width - 2 * Padding, TextFieldHeight));
+        field->setBorderStyle(UITextBorderStyleRoundedRect);
+        field->setBackgroundColor(UIColor::whiteColor().get());
+        field->setFont(UIFont::systemFontOfSize(16).get());
+        field->setSecureTextEntry(hidesText);
+        field->addTarget_action_forControlEvents(this, "_alertTextFieldChanged:", UIControlEventEditingChanged);
+        field->addTarget_action_forControlEvents(this, "_alertTextFieldReturned:", UIControlEventEditingDidEndOnExit);
+        addSubview(field.get());
+        _textFields.push_back(field);
+    }
+    setNeedsLayout();
+}
+
+UITextField* UIAlertView::textFieldAtIndex(NSInteger index) const {
+    if (index < 0 || size_t(index) >= _textFields.size())
+        NSException::raise(NSRangeException,
+                           NSString::stringWithUTF8String("textFieldAtIndex: index " + std::to_string(index) +
+                                                          " is beyond the alert's " +
+                                                          std::to_string(_textFields.size()) + " text fields")
+                               .get());
+    return _textFields[size_t(index)].get();
+}
+
+void UIAlertView::rebuildButtons() {
+    _buttons.makeButtons(_buttonViews, this, this, "_alertButtonTapped:", -1);
+    if (isVisible())
+        updateFirstOtherButton();
+}
+
+UIView* UIAlertView::buttonView(NSInteger index) const {
+    return index >= 0 && size_t(index) < _buttonViews.size() ? _buttonViews[size_t(index)].get() : nullptr;
+}
+
+void UIAlertView::updateFirstOtherButton() {
+    auto* button = cast<UIButton>(buttonView(firstOtherButtonIndex()));
+    if (!button)
+        return;
+    Ref<UIAlertView> self = this;
+    UIAlertViewDelegate* delegate = this->delegate();
+    button->setEnabled(!delegate || delegate->alertViewShouldEnableFirstOtherButton(this));
+}
+
+void UIAlertView::textFieldChanged_(NSObject*) { updateFirstOtherButton(); }
+
+void UIAlertView::textFieldReturned_(NSObject* sender) {
+    auto field = std::find_if(_textFields.begin(), _textFields.end(),
+                              [sender](const Ref<UITextField>& f) { return f.get() == sender; });
+    if (field == _textFields.end() || !isVisible())
+        return;
+    if (field + 1 != _textFields.end()) {
+        (*(field + 1))->becomeFirstResponder();
+        return;
+    }
+    auto* button = cast<UIButton>(buttonView(firstOtherButtonIndex()));
+    if (button && button->isEnabled())
+        buttonTapped_(button);
+}
 
 CGSize UIAlertView::sizeThatFits(CGSize) {
     const CGFloat textWidth = Width - 2 * Padding;
     CGFloat height = Padding + textHeight(_titleLabel.get(), textWidth);
     if (const CGFloat message = textHeight(_messageLabel.get(), textWidth))
         height += Gap + message;
+    height += fieldsHeight(_textFields.size());
     const NSInteger rows = buttonsInARow() ? 1 : numberOfButtons();
     if (rows > 0)
         height += Padding + rows * ButtonHeight + (rows - 1) * Gap;
@@ -116,6 +200,11 @@ void UIAlertView::layoutSubviews() {
         y += Gap;
         _messageLabel->setFrame(CGRectMake(Padding, y, textWidth, message));
         y += message;
+    }
+    for (const Ref<UITextField>& field : _textFields) {
+        y += field == _textFields.front() ? Padding : FieldGap;
+        field->setFrame(CGRectMake(Padding, y, textWidth, TextFieldHeight));
+        y += TextFieldHeight;
     }
     y += Padding;
     if (buttonsInARow()) {
@@ -144,6 +233,13 @@ void UIAlertView::show() {
     vorn_uikit::AlertPresenter::shared().show(this);
 }
 
+void UIAlertView::becameTopAlert() {
+    Ref<UIAlertView> self = this;
+    updateFirstOtherButton();
+    if (!_textFields.empty())
+        _textFields.front()->becomeFirstResponder();
+}
+
 bool UIAlertView::isVisible() const { return vorn_uikit::AlertPresenter::shared().isShown(this); }
 
 void UIAlertView::buttonTapped_(NSObject* sender) {
@@ -163,6 +259,8 @@ void UIAlertView::dismissWithClickedButtonIndex_animated(NSInteger index, bool a
     Ref<UIAlertView> self = this;
     if (UIAlertViewDelegate* delegate = this->delegate())
         delegate->alertView_willDismissWithButtonIndex(this, index);
+    // The keyboard goes down as the alert fades.
+    endEditing(true);
     vorn_uikit::AlertPresenter::shared().remove(this, animated, [self, index] {
         if (UIAlertViewDelegate* delegate = self->delegate())
             delegate->alertView_didDismissWithButtonIndex(self.get(), index);

@@ -7,6 +7,12 @@
 // the background), the delegate hears alertViewCancel:, which by default acts as a tap on the
 // cancel button, and the alert goes without animation. Dismissing an alert that does not show
 // does nothing, and a delegate that went away is never called.
+//
+// An alert of a text-input style holds one or two text fields between its message and its
+// buttons. The first field takes the keyboard when the alert shows, and the alert rises above the
+// keyboard. Whenever a field's text changes, and when the alert shows, the delegate decides whether
+// the first button other than cancel may be tapped. The return key moves from the login field to
+// the password field; in the last field it taps that button, when it may be tapped.
 #include "platform/Foundation/NSArray.h"
 #include "platform/UIKit/ButtonTitles.h"
 #include "platform/UIKit/UIView.h"
@@ -14,6 +20,15 @@
 
 class UIAlertView;
 class UILabel;
+class UITextField;
+
+// The platform's numbers.
+enum UIAlertViewStyle : NSInteger {
+    UIAlertViewStyleDefault = 0,
+    UIAlertViewStyleSecureTextInput = 1,
+    UIAlertViewStylePlainTextInput = 2,
+    UIAlertViewStyleLoginAndPasswordInput = 3,
+};
 namespace vorn_uikit {
 class AlertPresenter;
 }
@@ -26,6 +41,7 @@ public:
     virtual void alertViewCancel(UIAlertView* alertView);
     virtual void alertView_willDismissWithButtonIndex(UIAlertView*, NSInteger) {}
     virtual void alertView_didDismissWithButtonIndex(UIAlertView*, NSInteger) {}
+    virtual bool alertViewShouldEnableFirstOtherButton(UIAlertView*) { return true; }
 };
 
 class UIAlertView : public UIView {
@@ -34,6 +50,7 @@ public:
     static constexpr CGFloat Width = 284;
     static constexpr CGFloat ButtonHeight = 40;
     static constexpr NSTimeInterval FadeDuration = 0.2;
+    static constexpr CGFloat TextFieldHeight = 31;
 
     UIAlertView() = default;
     // The cancel button, when titled, comes first; the others follow in order.
@@ -47,6 +64,13 @@ public:
     void setTitle(NSString* title);
     NSString* message() const { return _message.get(); }
     void setMessage(NSString* message);
+
+    UIAlertViewStyle alertViewStyle() const { return _style; }
+    // Makes the style's fields afresh (a secure one, a plain one, or a plain login field above a
+    // secure password field); a style that is no number of the platform's stays the default.
+    void setAlertViewStyle(UIAlertViewStyle style);
+    // Raises NSRangeException for an index the style has no field for.
+    UITextField* textFieldAtIndex(NSInteger index) const;
 
     NSInteger addButtonWithTitle(NSString* title);
     NSInteger numberOfButtons() const { return _buttons.count(); }
@@ -64,13 +88,20 @@ public:
     void layoutSubviews() override;
     void drawRect(CGRect rect) override;
 
-    // The buttons' action.
+    // The buttons' action, and the fields' actions for a change and for the return key.
     void buttonTapped_(NSObject* sender);
+    void textFieldChanged_(NSObject* sender);
+    void textFieldReturned_(NSObject* sender);
 
 private:
     friend class vorn_uikit::AlertPresenter;
     void cancelBySystem();
+    // The alert came to the top of the alerts shown: its first field takes the keyboard.
+    void becameTopAlert();
     void rebuildButtons();
+    // Asks the delegate whether the first other button may be tapped.
+    void updateFirstOtherButton();
+    UIView* buttonView(NSInteger index) const;
     // Two buttons share a row; more stand one above the other with the cancel button last.
     bool buttonsInARow() const { return numberOfButtons() == 2; }
 
@@ -82,4 +113,6 @@ private:
     Ref<UILabel> _titleLabel;
     Ref<UILabel> _messageLabel;
     std::vector<Ref<UIView>> _buttonViews;
+    UIAlertViewStyle _style = UIAlertViewStyleDefault;
+    std::vector<Ref<UITextField>> _textFields;
 };

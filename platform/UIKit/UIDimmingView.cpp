@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Foundation/NSNotificationCenter.h"
 #include "platform/UIKit/UIApplication.h"
 #include "platform/UIKit/UIColor.h"
 #include "platform/UIKit/UIDeviceProfile.h"
+#include "platform/UIKit/UIKeyboard.h"
 
 VORN_DEFINE_CLASS(UIDimmingView, UIView)
 
@@ -14,7 +16,18 @@ UIDimmingView::UIDimmingView(CGRect frame, UIModalPresentationStyle style)
     setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     setDimmed(true);
     addSubview(_container.get());
+    if (style == UIModalPresentationFormSheet) {
+        NSNotificationCenter::defaultCenter()->addObserver_selector_name_object(
+            this,
+            [this](NSNotification*) {
+                setNeedsLayout();
+                UIView::animateWithDuration_animations(UIKeyboard::AnimationDuration, [this] { layoutIfNeeded(); });
+            },
+            UIKeyboardWillChangeFrameNotification, nullptr);
+    }
 }
+
+UIDimmingView::~UIDimmingView() { NSNotificationCenter::defaultCenter()->removeObserver(this); }
 
 CGRect UIDimmingView::sheetFrame(CGSize bounds) const {
     if (_style == UIModalPresentationFormSheet) {
@@ -33,5 +46,8 @@ void UIDimmingView::setDimmed(bool dimmed) {
 }
 
 void UIDimmingView::layoutSubviews() {
-    _container->setFrame(sheetFrame(bounds().size));
+    CGRect frame = sheetFrame(bounds().size);
+    if (_style == UIModalPresentationFormSheet)
+        frame = UIKeyboard::shared().frameAvoiding(frame, this);
+    _container->setFrame(frame);
 }

@@ -10,7 +10,7 @@
 #include "platform/Foundation/NSMutableArray.h"
 #include "platform/Foundation/NSPathUtilities.h"
 #include "platform/MobileCoreServices/UTType.h"
-#include "platform/UIKit/ChoiceMenuView.h"
+#include "platform/UIKit/ChoiceMenuPopover.h"
 #include "platform/UIKit/NSString+UIStringDrawing.h"
 #include "platform/UIKit/UIColor.h"
 #include "platform/UIKit/UIFont.h"
@@ -105,7 +105,8 @@ VORN_DEFINE_CLASS(UIDocumentInteractionController, NSObject)
 UIDocumentInteractionController::~UIDocumentInteractionController() {
     if (_menu) {
         _menu->chosen = nullptr;
-        _menu->removeFromSuperview();
+        _menu->dismissedOutside = nullptr;
+        _menu->dismissAnimated(false);
     }
 }
 
@@ -154,7 +155,7 @@ std::vector<const UIOpenInApplication*> UIDocumentInteractionController::applica
     return found;
 }
 
-bool UIDocumentInteractionController::presentOpenInMenuFromRect_inView_animated(CGRect rect, UIView* view, bool) {
+bool UIDocumentInteractionController::presentOpenInMenuFromRect_inView_animated(CGRect rect, UIView* view, bool animated) {
     const std::vector<const UIOpenInApplication*> applications = applicationsForFile();
     if (applications.empty() || !view || !view->window())
         return false;
@@ -165,19 +166,26 @@ bool UIDocumentInteractionController::presentOpenInMenuFromRect_inView_animated(
     _menuApplications.clear();
     for (const UIOpenInApplication* application : applications)
         _menuApplications.push_back(application->name);
-    Ref<vorn_uikit::ChoiceMenuView> menu = make<vorn_uikit::ChoiceMenuView>(_menuApplications);
+    Ref<vorn_uikit::ChoiceMenuPopover> menu = make<vorn_uikit::ChoiceMenuPopover>(_menuApplications);
     menu->chosen = [this](size_t index) { chooseApplicationAtIndex(index); };
-    menu->showBeside(rect, view);
+    menu->dismissedOutside = [this] { menuDismissed(); };
+    menu->presentFromRect_inView_animated(rect, view, animated);
     _menu = menu.get();
     return true;
 }
 
-void UIDocumentInteractionController::dismissMenuAnimated(bool) {
+void UIDocumentInteractionController::dismissMenuAnimated(bool animated) {
+    if (_menu)
+        _menu->dismissAnimated(animated);
+    menuDismissed();
+}
+
+void UIDocumentInteractionController::menuDismissed() {
     if (!_menu)
         return;
     Ref<UIDocumentInteractionController> hold = this;
     _menu->chosen = nullptr;
-    _menu->removeFromSuperview();
+    _menu->dismissedOutside = nullptr;
     _menu = nullptr;
     if (delegate)
         delegate->documentInteractionControllerDidDismissOpenInMenu(this);

@@ -5,7 +5,8 @@
 // that open the type. Which applications there are is a setting of the device
 // (setOpenInApplications): each is a name, the types it opens and a command run with the file's
 // path as its last argument, never through a shell. Without one for the type, the menu is not
-// shown and presenting it answers false. The menu shows in the view's window beside the rect.
+// shown and presenting it answers false. The menu shows in a popover pointing at the rect; a tap
+// outside it closes it, which the delegate hears as the menu's dismissal.
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@
 class UIDocumentInteractionController;
 class UIImage;
 namespace vorn_uikit {
-class ChoiceMenuView;
+class ChoiceMenuPopover;
 }
 
 // Every operation is optional.
@@ -74,10 +75,12 @@ public:
 
 private:
     std::vector<const UIOpenInApplication*> applicationsForFile() const;
+    // Forgets the menu (put away or closed by a tap outside) and tells the delegate.
+    void menuDismissed();
 
     Ref<NSURL> _url;
     Ref<NSString> _uti;
     Ref<NSString> _name;
-    Ref<vorn_uikit::ChoiceMenuView> _menu;
+    Ref<vorn_uikit::ChoiceMenuPopover> _menu;
     std::vector<std::string> _menuApplications;
 };

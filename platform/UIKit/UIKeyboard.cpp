@@ -1,5 +1,6 @@
 #include "platform/UIKit/UIKeyboard.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Foundation/NSNotificationCenter.h"
@@ -106,6 +107,23 @@ UIView* UIKeyboard::view() {
         _view->setBackgroundColor(vorn_uikit::uiColor(vorn_uikit::NeutralPalette::Track).get());
     }
     return _view.get();
+}
+
+CGRect UIKeyboard::frameAvoiding(CGRect frame, UIView* view) {
+    UIWindow* window = view ? view->window() : nullptr;
+    // The keyboard stands in the first responder's window (it may not be in it yet while the
+    // notifications of its rising are posted).
+    auto* responder = dynamic_cast<UIView*>(UIResponder::currentFirstResponder());
+    if (!_visible || !window || !responder || responder->window() != window)
+        return frame;
+    const CGFloat keyboardTop = view->convertRect_fromView(windowFrame(), window).origin.y;
+    if (CGRectGetMaxY(frame) <= keyboardTop)
+        return frame;
+    const UIApplication* application = UIApplication::existingApplication();
+    const CGFloat statusBar = application && application->isStatusBarHidden() ? 0 : UIDeviceProfile::shared().statusBarHeight();
+    const CGFloat roomTop = view->convertPoint_fromView(CGPointMake(0, statusBar), window).y;
+    frame.origin.y = std::max(roomTop, std::floor(roomTop + (keyboardTop - roomTop - frame.size.height) / 2));
+    return frame;
 }
 
 CGFloat UIKeyboard::heightFor(UIResponder* responder, UIInterfaceOrientation orientation) const {

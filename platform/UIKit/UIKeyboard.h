@@ -43,6 +43,11 @@ public:
     CGRect frameInScreen() const;
     // The view that is the keyboard (made on first use).
     UIView* view();
+    // Where a box that rests at `frame` in `view` stands while the keyboard covers the bottom of
+    // the view's window: where it rests when it clears the keyboard; else centred in the room
+    // between the status bar and the keyboard, or at the top of that room when it does not fit.
+    // Sheets and alerts rise with the keyboard this way, and come back down with it.
+    CGRect frameAvoiding(CGRect frame, UIView* view);
 
     // The first responder changed, or its input views or the interface's orientation did.
     void update();

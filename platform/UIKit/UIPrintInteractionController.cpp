@@ -7,7 +7,9 @@
 #include "platform/Foundation/NSData.h"
 #include "platform/Foundation/NSPathUtilities.h"
 #include "platform/Foundation/NSURL.h"
-#include "platform/UIKit/ChoiceMenuView.h"
+#include "platform/UIKit/BarButtonView.h"
+#include "platform/UIKit/ChoiceMenuPopover.h"
+#include "platform/UIKit/UIBarButtonItem.h"
 #include "platform/UIKit/UIApplication.h"
 #include "platform/UIKit/UIGraphics.h"
 #include "platform/UIKit/UIImage.h"
@@ -75,26 +77,38 @@ bool UIPrintInteractionController::presentAnimated_completionHandler(bool animat
     return presentFromRect_inView_animated_completionHandler(middle, window, animated, std::move(completion));
 }
 
-bool UIPrintInteractionController::presentFromBarButtonItem_animated_completionHandler(UIBarButtonItem*, bool animated,
+bool UIPrintInteractionController::presentFromBarButtonItem_animated_completionHandler(UIBarButtonItem* item, bool animated,
                                                                                        UIPrintInteractionCompletionHandler completion) {
-    return presentAnimated_completionHandler(animated, std::move(completion));
+    UIView* shown = item ? item->barView() : nullptr;
+    if (!shown || !shown->window())
+        return presentAnimated_completionHandler(animated, std::move(completion));
+    if (!isPrintingAvailable() || !hasJob())
+        return false;
+    makePanel(std::move(completion));
+    _panel->presentFromBarButtonItem_animated(item, animated);
+    return true;
 }
 
-bool UIPrintInteractionController::presentFromRect_inView_animated_completionHandler(CGRect rect, UIView* view, bool,
+bool UIPrintInteractionController::presentFromRect_inView_animated_completionHandler(CGRect rect, UIView* view, bool animated,
                                                                                      UIPrintInteractionCompletionHandler completion) {
     if (!isPrintingAvailable() || !hasJob() || !view || !view->window())
         return false;
+    makePanel(std::move(completion));
+    _panel->presentFromRect_inView_animated(rect, view, animated);
+    return true;
+}
+
+void UIPrintInteractionController::makePanel(UIPrintInteractionCompletionHandler completion) {
     dismissAnimated(false);
-    _panel = make<vorn_uikit::ChoiceMenuView>(std::vector<std::string>{"Print", "Cancel"});
+    _panel = make<vorn_uikit::ChoiceMenuPopover>(std::vector<std::string>{"Print", "Cancel"});
     _panel->chosen = [this](size_t button) {
         if (button == PrintButton)
             printJob();
         else
             dismissAnimated(true);
     };
-    _panel->showBeside(rect, view);
+    _panel->dismissedOutside = [this] { finish(false, nullptr); };
     _completion = std::move(completion);
-    return true;
 }
 
 void UIPrintInteractionController::dismissAnimated(bool) {
@@ -106,7 +120,8 @@ void UIPrintInteractionController::finish(bool completed, NSError* error) {
     Ref<UIPrintInteractionController> hold = this;
     if (_panel) {
         _panel->chosen = nullptr;
-        _panel->removeFromSuperview();
+        _panel->dismissedOutside = nullptr;
+        _panel->dismissAnimated(false);
         _panel = nullptr;
     }
     UIPrintInteractionCompletionHandler completion = std::move(_completion);

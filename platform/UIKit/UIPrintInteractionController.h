@@ -6,9 +6,10 @@
 // printable rectangle, and PDF documents (data, or a file URL) as they are. Whether the device
 // can print is a setting, on by default.
 //
-// Presenting shows the panel (Print and Cancel) beside the rect, item or in the middle of the
-// window; the completion handler hears whether the job was printed and the error of a job that
-// could not be written. Dismissing ends it as not printed.
+// Presenting shows the panel (Print and Cancel) in a popover pointing at the rect, the item (or,
+// for an item no bar shows, the middle of the window) or the middle of the key window; the
+// completion handler hears whether the job was printed and the error of a job that could not be
+// written. Dismissing, or a tap outside the panel, ends it as not printed.
 #include <functional>
 #include <vector>
 
@@ -20,7 +21,7 @@
 class UIBarButtonItem;
 class UIPrintInteractionController;
 namespace vorn_uikit {
-class ChoiceMenuView;
+class ChoiceMenuPopover;
 }
 
 class UIPrintInfo : public NSObject {
@@ -78,12 +79,14 @@ private:
     std::vector<id> jobItems() const;
     // The renderer's pages, or the items' images, as one PDF document; null for no page.
     Ref<NSData> renderJob();
+    // Makes the panel; presenting it is the caller's.
+    void makePanel(UIPrintInteractionCompletionHandler completion);
     void finish(bool completed, NSError* error);
 
     Ref<UIPrintInfo> _printInfo;
     id _printingItem;
     Ref<NSArray> _printingItems;
     Ref<UIPrintPageRenderer> _renderer;
-    Ref<vorn_uikit::ChoiceMenuView> _panel;
+    Ref<vorn_uikit::ChoiceMenuPopover> _panel;
     UIPrintInteractionCompletionHandler _completion;
 };

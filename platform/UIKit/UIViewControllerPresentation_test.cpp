@@ -7,7 +7,9 @@
 #include "platform/Foundation/NSException.h"
 #include "platform/UIKit/TestSupport/ObservedController.h"
 #include "platform/UIKit/UIDimmingView.h"
+#include "platform/UIKit/UIKeyboard.h"
 #include "platform/UIKit/UIKit.h"
+#include "platform/UIKit/UITextField.h"
 
 namespace {
 
@@ -119,6 +121,52 @@ TEST_F(Presentations, SheetsKeepTheirPlaceInBothOrientations) {
         EXPECT_EQ(frameText(container->frame()), c.portrait);
         root->dismissModalViewControllerAnimated(false);
     }
+}
+
+TEST_F(Presentations, AFormSheetRisesWithTheKeyboardAndComesBackDown) {
+    const struct {
+        UIModalPresentationStyle style;
+        UIInterfaceOrientation orientation;
+        const char* resting;
+        const char* raised;
+    } cases[] = {
+        // Centred in the room between the status bar and the keyboard...
+        {UIModalPresentationFormSheet, UIInterfaceOrientationPortrait, "114,202 540x620", "114,80 540x620"},
+        // ...or at its top when there is too little room.
+        {UIModalPresentationFormSheet, UIInterfaceOrientationLandscapeLeft, "242,74 540x620", "242,20 540x620"},
+        {UIModalPresentationPageSheet, UIInterfaceOrientationPortrait, "0,20 768x1004", "0,20 768x1004"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.style) + " in orientation " + std::to_string(c.orientation));
+        application->rotateToInterfaceOrientation(c.orientation);
+        advance(0.5);
+        shown->setModalPresentationStyle(c.style);
+        root->presentModalViewController_animated(shown.get(), false);
+        Ref<UITextField> field = make<UITextField>(CGRectMake(20, 20, 300, 31));
+        shown->view()->addSubview(field.get());
+        UIView* container = shown->view()->superview();
+        EXPECT_EQ(frameText(container->frame()), c.resting);
+        const CGFloat restingY = container->frame().origin.y;
+
+        ASSERT_TRUE(field->becomeFirstResponder());
+        advance(UIKeyboard::AnimationDuration / 2);
+        const CGFloat halfway = container->layer()->presentationLayer()->frame().origin.y;
+        if (container->frame().origin.y != restingY) {
+            EXPECT_LT(halfway, restingY) << "it moves with the keyboard";
+            EXPECT_GT(halfway, container->frame().origin.y);
+        }
+        advance(0.5);
+        EXPECT_EQ(frameText(container->frame()), c.raised);
+        EXPECT_EQ(frameText(shown->view()->frame()), frameText(container->bounds()));
+
+        field->resignFirstResponder();
+        advance(0.5);
+        EXPECT_EQ(frameText(container->frame()), c.resting);
+        root->dismissModalViewControllerAnimated(false);
+        taken();
+    }
+    application->rotateToInterfaceOrientation(UIInterfaceOrientationPortrait);
+    advance(0.5);
 }
 
 TEST_F(Presentations, EachTransitionIsHalfwayAtHalfTimeBothWays) {

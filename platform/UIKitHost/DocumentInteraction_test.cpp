@@ -9,6 +9,7 @@
 #include "platform/UIKit/UIDocumentInteractionController.h"
 #include "platform/UIKit/UIImageView.h"
 #include "platform/UIKitHost/TestSupport/ApplicationFixture.h"
+#include "platform/UIKitHost/TestSupport/ButtonSearch.h"
 
 namespace {
 
@@ -44,6 +45,13 @@ struct DocumentInteraction : vorn_test::ApplicationFixture {
     void tap(CGPoint point) {
         const std::string at = std::to_string(point.x) + " " + std::to_string(point.y);
         run("touch 1 began " + at + "\ntouch 1 ended " + at + "\nadvance 0.5\n");
+    }
+    void tapButton(const char* title) {
+        render();
+        UIButton* button = vorn_test::buttonTitled(window.get(), title);
+        ASSERT_TRUE(button) << title;
+        const CGRect frame = button->convertRect_toView(button->bounds(), nullptr);
+        tap(CGPointMake(CGRectGetMidX(frame), CGRectGetMidY(frame)));
     }
 
     vorn_test::TemporaryFolder folder{"vornix-open-in"};
@@ -91,9 +99,9 @@ TEST_F(DocumentInteraction, ChoosingAnApplicationRunsItsCommandOnTheFile) {
     auto controller = UIDocumentInteractionController::interactionControllerWithURL(folder.url("Plan.pdf").get());
     controller->delegate = &delegate;
     ASSERT_TRUE(controller->presentOpenInMenuFromRect_inView_animated(CGRectMake(300, 200, 16, 16), window.get(), true));
+    run("advance 0.5\n");
     expectGolden("open-in-menu");
-    // The first row is the viewer.
-    tap(CGPointMake(308, 216 + 8 + 22));
+    tapButton("Viewer");
     UIDocumentInteractionController::waitForSentFiles();
     EXPECT_EQ(delegate.trace, (std::vector<std::string>{"will present", "will send to Viewer", "did send to Viewer", "did dismiss"}));
     EXPECT_FALSE(controller->isShowingMenu());
@@ -101,6 +109,20 @@ TEST_F(DocumentInteraction, ChoosingAnApplicationRunsItsCommandOnTheFile) {
     std::stringstream contents;
     contents << received.rdbuf();
     EXPECT_EQ(contents.str(), "%PDF-1.4 plan");
+}
+
+TEST_F(DocumentInteraction, ATapOutsideTheMenuClosesItAsADismissal) {
+    installViewer();
+    auto controller = UIDocumentInteractionController::interactionControllerWithURL(folder.url("Plan.pdf").get());
+    controller->delegate = &delegate;
+    ASSERT_TRUE(controller->presentOpenInMenuFromRect_inView_animated(CGRectMake(300, 200, 16, 16), window.get(), true));
+    tap(CGPointMake(700, 900));
+    EXPECT_FALSE(controller->isShowingMenu());
+    EXPECT_EQ(delegate.trace, (std::vector<std::string>{"will present", "did dismiss"}));
+    tap(CGPointMake(700, 900));
+    controller->dismissMenuAnimated(false);
+    EXPECT_EQ(delegate.trace.size(), 2u) << "told once";
+    EXPECT_EQ(vorn_test::buttonTitled(window.get(), "Viewer"), nullptr);
 }
 
 TEST_F(DocumentInteraction, IconsShowTheExtension) {

@@ -10,7 +10,9 @@
 #include "platform/UIKit/UIFont.h"
 #include "platform/UIKit/UIGraphics.h"
 #include "platform/UIKit/UIPrintInteractionController.h"
+#include "platform/UIKit/UIToolbar.h"
 #include "platform/UIKitHost/TestSupport/ApplicationFixture.h"
+#include "platform/UIKitHost/TestSupport/ButtonSearch.h"
 
 namespace {
 
@@ -43,9 +45,16 @@ struct PrintInteraction : vorn_test::ApplicationFixture {
             CGRectMake(300, 200, 16, 16), window.get(), true,
             [this](UIPrintInteractionController*, bool completed, NSError* error) { endings.push_back({completed, error != nullptr}); });
     }
-    // The panel's buttons: Print, then Cancel, under the rect.
+    // The panel's buttons: Print, then Cancel.
     void tapButton(size_t index) {
-        const std::string at = "308 " + std::to_string(216 + 8 + 22 + 44 * index);
+        host.advance(0);
+        UIButton* button = vorn_test::buttonTitled(window.get(), index == 0 ? "Print" : "Cancel");
+        ASSERT_TRUE(button);
+        const CGRect frame = button->convertRect_toView(button->bounds(), nullptr);
+        tapAt(CGRectGetMidX(frame), CGRectGetMidY(frame));
+    }
+    void tapAt(CGFloat x, CGFloat y) {
+        const std::string at = std::to_string(x) + " " + std::to_string(y);
         run("touch 1 began " + at + "\ntouch 1 ended " + at + "\nadvance 0.5\n");
     }
     std::vector<std::string> printed() {
@@ -79,6 +88,9 @@ TEST_F(PrintInteraction, ThePanelPrintsCancelsOrIsDismissed) {
     tapButton(1);
     ASSERT_TRUE(present());
     controller->dismissAnimated(false);
+    ASSERT_TRUE(present());
+    tapAt(700, 900);
+    EXPECT_FALSE(controller->isPresented()) << "a tap outside ends it";
     EXPECT_TRUE(printed().empty());
 
     Ref<UIPrintInfo> info = UIPrintInfo::printInfo();
@@ -87,11 +99,39 @@ TEST_F(PrintInteraction, ThePanelPrintsCancelsOrIsDismissed) {
     ASSERT_TRUE(present());
     tapButton(0);
     EXPECT_FALSE(controller->isPresented());
-    ASSERT_EQ(endings.size(), 3u);
+    ASSERT_EQ(endings.size(), 4u);
     EXPECT_FALSE(endings[0].completed);
     EXPECT_FALSE(endings[1].completed);
-    EXPECT_TRUE(endings[2].completed);
+    EXPECT_FALSE(endings[2].completed);
+    EXPECT_TRUE(endings[3].completed);
     EXPECT_EQ(printed(), std::vector<std::string>{"Weekly-Review.pdf"});
+}
+
+TEST_F(PrintInteraction, ThePanelPointsAtTheItemItIsShownFrom) {
+    controller->setPrintPageRenderer(make<NumberedPages>().get());
+    Ref<UIToolbar> toolbar = make<UIToolbar>(CGRectMake(0, 980, 768, 44));
+    Ref<UIBarButtonItem> item =
+        UIBarButtonItem::itemWithTitle_style_target_action(NS("Share"), UIBarButtonItemStyleBordered, nullptr, "share:");
+    toolbar->setItems(NSArray::arrayWithObjects({id(item)}).get());
+    window->addSubview(toolbar.get());
+    host.advance(0);
+    auto ended = [this](UIPrintInteractionController*, bool completed, NSError* error) {
+        endings.push_back({completed, error != nullptr});
+    };
+    ASSERT_TRUE(controller->presentFromBarButtonItem_animated_completionHandler(item.get(), false, ended));
+    host.advance(0);
+    UIButton* cancel = vorn_test::buttonTitled(window.get(), "Cancel");
+    ASSERT_TRUE(cancel);
+    EXPECT_LT(CGRectGetMaxY(cancel->convertRect_toView(cancel->bounds(), nullptr)), 980) << "above the toolbar";
+    controller->dismissAnimated(false);
+
+    // An item that no bar shows: the panel shows in the middle of the window.
+    Ref<UIBarButtonItem> loose =
+        UIBarButtonItem::itemWithTitle_style_target_action(NS("Loose"), UIBarButtonItemStyleBordered, nullptr, "share:");
+    ASSERT_TRUE(controller->presentFromBarButtonItem_animated_completionHandler(loose.get(), false, ended));
+    EXPECT_TRUE(controller->isPresented());
+    controller->dismissAnimated(false);
+    EXPECT_EQ(endings.size(), 2u);
 }
 
 TEST_F(PrintInteraction, AJobThatCannotBeWrittenFails) {

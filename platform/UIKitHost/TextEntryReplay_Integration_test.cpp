@@ -1,7 +1,8 @@
 // Typing into the desktop window on a private Xvfb display: xdotool taps a field and types
 // accented letters, emoji and editing keys; the text, selection and delegate trace must come out
 // the same when the input the desktop host handed over is played again by the headless host.
-// The same window shares plain text with the X clipboard, read and written by xclip.
+// The same window shares plain text with the X clipboard, read and written by xclip. An alert's
+// login and password fields are reached the same way, by the pointer and the keys.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +12,9 @@
 #include <vector>
 
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
+#include "platform/UIKit/UIAlertView.h"
 #include "platform/UIKit/UIApplication.h"
+#include "platform/UIKit/UIButton.h"
 #include "platform/UIKit/UIKeyboard.h"
 #include "platform/UIKit/UIPasteboard.h"
 #include "platform/UIKit/UIScreen.h"
@@ -21,6 +24,7 @@
 #include "platform/UIKitHost/HeadlessHost.h"
 #include "platform/UIKitHost/TestSupport/DesktopSession.h"
 #include "platform/UIKitHost/TestSupport/TextEntryTrace.h"
+#include "platform/UIKitHost/TestSupport/TouchRecording.h"
 
 namespace {
 
@@ -66,6 +70,52 @@ struct FieldApplication {
     Ref<UIWindow> window = make<UIWindow>(UIScreen::mainScreen()->bounds());
     Ref<UITextField> field = make<UITextField>(CGRectMake(100, 100, 500, 40));
     vorn_test::TextEntryTrace trace;
+};
+
+// A login alert over the window, its delegate's calls noted with what the fields held.
+struct AlertApplication : UIAlertViewDelegate {
+    AlertApplication() {
+        UIApplication::setSharedApplication(application.get());
+        window->makeKeyAndVisible();
+        alert->setAlertViewStyle(UIAlertViewStyleLoginAndPasswordInput);
+        alert->show();
+    }
+    ~AlertApplication() override {
+        if (alert->isVisible())
+            alert->dismissWithClickedButtonIndex_animated(0, false);
+        UIResponder::clearFirstResponder();
+        UIKeyboard::shared().reset();
+        UIApplication::setSharedApplication(nullptr);
+    }
+    bool alertViewShouldEnableFirstOtherButton(UIAlertView*) override {
+        const bool filled = login()->text()->length() > 0 && password()->text()->length() > 0;
+        trace.push_back(std::string("should enable ") + (filled ? "yes" : "no"));
+        return filled;
+    }
+    void alertView_clickedButtonAtIndex(UIAlertView*, NSInteger index) override {
+        trace.push_back("clicked " + std::to_string(index) + " as " + login()->text()->UTF8String() + " with " +
+                        password()->text()->UTF8String());
+    }
+    UITextField* login() const { return alert->textFieldAtIndex(0); }
+    UITextField* password() const { return alert->textFieldAtIndex(1); }
+    static CGPoint centre(UIView* view) {
+        const CGRect frame = view->convertRect_toView(view->bounds(), nullptr);
+        return CGPointMake(CGRectGetMidX(frame), CGRectGetMidY(frame));
+    }
+    CGPoint okButton() const {
+        Ref<NSArray> subviews = alert->subviews();
+        for (NSObject* object : *subviews)
+            if (auto* button = cast<UIButton>(object); button && button->tag() == 1)
+                return centre(button);
+        return CGPointZero;
+    }
+
+    Ref<UIApplication> application = make<UIApplication>();
+    RecordingBridge bridge{application.get()};
+    Ref<UIWindow> window = make<UIWindow>(UIScreen::mainScreen()->bounds());
+    Ref<UIAlertView> alert = make<UIAlertView>(NS("Sign in"), nullptr, this, NS("Cancel"),
+                                               NSArray::arrayWithObjects({NS("OK")}).get());
+    Trace trace;
 };
 
 std::string quoted(const std::string& text) {
@@ -174,6 +224,47 @@ TEST(TextEntryReplay_Integration, TextCopiedInTheWindowIsReadByXclipAndTextSetBy
     std::string read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(read, "na\xc3\xafve copy");
     EXPECT_EQ(app.field->text()->UTF8String(), "na\xc3\xafve copyfrom xclip \xc3\xa9");
+}
+
+TEST(TextEntryReplay_Integration, AnAlertsFieldsTypedIntoInTheWindowAndTheirReplayGiveTheSameCalls) {
+    vorn_test::DesktopSession desktop("alert-fields-replay");
+    ASSERT_TRUE(desktop.started()) << desktop.problem();
+
+    std::vector<HostEvent> recorded;
+    Trace live;
+    {
+        AlertApplication app;
+        app.alert->layoutIfNeeded();
+        const CGPoint password = AlertApplication::centre(app.password()), ok = app.okButton();
+        desktop.playShell(
+            &app.bridge,
+            [&](const std::string& window) {
+                // The login field has the keyboard from the start; the pointer moves to the
+                // password field, the return key would have done the same.
+                return "xdotool windowfocus --sync " + window + " && sleep 0.3 && xdotool type --delay 100 'ann'" +
+                       " && xdotool" + vorn_test::xdotoolClick(window, password.x, password.y) +
+                       " && xdotool type --delay 100 'pw1' && xdotool key --delay 80 BackSpace" + " && xdotool" +
+                       vorn_test::xdotoolClick(window, ok.x, ok.y) + " && sleep 0.5";
+            },
+            [&] {
+                app.trace.clear();
+                app.bridge.input.clear();
+            });
+        recorded = app.bridge.input;
+        live = app.trace;
+    }
+    // A letter at a time, then the letter taken back; the tap on OK once both fields held text.
+    EXPECT_EQ(live, (Trace{"should enable no", "should enable no", "should enable no", "should enable yes",
+                           "should enable yes", "should enable yes", "should enable yes", "clicked 1 as ann with pw"}));
+
+    AlertApplication app;
+    app.trace.clear();
+    HeadlessHost host(&app.bridge, 1000);
+    Ref<NSError> error;
+    ASSERT_TRUE(host.runScript_baseFolder_error(NSString::stringWithUTF8String(replayScript(recorded)).get(), nullptr,
+                                                &error))
+        << error->description()->UTF8String();
+    EXPECT_EQ(app.trace, live);
 }
 
 }  // namespace
