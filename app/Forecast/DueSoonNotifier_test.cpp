@@ -211,11 +211,11 @@ TEST_F(DueSoonNotifierTest, ForegroundNotificationShowsAnAlertWhoseViewOpensTheF
     notifier->handleLocalNotification(arriving);
     UIAlertView* alert = shownAlert();
     ASSERT_TRUE(alert);
-    EXPECT_STREQ(alert->title()->UTF8String(), "Vornix");
-    EXPECT_STREQ(alert->message()->UTF8String(), "Due: first");
+    EXPECT_EQ(alert->title()->UTF8String(), "Vornix");
+    EXPECT_EQ(alert->message()->UTF8String(), "Due: first");
     ASSERT_EQ(alert->numberOfButtons(), 2);
-    EXPECT_STREQ(alert->buttonTitleAtIndex(0)->UTF8String(), "Close");
-    EXPECT_STREQ(alert->buttonTitleAtIndex(1)->UTF8String(), "View");
+    EXPECT_EQ(alert->buttonTitleAtIndex(0)->UTF8String(), "Close");
+    EXPECT_EQ(alert->buttonTitleAtIndex(1)->UTF8String(), "View");
     EXPECT_EQ(scheduled(), Scheduled{"+11:00 Due: second [foreground]"}) << "the next group is armed";
 
     alert->dismissWithClickedButtonIndex_animated(1, false);
