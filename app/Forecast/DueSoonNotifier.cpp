@@ -16,6 +16,8 @@
 #include "object-database/VYVDatabase.h"
 #include "object-database/VYVEntity.h"
 #include "platform/Foundation/KeyValueCoding.h"
+#include "platform/Foundation/LoadTimeRegistration.h"
+#include "platform/Foundation/MessageSend.h"
 #include "platform/Foundation/NSBundle.h"
 #include "platform/Foundation/NSLog.h"
 #include "platform/Foundation/NSMutableArray.h"
@@ -28,6 +30,16 @@ VORN_DEFINE_CLASS(DueSoonNotifier, NSObject)
 
 VORN_PROPERTIES(DueSoonNotifier, VORN_READONLY_PROPERTY(enabled, &DueSoonNotifier::isEnabled),
                 VORN_PROPERTY(dueSoonTasks, &DueSoonNotifier::dueSoonTasks, &DueSoonNotifier::setDueSoonTasks))
+
+VORN_LOAD_TIME_REGISTRATION_BEGIN
+// The set binding changes "dueSoonTasks" through these, so that each member's due date is
+// observed and every change schedules again.
+[[maybe_unused]] const bool dueSoonTaskAccessorsRegistered = [] {
+    registerMethod<&DueSoonNotifier::addDueSoonTasks>(DueSoonNotifier::classObject(), "addDueSoonTasks:");
+    registerMethod<&DueSoonNotifier::removeDueSoonTasks>(DueSoonNotifier::classObject(), "removeDueSoonTasks:");
+    return true;
+}();
+VORN_LOAD_TIME_REGISTRATION_END
 
 namespace {
 

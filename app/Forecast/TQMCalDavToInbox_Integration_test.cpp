@@ -193,7 +193,9 @@ TEST_F(CalDavCapture_Integration, AToDoWhoseDeleteIsOwedIsDeletedAndNotCapturedT
     auto eTagOf = [&](const std::string& name) {
         std::string headers = vorn_test::commandOutput("curl -sSf -I -u 'alice:wonder land' " +
                                                        RadicaleServer::shared().url("/alice/reminders/" + name + ".ics"));
-        size_t at = headers.find("ETag: ");
+        std::string lower = headers;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        size_t at = lower.find("etag: ");
         EXPECT_NE(at, std::string::npos) << headers;
         return at == std::string::npos ? std::string() : headers.substr(at + 6, headers.find("\r", at) - at - 6);
     };

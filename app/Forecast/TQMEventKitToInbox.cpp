@@ -98,7 +98,16 @@ bool TQMEventKitToInbox::canFetchReminders() {
            EKEventStore::authorizationStatusForEntityType(EKEntityTypeReminder) == EKAuthorizationStatusAuthorized;
 }
 
-void TQMEventKitToInbox::cancelFetchReminders() { setFetchingReminders(false); }
+void TQMEventKitToInbox::cancelFetchReminders() {
+    // The store's fetch is dropped with the mark: were it to go on, its reminders could be made
+    // into tasks a second time by the fetch that follows.
+    if (_reminderCancelableFetchValue) {
+        if (EKEventStore* store = eventStore())
+            store->cancelFetchRequest(_reminderCancelableFetchValue);
+        _reminderCancelableFetchValue = nullptr;
+    }
+    setFetchingReminders(false);
+}
 
 EKEventStore* TQMEventKitToInbox::eventStore() {
     ForecastAppDelegate* delegate = ForecastAppDelegate::current();
@@ -221,14 +230,19 @@ void TQMEventKitToInbox::importRemindersIntoContext_completion(TQMEditingContext
     Ref<NSPredicate> predicate = store->predicateForRemindersInCalendars(NSArray::arrayWithObject(calendar));
     Ref<TQMEventKitToInbox> hold = this;
     Ref<TQMEditingContext> heldContext = editingContext;
-    _reminderCancelableFetchValue = store->fetchRemindersMatchingPredicate_completion(
-        predicate, [hold, heldContext, completion](NSArray* reminders) {
+    auto request = std::make_shared<id>();
+    *request = store->fetchRemindersMatchingPredicate_completion(
+        predicate, [hold, heldContext, completion, request](NSArray* reminders) {
             Ref<NSArray> fetched = reminders ? reminders : NSArray::array().get();
-            NSOperationQueue::mainQueue()->addOperationWithBlock([hold, heldContext, completion, fetched] {
+            NSOperationQueue::mainQueue()->addOperationWithBlock([hold, heldContext, completion, fetched, request] {
+                // A fetch cancelled after the store answered is dropped here.
+                if (hold->_reminderCancelableFetchValue.get() != request->get())
+                    return;
                 hold->_reminderCancelableFetchValue = nullptr;
                 hold->incorporateReminders(fetched, heldContext, completion);
             });
         });
+    _reminderCancelableFetchValue = *request;
 }
 
 void TQMEventKitToInbox::incorporateReminders(NSArray* reminders, TQMEditingContext* editingContext,

@@ -45,7 +45,7 @@ public:
     bool isCaptureEnabled() override { return isEnabled(); }
     // System 6.0 or later, with access to reminders granted.
     bool canFetchReminders() override;
-    // Only clears the mark: a store fetch under way still reports to the current delegate.
+    // Clears the mark and drops the store's fetch, whose reminders then stay in the store.
     void cancelFetchReminders() override;
     void fetchRemindersUsingEditingContext_delegate(TQMEditingContext* editingContext,
                                                     TQMRemindersImporterDelegate* delegate) override;

@@ -240,9 +240,11 @@ TEST_F(TQMEventKitToInboxTest, AFetchForAnotherDelegateCancelsTheFirstOnesReport
     TQMEventKitToInbox::sharedInstance()->fetchRemindersUsingEditingContext_delegate(context, &first);
     TQMEventKitToInbox::sharedInstance()->fetchRemindersUsingEditingContext_delegate(context, &second);
     EXPECT_EQ(first.reports, std::vector<std::string>{"nothing NSCocoaErrorDomain 3072"});
-    ASSERT_TRUE(runLoopUntil([&] { return second.reports.size() == 2; }));
-    EXPECT_EQ(second.reports, (std::vector<std::string>{"incorporated", "nothing"}))
-        << "both store fetches complete; the second finds the reminder gone";
+    ASSERT_TRUE(runLoopUntil([&] { return !second.reports.empty(); }));
+    // The first store fetch would bring the same reminder; it is dropped rather than made twice.
+    const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    runLoopUntil([&] { return std::chrono::steady_clock::now() > settled; });
+    EXPECT_EQ(second.reports, std::vector<std::string>{"incorporated"});
     EXPECT_EQ(inbox(), std::vector<std::string>{"call back|||"});
 }
 
