@@ -1,6 +1,7 @@
 #include "app/Forecast/DueSoonNotifier.h"
 
 #include "app/Forecast/TestSupport/ForecastStoreTest.h"
+#include "platform/Foundation/NSNotificationCenter.h"
 #include "platform/UIKit/AlertPresenter.h"
 #include "platform/UIKit/UIApplicationNotificationNames.h"
 #include "platform/UIKit/UILocalNotification.h"
@@ -151,19 +152,21 @@ TEST_F(DueSoonNotifierTest, ChangesOfTheWindowRescheduleAndDueAlertsOffCancelsEv
     TQMTask* first = inboxTask("first", March10 + 10 * Hour);
     inboxTask("second", March10 + 11 * Hour);
     ASSERT_TRUE(save());
+    application->finishLaunchingWithOptions(nullptr);
+    application->becomeActive();
     openNotifier();
-    EXPECT_EQ(scheduled(), Scheduled{"+10:00 Due: first"}) << "the pass after the tasks arrived";
+    EXPECT_EQ(scheduled(), Scheduled{"+10:00 Due: first [foreground]"}) << "the pass after the tasks arrived";
 
     first->setValue_forKey(NSDate::dateWithTimeIntervalSinceReferenceDate(March10 + 12 * Hour), TQMDateDueKey);
-    context->processPendingChanges();
-    EXPECT_EQ(scheduled(), Scheduled{"+11:00 Due: second"}) << "a moved due date";
+    ASSERT_TRUE(save());  // effective dates follow at the save
+    EXPECT_EQ(scheduled(), Scheduled{"+11:00 Due: second [foreground]"}) << "a moved due date";
 
     first->setValue_forKey(NSDate::dateWithTimeIntervalSinceReferenceDate(March10 + 9 * Hour), TQMDateDueKey);
-    context->processPendingChanges();
-    EXPECT_EQ(scheduled(), Scheduled{"+09:00 Due: first"});
+    ASSERT_TRUE(save());  // effective dates follow at the save
+    EXPECT_EQ(scheduled(), Scheduled{"+09:00 Due: first [foreground]"});
     first->setValue_forKey(NSDate::date(), TQMDateCompletedKey);
-    context->processPendingChanges();
-    EXPECT_EQ(scheduled(), Scheduled{"+11:00 Due: second"}) << "a completed task leaves the window";
+    ASSERT_TRUE(save());  // effective dates follow at the save
+    EXPECT_EQ(scheduled(), Scheduled{"+11:00 Due: second [foreground]"}) << "a completed task leaves the window";
 
     setPreference(NS("EnableDueAlerts"), tqm_test::no());
     notifier->scheduleDueTaskNotificationsForCurrentApplicationState();
@@ -178,7 +181,8 @@ TEST_F(DueSoonNotifierTest, TheWindowMovesOnAtMidnight) {
     EXPECT_EQ(scheduled(), Scheduled{});
 
     clock.set(March10 + Day + 1);
-    application->significantTimeChange();
+    NSNotificationCenter::defaultCenter()->postNotificationName_object(UIApplicationSignificantTimeChangeNotification,
+                                                                       application);
     notifier->scheduleDueTaskNotificationsForApplicationState(UIApplicationStateInactive);
     EXPECT_EQ(scheduled(), Scheduled{"+345:00 Due: late"});
 }
@@ -203,6 +207,8 @@ TEST_F(DueSoonNotifierTest, ForegroundNotificationShowsAnAlertWhoseViewOpensTheF
     inboxTask("second", March10 + 11 * Hour);
     ASSERT_TRUE(save());
     const std::string link = first->urlInFile(nullptr)->absoluteString()->UTF8String();
+    application->finishLaunchingWithOptions(nullptr);
+    application->becomeActive();
     openNotifier();
     notifier->scheduleDueTaskNotificationsForApplicationState(UIApplicationStateActive);
     Ref<UILocalNotification> arriving = cast<UILocalNotification>(application->scheduledLocalNotifications()->objectAtIndex(0));
