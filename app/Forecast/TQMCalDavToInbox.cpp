@@ -311,7 +311,7 @@ void TQMCalDavToInbox::calDavPrincipal_loggedInWithError(JKWDavPrincipal* princi
     debugLog(NSString::stringWithFormat(NS("DEBUG SIRI: Found list named %@"), _calendar->calendarName()));
     TQMEditingContext* editingContext = _nonretainedEditingContext;
     TQMRemindersImporterDelegate* delegate = _delegate;
-    TQMRemindersImporter::setFetchingReminders(false);
+    setFetchingReminders(false);
     fetchRemindersUsingEditingContext_delegate(editingContext, delegate);
 }
 
@@ -329,7 +329,7 @@ Ref<NSObject> TQMCalDavToInbox::synchingCalendar_newObjectNamed_versionString_da
         _owedDeletions->addObject(name);
         return name;
     }
-    if (Ref<TQMTask> task = createTaskFromCalObject(data)) {
+    if (Ref<TQMTask> task = createTaskFromCalObject_inContext(data, _nonretainedEditingContext)) {
         _foundNames->addObject(name);
         _createdTasks->addObject(task);
         _capturedETags->setObject_forKey(versionString ? versionString : NS(""), name);
@@ -442,13 +442,12 @@ void TQMCalDavToInbox::forgetDisableRetryAlert() {
     reportToDelegate(false, cancellationError());
 }
 
-Ref<TQMTask> TQMCalDavToInbox::createTaskFromCalObject(JKWCalObject* object) {
+Ref<TQMTask> TQMCalDavToInbox::createTaskFromCalObject_inContext(JKWCalObject* object, TQMEditingContext* editingContext) {
     if (!object || !object->icsData()) {
         debugLog(NS("DEBUG SIRI: Skipping Reminder that unexpectedly doesn't have data. You may need to quit Vornix or "
                     "update/add another Reminder before Vornix tries to capture again."));
         return nullptr;
     }
-    TQMEditingContext* editingContext = _nonretainedEditingContext;
     if (!editingContext)
         return nullptr;
     object->reset();

@@ -64,8 +64,8 @@ public:
     bool isWaitingForDisableRetryAlertResponse() const { return _isWaitingForDisableRetryAlertResponse; }
     UIAlertView* disableRetryAlert() const { return _disableRetryAlert; }
 
-    // The task for the to-do, or null when it is to stay on the server.
-    Ref<TQMTask> createTaskFromCalObject(JKWCalObject* object);
+    // The task for the to-do, made in the editing context, or null when it is to stay on the server.
+    Ref<TQMTask> createTaskFromCalObject_inContext(JKWCalObject* object, TQMEditingContext* editingContext);
 
     void calDavPrincipal_loggedInWithError(JKWDavPrincipal* principal, NSError* error) override;
     Ref<NSString> synchingCalendar_uniqueNameForObject(JKWSynchingCalendar* calendar, NSObject* object) override;

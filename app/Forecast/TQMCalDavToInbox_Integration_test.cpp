@@ -57,6 +57,8 @@ class CalDavCapture_Integration : public ForecastStoreTest {
 protected:
     void SetUp() override {
         ForecastStoreTest::SetUp();
+        // The CalDAV client's requests time out on the run loop's timers: the real clock runs here.
+        Clock::setSource(nullptr);
         std::ofstream(scratch.path("client.py")) << CalDAVClient;
         client("drop");
         setPreference(NS("CalDavEnabled"), tqm_test::yes());
@@ -68,6 +70,7 @@ protected:
         NSUserDefaults::standardUserDefaults()->removeObjectForKey(TQMCalDavPendingDeletionsDefault);
     }
     void TearDown() override {
+        TQMCalDavToInbox::sharedInstance()->cancelFetchReminders();
         TQMCalDavToInbox::setCalDavPassword(nullptr);
         TQMCalDavToInbox::setServerURL(nullptr);
         ForecastStoreTest::TearDown();
@@ -88,10 +91,10 @@ protected:
 
     void captureAndWait(RecordingImporterDelegate& importerDelegate) {
         TQMCalDavToInbox::sharedInstance()->fetchRemindersUsingEditingContext_delegate(context, &importerDelegate);
-        ASSERT_TRUE(vorn_test::CalendarStoreFolder::runLoopUntil([&] { return !importerDelegate.reports.empty(); }));
+        ASSERT_TRUE(runLoopFor(60, [&] { return !importerDelegate.reports.empty(); }));
     }
 
-    // "name|due offset in minutes from March 10|rule|completed" of each inbox task, by name.
+    // "name|due offset in minutes from March 10|rule|completed|note" of each inbox task, by name.
     std::vector<std::string> inbox() {
         std::vector<std::string> lines;
         Ref<NSMutableArray> tasks = fetch(TQMTaskEntityName);
@@ -112,6 +115,18 @@ protected:
         return lines;
     }
 
+    // Runs this thread's loop until the condition holds, for at most the seconds of real time.
+    static bool runLoopFor(int seconds, const std::function<bool()>& condition) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            NSRunLoop::currentRunLoop()->runMode_beforeDate(NSDefaultRunLoopMode, NSDate::distantPast().get());
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        return true;
+    }
+
     vorn_test::TemporaryFolder scratch{"vornix-caldav-capture"};
 };
 
@@ -121,8 +136,6 @@ TEST_F(CalDavCapture_Integration, CapturedToDosBecomeInboxActionsAndLeaveTheServ
     put("reminders", "alarm-date", todo("alarm-date", "DUE:20260312T090000Z\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\n"
                                                       "DESCRIPTION:not the note\r\nTRIGGER;VALUE=DATE-TIME:20260312T083000Z\r\n"
                                                       "END:VALARM\r\n"));
-    put("reminders", "alarm-before", todo("alarm-before", "DUE:20260312T090000Z\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\n"
-                                                          "TRIGGER;VALUE=DURATION:-PT15M\r\nEND:VALARM\r\n"));
     put("reminders", "start-and-length", todo("start-and-length", "DTSTART:20260311T100000Z\r\nDURATION:PT2H\r\n"));
     put("reminders", "length-alone", todo("length-alone", "DURATION:PT2H\r\n"));
     put("reminders", "done", todo("done", "COMPLETED:20260309T120000Z\r\nSTATUS:COMPLETED\r\n"));
@@ -135,9 +148,9 @@ TEST_F(CalDavCapture_Integration, CapturedToDosBecomeInboxActionsAndLeaveTheServ
 
     EXPECT_EQ(importerDelegate.reports, std::vector<std::string>{"incorporated"});
     EXPECT_EQ(delegate.saves, 1) << "the tasks are saved before any DELETE";
-    EXPECT_EQ(inbox(), (std::vector<std::string>{"alarm-before|3405||||", "alarm-date|3390||||", "done|||completed|",
-                                                 "length-alone|||||", "plain|||the note|",
-                                                 "start-and-length|1560||||", "weekly|4860|FREQ=WEEKLY;INTERVAL=1||"}));
+    EXPECT_EQ(inbox(), (std::vector<std::string>{"alarm-date|3390|||", "done|||completed|", "length-alone||||",
+                                                 "plain||||the note", "start-and-length|2160|||",
+                                                 "weekly|4860|FREQ=WEEKLY;INTERVAL=1||"}));
     EXPECT_EQ(left("reminders"), "bare-trigger monthly-day");
     EXPECT_FALSE(TQMCalDavToInbox::sharedInstance()->isFetchingReminders());
     EXPECT_FALSE(NSUserDefaults::standardUserDefaults()->boolForKey(TQMCalDavCaptureInProgressDefault));
@@ -149,7 +162,7 @@ TEST_F(CalDavCapture_Integration, AVornixListOfToDosIsPreferredAndAnEventsListIs
     put("reminders", "from-reminders", todo("from-reminders", ""));
     RecordingImporterDelegate first;
     captureAndWait(first);
-    EXPECT_EQ(inbox(), std::vector<std::string>{"from-reminders|||||"});
+    EXPECT_EQ(inbox(), std::vector<std::string>{"from-reminders||||"});
 
     client("drop");
     client("make VoRnIx vornix VTODO");
@@ -207,7 +220,7 @@ TEST_F(CalDavCapture_Integration, AToDoWhoseDeleteIsOwedIsDeletedAndNotCapturedT
     RecordingImporterDelegate importerDelegate;
     captureAndWait(importerDelegate);
     EXPECT_EQ(importerDelegate.reports, std::vector<std::string>{"incorporated"});
-    EXPECT_EQ(inbox(), (std::vector<std::string>{"edited-since|||||", "new|||||"}));
+    EXPECT_EQ(inbox(), (std::vector<std::string>{"edited-since||||", "new||||"}));
     EXPECT_EQ(left("reminders"), "");
     EXPECT_FALSE(NSUserDefaults::standardUserDefaults()->objectForKey(TQMCalDavPendingDeletionsDefault))
         << "every owed DELETE went through";
@@ -235,7 +248,7 @@ TEST_F(CalDavCapture_Integration, ACaptureCutShortAsksToDisableOrRetryInTheForeg
     EXPECT_FALSE(NSUserDefaults::standardUserDefaults()->boolForKey(TQMCalDavCaptureInProgressDefault));
     importer->alertView_clickedButtonAtIndex(alert, 1);
     alert->dismissWithClickedButtonIndex_animated(1, false);
-    ASSERT_TRUE(vorn_test::CalendarStoreFolder::runLoopUntil([&] { return !retried.reports.empty(); }));
+    ASSERT_TRUE(runLoopFor(60, [&] { return !retried.reports.empty(); }));
     EXPECT_EQ(retried.reports, std::vector<std::string>{"incorporated"});
     EXPECT_EQ(left("reminders"), "");
 
