@@ -1,6 +1,7 @@
 #include "app/Forecast/DueSoonNotifier.h"
 
 #include "app/Forecast/TestSupport/ForecastStoreTest.h"
+#include "platform/AudioToolbox/AudioServices.h"
 #include "platform/Foundation/NSNotificationCenter.h"
 #include "platform/UIKit/AlertPresenter.h"
 #include "platform/UIKit/UIApplicationNotificationNames.h"
@@ -226,6 +227,21 @@ TEST_F(DueSoonNotifierTest, ForegroundNotificationShowsAnAlertWhoseViewOpensTheF
 
     alert->dismissWithClickedButtonIndex_animated(1, false);
     EXPECT_EQ(delegate.openedURLs, std::vector<std::string>{link});
+}
+
+TEST_F(DueSoonNotifierTest, TheInAppAlertSoundsOnlyWhenDueAlertsHaveASound) {
+    openNotifier();
+    Ref<UILocalNotification> arriving = make<UILocalNotification>();
+    arriving->setAlertBody(NS("Due: t"));
+    arriving->setUserInfo(NSDictionary::dictionaryWithObject_forKey(NSNumber::numberWithBool(true),
+                                                                    DueSoonTaskNotificationScheduledInForegroundKey));
+    for (const auto& [sound, vibrations] : {std::pair{NS(""), 0u}, std::pair{NS("Default"), 1u}, std::pair{NS("Chime.caf"), 1u}}) {
+        setPreference(NS("DueAlertSound"), sound);
+        const uint32_t before = AudioServicesVibrationCount();
+        notifier->handleLocalNotification(arriving);
+        EXPECT_EQ(AudioServicesVibrationCount() - before, vibrations) << sound->UTF8String();
+        shownAlert()->dismissWithClickedButtonIndex_animated(0, false);
+    }
 }
 
 TEST_F(DueSoonNotifierTest, SystemPresentedNotificationOpensTheForecastOnItsTaskOrOnToday) {
