@@ -3,6 +3,7 @@
 #include "platform/EventKit/EventStoreKeys.h"
 #include "platform/EventKit/StoreValues.h"
 #include "platform/Foundation/KeyValueCoding.h"
+#include "platform/Foundation/NSMutableArray.h"
 
 using namespace vorn_eventkit;
 
@@ -34,6 +35,24 @@ Ref<EKReminder> EKReminder::reminderWithStoreDictionary(EKCalendar* calendar, NS
         components->setHour(dueComponent(due, DueHourKey));
         components->setMinute(dueComponent(due, DueMinuteKey));
         reminder->_dueDateComponents = components;
+    }
+    NSArray* attendees = storeValue<NSArray>(dictionary, ReminderAttendeesKey);
+    reminder->_hasAttendees = attendees && attendees->count() > 0;
+    if (NSArray* alarms = storeValue<NSArray>(dictionary, ReminderAlarmsKey); alarms && alarms->count() > 0) {
+        Ref<NSMutableArray> read = NSMutableArray::array();
+        for (const id& alarm : *alarms)
+            if (auto* alarmDictionary = cast<NSDictionary>(alarm.get()))
+                read->addObject(EKAlarm::alarmWithStoreDictionary(alarmDictionary));
+        reminder->_alarms = read.get();
+    }
+    if (NSArray* rules = storeValue<NSArray>(dictionary, ReminderRecurrenceRulesKey); rules && rules->count() > 0) {
+        reminder->_hasRecurrenceRules = true;
+        Ref<NSMutableArray> read = NSMutableArray::array();
+        for (const id& rule : *rules)
+            if (Ref<EKRecurrenceRule> readRule = EKRecurrenceRule::ruleWithStoreDictionary(cast<NSDictionary>(rule.get())))
+                read->addObject(readRule);
+        if (read->count() > 0)
+            reminder->_recurrenceRules = read.get();
     }
     return reminder;
 }

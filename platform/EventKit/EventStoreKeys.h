@@ -39,6 +39,16 @@ inline constexpr NSString* DueMonthKey = NS("Month");
 inline constexpr NSString* DueDayKey = NS("Day");
 inline constexpr NSString* DueHourKey = NS("Hour");
 inline constexpr NSString* DueMinuteKey = NS("Minute");
+inline constexpr NSString* ReminderAlarmsKey = NS("Alarms");
+inline constexpr NSString* ReminderAttendeesKey = NS("Attendees");
+inline constexpr NSString* ReminderRecurrenceRulesKey = NS("RecurrenceRules");
+inline constexpr NSString* AlarmAbsoluteDateKey = NS("AbsoluteDate");
+inline constexpr NSString* AlarmRelativeOffsetKey = NS("RelativeOffset");
+inline constexpr NSString* AlarmProximityKey = NS("Proximity");
+inline constexpr NSString* AlarmStructuredLocationKey = NS("StructuredLocation");
+inline constexpr NSString* LocationTitleKey = NS("Title");
+inline constexpr NSString* LocationLatitudeKey = NS("Latitude");
+inline constexpr NSString* LocationLongitudeKey = NS("Longitude");
 
 inline constexpr NSString* SettingsFileName = NS("Settings.plist");
 inline constexpr NSString* CalendarFileExtension = NS("calendar");

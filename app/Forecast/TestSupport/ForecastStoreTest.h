@@ -1,0 +1,83 @@
+#pragma once
+// A store test for the forecast and capture code: the store's editing context behind a stand-in
+// application delegate that records what it is asked, a shared application, the clock standing
+// at 2026-03-10 08:00 UTC in the UTC zone, and the preferences a test changes put back after it.
+#include <string>
+#include <vector>
+
+#include "app/Forecast/ForecastAppDelegate.h"
+#include "foundation/Preferences/TQPreference.h"
+#include "model/TestSupport/TQMStoreTest.h"
+#include "platform/Foundation/NSTimeZone.h"
+#include "platform/Foundation/VirtualClock.h"
+#include "platform/UIKit/UIApplication.h"
+
+namespace forecast_test {
+
+// 2026-03-10 00:00:00 UTC.
+inline constexpr NSTimeInterval March10 = 794793600.0;
+inline constexpr NSTimeInterval Hour = 3600, Day = 86400;
+
+class RecordingAppDelegate : public ForecastAppDelegate {
+public:
+    TQMEditingContext* editingContext() override { return context; }
+    void openForecastWithURL(NSURL* url) override {
+        openedURLs.push_back(url ? url->absoluteString()->UTF8String() : "(none)");
+    }
+    void checkForReminders() override { ++reminderChecks; }
+    EKEventStore* eventStore() override { return store; }
+    bool saveTransactionIfNeeded(Ref<NSError>* error) override {
+        ++saves;
+        if (saveError) {
+            if (error)
+                *error = saveError;
+            return false;
+        }
+        return !context || context->saveWithDate_error(NSDate::date(), error);
+    }
+
+    TQMEditingContext* context = nullptr;
+    EKEventStore* store = nullptr;
+    Ref<NSError> saveError;
+    std::vector<std::string> openedURLs;
+    int reminderChecks = 0;
+    int saves = 0;
+};
+
+class ForecastStoreTest : public tqm_test::TQMStoreTest {
+protected:
+    void SetUp() override {
+        NSTimeZone::setDefaultTimeZone(NSTimeZone::timeZoneWithName(NS("UTC")).get());
+        tqm_test::TQMStoreTest::SetUp();
+        UIApplication::setSharedApplication(application.get());
+        delegate.context = context;
+        ForecastAppDelegate::setCurrent(&delegate);
+    }
+    void TearDown() override {
+        ForecastAppDelegate::setCurrent(nullptr);
+        UIApplication::setSharedApplication(nullptr);
+        for (NSString* key : changedPreferences)
+            TQPreference::preferenceForKey(key)->restoreDefaultValue();
+        tqm_test::TQMStoreTest::TearDown();
+        NSTimeZone::setDefaultTimeZone(nullptr);
+    }
+
+    void setPreference(NSString* key, NSObject* value) {
+        changedPreferences.push_back(key);
+        TQPreference::preferenceForKey(key)->setObjectValue(value);
+    }
+
+    // An inbox action due at the moment, saved.
+    TQMTask* inboxTask(const char* key, NSTimeInterval due) {
+        TQMTask* task = this->task(key, {{TQMInInboxKey, tqm_test::yes()},
+                                         {TQMDateDueKey, NSDate::dateWithTimeIntervalSinceReferenceDate(due)}});
+        return task;
+    }
+
+    VirtualClock clock{March10 + 8 * Hour};
+    Ref<UIApplication> application = make<UIApplication>();
+    RecordingAppDelegate delegate;
+    std::vector<NSString*> changedPreferences;
+};
+
+}  // namespace forecast_test
