@@ -157,17 +157,20 @@ TEST_F(AppControllerPreferencesTest, LaunchReadsStoredNamesAndTakesTheDefaultFor
 class AppControllerErrorTest : public AppControllerFixture {
 protected:
     ~AppControllerErrorTest() override {
-        if (UIWindow* alerts = vorn_uikit::AlertPresenter::shared().window())
-            for (const auto& view : *alerts->subviews())
+        if (UIWindow* alerts = vorn_uikit::AlertPresenter::shared().window()) {
+            Ref<NSArray> views = alerts->subviews();
+            for (const auto& view : *views)
                 if (auto* alert = cast<UIAlertView>(view.get()))
                     alert->dismissWithClickedButtonIndex_animated(0, false);
+        }
     }
     // The alert on screen, or null.
     static UIAlertView* shownAlert() {
         UIWindow* alerts = vorn_uikit::AlertPresenter::shared().window();
         if (!alerts)
             return nullptr;
-        for (const auto& view : *alerts->subviews())
+        Ref<NSArray> views = alerts->subviews();
+        for (const auto& view : *views)
             if (auto* alert = cast<UIAlertView>(view.get()))
                 return alert;
         return nullptr;

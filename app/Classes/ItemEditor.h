@@ -3,10 +3,10 @@
 // field and Done. One editor is on screen at a time; when it is dismissed it tells its delegate
 // and posts ItemEditorDidDismissNotification with itself. The full editors take its place.
 #include "platform/Foundation/NSObject.h"
+#include "platform/UIKit/UIButton.h"
+#include "platform/UIKit/UITextField.h"
 #include "platform/UIKit/UIViewController.h"
 
-class UIButton;
-class UITextField;
 class ItemEditor;
 
 inline constexpr NSString* ItemEditorDidDismissNotification = NS("ItemEditorDidDismissNotification");
