@@ -180,8 +180,10 @@ void AppController::showQuickEntry(bool fromOutline) {
         _actionEditor->presentEditorAnimated(true);
         return;
     }
-    if (!_quickEntry)
+    if (!_quickEntry) {
         _quickEntry = QuickEntryEditor::quickEntryEditor();
+        _quickEntry->setDelegate(this);
+    }
     if (_quickEntry->isEditorVisible())
         return;
     _quickEntry->presentEditorAnimated(true);
@@ -201,7 +203,15 @@ void AppController::quickEntryDidClose(QuickEntryEditor*) {
     _reloadNavigationState();
 }
 
-void AppController::itemEditorDidDismiss(ItemEditor*) { _actionEditor = nullptr; }
+// Quick entry tells of its closing as the other editors do.
+void AppController::itemEditorDidDismiss(ItemEditor* editor) {
+    if (_quickEntry && editor == _quickEntry.get()) {
+        quickEntryWillClose(_quickEntry);
+        quickEntryDidClose(static_cast<QuickEntryEditor*>(editor));
+        return;
+    }
+    _actionEditor = nullptr;
+}
 
 void AppController::itemEditorDidDismissNotification(NSNotification*) {
     if (_hideProgressPending)
