@@ -191,6 +191,25 @@ TEST_F(AppControllerDataStoreTest, ChangesWhileAWorkerOwnsTheDatabaseGoWithTheNe
     EXPECT_FALSE(context()->hasChanges());
 }
 
+TEST_F(AppControllerDataStoreTest, FailedSaveReportsItsErrorAndDropsTheChangesItCouldNotWrite) {
+    controller->createLocalDataStore();
+    waitForOpen();
+    size_t before = zipNames(packagePath).size();
+    fs::rename(packagePath, packagePath + "-away");
+
+    TQMTask::createInboxInEditingContext(context())->setName(NS("Lost"));
+    Ref<NSError> error;
+    EXPECT_FALSE(controller->saveTransactionIfNeeded(&error));
+    ASSERT_TRUE(error);
+    EXPECT_NE(stringOf(error).find("doesn't exist on disk"), std::string::npos) << stringOf(error);
+    EXPECT_FALSE(context()->hasChanges()) << "the context matches the database again";
+
+    fs::rename(packagePath + "-away", packagePath);
+    EXPECT_EQ(zipNames(packagePath).size(), before);
+    std::vector<std::string> tasks = namesOf(TQMTaskEntityName);
+    EXPECT_EQ(std::find(tasks.begin(), tasks.end(), "Lost"), tasks.end());
+}
+
 TEST_F(AppControllerDataStoreTest, UnattachablePackageIsMovedAsideAndANewOneMade) {
     fs::create_directories(packagePath);
     std::ofstream(packagePath + "/00000000000000=ROOT+a1.zip") << "not a zip at all";
