@@ -3,6 +3,7 @@
 #include "app/Classes/FirstRunController.h"
 #include "app/Classes/PlaceholderViewControllers.h"
 #include "app/Classes/ProgressController.h"
+#include "app/Classes/QuickEntryEditor.h"
 #include "app/Classes/VornContentViewController.h"
 #include "app/Classes/VornSidebarViewController.h"
 #include "app/Classes/VornSplitViewController.h"
@@ -19,6 +20,7 @@
 #include "platform/UIKit/UIApplication+BackgroundTasks.h"
 #include "platform/UIKit/UIButton.h"
 #include "platform/UIKit/UILocalNotification.h"
+#include "platform/UIKit/UITextField.h"
 #include "platform/UIKit/UIWindow.h"
 
 namespace {
@@ -108,6 +110,31 @@ TEST_F(AppControllerLaunchTest, LaunchOptionsKeepTheURLOverTheNotificationAndALo
     application->setDelegate(controller.get());
 }
 
+TEST_F(AppControllerLaunchTest, QuickEntryFloatsOverTheShieldAndParksWhatWasEnteredWhileNoDatabaseIsOpen) {
+    NSUserDefaults::standardUserDefaults()->removeObjectForKey(QuickEntryParkedEntriesKey);
+    makeLocalPackage();
+    launch();
+    ASSERT_TRUE(controller->canShowQuickEntry());
+    controller->showQuickEntry();
+    ItemEditor* editor = ItemEditor::currentItemEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isEditorVisible());
+    EXPECT_TRUE(editor->nameField()->isFirstResponder());
+    EXPECT_FALSE(controller->splitViewController()->isShieldingViewHidden());
+
+    run("text \"Buy milk\"");
+    const CGRect done = editor->doneButton()->convertRect_toView(editor->doneButton()->bounds(), nullptr);
+    const std::string x = std::to_string(CGRectGetMidX(done)), y = std::to_string(CGRectGetMidY(done));
+    run("touch 1 began " + x + " " + y + "\ntouch 1 ended " + x + " " + y + "\nadvance 1");
+
+    EXPECT_EQ(ItemEditor::currentItemEditor(), nullptr);
+    EXPECT_TRUE(controller->splitViewController()->isShieldingViewHidden());
+    Ref<NSArray> parked = QuickEntryEditor::parkedEntries();
+    ASSERT_EQ(parked->count(), 1u);
+    EXPECT_EQ(cast<NSString>(parked->objectAtIndex(0))->UTF8String(), "Buy milk");
+    NSUserDefaults::standardUserDefaults()->removeObjectForKey(QuickEntryParkedEntriesKey);
+}
+
 class AppControllerPreferencesTest : public AppControllerFixture {
 protected:
     ~AppControllerPreferencesTest() override {
@@ -157,20 +184,16 @@ TEST_F(AppControllerPreferencesTest, LaunchReadsStoredNamesAndTakesTheDefaultFor
 class AppControllerErrorTest : public AppControllerFixture {
 protected:
     ~AppControllerErrorTest() override {
-        if (UIWindow* alerts = vorn_uikit::AlertPresenter::shared().window()) {
-            Ref<NSArray> views = alerts->subviews();
-            for (const auto& view : *views)
-                if (auto* alert = cast<UIAlertView>(view.get()))
-                    alert->dismissWithClickedButtonIndex_animated(0, false);
-        }
+        while (UIAlertView* alert = shownAlert())
+            alert->dismissWithClickedButtonIndex_animated(0, false);
     }
     // The alert on screen, or null.
     static UIAlertView* shownAlert() {
         UIWindow* alerts = vorn_uikit::AlertPresenter::shared().window();
         if (!alerts)
             return nullptr;
-        Ref<NSArray> views = alerts->subviews();
-        for (const auto& view : *views)
+        Ref<NSArray> subviews = alerts->subviews();
+        for (const auto& view : *subviews)
             if (auto* alert = cast<UIAlertView>(view.get()))
                 return alert;
         return nullptr;

@@ -3,6 +3,7 @@
 #include "app/Classes/ActionEditor.h"
 #include "app/Classes/AppController.h"
 #include "app/Classes/QuickEntryEditor.h"
+#include "app/Classes/VornSplitViewController.h"
 #include "platform/Foundation/MessageSend.h"
 #include "platform/Foundation/NSArray.h"
 #include "platform/Foundation/NSBundle.h"
@@ -56,7 +57,7 @@ void ItemEditor::loadView() {
 
 bool ItemEditor::isEditorVisible() const { return isViewLoaded() && const_cast<ItemEditor*>(this)->view()->superview(); }
 
-void ItemEditor::presentEditorAnimated(bool) {
+void ItemEditor::presentEditorAnimated(bool animated) {
     AppController* application = AppController_Common::appController();
     UIWindow* window = application ? application->window() : nullptr;
     if (!window)
@@ -69,6 +70,10 @@ void ItemEditor::presentEditorAnimated(bool) {
     const CGRect bounds = window->bounds();
     panel->setFrame(CGRectMake((bounds.size.width - PanelWidth) / 2, 120, PanelWidth, PanelHeight));
     panel->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleRightMargin);
+    if (VornSplitViewController* split = application->splitViewController()) {
+        split->addRotationClient(this);
+        split->showShieldingViewAnimated_duration(animated, ShieldFadeDuration);
+    }
     window->addSubview(panel);
     if (_nameFieldFirst)
         _nameField->becomeFirstResponder();
@@ -92,6 +97,11 @@ void ItemEditor::dismissEditor() {
     release();
     _nameField->resignFirstResponder();
     view()->removeFromSuperview();
+    AppController* application = AppController_Common::appController();
+    if (VornSplitViewController* split = application ? application->splitViewController() : nullptr) {
+        split->removeRotationClient(this);
+        split->hideShieldingViewAnimated(false);
+    }
     if (currentEditor() == this)
         currentEditor() = nullptr;
     if (_delegate)

@@ -25,6 +25,11 @@ void OutlinePlaceholderViewController::didRotateFromInterfaceOrientation(UIInter
     _updateBackgroundForCurrentOrientation();
 }
 
+void OutlinePlaceholderViewController::viewWillAppear(bool animated) {
+    ArchivingViewController::viewWillAppear(animated);
+    _updateBackgroundForCurrentOrientation();
+}
+
 void HomePlaceholderViewController::loadView() {
     Ref<UIView> view = make<UIView>(CGRectZero);
     Ref<UIImage> strip = UIImage::imageNamed(NS("SidebarBackgroundStrip.png"));

@@ -9,6 +9,8 @@ public:
     void loadView() override;
     bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation) override { return true; }
     void didRotateFromInterfaceOrientation(UIInterfaceOrientation from) override;
+    // Also on appearing: the device may have turned while another screen covered this one.
+    void viewWillAppear(bool animated) override;
     // The landscape or portrait background, centred at its size.
     void _updateBackgroundForCurrentOrientation();
 };

@@ -107,8 +107,7 @@ void ProgressController::hideProgressBezel() { _bezelContainerView->setHidden(tr
 
 void ProgressController::showProgress(bool animated) {
     // A hide still waiting for the minimum time would take this show away while work runs.
-    NSObject_NSDelayedPerforming::cancelPreviousPerformRequestsWithTarget_selector_object(
-        this, Selector("_delayedHide:", {}), nullptr);
+    cancelDelayedHide();
     if (isShowingProgress()) {
         showProgressBezel();
         return;
@@ -180,13 +179,18 @@ void ProgressController::hideProgress(bool animated) {
         _hideProgressNow(animated);
         return;
     }
-    NSObject_NSDelayedPerforming::cancelPreviousPerformRequestsWithTarget_selector_object(
-        this, Selector("_delayedHide:", {}), nullptr);
+    cancelDelayedHide();
     performSelector_withObject_afterDelay_inModes(
         this,
         Selector("_delayedHide:",
                  [](NSObject* target, NSObject* argument) { static_cast<ProgressController*>(target)->_delayedHide(argument); }),
         NSNumber::numberWithBool(animated).get(), MinimumShowTime - shown, delayModes().get());
+}
+
+void ProgressController::cancelDelayedHide() {
+    for (bool animated : {false, true})
+        NSObject_NSDelayedPerforming::cancelPreviousPerformRequestsWithTarget_selector_object(
+            this, Selector("_delayedHide:", {}), NSNumber::numberWithBool(animated).get());
 }
 
 void ProgressController::_delayedHide(NSObject* animated) {

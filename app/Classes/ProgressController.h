@@ -80,6 +80,7 @@ private:
     void _conditionalDisplayModeChanged();
     void _hideProgressNow(bool animated);
     void _delayedHide(NSObject* animated);
+    void cancelDelayedHide();
     void _finishHiding();
 
     Ref<FakeProgressOperation> _fakeProgressOperation;

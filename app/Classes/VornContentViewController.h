@@ -8,4 +8,6 @@ class VornContentViewController : public UINavigationController {
     VORN_DECLARE_CLASS(VornContentViewController)
 public:
     VornContentViewController();
+    // The application's screens turn with the device.
+    bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation) override { return true; }
 };

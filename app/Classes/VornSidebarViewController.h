@@ -7,4 +7,6 @@ class VornSidebarViewController : public UINavigationController {
     VORN_DECLARE_CLASS(VornSidebarViewController)
 public:
     VornSidebarViewController();
+    // The application's screens turn with the device.
+    bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation) override { return true; }
 };

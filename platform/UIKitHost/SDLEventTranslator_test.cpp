@@ -113,6 +113,29 @@ TEST(SDLEventTranslator, KeysTextFocusAndMinimisingBecomeTheirEvents) {
     }
 }
 
+TEST(SDLEventTranslator, TheRotationKeyTurnsTheDeviceBetweenPortraitAndLandscape) {
+    Translator translator;
+    auto press = [&](Uint32 type, Uint8 repeat) {
+        SDL_Event key{};
+        key.type = type;
+        key.key.repeat = repeat;
+        key.key.keysym.sym = SDLK_F6;
+        return translator.translate(key);
+    };
+    std::vector<UIInterfaceOrientation> turns;
+    for (int i = 0; i < 3; ++i) {
+        auto turned = press(SDL_KEYDOWN, 0);
+        ASSERT_TRUE(turned);
+        EXPECT_EQ(turned->type, HostEventType::Rotate);
+        turns.push_back(turned->orientation);
+        EXPECT_FALSE(press(SDL_KEYUP, 0));
+    }
+    EXPECT_EQ(turns, (std::vector<UIInterfaceOrientation>{UIInterfaceOrientationLandscapeLeft,
+                                                          UIInterfaceOrientationPortrait,
+                                                          UIInterfaceOrientationLandscapeLeft}));
+    EXPECT_FALSE(press(SDL_KEYDOWN, 1));  // a held key turns it once
+}
+
 SDL_Event altKey(bool down) {
     SDL_Event event{};
     event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
