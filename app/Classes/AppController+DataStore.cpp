@@ -148,6 +148,8 @@ void AppController::_detachWorker(std::function<void()> work) {
     std::thread([self, work = std::move(work)] {
         work();
         --self->_runningWorkers;
+        // Whoever waits on the main loop for the workers to end looks again.
+        NSRunLoop::mainRunLoop()->wakeUp();
     }).detach();
 }
 

@@ -13,6 +13,7 @@
 #include "app/Classes/VornContentViewController.h"
 #include "app/Classes/ConditionLock.h"
 #include "app/TestSupport/AppFixture.h"
+#include "foundation/Preferences/TQPreference.h"
 #include "model/TQMContext.h"
 #include "model/TQMDataStoreCaches.h"
 #include "model/TQMEditingContext.h"
@@ -35,6 +36,7 @@
 #include "platform/UIKit/AlertPresenter.h"
 #include "platform/UIKit/UIAlertView.h"
 #include "sync/TestSupport/XMLTestDocuments.h"
+#include "sync/Manager/XMLSyncManager.h"
 #include "sync/XMLData/XMLDataStore.h"
 
 namespace fs = std::filesystem;
@@ -324,6 +326,33 @@ TEST_F(AppControllerDataStoreTest, CompactionKeepsTheDataAndPostsItsEnd) {
     waitForOpen();
     std::vector<std::string> inbox = namesOf(TQMTaskEntityName);
     EXPECT_NE(std::find(inbox.begin(), inbox.end(), "Kept"), inbox.end());
+}
+
+TEST_F(AppControllerDataStoreTest, ResigningActiveCompactsOnlyWithoutSyncAndAboveTheIdleThreshold) {
+    controller->createLocalDataStore();
+    waitForOpen();
+    NSInteger count = static_cast<NSInteger>(controller->dataStore()->transactionCountDuringAttach());
+    TQPreference* threshold = TQPreference::preferenceForKey(AppControllerAutocompactWhenIdleKey);
+    fs::path syncFolder = fs::path(packagePath).parent_path() / "SyncFolder";
+    fs::create_directories(syncFolder);
+    struct Case {
+        bool syncOn;
+        NSInteger threshold;
+        bool compacts;
+    };
+    for (const Case& c : {Case{false, count, false}, Case{true, count - 1, false}, Case{false, count - 1, true}}) {
+        ASSERT_TRUE(XMLSyncManager::setSyncURI_error(
+            c.syncOn ? NSURL::fileURLWithPath_isDirectory(NSString::stringWithUTF8String(syncFolder.string()), true).get()
+                     : nullptr,
+            nullptr));
+        threshold->setIntegerValue(c.threshold);
+        controller->applicationWillResignActive(application);
+        EXPECT_EQ(controller->hasRunningWorkers(), c.compacts) << c.syncOn << " " << c.threshold - count;
+        waitForWorkers();
+        runUntil([&] { return !controller->hasRunningWorkers(); }, "the compaction");
+        waitForWorkers();
+    }
+    threshold->restoreDefaultValue();
 }
 
 // A content screen that counts the reloads it is asked for and answers the automatic-change rule.
