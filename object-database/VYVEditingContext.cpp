@@ -131,6 +131,16 @@ Ref<VYVEditingContext> VYVEditingContext::initWithDatabase(VYVDatabase* database
     return this;
 }
 
+void VYVEditingContext::moveEndOfPassObserverToCurrentRunLoop() {
+    Ref<NSRunLoop> current = NSRunLoop::currentRunLoop();
+    if (current == _runLoop)
+        return;
+    std::lock_guard<std::recursive_mutex> pass(_endOfPassMutex);
+    _runLoop->removeObserver_forMode(_runLoopObserver, NSRunLoopCommonModes);
+    _runLoop = current;
+    _runLoop->addObserver_forMode(_runLoopObserver, NSRunLoopCommonModes);
+}
+
 void VYVEditingContext::endPass() {
     std::unique_lock<std::recursive_mutex> pass(_endOfPassMutex, std::try_to_lock);
     if (pass && hasUnprocessedChanges())

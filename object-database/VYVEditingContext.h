@@ -62,6 +62,10 @@ public:
     VYVDatabase* database() const { return _database; }
     NSUndoManager* undoManager() const { return _undoManager; }
     void setUndoManager(NSUndoManager* undoManager);
+    // Moves the end-of-pass observer to the calling thread's run loop: the thread that takes a
+    // context over for good from the one that made it (a worker that opened the database hands
+    // it to the main thread, whose loop then processes its changes at the end of each pass).
+    void moveEndOfPassObserverToCurrentRunLoop();
     void _databaseConnectionDidChange(NSNotification* notification);
     // Forgets every change and invalidates every object handed out.
     virtual void reset();

@@ -137,6 +137,7 @@ AppController::AppController() {
     _defaultRouteReachability = NetReachability::initWithDefaultRoute(true);
     _flags.isFirstReloadNavigationState = true;
     _checkForRemindersAfterCreatingDataStore = true;
+    _observeLifecycleNotifications();
 }
 
 AppController::~AppController() {
@@ -184,8 +185,11 @@ void AppController::_createMainWindow() {
 void AppController::_createViewsIfNeeded() {
     if (_splitViewController)
         return;
-    NSUndoManager* undo = undoManagerForStore(nullptr);
+    NSUndoManager* undo = sharedUndoManager();
+    undo->setLevelsOfUndo(NSUInteger(
+        std::max<NSInteger>(0, TQPreference::preferenceForKey(AppControllerLevelsOfUndoKey)->integerValue())));
     undo->removeAllActions();
+    _observeUndoManager(undo);
     _window->setBackgroundColor(UIColor::blackColor().get());
     _splitViewController = make<VornSplitViewController>();
     _splitViewController->setPresentsWithGesture(false);
@@ -213,20 +217,12 @@ void AppController::_reallyDidFinishLaunching() {
         FirstRunController::presentFirstRunControllerModalForViewController(_splitViewController.get());
 }
 
-void AppController::showProgressController() {
-    _progressController->setProgressContainerView(_splitViewController->view());
-    _progressController->showProgress(false);
-}
-
-void AppController::hideProgressController() { _progressController->hideProgress(false); }
-
 // State.
 
 void AppController::setWindow(UIWindow* window) { _window = window; }
 
 TQMEditingContext* AppController::editingContext() const { return _dataStore ? _dataStore->editingContext() : nullptr; }
 TQMDataStoreCaches* AppController::caches() const { return _dataStore ? _dataStore->caches() : nullptr; }
-NSUndoManager* AppController::undoManager() const { return const_cast<AppController*>(this)->undoManagerForStore(nullptr); }
 
 Ref<NSError> AppController::lastSyncError() {
     std::lock_guard<std::mutex> hold(_atomicPropertiesMutex);
@@ -281,14 +277,6 @@ void AppController::endEditingInCurrentView() {
         top->view()->endEditing(true);
 }
 
-void AppController::applicationWillEnterForeground(UIApplication* application) {
-    AppController_Common::applicationWillEnterForeground(application);
-}
-
-void AppController::applicationDidEnterBackground(UIApplication* application) {
-    AppController_Common::applicationDidEnterBackground(application);
-}
-
 bool AppController::canOpenLocalWebBrowser() {
     if (_progressController && _progressController->isShowingProgress())
         return false;
@@ -303,7 +291,5 @@ bool AppController::canOpenLocalWebBrowser() {
 }
 
 void AppController::willOpenLocalWebBrowser() {}
-
-void AppController::_incorporateReminders() {}
 
 VORN_DEFINE_CLASS(AppController, AppController_Common)

@@ -7,15 +7,28 @@
 //
 // Its operations are spread over files by topic: AppController.cpp (creation, launch, the window
 // and views, accessors, errors), AppController+DataStore.cpp (opening and saving the database),
-// AppController+Queries.cpp (task queries). Members of a topic sit under its heading below.
+// AppController+Saving.cpp (saving after each undo group), AppController+Lifecycle.cpp (lifecycle,
+// badge, notifications, the bezel, quick entry), AppController+Hooks.cpp (what later parts fill
+// in), AppController+Queries.cpp (task queries). Members of a topic sit under its heading below.
 #include <atomic>
 #include <mutex>
 
 #include "app/Classes/AppController_Common.h"
+#include "app/Classes/AppDatabaseKeys.h"
 #include "app/Classes/ConditionLock.h"
+#include "app/Classes/ItemEditor.h"
 #include "model/TQMDataStoreOwner.h"
+#include "sync/XMLData/XMLDataStoreStatus.h"
+#include "sync/XMLSync/XMLSynchronizerStatus.h"
 
 class ActionEditor;
+class ItemEditor;
+class NSNotification;
+class NSNumber;
+class TQMTask;
+class VYVObject;
+class XMLConfiguration;
+class XMLDataStore;
 class NetReachability;
 class NSUndoManager;
 class ProgressController;
@@ -50,7 +63,11 @@ inline constexpr NSString* AppControllerContextViewStyleKey = NS("ContextViewSty
 inline constexpr NSString* AppControllerActionsInContextSortOrderKey = NS("ActionsInContextSortOrder");
 inline constexpr NSString* AppControllerLocalDataStoreFileName = NS("Vornix.vornx");
 
-class AppController : public AppController_Common, public TQMDataStoreOwner {
+class AppController : public AppController_Common,
+                      public TQMDataStoreOwner,
+                      public XMLDataStoreStatus,
+                      public XMLSynchronizerCompactHandler,
+                      public ItemEditorDelegate {
     VORN_DECLARE_CLASS(AppController)
 public:
     AppController();
@@ -78,7 +95,7 @@ public:
     static void runPendingEventsInCurrentRunLoop();
     static void resetKeychain();
 
-    // The platform's callbacks.
+    // The platform's callbacks (the lifecycle in AppController+Lifecycle.cpp).
     bool application_didFinishLaunchingWithOptions(UIApplication* application, NSDictionary* options) override;
     void applicationWillEnterForeground(UIApplication* application) override;
     void applicationDidEnterBackground(UIApplication* application) override;
@@ -92,10 +109,9 @@ public:
     UIView* mainContainerView() const { return _mainContainerView.get(); }
     ProgressController* progressController() const { return _progressController.get(); }
     SyncManager* syncManager() const { return _syncManager.get(); }
-    NSURL* dataStoreURL() const { return _dataStoreURL.get(); }
     TQMEditingContext* editingContext() const;
     TQMDataStoreCaches* caches() const;
-    NSUndoManager* undoManager() const override;
+    NSUndoManager* undoManager() const override { return sharedUndoManager(); }
     Ref<NSError> lastSyncError();
     void setLastSyncError(NSError* error);
     Ref<XMLTransactionGraph> graphAfterIncorporatingPulledTransactions();
@@ -131,18 +147,41 @@ public:
     void _resetViewControllersWithPlaceholders();
     void _reallyDidFinishLaunching();
 
-    // The bezel (shown over the split view while the database opens).
-    void showProgressController();
-    void hideProgressController();
-
-    // Opening and saving the database (AppController+DataStore.cpp).
-    // Whether the local package exists.
+    // Opening and saving the database (AppController+DataStore.cpp, AppController+Saving.cpp).
+    // Whether the local package exists; attributes that cannot be read for another reason than a
+    // missing file are logged and count as existing.
     static bool localDataStoreExists();
-    // Opens the package at the path on a background thread.
+    static bool _packageExistsAtPath(NSString* path);
+    // Set when an open first completes on the main thread; never cleared.
+    static bool databaseReady();
+    // The file URL of the open package (or of the one a worker is opening); null while none.
+    Ref<NSURL> dataStoreURL();
+    // Opens or creates the package at the path on a new worker thread.
     void _backgroundCreateDataStoreFromPath(NSString* path);
-    // Makes a new local package and opens it ("Start without sync").
+    // That worker's work, on the calling thread: takes the database, opens or creates the
+    // package, gives the database back and queues the completion on the main thread.
+    void _openOrCreateDataStoreAtPath(NSString* path);
+    // Completes an open on the main thread: the store becomes the delegate's.
+    void _foregroundDataStoreCreationFinished(XMLDataStore* store);
+    // Removes whatever lies at the local path, clears the sync address and opens a new package.
     void createLocalDataStore();
-    // The store owner's questions.
+    void _closeDataStore();
+    void deleteLocalDataStore();
+    void resetLocalDataStore();
+    // Compacts the log behind the bezel, on a worker; only while sync is off.
+    void compactDatabase();
+    void _backgroundCompactTerminatedWithError(NSError* error);
+    // A worker takes the database (waiting for any other worker) and gives it back.
+    UIBackgroundTaskIdentifier _beginProcessingDatabaseInBackgroundThread();
+    void _finishProcessingDatabaseInBackgroundThread(UIBackgroundTaskIdentifier identifier);
+    // The main thread may use the database: an open has completed, a store is present and no
+    // worker owns it.
+    bool _mainThreadCanUseDatabase();
+    ConditionLock* backgroundOperationLock() const { return _backgroundOperationLock.get(); }
+    // Whether a worker of this delegate has been started and not yet ended (the lock tells only
+    // of the one that owns the database, not of those started or waiting for it).
+    bool hasRunningWorkers() const { return _runningWorkers.load() > 0; }
+    // The store owner's questions and the store's and compaction's reports.
     bool isDefaultDataStore(TQMDataStore* store) override;
     Ref<NSURL> urlForDataStore(TQMDataStore* store) override;
     Ref<NSDictionary> dataStore_fileAttributesToWriteToURL_exporting_originalContentsURL_error(
@@ -152,15 +191,102 @@ public:
     void dataStore_startingLongOperation_automaticallyEnds(TQMDataStore* store, NSString* title,
                                                            bool automaticallyEnds) override;
     void dataStoreFinishedLongOperation(TQMDataStore* store) override;
+    void xmlDataStorePercentCompleted(double fraction) override;
+    void _setProgress(NSNumber* fraction);
+    void synchronizerCompactedTransactionsUsingDictionary(NSDictionary* replacements) override;
 
-    // Lifecycle and quick entry (AppController+DataStore.cpp until they have a file of their own).
+    // The one undo manager of the process, made on first use.
+    static NSUndoManager* sharedUndoManager();
+    void _observeUndoManager(NSUndoManager* undoManager);
+    void undo(NSObject* sender);
+    void redo(NSObject* sender);
+    bool canPerformAction_withSender(SEL action, NSObject* sender) override;
+    // Saves a transaction when the context has changes; main thread only. Without an error
+    // parameter a failure is also shown.
+    bool saveTransactionIfNeeded();
+    bool saveTransactionIfNeeded(Ref<NSError>* outError);
+    void _setNeedsUpdate();
+    void _updateIfNeeded();
+    bool shouldApplyAutomaticChanges() override;
+    void viewAllowingAutomaticChangesWillAppear(UIViewController* controller);
+    void viewAllowingAutomaticChangesDidAppear(UIViewController* controller);
+    void _taskElapsedDateControllerProcessedTasks(NSNotification* notification);
+    void _undoManagerWillUndoOrRedo(NSNotification* notification);
+    void _undoManagerWillCloseUndoGroup(NSNotification* notification);
+    void _undoManagerCheckpoint(NSNotification* notification);
+
+    // Lifecycle, badge, notifications, the bezel and quick entry (AppController+Lifecycle.cpp).
+    void applicationDidBecomeActive(UIApplication* application) override;
+    void applicationWillResignActive(UIApplication* application) override;
+    void applicationWillTerminate(UIApplication* application) override;
+    void application_didReceiveLocalNotification(UIApplication* application,
+                                                 UILocalNotification* notification) override;
+    // The badge's number: 0 while the database is not usable, else the actions counted by the
+    // badge preferences, each once.
+    NSInteger _badgeCount();
+    void _updateAppBadgeCount();
+    void _scheduleDueTaskNotifications();
+    void _handleLocalNotification(UILocalNotification* notification);
+    void displayMapControllerAndSelectPinForContext(VYVObject* context);
+    void showProgressController();
+    // Hides the bezel, or leaves the hide pending while pulled transactions wait or quick entry
+    // is open.
+    void hideProgressController();
+    bool hideProgressPending() const { return _hideProgressPending; }
     bool canShowQuickEntry();
     void showQuickEntry();
+    // The new-action editor when the database is usable, else quick entry.
+    void showQuickEntry(bool fromOutline);
+    void quickEntryWillClose(QuickEntryEditor* editor);
+    void quickEntryDidClose(QuickEntryEditor* editor);
+    void itemEditorDidDismiss(ItemEditor* editor) override;
+    void itemEditorDidDismissNotification(NSNotification* notification);
+    // Observes the keyboard and the item editors' dismissals.
+    void _observeLifecycleNotifications();
+    void keyboardDidShow(NSNotification* notification);
+    void keyboardDidHide(NSNotification* notification);
+
+    // What the application's other parts fill in (AppController+Hooks.cpp).
+    bool _createSyncManagerWithLocalURL_error(NSURL* url, Ref<NSError>* outError);
+    void _refreshSyncManager();
+    void synchronizeNow();
+    void incorporatePulledTransactionsWhenReady();
+    void _finishedIncorporatingTransactionsSuccessfully(bool success);
+    void _saveNavigationState();
+    void _reloadNavigationState();
+    void _removeSavedNavigationState();
+    bool openURL(NSURL* url);
+    void _addQuickEntriesToInbox();
+    void _presetNewActionFromCurrentOutline(TQMTask* action);
+    void _dismissSidebarPopover();
+    void _updateReviewSession();
+    NSUInteger _actionCount();
+    void _delegateDataStoreDidOpen();
+    void _delegateDataStoreWillClose();
+    void _delegateDataStoreWasRemoved();
+    void _requestRemindersAccessIfEnabled();
+    void _scheduleDueSoonNotificationsForCurrentApplicationState();
+    void _scheduleDueSoonNotificationsForInactiveApplication();
+    void _handleDueSoonLocalNotification(UILocalNotification* notification);
 
     // Task queries (AppController+Queries.cpp).
 
 private:
     void _applyViewStyle(NSInteger* field, TQPreference* preference, NSInteger value);
+    // Opening and saving the database.
+    void _setDataStoreURL(NSURL* url);
+    void _setProgressMessage(NSString* message);
+    Ref<XMLDataStore> _openOrCreateDataStoreAtPathOwningDatabase(NSString* path);
+    bool _movePackageAside(NSString* path, NSError* attachError);
+    static bool _shouldAutocompactStore_threshold(XMLDataStore* store, NSString* thresholdKey);
+    void _fillNewPackage(XMLDataStore* store, NSURL* url);
+    void _backgroundCompactDatabase(NSURL* url, XMLConfiguration* configuration);
+    void _logChangesDroppedByReset(TQMEditingContext* context);
+    // Starts the work on a new thread, counted in _runningWorkers until it returns.
+    void _detachWorker(std::function<void()> work);
+    // Guards _dataStoreURL: a worker sets it while the main thread may ask.
+    std::mutex _dataStoreURLMutex;
+    std::atomic<int> _runningWorkers = 0;
 
     Ref<UIWindow> _window;
     Ref<ProgressController> _progressController;

@@ -69,6 +69,7 @@ public:
 
 protected:
     void _commonDealloc();
+    void _clearIncorporateRemindersPending() { _incorporateRemindersPending = false; }
 
     // The open store; nil while none is open.
     Ref<XMLDataStore> _dataStore;

@@ -113,6 +113,9 @@ TEST_F(AppControllerLaunchTest, LaunchOptionsKeepTheURLOverTheNotificationAndALo
 TEST_F(AppControllerLaunchTest, QuickEntryFloatsOverTheShieldAndParksWhatWasEnteredWhileNoDatabaseIsOpen) {
     NSUserDefaults::standardUserDefaults()->removeObjectForKey(QuickEntryParkedEntriesKey);
     makeLocalPackage();
+    // Holds the database as a worker would, so that the open waits until the entry is parked.
+    controller->backgroundOperationLock()->lockWhenCondition(0);
+    controller->backgroundOperationLock()->unlockWithCondition(1);
     launch();
     ASSERT_TRUE(controller->canShowQuickEntry());
     controller->showQuickEntry();
@@ -133,6 +136,8 @@ TEST_F(AppControllerLaunchTest, QuickEntryFloatsOverTheShieldAndParksWhatWasEnte
     ASSERT_EQ(parked->count(), 1u);
     EXPECT_EQ(cast<NSString>(parked->objectAtIndex(0))->UTF8String(), "Buy milk");
     NSUserDefaults::standardUserDefaults()->removeObjectForKey(QuickEntryParkedEntriesKey);
+    controller->backgroundOperationLock()->lock();
+    controller->backgroundOperationLock()->unlockWithCondition(0);
 }
 
 class AppControllerPreferencesTest : public AppControllerFixture {

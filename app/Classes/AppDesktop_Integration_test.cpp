@@ -2,9 +2,14 @@
 // window against the headless host's picture of the same state (the placeholders under the
 // first-run screen), and a click by xdotool on "Start without sync" against the same tap played
 // in the headless host.
+#include <filesystem>
+#include <thread>
+
 #include "app/Classes/FirstRunController.h"
 #include "app/Classes/VornSplitViewController.h"
 #include "app/Classes/AppController.h"
+#include "platform/Foundation/NSDate.h"
+#include "platform/Foundation/NSRunLoop.h"
 #include "platform/UIKitHost/ApplicationHostBridge.h"
 #include "platform/UIKitHost/HeadlessHost.h"
 #include "ui-toolkit/TestSupport/ToolkitFixture.h"
@@ -69,6 +74,14 @@ TEST(AppDesktop_Integration, TheWindowShowsWhatTheHeadlessHostRendersAndAClickSt
                 .get(),
             NS("/"), nullptr));
         headless.after = firstRunTrace(controller.get());
+        // The tap made the package on a worker; the desktop run starts again without one.
+        while (controller->hasRunningWorkers()) {
+            host.advance(0.01);
+            std::this_thread::yield();
+        }
+        host.advance(0);
+        controller->_closeDataStore();
+        std::filesystem::remove_all(AppController::localDataStorePath()->UTF8String());
         application->setDelegate(nullptr);
         UIApplication::setSharedApplication(nullptr);
     }
@@ -107,6 +120,11 @@ TEST(AppDesktop_Integration, TheWindowShowsWhatTheHeadlessHostRendersAndAClickSt
         vorn_host::comparePictures(screen.get(), headless.picture.get(), "the headless picture", folder.path("diff.png"));
     EXPECT_TRUE(result.matches) << result.message;
     EXPECT_LE(result.largestDifference, 2) << "the same pixels, at most rounded differently";
+    while (controller->hasRunningWorkers())
+        NSRunLoop::currentRunLoop()->runMode_beforeDate(NSDefaultRunLoopMode, NSDate::dateWithTimeIntervalSinceNow(0.01));
+    NSRunLoop::currentRunLoop()->runMode_beforeDate(NSDefaultRunLoopMode, NSDate::distantPast());
+    if (controller->dataStore())
+        controller->_closeDataStore();
     application->setDelegate(nullptr);
     UIApplication::setSharedApplication(nullptr);
 }

@@ -5,10 +5,10 @@
 // behind it and hears the device turn as a rotation client. The full editors take its place.
 #include "app/Classes/VornSplitViewController.h"
 #include "platform/Foundation/NSObject.h"
+#include "platform/UIKit/UIButton.h"
+#include "platform/UIKit/UITextField.h"
 #include "platform/UIKit/UIViewController.h"
 
-class UIButton;
-class UITextField;
 class ItemEditor;
 
 inline constexpr NSString* ItemEditorDidDismissNotification = NS("ItemEditorDidDismissNotification");

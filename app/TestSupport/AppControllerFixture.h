@@ -3,6 +3,7 @@
 // launched by the headless host in a container of the test's own (so whether the local package
 // exists is the test's choice), with the fixture's own window hidden.
 #include <filesystem>
+#include <thread>
 
 #include "app/Classes/AppController.h"
 #include "app/TestSupport/AppFixture.h"
@@ -20,7 +21,23 @@ protected:
         window->setHidden(true);
         application->setDelegate(controller.get());
     }
-    ~AppControllerFixture() override { application->setDelegate(nullptr); }
+    ~AppControllerFixture() override {
+        finishWorkers();
+        if (controller->dataStore())
+            controller->_closeDataStore();
+        application->setDelegate(nullptr);
+    }
+
+    // Lets the workers that a launch or "Start without sync" started (opening the package) end,
+    // moving the host's clock meanwhile, since each of their saves waits for a date of its own,
+    // then runs what they queued on the main thread.
+    void finishWorkers() {
+        while (controller->hasRunningWorkers()) {
+            host.advance(0.01);
+            std::this_thread::yield();
+        }
+        host.advance(0);
+    }
 
     // Makes the local package, as an earlier run that created the database would have left it.
     void makeLocalPackage() { std::filesystem::create_directories(AppController::localDataStorePath()->UTF8String()); }

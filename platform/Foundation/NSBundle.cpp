@@ -142,7 +142,8 @@ Ref<NSString> NSBundle::pathForResource_ofType(NSString* name, NSString* type) {
         file += "." + type->UTF8String();
     for (const std::string& folder : resourceFolders(_path->UTF8String())) {
         std::string candidate = folder + "/" + file;
-        if (isFile(candidate))
+        // A resource may be a package: a document is a folder of files.
+        if (isFile(candidate) || (type && type->length() && isDirectory(candidate)))
             return NSString::stringWithUTF8String(candidate);
     }
     return nullptr;

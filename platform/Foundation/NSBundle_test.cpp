@@ -28,6 +28,7 @@ public:
         write("en.lproj/only.txt", "english only");
         write("en.lproj/Texts.strings", "\"Cancel\" = \"Cancel it\";\n\"Open\" = \"Open it\";\n");
         write("de.lproj/Texts.strings", "\"Cancel\" = \"Abbrechen\";\n");
+        mkdir(path("Empty.package").c_str(), 0700);
     }
     void write(const std::string& name, const std::string& contents) { std::ofstream(path(name)) << contents; }
     Ref<NSBundle> bundle() { return NSBundle::bundleWithPath(NSString::stringWithUTF8String(root())); }
@@ -67,6 +68,7 @@ TEST(NSBundle, ReadsItsInfoAndFindsResourcesByNameAndType) {
     EXPECT_EQ(text(bundle->pathForResource_ofType(NS("only"), NS("txt"))), folder.path("en.lproj/only.txt"));
     EXPECT_EQ(text(bundle->pathForResource_ofType(NS("Info.plist"), nullptr)), folder.path("Info.plist"));
     EXPECT_EQ(text(bundle->pathForResource_ofType(NS("missing"), NS("txt"))), "-");
+    EXPECT_EQ(text(bundle->pathForResource_ofType(NS("Empty"), NS("package"))), folder.path("Empty.package"));
     EXPECT_EQ(text(bundle->pathsForResourcesOfType_inDirectory(NS("defaults"), nullptr)->componentsJoinedByString(NS(" "))),
               folder.path("a.defaults") + " " + folder.path("b.defaults"));
 

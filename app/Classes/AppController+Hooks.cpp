@@ -1,0 +1,47 @@
+// Operations of the delegate that the database's open, save and lifecycle call, and that the
+// application's other parts fill in: the sync glue, the saved navigation state, quick-entry
+// parking, due-soon and region notifications, the nearby map, the review session, object links.
+// Until each part is there, its operation answers as not answering would: nothing happens, and a
+// question gets the neutral answer.
+#include "app/Classes/AppController.h"
+
+#include "app/Classes/QuickEntryEditor.h"
+#include "model/TQMEditingContext.h"
+#include "model/TQMTask.h"
+#include "platform/Foundation/NSUserDefaults.h"
+#include "sync/XMLData/XMLDataStore.h"
+
+bool AppController::_createSyncManagerWithLocalURL_error(NSURL*, Ref<NSError>*) { return false; }
+void AppController::_refreshSyncManager() { _needsToRefreshSyncManager = false; }
+void AppController::synchronizeNow() {}
+void AppController::incorporatePulledTransactionsWhenReady() {}
+void AppController::_finishedIncorporatingTransactionsSuccessfully(bool) {}
+
+void AppController::_saveNavigationState() {}
+void AppController::_reloadNavigationState() {}
+void AppController::_removeSavedNavigationState() {}
+bool AppController::openURL(NSURL*) { return false; }
+
+// The names parked by quick entry become inbox actions, in the order they were entered.
+void AppController::_addQuickEntriesToInbox() {
+    Ref<NSArray> parked = QuickEntryEditor::parkedEntries();
+    if (!_dataStore || !parked || parked->count() == 0)
+        return;
+    for (const id& name : *parked)
+        if (NSString* text = cast<NSString>(name.get()))
+            TQMTask::createInboxInEditingContext(_dataStore->editingContext())->setName(text);
+    NSUserDefaults::standardUserDefaults()->removeObjectForKey(QuickEntryParkedEntriesKey);
+}
+void AppController::_presetNewActionFromCurrentOutline(TQMTask*) {}
+void AppController::_dismissSidebarPopover() {}
+void AppController::_updateReviewSession() {}
+NSUInteger AppController::_actionCount() { return 0; }
+
+void AppController::_delegateDataStoreDidOpen() {}
+void AppController::_delegateDataStoreWillClose() {}
+void AppController::_delegateDataStoreWasRemoved() {}
+void AppController::_requestRemindersAccessIfEnabled() {}
+void AppController::_scheduleDueSoonNotificationsForCurrentApplicationState() {}
+void AppController::_scheduleDueSoonNotificationsForInactiveApplication() {}
+void AppController::_handleDueSoonLocalNotification(UILocalNotification*) {}
+void AppController::displayMapControllerAndSelectPinForContext(VYVObject*) {}

@@ -1,0 +1,427 @@
+// The delegate's database: opening and creating the local package on a worker, the lock that
+// keeps the main thread off it meanwhile, saving at the end of each undo group, the badge and the
+// bezel's pending hide. A real store on a real package in the test's private container.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "app/Classes/AppController.h"
+#include "app/Classes/AppScreenAnswers.h"
+#include "app/Classes/VornContentViewController.h"
+#include "app/Classes/ConditionLock.h"
+#include "app/TestSupport/AppFixture.h"
+#include "foundation/Preferences/TQPreference.h"
+#include "model/TQMContext.h"
+#include "model/TQMDataStoreCaches.h"
+#include "model/TQMEditingContext.h"
+#include "model/TQMFolder.h"
+#include "model/TQMModelKeys.h"
+#include "model/TQMTask.h"
+#include "model/TestSupport/TQMTestDataStore.h"
+#include "object-database/VYVEntity+VYVEditingContext.h"
+#include "object-database/VYVDatabase.h"
+#include "object-database/VYVFetchRequest.h"
+#include "object-database/VYVModel.h"
+#include "platform/Foundation/Clock.h"
+#include "platform/Foundation/NSDate.h"
+#include "platform/Foundation/NSNotificationCenter.h"
+#include "platform/Foundation/NSRunLoop.h"
+#include "platform/Foundation/NSTimer.h"
+#include "platform/Foundation/NSUndoManager.h"
+#include "platform/Foundation/NSUserDefaults.h"
+#include "platform/Foundation/TestSupport/CommandOutput.h"
+#include "platform/UIKit/AlertPresenter.h"
+#include "platform/UIKit/UIAlertView.h"
+#include "sync/TestSupport/XMLTestDocuments.h"
+#include "sync/Manager/XMLSyncManager.h"
+#include "sync/XMLData/XMLDataStore.h"
+
+namespace fs = std::filesystem;
+using xml_test::zipNames;
+
+namespace {
+
+std::string stringOf(NSObject* value) { return value ? value->description()->UTF8String() : "(null)"; }
+
+class AppControllerDataStoreTest : public vorn_test::AppFixture {
+protected:
+    void SetUp() override {
+        // Workers save while the main thread waits for them, and each save takes a date of its
+        // own: time must pass on its own, as the system clock's does.
+        Clock::setSource(nullptr);
+        TQMUseSourceTreeResources();
+        packagePath = AppController::localDataStorePath()->UTF8String();
+        removePackage();
+        controller = make<AppController>();
+        application->setDelegate(controller);
+        controller->setWindow(window);
+        controller->_createViewsIfNeeded();
+    }
+    void TearDown() override {
+        waitForWorkers();
+        controller->_closeDataStore();
+        application->setDelegate(nullptr);
+        removePackage();
+        for (const char* key : {"BadgeCountsOverdueActions", "BadgeCountsDueSoonActions", "BadgeCountsFlaggedActions"})
+            NSUserDefaults::standardUserDefaults()->removeObjectForKey(NSString::stringWithUTF8String(key));
+    }
+
+    void removePackage() {
+        std::error_code ignored;
+        fs::permissions(fs::path(packagePath).parent_path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(packagePath, ignored);
+        for (const auto& entry : fs::directory_iterator(fs::path(packagePath).parent_path(), ignored))
+            if (entry.path().filename().string().rfind("Vornix.vornx-aside-", 0) == 0)
+                fs::remove_all(entry.path(), ignored);
+        // The default store's cache lives in the container's caches folder.
+        fs::path caches = fs::path(packagePath).parent_path().parent_path() / "Library" / "Caches";
+        for (const auto& entry : fs::directory_iterator(caches, ignored))
+            if (entry.path().filename().string().rfind("VornixDatabase2", 0) == 0)
+                fs::remove_all(entry.path(), ignored);
+    }
+
+    // Runs the main loop, waiting for what workers queue on it, until the condition holds. A
+    // timer that never fires keeps the mode from running dry while the workers are busy.
+    void runUntil(const std::function<bool()>& condition, const char* what) {
+        Ref<NSTimer> keepAlive = NSTimer::timerWithTimeInterval_repeats_block(3600, true, [](NSTimer*) {});
+        NSRunLoop::currentRunLoop()->addTimer_forMode(keepAlive, NSDefaultRunLoopMode);
+        bool held = NSRunLoop::currentRunLoop()->runMode_untilCondition_beforeDate(
+            NSDefaultRunLoopMode, condition, NSDate::dateWithTimeIntervalSinceNow(60));
+        keepAlive->invalidate();
+        ASSERT_TRUE(held || condition()) << "timed out waiting for " << what;
+    }
+    void waitForOpen() {
+        runUntil([&] { return controller->_mainThreadCanUseDatabase(); }, "the open");
+    }
+    void waitForWorkers() {
+        runUntil([&] { return controller->backgroundOperationLock()->condition() == 0; }, "the workers");
+        // Let what they queued on the main thread run.
+        NSRunLoop::currentRunLoop()->runMode_beforeDate(NSDefaultRunLoopMode, NSDate::distantPast());
+    }
+    // One pass of the main loop, as the end of an event: the editing context processes its
+    // changes and the undo manager closes the event's group.
+    void endEvent() { NSRunLoop::currentRunLoop()->runMode_beforeDate(NSDefaultRunLoopMode, NSDate::distantPast()); }
+
+    TQMEditingContext* context() { return controller->editingContext(); }
+
+    std::vector<std::string> namesOf(NSString* entity) {
+        Ref<VYVFetchRequest> request = make<VYVFetchRequest>();
+        request->setEntity(controller->dataStore()->model()->entityNamed(entity));
+        Ref<NSError> error;
+        Ref<NSMutableArray> found = context()->executeFetchRequest_error(request, &error);
+        EXPECT_TRUE(found) << stringOf(error);
+        std::vector<std::string> names;
+        for (const id& object : *found)
+            names.push_back(stringOf(object->valueForKey(TQMNameKey)));
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string packagePath;
+    Ref<AppController> controller;
+};
+
+TEST_F(AppControllerDataStoreTest, NewPackageIsOneRootTransactionWithTheDefaultDocumentAndReopensWithoutANewOne) {
+    EXPECT_FALSE(AppController::localDataStoreExists());
+    controller->createLocalDataStore();
+    waitForOpen();
+    EXPECT_TRUE(AppController::localDataStoreExists());
+    std::vector<std::string> zips = zipNames(packagePath);
+    ASSERT_EQ(zips.size(), 2u) << "the empty root and the default document's import";
+    EXPECT_EQ(zips[0].rfind("00000000000000=", 0), 0u) << zips[0];
+    std::vector<std::string> folders = namesOf(TQMFolderEntityName);
+    EXPECT_EQ(folders, (std::vector<std::string>{"Home", "Work"}));
+    EXPECT_FALSE(namesOf(TQMContextEntityName).empty());
+    EXPECT_EQ(context()->undoManager(), AppController::sharedUndoManager());
+    EXPECT_FALSE(AppController::sharedUndoManager()->canUndo()) << "the import is no undo step";
+
+    controller->_closeDataStore();
+    EXPECT_FALSE(controller->_mainThreadCanUseDatabase());
+    controller->_backgroundCreateDataStoreFromPath(AppController::localDataStorePath());
+    waitForOpen();
+    EXPECT_EQ(zipNames(packagePath), zips) << "attaching writes no transaction";
+    EXPECT_EQ(namesOf(TQMFolderEntityName), folders);
+}
+
+TEST_F(AppControllerDataStoreTest, EachEventIsOneTransactionAndEachUndoAnother) {
+    controller->createLocalDataStore();
+    waitForOpen();
+    size_t before = zipNames(packagePath).size();
+
+    // Two changes and a nested group inside one event: one transaction when the event ends.
+    NSUndoManager* undo = AppController::sharedUndoManager();
+    Ref<TQMTask> action = TQMTask::createInboxInEditingContext(context());
+    action->setName(NS("Buy stamps"));
+    undo->beginUndoGrouping();
+    action->setFlagged(NSNumber::numberWithBool(true));
+    undo->endUndoGrouping();
+    EXPECT_EQ(zipNames(packagePath).size(), before) << "an inner group saves nothing";
+    endEvent();
+    EXPECT_EQ(zipNames(packagePath).size(), before + 1);
+    EXPECT_FALSE(context()->hasChanges());
+
+    controller->undo(nullptr);
+    endEvent();
+    EXPECT_EQ(zipNames(packagePath).size(), before + 2) << "the undo is a transaction of its own";
+    EXPECT_FALSE(context()->hasChanges());
+    EXPECT_TRUE(controller->canPerformAction_withSender("redo:", nullptr));
+    EXPECT_TRUE(controller->canPerformAction_withSender("copy:", nullptr));
+}
+
+TEST_F(AppControllerDataStoreTest, ChangesWhileAWorkerOwnsTheDatabaseGoWithTheNextSave) {
+    controller->createLocalDataStore();
+    waitForOpen();
+    size_t before = zipNames(packagePath).size();
+
+    ConditionLock* lock = controller->backgroundOperationLock();
+    lock->lockWhenCondition(0);
+    lock->unlockWithCondition(1);
+    TQMTask::createInboxInEditingContext(context())->setName(NS("Deferred"));
+    endEvent();
+    EXPECT_TRUE(controller->saveTransactionIfNeeded(nullptr)) << "a deferred save is no failure";
+    EXPECT_EQ(zipNames(packagePath).size(), before);
+    EXPECT_EQ(controller->_badgeCount(), 0) << "no count while a worker owns the database";
+    lock->lock();
+    lock->unlockWithCondition(0);
+
+    TQMTask::createInboxInEditingContext(context())->setName(NS("Next"));
+    endEvent();
+    EXPECT_EQ(zipNames(packagePath).size(), before + 1);
+    EXPECT_FALSE(context()->hasChanges());
+}
+
+TEST_F(AppControllerDataStoreTest, FailedSaveReportsItsErrorAndDropsTheChangesItCouldNotWrite) {
+    controller->createLocalDataStore();
+    waitForOpen();
+    size_t before = zipNames(packagePath).size();
+    fs::rename(packagePath, packagePath + "-away");
+
+    TQMTask::createInboxInEditingContext(context())->setName(NS("Lost"));
+    Ref<NSError> error;
+    EXPECT_FALSE(controller->saveTransactionIfNeeded(&error));
+    ASSERT_TRUE(error);
+    EXPECT_NE(stringOf(error).find("doesn't exist on disk"), std::string::npos) << stringOf(error);
+    EXPECT_FALSE(context()->hasChanges()) << "the context matches the database again";
+
+    fs::rename(packagePath + "-away", packagePath);
+    EXPECT_EQ(zipNames(packagePath).size(), before);
+    std::vector<std::string> tasks = namesOf(TQMTaskEntityName);
+    EXPECT_EQ(std::find(tasks.begin(), tasks.end(), "Lost"), tasks.end());
+}
+
+TEST_F(AppControllerDataStoreTest, UnattachablePackageIsMovedAsideAndANewOneMade) {
+    fs::create_directories(packagePath);
+    std::ofstream(packagePath + "/00000000000000=ROOT+a1.zip") << "not a zip at all";
+    controller->_backgroundCreateDataStoreFromPath(AppController::localDataStorePath());
+    waitForOpen();
+
+    std::vector<std::string> aside;
+    for (const auto& entry : fs::directory_iterator(fs::path(packagePath).parent_path()))
+        if (entry.path().filename().string().rfind("Vornix.vornx-aside-", 0) == 0)
+            aside.push_back(entry.path().filename().string());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(aside[0].size(), std::string("Vornix.vornx-aside-").size() + 11) << aside[0];
+    EXPECT_TRUE(fs::exists(fs::path(packagePath).parent_path() / aside[0] / "00000000000000=ROOT+a1.zip"));
+    EXPECT_EQ(namesOf(TQMFolderEntityName), (std::vector<std::string>{"Home", "Work"}));
+}
+
+// Keeps a folder's entries from being moved or removed while it lives: read-only for an ordinary
+// user; immutable for root, whom permissions do not stop.
+class FrozenFolder {
+public:
+    explicit FrozenFolder(fs::path folder) : _folder(std::move(folder)), _root(geteuid() == 0) {
+        if (_root)
+            EXPECT_EQ(std::system(("chattr +i '" + _folder.string() + "'").c_str()), 0) << "chattr is needed";
+        else
+            fs::permissions(_folder, fs::perms::owner_write, fs::perm_options::remove);
+    }
+    ~FrozenFolder() {
+        if (_root)
+            EXPECT_EQ(std::system(("chattr -i '" + _folder.string() + "'").c_str()), 0);
+        else
+            fs::permissions(_folder, fs::perms::owner_write, fs::perm_options::add);
+    }
+
+private:
+    fs::path _folder;
+    bool _root;
+};
+
+TEST_F(AppControllerDataStoreTest, PackageThatCannotBeMovedAsideIsLeftInPlace) {
+    fs::create_directories(packagePath);
+    std::ofstream(packagePath + "/00000000000000=ROOT+a1.zip") << "not a zip at all";
+    {
+        FrozenFolder frozen(fs::path(packagePath).parent_path());
+        controller->_openOrCreateDataStoreAtPath(AppController::localDataStorePath());
+    }
+    endEvent();
+    EXPECT_FALSE(controller->dataStore());
+    EXPECT_FALSE(controller->_mainThreadCanUseDatabase());
+    EXPECT_EQ(controller->backgroundOperationLock()->condition(), 0);
+    EXPECT_TRUE(fs::exists(packagePath + "/00000000000000=ROOT+a1.zip")) << "the user's only copy stays";
+
+    // The attach error is shown.
+    UIWindow* alerts = vorn_uikit::AlertPresenter::shared().window();
+    ASSERT_TRUE(alerts);
+    Ref<NSArray> views = alerts->subviews();
+    UIAlertView* shown = nullptr;
+    for (const auto& view : *views)
+        if (auto* alert = cast<UIAlertView>(view.get()))
+            shown = alert;
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->title()->UTF8String(), "Unable to open zip archive.");
+    shown->dismissWithClickedButtonIndex_animated(0, false);
+}
+
+TEST_F(AppControllerDataStoreTest, BadgeCountsEachActionOnceOverTheChosenFetches) {
+    controller->createLocalDataStore();
+    waitForOpen();
+    Ref<TQMTask> overdueAndFlagged = TQMTask::createInboxInEditingContext(context());
+    overdueAndFlagged->setName(NS("Overdue and flagged"));
+    overdueAndFlagged->setDateDue(NSDate::dateWithTimeIntervalSinceNow(-86400 * 3));
+    overdueAndFlagged->setFlagged(NSNumber::numberWithBool(true));
+    Ref<TQMTask> flagged = TQMTask::createInboxInEditingContext(context());
+    flagged->setName(NS("Flagged"));
+    flagged->setFlagged(NSNumber::numberWithBool(true));
+    endEvent();
+
+    struct Case {
+        bool overdue, dueSoon, flagged;
+        NSInteger badge;
+    };
+    for (const Case& c : {Case{false, false, false, 0}, Case{true, false, false, 1}, Case{false, false, true, 2},
+                          Case{true, true, true, 2}}) {
+        NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
+        defaults->setBool_forKey(c.overdue, NS("BadgeCountsOverdueActions"));
+        defaults->setBool_forKey(c.dueSoon, NS("BadgeCountsDueSoonActions"));
+        defaults->setBool_forKey(c.flagged, NS("BadgeCountsFlaggedActions"));
+        controller->_updateAppBadgeCount();
+        EXPECT_EQ(application->applicationIconBadgeNumber(), c.badge)
+            << c.overdue << c.dueSoon << c.flagged;
+    }
+}
+
+TEST_F(AppControllerDataStoreTest, CompactionKeepsTheDataAndPostsItsEnd) {
+    controller->createLocalDataStore();
+    waitForOpen();
+    TQMTask::createInboxInEditingContext(context())->setName(NS("Kept"));
+    endEvent();
+    ASSERT_GE(zipNames(packagePath).size(), 3u);
+
+    int posted = 0;
+    Ref<NSObject> observer = make<NSObject>();
+    NSNotificationCenter::defaultCenter()->addObserver_selector_name_object(
+        observer, [&](NSNotification*) { ++posted; }, AppControllerDidCompactNotification, controller);
+    controller->compactDatabase();
+    runUntil([&] { return posted == 1; }, "the compaction's end");
+    NSNotificationCenter::defaultCenter()->removeObserver(observer);
+    waitForWorkers();
+    EXPECT_EQ(zipNames(packagePath).size(), 1u);
+
+    controller->_closeDataStore();
+    controller->_backgroundCreateDataStoreFromPath(AppController::localDataStorePath());
+    waitForOpen();
+    std::vector<std::string> inbox = namesOf(TQMTaskEntityName);
+    EXPECT_NE(std::find(inbox.begin(), inbox.end(), "Kept"), inbox.end());
+}
+
+TEST_F(AppControllerDataStoreTest, ResigningActiveCompactsOnlyWithoutSyncAndAboveTheIdleThreshold) {
+    controller->createLocalDataStore();
+    waitForOpen();
+    NSInteger count = static_cast<NSInteger>(controller->dataStore()->transactionCountDuringAttach());
+    TQPreference* threshold = TQPreference::preferenceForKey(AppControllerAutocompactWhenIdleKey);
+    fs::path syncFolder = fs::path(packagePath).parent_path() / "SyncFolder";
+    fs::create_directories(syncFolder);
+    struct Case {
+        bool syncOn;
+        NSInteger threshold;
+        bool compacts;
+    };
+    for (const Case& c : {Case{false, count, false}, Case{true, count - 1, false}, Case{false, count - 1, true}}) {
+        ASSERT_TRUE(XMLSyncManager::setSyncURI_error(
+            c.syncOn ? NSURL::fileURLWithPath_isDirectory(NSString::stringWithUTF8String(syncFolder.string()), true).get()
+                     : nullptr,
+            nullptr));
+        threshold->setIntegerValue(c.threshold);
+        controller->applicationWillResignActive(application);
+        EXPECT_EQ(controller->hasRunningWorkers(), c.compacts) << c.syncOn << " " << c.threshold - count;
+        waitForWorkers();
+        runUntil([&] { return !controller->hasRunningWorkers(); }, "the compaction");
+        waitForWorkers();
+    }
+    threshold->restoreDefaultValue();
+}
+
+// A content screen that counts the reloads it is asked for and answers the automatic-change rule.
+class CountingScreen : public UIViewController, public OutlineUpdating, public AutomaticChangesAnswering {
+public:
+    void updateOutlineWithAnimation(bool) override { ++updates; }
+    bool shouldApplyAutomaticChanges() override { return allowsAutomaticChanges; }
+    int updates = 0;
+    bool allowsAutomaticChanges = true;
+};
+
+TEST_F(AppControllerDataStoreTest, SavesOfOnePassGiveOneReloadAndTheAutomaticChangeRuleAsksEveryone) {
+    controller->createLocalDataStore();
+    waitForOpen();
+    Ref<CountingScreen> screen = make<CountingScreen>();
+    controller->contentViewController()->setViewControllers(NSArray::arrayWithObject(screen.get()));
+    endEvent();
+    screen->updates = 0;
+
+    TQMTask::createInboxInEditingContext(context())->setName(NS("First"));
+    EXPECT_TRUE(controller->saveTransactionIfNeeded(nullptr));
+    TQMTask::createInboxInEditingContext(context())->setName(NS("Second"));
+    EXPECT_TRUE(controller->saveTransactionIfNeeded(nullptr));
+    EXPECT_EQ(screen->updates, 0) << "the reload never runs inside a save";
+    endEvent();
+    endEvent();
+    EXPECT_EQ(screen->updates, 1);
+
+    EXPECT_TRUE(controller->shouldApplyAutomaticChanges());
+    screen->allowsAutomaticChanges = false;
+    EXPECT_FALSE(controller->shouldApplyAutomaticChanges());
+    screen->allowsAutomaticChanges = true;
+    controller->setKeyboardVisible(true);
+    EXPECT_FALSE(controller->shouldApplyAutomaticChanges()) << "the keyboard alone vetoes";
+    controller->setKeyboardVisible(false);
+}
+
+// The package and its cache as Python's zipfile and sqlite3 read them.
+class AppControllerDataStore_Integration : public AppControllerDataStoreTest {};
+
+TEST_F(AppControllerDataStore_Integration, ZipsAndCacheAgreeOnWhatTheDefaultDocumentAndAnEditLeave) {
+    controller->createLocalDataStore();
+    waitForOpen();
+    TQMTask::createInboxInEditingContext(context())->setName(NS("Water the plants"));
+    endEvent();
+
+    std::string cache = controller->dataStore()->database()->connectedURL()->path()->UTF8String();
+    std::string output = vorn_test::commandOutput("python3 " VORNIX_SOURCE_DIR "/app/TestSupport/package_oracle.py '" +
+                                                  packagePath + "' '" + cache + "'");
+    std::vector<std::string> lines;
+    std::stringstream stream(output);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+    EXPECT_TRUE(has("zips 3")) << output;
+    EXPECT_TRUE(has("roots 1")) << output;
+    for (const char* line : {"folder|Home", "folder|Work", "context|Errands", "task|Water the plants",
+                             "task|Tidy the garage", "task|Sort the shelves"})
+        EXPECT_TRUE(has(line)) << line << "\n" << output;
+
+    std::vector<std::string> zipTasks, cacheTasks;
+    for (const std::string& line : lines) {
+        if (line.rfind("task|", 0) == 0)
+            zipTasks.push_back(line.substr(5));
+        else if (line.rfind("cache-task ", 0) == 0)
+            cacheTasks.push_back(line.substr(11));
+    }
+    std::sort(zipTasks.begin(), zipTasks.end());
+    EXPECT_EQ(zipTasks, cacheTasks);
+}
+
+}  // namespace
