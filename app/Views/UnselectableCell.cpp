@@ -3,6 +3,8 @@
 #include "platform/Foundation/LoadTimeRegistration.h"
 #include "platform/Foundation/MessageSend.h"
 #include "platform/Foundation/NSObject+NSDelayedPerforming.h"
+#include "platform/Foundation/NSArray.h"
+#include "platform/Foundation/NSRunLoop.h"
 #include "platform/Foundation/NSSet.h"
 #include "platform/UIKit/UIEvent.h"
 #include "platform/UIKit/UIMenuController.h"
@@ -39,8 +41,10 @@ void UnselectableCell::touchesBegan_withEvent(NSSet* touches, UIEvent*) {
     auto* touch = cast<UITouch>(touches->anyObject());
     _holdBegan = touch ? touch->timestamp() : 0;
     static const Selector timePassed("_timePassed", &UnselectableCell::timePassed);
+    // The hold runs while the touch is tracked, in the loop's tracking mode.
     if (_delegate)
-        performSelector_withObject_afterDelay(this, timePassed, nullptr, HoldDuration);
+        performSelector_withObject_afterDelay_inModes(this, timePassed, nullptr, HoldDuration,
+                                                      NSArray::arrayWithObject(NSRunLoopCommonModes).get());
 }
 
 void UnselectableCell::touchesEnded_withEvent(NSSet*, UIEvent*) { _holdBegan = 0; }

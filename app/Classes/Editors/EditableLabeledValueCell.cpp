@@ -3,7 +3,9 @@
 #include "app/Classes/Editors/TargetAction.h"
 #include "app/UIKit-Extensions/UIView+VornExtensions.h"
 #include "platform/Foundation/LoadTimeRegistration.h"
+#include "platform/Foundation/NSArray.h"
 #include "platform/Foundation/NSNotificationCenter.h"
+#include "platform/Foundation/NSRunLoop.h"
 #include "platform/Foundation/NSObject+NSDelayedPerforming.h"
 #include "platform/UIKit/UITableView.h"
 #include "platform/UIKit/UITapGestureRecognizer.h"
@@ -110,7 +112,8 @@ void EditableLabeledValueCell::textFieldDidEndEditing(UITextField* textField) {
     if (_isEditing) {
         _isEditing = false;
         static const Selector release("_releaseEditingReference", &EditableLabeledValueCell::releaseEditingReference);
-        performSelector_withObject_afterDelay(this, release, nullptr, 0);
+        performSelector_withObject_afterDelay_inModes(this, release, nullptr, 0,
+                                                      NSArray::arrayWithObject(NSRunLoopCommonModes).get());
     }
 }
 

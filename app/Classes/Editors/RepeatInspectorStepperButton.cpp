@@ -1,5 +1,6 @@
 #include "app/Classes/Editors/RepeatInspectorStepperButton.h"
 
+#include "platform/Foundation/NSRunLoop.h"
 #include "platform/UIKit/UIGraphics.h"
 #include "ui-toolkit/Drawing/HVGeometry.h"
 #include "ui-toolkit/Drawing/YJIGraphics.h"
@@ -7,6 +8,9 @@
 VORN_DEFINE_CLASS(RepeatInspectorStepperButton, UIButton)
 
 namespace {
+
+// The press is held while the timers run, and a held touch runs the loop in its tracking mode.
+void scheduleWhileTracking(NSTimer* timer) { NSRunLoop::currentRunLoop()->addTimer_forMode(timer, NSRunLoopCommonModes); }
 
 UIImage* stepperBackground() {
     static UIImage* const image = UIImage::imageNamed(NS("RepeatInspectorStepper.png")).leakRef();
@@ -71,8 +75,9 @@ void RepeatInspectorStepperButton::sendAction_to_forEvent(SEL action, NSObject* 
     // Only while a touch is held: an action sent on release must not start a repeat that no
     // end of touch would stop.
     if (_repeats && !_repeatTimer && isTracking()) {
-        _repeatTimer = NSTimer::scheduledTimerWithTimeInterval_repeats_block(
+        _repeatTimer = NSTimer::timerWithTimeInterval_repeats_block(
             InitialRepeatDelay, false, [this](NSTimer* timer) { initialRepeatTimerFired(timer); });
+        scheduleWhileTracking(_repeatTimer.get());
     }
 }
 
@@ -81,10 +86,11 @@ void RepeatInspectorStepperButton::initialRepeatTimerFired(NSTimer* timer) {
     sendActionsForControlEvents(UIControlEventTouchDown);
     if (!_repeats || _repeatTimer.get() != timer)
         return;
-    _repeatTimer = NSTimer::scheduledTimerWithTimeInterval_repeats_block(RepeatInterval, true, [this](NSTimer*) {
+    _repeatTimer = NSTimer::timerWithTimeInterval_repeats_block(RepeatInterval, true, [this](NSTimer*) {
         Ref<RepeatInspectorStepperButton> hold = this;
         sendActionsForControlEvents(UIControlEventTouchDown);
     });
+    scheduleWhileTracking(_repeatTimer.get());
 }
 
 void RepeatInspectorStepperButton::cancelRepeat() {

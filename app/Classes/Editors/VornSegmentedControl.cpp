@@ -60,7 +60,7 @@ void VornSegmentedControl::setSegmentFont(UIFont* font) {
 VornSegmentedControlButton* VornSegmentedControl::selectedSegment() const {
     for (const Ref<VornSegmentedControlButton>& segment : _segments)
         if (segment->isSelected())
-            return _segments.back().get();
+            return segment.get();
     return nullptr;
 }
 
