@@ -7,6 +7,7 @@
 #include "app/Classes/Editors/OptionPickerController.h"
 #include "bench/RatioReporter.h"
 #include "platform/Foundation/NSMutableArray.h"
+#include "platform/UIKit/NSIndexPath+UIKitAdditions.h"
 #include "platform/UIKit/NSString+UIStringDrawing.h"
 #include "platform/UIKit/UIFont.h"
 
@@ -39,6 +40,10 @@ void OptionPickerSizingVornix(benchmark::State& state) {
     UITableView* table = picker->tableView();
     table->setFrame(CGRectMake(0, 0, 320, ItemCount * table->rowHeight()));
     table->layoutIfNeeded();
+    // Every row has its cell on screen, so the widest text counts, not only the margins.
+    if (!table->cellForRowAtIndexPath(indexPathForRow_inSection(ItemCount - 1, 0).get()))
+        state.SkipWithError("the rows have no cells");
+    state.counters["width"] = picker->idealSize().width;
     for (auto _ : state)
         benchmark::DoNotOptimize(picker->idealSize());
 }
