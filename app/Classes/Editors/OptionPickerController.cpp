@@ -13,6 +13,7 @@
 #include "platform/UIKit/NSIndexPath+UIKitAdditions.h"
 #include "platform/UIKit/UIDevice.h"
 #include "platform/UIKit/UIFont.h"
+#include "platform/UIKit/UINavigationItem.h"
 #include "ui-toolkit/ViewControllers/UIViewController+YJIExtensions.h"
 
 VORN_DEFINE_CLASS(OptionPickerController, UITableViewController)
@@ -231,6 +232,8 @@ void OptionPickerController::viewWillAppear(bool animated) {
     if (isPad()) {
         const NSInteger rows = numberOfSectionsInTableView(table) > 0 ? tableView_numberOfRowsInSection(table, 0) : 0;
         table->setScrollEnabled(table->bounds().size.height < static_cast<CGFloat>(rows) * table->rowHeight() - 1);
+    } else if (UIView* title = navigationItem()->titleView()) {
+        title->setAccessibilityTraits(title->accessibilityTraits() | UIAccessibilityTraitSummaryElement);
     }
     updateHelpHeader();
     table->reloadData();

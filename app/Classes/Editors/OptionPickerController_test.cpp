@@ -7,6 +7,7 @@
 #include "app/UIKit-Extensions/UIColor+VornExtensions.h"
 #include "platform/Foundation/NSMutableArray.h"
 #include "platform/UIKit/NSIndexPath+UIKitAdditions.h"
+#include "platform/UIKit/UINavigationItem.h"
 
 namespace {
 
@@ -235,6 +236,27 @@ TEST_F(OptionPicker, AGroupedPickerWithHelpSizesWithTheHelpBelowTheRows) {
     EXPECT_EQ(withHelp.width, withoutHelp.width);
     EXPECT_EQ(withHelp.height,
               withoutHelp.height + picker->helpHeaderView()->frame().size.height + picker->tableView()->rowHeight());
+}
+
+TEST_F(OptionPicker, AppearingSetsScrollingOnThePadAndTheTitleTraitOnThePhone) {
+    {
+        vorn_test::ScopedIdiom pad(UIUserInterfaceIdiomPad);
+        // Three rows of 44 points need 131: a taller view has nothing to scroll.
+        for (const auto& [height, scrolls] : {std::pair{400.0, false}, std::pair{100.0, true}}) {
+            Ref<OptionPickerController> picker = this->picker(UITableViewStylePlain, {"A", "B", "C"});
+            picker->tableView()->setRowHeight(44);
+            show(picker.get(), CGSizeMake(320, height));
+            EXPECT_EQ(picker->tableView()->isScrollEnabled(), scrolls) << height;
+            picker->tableView()->removeFromSuperview();
+        }
+    }
+    vorn_test::ScopedIdiom phone(UIUserInterfaceIdiomPhone);
+    Ref<OptionPickerController> picker = this->picker(UITableViewStylePlain, {"A"});
+    Ref<UILabel> title = make<UILabel>();
+    picker->navigationItem()->setTitleView(title.get());
+    show(picker.get(), CGSizeMake(320, 40));
+    EXPECT_TRUE(picker->tableView()->isScrollEnabled());
+    EXPECT_TRUE(title->accessibilityTraits() & UIAccessibilityTraitSummaryElement);
 }
 
 }  // namespace
