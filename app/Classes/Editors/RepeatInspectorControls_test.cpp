@@ -65,6 +65,12 @@ TEST_F(RepeatControls, AFlippedStepperMirrorsItsBackgroundButNotItsIcon) {
     // mirror, so compare the composed picture with and without the flip through a title.
     plain->setTitle(NS("+"));
     flipped->setTitle(NS("+"));
+    // A stepper made without a size composes its picture once it gets one.
+    Ref<RepeatInspectorStepperButton> later = make<RepeatInspectorStepperButton>();
+    EXPECT_EQ(later->cachedImage(), nullptr);
+    later->setFrame(CGRectMake(0, 0, 46, 34));
+    ASSERT_NE(later->cachedImage(), nullptr);
+    EXPECT_EQ(vorn_test::str(later->cachedImage()->size()), "46x34");
     vorn_test::RGBABitmap a = pixels(plain->cachedImage());
     vorn_test::RGBABitmap b = pixels(flipped->cachedImage());
     size_t differing = 0;

@@ -63,6 +63,13 @@ void RepeatInspectorStepperButton::setImage(UIImage* image) {
     rebuildImage();
 }
 
+void RepeatInspectorStepperButton::setFrame(CGRect frame) {
+    const CGSize previous = bounds().size;
+    UIButton::setFrame(frame);
+    if (!CGSizeEqualToSize(previous, bounds().size))
+        rebuildImage();
+}
+
 void RepeatInspectorStepperButton::setRepeats(bool repeats) {
     _repeats = repeats;
     if (!repeats)

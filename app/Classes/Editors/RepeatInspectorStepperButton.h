@@ -32,6 +32,8 @@ public:
     UIImage* cachedImage() const { return _cachedImage.get(); }
     bool isRepeating() const { return _repeatTimer != nullptr; }
 
+    // A new size composes the picture again.
+    void setFrame(CGRect frame) override;
     // Sends as usual, then starts the repeat while a touch is held and no repeat runs.
     void sendAction_to_forEvent(SEL action, NSObject* target, UIEvent* event) override;
     void endTrackingWithTouch_withEvent(UITouch* touch, UIEvent* event) override;
