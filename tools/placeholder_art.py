@@ -79,6 +79,34 @@ def draw_paper(draw, w, h, s, colour):
         draw.line((0, j, w - 1, j), fill=shade(colour, 0.97))
 
 
+def draw_check(draw, w, h, s, colour):
+    points = [(w * 0.15, h * 0.55), (w * 0.4, h * 0.8), (w * 0.85, h * 0.2)]
+    draw.line(points, fill=colour + (255,), width=max(1, int(w * 0.16)), joint="curve")
+    return None
+
+
+def draw_cross(draw, w, h, s, colour):
+    draw.ellipse((0, 0, w - 1, h - 1), fill=colour + (255,))
+    inset = w * 0.3
+    stroke = max(1, int(w * 0.12))
+    draw.line((inset, inset, w - 1 - inset, h - 1 - inset), fill=(255, 255, 255, 255), width=stroke)
+    draw.line((inset, h - 1 - inset, w - 1 - inset, inset), fill=(255, 255, 255, 255), width=stroke)
+    return None
+
+
+def draw_circle_check(draw, w, h, s, colour):
+    draw.ellipse((0, 0, w - 1, h - 1), fill=colour + (255,))
+    points = [(w * 0.25, h * 0.52), (w * 0.43, h * 0.7), (w * 0.75, h * 0.3)]
+    draw.line(points, fill=(255, 255, 255, 255), width=max(1, int(w * 0.12)), joint="curve")
+    return None
+
+
+def draw_chevron(draw, w, h, s, colour):
+    points = [(w * 0.35, h * 0.2), (w * 0.65, h * 0.5), (w * 0.35, h * 0.8)]
+    draw.line(points, fill=colour + (255,), width=max(1, int(w * 0.14)), joint="curve")
+    return None
+
+
 def render(width, height, scale, style, colour):
     s = scale * SUPERSAMPLE
     w, h = width * s, height * s
@@ -97,6 +125,14 @@ def render(width, height, scale, style, colour):
         draw_shadow(image, w, h, style.split("-", 1)[1], colour)
     elif style == "paper":
         draw_paper(draw, w, h, s, colour)
+    elif style == "check":
+        draw_check(draw, w, h, s, colour)
+    elif style == "cross":
+        draw_cross(draw, w, h, s, colour)
+    elif style == "circle-check":
+        draw_circle_check(draw, w, h, s, colour)
+    elif style == "chevron":
+        draw_chevron(draw, w, h, s, colour)
     else:
         raise SystemExit("unknown style %r" % style)
     if mask is not None:
