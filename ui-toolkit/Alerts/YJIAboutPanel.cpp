@@ -48,6 +48,8 @@ Ref<UIButton> textButton(CGRect frame, NSObject* owner, SEL action) {
 Ref<NSArray> buildAboutPanel(NSObject* owner, NSDictionary*, NSMutableArray*) {
     Ref<UIImageView> view = make<UIImageView>(CGRectMake(0, 0, PanelWidth, PanelHeight));
     view->setUserInteractionEnabled(true);
+    // Under the pane's artwork, and in its place when the bundle has none.
+    view->setBackgroundColor(UIColor::whiteColor().get());
     Ref<UIImageView> icon = make<UIImageView>(CGRectMake((PanelWidth - 72) / 2, 40, 72, 72));
     Ref<UIButton> store = UIButton::buttonWithType(UIButtonTypeCustom);
     store->setFrame(icon->frame());
