@@ -43,7 +43,7 @@ public:
     ~UIActionSheet() override;
 
     UIActionSheetDelegate* delegate() const { return _delegate.get(); }
-    void setDelegate(UIActionSheetDelegate* delegate) { _delegate = delegate; }
+    virtual void setDelegate(UIActionSheetDelegate* delegate) { _delegate = delegate; }
     NSString* title() const { return _title.get(); }
     void setTitle(NSString* title);
 
@@ -63,7 +63,7 @@ public:
     void showFromRect_inView_animated(CGRect rect, UIView* view, bool animated);
     void showFromBarButtonItem_animated(UIBarButtonItem* item, bool animated);
     bool isVisible() const;
-    void dismissWithClickedButtonIndex_animated(NSInteger index, bool animated);
+    virtual void dismissWithClickedButtonIndex_animated(NSInteger index, bool animated);
 
     // The popover it shows in, while it is shown from a rectangle or an item.
     UIPopoverController* popoverController() const { return _popover.get(); }
