@@ -14,6 +14,7 @@ namespace {
 constexpr NSInteger MouseTouch = 1;
 // The key that shakes the device.
 constexpr SDL_Keycode ShakeKey = SDLK_F5;
+constexpr SDL_Keycode RotateKey = SDLK_F6;
 
 HostEvent lifeEvent(HostEventType type) {
     HostEvent event;
@@ -102,6 +103,15 @@ std::vector<HostEvent> SDLEventTranslator::translate(const SDL_Event& event) {
                 if (event.type == SDL_KEYDOWN && !event.key.repeat)
                     return {lifeEvent(HostEventType::Shake)};
                 return {};
+            }
+            if (event.key.keysym.sym == RotateKey) {
+                if (event.type != SDL_KEYDOWN || event.key.repeat)
+                    return {};
+                _orientation = UIInterfaceOrientationIsLandscape(_orientation) ? UIInterfaceOrientationPortrait
+                                                                               : UIInterfaceOrientationLandscapeLeft;
+                HostEvent rotate = lifeEvent(HostEventType::Rotate);
+                rotate.orientation = _orientation;
+                return {rotate};
             }
             HostEvent key = lifeEvent(HostEventType::Key);
             key.key = SDL_GetKeyName(event.key.keysym.sym);

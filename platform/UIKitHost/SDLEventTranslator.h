@@ -1,7 +1,7 @@
 #pragma once
 // Turns the desktop window system's events, as SDL reports them, into host events: the left
 // mouse button and what it drags as touch 1 (a finger's own events are touches of their own and
-// the mouse events SDL makes up from them are dropped), keys by name (F5 shakes the device), typed text, focus
+// the mouse events SDL makes up from them are dropped), keys by name (F5 shakes the device, F6 turns it between portrait and landscape), typed text, focus
 // and minimising as the application's changes of state. Positions come in window pixels and go out
 // in window points.
 //
@@ -23,6 +23,8 @@ public:
         _windowSize = windowSize;
         _scale = scale;
     }
+    // The orientation the rotation key turns from.
+    UIInterfaceOrientation orientation() const { return _orientation; }
     static constexpr NSInteger MirrorTouch = 0;
     static constexpr CGFloat MirrorLandingDistance = 10;
 
@@ -36,6 +38,7 @@ private:
 
     CGSize _windowSize{768, 1024};
     CGFloat _scale = 1;
+    UIInterfaceOrientation _orientation = UIInterfaceOrientationPortrait;
     bool _mouseDown = false;
     bool _altDown = false;
     // An Alt-drag: where the button went down, and whether the two fingers have landed.

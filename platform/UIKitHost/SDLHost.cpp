@@ -54,6 +54,8 @@ void SDLHost::readInput() {
             _needsDisplay = true;
             if (_delegate)
                 _delegate->hostDidReceiveEvent(stamped);
+            if (stamped.type == HostEventType::Rotate)
+                _window.resize(UIDeviceProfile::shared().windowSize(stamped.orientation));
         },
         &_needsDisplay);
     if (!open)

@@ -1,5 +1,7 @@
 #include "platform/UIKitHost/SDLWindow.h"
 
+#include <algorithm>
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 
@@ -34,6 +36,9 @@ bool SDLWindow::open_error(CGSize windowSize, CGFloat scale, Ref<NSError>* outEr
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return fail(outError, "no display");
     _windowSize = windowSize;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        scale *= fitFactor(windowSize, scale, CGSizeMake(usable.w, usable.h));
     _scale = scale;
     _window = SDL_CreateWindow("Vornix", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, pixels(windowSize.width, scale),
                                pixels(windowSize.height, scale), SDL_WINDOW_SHOWN);
@@ -49,6 +54,25 @@ bool SDLWindow::open_error(CGSize windowSize, CGFloat scale, Ref<NSError>* outEr
     _translator.setWindow(windowSize, scale);
     SDL_StartTextInput();
     return true;
+}
+
+CGFloat SDLWindow::fitFactor(CGSize windowSize, CGFloat scale, CGSize usableArea) {
+    const CGFloat longSide = std::max(windowSize.width, windowSize.height) * scale;
+    const CGFloat shortSide = std::min(windowSize.width, windowSize.height) * scale;
+    if (longSide <= 0 || usableArea.width <= 0 || usableArea.height <= 0)
+        return 1;
+    // Portrait needs the long side in height, landscape in width.
+    const CGFloat fit = std::min({CGFloat(1), usableArea.height / longSide, usableArea.width / longSide,
+                                  usableArea.width / shortSide, usableArea.height / shortSide});
+    return fit;
+}
+
+void SDLWindow::resize(CGSize windowSize) {
+    if (!_window)
+        return;
+    _windowSize = windowSize;
+    SDL_SetWindowSize(_window, pixels(windowSize.width, _scale), pixels(windowSize.height, _scale));
+    _translator.setWindow(windowSize, _scale);
 }
 
 void SDLWindow::close() {

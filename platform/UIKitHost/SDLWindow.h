@@ -1,7 +1,8 @@
 #pragma once
 // A desktop window, through SDL on the X window system, that shows what a host's delegate draws
 // and hands on the window system's input as host events. The window's pixels are the window's
-// points times the scale.
+// points times the scale, made smaller when the device's screen in either orientation would not
+// fit the desktop's (a 768-pixel-high laptop), the picture and the input scaled together.
 #include <functional>
 
 #include "platform/Foundation/NSError.h"
@@ -27,6 +28,13 @@ public:
     void close();
     bool isOpen() const { return _window != nullptr; }
     CGSize windowSize() const { return _windowSize; }
+    // Pixels per point on the desktop: the device's scale, times the fit.
+    CGFloat scale() const { return _scale; }
+    // The device turned: the window takes the new size in points at the same scale.
+    void resize(CGSize windowSize);
+    // The factor (at most 1) that fits a window of the size, turned either way, at the scale into
+    // the usable area of the desktop.
+    static CGFloat fitFactor(CGSize windowSize, CGFloat scale, CGSize usableArea);
     void setTitle(const std::string& title);
     // Draws the delegate's window at the scale and shows it.
     void present(HostDelegate* delegate);

@@ -1,0 +1,89 @@
+#pragma once
+// The base of the application delegate: hands every screen the running delegate, holds the open
+// store, decides which links open in the in-app browser and finds the help book's pages, and
+// captures reminders into the inbox (a delayed check, a background task around each fetch). The
+// concrete delegate, AppController, is the only subclass; the operations it must supply stop the
+// program when the base's own version runs.
+#include "platform/UIKit/UIApplication+BackgroundTasks.h"
+#include "platform/UIKit/UIApplication.h"
+#include "platform/UIKit/UIResponder.h"
+
+class AppController;
+class NSError;
+class NSNotification;
+class AppRemindersImporter;
+class EKEventStore;
+class NSTimer;
+class NSURL;
+class UIViewController;
+class UIWindow;
+class XMLDataStore;
+
+class AppController_Common : public UIResponder, public UIApplicationDelegate {
+    VORN_DECLARE_CLASS(AppController_Common)
+public:
+    AppController_Common();
+    ~AppController_Common() override;
+
+    // The shared application's delegate: the running AppController, or null before it exists.
+    static AppController* appController();
+    static UIStatusBarStyle defaultStatusBarStyle() { return UIStatusBarStyleDefault; }
+
+    // The open store; null while none is open.
+    XMLDataStore* dataStore() const { return _dataStore.get(); }
+    virtual UIWindow* window() const { return nullptr; }
+
+    void applicationWillEnterForeground(UIApplication* application) override;
+    void applicationDidEnterBackground(UIApplication* application) override;
+
+    // Supplied by the subclass; the base's versions stop the program.
+    virtual void presentModalViewController_animated(UIViewController* controller, bool animated);
+    virtual void _incorporateReminders();
+    // NO here.
+    virtual bool shouldApplyAutomaticChanges() { return false; }
+
+    // The in-app browser.
+    virtual bool canOpenLocalWebBrowser() { return false; }
+    virtual void willOpenLocalWebBrowser() {}
+    bool shouldOpenURLInLocalWebBrowser(NSURL* url);
+    void openURLInLocalWebBrowser(NSURL* url) { openURLInLocalWebBrowser_title_options(url, nullptr, 0); }
+    void openURLInLocalWebBrowser_title_options(NSURL* url, NSString* title, NSUInteger options);
+    void showReleaseNotes();
+    void showHelpBook();
+    void showHelpBookAnchor(NSString* anchorName);
+    // The help book's first page, or the anchor's page; null when the bundle has none.
+    Ref<NSURL> helpBookIndexURL();
+    Ref<NSURL> helpBookURLForAnchor(NSString* anchorName);
+    bool _isHelpBookURL(NSURL* url);
+    bool _isReleaseNotesURL(NSURL* url);
+
+    // Reminders capture.
+    static EKEventStore* eventStore();
+    void checkForReminders();
+    void registerForEventStoreNotifications();
+    void unregisterFromEventStoreNotifications();
+    void remindersImporter_didIncorporateTasks_withError(AppRemindersImporter* importer, bool addedTasks,
+                                                         NSError* error);
+    bool incorporateRemindersPending() const { return _incorporateRemindersPending; }
+    bool hasScheduledReminderCheck() const;
+
+protected:
+    void _commonDealloc();
+
+    // The open store; nil while none is open.
+    Ref<XMLDataStore> _dataStore;
+
+private:
+    void _checkForReminders();
+    void _fetchReminders();
+    void _scheduleDelayedRemindersCheck();
+    void _invalidateRemindersCheck();
+    void _handleEventStoreNotification(NSNotification* notification);
+    void _endFetchBackgroundTask();
+
+    Ref<AppRemindersImporter> _remindersImporter;
+    bool _incorporateRemindersPending = false;
+    bool _scheduledFollowupCalDAVCheck = false;
+    bool _registeredForEventKitNotifications = false;
+    UIBackgroundTaskIdentifier _fetchRemindersTaskIdenfitier = 0;
+};

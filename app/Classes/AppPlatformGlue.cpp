@@ -1,0 +1,29 @@
+#include "app/Classes/AppPlatformGlue.h"
+
+#include "platform/Foundation/NSArray.h"
+#include "platform/Foundation/NSError.h"
+#include "platform/Foundation/NSFileManager.h"
+#include "platform/Foundation/NSLog.h"
+#include "platform/Foundation/NSPathUtilities.h"
+
+const std::function<void()>& AppSharedExpirationHandler() {
+    static const std::function<void()> handler = [] { NSLog(NS("Background task expired; about to be terminated.")); };
+    return handler;
+}
+
+void AppRemoveOldBackgroundTaskLogs(NSString* folder) {
+    Ref<NSString> path = folder ? Ref<NSString>(folder) : stringByExpandingTildeInPath(NS("~/Documents"));
+    NSFileManager* files = NSFileManager::defaultManager();
+    Ref<NSArray> names = files->contentsOfDirectoryAtPath_error(path.get(), nullptr);
+    if (!names)
+        return;
+    for (NSObject* entry : *names) {
+        auto* name = cast<NSString>(entry);
+        if (!name || !name->hasPrefix(NS("BackgroundTasks ")) || !name->hasSuffix(NS(".log")))
+            continue;
+        Ref<NSString> logPath = stringByAppendingPathComponent(path.get(), name);
+        Ref<NSError> error;
+        if (!files->removeItemAtPath_error(logPath.get(), &error))
+            NSLog(NS("Couldn't remove log file at path \"%@\": %@"), logPath.get(), error.get());
+    }
+}

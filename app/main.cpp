@@ -1,0 +1,24 @@
+// The application's entry point: the platform's main function makes the application of the
+// bundle's principal class with an AppController as its delegate, opens the window and runs
+// until the window is closed.
+#include <filesystem>
+
+#include "platform/Foundation/NSBundle.h"
+#include "platform/UIKitHost/UIApplicationMain.h"
+
+namespace {
+
+// Installed, the resources lie beside the program; in the build tree they are the sources'.
+void useResourcesOfBuildTreeWhenNotInstalled() {
+    std::error_code ignored;
+    if (!std::filesystem::exists(std::filesystem::path(NSBundle::mainBundle()->bundlePath()->UTF8String()) / "Info.plist",
+                                 ignored))
+        NSBundle::setMainBundle(NSBundle::bundleWithPath(NS(VORNIX_BUILD_TREE_RESOURCES)).get());
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    useResourcesOfBuildTreeWhenNotInstalled();
+    return UIApplicationMain(argc, argv, nullptr, NS("AppController"));
+}
