@@ -97,10 +97,14 @@ public:
 
 protected:
     // Made without loading, for subclasses whose own reload runs once they are made, and for the
-    // child nodes that a reload loads from its work list.
+    // child nodes that a reload loads from its work list. Only the family names the tag.
     struct Unloaded {};
+
+public:
     OutlineNode(Unloaded, OutlineNodeController* controller, NSObject* representedObject, OutlineNode* parentNode,
                 bool createChildOutlineNodes, OutlineNodeExpansionContext* expansionContext);
+
+protected:
 
     // The first step of every reload: the title again, no actions, no child nodes.
     void clearContents();
