@@ -26,7 +26,8 @@ public:
     // Index by index as unsigned numbers; a path before the longer paths it begins. Anything but
     // an index path comes after the receiver. Sent by name as "compare:".
     NSComparisonResult compare(NSObject* other) const;
-    // The same, except that a path comes after the longer paths it begins.
+    // The same, except that a path comes after the longer paths it begins. Sent by name as
+    // "parentsLastCompare:".
     NSComparisonResult parentsLastCompare(NSObject* other) const;
 
     // Paths of the same indexes are equal, so a rank path is stored only when it changes.

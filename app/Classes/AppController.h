@@ -9,7 +9,7 @@
 // and views, accessors, errors), AppController+DataStore.cpp (opening and saving the database),
 // AppController+Saving.cpp (saving after each undo group), AppController+Lifecycle.cpp (lifecycle,
 // badge, notifications, the bezel, quick entry), AppController+Hooks.cpp (what later parts fill
-// in), AppController+Queries.cpp (task queries). Members of a topic sit under its heading below.
+// in), AppController+TaskQueries.cpp (task queries). Members of a topic sit under its heading below.
 #include <atomic>
 #include <mutex>
 
@@ -30,13 +30,18 @@ class VYVObject;
 class XMLConfiguration;
 class XMLDataStore;
 class NetReachability;
+class NSDate;
+class NSPredicate;
 class NSUndoManager;
 class ProgressController;
 class QuickEntryEditor;
+class TQMContext;
 class TQMDataStoreCaches;
 class TQMEditingContext;
+class TQMFolder;
 class TQPreference;
 class SyncManager;
+class UIColor;
 class UILocalNotification;
 class UIView;
 class VornContentViewController;
@@ -269,7 +274,52 @@ public:
     void _scheduleDueSoonNotificationsForInactiveApplication();
     void _handleDueSoonLocalNotification(UILocalNotification* notification);
 
-    // Task queries (AppController+Queries.cpp).
+    // Task queries (AppController+TaskQueries.cpp). The lists, counters, forecast and notifier
+    // ask for sets of actions here. Answers come from the open store's live fetches and caches,
+    // never from the database, after the editing context's pending changes are processed, so an
+    // edit of the current event is included; fetch-based lists are empty while no store is open.
+    // Predicates on dates compare "start" inclusively and "end" exclusively.
+    static Ref<NSPredicate> predicateForItemsOverdueBetweenStartDate_endDate(NSDate* start, NSDate* end);
+    static Ref<NSPredicate> predicateForItemsStartableBetweenStartDate_endDate(NSDate* start, NSDate* end);
+    // Not waiting for a start date now.
+    static Ref<NSPredicate> predicateForItemsStartable();
+    static Ref<NSPredicate> predicateForItemsDueSoonAndStartableBetweenStartDate_endDate(NSDate* start, NSDate* end);
+    // The tree and leaf filters of the view styles next, available and remaining; none for "all".
+    static Ref<NSPredicate> predicateForTreeViewStyle(NSInteger style);
+    static Ref<NSPredicate> predicateForLeafViewStyle(NSInteger style);
+    // Leaf actions that are not projects; made once.
+    static NSPredicate* _filterParentTasksPredicate();
+    // The array filtered by the delegate's inbox, project or context filter; unchanged without one.
+    static Ref<NSArray> inboxActionFilter(NSArray* actions);
+    static Ref<NSArray> projectActionFilter(NSArray* actions);
+    static Ref<NSArray> contextActionFilter(NSArray* actions);
+    // Whether context lists leave out action groups and projects (the database setting
+    // "ContextModeShowsParents" is off).
+    static bool _shouldFilterParentsInContextMode();
+    // The order of actions in a context list, by the sort order preference.
+    NSArray* _contextSortDescriptors();
+
+    Ref<NSArray> inboxTasks();
+    Ref<NSArray> filteredInboxTasks();
+    Ref<NSArray> flattenedRemainingInboxTasks();
+    Ref<NSArray> flaggedTasks();
+    Ref<NSArray> dueSoonTasks();
+    Ref<NSArray> overdueTasks();
+    // The overdue actions, then the due-soon ones.
+    Ref<NSArray> forecastTasks();
+    Ref<UIColor> forecastBadgeColor();
+    Ref<NSArray> allContexts();
+    Ref<NSArray> activeContexts();
+    Ref<NSArray> allProjects();
+    Ref<NSArray> tasksInContext(TQMContext* context);
+    Ref<NSArray> availableTasksInContext(TQMContext* context);
+    // Null for a style other than 0 to 3.
+    Ref<NSArray> tasksInContext_forViewStyle(TQMContext* context, NSInteger style);
+    Ref<NSPredicate> inboxActionFilterPredicate();
+    Ref<NSPredicate> projectActionFilterPredicate();
+    // The folder's (null: the top level's) projects and subfolders that match the style.
+    Ref<NSArray> matchingChildrenForParentFolder(TQMFolder* folder);
+    Ref<NSArray> matchingChildrenForParentFolder_forViewStyle(TQMFolder* folder, NSInteger style);
 
 private:
     void _applyViewStyle(NSInteger* field, TQPreference* preference, NSInteger value);

@@ -1,0 +1,37 @@
+#include "app/Controllers/OutlineTableView.h"
+
+#include "app/Controllers/OutlineHeaderView.h"
+
+VORN_DEFINE_CLASS(OutlineTableView, UITableView)
+
+OutlineHeaderView* OutlineTableView::outlineHeaderView() {
+    if (!_outlineHeaderView) {
+        CGRect frame = this->frame();
+        _outlineHeaderView = make<OutlineHeaderView>(
+            CGRectMake(frame.origin.x, frame.origin.y, frame.size.width, contentInset().top + HeaderBandHeight));
+        _outlineHeaderView->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleBottomMargin);
+        addSubview(_outlineHeaderView);
+    }
+    return _outlineHeaderView;
+}
+
+void OutlineTableView::layoutSubviews() {
+    UITableView::layoutSubviews();
+    OutlineHeaderView* band = outlineHeaderView();
+    if (band->superview() == this)
+        bringSubviewToFront(band);
+    else
+        addSubview(band);
+    CGRect bandFrame = band->frame();
+    bandFrame.origin = contentOffset();
+    band->setFrame(bandFrame);
+    Ref<NSArray> views = subviews();
+    for (const id& object : views->objects()) {
+        auto* view = static_cast<UIView*>(object.get());
+        if (view == band)
+            continue;
+        auto* outlineSubview = dynamic_cast<OutlineSubview*>(view);
+        if (!outlineSubview || outlineSubview->shouldFloatAboveOutlineHeaderView())
+            bringSubviewToFront(view);
+    }
+}

@@ -1,0 +1,113 @@
+#pragma once
+// Tests of what the application delegate answers from an open store: an AppController as the
+// shared application's delegate, handed a document store made as a new document in a folder of
+// the test's own (the delegate's own open path is not run), and helpers that make valid objects
+// of each entity in its editing context.
+#include <gtest/gtest.h>
+
+#include "app/Classes/AppController.h"
+#include "app/TestSupport/AppFixture.h"
+#include "model/TQMContext.h"
+#include "model/TQMEditingContext.h"
+#include "model/TQMFolder.h"
+#include "model/TQMModelKeys.h"
+#include "model/TQMProjectInfo.h"
+#include "model/TQMTask.h"
+#include "object-database/VYVEntity+VYVEditingContext.h"
+#include "platform/Foundation/NSNumber.h"
+#include "platform/Foundation/TestSupport/ScopedEnvironment.h"
+#include "platform/Foundation/TestSupport/TemporaryFolder.h"
+#include "sync/TestSupport/XMLTestDataStoreOwner.h"
+#include "sync/XMLData/XMLDataStore.h"
+
+namespace vorn_test {
+
+// The delegate with a store handed to it, as its open path would leave it.
+class TestStoreAppController : public AppController {
+public:
+    void useDataStore(XMLDataStore* store) { _dataStore = store; }
+};
+
+class TaskQueryFixture : public AppFixture {
+protected:
+    TaskQueryFixture() {
+        environment.set("VORNIX_HOME", folder.path("home").c_str());
+        window->setHidden(true);
+        application->setDelegate(controller.get());
+    }
+    ~TaskQueryFixture() override {
+        controller->useDataStore(nullptr);
+        if (store)
+            store->invalidate();
+        application->setDelegate(nullptr);
+    }
+
+    void openStore() {
+        owner = make<xml_test::XMLTestDataStoreOwner>(folder.url("Test.vornx"));
+        store = make<XMLDataStore>();
+        ASSERT_TRUE(store->initWithOwner_liveFetchClass(owner.get(), nullptr));
+        Ref<NSError> error;
+        ASSERT_TRUE(store->writeEntireContentsToNewWrapperAtAbsoluteURL_exporting_originalContentsURL_error(
+            folder.url("Test.vornx"), false, nullptr, &error))
+            << error->description()->UTF8String();
+        context = store->editingContext();
+        controller->useDataStore(store);
+    }
+
+    // A save takes a date later than the store's last one, so the host's clock moves on first.
+    void save() {
+        host.clock().advance(0.001);
+        Ref<NSError> error;
+        ASSERT_TRUE(store->saveTransaction(&error)) << error->description()->UTF8String();
+    }
+
+    VYVObject* insert(NSString* entityName, const char* key, std::initializer_list<std::pair<NSString*, id>> values) {
+        Ref<VYVObject> inserted = VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(
+            entityName, context, NSString::stringWithUTF8String(key));
+        // The context keeps what it inserts, so the borrowed pointer outlives this call.
+        VYVObject* object = inserted;
+        for (const auto& [name, value] : values)
+            object->setValue_forKey(value, name);
+        return object;
+    }
+    TQMTask* task(const char* key, std::initializer_list<std::pair<NSString*, id>> values = {}) {
+        VYVObject* object = insert(TQMTaskEntityName, key,
+                                   {{TQMNameKey, NSString::stringWithUTF8String(key)},
+                                    {TQMSequentialKey, NSNumber::numberWithBool(false)},
+                                    {TQMCompleteWhenChildrenCompleteKey, NSNumber::numberWithBool(false)}});
+        for (const auto& [name, value] : values)
+            object->setValue_forKey(value, name);
+        return cast<TQMTask>(object);
+    }
+    VYVObject* named(NSString* entityName, const char* key, std::initializer_list<std::pair<NSString*, id>> values) {
+        VYVObject* object = insert(entityName, key, {{TQMNameKey, NSString::stringWithUTF8String(key)}});
+        for (const auto& [name, value] : values)
+            object->setValue_forKey(value, name);
+        return object;
+    }
+    TQMContext* contextObject(const char* key, std::initializer_list<std::pair<NSString*, id>> values = {}) {
+        return cast<TQMContext>(named(TQMContextEntityName, key, values));
+    }
+    TQMFolder* folderObject(const char* key, std::initializer_list<std::pair<NSString*, id>> values = {}) {
+        return cast<TQMFolder>(named(TQMFolderEntityName, key, values));
+    }
+    // A project in the folder (null: the top level): its root task and its project info.
+    TQMProjectInfo* project(const char* key, TQMFolder* in = nullptr,
+                            std::initializer_list<std::pair<NSString*, id>> values = {}) {
+        TQMTask* root = task(key);
+        VYVObject* info = insert(TQMProjectInfoEntityName, key,
+                                 {{TQMStatusKey, TQMStatusActive}, {TQMTaskKey, root}, {TQMFolderKey, in}});
+        for (const auto& [name, value] : values)
+            info->setValue_forKey(value, name);
+        return cast<TQMProjectInfo>(info);
+    }
+
+    TemporaryFolder folder{"vornix-queries"};
+    ScopedEnvironment environment;
+    Ref<TestStoreAppController> controller = make<TestStoreAppController>();
+    Ref<xml_test::XMLTestDataStoreOwner> owner;
+    Ref<XMLDataStore> store;
+    Ref<TQMEditingContext> context;
+};
+
+}  // namespace vorn_test
