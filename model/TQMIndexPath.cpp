@@ -14,9 +14,6 @@ namespace {
 VORN_LOAD_TIME_REGISTRATION_BEGIN
 [[maybe_unused]] const bool compareRegistered =
     registerMethod<&TQMIndexPath::compare>(TQMIndexPath::classObject(), "compare:");
-// Context lists sort rank paths with their parents last.
-[[maybe_unused]] const bool parentsLastCompareRegistered =
-    registerMethod<&TQMIndexPath::parentsLastCompare>(TQMIndexPath::classObject(), "parentsLastCompare:");
 VORN_LOAD_TIME_REGISTRATION_END
 
 std::vector<uint32_t> indexesOf(const TQMIndexPath* path) {
