@@ -1,5 +1,7 @@
 #include "app/Classes/AppController.h"
 
+#include <algorithm>
+
 #include "app/Classes/ActionEditor.h"
 #include "app/Classes/AppPlatformGlue.h"
 #include "app/Classes/FirstRunController.h"
@@ -34,6 +36,8 @@
 #include "sync/Manager/SyncManager.h"
 #include "sync/XMLData/XMLDataStore.h"
 #include "sync/XMLData/XMLTransactionGraph.h"
+#include "ui-toolkit/Undo/YJIUndoButtonPopoverHelper.h"
+#include "ui-toolkit/ViewControllers/UIViewController+YJIExtensions.h"
 
 namespace {
 
@@ -141,6 +145,7 @@ AppController::AppController() {
 
 AppController::~AppController() {
     NSNotificationCenter::defaultCenter()->removeObserver(this);
+    TQPreference::removeObserver_forPreference(this, nullptr);
     _commonDealloc();
 }
 
@@ -161,14 +166,22 @@ bool AppController::application_didFinishLaunchingWithOptions(UIApplication* app
 }
 
 void AppController::_finishLaunching(UIApplication*) {
+    UIViewController_YJIExtensions::installYJIViewControllerExtensions();
     TQBundleRegistry::registerKnownBundles();
+    // Made now so that every undo popover goes through one presenter from the first.
+    YJIUndoButtonPopoverHelper::sharedPopoverHelper();
     _inboxViewStyle = enumeratedValue(inboxViewStylePreference());
     _projectViewStyle = enumeratedValue(projectViewStylePreference());
     _contextViewStyle = enumeratedValue(contextViewStylePreference());
     _actionsInContextSortOrder = enumeratedValue(actionsInContextSortOrderPreference());
     _createMainWindow();
+    TQPreference::addObserver_selector_forPreference(
+        this, [this](NSNotification* notification) { _syncURIChanged(notification); },
+        TQPreference::preferenceForKey(XMLSyncManager::remoteDatabaseURIPreference()));
     _reallyDidFinishLaunching();
 }
+
+void AppController::_syncURIChanged(NSNotification*) { _syncURIChangedSinceLastSync = true; }
 
 void AppController::_createMainWindow() {
     _window = make<UIWindow>(UIScreen::mainScreen()->bounds());
@@ -185,6 +198,9 @@ void AppController::_createViewsIfNeeded() {
     if (_splitViewController)
         return;
     NSUndoManager* undo = undoManagerForStore(nullptr);
+    // 0 keeps every step; a negative count reads as 0.
+    undo->setLevelsOfUndo(NSUInteger(std::max<NSInteger>(
+        0, TQPreference::preferenceForKey(AppControllerLevelsOfUndoKey)->integerValue())));
     undo->removeAllActions();
     _window->setBackgroundColor(UIColor::blackColor().get());
     _splitViewController = make<VornSplitViewController>();

@@ -48,6 +48,7 @@ inline constexpr NSString* AppControllerInboxViewStyleKey = NS("InboxViewStyle")
 inline constexpr NSString* AppControllerProjectViewStyleKey = NS("ProjectViewStyle");
 inline constexpr NSString* AppControllerContextViewStyleKey = NS("ContextViewStyle");
 inline constexpr NSString* AppControllerActionsInContextSortOrderKey = NS("ActionsInContextSortOrder");
+inline constexpr NSString* AppControllerLevelsOfUndoKey = NS("LevelsOfUndo");
 inline constexpr NSString* AppControllerLocalDataStoreFileName = NS("Vornix.vornx");
 
 class AppController : public AppController_Common, public TQMDataStoreOwner {
@@ -130,6 +131,9 @@ public:
     void _createViewsIfNeeded();
     void _resetViewControllersWithPlaceholders();
     void _reallyDidFinishLaunching();
+    // The sync address preference changed: the next sync goes to the new address.
+    void _syncURIChanged(NSNotification* notification);
+    bool syncURIChangedSinceLastSync() const { return _syncURIChangedSinceLastSync; }
 
     // The bezel (shown over the split view while the database opens).
     void showProgressController();
