@@ -1,5 +1,7 @@
 #include "app/Classes/AppController.h"
 
+#include <algorithm>
+
 #include "app/Classes/ActionEditor.h"
 #include "app/Classes/AppPlatformGlue.h"
 #include "app/Classes/FirstRunController.h"
@@ -9,6 +11,7 @@
 #include "app/Classes/VornContentViewController.h"
 #include "app/Classes/VornSidebarViewController.h"
 #include "app/Classes/VornSplitViewController.h"
+#include "app/Classes/Editors/VornUndoButtonPopoverHelper.h"
 #include "file-store/NetReachability.h"
 #include "foundation/Base/NSError+KZExtensions.h"
 #include "foundation/Preferences/TQBundleRegistry.h"
@@ -34,6 +37,7 @@
 #include "sync/Manager/SyncManager.h"
 #include "sync/XMLData/XMLDataStore.h"
 #include "sync/XMLData/XMLTransactionGraph.h"
+#include "ui-toolkit/ViewControllers/UIViewController+YJIExtensions.h"
 
 namespace {
 
@@ -142,6 +146,7 @@ AppController::AppController() {
 
 AppController::~AppController() {
     NSNotificationCenter::defaultCenter()->removeObserver(this);
+    TQPreference::removeObserver_forPreference(this, nullptr);
     _commonDealloc();
 }
 
@@ -162,14 +167,22 @@ bool AppController::application_didFinishLaunchingWithOptions(UIApplication* app
 }
 
 void AppController::_finishLaunching(UIApplication*) {
+    UIViewController_YJIExtensions::installYJIViewControllerExtensions();
     TQBundleRegistry::registerKnownBundles();
+    // Installed now so that every undo popover goes through one presenter from the first.
+    VornUndoButtonPopoverHelper::createSharedInstance();
     _inboxViewStyle = enumeratedValue(inboxViewStylePreference());
     _projectViewStyle = enumeratedValue(projectViewStylePreference());
     _contextViewStyle = enumeratedValue(contextViewStylePreference());
     _actionsInContextSortOrder = enumeratedValue(actionsInContextSortOrderPreference());
     _createMainWindow();
+    TQPreference::addObserver_selector_forPreference(
+        this, [this](NSNotification* notification) { _syncURIChanged(notification); },
+        TQPreference::preferenceForKey(XMLSyncManager::remoteDatabaseURIPreference()));
     _reallyDidFinishLaunching();
 }
+
+void AppController::_syncURIChanged(NSNotification*) { _syncURIChangedSinceLastSync = true; }
 
 void AppController::_createMainWindow() {
     _window = make<UIWindow>(UIScreen::mainScreen()->bounds());

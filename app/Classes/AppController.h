@@ -66,6 +66,7 @@ inline constexpr NSString* AppControllerInboxViewStyleKey = NS("InboxViewStyle")
 inline constexpr NSString* AppControllerProjectViewStyleKey = NS("ProjectViewStyle");
 inline constexpr NSString* AppControllerContextViewStyleKey = NS("ContextViewStyle");
 inline constexpr NSString* AppControllerActionsInContextSortOrderKey = NS("ActionsInContextSortOrder");
+inline constexpr NSString* AppControllerLevelsOfUndoKey = NS("LevelsOfUndo");
 inline constexpr NSString* AppControllerLocalDataStoreFileName = NS("Vornix.vornx");
 
 class AppController : public AppController_Common,
@@ -151,6 +152,9 @@ public:
     void _createViewsIfNeeded();
     void _resetViewControllersWithPlaceholders();
     void _reallyDidFinishLaunching();
+    // The sync address preference changed: the next sync goes to the new address.
+    void _syncURIChanged(NSNotification* notification);
+    bool syncURIChangedSinceLastSync() const { return _syncURIChangedSinceLastSync; }
 
     // Opening and saving the database (AppController+DataStore.cpp, AppController+Saving.cpp).
     // Whether the local package exists; attributes that cannot be read for another reason than a

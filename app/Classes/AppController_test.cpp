@@ -14,6 +14,7 @@
 #include "platform/Foundation/NSNumber.h"
 #include "platform/Foundation/NSRunLoop.h"
 #include "platform/Foundation/NSURL.h"
+#include "platform/Foundation/NSUndoManager.h"
 #include "platform/Foundation/NSUserDefaults.h"
 #include "platform/UIKit/AlertPresenter.h"
 #include "platform/UIKit/UIAlertView.h"
@@ -22,6 +23,7 @@
 #include "platform/UIKit/UILocalNotification.h"
 #include "platform/UIKit/UITextField.h"
 #include "platform/UIKit/UIWindow.h"
+#include "sync/Manager/XMLSyncManager.h"
 
 namespace {
 
@@ -184,6 +186,20 @@ TEST_F(AppControllerPreferencesTest, LaunchReadsStoredNamesAndTakesTheDefaultFor
     EXPECT_EQ(controller->projectViewStyle(), AppViewStyleRemaining);
     EXPECT_EQ(controller->contextViewStyle(), AppViewStyleRemaining);
     EXPECT_EQ(controller->actionsInContextSortOrder(), AppActionsInContextSortOrderLibrary);
+}
+
+TEST_F(AppControllerPreferencesTest, LaunchLimitsTheUndoStepsAndLaterNoticesANewSyncAddress) {
+    NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
+    defaults->setObject_forKey(NSNumber::numberWithInt(2).get(), AppControllerLevelsOfUndoKey);
+    launch();
+    EXPECT_EQ(controller->undoManager()->levelsOfUndo(), 2u);
+    defaults->removeObjectForKey(AppControllerLevelsOfUndoKey);
+
+    EXPECT_FALSE(controller->syncURIChangedSinceLastSync());
+    TQPreference* address = TQPreference::preferenceForKey(XMLSyncManager::remoteDatabaseURIPreference());
+    address->setStringValue(NS("https://sync.example.com/vornix/"));
+    EXPECT_TRUE(controller->syncURIChangedSinceLastSync());
+    defaults->removeObjectForKey(XMLSyncManager::remoteDatabaseURIPreference());
 }
 
 class AppControllerErrorTest : public AppControllerFixture {

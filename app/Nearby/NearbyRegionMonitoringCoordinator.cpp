@@ -1,0 +1,3 @@
+#include "app/Nearby/NearbyRegionMonitoringCoordinator.h"
+
+VORN_DEFINE_CLASS(NearbyRegionMonitoringCoordinator, NSObject)
