@@ -66,7 +66,6 @@ inline constexpr NSString* AppControllerInboxViewStyleKey = NS("InboxViewStyle")
 inline constexpr NSString* AppControllerProjectViewStyleKey = NS("ProjectViewStyle");
 inline constexpr NSString* AppControllerContextViewStyleKey = NS("ContextViewStyle");
 inline constexpr NSString* AppControllerActionsInContextSortOrderKey = NS("ActionsInContextSortOrder");
-inline constexpr NSString* AppControllerLevelsOfUndoKey = NS("LevelsOfUndo");
 inline constexpr NSString* AppControllerLocalDataStoreFileName = NS("Vornix.vornx");
 
 class AppController : public AppController_Common,
