@@ -5,21 +5,9 @@
 
 #include "platform/CoreGraphics/CGBitmapContext.h"
 #include "platform/QuartzCore/CALayer.h"
+#include "platform/QuartzCore/StretchedImage.h"
 
 namespace {
-
-// Image drawing and masks are upright in a y-up space; layers draw with y down.
-void inFlippedRect(CGContextRef c, CGRect rect, auto draw) {
-    CGContextSaveGState(c);
-    CGContextTranslateCTM(c, 0, CGRectGetMinY(rect) + CGRectGetMaxY(rect));
-    CGContextScaleCTM(c, 1, -1);
-    draw();
-    CGContextRestoreGState(c);
-}
-
-void drawUpright(CGContextRef c, CGRect rect, CGImageRef image) {
-    inFlippedRect(c, rect, [&] { CGContextDrawImage(c, rect, image); });
-}
 
 CGRect gravityRect(NSString* gravity, CGRect bounds, CGSize image) {
     auto centred = [&](CGSize size) {
@@ -47,47 +35,6 @@ CGRect gravityRect(NSString* gravity, CGRect bounds, CGSize image) {
         return centred(CGSizeMake(image.width * scale, image.height * scale));
     }
     return bounds;
-}
-
-// Stretches only the centre part of the image (unit rectangle `centre`) to fill `rect`: the
-// edges keep their size along the direction they run across. Each part is drawn from its own
-// pixels, so that smoothing never blends in a neighbouring part.
-void drawStretched(CGContextRef c, CGRect rect, CGImageRef image, CGSize imageSize, CGRect centre) {
-    // A centre reaching outside the image is cut to it: the parts never sample beyond its pixels.
-    const CGFloat minX = std::clamp<CGFloat>(CGRectGetMinX(centre), 0, 1);
-    const CGFloat minY = std::clamp<CGFloat>(CGRectGetMinY(centre), 0, 1);
-    const CGFloat srcX[] = {0, minX, std::clamp<CGFloat>(CGRectGetMaxX(centre), minX, 1), 1};
-    const CGFloat srcY[] = {0, minY, std::clamp<CGFloat>(CGRectGetMaxY(centre), minY, 1), 1};
-    CGFloat left = srcX[1] * imageSize.width, right = (1 - srcX[2]) * imageSize.width;
-    CGFloat top = srcY[1] * imageSize.height, bottom = (1 - srcY[2]) * imageSize.height;
-    // Edges wider than the place they are drawn in shrink together to fill it.
-    if (left + right > rect.size.width && left + right > 0) {
-        const CGFloat share = rect.size.width / (left + right);
-        left *= share;
-        right *= share;
-    }
-    if (top + bottom > rect.size.height && top + bottom > 0) {
-        const CGFloat share = rect.size.height / (top + bottom);
-        top *= share;
-        bottom *= share;
-    }
-    const CGFloat dstX[] = {rect.origin.x, rect.origin.x + left, CGRectGetMaxX(rect) - right, CGRectGetMaxX(rect)};
-    const CGFloat dstY[] = {rect.origin.y, rect.origin.y + top, CGRectGetMaxY(rect) - bottom, CGRectGetMaxY(rect)};
-    const auto pixelsWide = static_cast<CGFloat>(CGImageGetWidth(image));
-    const auto pixelsHigh = static_cast<CGFloat>(CGImageGetHeight(image));
-    for (int row = 0; row < 3; ++row)
-        for (int column = 0; column < 3; ++column) {
-            const CGRect source = CGRectMake(std::round(srcX[column] * pixelsWide), std::round(srcY[row] * pixelsHigh),
-                                             std::round((srcX[column + 1] - srcX[column]) * pixelsWide),
-                                             std::round((srcY[row + 1] - srcY[row]) * pixelsHigh));
-            const CGRect destination =
-                CGRectMake(dstX[column], dstY[row], dstX[column + 1] - dstX[column], dstY[row + 1] - dstY[row]);
-            if (source.size.width <= 0 || source.size.height <= 0 || destination.size.width <= 0 ||
-                destination.size.height <= 0)
-                continue;
-            if (Ref<CGImage> part = CGImageCreateWithImageInRect(image, source))
-                drawUpright(c, destination, part.get());
-        }
 }
 
 }  // namespace
@@ -207,9 +154,9 @@ struct LayerRenderer {
         const CGRect rect = gravityRect(layer->_contentsGravity.get(), layer->_bounds, size);
         const CGRect centre = layer->_contentsCenter;
         if (CGRectEqualToRect(centre, CGRectMake(0, 0, 1, 1)) || CGSizeEqualToSize(rect.size, size))
-            drawUpright(c, rect, image);
+            vorn_ca::drawUpright(c, rect, image);
         else
-            drawStretched(c, rect, image, size, centre);
+            vorn_ca::drawStretched(c, rect, vorn_ca::cutAroundCentre(image, centre), size);
     }
 
     // The mask's alpha, drawn in this layer's bounds, limits what the layer shows.

@@ -11,7 +11,6 @@
 #include "platform/Foundation/NSPathUtilities.h"
 #include "platform/ImageIO/CGImageDestination.h"
 #include "platform/ImageIO/CGImageSource.h"
-#include "platform/QuartzCore/CALayer.h"
 #include "platform/UIKit/UIDeviceProfile.h"
 #include "platform/UIKit/UIGraphics.h"
 
@@ -143,21 +142,52 @@ CGRect UIImage::stretchedUnitRect() const {
                       (size.height - top - bottom) / size.height);
 }
 
-// Drawing goes through a layer holding the image, which lays out and stretches contents.
+CGRect UIImage::storedStretchedUnitRect() const {
+    const CGRect shown = stretchedUnitRect();
+    const CGFloat x = shown.origin.x, y = shown.origin.y, w = shown.size.width, h = shown.size.height;
+    switch (_orientation) {
+        case UIImageOrientationDown: return CGRectMake(1 - x - w, 1 - y - h, w, h);
+        case UIImageOrientationLeft: return CGRectMake(1 - y - h, x, h, w);
+        case UIImageOrientationRight: return CGRectMake(y, 1 - x - w, h, w);
+        default: return shown;
+    }
+}
+
+const vorn_ca::StretchedImage& UIImage::stretchedParts() const {
+    std::call_once(_cutOnce, [this] { _cut = vorn_ca::cutAroundCentre(_image.get(), storedStretchedUnitRect()); });
+    return _cut;
+}
+
 void UIImage::drawInRect_blendMode_alpha(CGRect rect, CGBlendMode mode, CGFloat alpha) const {
     CGContextRef context = UIGraphicsGetCurrentContext();
     if (!context || !_image)
         return;
-    auto layer = CALayer::layer();
-    layer->setContents(_image.get());
-    layer->setContentsScale(_scale);
-    layer->setBounds(CGRectMake(0, 0, rect.size.width, rect.size.height));
-    layer->setContentsCenter(stretchedUnitRect());
     CGContextSaveGState(context);
     CGContextTranslateCTM(context, rect.origin.x, rect.origin.y);
     CGContextSetBlendMode(context, mode);
     CGContextSetAlpha(context, alpha);
-    layer->renderInContext(context);
+    // The stored pixels are drawn into `stored`, then turned onto the rectangle they show in.
+    const CGFloat width = rect.size.width, height = rect.size.height;
+    CGSize stored = rect.size;
+    switch (_orientation) {
+        case UIImageOrientationDown: CGContextConcatCTM(context, CGAffineTransformMake(-1, 0, 0, -1, width, height)); break;
+        case UIImageOrientationLeft:
+            CGContextConcatCTM(context, CGAffineTransformMake(0, -1, 1, 0, 0, height));
+            stored = CGSizeMake(height, width);
+            break;
+        case UIImageOrientationRight:
+            CGContextConcatCTM(context, CGAffineTransformMake(0, 1, -1, 0, width, 0));
+            stored = CGSizeMake(height, width);
+            break;
+        default: break;
+    }
+    const CGSize pixels = CGSizeMake(static_cast<CGFloat>(CGImageGetWidth(_image.get())) / _scale,
+                                     static_cast<CGFloat>(CGImageGetHeight(_image.get())) / _scale);
+    const CGRect place = CGRectMake(0, 0, stored.width, stored.height);
+    if (CGSizeEqualToSize(stored, pixels) || CGRectEqualToRect(stretchedUnitRect(), CGRectMake(0, 0, 1, 1)))
+        vorn_ca::drawUpright(context, place, _image.get());
+    else
+        vorn_ca::drawStretched(context, place, stretchedParts(), pixels);
     CGContextRestoreGState(context);
 }
 

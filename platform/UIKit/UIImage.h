@@ -3,9 +3,12 @@
 // Named images come from the main bundle's resources, the variant for the screen's scale first
 // ("name@2x.png" at scale 2), and are kept once loaded; a missing name answers null. An image
 // with cap insets stretches only the part between its caps when drawn larger.
+#include <mutex>
+
 #include "platform/CoreGraphics/CGContext.h"
 #include "platform/CoreGraphics/CGImage.h"
 #include "platform/Foundation/NSData.h"
+#include "platform/QuartzCore/StretchedImage.h"
 #include "platform/UIKit/UIGeometry.h"
 
 // The platform's numbers.
@@ -46,17 +49,25 @@ public:
     Ref<UIImage> stretchableImageWithLeftCapWidth_topCapHeight(NSInteger leftCapWidth, NSInteger topCapHeight) const;
     Ref<UIImage> resizableImageWithCapInsets(UIEdgeInsets insets) const;
 
-    // Into the current graphics context, upright in its flipped space.
+    // Into the current graphics context, upright in its flipped space, turned as the image's
+    // orientation says.
     void drawAtPoint(CGPoint point) const;
     void drawAtPoint_blendMode_alpha(CGPoint point, CGBlendMode mode, CGFloat alpha) const;
     void drawInRect(CGRect rect) const;
     void drawInRect_blendMode_alpha(CGRect rect, CGBlendMode mode, CGFloat alpha) const;
 
 private:
+    // The stretched centre in unit coordinates of the stored pixels, before they are turned.
+    CGRect storedStretchedUnitRect() const;
+    // Cut once, at the first draw that stretches, and drawn from then on.
+    const vorn_ca::StretchedImage& stretchedParts() const;
+
     Ref<::CGImage> _image;
     CGFloat _scale;
     UIImageOrientation _orientation;
     UIEdgeInsets _capInsets;
+    mutable std::once_flag _cutOnce;
+    mutable vorn_ca::StretchedImage _cut;
 };
 
 // Encoded forms; null for no image. The JPEG quality runs from 0 (smallest) to 1 (best).

@@ -121,6 +121,57 @@ TEST(UIImage, CapsLargerThanTheImageShrinkToLeaveAPixelBetweenThem) {
     expectColour(pixelAt(drawn.get(), 15, 10), 255, 0, 0);
 }
 
+// A row of red, green and blue pixels, as stored, shown turned by each orientation; the caps
+// (in the shown image's terms) keep the turned ends and stretch the green between them.
+TEST(UIImage, DrawsTurnedByItsOrientationWithCapsOnTheShownSides) {
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(3, 1), true, 1);
+    CGContextRef context = UIGraphicsGetCurrentContext();
+    const Ref<UIColor> colours[] = {UIColor::redColor(), UIColor::greenColor(), UIColor::blueColor()};
+    for (int i = 0; i < 3; ++i) {
+        colours[i]->setFill();
+        CGContextFillRect(context, CGRectMake(i, 0, 1, 1));
+    }
+    Ref<UIImage> row = UIGraphicsGetImageFromCurrentImageContext();
+    Ref<CGImage> stored = row->CGImage();
+    UIGraphicsEndImageContext();
+    enum Colour { Red, Green, Blue };
+    const int rgb[][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    const struct {
+        UIImageOrientation orientation;
+        bool capped;
+        CGSize drawn;
+        // The colours along the drawn row (or column, when the image stands upright).
+        std::vector<Colour> along;
+    } cases[] = {
+        {UIImageOrientationUp, false, CGSizeMake(3, 1), {Red, Green, Blue}},
+        {UIImageOrientationDown, false, CGSizeMake(3, 1), {Blue, Green, Red}},
+        {UIImageOrientationLeft, false, CGSizeMake(1, 3), {Blue, Green, Red}},
+        {UIImageOrientationRight, false, CGSizeMake(1, 3), {Red, Green, Blue}},
+        {UIImageOrientationUp, true, CGSizeMake(6, 1), {Red, Green, Green, Green, Green, Blue}},
+        {UIImageOrientationDown, true, CGSizeMake(6, 1), {Blue, Green, Green, Green, Green, Red}},
+        {UIImageOrientationLeft, true, CGSizeMake(1, 6), {Blue, Green, Green, Green, Green, Red}},
+        {UIImageOrientationRight, true, CGSizeMake(1, 6), {Red, Green, Green, Green, Green, Blue}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "orientation " << int(c.orientation) << (c.capped ? " capped" : ""));
+        Ref<UIImage> image = UIImage::imageWithCGImage_scale_orientation(stored.get(), 1, c.orientation);
+        if (c.capped) {
+            const bool upright = c.drawn.height > 1;
+            image = image->resizableImageWithCapInsets(upright ? UIEdgeInsetsMake(1, 0, 1, 0) : UIEdgeInsetsMake(0, 1, 0, 1));
+        }
+        UIGraphicsBeginImageContextWithOptions(c.drawn, true, 1);
+        image->drawInRect(CGRectMake(0, 0, c.drawn.width, c.drawn.height));
+        Ref<UIImage> drawn = UIGraphicsGetImageFromCurrentImageContext();
+        UIGraphicsEndImageContext();
+        for (size_t i = 0; i < c.along.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "pixel " << i);
+            const bool upright = c.drawn.height > 1;
+            const int* expected = rgb[c.along[i]];
+            expectColour(pixelAt(drawn.get(), upright ? 0 : i, upright ? i : 0), expected[0], expected[1], expected[2]);
+        }
+    }
+}
+
 TEST(UIImage, EncodesAsPNGAndJPEGThatReadBack) {
     Ref<UIImage> square = framedSquare(40, 1);
     Ref<NSData> png = UIImagePNGRepresentation(square.get());
