@@ -10,7 +10,7 @@ packages=(
   libicu-dev libxml2-dev libxml2-utils libsqlite3-dev sqlite3 zlib1g-dev libical-dev libssl-dev
   libminizip-dev zip unzip
   libcurl4-openssl-dev apache2 openssl curl radicale
-  python3 python3-dateutil python3-icalendar python3-caldav python3-fonttools tzdata gzip strace
+  python3 python3-dateutil python3-icalendar python3-caldav python3-fonttools tzdata gzip strace e2fsprogs
   python3-geographiclib python3-pyproj python3-vobject
   libavahi-client-dev avahi-daemon avahi-utils dbus
   libsecret-1-dev libsecret-tools gnome-keyring
