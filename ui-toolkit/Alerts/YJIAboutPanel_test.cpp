@@ -8,9 +8,11 @@
 
 #include "foundation/Preferences/NSUserDefaults+TQExtensions.h"
 #include "foundation/Preferences/TQPreferenceWrapper.h"
+#include "foundation/TestSupport/PythonOracle.h"
 #include "platform/Foundation/LoadTimeRegistration.h"
 #include "platform/Foundation/NSBundle.h"
 #include "platform/Foundation/NSData.h"
+#include "platform/Foundation/NSPropertyListSerialization.h"
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
 #include "platform/UIKit/AlertPresenter.h"
 #include "platform/UIKit/UIAlertView.h"
@@ -135,6 +137,7 @@ void registerTestPreferences() {
             NSDictionary::dictionaryWithPairs({{NS("AboutTestCount"), NSNumber::numberWithInt(5)},
                                                {NS("AboutTestFlag"), NSNumber::numberWithBool(false)},
                                                {NS("AboutTestName"), NS("plain")},
+                                               {NS("AboutTestRatio"), NSNumber::numberWithDouble(1.5)},
                                                {NS("AboutTestData"), data}}));
         return true;
     }();
@@ -209,6 +212,82 @@ TEST_F(YJIAboutPanelTest, TheSpecialURLSheetRunsTheCommandOnlyOnAccept) {
         EXPECT_EQ(sheet->delegate(), nullptr) << c.name << ": the delegate let go of itself";
         EXPECT_EQ(takeAlerts(), c.alerts) << c.name;
     }
+}
+
+// Python's plistlib reads each registered default and converts the typed text to that default's
+// type by the rules of the text's boolValue, intValue and doubleValue; the handler must store the
+// same value of the same kind.
+const char* const conversionScript = R"PY(
+import plistlib, re, sys
+for line in sys.stdin:
+    default_hex, text = line.rstrip('\n').split('\t')
+    default = plistlib.loads(bytes.fromhex(default_hex))
+    if isinstance(default, bool):
+        print('b:%s' % (text.lower() in ('1', 'yes', 'y', 'true')))
+    elif isinstance(default, int):
+        m = re.match(r'\s*[+-]?\d+', text)
+        print('i:%d' % (int(m.group()) if m else 0))
+    elif isinstance(default, float):
+        m = re.match(r'\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?', text)
+        print('r:%.6f' % (float(m.group()) if m else 0.0))
+    elif isinstance(default, str):
+        print('s:' + text)
+    else:
+        print('?')
+)PY";
+
+std::string canonicalValueOf(NSString* key) {
+    id value = TQPreferenceWrapper::sharedPreferenceWrapper()->objectForKey(key);
+    if (auto* number = cast<NSNumber>(value.get())) {
+        if (number->isBoolean())
+            return number->boolValue() ? "b:True" : "b:False";
+        if (number->isFloatingPoint()) {
+            char text[64];
+            std::snprintf(text, sizeof text, "r:%.6f", number->doubleValue());
+            return text;
+        }
+        return "i:" + std::to_string(number->longLongValue());
+    }
+    if (auto* text = cast<NSString>(value.get()))
+        return std::string("s:") + text->UTF8String();
+    return "?";
+}
+
+class YJIChangePreferenceURLHandler_Integration : public YJIAboutPanelTest {};
+
+TEST_F(YJIChangePreferenceURLHandler_Integration, ConversionsAgreeWithPlistlibReadingTheRegisteredDefaults) {
+    registerTestPreferences();
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"AboutTestCount", "12"},   {"AboutTestCount", "-3"},   {"AboutTestCount", "7.9"},
+        {"AboutTestCount", "abc"},  {"AboutTestFlag", "YES"},   {"AboutTestFlag", "no"},
+        {"AboutTestFlag", "y"},     {"AboutTestFlag", "True"},  {"AboutTestFlag", "1"},
+        {"AboutTestFlag", "2"},     {"AboutTestRatio", "2.25"}, {"AboutTestRatio", "-0.5e1"},
+        {"AboutTestRatio", "x"},    {"AboutTestName", "words"}, {"AboutTestName", "12"},
+    };
+    std::vector<std::string> lines;
+    for (const auto& [key, text] : cases) {
+        id defaultValue =
+            TQPreferenceWrapper::sharedPreferenceWrapper()->preferenceForKey(NSString::stringWithUTF8String(key).get())
+                ->defaultObjectValue();
+        Ref<NSData> data = NSPropertyListSerialization::dataWithPropertyList_format_options_error(
+            defaultValue.get(), NSPropertyListBinaryFormat_v1_0, 0, nullptr);
+        ASSERT_TRUE(data) << key;
+        lines.push_back(hexOf(data->view()) + "\t" + text);
+    }
+    int status = -1;
+    std::vector<std::string> expected = runPython(conversionScript, lines, &status);
+    ASSERT_EQ(status, 0) << "python3 with plistlib must run";
+    ASSERT_EQ(expected.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const auto& [key, text] = cases[i];
+        Ref<NSURL> url = NSURL::URLWithString(
+            NSString::stringWithFormat(NS("x-test:///change-preference?%s=%s"), key, text).get());
+        EXPECT_TRUE(YJIChangePreferenceURLHandler(url.get())) << key << "=" << text;
+        EXPECT_EQ(canonicalValueOf(NSString::stringWithUTF8String(key).get()), expected[i]) << key << "=" << text;
+        takeAlerts();
+    }
+    for (NSString* key : {NS("AboutTestCount"), NS("AboutTestFlag"), NS("AboutTestRatio"), NS("AboutTestName")})
+        TQPreferenceWrapper::sharedPreferenceWrapper()->removeObjectForKey(key);
 }
 
 }  // namespace
