@@ -237,15 +237,8 @@ void TQMCalDavToInbox::fetchRemindersUsingEditingContext_delegate(TQMEditingCont
         _disableRetryAlert->show();
         return;
     }
-    if (isFetchingReminders() && _delegate != delegate) {
-        cancelFetchReminders();
-        reportToDelegate(false, cancellationError());
-    }
-    if (isFetchingReminders())
+    if (!beginFetchForEditingContext_delegate(editingContext, delegate))
         return;
-    setFetchingReminders(true);
-    _nonretainedEditingContext = editingContext;
-    _delegate = delegate;
     if (_principal && _calendar) {
         _foundNames = NSMutableArray::array();
         _createdTasks = NSMutableArray::array();

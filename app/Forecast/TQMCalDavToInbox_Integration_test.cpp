@@ -6,6 +6,7 @@
 
 #include "app/Forecast/TQMCalDavToInbox.h"
 #include "app/Forecast/TestSupport/ForecastStoreTest.h"
+#include "app/TestSupport/RecordingImporterDelegate.h"
 #include "calendar/TestSupport/RadicaleServer.h"
 #include "platform/EventKit/TestSupport/CalendarStoreFixture.h"
 #include "platform/Foundation/NSUserDefaults.h"
@@ -40,18 +41,6 @@ std::string todo(const std::string& uid, const std::string& lines) {
     return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VTODO\r\nUID:" + uid +
            "\r\nDTSTAMP:20260301T000000Z\r\nSUMMARY:" + uid + "\r\n" + lines + "END:VTODO\r\nEND:VCALENDAR\r\n";
 }
-
-class RecordingImporterDelegate : public TQMRemindersImporterDelegate {
-public:
-    void remindersImporter_didIncorporateTasks_withError(TQMRemindersImporter*, bool didIncorporate,
-                                                         NSError* error) override {
-        std::string report = didIncorporate ? "incorporated" : "nothing";
-        if (error)
-            report += " " + std::string(error->domain()->UTF8String()) + " " + std::to_string(error->code());
-        reports.push_back(report);
-    }
-    std::vector<std::string> reports;
-};
 
 class CalDavCapture_Integration : public ForecastStoreTest {
 protected:

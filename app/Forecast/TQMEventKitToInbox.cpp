@@ -198,15 +198,8 @@ void TQMEventKitToInbox::fetchRemindersUsingEditingContext_delegate(TQMEditingCo
                                                                     TQMRemindersImporterDelegate* delegate) {
     if (!canFetchReminders())
         return;
-    if (isFetchingReminders() && _delegate != delegate) {
-        cancelFetchReminders();
-        reportToDelegate(false, cancellationError());
-    }
-    if (isFetchingReminders())
+    if (!beginFetchForEditingContext_delegate(editingContext, delegate))
         return;
-    setFetchingReminders(true);
-    _nonretainedEditingContext = editingContext;
-    _delegate = delegate;
     Ref<TQMEventKitToInbox> hold = this;
     importRemindersIntoContext_completion(editingContext, [hold](bool succeeded, NSUInteger taskCount, NSError* error) {
         hold->_nonretainedEditingContext = nullptr;

@@ -3,6 +3,7 @@
 #include "app/Forecast/TQMEventKitToInbox.h"
 
 #include "app/Forecast/TestSupport/ForecastStoreTest.h"
+#include "app/TestSupport/RecordingImporterDelegate.h"
 #include "model/TQMEditingContext.h"
 #include "object-database/VYVPredicateBuilding.h"
 #include "platform/EventKit/EKEventStore.h"
@@ -65,18 +66,6 @@ Dictionary rule(NSInteger frequency, NSInteger interval, NSInteger count = 0) {
         values->setObject_forKey(NSNumber::numberWithInt(count), RecurrenceOccurrenceCountKey);
     return values;
 }
-
-class RecordingImporterDelegate : public TQMRemindersImporterDelegate {
-public:
-    void remindersImporter_didIncorporateTasks_withError(TQMRemindersImporter*, bool didIncorporate,
-                                                         NSError* error) override {
-        std::string report = didIncorporate ? "incorporated" : "nothing";
-        if (error)
-            report += " " + std::string(error->domain()->UTF8String()) + " " + std::to_string(error->code());
-        reports.push_back(report);
-    }
-    std::vector<std::string> reports;
-};
 
 class TQMEventKitToInboxTest : public ForecastStoreTest, public vorn_test::CalendarStoreFolder {
 protected:

@@ -113,6 +113,20 @@ void TQMRemindersImporter::reportToDelegate(bool didIncorporateTasks, NSError* e
         delegate->remindersImporter_didIncorporateTasks_withError(this, didIncorporateTasks, error);
 }
 
+bool TQMRemindersImporter::beginFetchForEditingContext_delegate(TQMEditingContext* editingContext,
+                                                                TQMRemindersImporterDelegate* delegate) {
+    if (isFetchingReminders() && _delegate != delegate) {
+        cancelFetchReminders();
+        reportToDelegate(false, cancellationError().get());
+    }
+    if (isFetchingReminders())
+        return false;
+    setFetchingReminders(true);
+    _nonretainedEditingContext = editingContext;
+    _delegate = delegate;
+    return true;
+}
+
 TQMContext* TQMContextMatchingReminderPlace(NSArray* contexts, CLLocationCoordinate2D coordinate, NSInteger proximity,
                                             NSString* reminderTitle) {
     if (!contexts)

@@ -60,6 +60,11 @@ protected:
     virtual void contextTriggerWasSet();
     // Hands the report to the delegate and forgets it, so that nothing reports twice.
     void reportToDelegate(bool didIncorporateTasks, NSError* error);
+    // Starts a fetch for the context and delegate: a fetch running for another delegate is
+    // cancelled and reported as cancelled first. False, starting nothing, while one runs for
+    // this delegate.
+    bool beginFetchForEditingContext_delegate(TQMEditingContext* editingContext,
+                                              TQMRemindersImporterDelegate* delegate);
 
     TQMEditingContext* _nonretainedEditingContext = nullptr;
     TQMRemindersImporterDelegate* _delegate = nullptr;

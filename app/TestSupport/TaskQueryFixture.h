@@ -13,7 +13,7 @@
 #include "model/TQMModelKeys.h"
 #include "model/TQMProjectInfo.h"
 #include "model/TQMTask.h"
-#include "object-database/VYVEntity+VYVEditingContext.h"
+#include "model/TestSupport/TQMTestObjects.h"
 #include "platform/Foundation/NSNumber.h"
 #include "platform/Foundation/TestSupport/ScopedEnvironment.h"
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
@@ -62,34 +62,16 @@ protected:
     }
 
     VYVObject* insert(NSString* entityName, const char* key, std::initializer_list<std::pair<NSString*, id>> values) {
-        Ref<VYVObject> inserted = VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(
-            entityName, context, NSString::stringWithUTF8String(key));
-        // The context keeps what it inserts, so the borrowed pointer outlives this call.
-        VYVObject* object = inserted;
-        for (const auto& [name, value] : values)
-            object->setValue_forKey(value, name);
-        return object;
+        return tqm_test::insertTestObject(context, entityName, key, values);
     }
     TQMTask* task(const char* key, std::initializer_list<std::pair<NSString*, id>> values = {}) {
-        VYVObject* object = insert(TQMTaskEntityName, key,
-                                   {{TQMNameKey, NSString::stringWithUTF8String(key)},
-                                    {TQMSequentialKey, NSNumber::numberWithBool(false)},
-                                    {TQMCompleteWhenChildrenCompleteKey, NSNumber::numberWithBool(false)}});
-        for (const auto& [name, value] : values)
-            object->setValue_forKey(value, name);
-        return cast<TQMTask>(object);
-    }
-    VYVObject* named(NSString* entityName, const char* key, std::initializer_list<std::pair<NSString*, id>> values) {
-        VYVObject* object = insert(entityName, key, {{TQMNameKey, NSString::stringWithUTF8String(key)}});
-        for (const auto& [name, value] : values)
-            object->setValue_forKey(value, name);
-        return object;
+        return tqm_test::insertTestTask(context, key, values);
     }
     TQMContext* contextObject(const char* key, std::initializer_list<std::pair<NSString*, id>> values = {}) {
-        return cast<TQMContext>(named(TQMContextEntityName, key, values));
+        return cast<TQMContext>(tqm_test::insertNamedTestObject(context, TQMContextEntityName, key, values));
     }
     TQMFolder* folderObject(const char* key, std::initializer_list<std::pair<NSString*, id>> values = {}) {
-        return cast<TQMFolder>(named(TQMFolderEntityName, key, values));
+        return cast<TQMFolder>(tqm_test::insertNamedTestObject(context, TQMFolderEntityName, key, values));
     }
     // A project in the folder (null: the top level): its root task and its project info.
     TQMProjectInfo* project(const char* key, TQMFolder* in = nullptr,

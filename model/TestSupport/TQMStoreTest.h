@@ -17,6 +17,7 @@
 #include "model/TQMProjectInfo.h"
 #include "model/TQMTask.h"
 #include "model/TestSupport/TQMTestDataStore.h"
+#include "model/TestSupport/TQMTestObjects.h"
 #include "object-database/VYVDatabase.h"
 #include "object-database/VYVEntity+VYVEditingContext.h"
 #include "object-database/VYVFetchRequest.h"
@@ -132,36 +133,19 @@ protected:
 
     VYVObject* insert(NSString* entityName, const char* key,
                       std::initializer_list<std::pair<NSString*, id>> values = {}) {
-        Ref<VYVObject> inserted = VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(
-            entityName, context, NSString::stringWithUTF8String(key));
-        // The context keeps what it inserts, so the borrowed pointer outlives this call.
-        VYVObject* object = inserted;
-        for (const auto& [name, value] : values)
-            object->setValue_forKey(value, name);
-        return object;
+        return insertTestObject(context, entityName, key, values);
     }
 
     // Objects that a save accepts: the attributes without a default that may not be null are
     // set, the given values after them.
     TQMTask* task(const char* key, std::initializer_list<std::pair<NSString*, id>> values = {}) {
-        VYVObject* object = insert(TQMTaskEntityName, key,
-                                   {{TQMNameKey, NSString::stringWithUTF8String(key)}, {TQMSequentialKey, no()},
-                                    {TQMCompleteWhenChildrenCompleteKey, no()}});
-        for (const auto& [name, value] : values)
-            object->setValue_forKey(value, name);
-        return cast<TQMTask>(object);
+        return insertTestTask(context, key, values);
     }
     TQMContext* contextObject(const char* key, std::initializer_list<std::pair<NSString*, id>> values = {}) {
-        VYVObject* object = insert(TQMContextEntityName, key, {{TQMNameKey, NSString::stringWithUTF8String(key)}});
-        for (const auto& [name, value] : values)
-            object->setValue_forKey(value, name);
-        return cast<TQMContext>(object);
+        return cast<TQMContext>(insertNamedTestObject(context, TQMContextEntityName, key, values));
     }
     TQMFolder* folderObject(const char* key, std::initializer_list<std::pair<NSString*, id>> values = {}) {
-        VYVObject* object = insert(TQMFolderEntityName, key, {{TQMNameKey, NSString::stringWithUTF8String(key)}});
-        for (const auto& [name, value] : values)
-            object->setValue_forKey(value, name);
-        return cast<TQMFolder>(object);
+        return cast<TQMFolder>(insertNamedTestObject(context, TQMFolderEntityName, key, values));
     }
     // A project: its root task and its project info, which share the key.
     TQMProjectInfo* project(const char* key, std::initializer_list<std::pair<NSString*, id>> values = {}) {
