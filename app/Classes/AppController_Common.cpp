@@ -4,7 +4,9 @@
 
 #include "app/Classes/AppController.h"
 #include "app/Classes/AppPlatformGlue.h"
-#include "app/Classes/AppRemindersImporter.h"
+#include "app/Forecast/TQMCalDavToInbox.h"
+#include "app/Forecast/TQMEventKitToInbox.h"
+#include "app/Forecast/TQMRemindersImporter.h"
 #include "app/Classes/SnippetExpansionController.h"
 #include "foundation/Base/KZProgrammerErrors.h"
 #include "foundation/Preferences/TQPreference.h"
@@ -200,13 +202,13 @@ EKEventStore* AppController_Common::eventStore() {
 
 void AppController_Common::checkForReminders() {
     if (!_remindersImporter)
-        _remindersImporter = AppRemindersImporter::importerForCurrentDevice();
+        _remindersImporter = TQMRemindersImporter::importerForCurrentDevice();
     _invalidateRemindersCheck();
     _checkForReminders();
 }
 
 void AppController_Common::_checkForReminders() {
-    if (_remindersImporter && _remindersImporter->isEnabled() && _remindersImporter->canFetchReminders() &&
+    if (_remindersImporter && _remindersImporter->isCaptureEnabled() && _remindersImporter->canFetchReminders() &&
         !_remindersImporter->isFetchingReminders())
         _fetchReminders();
 }
@@ -215,7 +217,7 @@ void AppController_Common::_fetchReminders() {
     if (!_remindersImporter || !_remindersImporter->canFetchReminders())
         return;
     _endFetchBackgroundTask();
-    Ref<AppRemindersImporter> importer = _remindersImporter;
+    Ref<TQMRemindersImporter> importer = _remindersImporter;
     _fetchRemindersTaskIdenfitier = UIApplication_BackgroundTasks::beginBackgroundTaskWithExpirationHandler(
         UIApplication::sharedApplication(), [importer] {
             importer->cancelFetchReminders();
@@ -233,7 +235,7 @@ void AppController_Common::_endFetchBackgroundTask() {
     _fetchRemindersTaskIdenfitier = UIBackgroundTaskInvalid;
 }
 
-void AppController_Common::remindersImporter_didIncorporateTasks_withError(AppRemindersImporter* importer, bool addedTasks,
+void AppController_Common::remindersImporter_didIncorporateTasks_withError(TQMRemindersImporter* importer, bool addedTasks,
                                                                          NSError* error) {
     if (addedTasks && !error) {
         _incorporateRemindersPending = true;
@@ -243,7 +245,7 @@ void AppController_Common::remindersImporter_didIncorporateTasks_withError(AppRe
     _endFetchBackgroundTask();
     if (error)
         NSLog(NS("Error capturing Reminders: %@"), error);
-    if (importer && importer->isCalDAVCaptureEnabled() && !_scheduledFollowupCalDAVCheck) {
+    if (importer && TQMCalDavToInbox::isEnabled() && !_scheduledFollowupCalDAVCheck) {
         _scheduleDelayedRemindersCheck();
         _scheduledFollowupCalDAVCheck = true;
     }
@@ -275,8 +277,8 @@ void AppController_Common::_invalidateRemindersCheck() {
 bool AppController_Common::hasScheduledReminderCheck() const { return reminderCheckPending(); }
 
 void AppController_Common::registerForEventStoreNotifications() {
-    Ref<AppRemindersImporter> importer = AppRemindersImporter::importerForCurrentDevice();
-    if (!importer || !importer->isEventKitCaptureEnabled() || _registeredForEventKitNotifications)
+    TQMRemindersImporter* importer = TQMRemindersImporter::importerForCurrentDevice();
+    if (!importer || !TQMEventKitToInbox::isEnabled() || _registeredForEventKitNotifications)
         return;
     NSNotificationCenter::defaultCenter()->addObserver_selector_name_object(
         this, [this](NSNotification* notification) { _handleEventStoreNotification(notification); },
@@ -299,8 +301,8 @@ void AppController_Common::_handleEventStoreNotification(NSNotification* notific
         return;
     }
     if (!_remindersImporter)
-        _remindersImporter = AppRemindersImporter::importerForCurrentDevice();
-    if (!_remindersImporter || !_remindersImporter->isEventKitCaptureEnabled() || _remindersImporter->isCalDAVCaptureEnabled())
+        _remindersImporter = TQMRemindersImporter::importerForCurrentDevice();
+    if (!_remindersImporter || !TQMEventKitToInbox::isEnabled() || TQMCalDavToInbox::isEnabled())
         return;
     _invalidateRemindersCheck();
     if (EKEventStore::authorizationStatusForEntityType(EKEntityTypeReminder) != EKAuthorizationStatusAuthorized)
@@ -318,20 +320,3 @@ void AppController_Common::_commonDealloc() {
     }
     _remindersImporter = nullptr;
 }
-
-// The device's importer.
-
-namespace {
-
-AppRemindersImporter::Factory& importerFactory() {
-    static AppRemindersImporter::Factory factory;
-    return factory;
-}
-
-}  // namespace
-
-Ref<AppRemindersImporter> AppRemindersImporter::importerForCurrentDevice() {
-    return importerFactory() ? importerFactory()() : nullptr;
-}
-
-void AppRemindersImporter::setFactory(Factory factory) { importerFactory() = std::move(factory); }

@@ -4,6 +4,7 @@
 // captures reminders into the inbox (a delayed check, a background task around each fetch). The
 // concrete delegate, AppController, is the only subclass; the operations it must supply stop the
 // program when the base's own version runs.
+#include "app/Forecast/ForecastAppDelegate.h"
 #include "platform/UIKit/UIApplication+BackgroundTasks.h"
 #include "platform/UIKit/UIApplication.h"
 #include "platform/UIKit/UIResponder.h"
@@ -11,7 +12,7 @@
 class AppController;
 class NSError;
 class NSNotification;
-class AppRemindersImporter;
+class TQMRemindersImporter;
 class EKEventStore;
 class NSTimer;
 class NSURL;
@@ -19,7 +20,7 @@ class UIViewController;
 class UIWindow;
 class XMLDataStore;
 
-class AppController_Common : public UIResponder, public UIApplicationDelegate {
+class AppController_Common : public UIResponder, public UIApplicationDelegate, public TQMRemindersImporterDelegate {
     VORN_DECLARE_CLASS(AppController_Common)
 public:
     AppController_Common();
@@ -62,8 +63,8 @@ public:
     void checkForReminders();
     void registerForEventStoreNotifications();
     void unregisterFromEventStoreNotifications();
-    void remindersImporter_didIncorporateTasks_withError(AppRemindersImporter* importer, bool addedTasks,
-                                                         NSError* error);
+    void remindersImporter_didIncorporateTasks_withError(TQMRemindersImporter* importer, bool addedTasks,
+                                                         NSError* error) override;
     bool incorporateRemindersPending() const { return _incorporateRemindersPending; }
     bool hasScheduledReminderCheck() const;
 
@@ -82,7 +83,7 @@ private:
     void _handleEventStoreNotification(NSNotification* notification);
     void _endFetchBackgroundTask();
 
-    Ref<AppRemindersImporter> _remindersImporter;
+    Ref<TQMRemindersImporter> _remindersImporter;
     bool _incorporateRemindersPending = false;
     bool _scheduledFollowupCalDAVCheck = false;
     bool _registeredForEventKitNotifications = false;
