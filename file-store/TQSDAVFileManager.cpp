@@ -160,11 +160,15 @@ bool TQSDAVFileManager::acceptsUntrustedCertificate(SecTrust* trust) {
     };
     SharedState& state = shared();
     std::lock_guard guard(state.lock);
-    if (auto trusted = state.trustedHosts.find(host); trusted != state.trustedHosts.end() && pinned(trusted->second))
+    auto trusted = state.trustedHosts.find(host);
+    if (trusted != state.trustedHosts.end() && pinned(trusted->second))
         return true;
+    // A host pinned to another certificate is asked about again: the preference's trust on
+    // first use does not pin it anew.
+    const bool pinnedElsewhere = trusted != state.trustedHosts.end();
     Ref<NSString> preference =
         cast<NSString>(TQPreferenceWrapper::sharedPreferenceWrapper()->objectForKey(TQSTrustedSyncHostPreference));
-    if (preference && textOf(preference) == host) {
+    if (!pinnedElsewhere && preference && textOf(preference) == host) {
         if (state.preferenceHost != host) {
             state.preferenceHost = host;
             state.preferenceFingerprint.clear();

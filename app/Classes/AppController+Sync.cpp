@@ -40,6 +40,9 @@
 namespace {
 
 constexpr NSString* ShouldAutoSyncKey = NS("ShouldAutoSync");
+// The certificate the always-trusted host was trusted with, so that a later launch trusts that
+// certificate alone.
+constexpr NSString* TrustedSyncHostFingerprintKey = NS("TQSTrustedSyncHostFingerprintPreference");
 constexpr NSTimeInterval IncorporationRetryDelay = 0.05;
 constexpr NSTimeInterval GotoSyncSetupRetryDelay = 0.1;
 constexpr NSTimeInterval SettingsReplacementDismissDelay = 0.25;
@@ -64,8 +67,8 @@ Ref<NSString> challengeFingerprint(NSURLAuthenticationChallenge* challenge) {
     return trust ? trust->certificateFingerprint() : nullptr;
 }
 
-Ref<NSString> trustedSyncHost() {
-    return cast<NSString>(TQPreferenceWrapper::sharedPreferenceWrapper()->objectForKey(TQSTrustedSyncHostPreference));
+Ref<NSString> preferenceString(NSString* key) {
+    return cast<NSString>(TQPreferenceWrapper::sharedPreferenceWrapper()->objectForKey(key));
 }
 
 // Whether the controller is the sync-method screen, or a navigation controller that starts with it.
@@ -94,6 +97,10 @@ void AppController::_installSyncShell() {
     if (!_syncShell)
         _syncShell = std::make_unique<AppControllerSyncShell>(this);
     SyncApplicationShell::setCurrent(_syncShell.get());
+    Ref<NSString> host = preferenceString(TQSTrustedSyncHostPreference);
+    Ref<NSString> fingerprint = preferenceString(TrustedSyncHostFingerprintKey);
+    if (host && host->length() && fingerprint && fingerprint->length())
+        TQSDAVFileManager::setTrustedHost_fingerprint(host, fingerprint);
 }
 
 void AppController::_uninstallSyncShell() {
@@ -170,14 +177,14 @@ void AppController::synchronizeNow() {
     if (!_syncManager)
         return;
     Ref<SyncManager> manager = _syncManager;
-    if (_dataStore) {
+    if (_dataStore && _mainThreadCanUseDatabase()) {
         endEditingInCurrentView();
         Ref<NSError> error;
         if (!_dataStore->saveTransaction(&error)) {
             NSLog(NS("Error saving: %@"), toPropertyList(error));
             presentError(error);
         }
-    } else {
+    } else if (!_dataStore) {
         showProgressController();
     }
     _isPerformingManualSync = true;
@@ -231,7 +238,8 @@ void AppController::synchronizerTerminatedWithType_error(NSInteger type, NSError
         }
         if (!(replacingSettings && _isRunningDesyncAlert)) {
             if (_dataStore) {
-                if (error && manual)
+                // While the trust prompt asks, the certificate's failure is not reported twice.
+                if (error && manual && !_isDisplayingTrustPrompt)
                     showLastSynchronizationError();
                 else if (!error && !lastSyncError())
                     TQMDueSoonICSExporter::exportDueSoonItemsFromEditingContext(_dataStore->editingContext());
@@ -462,7 +470,7 @@ void AppController::_showTrustPromptOnMainThread(NSURLAuthenticationChallenge* c
     Ref<NSString> fingerprint = challengeFingerprint(challenge);
     // Skipped only for the always-trusted host presenting the certificate it was trusted with: a
     // challenge without a host, or another certificate from that host, is asked about again.
-    Ref<NSString> trusted = trustedSyncHost();
+    Ref<NSString> trusted = preferenceString(TQSTrustedSyncHostPreference);
     Ref<NSString> pinned = host ? TQSDAVFileManager::trustedFingerprintForHost(host) : nullptr;
     if (host && trusted && host->isEqualToString(trusted.get()) && fingerprint && pinned &&
         fingerprint->isEqualToString(pinned.get())) {
@@ -479,8 +487,11 @@ void AppController::_showTrustPromptOnMainThread(NSURLAuthenticationChallenge* c
                 TQSDAVFileManager::setTrustedHost_fingerprint(host, fingerprint);
             else
                 TQSDAVFileManager::setTrustedHost(host);
-            if (always)
-                TQPreferenceWrapper::sharedPreferenceWrapper()->setObject_forKey(host, TQSTrustedSyncHostPreference);
+            if (always) {
+                TQPreferenceWrapper* preferences = TQPreferenceWrapper::sharedPreferenceWrapper();
+                preferences->setObject_forKey(host, TQSTrustedSyncHostPreference);
+                preferences->setObject_forKey(fingerprint, TrustedSyncHostFingerprintKey);
+            }
         }
         self->_isDisplayingTrustPrompt = false;
         if (self->_syncManager) {

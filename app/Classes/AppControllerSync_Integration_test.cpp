@@ -20,6 +20,7 @@
 #include "sync/Manager/SyncManager.h"
 #include "sync/XMLData/XMLDataStore.h"
 #include "sync/XMLSync/TestSupport/SyncDeviceProcesses.h"
+#include "ui-toolkit/Alerts/YJIAlert.h"
 #include "ui-toolkit/Alerts/YJICertificateTrustAlert.h"
 #include "ui-toolkit/Alerts/YJIPasswordAlert.h"
 
@@ -40,7 +41,8 @@ protected:
     ~AppControllerSync_Integration() override {
         waitUntil([this] { return !syncing(); });
         for (NSString* key : {XMLSyncRemoteDatabaseURIPreference, XMLSyncLastSyncClientStatePreference,
-                              XMLSyncLastSyncDatePreference, XMLSyncLastSyncErrorPreference, TQSTrustedSyncHostPreference})
+                              XMLSyncLastSyncDatePreference, XMLSyncLastSyncErrorPreference, TQSTrustedSyncHostPreference,
+                              NS("TQSTrustedSyncHostFingerprintPreference")})
             TQPreference::preferenceForKey(key)->restoreDefaultValue();
         TQSDAVFileManager::removeTrustedHost(NS("127.0.0.1"));
         while (UIAlertView* alert = topAlert())
@@ -106,6 +108,27 @@ protected:
     static std::string rows(const std::string& cache) {
         return sync_test::runCommand(sync_test::python() + " " + Oracle + " rows " + sync_test::shellQuoted(cache))
             .output;
+    }
+    bool inboxHas(const char* name) {
+        if (!controller->dataStore())
+            return false;
+        for (const id& task : *controller->inboxTasks()) {
+            Ref<NSString> taskName = cast<NSString>(cast<TQMTask>(task.get())->name().get());
+            if (taskName && taskName->isEqualToString(NSString::stringWithUTF8String(name)))
+                return true;
+        }
+        return false;
+    }
+    // A new database of this device, unrelated to the one on the server, synced there: the
+    // desync question comes up.
+    YJIAlert* desyncWithNewDatabase(const char* action, const std::string& url) {
+        openDatabaseWithAction(action);
+        setSyncAddress(url);
+        controller->synchronizeNow();
+        YJIAlert* question = waitForAlert<YJIAlert>();
+        EXPECT_TRUE(controller->isRunningDesyncAlert());
+        EXPECT_TRUE(waitUntil([this] { return !syncing(); }));
+        return question;
     }
     void syncNowAndWait() {
         controller->synchronizeNow();
@@ -206,6 +229,37 @@ TEST_F(AppControllerSync_Integration, TheTrustPromptsAnswersAndACertificateSwapp
     ASSERT_TRUE(prompt) << "a swapped certificate must be confirmed";
     prompt->alertView()->dismissWithClickedButtonIndex_animated(YJICertificateTrustAlertCancelButton, false);
     ASSERT_TRUE(waitUntil([this] { return !syncing() && !controller->isDisplayingTrustPrompt(); }));
+}
+
+TEST_F(AppControllerSync_Integration, DesyncKeepingEitherDatabaseReplacesTheOtherOne) {
+    storePassword(ApacheServer::shared().port(), NS("http"));
+    const std::string url = remote(ApacheServer::shared().url(""), "desync");
+    openDatabaseWithAction("First device's action");
+    setSyncAddress(url);
+    syncNowAndWait();
+    ASSERT_FALSE(serverTransactions("desync").empty());
+
+    // Keeping this device's database copies it to the server (a replace-remote sync).
+    YJIAlert* question = desyncWithNewDatabase("Kept on the device", url);
+    ASSERT_TRUE(question);
+    EXPECT_FALSE(controller->shouldAutoSyncNow()) << "no automatic sync while the question is open";
+    question->dismissWithClickedButtonIndex_animated(1, false);
+    EXPECT_FALSE(controller->isRunningDesyncAlert());
+    ASSERT_TRUE(waitUntil([this] { return !syncing(); }));
+    ASSERT_TRUE(controller->dataStore());
+    EXPECT_EQ(serverTransactions("desync"),
+              sync_test::transactionNamesIn(controller->dataStoreURL()->path()->UTF8String()));
+
+    // Keeping the server's replaces this device's (a replace-local sync), which reopens it.
+    question = desyncWithNewDatabase("Lost on the device", url);
+    ASSERT_TRUE(question);
+    question->dismissWithClickedButtonIndex_animated(2, false);
+    ASSERT_TRUE(waitUntil([this] {
+        finishWorkers();
+        return !syncing() && controller->dataStore();
+    }));
+    EXPECT_TRUE(inboxHas("Kept on the device"));
+    EXPECT_FALSE(inboxHas("Lost on the device"));
 }
 
 TEST_F(AppControllerSync_Integration, WhenNeitherSideHasADatabaseANewOneIsCreatedAndSynced) {
