@@ -1,0 +1,5 @@
+#include "app/Classes/SidebarSyncItem.h"
+
+Ref<UIBarButtonItem> SidebarMakeSyncItem() { return nullptr; }
+
+void SidebarSetSyncItemStyle(UIBarButtonItem*, SidebarSyncItemStyle) {}
