@@ -1,5 +1,5 @@
 // Operations of the delegate that the database's open, save and lifecycle call, and that the
-// application's other parts fill in: the sync glue, the saved navigation state, quick-entry
+// application's other parts fill in: the saved navigation state, quick-entry
 // parking, due-soon and region notifications, the nearby map, the review session, object links.
 // Until each part is there, its operation answers as not answering would: nothing happens, and a
 // question gets the neutral answer.
@@ -12,12 +12,6 @@
 #include "model/TQMTask.h"
 #include "platform/Foundation/NSUserDefaults.h"
 #include "sync/XMLData/XMLDataStore.h"
-
-bool AppController::_createSyncManagerWithLocalURL_error(NSURL*, Ref<NSError>*) { return false; }
-void AppController::_refreshSyncManager() { _needsToRefreshSyncManager = false; }
-void AppController::synchronizeNow() {}
-void AppController::incorporatePulledTransactionsWhenReady() {}
-void AppController::_finishedIncorporatingTransactionsSuccessfully(bool) {}
 
 void AppController::_saveNavigationState() {}
 // Until the saved navigation state is restored, an open database shows the sidebar container
