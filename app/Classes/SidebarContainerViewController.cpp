@@ -5,7 +5,6 @@
 #include "app/Classes/ArchivingViewController.h"
 #include "app/Classes/InteriorNavigationController.h"
 #include "app/Classes/SidebarContentView.h"
-#include "app/Classes/SidebarSyncItem.h"
 #include "app/Classes/VornContentViewController.h"
 #include "app/UIKit-Extensions/UIButton+Extensions.h"
 #include "app/UIKit-Extensions/UIImage+Stretchable.h"
@@ -117,7 +116,7 @@ void SidebarContainerViewController::loadView() {
     if (VornContentViewController* content = app ? app->contentViewController() : nullptr)
         _gearButton->addTarget_action_forControlEvents(content, "showGearMenu:", UIControlEventTouchUpInside);
     _gearItem = UIBarButtonItem::itemWithCustomView(_gearButton.get());
-    _syncItem = SidebarMakeSyncItem();
+    _syncItem = SyncBarButtonItem::syncBarButtonItem();
     navigationItem()->setRightBarButtonItem(_gearItem.get());
     navigationItem()->setLeftBarButtonItem(_syncItem.get());
 
@@ -153,8 +152,10 @@ void SidebarContainerViewController::loadView() {
     _inboxButton->addSubview(_inboxLabel.get());
 
     const CGFloat counterTop = CGRectGetMaxY(_inboxLabel->frame()) + CounterGap;
+    // As high as the counter's own text: a label draws only within its bounds, and the height of
+    // the 18-point label would cut the 32-point digits in half.
     _inboxCountLabel =
-        make<UILabel>(CGRectMake(0, counterTop, inboxWidth, sizeWithFont(NS("0"), headerFont(18).get()).height + 2));
+        make<UILabel>(CGRectMake(0, counterTop, inboxWidth, sizeWithFont(NS("0"), headerFont(32).get()).height + 2));
     _inboxCountLabel->setFont(headerFont(32).get());
     _inboxCountLabel->setBackgroundColor(UIColor::clearColor().get());
     _inboxCountLabel->setTextAlignment(NSTextAlignmentCenter);

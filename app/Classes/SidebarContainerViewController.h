@@ -10,6 +10,7 @@
 // without a home list the interior stack is empty, and without an inbox list the inbox button
 // only selects itself.
 #include "app/Classes/AppScreenAnswers.h"
+#include "app/Classes/SyncBarButtonItem.h"
 #include "platform/UIKit/UIButton.h"
 #include "platform/UIKit/UIImageView.h"
 #include "platform/UIKit/UILabel.h"
@@ -71,7 +72,7 @@ public:
     UIButton* quickEntryButton() const { return _quickEntryButton.get(); }
     UIBarButtonItem* gearItem() const { return _gearItem.get(); }
     UIButton* gearButton() const { return _gearButton.get(); }
-    UIBarButtonItem* syncItem() const { return _syncItem.get(); }
+    SyncBarButtonItem* syncItem() const { return _syncItem.get(); }
 
 private:
     Ref<SidebarContentView> _contentView;
@@ -84,5 +85,5 @@ private:
     Ref<InteriorNavigationController> _interiorNavigationController;
     Ref<UIBarButtonItem> _gearItem;
     Ref<UIButton> _gearButton;
-    Ref<UIBarButtonItem> _syncItem;
+    Ref<SyncBarButtonItem> _syncItem;
 };

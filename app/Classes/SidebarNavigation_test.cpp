@@ -99,7 +99,8 @@ TEST_F(SidebarNavigationTest, InteriorTransitionsTellTheScreensAndUpdateTheAppea
         host.advance(1);
         EXPECT_EQ(trace, c.expected) << c.name;
         std::vector<UIViewController*> after;
-        for (const id& controller : *interior()->viewControllers())
+        Ref<NSArray> stackAfter = interior()->viewControllers();
+        for (const id& controller : *stackAfter)
             after.push_back(cast<UIViewController>(controller.get()));
         EXPECT_EQ(after, c.after) << c.name;
         Ref<NSString> title = content()->sidebarPopoverButton()->titleForState(UIControlStateNormal);
@@ -191,7 +192,7 @@ TEST_F(SidebarNavigationTest, NestedOutlineUpdateIsDropped) {
         }
         VornSidebarViewController* sidebar = nullptr;
     };
-    Ref<Reentering> list = make<Reentering>("L", &trace);
+    Ref<Reentering> list = make<Reentering>("L", traceStore);
     stack({list});
     list->sidebar = sidebar();
     sidebar()->updateOutlineWithAnimation(true);

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "app/Classes/SidebarContainerViewController.h"
-#include "app/Classes/SidebarSyncItem.h"
 #include "app/Classes/VornContentViewController.h"
 #include "app/Classes/VornSidebarViewController.h"
 #include "app/UIKit-Extensions/UIImage+Stretchable.h"
@@ -109,7 +108,7 @@ void VornContentViewController::_prepareSidebarViewController_forAppearanceInPop
             gear->setImage_forState(
                 UIImage::imageNamed(lightLook ? NS("LargeSettings.png") : NS("LargeSettingsDark.png")).get(),
                 UIControlStateNormal);
-        SidebarSetSyncItemStyle(container->syncItem(),
-                                lightLook ? SidebarSyncItemStyleLight : SidebarSyncItemStyleDark);
+        if (SyncBarButtonItem* sync = container->syncItem())
+            sync->setSyncButtonStyle(lightLook ? SyncBarButtonItemStyleLight : SyncBarButtonItemStyleDark);
     }
 }

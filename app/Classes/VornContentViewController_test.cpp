@@ -53,7 +53,8 @@ protected:
     UIToolbar* leftBar() { return content()->leftBar(); }
     std::vector<UIBarButtonItem*> leftItems() {
         std::vector<UIBarButtonItem*> items;
-        for (const id& item : *leftBar()->items())
+        Ref<NSArray> shown = leftBar()->items();
+        for (const id& item : *shown)
             items.push_back(cast<UIBarButtonItem>(item.get()));
         return items;
     }
@@ -212,7 +213,7 @@ TEST_F(ContentNavigationTest, PushingAtOnceRunsWithViewAnimationsSwitchedOff) {
         }
         bool* seen = nullptr;
     };
-    Ref<Watching> b = make<Watching>("B", &trace);
+    Ref<Watching> b = make<Watching>("B", traceStore);
     b->seen = &animationsDuringAppearance;
     content()->pushViewController_animated(b.get(), false);
     EXPECT_FALSE(animationsDuringAppearance);
@@ -293,6 +294,7 @@ TEST_F(ContentNavigationTest, SidebarButtonIsAtLeast64PointsWideAfterItsFirstTit
 
 TEST_F(ContentNavigationTest, SidebarPopoverOpensAndClosesFromTheSidebarButton) {
     showSidebarContainer();
+    stack({screen("A")});
     content()->showSidebarPopover(nullptr);
     host.advance(0.5);
     ASSERT_TRUE(content()->isSidebarPopoverVisible());
@@ -324,8 +326,10 @@ TEST_F(ContentNavigationTest, ChoiceFromAGearMenuBesideTheSidebarPopoverRunsAfte
     const bool couldSendMail = MFMailComposeViewController::canSendMail();
     MFMailComposeViewController::setCanSendMail(true);
     showSidebarContainer();
+    stack({screen("A")});
     content()->showSidebarPopover(nullptr);
     host.advance(0.5);
+    ASSERT_TRUE(content()->isSidebarPopoverVisible());
     content()->showGearMenu(container->gearButton());
     host.advance(0.5);
     auto* menu = cast<OptionPickerController>(content()->gearMenuPopover()->contentViewController());
@@ -336,15 +340,16 @@ TEST_F(ContentNavigationTest, ChoiceFromAGearMenuBesideTheSidebarPopoverRunsAfte
     EXPECT_TRUE(shared->isIgnoringInteractionEvents());
     EXPECT_EQ(content()->gearMenuPopover(), nullptr);
     host.advance(0.25);
-    EXPECT_FALSE(content()->isSidebarPopoverVisible());
     EXPECT_TRUE(shared->isIgnoringInteractionEvents());
     EXPECT_EQ(content()->modalViewController(), nullptr);
     host.advance(0.2);
-    EXPECT_FALSE(shared->isIgnoringInteractionEvents());
+    EXPECT_FALSE(content()->isSidebarPopoverVisible());
     auto* composer = cast<MFMailComposeViewController>(content()->modalViewController());
     ASSERT_NE(composer, nullptr);
     EXPECT_TRUE(composer->message().toRecipients.empty());
     EXPECT_TRUE(composer->message().subject->isEqual(NS("Vornix 1.0 (v1) Feedback")));
+    host.advance(1);  // the composer's own presentation holds touches while it slides in
+    EXPECT_FALSE(shared->isIgnoringInteractionEvents());
     composer->cancelComposition();
     host.advance(1);
     EXPECT_EQ(content()->modalViewController(), nullptr);

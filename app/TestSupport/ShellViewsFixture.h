@@ -2,6 +2,7 @@
 // Tests of the shell's navigation: an AppController as the application's delegate with its split
 // view, sidebar and content controllers made in the fixture's window (no launch, no database),
 // and screens that record what they are told.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,11 @@ namespace vorn_test {
 
 using Trace = std::vector<std::string>;
 
-// A screen that writes "NAME willAppear 1" and the like into a shared trace.
+// A screen that writes "NAME willAppear 1" and the like into a trace it shares with the test, so
+// that what it hears while the fixture's window goes away is still written somewhere.
 class TestTraceScreen : public VornViewController, public OutlineUpdating {
 public:
-    TestTraceScreen(std::string name, Trace* trace) : _name(std::move(name)), _trace(trace) {
+    TestTraceScreen(std::string name, std::shared_ptr<Trace> trace) : _name(std::move(name)), _trace(std::move(trace)) {
         setTitle(NSString::stringWithUTF8String(_name).get());
     }
     void viewWillAppear(bool animated) override { record("willAppear", animated); }
@@ -44,7 +46,7 @@ private:
             _trace->push_back(_name + " " + what + " " + (animated ? "1" : "0"));
     }
     std::string _name;
-    Trace* _trace;
+    std::shared_ptr<Trace> _trace;
 };
 
 class ShellViewsFixture : public AppFixture {
@@ -59,11 +61,12 @@ protected:
 
     VornContentViewController* content() const { return app->contentViewController(); }
     VornSidebarViewController* sidebar() const { return app->sidebarViewController(); }
-    Ref<TestTraceScreen> screen(const std::string& name) { return make<TestTraceScreen>(name, &trace); }
+    Ref<TestTraceScreen> screen(const std::string& name) { return make<TestTraceScreen>(name, traceStore); }
     void rotate(const char* orientation) { run(std::string("rotate ") + orientation); }
 
     Ref<AppController> app = make<AppController>();
-    Trace trace;
+    std::shared_ptr<Trace> traceStore = std::make_shared<Trace>();
+    Trace& trace = *traceStore;
 };
 
 }  // namespace vorn_test

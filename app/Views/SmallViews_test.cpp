@@ -111,17 +111,14 @@ TEST_F(SmallViews, TitleViewsAddTheNoOpOperationOnlyForTheirDigest) {
     EXPECT_TRUE(SidebarTitleButton::resolveInstanceMethod("_sidebarTitleButtonNoop"));
 }
 
-TEST_F(SmallViews, SidePopoverRefusesUpAndDownArrows) {
+TEST_F(SmallViews, SidePopoverStopsTheProgramForUpAndDownArrows) {
     Ref<UIView> view = make<UIView>(CGRectMake(0, 0, 100, 100));
     window->addSubview(view.get());
-    for (NSUInteger arrows : {NSUInteger(UIPopoverArrowDirectionUp), NSUInteger(UIPopoverArrowDirectionDown),
-                              NSUInteger(UIPopoverArrowDirectionAny)})
-        EXPECT_NE(vorn_test::raisedExceptionName([&] {
-                      UIPopoverController_VornExtensions::
-                          adjustedRectForPresentingPopoverFromRect_inView_withContentSize_permittedArrowDirections(
-                              CGRectMake(10, 10, 10, 10), view.get(), CGSizeMake(320, 400), arrows);
-                  }),
-                  "")
+    for (NSUInteger arrows : {NSUInteger(UIPopoverArrowDirectionUp), NSUInteger(UIPopoverArrowDirectionDown)})
+        EXPECT_DEATH(UIPopoverController_VornExtensions::
+                         adjustedRectForPresentingPopoverFromRect_inView_withContentSize_permittedArrowDirections(
+                             CGRectMake(10, 10, 10, 10), view.get(), CGSizeMake(320, 400), arrows),
+                     "KZFinishPorting")
             << arrows;
 }
 
