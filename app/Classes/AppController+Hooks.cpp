@@ -6,13 +6,23 @@
 #include "app/Classes/AppController.h"
 
 #include "app/Classes/QuickEntryEditor.h"
+#include "app/Classes/SidebarContainerViewController.h"
+#include "app/Classes/VornSidebarViewController.h"
 #include "model/TQMEditingContext.h"
 #include "model/TQMTask.h"
 #include "platform/Foundation/NSUserDefaults.h"
 #include "sync/XMLData/XMLDataStore.h"
 
 void AppController::_saveNavigationState() {}
-void AppController::_reloadNavigationState() {}
+// Until the saved navigation state is restored, an open database shows the sidebar container
+// with its header over the home list, and the content area keeps what it shows.
+void AppController::_reloadNavigationState() {
+    if (!_sidebarViewController || _sidebarViewController->container())
+        return;
+    Ref<SidebarContainerViewController> container = make<SidebarContainerViewController>();
+    _sidebarViewController->setContainer(container.get());
+    _sidebarViewController->setViewControllers(NSArray::arrayWithObject(container.get()).get());
+}
 void AppController::_removeSavedNavigationState() {}
 bool AppController::openURL(NSURL*) { return false; }
 

@@ -217,6 +217,7 @@ void AppController::_createViewsIfNeeded() {
 }
 
 void AppController::_resetViewControllersWithPlaceholders() {
+    _sidebarViewController->setContainer(nullptr);
     _sidebarViewController->setViewControllers(NSArray::arrayWithObject(make<HomePlaceholderViewController>().get()).get());
     _contentViewController->setViewControllers(
         NSArray::arrayWithObject(make<OutlinePlaceholderViewController>().get()).get());

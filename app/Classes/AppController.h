@@ -22,6 +22,7 @@
 #include "model/TQMDataStoreOwner.h"
 #include "sync/XMLData/XMLDataStoreStatus.h"
 #include "sync/XMLSync/XMLSynchronizerStatus.h"
+#include "ui-toolkit/Undo/YJIUndoBarButtonItemTarget.h"
 
 class ActionEditor;
 class ItemEditor;
@@ -77,7 +78,8 @@ class AppController : public AppController_Common,
                       public TQMDataStoreOwner,
                       public XMLDataStoreStatus,
                       public XMLSynchronizerCompactHandler,
-                      public ItemEditorDelegate {
+                      public ItemEditorDelegate,
+                      public YJIUndoBarButtonItemTarget {
     VORN_DECLARE_CLASS(AppController)
 public:
     AppController();
@@ -211,8 +213,8 @@ public:
     // The one undo manager of the process, made on first use.
     static NSUndoManager* sharedUndoManager();
     void _observeUndoManager(NSUndoManager* undoManager);
-    void undo(NSObject* sender);
-    void redo(NSObject* sender);
+    void undo(NSObject* sender) override;
+    void redo(NSObject* sender) override;
     bool canPerformAction_withSender(SEL action, NSObject* sender) override;
     // Saves a transaction when the context has changes; main thread only. Without an error
     // parameter a failure is also shown.

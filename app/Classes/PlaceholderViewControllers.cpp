@@ -1,5 +1,7 @@
 #include "app/Classes/PlaceholderViewControllers.h"
 
+#include "app/UIKit-Extensions/UIImage+Stretchable.h"
+
 #include "platform/QuartzCore/CALayer.h"
 #include "platform/UIKit/UIImage.h"
 
@@ -32,13 +34,7 @@ void OutlinePlaceholderViewController::viewWillAppear(bool animated) {
 
 void HomePlaceholderViewController::loadView() {
     Ref<UIView> view = make<UIView>(CGRectZero);
-    Ref<UIImage> strip = UIImage::imageNamed(NS("SidebarBackgroundStrip.png"));
-    if (strip) {
-        strip = strip->stretchableImageWithLeftCapWidth_topCapHeight(0, 1);
-        view->layer()->setContents(strip->CGImage());
-        view->layer()->setContentsScale(strip->scale());
-        view->setContentMode(UIViewContentModeScaleToFill);
-    }
+    SetStretchedLayerContents(view.get(), StretchableImageNamed(NS("SidebarBackgroundStrip.png"), 0, 1).get());
     setView(view.get());
 }
 

@@ -27,7 +27,8 @@ public:
     UIColor* highlightedTextColor() const { return _highlightedTextColor.get(); }
     void setHighlightedTextColor(UIColor* color);
     bool isHighlighted() const { return _highlighted; }
-    void setHighlighted(bool highlighted);
+    // A subclass may change more with the state (a font, a shadow) and call the base.
+    virtual void setHighlighted(bool highlighted);
     bool isEnabled() const { return _enabled; }
     void setEnabled(bool enabled);
     // Drawn first, the text's shape moved by the offset, without blur.

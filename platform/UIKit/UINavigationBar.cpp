@@ -223,7 +223,18 @@ CGSize UINavigationBar::sizeThatFits(CGSize size) {
     return CGSizeMake(size.width > 0 ? size.width : bounds().size.width, Height + (prompted ? PromptHeight : 0));
 }
 
+UIImage* UINavigationBar::backgroundImageForBarMetrics(UIBarMetrics metrics) const {
+    return _backgroundImages[metrics == UIBarMetricsLandscapePhone ? 1 : 0].get();
+}
+
+void UINavigationBar::setBackgroundImage_forBarMetrics(UIImage* image, UIBarMetrics metrics) {
+    _backgroundImages[metrics == UIBarMetricsLandscapePhone ? 1 : 0] = image;
+    setNeedsDisplay();
+}
+
 void UINavigationBar::drawRect(CGRect) {
+    if (UIImage* image = backgroundImageForBarMetrics(UIBarMetricsDefault))
+        return image->drawInRect(bounds());
     vorn_uikit::drawBarBackground(UIGraphicsGetCurrentContext(), bounds(), _barStyle != UIBarStyleDefault,
                                   isTranslucent() ? 0.8 : 1);
 }

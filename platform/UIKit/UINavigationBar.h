@@ -41,6 +41,10 @@ public:
     bool isTranslucent() const { return _translucent || _barStyle == UIBarStyleBlackTranslucent; }
     void setTranslucent(bool translucent);
     UINavigationBarDelegate* delegate = nullptr;
+    // An image drawn stretched over the bar in place of its style's background, for the bar's
+    // metrics; null for the style's own.
+    UIImage* backgroundImageForBarMetrics(UIBarMetrics metrics) const;
+    void setBackgroundImage_forBarMetrics(UIImage* image, UIBarMetrics metrics);
 
     Ref<NSArray> items() const;
     void setItems(NSArray* items) { setItems_animated(items, false); }
@@ -73,4 +77,5 @@ private:
     bool _translucent = false;
     std::vector<Ref<UINavigationItem>> _items;
     Ref<ItemView> _shown;
+    Ref<UIImage> _backgroundImages[2];
 };

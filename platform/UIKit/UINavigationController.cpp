@@ -224,7 +224,7 @@ void UINavigationController::showController(Ref<UIViewController> from, Ref<UIVi
             from->view()->removeFromSuperview();
         return finishShowing(from, to, animated, false);
     }
-    const bool told = _view->window() != nullptr;
+    const bool told = _tellsControllersOfTransitions && _view->window() != nullptr;
     const CGRect content = contentFrame();
     const CGFloat width = content.size.width;
     const CGFloat sign = direction == Direction::Forward ? 1 : -1;

@@ -34,7 +34,7 @@ public:
     void setViewControllers(NSArray* controllers) { setViewControllers_animated(controllers, false); }
     // Replaces the stack; animated, the new top comes in as a push would unless it was in the old
     // stack below the old top, when it comes back as a pop would.
-    void setViewControllers_animated(NSArray* controllers, bool animated);
+    virtual void setViewControllers_animated(NSArray* controllers, bool animated);
     UIViewController* topViewController() const;
     // What shows: the controller presented from this one if any, else the top controller.
     UIViewController* visibleViewController() const;
@@ -56,6 +56,9 @@ public:
     void setToolbarHidden(bool hidden) { setToolbarHidden_animated(hidden, false); }
     void setToolbarHidden_animated(bool hidden, bool animated);
     bool isTransitioning() const { return _transitions > 0; }
+    // Whether a transition tells the controllers it swaps that they appear and disappear (true
+    // unless a subclass that tells them itself, around its own transition, turns it off).
+    bool tellsControllersOfTransitions() const { return _tellsControllersOfTransitions; }
 
     // The toolbar shows the controller's items when it is the top one.
     void showToolbarItemsOf(UIViewController* controller, bool animated);
@@ -68,6 +71,9 @@ public:
     void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
     bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) override;
+
+protected:
+    void setTellsControllersOfTransitions(bool tells) { _tellsControllersOfTransitions = tells; }
 
 private:
     enum class Direction { Forward, Back };
@@ -89,4 +95,5 @@ private:
     bool _toolbarHidden = true;
     bool _updatingBar = false;
     int _transitions = 0;
+    bool _tellsControllersOfTransitions = true;
 };
