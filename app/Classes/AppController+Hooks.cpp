@@ -1,6 +1,7 @@
 // Operations of the delegate that the database's open, save and lifecycle call, and that the
 // application's other parts fill in: the sync glue, the saved navigation state, quick-entry
-// parking, due-soon and region notifications, the nearby map, the review session, object links.
+// parking, due-soon and region notifications, the nearby map, the review session, focusing on an
+// object, the forecast, the lists' search and the answer to a sync settings link.
 // Until each part is there, its operation answers as not answering would: nothing happens, and a
 // question gets the neutral answer.
 #include "app/Classes/AppController.h"
@@ -20,7 +21,6 @@ void AppController::_finishedIncorporatingTransactionsSuccessfully(bool) {}
 void AppController::_saveNavigationState() {}
 void AppController::_reloadNavigationState() {}
 void AppController::_removeSavedNavigationState() {}
-bool AppController::openURL(NSURL*) { return false; }
 
 // The names parked by quick entry become inbox actions, in the order they were entered.
 void AppController::_addQuickEntriesToInbox() {
@@ -45,3 +45,13 @@ void AppController::_scheduleDueSoonNotificationsForCurrentApplicationState() {}
 void AppController::_scheduleDueSoonNotificationsForInactiveApplication() {}
 void AppController::_handleDueSoonLocalNotification(UILocalNotification*) {}
 void AppController::displayMapControllerAndSelectPinForContext(VYVObject*) {}
+void AppController::navigateToDetailsForModelObject(VYVObject*) {}
+void AppController::openForecastWithURL(NSURL*) {}
+void AppController::_beginSearchInFrontOutline(NSString*) {}
+
+// Whatever the answer, the launch held for it goes on.
+void AppController::replaceSettingsSheetFinished(bool) {
+    _waitingToDecideWhetherToReplaceSettings = false;
+    if (!_dataStore)
+        _reallyDidFinishLaunching();
+}
