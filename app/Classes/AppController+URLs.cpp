@@ -161,12 +161,15 @@ void AppController::_handleAddURL(NSURL* url) {
         editor = _actionEditor.get();
         action = _actionEditor->action();
     } else {
-        if (!_quickEntry) {
-            _quickEntry = QuickEntryEditor::quickEntryEditor();
+        // Kept only when it has an action to fill: a quick entry left in the field holds the
+        // bezel up.
+        Ref<QuickEntryEditor> quickEntry = _quickEntry ? _quickEntry : QuickEntryEditor::quickEntryEditor();
+        action = quickEntry->action();
+        if (action && !_quickEntry) {
+            _quickEntry = quickEntry;
             _quickEntry->setDelegate(this);
         }
         editor = _quickEntry.get();
-        action = _quickEntry->action();
     }
     if (!action) {
         _startupObjectLinkURL = url;
