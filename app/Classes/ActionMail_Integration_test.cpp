@@ -23,9 +23,8 @@
 
 namespace {
 
+using vorn_test::describe;
 using vorn_test::URLCommandFixture;
-
-std::string text(NSObject* value) { return value ? value->description()->UTF8String() : "(nil)"; }
 
 // One line per fact of the message in the file named on the input.
 constexpr const char* ReadMessage = R"PY(
@@ -119,7 +118,7 @@ TEST_F(ActionMail_Integration, ActionMailsAsHTMLWithItsAddLinkAndAttachmentsAndT
     bool found = false;
     for (const id& object : *controller->inboxTasks()) {
         auto* task = cast<TQMTask>(object.get());
-        found |= text(task->name()) == "Pay rent & bills? @home" && text(task->plainTextNote()) == "Call = first; then pay.";
+        found |= describe(task->name()) == "Pay rent & bills? @home" && describe(task->plainTextNote()) == "Call = first; then pay.";
     }
     EXPECT_TRUE(found);
 }
@@ -154,9 +153,9 @@ TEST_F(ActionMail_Integration, MailtoLinksGoToTheComposerUnlessTheyMustGoToTheSy
         const MIMEMessage& message = composer->message();
         std::string recipients;
         for (const auto& to : message.toRecipients)
-            recipients += text(to);
-        EXPECT_EQ(recipients + " | " + (message.subject ? text(message.subject) : "") + " | " +
-                      (message.body ? text(message.body) : ""),
+            recipients += describe(to);
+        EXPECT_EQ(recipients + " | " + (message.subject ? describe(message.subject) : "") + " | " +
+                      (message.body ? describe(message.body) : ""),
                   c.composed)
             << c.link;
         composer->cancelComposition();
@@ -191,12 +190,12 @@ for line in sys.stdin:
         std::string line;
         for (const id& key : *parameters->allKeys())
             for (const id& value : *parameters->arrayForKey(key.get()))
-                line += (line.empty() ? "" : " ") + text(key) + "=" + text(value);
+                line += (line.empty() ? "" : " ") + describe(key) + "=" + describe(value);
         EXPECT_EQ(line, expected[index]) << queries[index];
     }
     Ref<TQMultiValueDictionary> parameters = TQMURLParser::parametersFromQueryString(NS("a&b=c&b=d"));
     EXPECT_EQ(parameters->lastObjectForKey(NS("a")), NSNull::null());
-    EXPECT_EQ(text(parameters->lastObjectForKey(NS("b"))), "d");
+    EXPECT_EQ(describe(parameters->lastObjectForKey(NS("b"))), "d");
     EXPECT_EQ(TQMURLParser::parametersFromQueryString(nullptr)->allKeys()->count(), 0u);
 }
 

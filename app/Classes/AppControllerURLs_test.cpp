@@ -22,9 +22,8 @@
 
 namespace {
 
+using vorn_test::describe;
 using vorn_test::URLCommandFixture;
-
-std::string text(NSObject* value) { return value ? value->description()->UTF8String() : "(nil)"; }
 
 class AppControllerURLsTest : public URLCommandFixture {
 protected:
@@ -33,7 +32,7 @@ protected:
         std::vector<std::string> found;
         for (const id& object : *controller->inboxTasks()) {
             auto* task = cast<TQMTask>(object.get());
-            found.push_back(text(task->name()) + " / " + text(task->plainTextNote()));
+            found.push_back(describe(task->name()) + " / " + describe(task->plainTextNote()));
         }
         return found;
     }
@@ -138,7 +137,7 @@ TEST_F(AppControllerURLsTest, CommandsThatNeedTheDatabaseWaitForItsOpenAndTheAdd
     launch();
     EXPECT_TRUE(controller->openURL(url("vornix:///task/XYZ")));
     EXPECT_TRUE(controller->openURL(url("vornix:///add?name=Parked&note=While%20opening")));
-    EXPECT_EQ(text(controller->startupObjectLinkURL()), "vornix:///add?name=Parked&note=While%20opening")
+    EXPECT_EQ(describe(controller->startupObjectLinkURL()), "vornix:///add?name=Parked&note=While%20opening")
         << "the later URL takes the earlier one's place";
     EXPECT_TRUE(alertTexts().empty());
     controller->backgroundOperationLock()->lock();
@@ -166,9 +165,9 @@ TEST_F(AppControllerURLsTest, ChangeSettingLinkChangesEachNamedSettingUntilOneCa
                                 "Setting changed | Changed the 'DueSoonInterval' setting from '172800' to '86400'",
                                 "Setting changed | Changed the 'InboxIsActive' setting from '0' to '1'",
                             }));
-    EXPECT_EQ(text(settings->objectForKey(NS("DueSoonInterval"))), "86400");
+    EXPECT_EQ(describe(settings->objectForKey(NS("DueSoonInterval"))), "86400");
     EXPECT_FALSE(settings->hasNonDefaultObjectForKey(NS("InboxIsActive"))) << "no value: back to the default";
-    EXPECT_EQ(text(settings->objectForKey(NS("DefaultDueTime"))), "17:00:00") << "not applied after the failure";
+    EXPECT_EQ(describe(settings->objectForKey(NS("DefaultDueTime"))), "17:00:00") << "not applied after the failure";
     endEvent();
     EXPECT_FALSE(context()->hasChanges());
 
@@ -176,7 +175,7 @@ TEST_F(AppControllerURLsTest, ChangeSettingLinkChangesEachNamedSettingUntilOneCa
     ASSERT_TRUE(controller->openURL(url("vornix:///change-setting?DueSoonInterval=1")));
     tapAlertButton("Cancel");
     EXPECT_TRUE(alertTexts().empty());
-    EXPECT_EQ(text(settings->objectForKey(NS("DueSoonInterval"))), "86400");
+    EXPECT_EQ(describe(settings->objectForKey(NS("DueSoonInterval"))), "86400");
 }
 
 TEST_F(AppControllerURLsTest, SyncSettingsLinkHoldsTheLaunchUntilTheUserAnswers) {
@@ -200,7 +199,7 @@ TEST_F(AppControllerURLsTest, SyncSettingsLinkHoldsTheLaunchUntilTheUserAnswers)
         EXPECT_FALSE(fresh->waitingToDecideWhetherToReplaceSettings());
         EXPECT_NE(fresh->splitViewController()->modalViewController(), nullptr) << "the launch went on";
         Ref<NSString> address = cast<NSString>(TQPreference::preferenceForKey(key)->objectValue());
-        EXPECT_EQ(address && address->isEqual(NS("https://dav.example.com/vornix/")), answer.setsAddress) << text(address);
+        EXPECT_EQ(address && address->isEqual(NS("https://dav.example.com/vornix/")), answer.setsAddress) << describe(address);
         fresh->splitViewController()->modalViewController()->dismissModalViewControllerAnimated(false);
     }
     TQPreference::preferenceForKey(key)->restoreDefaultValue();
@@ -231,7 +230,7 @@ TEST(TQMURLParser, CoercesTextToTheKindOfTheTemplate) {
     };
     for (const auto& c : cases) {
         id value = TQMURLParser::coerceStringValue_toTypeOfPropertyListValue(c.text, c.templateValue);
-        EXPECT_EQ(text(value), c.expected) << text(c.text) << " as " << text(c.templateValue);
+        EXPECT_EQ(describe(value), c.expected) << describe(c.text) << " as " << describe(c.templateValue);
     }
     id integer = TQMURLParser::coerceStringValue_toTypeOfPropertyListValue(NS("7"), NSNumber::numberWithInt(3));
     EXPECT_FALSE(cast<NSNumber>(integer)->isFloatingPoint());

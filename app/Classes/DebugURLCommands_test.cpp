@@ -14,9 +14,8 @@
 
 namespace {
 
+using vorn_test::describe;
 using vorn_test::URLCommandFixture;
-
-std::string text(NSObject* value) { return value ? value->description()->UTF8String() : "(nil)"; }
 
 class DebugURLCommandsTest : public URLCommandFixture {
 protected:
@@ -71,7 +70,7 @@ TEST_F(DebugURLCommandsTest, EachCommandAsksFirstThenChangesWhatItSaysAndQuitsWh
         EXPECT_EQ(exits, c.quitsAtOnce ? std::vector<int>{0} : std::vector<int>{}) << c.url;
         EXPECT_EQ(alertTexts(), c.report) << c.url;
         if (c.key)
-            EXPECT_EQ(text(NSUserDefaults::standardUserDefaults()->objectForKey(NSString::stringWithUTF8String(c.key))),
+            EXPECT_EQ(describe(NSUserDefaults::standardUserDefaults()->objectForKey(NSString::stringWithUTF8String(c.key))),
                       c.value)
                 << c.url;
         const bool reportQuits = !c.report.empty() && c.report[0].rfind("Bad parameters", 0) != 0;
@@ -88,7 +87,7 @@ TEST_F(DebugURLCommandsTest, CancelRunsNothingAndRebuildDatabaseRemovesTheCache)
     NSUserDefaults::standardUserDefaults()->setObject_forKey(NSNumber::numberWithInt(7), NS("TestDebugCount"));
     tapAlertButton("Cancel");
     EXPECT_TRUE(exits.empty());
-    EXPECT_EQ(text(NSUserDefaults::standardUserDefaults()->objectForKey(NS("TestDebugCount"))), "7");
+    EXPECT_EQ(describe(NSUserDefaults::standardUserDefaults()->objectForKey(NS("TestDebugCount"))), "7");
 
     const std::string cache = controller->dataStore()->database()->connectedURL()->path()->UTF8String();
     ASSERT_TRUE(std::filesystem::exists(cache));

@@ -21,6 +21,9 @@
 
 namespace vorn_test {
 
+// The value's description, or "(nil)".
+inline std::string describe(NSObject* value) { return value ? value->description()->UTF8String() : "(nil)"; }
+
 class URLCommandFixture : public AppControllerFixture {
 protected:
     URLCommandFixture() {
