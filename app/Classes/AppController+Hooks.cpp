@@ -1,7 +1,7 @@
 // Operations of the delegate that the database's open, save and lifecycle call, and that the
-// application's other parts fill in: the sync glue, the saved navigation state, quick-entry
-// parking, due-soon and region notifications, the nearby map, the review session, focusing on an
-// object, the forecast, the lists' search and the answer to a sync settings link.
+// application's other parts fill in: the saved navigation state, quick-entry parking, due-soon and
+// region notifications, the nearby map, the review session, focusing on an object, the forecast
+// and the lists' search.
 // Until each part is there, its operation answers as not answering would: nothing happens, and a
 // question gets the neutral answer.
 #include "app/Classes/AppController.h"
@@ -11,12 +11,6 @@
 #include "model/TQMTask.h"
 #include "platform/Foundation/NSUserDefaults.h"
 #include "sync/XMLData/XMLDataStore.h"
-
-bool AppController::_createSyncManagerWithLocalURL_error(NSURL*, Ref<NSError>*) { return false; }
-void AppController::_refreshSyncManager() { _needsToRefreshSyncManager = false; }
-void AppController::synchronizeNow() {}
-void AppController::incorporatePulledTransactionsWhenReady() {}
-void AppController::_finishedIncorporatingTransactionsSuccessfully(bool) {}
 
 void AppController::_saveNavigationState() {}
 void AppController::_reloadNavigationState() {}
@@ -49,9 +43,3 @@ void AppController::navigateToDetailsForModelObject(VYVObject*) {}
 void AppController::openForecastWithURL(NSURL*) {}
 void AppController::_beginSearchInFrontOutline(NSString*) {}
 
-// Whatever the answer, the launch held for it goes on.
-void AppController::replaceSettingsSheetFinished(bool) {
-    _waitingToDecideWhetherToReplaceSettings = false;
-    if (!_dataStore)
-        _reallyDidFinishLaunching();
-}

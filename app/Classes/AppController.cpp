@@ -1,4 +1,5 @@
 #include "app/Classes/AppController.h"
+#include "app/Classes/AppControllerSyncShell.h"
 
 #include <algorithm>
 
@@ -145,6 +146,7 @@ AppController::AppController() {
 }
 
 AppController::~AppController() {
+    _uninstallSyncShell();
     NSNotificationCenter::defaultCenter()->removeObserver(this);
     TQPreference::removeObserver_forPreference(this, nullptr);
     _commonDealloc();
@@ -176,13 +178,12 @@ void AppController::_finishLaunching(UIApplication*) {
     _contextViewStyle = enumeratedValue(contextViewStylePreference());
     _actionsInContextSortOrder = enumeratedValue(actionsInContextSortOrderPreference());
     _createMainWindow();
+    _installSyncShell();
     TQPreference::addObserver_selector_forPreference(
         this, [this](NSNotification* notification) { _syncURIChanged(notification); },
         TQPreference::preferenceForKey(XMLSyncManager::remoteDatabaseURIPreference()));
     _reallyDidFinishLaunching();
 }
-
-void AppController::_syncURIChanged(NSNotification*) { _syncURIChangedSinceLastSync = true; }
 
 void AppController::_createMainWindow() {
     _window = make<UIWindow>(UIScreen::mainScreen()->bounds());

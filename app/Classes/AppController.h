@@ -8,10 +8,12 @@
 // Its operations are spread over files by topic: AppController.cpp (creation, launch, the window
 // and views, accessors, errors), AppController+DataStore.cpp (opening and saving the database),
 // AppController+Saving.cpp (saving after each undo group), AppController+Lifecycle.cpp (lifecycle,
-// badge, notifications, the bezel, quick entry), AppController+Hooks.cpp (what later parts fill
-// in), AppController+TaskQueries.cpp (task queries), AppController+URLs.cpp (URL commands and
-// object links), AppController+Mail.cpp (mailing an action, mail links). Members of a topic sit under its heading below.
+// badge, notifications, the bezel, quick entry), AppController+Sync.cpp (the sync glue),
+// AppController+Hooks.cpp (what later parts fill in), AppController+TaskQueries.cpp (task
+// queries), AppController+URLs.cpp (URL commands and object links), AppController+Mail.cpp
+// (mailing an action, mail links). Members of a topic sit under its heading below.
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 #include "app/Classes/AppController_Common.h"
@@ -26,6 +28,9 @@
 class ActionEditor;
 class ItemEditor;
 class NSNotification;
+class NSURLAuthenticationChallenge;
+class NSURLProtectionSpace;
+class AppControllerSyncShell;
 class NSNumber;
 class TQMTask;
 class VYVObject;
@@ -257,12 +262,47 @@ public:
     void keyboardDidShow(NSNotification* notification);
     void keyboardDidHide(NSNotification* notification);
 
-    // What the application's other parts fill in (AppController+Hooks.cpp).
+    // The sync glue (AppController+Sync.cpp): the open package's sync manager, manual and
+    // automatic syncs, folding pulled transactions in on a worker, the end of each sync, desync
+    // correction, the trust prompt, the sign-in sheet and replacing the sync settings.
     bool _createSyncManagerWithLocalURL_error(NSURL* url, Ref<NSError>* outError);
+    void _clearSyncManager();
     void _refreshSyncManager();
     void synchronizeNow();
+    // After sync set-up: a sync manager for the local package and a first normal sync.
+    bool syncSetupCompleted(Ref<NSError>* outError);
+    bool shouldAutoSyncNow();
+    bool _shouldSyncNow();
+    bool networkIsReachable();
+    void synchronizerStarted();
+    void synchronizerTerminatedWithType_error(NSInteger type, NSError* error);
+    // Folds pulled transactions in now when automatic changes are allowed, spinning the main run
+    // loop in the tracking mode meanwhile; null when postponed or ended early.
+    Ref<XMLTransactionGraph> incorporatePulledTransactionsIfReady();
     void incorporatePulledTransactionsWhenReady();
+    void _backgroundIncorporatePulledTransactions();
+    void _incorporatePulledTransactionsTerminatedWithError(NSError* error);
     void _finishedIncorporatingTransactionsSuccessfully(bool success);
+    void _closeDataStoreDueToSyncRollForwardFailureAndStartReload(bool reload);
+    bool incorporationInProgress() const { return _incorporationInProgress; }
+    void showLastSynchronizationError();
+    void handleDesyncError(NSError* error);
+    void beginDesyncCorrectionByKeepingLocalDatabase(bool keepLocal);
+    bool isRunningDesyncAlert() const { return _isRunningDesyncAlert; }
+    void showTrustPromptForChallenge(NSURLAuthenticationChallenge* challenge);
+    bool isDisplayingTrustPrompt() const { return _isDisplayingTrustPrompt; }
+    void synchronizerLoginSheetDidEndWithUsername_password_forProtectionSpace(NSString* username, NSString* password,
+                                                                             NSURLProtectionSpace* space);
+    void synchronizerLoginSheetDidCancel();
+    void replaceSettingsSheetFinished(bool kept);
+    void _finishReplacingSyncSettingsAfterDelay();
+    void _gotoSyncSetup();
+    // The delegate becomes the sync manager's shell at launch, and stops being it when it goes.
+    void _installSyncShell();
+    void _uninstallSyncShell();
+    void _showTrustPromptOnMainThread(NSURLAuthenticationChallenge* challenge);
+
+    // What the application's other parts fill in (AppController+Hooks.cpp).
     void _saveNavigationState();
     void _reloadNavigationState();
     void _removeSavedNavigationState();
@@ -286,8 +326,6 @@ public:
     // Begins the search of the list in front (the inbox when no list is), with the text in its
     // search field; null begins with an empty field.
     void _beginSearchInFrontOutline(NSString* text);
-    // The user answered the sync settings link: kept is YES when the old settings stay.
-    void replaceSettingsSheetFinished(bool kept);
 
     // URL commands and object links (AppController+URLs.cpp). YES when the URL was handled, kept
     // for when the database opens, or was an empty command; NO for a refused scheme or an object
@@ -403,7 +441,8 @@ private:
     bool _performingSettingsReplacement = false;
     bool _isPerformingManualSync = false;
     bool _isRunningDesyncAlert = false;
-    bool _isDisplayingTrustPrompt = false;
+    // Set by the sync's thread when a certificate is challenged.
+    std::atomic<bool> _isDisplayingTrustPrompt = false;
     // 0 while no worker owns the database, 1 while one does.
     Ref<ConditionLock> _backgroundOperationLock;
     bool _syncURIChangedSinceLastSync = false;
@@ -432,4 +471,8 @@ private:
     Ref<NSObject> _dueSoonNotifier;
     Ref<NSObject> _regionMonitorCoordinator;
     Ref<NetReachability> _defaultRouteReachability;
+    // Answers the sync manager for this delegate while it is the installed shell.
+    std::unique_ptr<AppControllerSyncShell> _syncShell;
+    // The context's undo manager, set aside while a worker folds pulled transactions in.
+    Ref<NSUndoManager> _incorporationUndoManager;
 };

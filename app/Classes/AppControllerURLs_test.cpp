@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Classes/ItemEditor.h"
+#include "app/Classes/ReplaceSyncSettingsAlertView.h"
 #include "app/Classes/TQMURLParser.h"
 #include "app/TestSupport/URLCommandFixture.h"
 #include "foundation/Preferences/TQPreference.h"
@@ -181,30 +182,26 @@ TEST_F(AppControllerURLsTest, ChangeSettingLinkChangesEachNamedSettingUntilOneCa
 TEST_F(AppControllerURLsTest, SyncSettingsLinkHoldsTheLaunchUntilTheUserAnswers) {
     NSString* key = XMLSyncManager::remoteDatabaseURIPreference();
     TQPreference::preferenceForKey(key)->restoreDefaultValue();
-    const struct {
-        const char* button;
-        bool setsAddress;
-    } answers[] = {{"Cancel", false}, {"Replace", true}};
-    for (const auto& answer : answers) {
-        Ref<AppController> fresh = make<AppController>();
-        application->setDelegate(fresh);
-        Ref<NSDictionary> options = NSDictionary::dictionaryWithObject_forKey(
-            url("x-vornix-settings:///?url=https%3A%2F%2Fdav.example.com%2Fvornix%2F;debug=1"), UIApplicationLaunchOptionsURLKey);
-        EXPECT_TRUE(fresh->application_didFinishLaunchingWithOptions(application, options));
-        EXPECT_TRUE(fresh->waitingToDecideWhetherToReplaceSettings());
-        EXPECT_EQ(fresh->splitViewController()->modalViewController(), nullptr) << "no first-run screen yet";
-        EXPECT_EQ(alertTexts(), (std::vector<std::string>{
-                                    " | You have tapped on an Vornix settings link.  Replace your Vornix synchronization settings?"}));
-        tapAlertButton(answer.button);
-        EXPECT_FALSE(fresh->waitingToDecideWhetherToReplaceSettings());
-        EXPECT_NE(fresh->splitViewController()->modalViewController(), nullptr) << "the launch went on";
-        Ref<NSString> address = cast<NSString>(TQPreference::preferenceForKey(key)->objectValue());
-        EXPECT_EQ(address && address->isEqual(NS("https://dav.example.com/vornix/")), answer.setsAddress) << describe(address);
-        fresh->splitViewController()->modalViewController()->dismissModalViewControllerAnimated(false);
-    }
+    Ref<NSURL> link = url("x-vornix-settings:///?url=http%3A%2F%2F127.0.0.1%3A9%2Fvornix%2F;debug=1");
+    Ref<NSDictionary> options = NSDictionary::dictionaryWithObject_forKey(link, UIApplicationLaunchOptionsURLKey);
+    EXPECT_TRUE(controller->application_didFinishLaunchingWithOptions(application, options));
+    EXPECT_TRUE(controller->waitingToDecideWhetherToReplaceSettings());
+    EXPECT_EQ(controller->splitViewController()->modalViewController(), nullptr) << "no first-run screen yet";
+    EXPECT_EQ(alertTexts(), (std::vector<std::string>{
+                                " | You have tapped on an Vornix settings link.  Replace your Vornix synchronization settings?"}));
+    tapAlertButton("Cancel");
+    EXPECT_FALSE(controller->waitingToDecideWhetherToReplaceSettings());
+    EXPECT_NE(controller->splitViewController()->modalViewController(), nullptr) << "the launch went on unchanged";
+    EXPECT_FALSE(TQPreference::preferenceForKey(key)->hasNonDefaultValue());
+
+    // "Replace" loads the link's settings (here with no delegate to go on with a sync).
+    application->setDelegate(nullptr);
+    ReplaceSyncSettingsAlertView::runAlertViewWithSettingsURL(link);
+    tapAlertButton("Replace");
+    application->setDelegate(controller);
+    EXPECT_EQ(describe(TQPreference::preferenceForKey(key)->objectValue()), "http://127.0.0.1:9/vornix/");
     TQPreference::preferenceForKey(key)->restoreDefaultValue();
     NSUserDefaults::standardUserDefaults()->removeObjectForKey(NS("TQSFileManagerDebug"));
-    application->setDelegate(controller);
 }
 
 TEST(TQMURLParser, CoercesTextToTheKindOfTheTemplate) {
