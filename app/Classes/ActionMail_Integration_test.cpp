@@ -85,9 +85,10 @@ TEST_F(ActionMail_Integration, ActionMailsAsHTMLWithItsAddLinkAndAttachmentsAndT
     endEvent();
 
     controller->mailAction(action);
-    auto* composer = cast<MFMailComposeViewController>(controller->splitViewController()->modalViewController());
+    auto* composer = cast<MFMailComposeViewController>(topModal());
     ASSERT_NE(composer, nullptr);
     composer->sendComposition();
+    host.advance(1);
     std::vector<std::string> sent = outbox();
     ASSERT_EQ(sent.size(), 1u);
     int status = -1;
@@ -143,7 +144,7 @@ TEST_F(ActionMail_Integration, MailtoLinksGoToTheComposerUnlessTheyMustGoToTheSy
         UIOtherApplications::shared().clearJournal();
         MFMailComposeViewController::setCanSendMail(c.canSendMail);
         EXPECT_TRUE(routing->openURL(url(c.link))) << c.link;
-        auto* composer = cast<MFMailComposeViewController>(controller->splitViewController()->modalViewController());
+        auto* composer = cast<MFMailComposeViewController>(topModal());
         if (!c.composed) {
             EXPECT_EQ(composer, nullptr) << c.link;
             EXPECT_EQ(UIOtherApplications::shared().journal().size(), 1u) << c.link;
@@ -159,7 +160,9 @@ TEST_F(ActionMail_Integration, MailtoLinksGoToTheComposerUnlessTheyMustGoToTheSy
                   c.composed)
             << c.link;
         composer->cancelComposition();
-        EXPECT_EQ(controller->splitViewController()->modalViewController(), nullptr);
+        host.advance(1);
+        endEvent();
+        EXPECT_EQ(topModal(), nullptr) << c.link;
     }
     // While a debug link is handled, mail links go to the system.
     MFMailComposeViewController::setCanSendMail(true);

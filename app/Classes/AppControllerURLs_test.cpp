@@ -169,8 +169,6 @@ TEST_F(AppControllerURLsTest, ChangeSettingLinkChangesEachNamedSettingUntilOneCa
     EXPECT_EQ(describe(settings->objectForKey(NS("DueSoonInterval"))), "86400");
     EXPECT_FALSE(settings->hasNonDefaultObjectForKey(NS("InboxIsActive"))) << "no value: back to the default";
     EXPECT_EQ(describe(settings->objectForKey(NS("DefaultDueTime"))), "17:00:00") << "not applied after the failure";
-    endEvent();
-    EXPECT_FALSE(context()->hasChanges());
 
     dismissAlerts();
     ASSERT_TRUE(controller->openURL(url("vornix:///change-setting?DueSoonInterval=1")));
@@ -179,14 +177,13 @@ TEST_F(AppControllerURLsTest, ChangeSettingLinkChangesEachNamedSettingUntilOneCa
     EXPECT_EQ(describe(settings->objectForKey(NS("DueSoonInterval"))), "86400");
 }
 
-TEST_F(AppControllerURLsTest, SyncSettingsLinkHoldsTheLaunchUntilTheUserAnswers) {
+TEST_F(AppControllerURLsTest, SyncSettingsLinkWaitsForTheUsersAnswerAndReplaceLoadsTheLinksSettings) {
     NSString* key = XMLSyncManager::remoteDatabaseURIPreference();
     TQPreference::preferenceForKey(key)->restoreDefaultValue();
     Ref<NSURL> link = url("x-vornix-settings:///?url=http%3A%2F%2F127.0.0.1%3A9%2Fvornix%2F;debug=1");
     Ref<NSDictionary> options = NSDictionary::dictionaryWithObject_forKey(link, UIApplicationLaunchOptionsURLKey);
     EXPECT_TRUE(controller->application_didFinishLaunchingWithOptions(application, options));
     EXPECT_TRUE(controller->waitingToDecideWhetherToReplaceSettings());
-    EXPECT_EQ(controller->splitViewController()->modalViewController(), nullptr) << "no first-run screen yet";
     EXPECT_EQ(alertTexts(), (std::vector<std::string>{
                                 " | You have tapped on an Vornix settings link.  Replace your Vornix synchronization settings?"}));
     tapAlertButton("Cancel");

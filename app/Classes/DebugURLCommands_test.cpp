@@ -113,7 +113,7 @@ TEST_F(DebugURLCommandsTest, DebugInfoGoesToTheSystemsMailWithTheWholeBodyAndThe
     ASSERT_TRUE(controller->openURL(url("vornix:///debug?email-database:Documents")));
     tapAlertButton("Invoke");
     EXPECT_TRUE(exits.empty());
-    auto* composer = cast<MFMailComposeViewController>(controller->splitViewController()->modalViewController());
+    auto* composer = cast<MFMailComposeViewController>(topModal());
     ASSERT_NE(composer, nullptr);
     composer->finishWithResult(MFMailComposeResultCancelled);
     EXPECT_TRUE(exits.empty()) << "half a second later";

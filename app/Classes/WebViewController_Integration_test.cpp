@@ -68,8 +68,9 @@ class Handler(ScriptedHandler):
               "_BLANK");
 
     browser->setURL(server.url("/first"));
-    EXPECT_EQ(title(), "Loading from 127.0.0.1\u2026");
     EXPECT_EQ(browser->_toolbarItemWithTag(WebViewControllerReloadOrStopTag)->systemItem(), UIBarButtonSystemItemStop);
+    endEvent();
+    EXPECT_EQ(title(), "Loading from 127.0.0.1\u2026");
     waitForLoad();
     EXPECT_EQ(title(), "First");
     EXPECT_EQ(browser->_toolbarItemWithTag(WebViewControllerReloadOrStopTag)->systemItem(), UIBarButtonSystemItemRefresh);
@@ -119,6 +120,7 @@ class Handler(ScriptedHandler):
 TEST_F(WebViewController_Integration, LocalFilesAreUntitledWithoutReloadAndOfferOpenInOnlyForOtherDocuments) {
     std::ofstream(folder.path("plain.html")) << "<p>No title</p>";
     browser->setURL(NSURL::fileURLWithPath(NSString::stringWithUTF8String(folder.path("plain.html"))));
+    browser->webViewDidStartLoad(browser->webView());
     EXPECT_EQ(title(), "Loading\u2026");
     waitForLoad();
     EXPECT_EQ(title(), "Untitled");

@@ -58,6 +58,14 @@ protected:
     // One pass of the main loop: the end of an event.
     void endEvent() { NSRunLoop::currentRunLoop()->runMode_beforeDate(NSDefaultRunLoopMode, NSDate::distantPast()); }
 
+    // The last screen of the modal chain over the split view, or null.
+    UIViewController* topModal() {
+        UIViewController* top = controller->splitViewController()->modalViewController();
+        while (top && top->modalViewController())
+            top = top->modalViewController();
+        return top;
+    }
+
     static Ref<NSURL> url(const std::string& text) {
         Ref<NSURL> result = NSURL::URLWithString(NSString::stringWithUTF8String(text));
         EXPECT_TRUE(result) << text;
