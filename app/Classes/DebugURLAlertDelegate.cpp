@@ -86,6 +86,16 @@ void showBadParameters(NSString* usage) {
     showAlert(AppLocalizedString(NS("Bad parameters")).get(), usage, AppLocalizedString(NS("OK")).get(), nullptr);
 }
 
+// Writes the preferences to disk and reports the preference's old and new value in an alert whose
+// "Quit" ends the process.
+void reportDefaultChange(NSString* title, NSString* format, TQPreference* preference, NSObject* oldValue) {
+    TQPreferenceWrapper::sharedPreferenceWrapper()->synchronize();
+    id newValue = preference->objectValue();
+    showAlert(AppLocalizedString(title).get(),
+              NSString::stringWithFormat(AppLocalizedString(format).get(), preference->key(), oldValue, newValue).get(),
+              AppLocalizedString(NS("Quit")).get(), TerminatingDebugURLDelegate::sharedTerminatingDebugURLDelegate());
+}
+
 Ref<NSString> homeFolder() { return ApplicationContainerPath(ApplicationContainerFolder::Root); }
 
 // A name of the home folder: relative, and never climbing out of it.
@@ -344,13 +354,7 @@ bool DebugURLAlertDelegate::command_ResetDefault() {
     TQPreference* preference = TQPreference::preferenceForKey(key);
     id oldValue = preference->objectValue();
     preference->restoreDefaultValue();
-    TQPreferenceWrapper::sharedPreferenceWrapper()->synchronize();
-    id newValue = preference->objectValue();
-    showAlert(AppLocalizedString(NS("Default reset")).get(),
-              NSString::stringWithFormat(AppLocalizedString(NS("Reset the '%@' default from '%@' to '%@'")).get(), key,
-                                         oldValue, newValue)
-                  .get(),
-              AppLocalizedString(NS("Quit")).get(), TerminatingDebugURLDelegate::sharedTerminatingDebugURLDelegate());
+    reportDefaultChange(NS("Default reset"), NS("Reset the '%@' default from '%@' to '%@'"), preference, oldValue);
     return false;
 }
 
@@ -370,13 +374,7 @@ bool DebugURLAlertDelegate::command_SetDefault() {
         return false;
     }
     preference->setObjectValue(converted);
-    TQPreferenceWrapper::sharedPreferenceWrapper()->synchronize();
-    id newValue = preference->objectValue();
-    showAlert(AppLocalizedString(NS("Default changed")).get(),
-              NSString::stringWithFormat(AppLocalizedString(NS("Changed the '%@' default from '%@' to '%@'")).get(), key,
-                                         oldValue, newValue)
-                  .get(),
-              AppLocalizedString(NS("Quit")).get(), TerminatingDebugURLDelegate::sharedTerminatingDebugURLDelegate());
+    reportDefaultChange(NS("Default changed"), NS("Changed the '%@' default from '%@' to '%@'"), preference, oldValue);
     return false;
 }
 
