@@ -107,6 +107,12 @@ def draw_chevron(draw, w, h, s, colour):
     return None
 
 
+def draw_chevron_left(draw, w, h, s, colour):
+    points = [(w * 0.65, h * 0.2), (w * 0.35, h * 0.5), (w * 0.65, h * 0.8)]
+    draw.line(points, fill=colour + (255,), width=max(1, int(w * 0.14)), joint="curve")
+    return None
+
+
 def render(width, height, scale, style, colour):
     s = scale * SUPERSAMPLE
     w, h = width * s, height * s
@@ -133,6 +139,8 @@ def render(width, height, scale, style, colour):
         draw_circle_check(draw, w, h, s, colour)
     elif style == "chevron":
         draw_chevron(draw, w, h, s, colour)
+    elif style == "chevron-left":
+        draw_chevron_left(draw, w, h, s, colour)
     else:
         raise SystemExit("unknown style %r" % style)
     if mask is not None:

@@ -1,6 +1,7 @@
 // Operations of the delegate that the database's open, save and lifecycle call, and that the
-// application's other parts fill in: the saved navigation state, quick-entry
-// parking, due-soon and region notifications, the nearby map, the review session, object links.
+// application's other parts fill in: the saved navigation state, quick-entry parking, due-soon and
+// region notifications, the nearby map, the review session, focusing on an object, the forecast
+// and the lists' search.
 // Until each part is there, its operation answers as not answering would: nothing happens, and a
 // question gets the neutral answer.
 #include "app/Classes/AppController.h"
@@ -24,7 +25,6 @@ void AppController::_reloadNavigationState() {
     _sidebarViewController->setViewControllers(NSArray::arrayWithObject(container.get()).get());
 }
 void AppController::_removeSavedNavigationState() {}
-bool AppController::openURL(NSURL*) { return false; }
 
 // The names parked by quick entry become inbox actions, in the order they were entered.
 void AppController::_addQuickEntriesToInbox() {
@@ -49,3 +49,7 @@ void AppController::_scheduleDueSoonNotificationsForCurrentApplicationState() {}
 void AppController::_scheduleDueSoonNotificationsForInactiveApplication() {}
 void AppController::_handleDueSoonLocalNotification(UILocalNotification*) {}
 void AppController::displayMapControllerAndSelectPinForContext(VYVObject*) {}
+void AppController::navigateToDetailsForModelObject(VYVObject*) {}
+void AppController::openForecastWithURL(NSURL*) {}
+void AppController::_beginSearchInFrontOutline(NSString*) {}
+

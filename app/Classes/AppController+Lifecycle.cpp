@@ -175,7 +175,7 @@ void AppController::showQuickEntry(bool fromOutline) {
         Ref<TQMTask> action = TQMTask::createInboxInEditingContext(_dataStore->editingContext());
         if (fromOutline)
             _presetNewActionFromCurrentOutline(action);
-        _actionEditor = make<ActionEditor>();
+        _actionEditor = ActionEditor::actionEditorForNewInboxTask(action);
         _actionEditor->setDelegate(this);
         _actionEditor->presentEditorAnimated(true);
         return;

@@ -165,7 +165,7 @@ bool AppController::application_didFinishLaunchingWithOptions(UIApplication* app
     if (options && options->objectForKey(UIApplicationLaunchOptionsLocationKey))
         _checkForRemindersAfterCreatingDataStore = false;
     _finishLaunching(application);
-    return url ? application->openURL(url.get()) : true;
+    return url ? openURL(url.get()) : true;
 }
 
 void AppController::_finishLaunching(UIApplication*) {

@@ -9,8 +9,9 @@
 // and views, accessors, errors), AppController+DataStore.cpp (opening and saving the database),
 // AppController+Saving.cpp (saving after each undo group), AppController+Lifecycle.cpp (lifecycle,
 // badge, notifications, the bezel, quick entry), AppController+Sync.cpp (the sync glue),
-// AppController+Hooks.cpp (what later parts fill
-// in), AppController+TaskQueries.cpp (task queries). Members of a topic sit under its heading below.
+// AppController+Hooks.cpp (what later parts fill in), AppController+TaskQueries.cpp (task
+// queries), AppController+URLs.cpp (URL commands and object links), AppController+Mail.cpp
+// (mailing an action, mail links). Members of a topic sit under its heading below.
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,7 @@
 #include "app/Classes/ConditionLock.h"
 #include "app/Classes/ItemEditor.h"
 #include "model/TQMDataStoreOwner.h"
+#include "platform/MessageUI/MFMailComposeViewController.h"
 #include "sync/XMLData/XMLDataStoreStatus.h"
 #include "sync/XMLSync/XMLSynchronizerStatus.h"
 #include "ui-toolkit/Undo/YJIUndoBarButtonItemTarget.h"
@@ -79,7 +81,8 @@ class AppController : public AppController_Common,
                       public XMLDataStoreStatus,
                       public XMLSynchronizerCompactHandler,
                       public ItemEditorDelegate,
-                      public YJIUndoBarButtonItemTarget {
+                      public YJIUndoBarButtonItemTarget,
+                      public MFMailComposeViewControllerDelegate {
     VORN_DECLARE_CLASS(AppController)
 public:
     AppController();
@@ -305,7 +308,6 @@ public:
     void _saveNavigationState();
     void _reloadNavigationState();
     void _removeSavedNavigationState();
-    bool openURL(NSURL* url);
     void _addQuickEntriesToInbox();
     void _presetNewActionFromCurrentOutline(TQMTask* action);
     void _dismissSidebarPopover();
@@ -318,6 +320,46 @@ public:
     void _scheduleDueSoonNotificationsForCurrentApplicationState();
     void _scheduleDueSoonNotificationsForInactiveApplication();
     void _handleDueSoonLocalNotification(UILocalNotification* notification);
+    // For an action, focuses the window on its project (the inbox for an inbox action); anything
+    // else is focused on itself.
+    void navigateToDetailsForModelObject(VYVObject* object);
+    // Shows the forecast at the due date of the action the link names (today without one).
+    void openForecastWithURL(NSURL* url);
+    // Begins the search of the list in front (the inbox when no list is), with the text in its
+    // search field; null begins with an empty field.
+    void _beginSearchInFrontOutline(NSString* text);
+
+    // URL commands and object links (AppController+URLs.cpp). YES when the URL was handled, kept
+    // for when the database opens, or was an empty command; NO for a refused scheme or an object
+    // link that failed (each shows an alert).
+    bool openURL(NSURL* url);
+    // The launch URL, already handled at launch, is not handled a second time.
+    bool application_openURL_sourceApplication_annotation(UIApplication* application, NSURL* url,
+                                                          NSString* sourceApplication, NSObject* annotation) override;
+    void _handleSetupSyncURL(NSURL* url);
+    void _handleDebugURL(NSURL* url);
+    void _handleAddURL(NSURL* url);
+    void _handleChangeSettingURL(NSURL* url);
+    void _handleSearchURL(NSURL* url);
+    bool _handleObjectLinkURL(NSURL* url);
+    bool _handleObjectLinkURL_error(NSURL* url, Ref<NSError>* outError);
+    // The entity name and object an object link names; errors of domain "com.tarvelworks.Vornix.iPad"
+    // and code -1002 tell why not.
+    bool _extractObjectLinkURL_intoEntityName_requestedObject_error(NSURL* url, Ref<NSString>* outEntityName,
+                                                                    Ref<VYVObject>* outObject, Ref<NSError>* outError);
+    NSURL* startupObjectLinkURL() const { return _startupObjectLinkURL.get(); }
+    bool isHandlingDebugURL() const { return _isHandlingDebugURL; }
+    bool waitingToDecideWhetherToReplaceSettings() const { return _waitingToDecideWhetherToReplaceSettings; }
+    // Removes every preference the user or the application set, so that the defaults apply.
+    static void resetAllDefaults();
+
+    // Mail (AppController+Mail.cpp). The composer shows over the topmost modal screen.
+    void mailAction(TQMTask* action);
+    // YES when the in-app composer took the "mailto" link.
+    bool openMailtoURL(NSURL* url);
+    void composeMailWithRecipient_subject_body_isHTML(NSString* recipient, NSString* subject, NSString* body, bool isHTML);
+    void mailComposeController_didFinishWithResult_error(MFMailComposeViewController* composer, MFMailComposeResult result,
+                                                        NSError* error) override;
 
     // Task queries (AppController+TaskQueries.cpp). The lists, counters, forecast and notifier
     // ask for sets of actions here. Answers come from the open store's live fetches and caches,

@@ -8,6 +8,7 @@
 #include "app/Forecast/TQMEventKitToInbox.h"
 #include "app/Forecast/TQMRemindersImporter.h"
 #include "app/Classes/SnippetExpansionController.h"
+#include "app/Classes/WebViewController.h"
 #include "foundation/Base/KZProgrammerErrors.h"
 #include "foundation/Preferences/TQPreference.h"
 #include "platform/EventKit/EKEventStore.h"
@@ -123,10 +124,12 @@ bool AppController_Common::shouldOpenURLInLocalWebBrowser(NSURL* url) {
     return !isSystemHandledHost(url->host());
 }
 
-void AppController_Common::openURLInLocalWebBrowser_title_options(NSURL* url, NSString*, NSUInteger) {
+void AppController_Common::openURLInLocalWebBrowser_title_options(NSURL* url, NSString* title, NSUInteger options) {
     willOpenLocalWebBrowser();
-    // The in-app browser screen is not part of the application yet: the system opens the link.
-    UIApplication::sharedApplication()->openURL(url);
+    Ref<WebViewController> browser = make<WebViewController>(options);
+    browser->setDocumentTitle(title);
+    browser->setURL(url);
+    presentModalViewController_animated(browser, true);
 }
 
 void AppController_Common::showReleaseNotes() {

@@ -4,6 +4,7 @@
 #include "app/Classes/AppController.h"
 #include "app/Classes/QuickEntryEditor.h"
 #include "app/Classes/VornSplitViewController.h"
+#include "model/TQMTask.h"
 #include "platform/Foundation/MessageSend.h"
 #include "platform/Foundation/NSArray.h"
 #include "platform/Foundation/NSBundle.h"
@@ -107,6 +108,12 @@ void ItemEditor::dismissEditor() {
     if (_delegate)
         _delegate->itemEditorDidDismiss(this);
     NSNotificationCenter::defaultCenter()->postNotificationName_object(ItemEditorDidDismissNotification, this);
+}
+
+Ref<ActionEditor> ActionEditor::actionEditorForNewInboxTask(TQMTask* action) {
+    Ref<ActionEditor> editor = make<ActionEditor>();
+    editor->_action = action;
+    return editor;
 }
 
 Ref<QuickEntryEditor> QuickEntryEditor::quickEntryEditor() { return make<QuickEntryEditor>(); }

@@ -4,6 +4,7 @@
 #include "app/Classes/ItemEditor.h"
 
 class NSArray;
+class TQMTask;
 
 inline constexpr NSString* QuickEntryParkedEntriesKey = NS("QuickEntryParkedEntries");
 
@@ -13,6 +14,9 @@ public:
     static Ref<QuickEntryEditor> quickEntryEditor();
     // The names parked so far, oldest first.
     static Ref<NSArray> parkedEntries();
+    // The action being entered: none, since entries are parked as names until the database
+    // can take them.
+    TQMTask* action() const { return nullptr; }
 
 protected:
     void finishWithName(NSString* name) override;

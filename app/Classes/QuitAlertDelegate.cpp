@@ -24,7 +24,9 @@ void QuitAlertDelegate::quitWithMessage_description(NSString* title, NSString* m
     alert->show();
 }
 
-void QuitAlertDelegate::alertView_didDismissWithButtonIndex(UIAlertView*, NSInteger) { exitFunction()(0); }
+void QuitAlertDelegate::alertView_didDismissWithButtonIndex(UIAlertView*, NSInteger) { exitProcess(0); }
+
+void QuitAlertDelegate::exitProcess(int status) { exitFunction()(status); }
 
 void QuitAlertDelegate::setExitFunction(std::function<void(int)> exit) {
     exitFunction() = exit ? std::move(exit) : [](int status) { std::exit(status); };

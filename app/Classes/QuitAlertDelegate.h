@@ -11,4 +11,6 @@ public:
 
     // How the process ends; tests replace it.
     static void setExitFunction(std::function<void(int)> exit);
+    // Ends the process through that function.
+    static void exitProcess(int status);
 };

@@ -181,6 +181,26 @@ void NSUserDefaults::removeObjectForKey(NSString* key) {
     announceChange();
 }
 
+void NSUserDefaults::removeApplicationDomain() {
+    {
+        std::lock_guard guard(_lock);
+        if (_values->count() == 0)
+            return;
+        _values = NSMutableDictionary::dictionary();
+        _unwritten = true;
+    }
+    persist();
+    announceChange();
+}
+
+Ref<NSDictionary> NSUserDefaults::dictionaryRepresentation() {
+    std::lock_guard guard(_lock);
+    Ref<NSMutableDictionary> all = NSMutableDictionary::dictionaryWithDictionary(_registered);
+    all->addEntriesFromDictionary(_values);
+    all->addEntriesFromDictionary(_arguments);
+    return all;
+}
+
 bool NSUserDefaults::boolForKey(NSString* key) {
     Ref<NSObject> value = objectForKey(key);
     if (auto* number = cast<NSNumber>(value))

@@ -46,6 +46,11 @@ public:
     void registerDefaults(NSDictionary* defaults);
     // Writes what an earlier failed write left unwritten; false when the file cannot be written.
     bool synchronize();
+    // Removes every value of the application domain at once (one write, one announcement), so
+    // that the registered defaults apply again.
+    void removeApplicationDomain();
+    // Every domain's values in one dictionary, the searched domain winning for each key.
+    Ref<NSDictionary> dictionaryRepresentation();
     // The values of NSArgumentDomain or NSRegistrationDomain; empty for any other name.
     Ref<NSDictionary> volatileDomainForName(NSString* name);
 

@@ -84,6 +84,26 @@ TEST(NSUserDefaults, KeepsTheUsersValuesInTheirFileAcrossLaunches) {
     EXPECT_EQ(contentsOf(folder.path("prefs.plist")).find("not kept"), std::string::npos);
 }
 
+TEST(NSUserDefaults, RemovingTheApplicationDomainLeavesTheOtherDomainsAndEmptiesTheFileOnce) {
+    vorn_test::TemporaryFolder folder;
+    Ref<NSString> path = NSString::stringWithUTF8String(folder.path("prefs.plist"));
+    Ref<NSUserDefaults> defaults = make<NSUserDefaults>(path, arguments({"-Given", "argument"}));
+    defaults->registerDefaults(NSDictionary::dictionaryWithPairs({{NS("Level"), NS("registered")}, {NS("Given"), NS("registered")}}));
+    defaults->setObject_forKey(NS("user"), NS("Level"));
+    defaults->setObject_forKey(NS("user"), NS("Own"));
+    EXPECT_EQ(text(defaults->dictionaryRepresentation()),
+              text(NSDictionary::dictionaryWithPairs({{NS("Level"), NS("user")}, {NS("Given"), NS("argument")}, {NS("Own"), NS("user")}})));
+
+    ChangeCounter changes(defaults);
+    defaults->removeApplicationDomain();
+    defaults->removeApplicationDomain();
+    EXPECT_EQ(changes.count, 1);
+    EXPECT_EQ(text(defaults->objectForKey(NS("Level"))), "registered");
+    EXPECT_EQ(text(defaults->objectForKey(NS("Own"))), "-");
+    EXPECT_EQ(text(defaults->objectForKey(NS("Given"))), "argument");
+    EXPECT_EQ(text(make<NSUserDefaults>(path, nullptr)->objectForKey(NS("Own"))), "-");
+}
+
 TEST(NSUserDefaults, MovesAnUnreadableFileAsideAndStartsFromTheRegisteredDefaults) {
     vorn_test::TemporaryFolder folder;
     std::string file = folder.path("prefs.plist");

@@ -1,0 +1,34 @@
+#include "app/Classes/TQMURLParser.h"
+
+#include "foundation/OpenStepExtensions/NSString+TQMultiValueDictionary.h"
+#include "foundation/Preferences/TQPreference.h"
+#include "platform/Foundation/NSData.h"
+#include "platform/Foundation/NSLog.h"
+#include "platform/Foundation/NSNull.h"
+#include "platform/Foundation/NSNumber.h"
+
+VORN_DEFINE_CLASS(TQMURLParser, NSObject)
+
+Ref<TQMultiValueDictionary> TQMURLParser::parametersFromQueryString(NSString* query) {
+    if (!query)
+        return make<TQMultiValueDictionary>();
+    return ::parametersFromQueryString(query);
+}
+
+id TQMURLParser::coerceStringValue_toTypeOfPropertyListValue(NSObject* text, NSObject* templateValue) {
+    auto* string = cast<NSString>(text);
+    if (!string)
+        return NSNull::null();
+    if (auto* number = cast<NSNumber>(templateValue)) {
+        if (number->isBoolean())
+            return NSNumber::numberWithBool(string->boolValue());
+        if (number->kind() == NSNumber::Kind::Signed && number->byteSize() == 4)
+            return NSNumber::numberWithInt(string->intValue());
+        return NSNumber::numberWithDouble(string->doubleValue());
+    }
+    if (cast<NSData>(templateValue)) {
+        NSLog(NS("Unimplemented conversion to NSData"));
+        return nullptr;
+    }
+    return TQPreference::coerceStringValue_toTypeOfPropertyListValue(string, templateValue);
+}
