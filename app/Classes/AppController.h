@@ -16,7 +16,7 @@
 #include "app/Classes/AppController_Common.h"
 #include "app/Classes/AppDatabaseKeys.h"
 #include "app/Classes/ConditionLock.h"
-#include "app/Classes/ItemEditor.h"
+#include "app/Classes/Editors/ItemEditor.h"
 #include "model/TQMDataStoreOwner.h"
 #include "sync/XMLData/XMLDataStoreStatus.h"
 #include "sync/XMLSync/XMLSynchronizerStatus.h"
