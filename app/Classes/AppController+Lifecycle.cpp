@@ -3,9 +3,9 @@
 // entry or the new-action editor depending on whether the database is usable.
 #include "app/Classes/AppController.h"
 
-#include "app/Classes/ActionEditor.h"
+#include "app/Classes/Editors/Action/ActionEditor.h"
 #include "app/Classes/AppScreenAnswers.h"
-#include "app/Classes/ItemEditor.h"
+#include "app/Classes/Editors/ItemEditor.h"
 #include "app/Classes/ProgressController.h"
 #include "app/Classes/QuickEntryEditor.h"
 #include "app/Classes/VornContentViewController.h"
@@ -175,7 +175,7 @@ void AppController::showQuickEntry(bool fromOutline) {
         Ref<TQMTask> action = TQMTask::createInboxInEditingContext(_dataStore->editingContext());
         if (fromOutline)
             _presetNewActionFromCurrentOutline(action);
-        _actionEditor = ActionEditor::actionEditorForNewInboxTask(action);
+        _actionEditor = ActionEditor::actionEditorForNewInboxTask(action.get());
         _actionEditor->setDelegate(this);
         _actionEditor->presentEditorAnimated(true);
         return;

@@ -5,7 +5,7 @@
 #include "app/Classes/AppController.h"
 
 #include "app/Classes/AppScreenAnswers.h"
-#include "app/Classes/ItemEditor.h"
+#include "app/Classes/Editors/ItemEditor.h"
 #include "app/Classes/ProgressController.h"
 #include "app/Classes/VornContentViewController.h"
 #include "app/Classes/VornSidebarViewController.h"

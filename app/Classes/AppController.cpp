@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "app/Classes/ActionEditor.h"
+#include "app/Classes/Editors/Action/ActionEditor.h"
 #include "app/Classes/AppPlatformGlue.h"
 #include "app/Classes/FirstRunController.h"
 #include "app/Classes/PlaceholderViewControllers.h"

@@ -19,7 +19,7 @@
 #include "app/Classes/AppController_Common.h"
 #include "app/Classes/AppDatabaseKeys.h"
 #include "app/Classes/ConditionLock.h"
-#include "app/Classes/ItemEditor.h"
+#include "app/Classes/Editors/ItemEditor.h"
 #include "model/TQMDataStoreOwner.h"
 #include "platform/MessageUI/MFMailComposeViewController.h"
 #include "sync/XMLData/XMLDataStoreStatus.h"

@@ -5,7 +5,8 @@
 
 #include <filesystem>
 
-#include "app/Classes/ActionEditor.h"
+#include "app/Classes/Editors/Action/ActionEditor.h"
+#include "app/Classes/Editors/ItemEditorNameEditField.h"
 #include "app/Classes/AppController.h"
 #include "app/Classes/FirstRunController.h"
 #include "app/Classes/ProgressController.h"
@@ -91,7 +92,7 @@ TEST_F(AppControllerLifecycleTest, QuickEntryStandsInWhileTheDatabaseOpensAndHol
     EXPECT_TRUE(controller->progressController()->isShowingProgress()) << "quick entry holds the bezel";
     EXPECT_TRUE(controller->hideProgressPending());
 
-    quickEntry->nameField()->setText(NS("Call the plumber"));
+    quickEntry->nameEditField()->setText(NS("Call the plumber"));
     quickEntry->done(nullptr);
     host.advance(1);
     EXPECT_FALSE(controller->hideProgressPending());

@@ -19,7 +19,9 @@
 #include "platform/UIKit/AlertPresenter.h"
 #include "platform/UIKit/UIAlertView.h"
 #include "platform/UIKit/UIApplication+BackgroundTasks.h"
+#include "app/Classes/Editors/ItemEditorNameEditField.h"
 #include "platform/UIKit/UIButton.h"
+#include "platform/UIKit/UINavigationBar.h"
 #include "platform/UIKit/UILocalNotification.h"
 #include "platform/UIKit/UITextField.h"
 #include "platform/UIKit/UIWindow.h"
@@ -124,11 +126,13 @@ TEST_F(AppControllerLaunchTest, QuickEntryFloatsOverTheShieldAndParksWhatWasEnte
     ItemEditor* editor = ItemEditor::currentItemEditor();
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->isEditorVisible());
-    EXPECT_TRUE(editor->nameField()->isFirstResponder());
+    run("advance 0.5");
+    EXPECT_TRUE(editor->nameEditField()->isFirstResponder()) << "the name field takes the keyboard after the zoom";
     EXPECT_FALSE(controller->splitViewController()->isShieldingViewHidden());
 
     run("text \"Buy milk\"");
-    const CGRect done = editor->doneButton()->convertRect_toView(editor->doneButton()->bounds(), nullptr);
+    UIView* doneButton = editor->navigationBar()->rightButtonView();
+    const CGRect done = doneButton->convertRect_toView(doneButton->bounds(), nullptr);
     const std::string x = std::to_string(CGRectGetMidX(done)), y = std::to_string(CGRectGetMidY(done));
     run("touch 1 began " + x + " " + y + "\ntouch 1 ended " + x + " " + y + "\nadvance 1");
 

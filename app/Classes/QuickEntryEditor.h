@@ -1,16 +1,20 @@
 #pragma once
-// Quick entry: an item editor usable while the database is closed. What the user enters is
-// parked in the user defaults ("QuickEntryParkedEntries") until the database can take it.
-#include "app/Classes/ItemEditor.h"
+// Quick entry: an item editor usable while the database is closed, editing a dictionary. The
+// name entered is parked in the user defaults ("QuickEntryParkedEntries") when the panel closes,
+// until the database can take it. The visit opens no undo group: nothing in it can be undone.
+#include "app/Classes/Editors/ItemEditor.h"
 
 class NSArray;
 class TQMTask;
 
 inline constexpr NSString* QuickEntryParkedEntriesKey = NS("QuickEntryParkedEntries");
+inline constexpr NSString* QuickEntryEditorNibName = NS("QuickEntryEditor");
 
 class QuickEntryEditor : public ItemEditor {
     VORN_DECLARE_CLASS(QuickEntryEditor)
 public:
+    QuickEntryEditor() : ItemEditor(QuickEntryEditorNibName, nullptr) {}
+
     static Ref<QuickEntryEditor> quickEntryEditor();
     // The names parked so far, oldest first.
     static Ref<NSArray> parkedEntries();
@@ -18,6 +22,9 @@ public:
     // can take them.
     TQMTask* action() const { return nullptr; }
 
-protected:
-    void finishWithName(NSString* name) override;
+    Class* editedObjectClass() const override;
+    NSString* localizedConfirmDeletionButtonTitle() override;
+    void editorWillDismiss() override;
+    void beginUndoGrouping() override {}
+    void endUndoGrouping() override {}
 };

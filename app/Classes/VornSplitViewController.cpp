@@ -1,7 +1,7 @@
 #include "app/Classes/VornSplitViewController.h"
 
 #include "app/Classes/AppController.h"
-#include "app/Classes/ItemEditor.h"
+#include "app/Classes/Editors/ItemEditor.h"
 #include "app/UIKit-Extensions/UIColor+VornExtensions.h"
 #include "platform/Foundation/NSArray.h"
 #include "platform/Foundation/NSNumber.h"

@@ -1,0 +1,77 @@
+// The interface "ActionEditorInfoTab": the type, context and project rows (labeled value
+// buttons, the last two with their go-to buttons at the right end), and the flag and move
+// buttons under them, connected to the owning tab. The rows' y positions are the tab's.
+#include "app/Classes/Editors/Action/ActionEditorInfoTab.h"
+#include "app/Classes/Editors/Action/ActionEditorNibGeometry.h"
+#include "app/Classes/Editors/LabeledValueButton.h"
+#include "platform/Foundation/LoadTimeRegistration.h"
+#include "platform/UIKit/UIFont.h"
+#include "platform/UIKit/UILabel.h"
+#include "platform/UIKit/UINibRegistry.h"
+
+namespace {
+
+constexpr CGFloat RowX = 20;
+constexpr CGFloat RowHeight = 44;
+constexpr CGFloat GoToWidth = 44;
+constexpr CGFloat ButtonsY = 186;
+constexpr CGFloat ButtonWidth = 150;
+
+Ref<LabeledValueButton> makeRow(UIView* page, CGFloat y, CGFloat width, NSObject* owner, SEL action) {
+    Ref<LabeledValueButton> row = make<LabeledValueButton>(CGRectMake(RowX, y, width, RowHeight));
+    row->addTarget_action_forControlEvents(owner, action, UIControlEventTouchUpInside);
+    page->addSubview(row.get());
+    return row;
+}
+
+Ref<UIButton> makeButton(UIView* page, CGRect frame, NSObject* owner, SEL action) {
+    Ref<UIButton> button = UIButton::buttonWithType(UIButtonTypeRoundedRect);
+    button->setFrame(frame);
+    button->titleLabel()->setFont(UIFont::boldSystemFontOfSize(15).get());
+    button->addTarget_action_forControlEvents(owner, action, UIControlEventTouchUpInside);
+    page->addSubview(button.get());
+    return button;
+}
+
+Ref<NSArray> buildInfoTab(NSObject* owner, NSDictionary*, NSMutableArray*) {
+    const CGRect pageFrame = ActionEditorNibGeometry::tabPageFrame();
+    Ref<UIView> page = make<UIView>(pageFrame);
+    const CGFloat rowsWidth = pageFrame.size.width - 2 * RowX;
+    const CGFloat valueWidth = rowsWidth - GoToWidth;
+    Ref<LabeledValueButton> type = makeRow(page.get(), ActionEditorInfoTab::ContextRowY, rowsWidth, owner,
+                                           "showActionGroupTypePopover:");
+    Ref<LabeledValueButton> context = makeRow(page.get(), ActionEditorInfoTab::ContextRowYWithType, valueWidth, owner,
+                                              "showContextPopover:");
+    Ref<LabeledValueButton> project = makeRow(page.get(), ActionEditorInfoTab::ProjectRowYWithType, valueWidth, owner,
+                                              "showProjectPopover:");
+    Ref<UIButton> goToContext =
+        makeButton(page.get(), CGRectMake(RowX + valueWidth, ActionEditorInfoTab::ContextRowYWithType, GoToWidth, RowHeight),
+                   owner, "goToContext:");
+    Ref<UIButton> goToProject =
+        makeButton(page.get(), CGRectMake(RowX + valueWidth, ActionEditorInfoTab::ProjectRowYWithType, GoToWidth, RowHeight),
+                   owner, "goToProject:");
+    for (UIButton* goTo : {goToContext.get(), goToProject.get()})
+        goTo->setTitle_forState(NS("\u2192"), UIControlStateNormal);
+    Ref<UIButton> flag = makeButton(page.get(), CGRectMake(RowX, ButtonsY, ButtonWidth, RowHeight), owner,
+                                    "toggleFlaggedStatus:");
+    Ref<UIButton> move = makeButton(page.get(), CGRectMake(RowX + ButtonWidth + RowX, ButtonsY, ButtonWidth, RowHeight),
+                                    owner, "showMovePopover:");
+    if (auto* tab = cast<ActionEditorInfoTab>(owner)) {
+        tab->setView(page.get());
+        tab->setActionGroupTypeButton(type.get());
+        tab->setContextButton(context.get());
+        tab->setProjectButton(project.get());
+        tab->setGoToContextButton(goToContext.get());
+        tab->setGoToProjectButton(goToProject.get());
+        tab->setFlagButton(flag.get());
+        tab->setMoveButton(move.get());
+    }
+    return NSArray::arrayWithObject(page.get());
+}
+
+}  // namespace
+
+VORN_LOAD_TIME_REGISTRATION_BEGIN
+[[maybe_unused]] static const bool infoTabNibRegistered =
+    (UINibRegistry::registerBuilder(ActionEditorInfoTabNibName, &buildInfoTab), true);
+VORN_LOAD_TIME_REGISTRATION_END
