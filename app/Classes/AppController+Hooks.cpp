@@ -12,6 +12,7 @@
 #include "sync/XMLData/XMLDataStore.h"
 
 bool AppController::_createSyncManagerWithLocalURL_error(NSURL*, Ref<NSError>*) { return false; }
+bool AppController::syncSetupCompleted(Ref<NSError>*) { return false; }
 void AppController::_refreshSyncManager() { _needsToRefreshSyncManager = false; }
 void AppController::synchronizeNow() {}
 void AppController::incorporatePulledTransactionsWhenReady() {}

@@ -256,6 +256,9 @@ public:
 
     // What the application's other parts fill in (AppController+Hooks.cpp).
     bool _createSyncManagerWithLocalURL_error(NSURL* url, Ref<NSError>* outError);
+    // After a sync set-up: makes the sync manager for the local database and starts the first
+    // sync; false with the error when either fails.
+    bool syncSetupCompleted(Ref<NSError>* outError);
     void _refreshSyncManager();
     void synchronizeNow();
     void incorporatePulledTransactionsWhenReady();
