@@ -5,7 +5,7 @@
 
 #include "app/Classes/Editors/Action/ActionEditor.h"
 #include "app/Classes/AppPlatformGlue.h"
-#include "app/Classes/FirstRunController.h"
+#include "app/Sync/FirstRunController.h"
 #include "app/Classes/PlaceholderViewControllers.h"
 #include "app/Classes/ProgressController.h"
 #include "app/Classes/QuickEntryEditor.h"

@@ -8,7 +8,8 @@
 #include "app/Classes/Editors/Action/ActionEditor.h"
 #include "app/Classes/Editors/ItemEditorNameEditField.h"
 #include "app/Classes/AppController.h"
-#include "app/Classes/FirstRunController.h"
+#include "app/Sync/FirstRunController.h"
+#include "app/TestSupport/FirstRunRows.h"
 #include "app/Classes/ProgressController.h"
 #include "app/Classes/QuickEntryEditor.h"
 #include "app/TestSupport/AppControllerFixture.h"
@@ -31,12 +32,8 @@ using xml_test::zipNames;
 class AppControllerLifecycleTest : public AppControllerFixture {
 protected:
     void tapStartWithoutSync() {
-        FirstRunController* firstRun = FirstRunController::currentFirstRunController();
-        ASSERT_NE(firstRun, nullptr);
-        UIButton* start = firstRun->startWithoutSyncButton();
-        const CGRect button = start->convertRect_toView(start->bounds(), nullptr);
-        const std::string x = std::to_string(CGRectGetMidX(button)), y = std::to_string(CGRectGetMidY(button));
-        run("touch 1 began " + x + " " + y + "\ntouch 1 ended " + x + " " + y + "\nadvance 0.1");
+        ASSERT_NE(FirstRunController::currentFirstRunController(), nullptr);
+        run(vorn_test::FirstRunRowTapScript(FirstRunController::StartWithoutSyncSection) + "\nadvance 1");
     }
 
     std::vector<std::string> namesOf(NSString* entity) {

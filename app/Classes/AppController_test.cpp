@@ -1,6 +1,7 @@
 #include "app/Classes/AppController.h"
 
-#include "app/Classes/FirstRunController.h"
+#include "app/Sync/FirstRunController.h"
+#include "app/TestSupport/FirstRunRows.h"
 #include "app/Classes/PlaceholderViewControllers.h"
 #include "app/Classes/ProgressController.h"
 #include "app/Classes/QuickEntryEditor.h"
@@ -47,7 +48,8 @@ TEST_F(AppControllerLaunchTest, WindowHoldsTheSplitViewWithPlaceholdersAndTheFir
     EXPECT_FALSE(controller->splitViewController()->presentsWithGesture());
 
     ASSERT_NE(FirstRunController::currentFirstRunController(), nullptr);
-    EXPECT_EQ(controller->splitViewController()->modalViewController(), FirstRunController::currentFirstRunController());
+    EXPECT_EQ(controller->splitViewController()->modalViewController(),
+              FirstRunController::currentFirstRunController()->navigationController());
     EXPECT_FALSE(controller->progressController()->isShowingProgress());
     EXPECT_TRUE(controller->progressController()->allowQuickEntry());
     // The launch's background task lasts until the first open ends.
@@ -66,13 +68,8 @@ TEST_F(AppControllerLaunchTest, AnExistingPackageShowsTheBezelAndNoFirstRunScree
 
 TEST_F(AppControllerLaunchTest, StartWithoutSyncTakesTheFirstRunScreenAway) {
     launch();
-    FirstRunController* firstRun = FirstRunController::currentFirstRunController();
-    ASSERT_NE(firstRun, nullptr);
-    const CGRect button = firstRun->startWithoutSyncButton()->convertRect_toView(
-        firstRun->startWithoutSyncButton()->bounds(), nullptr);
-    const CGFloat x = CGRectGetMidX(button), y = CGRectGetMidY(button);
-    run("touch 1 began " + std::to_string(x) + " " + std::to_string(y) + "\ntouch 1 ended " + std::to_string(x) + " " +
-        std::to_string(y) + "\nadvance 1");
+    ASSERT_NE(FirstRunController::currentFirstRunController(), nullptr);
+    run(vorn_test::FirstRunRowTapScript(FirstRunController::StartWithoutSyncSection) + "\nadvance 1");
 
     EXPECT_EQ(FirstRunController::currentFirstRunController(), nullptr);
     EXPECT_EQ(controller->splitViewController()->modalViewController(), nullptr);

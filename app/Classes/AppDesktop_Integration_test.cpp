@@ -5,7 +5,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/Classes/FirstRunController.h"
+#include "app/Sync/FirstRunController.h"
+#include "app/TestSupport/FirstRunRows.h"
 #include "app/Classes/VornSplitViewController.h"
 #include "app/Classes/AppController.h"
 #include "platform/Foundation/NSDate.h"
@@ -22,11 +23,7 @@
 namespace {
 
 // Where the first-run screen's button lies in the window, in points.
-CGPoint startWithoutSyncPoint() {
-    UIButton* button = FirstRunController::currentFirstRunController()->startWithoutSyncButton();
-    const CGRect frame = button->convertRect_toView(button->bounds(), nullptr);
-    return CGPointMake(CGRectGetMidX(frame), CGRectGetMidY(frame));
-}
+CGPoint startWithoutSyncPoint() { return vorn_test::FirstRunRowCenterInWindow(FirstRunController::StartWithoutSyncSection); }
 
 // What the first-run screen did, as a trace.
 std::vector<std::string> firstRunTrace(AppController* controller) {

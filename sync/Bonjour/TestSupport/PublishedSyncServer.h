@@ -1,7 +1,8 @@
 #pragma once
 // A desktop sync server as another machine on the network would announce it, through the mDNS
 // daemon's own publishing tool: a host name whose address is on loopback (where the test's
-// server listens) and a "_vornx-sync._tcp." service on that host with the given TXT entries.
+// server listens) and a "_vornx-sync._tcp." service (or another type) on that host with the given
+// TXT entries.
 // Both tools run as children until stop() or the end of the object, and die with the test
 // program.
 #include <signal.h>
@@ -19,10 +20,9 @@ namespace bonjour_test {
 class PublishedSyncServer {
 public:
     PublishedSyncServer(const std::string& host, const std::string& name, int port,
-                        const std::vector<std::string>& txtEntries) {
+                        const std::vector<std::string>& txtEntries, const std::string& type = "_vornx-sync._tcp") {
         _children.push_back(spawn({"avahi-publish", "-a", "-R", host, "127.0.0.1"}));
-        std::vector<std::string> service{"avahi-publish", "-s", "-H", host, name, "_vornx-sync._tcp",
-                                         std::to_string(port)};
+        std::vector<std::string> service{"avahi-publish", "-s", "-H", host, name, type, std::to_string(port)};
         service.insert(service.end(), txtEntries.begin(), txtEntries.end());
         _children.push_back(spawn(service));
     }
