@@ -1,0 +1,234 @@
+#pragma once
+// The list screen of the content area: the projects of a folder (or of the whole library), the
+// actions of one project, the actions grouped by context, and through subclasses the inbox and
+// the flagged actions. The model reaches the table in three steps, each an operation a subclass
+// may replace: currentTopLevelObjects picks the objects that head the list, updateOutlineNodes
+// wraps each in an OutlineNode (which loads its rows under the list's view style and expansion
+// state), and _updateFlattenedSections packs every top-level node into a content section and a
+// cap section. The table's answers all come from those sections.
+//
+// The screen also owns its toolbar (view style, search, "+"), the placeholder shown over an empty
+// list and the view-style picker. The view style is not the screen's: project lists share one,
+// context lists another and the inbox a third, all kept by the application delegate.
+//
+// Rows, section headers and editors find the list on screen through currentOutline, never through
+// a reference of their own.
+#include "app/Classes/AppScreenAnswers.h"
+#include "app/Classes/VornViewController.h"
+#include "app/Controllers/OutlineControllerContainer.h"
+#include "app/Controllers/OutlineNode.h"
+#include "platform/UIKit/UIPopoverController.h"
+#include "platform/UIKit/UISearchBar.h"
+#include "platform/UIKit/UISearchDisplayController.h"
+#include "platform/UIKit/UITableView.h"
+
+class FlattenedSection;
+class FooterView;
+class NSMutableDictionary;
+class NSNotification;
+class OptionPickerController;
+class TQMContext;
+class UIBarButtonItem;
+class UIButton;
+class UIImage;
+
+// The content pane: 768 by 960 points upright, 703 by 704 points on its side.
+CGSize ContentViewSizeForInterfaceOrientation(UIInterfaceOrientation orientation);
+
+class OutlineController : public VornViewController,
+                          public OutlineControllerContainer,
+                          public OutlineNodeController,
+                          public OutlineUpdating,
+                          public AutomaticChangesAnswering,
+                          public UITableViewDataSource,
+                          public UITableViewDelegate,
+                          public UISearchBarDelegate,
+                          public UISearchDisplayDelegate,
+                          public UIPopoverControllerDelegate {
+    VORN_DECLARE_CLASS(OutlineController)
+public:
+    static constexpr CGFloat ContentSectionHeaderHeight = 58;
+    static constexpr CGFloat CapSectionHeaderHeight = 26;
+    static constexpr CGFloat ActionRowHeight = 52;
+    static constexpr CGFloat IndentationWidth = 32;
+    static constexpr CGFloat TableVerticalInset = 20;
+    static constexpr CGFloat ToolbarButtonSize = 44;
+    static constexpr CGSize ToolbarSize = {184, 44};
+    static constexpr CGFloat ToolbarFixedSpace = 10;
+    static constexpr CGSize PlaceholderSize = {310, 264};
+    static constexpr CGFloat PlaceholderLabelInset = 20;
+    static constexpr CGFloat PlaceholderFontSize = 18;
+    // The tag of the view-style picker, and of the standard placeholder's label.
+    static constexpr NSInteger ViewStylePickerTag = 1000;
+    static constexpr NSInteger PlaceholderLabelTag = 1000;
+
+    OutlineController();
+    ~OutlineController() override;
+
+    // The screen on top of the content navigation stack when it is a list, else the list that
+    // screen hosts; null otherwise.
+    static OutlineController* currentOutline();
+    OutlineController* outlineController() override { return this; }
+
+    // The controller archive: the top-level object, "showsProjectsAtTopLevel" (only when set) and
+    // "firstVisibleItem" (only when known).
+    bool initWithArchiveDictionary(NSDictionary* archive) override;
+    Ref<NSMutableDictionary> archiveDictionary() override;
+    NSString* objectPropertyNameForArchiveDictionary() override;
+
+    // Lifecycle.
+    void loadView() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void willRotateToInterfaceOrientation_duration(UIInterfaceOrientation orientation,
+                                                   NSTimeInterval duration) override;
+    bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation) override { return true; }
+
+    // Answers to the application delegate and the content navigation controller.
+    bool shouldAutoSyncNow() override;
+    bool shouldApplyAutomaticChanges() override;
+    bool showsEditButton() override { return true; }
+    UIToolbar* customToolbar() override;
+    virtual bool plusItemEnabled() { return true; }
+    virtual bool viewItemEnabled() { return true; }
+
+    // The style of this kind of list, kept by the application delegate.
+    NSInteger viewStyle() override;
+    virtual void setViewStyle(NSInteger style);
+
+    // The three steps.
+    virtual Ref<NSArray> currentTopLevelObjects();
+    void _addSectionsForContext_toArray(TQMContext* context, NSMutableArray* array);
+    virtual void updateOutlineNodes();
+    void _updateFlattenedSections();
+    // Rebuilds the sections and redraws the table.
+    void updateOutlineWithAnimation(bool animated) override;
+    void _reloadDataForTableView();
+
+    // The placeholder over an empty list. The hooks run on every rebuild; a subclass sets its own
+    // placeholderText in placeholderViewWillAppear.
+    virtual void placeholderViewWillAppear() {}
+    virtual void placeholderViewWillDisappear() {}
+    void setPlaceholderViewVisible(bool visible);
+    Ref<UIView> newStandardPlaceholderView();
+    void layoutPlaceholderViewForOrientation_animated_duration(UIInterfaceOrientation orientation, bool animated,
+                                                               NSTimeInterval duration);
+
+    // Layout.
+    virtual void layoutForOrientation(UIInterfaceOrientation orientation);
+    static Ref<UIImage> _backgroundImageForOrientation(UIInterfaceOrientation orientation);
+    void _addTableViewToContentView(UIView* view);
+
+    // The view-style picker and the popover that holds it (or the "+" menu).
+    virtual void dismissModalPickers(bool animated);
+    virtual void viewButton(NSObject* sender);
+    virtual void viewStylePicked(NSObject* sender);
+    bool _shouldIncludeAllItemsForInboxViewOptions();
+    bool popoverControllerShouldDismissPopover(UIPopoverController*) override { return true; }
+    void popoverControllerDidDismissPopover(UIPopoverController*) override { dismissModalPickers(false); }
+
+    // What the "+" menu offers, and what a new action made from this list gets.
+    virtual Ref<NSString> addActionDetailText();
+    virtual bool onlyShowAddAction() { return false; }
+    virtual bool shouldShowAddAction();
+    virtual void setPropertiesOnNewAction(TQMTask*) {}
+    // Quick entry for a new inbox action, without this list's properties.
+    void showQuickEntry(NSObject* sender);
+    // Sent by a row's check box after it changed its action's completion.
+    virtual void _actionCheckedByView(NSObject*) {}
+
+    // The table's answers: the main table from the sections, any other from the search results.
+    NSInteger numberOfSectionsInTableView(UITableView* tableView) override;
+    NSInteger tableView_numberOfRowsInSection(UITableView* tableView, NSInteger section) override;
+    Ref<UITableViewCell> tableView_cellForRowAtIndexPath(UITableView* tableView, NSIndexPath* indexPath) override;
+    bool answersHeightForRows() const override { return true; }
+    CGFloat tableView_heightForRowAtIndexPath(UITableView* tableView, NSIndexPath* indexPath) override;
+    CGFloat tableView_heightForHeaderInSection(UITableView* tableView, NSInteger section) override;
+    Ref<UIView> tableView_viewForHeaderInSection(UITableView* tableView, NSInteger section) override;
+    bool scrollViewShouldScrollToTop(UIScrollView*) override;
+
+    // The date text of an action row, by the collation of the row's section (null for none).
+    Ref<NSString> _dateStringForTask_collationIdentifier(TQMTask* task, NSString* collationIdentifier);
+
+    // Header and footer views, kept by their node's identifier across rebuilds.
+    Ref<UIView> _viewForHeaderInFlattenedSection_createIfAbsent(FlattenedSection* section, bool create);
+    UIView* _cachedHeaderViewForOutlineNode(OutlineNode* node);
+    void _cacheHeaderView_forOutlineNode(UIView* view, OutlineNode* node);
+    FooterView* _cachedFooterViewForOutlineNode(OutlineNode* node);
+    void _cacheFooterView_forOutlineNode(FooterView* view, OutlineNode* node);
+
+    // Row lookup; null outside the sections and rows, and for empty and footer rows' models.
+    id _rowObjectAtIndexPath_inTableView(NSIndexPath* indexPath, UITableView* tableView);
+    id _modelObjectAtIndexPath_inTableView(NSIndexPath* indexPath, UITableView* tableView);
+    Ref<NSIndexPath> _indexPathForRowIdentifier(NSString* identifier);
+    OutlineNode* _outlineNodeForSectionIndex(NSUInteger index);
+
+    // Accessors.
+    NSArray* outlineNodes() const { return _outlineNodes; }
+    void setOutlineNodes(NSArray* nodes);
+    NSArray* flattenedSections() const { return _flattenedSections; }
+    void setFlattenedSections(NSArray* sections);
+    NSObject* topLevelObject() const { return _topLevelObject; }
+    void setTopLevelObject(NSObject* object) { _topLevelObject = object; }
+    bool showProjectsAtTopLevel() const { return _showProjectsAtTopLevel; }
+    void setShowProjectsAtTopLevel(bool shows) { _showProjectsAtTopLevel = shows; }
+    UITableView* tableView() const { return _tableView; }
+    void setTableView(UITableView* tableView) { _tableView = tableView; }
+    NSString* placeholderText() const { return _placeholderText; }
+    void setPlaceholderText(NSString* text);
+    UIView* placeholderView() const { return _placeholderView; }
+    void setPlaceholderView(UIView* view);
+    UIPopoverController* viewPickerPopover() const { return _viewPickerPopover; }
+    void setViewPickerPopover(UIPopoverController* popover) { _viewPickerPopover = popover; }
+    OptionPickerController* optionPicker() const { return _optionPicker; }
+    UIBarButtonItem* viewItem() const { return _viewItem; }
+    UIBarButtonItem* plusItem() const { return _plusItem; }
+    UIBarButtonItem* searchBarItem() const { return _searchBarItem; }
+    UISearchDisplayController* searchController() const { return _searchController; }
+    UISearchBar* searchBar() const { return _searchBar; }
+    NSObject* snippetExpansionDelegate() const { return _snippetExpansionDelegate; }
+    void setSnippetExpansionDelegate(NSObject* delegate) { _snippetExpansionDelegate = delegate; }
+    NSArray* archivedFirstVisibleItemIdentifierPath() const { return _archivedFirstVisibleItemIdentifierPath; }
+    void _setFirstVisibleItemIdentifierPath_animated(NSArray* path, bool animated);
+    bool isInViewWillAppear() const { return _outlineControllerFlags.inViewWillAppear; }
+    bool isInUpdateOutlineWithAnimation() const { return _outlineControllerFlags.inUpdateOutlineWithAnimation; }
+
+    void _localeDidChange(NSNotification* notification);
+
+protected:
+    // Opens the picker in a new popover from the button's item, with this screen as its delegate.
+    void presentOptionPicker_fromItem(OptionPickerController* picker, UIBarButtonItem* item);
+
+private:
+    void _setUpToolbar();
+    void _observeNotifications();
+    Ref<UITableViewCell> _cellForRowObject(id rowObject, UITableView* tableView, OutlineNode* sectionNode);
+    void _setUpActionCell(UITableViewCell* cell, TQMTask* task, OutlineNode* sectionNode);
+    Ref<UIButton> _toolbarButton(NSString* imageName, SEL action);
+
+    struct {
+        bool inViewWillAppear = false;
+        bool inUpdateOutlineWithAnimation = false;
+    } _outlineControllerFlags;
+    Ref<UITableView> _tableView;
+    Ref<UIView> _placeholderView;
+    Ref<NSString> _placeholderText;
+    bool _usingStandardPlaceholderView = false;
+    Ref<NSArray> _outlineNodes;
+    Ref<NSArray> _flattenedSections;
+    Ref<NSMutableDictionary> _cachedHeaderViews;
+    Ref<NSMutableDictionary> _cachedFooterViews;
+    Ref<OptionPickerController> _optionPicker;
+    Ref<UIPopoverController> _viewPickerPopover;
+    id _topLevelObject;
+    bool _showProjectsAtTopLevel = false;
+    Ref<NSArray> _archivedFirstVisibleItemIdentifierPath;
+    Ref<UIToolbar> _toolbar;
+    Ref<UIBarButtonItem> _searchBarItem;
+    Ref<UIBarButtonItem> _plusItem;
+    Ref<UIBarButtonItem> _viewItem;
+    Ref<UISearchDisplayController> _searchController;
+    Ref<UISearchBar> _searchBar;
+    Ref<NSMutableArray> _filteredListContent;
+    NSObject* _snippetExpansionDelegate = nullptr;
+};
