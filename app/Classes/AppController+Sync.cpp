@@ -8,7 +8,7 @@
 #include "app/Classes/AppControllerSyncShell.h"
 #include "app/Classes/AppLocalizedString.h"
 #include "app/Classes/DesyncAlertView.h"
-#include "app/Classes/FirstRunController.h"
+#include "app/Sync/FirstRunController.h"
 #include "app/Classes/ProgressController.h"
 #include "app/Classes/QuickEntryEditor.h"
 #include "app/Classes/VornContentViewController.h"

@@ -5,7 +5,7 @@
 // when the database is ready.
 #include "app/Classes/AppController.h"
 
-#include "app/Classes/ActionEditor.h"
+#include "app/Classes/Editors/Action/ActionEditor.h"
 #include "app/Classes/AppLocalizedString.h"
 #include "app/Classes/DebugURLAlertView.h"
 #include "app/Classes/ProgressController.h"
@@ -159,7 +159,7 @@ void AppController::_handleAddURL(NSURL* url) {
         _actionEditor = ActionEditor::actionEditorForNewInboxTask(created);
         _actionEditor->setDelegate(this);
         editor = _actionEditor.get();
-        action = _actionEditor->action();
+        action = _actionEditor->liveAction();
     } else {
         // Kept only when it has an action to fill: a quick entry left in the field holds the
         // bezel up.

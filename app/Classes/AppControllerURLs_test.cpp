@@ -3,7 +3,7 @@
 // it changes; and the query parser and the conversions of texts that the commands share.
 #include <gtest/gtest.h>
 
-#include "app/Classes/ItemEditor.h"
+#include "app/Classes/Editors/ItemEditor.h"
 #include "app/Classes/ReplaceSyncSettingsAlertView.h"
 #include "app/Classes/TQMURLParser.h"
 #include "app/TestSupport/URLCommandFixture.h"

@@ -2,7 +2,7 @@
 // and footer views kept by node identifier, and row lookup.
 #include "app/Classes/AppLocalizedString.h"
 #include "app/Classes/Editors/NoneCell.h"
-#include "app/Classes/ItemEditor.h"
+#include "app/Classes/Editors/ItemEditor.h"
 #include "app/Controllers/FlattenedSection.h"
 #include "app/Controllers/FlattenedSectionEmptyRow.h"
 #include "app/Controllers/FlattenedSectionFooterRow.h"
