@@ -238,8 +238,11 @@ void AppController::synchronizerTerminatedWithType_error(NSInteger type, NSError
         }
         if (!(replacingSettings && _isRunningDesyncAlert)) {
             if (_dataStore) {
-                // While the trust prompt asks, the certificate's failure is not reported twice.
-                if (error && manual && !_isDisplayingTrustPrompt)
+                // While the trust prompt or the password alert asks, the failure that led to it
+                // is not reported on top.
+                const bool asking =
+                    _isDisplayingTrustPrompt || (_syncManager && _syncManager->isDisplayingPasswordPrompt());
+                if (error && manual && !asking)
                     showLastSynchronizationError();
                 else if (!error && !lastSyncError())
                     TQMDueSoonICSExporter::exportDueSoonItemsFromEditingContext(_dataStore->editingContext());
@@ -362,6 +365,7 @@ void AppController::_incorporatePulledTransactionsTerminatedWithError(NSError* e
             _closeDataStoreDueToSyncRollForwardFailureAndStartReload(true);
         }
     } else {
+        NSLog(NS("Error incorporating transactions: %@"), toPropertyList(error));
         _finishedIncorporatingTransactionsSuccessfully(false);
         presentError(error);
     }

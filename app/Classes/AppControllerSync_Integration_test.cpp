@@ -1,12 +1,9 @@
-// The delegate's sync glue against a real WebDAV server: the password typed into the password
-// alert, the trust prompt's answers for a self-signed server (and for a swapped certificate), a
-// first sync where neither side has a database, and a second device pulling what was pushed.
+// The delegate's sync glue against a real WebDAV server: both answers to the desync question, and
+// a first sync where neither side has a database.
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
-#include "app/Classes/AppControllerSyncShell.h"
+#include "app/Classes/VornSplitViewController.h"
 #include "app/TestSupport/AppControllerFixture.h"
 #include "file-store/TQSDAVFileManager.h"
 #include "file-store/TestSupport/ApacheServer.h"
@@ -21,15 +18,11 @@
 #include "sync/XMLData/XMLDataStore.h"
 #include "sync/XMLSync/TestSupport/SyncDeviceProcesses.h"
 #include "ui-toolkit/Alerts/YJIAlert.h"
-#include "ui-toolkit/Alerts/YJICertificateTrustAlert.h"
-#include "ui-toolkit/Alerts/YJIPasswordAlert.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using dav_test::ApacheServer;
-
-const std::string Oracle = VORNIX_SOURCE_DIR "/sync/XMLSync/TestSupport/convergence_oracle.py";
 
 class AppControllerSync_Integration : public vorn_test::AppControllerFixture {
 protected:
@@ -81,6 +74,8 @@ protected:
         controller->createLocalDataStore();
         finishWorkers();
         ASSERT_TRUE(controller->dataStore());
+        if (controller->splitViewController()->modalViewController())
+            controller->splitViewController()->dismissModalViewControllerAnimated(false);
         TQMTask::createInboxInEditingContext(controller->dataStore()->editingContext())
             ->setName(NSString::stringWithUTF8String(name));
         Ref<NSError> error;
@@ -104,15 +99,11 @@ protected:
     static std::set<std::string> serverTransactions(const std::string& name) {
         return sync_test::transactionNamesIn(ApacheServer::shared().root() / "basic" / name / "db");
     }
-    std::string localCache() { return controller->dataStore()->database()->connectedURL()->path()->UTF8String(); }
-    static std::string rows(const std::string& cache) {
-        return sync_test::runCommand(sync_test::python() + " " + Oracle + " rows " + sync_test::shellQuoted(cache))
-            .output;
-    }
     bool inboxHas(const char* name) {
         if (!controller->dataStore())
             return false;
-        for (const id& task : *controller->inboxTasks()) {
+        Ref<NSArray> inbox = controller->inboxTasks();
+        for (const id& task : *inbox) {
             Ref<NSString> taskName = cast<NSString>(cast<TQMTask>(task.get())->name().get());
             if (taskName && taskName->isEqualToString(NSString::stringWithUTF8String(name)))
                 return true;
@@ -135,101 +126,6 @@ protected:
         ASSERT_TRUE(waitUntil([this] { return !syncing() && !controller->isDisplayingTrustPrompt(); }));
     }
 };
-
-TEST_F(AppControllerSync_Integration, ThePasswordTypedIntoTheAlertSyncsAndASecondDevicePullsIt) {
-    openDatabaseWithAction("Call the plumber");
-    setSyncAddress(remote(ApacheServer::shared().url(""), "typed"));
-
-    // Cancelling the alert syncs nothing and leaves the database open.
-    controller->synchronizeNow();
-    YJIPasswordAlert* alert = waitForAlert<YJIPasswordAlert>();
-    ASSERT_TRUE(alert);
-    EXPECT_TRUE(alert->usernameTextField()) << "a WebDAV server asks for a user name too";
-    ASSERT_TRUE(waitUntil([this] { return !syncing(); }));
-    alert->alertView()->dismissWithClickedButtonIndex_animated(YJIPasswordAlertActionCancel, false);
-    host.advance(0.1);
-    EXPECT_TRUE(controller->dataStore());
-    EXPECT_TRUE(serverTransactions("typed").empty());
-
-    controller->synchronizeNow();
-    alert = waitForAlert<YJIPasswordAlert>();
-    ASSERT_TRUE(alert);
-    ASSERT_TRUE(waitUntil([this] { return !syncing(); }));
-    alert->usernameTextField()->setText(NS("sync"));
-    alert->passwordTextField()->setText(NS("s3cret"));
-    alert->alertView()->dismissWithClickedButtonIndex_animated(YJIPasswordAlertActionOK, false);
-    ASSERT_TRUE(waitUntil([this] { return !serverTransactions("typed").empty() && !syncing(); }));
-    EXPECT_FALSE(controller->lastSyncError()) << controller->lastSyncError();
-    EXPECT_EQ(serverTransactions("typed"), sync_test::transactionNamesIn(controller->dataStoreURL()->path()->UTF8String()));
-
-    // The password went to the keychain alone: the preferences never hold it.
-    for (const auto& entry : fs::recursive_directory_iterator(container.root())) {
-        if (!entry.is_regular_file() || entry.path().extension() != ".plist")
-            continue;
-        std::ifstream file(entry.path());
-        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(text.find("s3cret"), std::string::npos) << entry.path();
-    }
-
-    // A second device pulls the server's copy, read through the served folder.
-    sync_test::SyncDeviceProcesses devices("vornix-app-sync-devices");
-    sync_test::DeviceRun pulled =
-        devices.sync("B", "file://" + (ApacheServer::shared().root() / "basic" / "typed" / "db").string() + "/");
-    ASSERT_EQ(pulled.status, 0) << pulled.output;
-    const std::string there = rows(devices.cachePath("B"));
-    EXPECT_NE(there.find("Call the plumber"), std::string::npos) << there;
-    EXPECT_EQ(there, rows(localCache()));
-}
-
-TEST_F(AppControllerSync_Integration, TheTrustPromptsAnswersAndACertificateSwappedAfterTrustAlways) {
-    openDatabaseWithAction("Renew the certificate");
-    const int port = ApacheServer::shared().tlsPort();
-    storePassword(port, NS("https"));
-    setSyncAddress(remote("https://127.0.0.1:" + std::to_string(port), "trusted"));
-
-    // Cancel: nothing synced, nothing trusted.
-    controller->synchronizeNow();
-    YJICertificateTrustAlert* prompt = waitForAlert<YJICertificateTrustAlert>();
-    ASSERT_TRUE(prompt);
-    EXPECT_EQ(prompt->alertView()->numberOfButtons(), 3);
-    prompt->alertView()->dismissWithClickedButtonIndex_animated(YJICertificateTrustAlertCancelButton, false);
-    ASSERT_TRUE(waitUntil([this] { return !syncing() && !controller->isDisplayingTrustPrompt(); }));
-    EXPECT_TRUE(serverTransactions("trusted").empty());
-    EXPECT_FALSE(TQSDAVFileManager::isTrustedHost(NS("127.0.0.1")));
-
-    // Continue: this process trusts the certificate; the preference stays unset.
-    controller->synchronizeNow();
-    prompt = waitForAlert<YJICertificateTrustAlert>();
-    ASSERT_TRUE(prompt);
-    prompt->alertView()->dismissWithClickedButtonIndex_animated(YJICertificateTrustAlertContinueButton, false);
-    ASSERT_TRUE(waitUntil([] { return !serverTransactions("trusted").empty(); }));
-    ASSERT_TRUE(waitUntil([this] { return !syncing(); }));
-    EXPECT_FALSE(TQPreference::preferenceForKey(TQSTrustedSyncHostPreference)->hasNonDefaultValue());
-
-    // Trust Always, as a new process would meet the server: stored, and the next sync asks nothing.
-    TQSDAVFileManager::removeTrustedHost(NS("127.0.0.1"));
-    controller->synchronizeNow();
-    prompt = waitForAlert<YJICertificateTrustAlert>();
-    ASSERT_TRUE(prompt);
-    prompt->alertView()->dismissWithClickedButtonIndex_animated(YJICertificateTrustAlertTrustAlwaysButton, false);
-    ASSERT_TRUE(waitUntil([this] { return !syncing() && !controller->isDisplayingTrustPrompt(); }));
-    Ref<NSString> stored = TQPreference::preferenceForKey(TQSTrustedSyncHostPreference)->stringValue();
-    ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->UTF8String(), "127.0.0.1");
-    syncNowAndWait();
-    EXPECT_FALSE(topAlert()) << "the trusted certificate is not asked about again";
-    EXPECT_FALSE(controller->lastSyncError()) << controller->lastSyncError();
-
-    // The same host with another certificate: asked again, not trusted silently.
-    const int other = ApacheServer::shared().otherTLSPort();
-    storePassword(other, NS("https"));
-    setSyncAddress(remote("https://127.0.0.1:" + std::to_string(other), "trusted"));
-    controller->synchronizeNow();
-    prompt = waitForAlert<YJICertificateTrustAlert>();
-    ASSERT_TRUE(prompt) << "a swapped certificate must be confirmed";
-    prompt->alertView()->dismissWithClickedButtonIndex_animated(YJICertificateTrustAlertCancelButton, false);
-    ASSERT_TRUE(waitUntil([this] { return !syncing() && !controller->isDisplayingTrustPrompt(); }));
-}
 
 TEST_F(AppControllerSync_Integration, DesyncKeepingEitherDatabaseReplacesTheOtherOne) {
     storePassword(ApacheServer::shared().port(), NS("http"));

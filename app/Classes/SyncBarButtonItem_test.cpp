@@ -105,11 +105,11 @@ TEST_F(SyncBarButtonItemTest, WithoutASyncAddressTheButtonShowsButIsDisabled) {
 
 TEST_F(SyncBarButtonItemTest, TheLightStyleReplacesARunningSpinnerByAWhiteOneThatKeepsSpinning) {
     postStart();
-    UIActivityIndicatorView* grey = item->syncActivityIndicator();
+    Ref<UIActivityIndicatorView> grey = item->syncActivityIndicator();
     EXPECT_EQ(grey->activityIndicatorViewStyle(), UIActivityIndicatorViewStyleGray);
     item->setSyncButtonStyle(SyncBarButtonItemStyleLight);
     UIActivityIndicatorView* white = item->syncActivityIndicator();
-    EXPECT_NE(white, grey);
+    EXPECT_NE(white, grey.get());
     EXPECT_EQ(white->activityIndicatorViewStyle(), UIActivityIndicatorViewStyleWhite);
     EXPECT_TRUE(white->isAnimating());
     EXPECT_EQ(white->superview(), item->customView());
