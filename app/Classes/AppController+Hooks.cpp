@@ -16,13 +16,14 @@
 
 void AppController::_saveNavigationState() {}
 // Until the saved navigation state is restored, an open database shows the sidebar container
-// with its header over the home list, and the content area keeps what it shows.
+// with its header over the home list, and the inbox in the content area.
 void AppController::_reloadNavigationState() {
     if (!_sidebarViewController || _sidebarViewController->container())
         return;
     Ref<SidebarContainerViewController> container = make<SidebarContainerViewController>();
     _sidebarViewController->setContainer(container.get());
     _sidebarViewController->setViewControllers(NSArray::arrayWithObject(container.get()).get());
+    container->openInbox(nullptr);
 }
 void AppController::_removeSavedNavigationState() {}
 

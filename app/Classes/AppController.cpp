@@ -214,6 +214,13 @@ void AppController::_createViewsIfNeeded() {
         NSArray::arrayWithObjects({_sidebarViewController.get(), _contentViewController.get()}).get());
     _resetViewControllersWithPlaceholders();
     _window->setRootViewController(_splitViewController.get());
+    // Below the status bar, so that the sidebar's and the content's bars show whole; the top
+    // margin stays as the window turns.
+    const CGFloat statusBar = UIScreen::mainScreen()->applicationFrame().origin.y;
+    CGRect below = _window->bounds();
+    below.origin.y += statusBar;
+    below.size.height -= statusBar;
+    _splitViewController->view()->setFrame(below);
 }
 
 void AppController::_resetViewControllersWithPlaceholders() {
