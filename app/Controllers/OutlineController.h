@@ -227,8 +227,9 @@ private:
     Ref<UIBarButtonItem> _searchBarItem;
     Ref<UIBarButtonItem> _plusItem;
     Ref<UIBarButtonItem> _viewItem;
-    Ref<UISearchDisplayController> _searchController;
+    // The search display points to the bar without holding it, so the bar outlives it.
     Ref<UISearchBar> _searchBar;
+    Ref<UISearchDisplayController> _searchController;
     Ref<NSMutableArray> _filteredListContent;
     NSObject* _snippetExpansionDelegate = nullptr;
 };

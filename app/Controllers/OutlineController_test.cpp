@@ -40,7 +40,13 @@ Ref<NSDate> at(double seconds) { return NSDate::dateWithTimeIntervalSinceReferen
 
 class OutlineControllerTest : public vorn_test::TaskQueryFixture {
 protected:
-    OutlineControllerTest() { openStore(); }
+    OutlineControllerTest() {
+        // Save dates are distinct across the process, and every test's clock starts at the same
+        // time: each test starts a second later than the one before.
+        static int testsStarted = 0;
+        host.clock().advance(++testsStarted);
+        openStore();
+    }
 
     TQMTask* action(const char* key, TQMTreeObject* parent, std::initializer_list<std::pair<NSString*, id>> values = {}) {
         TQMTask* made = task(key, values);
@@ -185,8 +191,12 @@ TEST_F(OutlineControllerTest, FoldersAndProjectsMakeAProjectListWhoseTableAnswer
     EXPECT_EQ(folderList->_rowObjectAtIndexPath_inTableView(indexPathForRow_inSection(3, 0), table).get(), nullptr);
     EXPECT_EQ(folderList->_rowObjectAtIndexPath_inTableView(indexPathForRow_inSection(0, 2), table).get(), nullptr);
     EXPECT_EQ(folderList->_rowObjectAtIndexPath_inTableView(nullptr, table).get(), nullptr);
-    EXPECT_EQ(text(folderList->_indexPathForRowIdentifier(NS("P cap"))), text(indexPathForRow_inSection(NSNotFound, 1)));
-    EXPECT_EQ(text(folderList->_indexPathForRowIdentifier(NS("b"))), text(indexPathForRow_inSection(1, 0)));
+    auto path = [&](NSString* identifier) {
+        Ref<NSIndexPath> found = folderList->_indexPathForRowIdentifier(identifier);
+        return found ? std::to_string(section(found)) + " " + std::to_string(row(found)) : "(none)";
+    };
+    EXPECT_EQ(path(NS("P cap")), "1 " + std::to_string(NSNotFound));
+    EXPECT_EQ(path(NS("b")), "0 1");
     EXPECT_EQ(folderList->_indexPathForRowIdentifier(NS("nothing")), nullptr);
 
     // The header views stay the same objects across rebuilds and get the new node.
@@ -201,7 +211,7 @@ TEST_F(OutlineControllerTest, FoldersAndProjectsMakeAProjectListWhoseTableAnswer
     Ref<OutlineController> projectList = shown<OutlineController>(p);
     EXPECT_TRUE(projectList->showProjectsAtTopLevel());
     // A top-level object deleted since gives an empty list.
-    context->deleteObject(folder);
+    ASSERT_TRUE(context->deleteObject_error(folder, nullptr));
     Ref<OutlineController> goneList = shown<OutlineController>(folder);
     EXPECT_EQ(goneList->flattenedSections()->count(), 0u);
 }
@@ -274,6 +284,8 @@ TEST_F(OutlineControllerTest, TheViewButtonTogglesItsPickerAndThePickedStyleIsCa
     list->willRotateToInterfaceOrientation_duration(UIInterfaceOrientationLandscapeLeft, 0);
     EXPECT_EQ(list->viewPickerPopover(), nullptr);
     toolbar->removeFromSuperview();
+    // The closed popovers finish fading out.
+    host.advance(1);
 }
 
 TEST_F(OutlineControllerTest, TheInboxAlwaysShowsItsSectionUnderItsOwnStyle) {
@@ -333,6 +345,7 @@ TEST_F(OutlineControllerTest, ListsRoundTripThroughTheControllerArchive) {
 }
 
 TEST_F(OutlineControllerTest, TheCurrentOutlineIsTheListOnTopOfTheContentStack) {
+    controller->setWindow(window);
     controller->_createViewsIfNeeded();
     Ref<InboxController> inbox = make<InboxController>();
     controller->contentViewController()->setViewControllers(NSArray::arrayWithObject(inbox));

@@ -1,7 +1,7 @@
 #include "app/Controllers/OutlineRowCells.h"
 
+#include "app/Controllers/ActionCell.h"
 #include "app/Controllers/OutlineNode.h"
-#include "model/TQMTask.h"
 #include "platform/UIKit/UIColor.h"
 #include "platform/UIKit/UIFont.h"
 #include "platform/UIKit/UILabel.h"
@@ -18,19 +18,25 @@ Ref<NSString> nodeTitle(OutlineNode* node) { return node ? cast<NSString>(node->
 
 NSString* actionCellReuseIdentifier() { return NS("ActionCell"); }
 
-Ref<UITableViewCell> newActionCell(NSString* reuseIdentifier, SEL) {
-    return make<UITableViewCell>(UITableViewCellStyleDefault, reuseIdentifier);
+Ref<UITableViewCell> newActionCell(NSString* reuseIdentifier, SEL checkboxAction) {
+    Ref<ActionCell> cell = make<ActionCell>(UITableViewCellStyleDefault, reuseIdentifier);
+    cell->setCheckboxButtonAction(checkboxAction);
+    return cell;
 }
 
-void setUpActionCell(UITableViewCell* cell, const ActionRowSettings& settings) {
-    UILabel* label = cell->textLabel();
-    label->setText(cast<NSString>(settings.task ? settings.task->valueForKey(NS("name")).get() : nullptr));
-    label->setTextColor(settings.primaryColor);
+void setUpActionCell(UITableViewCell* tableCell, const ActionRowSettings& settings) {
+    auto* cell = cast<ActionCell>(tableCell);
+    cell->setStylesActionGroups(settings.stylesActionGroups);
+    cell->setAction(settings.task);
+    cell->setPrimaryColor(settings.primaryColor);
     if (settings.setsIndentation) {
         cell->setIndentationLevel(settings.indentationLevel);
         cell->setIndentationWidth(settings.indentationWidth);
     }
-    cell->setNeedsLayout();
+    cell->setContainerName(settings.containerName);
+    cell->setSelected(false);
+    cell->setDateString(settings.dateString);
+    cell->redisplay();
 }
 
 Ref<UIView> newSectionHeaderView(OutlineNode* node) {
