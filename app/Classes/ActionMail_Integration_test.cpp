@@ -117,7 +117,8 @@ TEST_F(ActionMail_Integration, ActionMailsAsHTMLWithItsAddLinkAndAttachmentsAndT
     ASSERT_TRUE(controller->openURL(url(link)));
     endEvent();
     bool found = false;
-    for (const id& object : *controller->inboxTasks()) {
+    Ref<NSArray> inbox = controller->inboxTasks();
+    for (const id& object : *inbox) {
         auto* task = cast<TQMTask>(object.get());
         found |= describe(task->name()) == "Pay rent & bills? @home" && describe(task->plainTextNote()) == "Call = first; then pay.";
     }
@@ -191,7 +192,8 @@ for line in sys.stdin:
         Ref<TQMultiValueDictionary> parameters =
             TQMURLParser::parametersFromQueryString(NSString::stringWithUTF8String(queries[index]));
         std::string line;
-        for (const id& key : *parameters->allKeys())
+        Ref<NSArray> keys = parameters->allKeys();
+        for (const id& key : *keys)
             for (const id& value : *parameters->arrayForKey(key.get()))
                 line += (line.empty() ? "" : " ") + describe(key) + "=" + describe(value);
         EXPECT_EQ(line, expected[index]) << queries[index];

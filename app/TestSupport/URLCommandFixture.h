@@ -8,6 +8,7 @@
 
 #include "app/Classes/QuitAlertDelegate.h"
 #include "app/Classes/FirstRunController.h"
+#include "app/Classes/ItemEditor.h"
 #include "app/TestSupport/AppControllerFixture.h"
 #include "model/TestSupport/TQMTestDataStore.h"
 #include "platform/Foundation/Clock.h"
@@ -33,6 +34,9 @@ protected:
         QuitAlertDelegate::setExitFunction([this](int status) { exits.push_back(status); });
     }
     ~URLCommandFixture() override {
+        // An editor on screen keeps itself until it is dismissed.
+        if (ItemEditor* editor = ItemEditor::currentItemEditor())
+            editor->done(nullptr);
         dismissAlerts();
         QuitAlertDelegate::setExitFunction(nullptr);
     }
@@ -75,11 +79,13 @@ protected:
     // The alerts on screen, bottom first.
     static std::vector<UIAlertView*> alerts() {
         std::vector<UIAlertView*> shown;
-        if (UIWindow* window = vorn_uikit::AlertPresenter::shared().window())
-            for (const auto& view : *window->subviews())
+        if (UIWindow* window = vorn_uikit::AlertPresenter::shared().window()) {
+            Ref<NSArray> views = window->subviews();
+            for (const auto& view : *views)
                 if (auto* alert = cast<UIAlertView>(view.get()))
                     if (alert->isVisible())
                         shown.push_back(alert);
+        }
         return shown;
     }
     // "title | message" of each alert on screen, bottom first.
