@@ -9,6 +9,7 @@
 #include "app/Classes/QuitAlertDelegate.h"
 #include "app/Classes/FirstRunController.h"
 #include "app/Classes/ItemEditor.h"
+#include "app/Classes/VornSplitViewController.h"
 #include "app/TestSupport/AppControllerFixture.h"
 #include "model/TestSupport/TQMTestDataStore.h"
 #include "platform/Foundation/Clock.h"
@@ -32,12 +33,17 @@ protected:
         Clock::setSource(nullptr);
         TQMUseSourceTreeResources();
         QuitAlertDelegate::setExitFunction([this](int status) { exits.push_back(status); });
+        dismissAlerts();
     }
     ~URLCommandFixture() override {
         // An editor on screen keeps itself until it is dismissed.
         if (ItemEditor* editor = ItemEditor::currentItemEditor())
             editor->done(nullptr);
         dismissAlerts();
+        // The screens presented over the split view (the first-run screen, a composer, the browser).
+        if (VornSplitViewController* split = controller->splitViewController())
+            if (split->modalViewController())
+                split->dismissModalViewControllerAnimated(false);
         QuitAlertDelegate::setExitFunction(nullptr);
     }
 
