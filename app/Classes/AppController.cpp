@@ -235,7 +235,7 @@ void AppController::_reallyDidFinishLaunching() {
         return;
     if (localDataStoreExists())
         _backgroundCreateDataStoreFromPath(localDataStorePath().get());
-    else
+    else if (!FirstRunController::currentFirstRunController())
         FirstRunController::presentFirstRunControllerModalForViewController(_splitViewController.get());
 }
 

@@ -31,7 +31,8 @@ protected:
     TQMEditingContext* context() { return controller->editingContext(); }
     std::vector<std::string> inboxNamesAndNotes() {
         std::vector<std::string> found;
-        for (const id& object : *controller->inboxTasks()) {
+        Ref<NSArray> inbox = controller->inboxTasks();
+        for (const id& object : *inbox) {
             auto* task = cast<TQMTask>(object.get());
             found.push_back(describe(task->name()) + " / " + describe(task->plainTextNote()));
         }
@@ -45,7 +46,9 @@ TEST_F(AppControllerURLsTest, EachURLIsHandledKeptOrRefusedWithItsAlert) {
     tqm_test::insertTestObject(
         context(), TQMPerspectiveEntityName, "p1",
         {{NS("valueData"), TQMPerspective::dataForPropertyList_format(
-                               NSDictionary::dictionaryWithObject_forKey(NS("Weekly Review"), NS("name")),
+                               NSDictionary::dictionaryWithPairs(
+                                   {{NS("name"), NS("Weekly Review")},
+                                    {NS("viewState"), NSDictionary::dictionaryWithObject_forKey(NS("context"), NS("viewMode"))}}),
                                NSPropertyListXMLFormat_v1_0)}});
     endEvent();
 

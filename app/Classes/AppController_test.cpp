@@ -100,13 +100,20 @@ TEST_F(AppControllerLaunchTest, LaunchOptionsKeepTheURLOverTheNotificationAndALo
         Ref<AppController> fresh = make<AppController>();
         application->setDelegate(fresh.get());
         const bool result = fresh->application_didFinishLaunchingWithOptions(application.get(), c.options.get());
-        // The launch answers what openURL: answers; no application takes these URLs yet.
+        // The launch answers what openURL: answers: the delegate refuses a scheme it does not answer.
         EXPECT_EQ(result, c.result) << c.name;
         EXPECT_EQ(fresh->startupURL() != nullptr, c.keepsURL) << c.name;
         EXPECT_EQ(fresh->startupLocalNotification() != nullptr, c.keepsNotification) << c.name;
         EXPECT_EQ(fresh->checkForRemindersAfterCreatingDataStore(), c.checksReminders) << c.name;
         if (UIViewController* firstRun = fresh->splitViewController()->modalViewController())
             firstRun->dismissModalViewControllerAnimated(false);
+        // The refusal's alert.
+        if (UIWindow* alerts = vorn_uikit::AlertPresenter::shared().window()) {
+            Ref<NSArray> views = alerts->subviews();
+            for (const id& view : *views)
+                if (auto* alert = cast<UIAlertView>(view.get()))
+                    alert->dismissWithClickedButtonIndex_animated(alert->cancelButtonIndex(), false);
+        }
     }
     application->setDelegate(controller.get());
 }

@@ -26,15 +26,19 @@ void showUnrecognizedCommand() {
 
 }  // namespace
 
+DebugURLAlertView::DebugURLAlertView(NSString* message)
+    : UIAlertView(nullptr, message, nullptr, AppLocalizedString(NS("Cancel")),
+                  NSArray::arrayWithObject(AppLocalizedString(NS("Invoke")))) {}
+
+DebugURLActionSheet::DebugURLActionSheet(NSString* title)
+    : UIActionSheet(title, nullptr, AppLocalizedString(NS("Cancel")), AppLocalizedString(NS("Invoke and Quit")), nullptr) {}
+
 Ref<DebugURLAlertView> DebugURLAlertView::initWithDebugURL(NSURL* debugURL) {
     Ref<DebugURLAlertDelegate> delegate = DebugURLAlertDelegate::initWithURL(debugURL);
     if (!delegate)
         return nullptr;
-    Ref<DebugURLAlertView> alert = make<DebugURLAlertView>();
+    Ref<DebugURLAlertView> alert = make<DebugURLAlertView>(debugQuestion(delegate));
     alert->_retainedDelegate = delegate;
-    alert->setMessage(debugQuestion(delegate));
-    alert->setCancelButtonIndex(alert->addButtonWithTitle(AppLocalizedString(NS("Cancel"))));
-    alert->addButtonWithTitle(AppLocalizedString(NS("Invoke")));
     alert->setDelegate(delegate.get());
     return alert;
 }
@@ -50,11 +54,8 @@ Ref<DebugURLActionSheet> DebugURLActionSheet::initWithDebugURL(NSURL* debugURL) 
     Ref<DebugURLAlertDelegate> delegate = DebugURLAlertDelegate::initWithURL(debugURL);
     if (!delegate)
         return nullptr;
-    Ref<DebugURLActionSheet> sheet = make<DebugURLActionSheet>();
+    Ref<DebugURLActionSheet> sheet = make<DebugURLActionSheet>(debugQuestion(delegate));
     sheet->_retainedDelegate = delegate;
-    sheet->setTitle(debugQuestion(delegate));
-    sheet->setDestructiveButtonIndex(sheet->addButtonWithTitle(AppLocalizedString(NS("Invoke and Quit"))));
-    sheet->setCancelButtonIndex(sheet->addButtonWithTitle(AppLocalizedString(NS("Cancel"))));
     sheet->setDelegate(delegate.get());
     return sheet;
 }

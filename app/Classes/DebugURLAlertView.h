@@ -8,6 +8,7 @@ class DebugURLAlertView : public UIAlertView {
     VORN_DECLARE_CLASS(DebugURLAlertView)
 public:
     DebugURLAlertView() = default;
+    explicit DebugURLAlertView(NSString* message);
     // Null when the link names no command.
     static Ref<DebugURLAlertView> initWithDebugURL(NSURL* debugURL);
     static void runAlertViewWithDebugURL(NSURL* debugURL);
@@ -20,6 +21,7 @@ class DebugURLActionSheet : public UIActionSheet {
     VORN_DECLARE_CLASS(DebugURLActionSheet)
 public:
     DebugURLActionSheet() = default;
+    explicit DebugURLActionSheet(NSString* title);
     static Ref<DebugURLActionSheet> initWithDebugURL(NSURL* debugURL);
     static void runAlertSheetWithDebugURL_inView(NSURL* debugURL, UIView* view);
 

@@ -9,6 +9,21 @@
 
 VORN_DEFINE_CLASS(TQMURLParser, NSObject)
 
+namespace {
+
+// The platform's rule: true when the text starts, after white space, with "Y", "y", "T", "t" or a
+// digit from 1 to 9.
+bool platformBoolValue(NSString* text) {
+    for (char c : text->UTF8String()) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+            continue;
+        return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
+    }
+    return false;
+}
+
+}  // namespace
+
 Ref<TQMultiValueDictionary> TQMURLParser::parametersFromQueryString(NSString* query) {
     if (!query)
         return make<TQMultiValueDictionary>();
@@ -21,7 +36,7 @@ id TQMURLParser::coerceStringValue_toTypeOfPropertyListValue(NSObject* text, NSO
         return NSNull::null();
     if (auto* number = cast<NSNumber>(templateValue)) {
         if (number->isBoolean())
-            return NSNumber::numberWithBool(string->boolValue());
+            return NSNumber::numberWithBool(platformBoolValue(string));
         if (number->kind() == NSNumber::Kind::Signed && number->byteSize() == 4)
             return NSNumber::numberWithInt(string->intValue());
         return NSNumber::numberWithDouble(string->doubleValue());

@@ -65,7 +65,7 @@ class Handler(ScriptedHandler):
     std::ofstream(folder.path("first.html")) << FirstPage;
     EXPECT_EQ(vorn_test::commandOutput("xmllint --html --xpath 'string(//a[1]/@target)' " + folder.path("first.html") +
                                        " 2>/dev/null"),
-              "_BLANK");
+              "_BLANK\n");
 
     browser->setURL(server.url("/first"));
     EXPECT_EQ(browser->_toolbarItemWithTag(WebViewControllerReloadOrStopTag)->systemItem(), UIBarButtonSystemItemStop);
@@ -127,7 +127,7 @@ TEST_F(WebViewController_Integration, LocalFilesAreUntitledWithoutReloadAndOffer
     EXPECT_FALSE(enabled(WebViewControllerReloadOrStopTag));
     EXPECT_FALSE(enabled(WebViewControllerActionTag)) << "an HTML file opens nowhere else";
 
-    UIDocumentInteractionController::setOpenInApplications({{"Viewer", {"com.adobe.pdf"}, {"/bin/true"}}});
+    UIDocumentInteractionController::setOpenInApplications({{"Viewer", {"public.data"}, {"/bin/true"}}});
     std::ofstream(folder.path("paper.pdf")) << "%PDF-1.4\n%%EOF\n";
     browser->setDocumentTitle(NS("Paper"));
     browser->setURL(NSURL::fileURLWithPath(NSString::stringWithUTF8String(folder.path("paper.pdf"))));

@@ -8,6 +8,8 @@
 
 #include "app/Classes/QuitAlertDelegate.h"
 #include "app/Classes/FirstRunController.h"
+#include "app/Classes/ItemEditor.h"
+#include "app/Classes/VornSplitViewController.h"
 #include "app/TestSupport/AppControllerFixture.h"
 #include "model/TestSupport/TQMTestDataStore.h"
 #include "platform/Foundation/Clock.h"
@@ -31,9 +33,17 @@ protected:
         Clock::setSource(nullptr);
         TQMUseSourceTreeResources();
         QuitAlertDelegate::setExitFunction([this](int status) { exits.push_back(status); });
+        dismissAlerts();
     }
     ~URLCommandFixture() override {
+        // An editor on screen keeps itself until it is dismissed.
+        if (ItemEditor* editor = ItemEditor::currentItemEditor())
+            editor->done(nullptr);
         dismissAlerts();
+        // The screens presented over the split view (the first-run screen, a composer, the browser).
+        if (VornSplitViewController* split = controller->splitViewController())
+            if (split->modalViewController())
+                split->dismissModalViewControllerAnimated(false);
         QuitAlertDelegate::setExitFunction(nullptr);
     }
 
@@ -75,11 +85,13 @@ protected:
     // The alerts on screen, bottom first.
     static std::vector<UIAlertView*> alerts() {
         std::vector<UIAlertView*> shown;
-        if (UIWindow* window = vorn_uikit::AlertPresenter::shared().window())
-            for (const auto& view : *window->subviews())
+        if (UIWindow* window = vorn_uikit::AlertPresenter::shared().window()) {
+            Ref<NSArray> views = window->subviews();
+            for (const auto& view : *views)
                 if (auto* alert = cast<UIAlertView>(view.get()))
                     if (alert->isVisible())
                         shown.push_back(alert);
+        }
         return shown;
     }
     // "title | message" of each alert on screen, bottom first.
