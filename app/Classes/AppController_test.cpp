@@ -2,6 +2,7 @@
 
 #include "app/Sync/FirstRunController.h"
 #include "app/TestSupport/FirstRunRows.h"
+#include "app/TestSupport/ShownAlert.h"
 #include "app/Classes/PlaceholderViewControllers.h"
 #include "app/Classes/ProgressController.h"
 #include "app/Classes/QuickEntryEditor.h"
@@ -216,17 +217,7 @@ protected:
         while (UIAlertView* alert = shownAlert())
             alert->dismissWithClickedButtonIndex_animated(0, false);
     }
-    // The alert on screen, or null.
-    static UIAlertView* shownAlert() {
-        UIWindow* alerts = vorn_uikit::AlertPresenter::shared().window();
-        if (!alerts)
-            return nullptr;
-        Ref<NSArray> subviews = alerts->subviews();
-        for (const auto& view : *subviews)
-            if (auto* alert = cast<UIAlertView>(view.get()))
-                return alert;
-        return nullptr;
-    }
+    static UIAlertView* shownAlert() { return vorn_test::shownAlert(); }
 };
 
 TEST_F(AppControllerErrorTest, ErrorsShowTheirDescriptionAndSuggestionButNeverAUserCancel) {

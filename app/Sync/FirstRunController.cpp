@@ -214,7 +214,7 @@ void FirstRunController::setUpSync() {
 void FirstRunController::getStartedWithoutSync() {
     Ref<FirstRunController> hold = this;
     AppController* application = AppController_Common::appController();
-    if (application && application->localDataStoreExists()) {
+    if (AppController::localDataStoreExists()) {
         Ref<NSError> error;
         if (!XMLSyncManager::setSyncURI_error(nullptr, &error)) {
             AppController::presentError(error.get());

@@ -338,7 +338,8 @@ Ref<NSString> SetUpSyncViaSharedSettingsController::_takePreferencesFromTXTRecor
         return message;
 
     Ref<NSSet> registered = TQPreference::registeredKeys();
-    for (const id& key : *record->allKeys())
+    Ref<NSArray> keys = record->allKeys();
+    for (const id& key : *keys)
         if (!registered->containsObject(key.get()))
             return NSString::stringWithFormat(NS("Preference \"%@\" is not registered."), key);
     NSString* locationKey = XMLSyncManager::remoteDatabaseURIPreference();
@@ -347,7 +348,7 @@ Ref<NSString> SetUpSyncViaSharedSettingsController::_takePreferencesFromTXTRecor
         return AppLocalizedString(NS("The selected computer doesn't seem to have synchronization enabled."));
 
     // Only the sync settings, each of its kind, and a location the sync manager accepts.
-    for (const id& key : *record->allKeys()) {
+    for (const id& key : *keys) {
         switch (XMLSyncSharedSettingVerdictForValue(cast<NSString>(key.get()), record->objectForKey(key.get()))) {
         case XMLSyncSharedSettingVerdict::Accepted: break;
         case XMLSyncSharedSettingVerdict::KeyNotShared:
@@ -366,7 +367,7 @@ Ref<NSString> SetUpSyncViaSharedSettingsController::_takePreferencesFromTXTRecor
 
     if (!XMLSyncManager::setSyncURI_error(uri.get(), &error))
         return error ? Ref<NSString>(error->localizedRecoverySuggestion()) : nullptr;
-    for (const id& key : *record->allKeys())
+    for (const id& key : *keys)
         if (!key->isEqual(locationKey))
             TQPreference::preferenceForKey(cast<NSString>(key.get()))->setObjectValue(record->objectForKey(key.get()));
     NSUserDefaults::standardUserDefaults()->synchronize();
