@@ -3,7 +3,7 @@
 // changes (pulled sync data, captured reminders, passing dates) may be applied while it shows,
 // and the request to update its outline after a save. A screen that does not adopt one of these
 // answers as not answering would.
-class UIViewController;
+#include "platform/UIKit/UIViewController.h"
 
 class AutomaticChangesAnswering {
 public:

@@ -8,6 +8,7 @@
 
 #include "app/Classes/AppController.h"
 #include "app/Classes/AppLocalizedString.h"
+#include "app/Classes/Editors/OptionPickerController.h"
 #include "app/Classes/VornContentViewController.h"
 #include "app/Controllers/FlattenedSection.h"
 #include "model/TQMContext.h"

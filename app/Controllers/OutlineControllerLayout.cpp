@@ -1,6 +1,7 @@
 // The list screen's view, table, background, placeholder and content sizes.
-#include "app/Classes/SnippetExpansionController.h"
 #include "app/Controllers/OutlineController.h"
+
+#include "app/Classes/SnippetExpansionController.h"
 #include "app/Controllers/OutlineHeaderView.h"
 #include "app/Controllers/OutlineTableView.h"
 #include "platform/QuartzCore/CALayer.h"
@@ -11,7 +12,7 @@
 #include "platform/UIKit/UILabel.h"
 
 CGSize ContentViewSizeForInterfaceOrientation(UIInterfaceOrientation orientation) {
-    return UIInterfaceOrientationIsPortrait(orientation) ? CGSizeMake(768, 960) : CGSizeMake(703, 704);
+    return UIInterfaceOrientationIsLandscape(orientation) ? CGSizeMake(703, 704) : CGSizeMake(768, 960);
 }
 
 void OutlineController::loadView() {
@@ -53,7 +54,7 @@ void OutlineController::_addTableViewToContentView(UIView* content) {
 }
 
 Ref<UIImage> OutlineController::_backgroundImageForOrientation(UIInterfaceOrientation orientation) {
-    return UIImage::imageNamed(UIInterfaceOrientationIsPortrait(orientation) ? NS("ContentBackground-Portrait.png")
+    return UIImage::imageNamed(!UIInterfaceOrientationIsLandscape(orientation) ? NS("ContentBackground-Portrait.png")
                                                                              : NS("ContentBackground-Landscape.png"));
 }
 

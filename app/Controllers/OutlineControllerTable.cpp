@@ -1,5 +1,10 @@
 // The list screen's table answers: sections, rows, heights, cells and their set-up, the header
 // and footer views kept by node identifier, and row lookup.
+#include "app/Controllers/OutlineController.h"
+
+#include <unordered_set>
+#include <vector>
+
 #include "app/Classes/AppLocalizedString.h"
 #include "app/Classes/Editors/NoneCell.h"
 #include "app/Classes/ItemEditor.h"
@@ -8,7 +13,6 @@
 #include "app/Controllers/FlattenedSectionFooterRow.h"
 #include "app/Controllers/FooterCell.h"
 #include "app/Controllers/FooterView.h"
-#include "app/Controllers/OutlineController.h"
 #include "app/Controllers/OutlineRowCells.h"
 #include "app/UIKit-Extensions/UIColor+VornExtensions.h"
 #include "model/NSDate+TQMExtensions.h"

@@ -1,10 +1,11 @@
 // The list screen's toolbar and the view-style picker it opens.
+#include "app/Controllers/OutlineController.h"
+
 #include "app/Classes/AppController.h"
 #include "app/Classes/AppLocalizedString.h"
 #include "app/Classes/Editors/OptionPickerController.h"
 #include "app/Classes/VornSidebarViewController.h"
 #include "app/Controllers/InboxController.h"
-#include "app/Controllers/OutlineController.h"
 #include "model/TQMDataStoreCaches.h"
 #include "model/TQMTask.h"
 #include "platform/UIKit/UIBarButtonItem.h"

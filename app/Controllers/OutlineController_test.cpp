@@ -201,7 +201,7 @@ TEST_F(OutlineControllerTest, FoldersAndProjectsMakeAProjectListWhoseTableAnswer
     Ref<OutlineController> projectList = shown<OutlineController>(p);
     EXPECT_TRUE(projectList->showProjectsAtTopLevel());
     // A top-level object deleted since gives an empty list.
-    context->deleteObject(folder);
+    ASSERT_TRUE(context->deleteObject_error(folder, nullptr));
     Ref<OutlineController> goneList = shown<OutlineController>(folder);
     EXPECT_EQ(goneList->flattenedSections()->count(), 0u);
 }
