@@ -113,6 +113,44 @@ def draw_chevron_left(draw, w, h, s, colour):
     return None
 
 
+def draw_row(draw, w, h, s, colour):
+    # A flat band with a darker rule along its bottom, as a row of a list.
+    draw.rectangle((0, 0, w - 1, h - 1), fill=colour + (255,))
+    draw.rectangle((0, h - s, w - 1, h - 1), fill=shade(colour, 0.85))
+    return None
+
+
+def draw_box(draw, w, h, s, colour, checked=False):
+    inset = w * 0.18
+    draw.rounded_rectangle((inset, inset, w - 1 - inset, h - 1 - inset), 3 * s, fill=(255, 255, 255, 255),
+                           outline=colour + (255,), width=max(1, int(1.5 * s)))
+    if checked:
+        points = [(w * 0.3, h * 0.52), (w * 0.45, h * 0.68), (w * 0.74, h * 0.32)]
+        draw.line(points, fill=colour + (255,), width=max(1, int(w * 0.1)), joint="curve")
+    return None
+
+
+def draw_note(draw, w, h, s, colour):
+    fold = w * 0.35
+    draw.polygon([(0, 0), (w - 1 - fold, 0), (w - 1, fold), (w - 1, h - 1), (0, h - 1)], fill=colour + (255,))
+    for row in (0.45, 0.62, 0.79):
+        draw.line((w * 0.2, h * row, w * 0.8, h * row), fill=(255, 255, 255, 255), width=max(1, s))
+    return None
+
+
+def draw_clip(draw, w, h, s, colour):
+    stroke = max(1, int(1.5 * s))
+    draw.rounded_rectangle((w * 0.15, h * 0.05, w * 0.85, h * 0.95), w * 0.35, outline=colour + (255,), width=stroke)
+    draw.rounded_rectangle((w * 0.38, h * 0.25, w * 0.62, h * 0.8), w * 0.12, outline=colour + (255,), width=stroke)
+    return None
+
+
+def draw_flag(draw, w, h, s, colour):
+    # A pennant hanging from the row's right edge.
+    draw.polygon([(w - 1, 0), (0, h * 0.5), (w - 1, h - 1)], fill=colour + (255,))
+    return None
+
+
 def render(width, height, scale, style, colour):
     s = scale * SUPERSAMPLE
     w, h = width * s, height * s
@@ -141,6 +179,16 @@ def render(width, height, scale, style, colour):
         draw_chevron(draw, w, h, s, colour)
     elif style == "chevron-left":
         draw_chevron_left(draw, w, h, s, colour)
+    elif style == "row":
+        draw_row(draw, w, h, s, colour)
+    elif style in ("box", "box-check"):
+        draw_box(draw, w, h, s, colour, checked=style == "box-check")
+    elif style == "note":
+        draw_note(draw, w, h, s, colour)
+    elif style == "clip":
+        draw_clip(draw, w, h, s, colour)
+    elif style == "flag":
+        draw_flag(draw, w, h, s, colour)
     else:
         raise SystemExit("unknown style %r" % style)
     if mask is not None:

@@ -88,7 +88,6 @@ public:
 
 private:
     void drawRow();
-    void delayedDeselect();
     void showMenu();
 
     bool _selected = false;
