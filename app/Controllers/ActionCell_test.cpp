@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Classes/ItemEditor.h"
+#include "app/Classes/Editors/ItemEditor.h"
 #include "app/Controllers/ActionRowResources.h"
 #include "app/TestSupport/TaskQueryFixture.h"
 #include "platform/Foundation/NSDate.h"
@@ -225,12 +225,13 @@ TEST_F(ActionRowsTest, DateLabelFollowsDateStringAndHighlight) {
 // editor; the row is not highlighted afterwards. No editor opens while one is shown or while
 // the row is editing.
 TEST_F(ActionRowsTest, TapHighlightsOnTheClockThenOpensTheEditor) {
-    ActionCell* cell = row(named("t", "Book the flights"), 0);
+    TQMTask* task = named("t", "Book the flights");
+    ActionCell* cell = row(task, 0);
     const NSTimeInterval before = host.clock().now();
     cell->actionView()->singleTap(nullptr);
     EXPECT_NEAR(host.clock().now() - before, 0.1, 1e-9);
     ASSERT_NE(ItemEditor::currentItemEditor(), nullptr);
-    EXPECT_EQ(ItemEditor::currentItemEditor()->nameField()->text()->UTF8String(), "Book the flights");
+    EXPECT_EQ(ItemEditor::currentItemEditor()->content(), task);
     EXPECT_FALSE(cell->actionView()->isSelected());
 
     ItemEditor* shown = ItemEditor::currentItemEditor();

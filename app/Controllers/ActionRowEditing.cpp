@@ -1,20 +1,17 @@
 #include "app/Controllers/ActionRowEditing.h"
 
-#include "app/Classes/ActionEditor.h"
-#include "platform/Foundation/NSString.h"
+#include "app/Classes/Editors/Action/ActionEditor.h"
 #include "model/TQMTask.h"
-#include "platform/UIKit/UITextField.h"
-
-// The item editor of this tree is a panel with a name field: it shows the task's name and keeps
-// no task of its own.
 
 bool ActionRowEditing::isItemEditorShown() { return ItemEditor::currentItemEditor() != nullptr; }
 
-bool ActionRowEditing::itemEditorShowsTask(TQMTask*) { return false; }
+bool ActionRowEditing::itemEditorShowsTask(TQMTask* task) {
+    ItemEditor* editor = ItemEditor::currentItemEditor();
+    return editor && task && editor->content() == task;
+}
 
 void ActionRowEditing::presentEditorForTask(TQMTask* task) {
-    Ref<ActionEditor> editor = make<ActionEditor>();
-    editor->view();
-    editor->nameField()->setText(cast<NSString>(task->valueForKey(NS("name"))).get());
+    ActionEditor* editor = ActionEditor::sharedActionEditor();
+    editor->setAction(task);
     editor->presentEditorAnimated(true);
 }

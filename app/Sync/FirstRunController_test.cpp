@@ -7,6 +7,7 @@
 #include "app/Sync/SyncSetUpSupport.h"
 #include "app/TestSupport/SyncSetUpFixture.h"
 #include "platform/UIKit/UIApplication.h"
+#include "platform/UIKit/UIImageView.h"
 #include "platform/UIKit/UILabel.h"
 #include "platform/UIKit/UINavigationController.h"
 #include "platform/UIKit/UISheetContainerView.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/Classes/QuitAlertDelegate.h"
-#include "app/Classes/FirstRunController.h"
-#include "app/Classes/ItemEditor.h"
+#include "app/Sync/FirstRunController.h"
+#include "app/Classes/Editors/ItemEditor.h"
 #include "app/Classes/VornSplitViewController.h"
 #include "app/TestSupport/AppControllerFixture.h"
 #include "model/TestSupport/TQMTestDataStore.h"
