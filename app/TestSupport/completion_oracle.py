@@ -3,8 +3,9 @@
 
   completion_oracle.py ZIP...
     prints, for each task element of each zip's contents.xml, in order,
-    "task ID OP dateCompleted=VALUE": OP is the element's op ("insert" when it has none), VALUE
-    the text of its dateCompleted ("" for an empty element, "-" when the element has none).
+    "task ID OP completed=VALUE": OP is the element's op ("insert" when it has none), VALUE the
+    text of its completed element, the task's dateCompleted ("-" when it has none: an update
+    carries the whole task, so a missing date is a cleared one).
 """
 import sys
 import xml.etree.ElementTree as ElementTree
@@ -20,9 +21,9 @@ def main(paths):
         for element in root:
             if element.tag != NAMESPACE + "task":
                 continue
-            completed = element.find(NAMESPACE + "dateCompleted")
+            completed = element.find(NAMESPACE + "completed")
             value = "-" if completed is None else (completed.text or "")
-            print("task %s %s dateCompleted=%s" % (element.get("id"), element.get("op", "insert"), value))
+            print("task %s %s completed=%s" % (element.get("id"), element.get("op", "insert"), value))
 
 
 if __name__ == "__main__":
