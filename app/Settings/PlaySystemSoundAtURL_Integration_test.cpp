@@ -8,7 +8,6 @@
 #include <sstream>
 
 #include "platform/AudioToolbox/AudioServices.h"
-#include "platform/Foundation/NSBundle.h"
 #include "platform/Foundation/NSDate.h"
 #include "platform/Foundation/NSRunLoop.h"
 #include "platform/Foundation/TestSupport/CommandOutput.h"
@@ -50,8 +49,8 @@ struct PlaySystemSoundAtURL_Integration : testing::Test {
 };
 
 TEST_F(PlaySystemSoundAtURL_Integration, PlaysTheFileWholeVibratesOnceAndDisposesOfTheSound) {
-    Ref<NSString> path = NSBundle::mainBundle()->pathForResource_ofType(NS("LocationAlert-Entering"), NS("caf"));
-    ASSERT_TRUE(path);
+    Ref<NSString> path =
+        NSString::stringWithUTF8String(std::string(VORNIX_SOURCE_DIR) + "/resources/LocationAlert-Entering.caf");
     // A silent probe queued after the alert tells when it has played; sounds play in turn.
     vorn_test::commandOutput("sox -n -r 22050 -c 1 -b 16 '" + folder.path("probe.wav") + "' trim 0 0.1");
     SystemSoundID probe = 0;
