@@ -151,6 +151,26 @@ def draw_flag(draw, w, h, s, colour):
     return None
 
 
+def draw_badge(draw, w, h, s, colour):
+    # A disc in the lower-left quarter, where the icon's corner lies once it is offset.
+    size = w * 0.45
+    top = h - size - s
+    draw.ellipse((s, top, s + size, top + size), fill=(255, 255, 255, 255))
+    draw.ellipse((2 * s, top + s, size, top + size - s), fill=colour + (255,))
+    return None
+
+
+def draw_dot(draw, w, h, s, colour):
+    draw.ellipse((w * 0.2, h * 0.2, w * 0.8, h * 0.8), fill=(255, 255, 255, 255))
+    draw.ellipse((w * 0.3, h * 0.3, w * 0.7, h * 0.7), fill=colour + (255,))
+    return None
+
+
+def draw_ring(draw, w, h, s, colour):
+    draw.ellipse((0, 0, w - 1, h - 1), fill=colour + (60,), outline=colour + (200,), width=2 * s)
+    return None
+
+
 def render(width, height, scale, style, colour):
     s = scale * SUPERSAMPLE
     w, h = width * s, height * s
@@ -189,6 +209,12 @@ def render(width, height, scale, style, colour):
         draw_clip(draw, w, h, s, colour)
     elif style == "flag":
         draw_flag(draw, w, h, s, colour)
+    elif style == "badge":
+        draw_badge(draw, w, h, s, colour)
+    elif style == "dot":
+        draw_dot(draw, w, h, s, colour)
+    elif style == "ring":
+        draw_ring(draw, w, h, s, colour)
     else:
         raise SystemExit("unknown style %r" % style)
     if mask is not None:

@@ -3,10 +3,10 @@
 #include <chrono>
 
 #include "app/Forecast/DueSoonTaskPredicate.h"
-#include "app/Forecast/ForecastAlertSound.h"
 #include "app/Forecast/ForecastAppDelegate.h"
 #include "app/Forecast/ForecastLocalizedString.h"
 #include "app/Forecast/TQMDueSoonICSExporter.h"
+#include "app/Settings/PlaySystemSoundAtURL.h"
 #include "foundation/Bindings/TQBinding.h"
 #include "foundation/Preferences/TQPreference.h"
 #include "model/TQMEditingContext.h"
@@ -368,5 +368,5 @@ void DueSoonNotifier::playDueAlertSound() {
         return;
     Ref<NSString> path = NSBundle::mainBundle()->pathForResource_ofType(NS("DueAlert"), NS("caf"));
     if (path)
-        ForecastPlayAlertSoundAtURL(NSURL::fileURLWithPath(path));
+        PlaySystemSoundAtURL(NSURL::fileURLWithPath(path));
 }

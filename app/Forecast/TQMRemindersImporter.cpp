@@ -3,10 +3,10 @@
 #include <string>
 
 #include "app/Forecast/TQMCalDavToInbox.h"
-#include "app/Forecast/TQMContextPlace.h"
 #include "app/Forecast/TQMEventKitToInbox.h"
 #include "foundation/DataStructures/TQVersionNumber.h"
 #include "foundation/Preferences/TQPreference.h"
+#include "model/TQMContext+LocationAwareness.h"
 #include "model/TQMContext.h"
 #include "model/TQMDataStore.h"
 #include "model/TQMDataStoreCaches.h"
@@ -133,25 +133,26 @@ TQMContext* TQMContextMatchingReminderPlace(NSArray* contexts, CLLocationCoordin
         return nullptr;
     for (const id& object : *contexts) {
         auto* context = cast<TQMContext>(object.get());
-        TQMContextPlace place = TQMContextPlaceOfContext(context);
-        if (!context || !place.isFixed)
+        if (!context || !isFixedLocationType(context))
             continue;
+        const double radius = ContextNotificationRadiusInMeters(context);
+        const NSInteger trigger = locationNotificationTrigger(context);
         Ref<NSString> name = cast<NSString>(context->valueForKey(TQMNameKey));
-        if (place.notificationRadiusInMeters == 0 || place.notificationRadiusInMeters > MatchingRadiusInMeters) {
-            if (place.trigger != 0)
+        if (radius == 0 || radius > MatchingRadiusInMeters) {
+            if (trigger != 0)
                 NSLog(NS("DEBUG SIRI: We're monitoring Context %@, but the radius is incorrect for capturing Reminder named %@"),
                       name, reminderTitle);
             continue;
         }
-        if (!proximityAgreesWithTrigger(place.trigger, proximity)) {
-            if (place.trigger != 0)
+        if (!proximityAgreesWithTrigger(trigger, proximity)) {
+            if (trigger != 0)
                 NSLog(NS("DEBUG SIRI: We're monitoring Context %@, but the notification direction is incorrect for "
                          "capturing Reminder name %@"),
                       name, reminderTitle);
             continue;
         }
         Ref<CLRegion> region = CLRegion::circularRegionWithCenter_radius_identifier(
-            place.coordinate.value_or(CLLocationCoordinate2DMake(0, 0)), MatchingRadiusInMeters, NS(""));
+            location(context)->coordinate(), MatchingRadiusInMeters, NS(""));
         if (region->containsCoordinate(coordinate))
             return context;
     }

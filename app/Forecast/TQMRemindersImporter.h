@@ -9,11 +9,9 @@
 // fetch runs, or cancels the fetch first. The delegate is not owned either: it is the
 // application delegate, which outlives every importer.
 #include "app/Forecast/ForecastAppDelegate.h"
+#include "model/TQMContext+LocationAwareness.h"
 #include "platform/CoreLocation/CLLocation.h"
 #include "platform/Foundation/NSArray.h"
-
-inline constexpr NSString* TQMContextLocationAwarenessSetTriggerNotification =
-    NS("TQMContextLocationAwarenessSetTriggerNotification");
 
 class TQMContext;
 class TQMEditingContext;

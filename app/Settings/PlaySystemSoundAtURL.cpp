@@ -1,7 +1,6 @@
-#include "app/Forecast/ForecastAlertSound.h"
+#include "app/Settings/PlaySystemSoundAtURL.h"
 
 #include "platform/AudioToolbox/AudioServices.h"
-#include "platform/Foundation/NSRunLoop.h"
 
 namespace {
 void disposeWhenPlayed(SystemSoundID sound, void*) {
@@ -10,12 +9,11 @@ void disposeWhenPlayed(SystemSoundID sound, void*) {
 }
 }  // namespace
 
-void ForecastPlayAlertSoundAtURL(NSURL* url) {
+void PlaySystemSoundAtURL(NSURL* url) {
     SystemSoundID sound = 0;
     if (!url || AudioServicesCreateSystemSoundID(url, &sound) != kAudioServicesNoError)
         return;
-    AudioServicesAddSystemSoundCompletion(sound, NSRunLoop::currentRunLoop(), NSRunLoopCommonModes, &disposeWhenPlayed,
-                                          nullptr);
+    AudioServicesAddSystemSoundCompletion(sound, nullptr, nullptr, &disposeWhenPlayed, nullptr);
     AudioServicesPlaySystemSound(sound);
     AudioServicesPlaySystemSound(kSystemSoundID_Vibrate);
 }

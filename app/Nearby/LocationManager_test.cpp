@@ -1,0 +1,90 @@
+#include "app/Nearby/LocationManager.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/Preferences/TQPreference.h"
+#include "platform/CoreLocation/TestSupport/LocationTrace.h"
+#include "platform/Foundation/NSNumber.h"
+#include "platform/Foundation/VirtualClock.h"
+
+namespace {
+
+TEST(LocationManager, RegionSizesAccuracyClassesAndMetricUnits) {
+    const struct {
+        double radius;
+        NSInteger size;
+    } sizes[] = {{600, 0}, {600.5, 1}, {2500, 1}, {2500.5, 2}, {0, 0}};
+    for (const auto& c : sizes)
+        EXPECT_EQ(LocationManager::regionSizeFromRegionRadius(c.radius), c.size) << c.radius;
+    EXPECT_EQ(LocationManager::regionRadiusFromRegionSize(3), 0);
+    EXPECT_EQ(LocationManager::regionRadiusFromRegionSize(-1), 0);
+    EXPECT_EQ(LocationManager::regionRadiusFromRegionSize(1), 1000);
+
+    const struct {
+        float threshold;
+        CLLocationAccuracy accuracy;
+    } classes[] = {{3000, kCLLocationAccuracyThreeKilometers}, {1000, kCLLocationAccuracyKilometer},
+                   {100, kCLLocationAccuracyHundredMeters},     {99.9f, kCLLocationAccuracyNearestTenMeters},
+                   {10, kCLLocationAccuracyNearestTenMeters},   {5, kCLLocationAccuracyBest}};
+    for (const auto& c : classes)
+        EXPECT_EQ(LocationManager::_desiredAccuracyForThreshold(c.threshold), c.accuracy) << c.threshold;
+
+    EXPECT_TRUE(LocationManager::useMetricDistancesInLocale("de_DE"));
+    EXPECT_FALSE(LocationManager::useMetricDistancesInLocale("en_GB"));
+    EXPECT_FALSE(LocationManager::useMetricDistancesInLocale("en_US"));
+}
+
+class RecordingClient : public LocationManagerClient {
+public:
+    void locationManager_didUpdateToLocation_meetsDesiredAccuracyThreshold(LocationManager*, CLLocation* location,
+                                                                          bool meets) override {
+        heard.push_back(std::to_string(int(location->horizontalAccuracy())) + (meets ? " meets" : " rough"));
+    }
+    void locationManager_didFailWithError(LocationManager*, NSError* error) override {
+        heard.push_back("fail " + std::to_string(error->code()));
+    }
+    std::vector<std::string> heard;
+};
+
+TEST(LocationManager, ClientsHearFixesUntilOneMeetsTheThresholdAndCachedFixesComeFirst) {
+    VirtualClock clock{1000};
+    TQPreference* threshold = TQPreference::preferenceForKey(NS("NearbyAccuracyThreshold"));
+    threshold->setObjectValue(NSNumber::numberWithDouble(100));
+    vorn_test::FreshLocationService fresh;
+    fresh.service().setAuthorizationStatus(kCLAuthorizationStatusAuthorized);
+    Ref<LocationManager> manager = make<LocationManager>();
+    RecordingClient first, second;
+    // Each fix a kilometre north of the one before, beyond the manager's distance filter.
+    double latitude = 48.85;
+    auto fix = [&](CLLocationAccuracy accuracy) {
+        clock.advance(10);
+        latitude += 0.01;
+        fresh.service().deliverLocation(
+            make<CLLocation>(CLLocationCoordinate2DMake(latitude, 2.35), 0, accuracy, -1, clock.now()));
+        vorn_test::runPendingLocationEvents();
+    };
+
+    manager->startFindLocationRequestForClient_options(&first, 0);
+    manager->startFindLocationRequestForClient(&first);
+    manager->startFindLocationRequestForClient(&second);
+    EXPECT_TRUE(manager->isUpdatingLocation());
+    fix(500);
+    fix(50);
+    ASSERT_FALSE(first.heard.empty());
+    ASSERT_FALSE(second.heard.empty());
+    EXPECT_EQ(first.heard.back(), "50 meets");
+    EXPECT_EQ(second.heard.back(), "50 meets");
+    EXPECT_FALSE(manager->isUpdatingLocation());
+    EXPECT_FALSE(manager->hasFindLocationRequestForClient(&first));
+
+    // A cached fix that meets the threshold answers at once and starts nothing.
+    first.heard.clear();
+    manager->startFindLocationRequestForClient(&first);
+    EXPECT_EQ(first.heard, std::vector<std::string>{"50 meets"});
+    EXPECT_FALSE(manager->isUpdatingLocation());
+    manager->cancelFindLocationRequestForClient(&second);
+    EXPECT_FALSE(manager->isUpdatingLocation());
+    threshold->restoreDefaultValue();
+}
+
+}  // namespace
