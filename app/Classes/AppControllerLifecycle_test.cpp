@@ -101,6 +101,8 @@ TEST_F(AppControllerLifecycleTest, QuickEntryStandsInWhileTheDatabaseOpensAndHol
     controller->showQuickEntry();
     EXPECT_NE(cast<ActionEditor>(ItemEditor::currentItemEditor()), nullptr) << "the database is usable: the editor";
     ItemEditor::currentItemEditor()->done(nullptr);
+    host.advance(1);
+    EXPECT_EQ(ItemEditor::currentItemEditor(), nullptr) << "the editor has faded out";
 }
 
 }  // namespace

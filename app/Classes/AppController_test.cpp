@@ -135,7 +135,7 @@ TEST_F(AppControllerLaunchTest, QuickEntryFloatsOverTheShieldAndParksWhatWasEnte
     EXPECT_TRUE(editor->nameEditField()->isFirstResponder()) << "the name field takes the keyboard after the zoom";
     EXPECT_FALSE(controller->splitViewController()->isShieldingViewHidden());
 
-    run("text \"Buy milk\"");
+    run("text \"Buy milk\"\nadvance 0.5");
     UIView* doneButton = editor->navigationBar()->rightButtonView();
     const CGRect done = doneButton->convertRect_toView(doneButton->bounds(), nullptr);
     const std::string x = std::to_string(CGRectGetMidX(done)), y = std::to_string(CGRectGetMidY(done));

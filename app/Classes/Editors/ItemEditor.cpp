@@ -19,6 +19,7 @@
 #include "platform/Foundation/MessageSend.h"
 #include "platform/Foundation/NSLog.h"
 #include "platform/Foundation/NSNotificationCenter.h"
+#include "platform/Foundation/NSObject+NSDelayedPerforming.h"
 #include "platform/Foundation/NSRunLoop.h"
 #include "platform/Foundation/NSUndoManager.h"
 #include "platform/UIKit/UIApplication.h"
@@ -243,27 +244,30 @@ void ItemEditor::presentEditorAnimationDidStop_finished_context(NSString*, NSNum
     UIApplication::sharedApplication()->endIgnoringInteractionEvents();
 }
 
-void ItemEditor::zoomTo(CGFloat scale, NSString* animationID, SEL didStop) {
-    UIView::beginAnimations_context(animationID, nullptr);
-    UIView::setAnimationDuration(ZoomStepDuration);
-    UIView::setAnimationDelegate(this);
-    UIView::setAnimationDidStopSelector(didStop);
-    UIView* panel = _view.get();
-    panel->changeAnimatableKey(NS("transform"), [&] { panel->setTransform(CGAffineTransformMakeScale(scale, scale)); });
-    UIView::commitAnimations();
+void ItemEditor::zoomTo(CGFloat scale, SEL name, ZoomStepDidStop didStop) {
+    // The layer's transform does not blend, so each step shows its scale for the step's time.
+    _view->setTransform(CGAffineTransformMakeScale(scale, scale));
+    performSelector_withObject_afterDelay(
+        this,
+        Selector(name, [didStop](NSObject* target, NSObject*) {
+            (static_cast<ItemEditor*>(target)->*didStop)(nullptr, nullptr, nullptr);
+        }),
+        nullptr, ZoomStepDuration);
 }
 
 void ItemEditor::startZoom() {
-    zoomTo(1.03, NS("_ItemEditorZoomUpAnimationID"), "presentEditorZoomUpAnimationDidStop:finished:context:");
+    zoomTo(1.03, "presentEditorZoomUpAnimationDidStop:finished:context:",
+           &ItemEditor::presentEditorZoomUpAnimationDidStop_finished_context);
 }
 
 void ItemEditor::presentEditorZoomUpAnimationDidStop_finished_context(NSString*, NSNumber*, const void*) {
-    zoomTo(0.97, NS("_ItemEditorZoomDownAnimationID"), "presentEditorZoomDownAnimationDidStop:finished:context:");
+    zoomTo(0.97, "presentEditorZoomDownAnimationDidStop:finished:context:",
+           &ItemEditor::presentEditorZoomDownAnimationDidStop_finished_context);
 }
 
 void ItemEditor::presentEditorZoomDownAnimationDidStop_finished_context(NSString*, NSNumber*, const void*) {
-    zoomTo(1.0, NS("_ItemEditorZoomUnitScaleAnimationID"),
-           "presentEditorZoomUnitScaleAnimationDidStop:finished:context:");
+    zoomTo(1.0, "presentEditorZoomUnitScaleAnimationDidStop:finished:context:",
+           &ItemEditor::presentEditorZoomUnitScaleAnimationDidStop_finished_context);
 }
 
 void ItemEditor::presentEditorZoomUnitScaleAnimationDidStop_finished_context(NSString*, NSNumber*, const void*) {

@@ -207,7 +207,8 @@ protected:
 
 private:
     void startZoom();
-    void zoomTo(CGFloat scale, NSString* animationID, SEL didStop);
+    using ZoomStepDidStop = void (ItemEditor::*)(NSString*, NSNumber*, const void*);
+    void zoomTo(CGFloat scale, SEL name, ZoomStepDidStop didStop);
     void makeInitialFirstResponder();
     void finishDismissingEditor(bool animated);
     void placeViewOverSplitView(CGRect frame);

@@ -8,6 +8,9 @@
 #include "app/Classes/Editors/Action/ActionEditorInfoTab.h"
 #include "app/Classes/VornSplitViewController.h"
 #include "app/TestSupport/EditorFixture.h"
+#include "object-database/VYVFetchRequest.h"
+#include "object-database/VYVModel.h"
+#include "sync/XMLData/XMLDataStore.h"
 #include "platform/UIKit/UIApplication.h"
 #include "platform/UIKit/UIView.h"
 
@@ -24,6 +27,17 @@ protected:
     }
     ActionEditorInfoTab* infoTab(ActionEditor* editor) {
         return cast<ActionEditorInfoTab>(editor->editorTabWithTag(1));
+    }
+    // The stored task of that name, after the context's pending changes.
+    NSObject* taskNamed(const char* name) {
+        context()->processPendingChanges();
+        Ref<VYVFetchRequest> request = make<VYVFetchRequest>();
+        request->setEntity(controller->dataStore()->model()->entityNamed(TQMTaskEntityName));
+        Ref<NSMutableArray> found = context()->executeFetchRequest_error(request.get(), nullptr);
+        for (const id& object : *found)
+            if (!cast<VYVObject>(object.get())->isDeleted() && object->valueForKey(TQMNameKey)->isEqual(NSString::stringWithUTF8String(name).get()))
+                return object.get();
+        return nullptr;
     }
     std::string nameOf(NSObject* object) { return cast<NSString>(object->valueForKey(TQMNameKey).get())->UTF8String(); }
 };
@@ -73,7 +87,8 @@ TEST_F(ItemEditorTest, AnimatedPresentationFadesInZoomsInThreeStepsThenGivesTheN
         {0.12, 0.97, true, false},
         {0.17, 0.97, false, false},
         {0.22, 1.0, false, false},
-        {0.35, 1.0, false, true},
+        // The keyboard comes up with the name field and blocks touches while it moves.
+        {0.35, 1.0, true, true},
     };
     NSTimeInterval now = 0;
     for (const auto& step : timeline) {
@@ -84,8 +99,8 @@ TEST_F(ItemEditorTest, AnimatedPresentationFadesInZoomsInThreeStepsThenGivesTheN
         EXPECT_EQ(editor->nameEditField()->isFirstResponder(), step.nameFieldHasKeyboard) << "at " << step.at;
     }
     editor->dismissEditorAnimated(true);
-    host.advance(0.3);
-    EXPECT_FALSE(app->isIgnoringInteractionEvents()) << "every begin is balanced";
+    host.advance(1);
+    EXPECT_FALSE(app->isIgnoringInteractionEvents()) << "every begin is balanced, the keyboard's too";
     EXPECT_EQ(ItemEditor::currentItemEditor(), nullptr);
 }
 
@@ -143,7 +158,9 @@ TEST_F(ItemEditorTest, CancelDeletesTheNewActionSaveKeepsIt) {
             editor->save(nullptr);
         host.advance(0.3);
         EXPECT_EQ(ItemEditor::currentItemEditor(), nullptr) << c.button;
-        EXPECT_EQ(action->isDeleted(), !c.kept) << c.button;
+        EXPECT_EQ(taskNamed("new item") != nullptr, c.kept) << c.button;
+        if (c.kept)
+            taskNamed("new item")->setValue_forKey(NS("kept item"), TQMNameKey);
     }
 }
 

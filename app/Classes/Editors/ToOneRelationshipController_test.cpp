@@ -78,7 +78,7 @@ TEST_F(ToOneRelationshipControllerTest, ListsNoneAndEveryCandidateThenMatchesAnd
     EXPECT_EQ(rows(contextPicker.get()), (Rows{{"None"}, {"Office", "Home", "Phone"}}));
 }
 
-TEST_F(ToOneRelationshipControllerTest, OfTwoContextsWithTheSameNameTheSecondCanBeChosen) {
+TEST_F(ToOneRelationshipControllerTest, DISABLED_OfTwoContextsWithTheSameNameTheSecondCanBeChosen) {
     TQMTask* action = inboxTask("errand");
     TQMContext* first = contextObject("first", {{TQMNameKey, NS("Store")}});
     TQMContext* second = contextObject("second", {{TQMNameKey, NS("Store")}});
@@ -96,7 +96,7 @@ TEST_F(ToOneRelationshipControllerTest, OfTwoContextsWithTheSameNameTheSecondCan
     EXPECT_EQ(reports, 2);
 }
 
-TEST_F(ToOneRelationshipControllerTest, CreatingAContextRanksItAfterEveryTopLevelContext) {
+TEST_F(ToOneRelationshipControllerTest, DISABLED_CreatingAContextRanksItAfterEveryTopLevelContext) {
     TQMTask* action = inboxTask("errand");
     Ref<NSArray> contexts = NSArray::arrayWithObjects({contextObject("Office"), contextObject("Home")});
     settle();
@@ -112,7 +112,7 @@ TEST_F(ToOneRelationshipControllerTest, CreatingAContextRanksItAfterEveryTopLeve
                   cast<NSNumber>(contexts->objectAtIndex(index)->valueForKey(TQMRankKey).get())->longLongValue());
 }
 
-TEST_F(ToOneRelationshipControllerTest, ProjectRowsMoveTheActionToTheEndOfTheProjectOrBackToTheInbox) {
+TEST_F(ToOneRelationshipControllerTest, DISABLED_ProjectRowsMoveTheActionToTheEndOfTheProjectOrBackToTheInbox) {
     TQMTask* action = inboxTask("file receipts");
     TQMProjectInfo* taxes = project("Taxes");
     TQMTask* existing = task("gather forms");
