@@ -13,6 +13,7 @@
 #include "app/Classes/VornSidebarViewController.h"
 #include "app/Classes/VornSplitViewController.h"
 #include "app/Classes/Editors/VornUndoButtonPopoverHelper.h"
+#include "ui-toolkit/Undo/YJIUndoBarButtonItem.h"
 #include "file-store/NetReachability.h"
 #include "foundation/Base/NSError+KZExtensions.h"
 #include "foundation/Preferences/TQBundleRegistry.h"
@@ -146,6 +147,14 @@ AppController::AppController() {
 }
 
 AppController::~AppController() {
+    // The undo button can outlive the delegate it asks (the window keeps the content screen).
+    if (_contentViewController)
+        _contentViewController->undoButtonItem()->setUndoBarButtonItemTarget(nullptr);
+    // So can an editor still fading out.
+    for (ItemEditor* editor : {static_cast<ItemEditor*>(_actionEditor.get()), static_cast<ItemEditor*>(_quickEntry.get()),
+                               ItemEditor::currentItemEditor()})
+        if (editor && editor->delegate() == this)
+            editor->setDelegate(nullptr);
     _uninstallSyncShell();
     NSNotificationCenter::defaultCenter()->removeObserver(this);
     TQPreference::removeObserver_forPreference(this, nullptr);

@@ -178,8 +178,9 @@ TEST_F(SidebarNavigationTest, SelectingTheInboxClearsTheListSelectionAndTellsIts
     EXPECT_TRUE(container->inboxButtonSelected());
     EXPECT_EQ(list->tableView()->indexPathForSelectedRow(), nullptr);
     EXPECT_EQ(list->deselected, std::vector<NSInteger>{1});
-    // Without an inbox list in the program the content area stays as it was.
-    EXPECT_EQ(content()->topViewController(), before.get());
+    // The content area shows the inbox list, made by its registered name.
+    EXPECT_NE(content()->topViewController(), before.get());
+    EXPECT_EQ(content()->topViewController()->objectClass()->name(), "InboxController");
 }
 
 TEST_F(SidebarNavigationTest, NestedOutlineUpdateIsDropped) {

@@ -237,7 +237,9 @@ TEST_F(ActionRowsTest, TapHighlightsOnTheClockThenOpensTheEditor) {
     ItemEditor* shown = ItemEditor::currentItemEditor();
     cell->actionView()->singleTap(nullptr);
     EXPECT_EQ(ItemEditor::currentItemEditor(), shown) << "an editor is shown";
+    host.advance(1);
     shown->done(nullptr);
+    host.advance(1);
 
     cell->setEditing(true);
     cell->actionView()->singleTap(nullptr);

@@ -24,7 +24,13 @@ Ref<NSSortDescriptor> NSSortDescriptor::reversedSortDescriptor() const {
 NSComparisonResult NSSortDescriptor::compareObject_toObject(NSObject* first, NSObject* second) const {
     id firstValue = _key && first ? first->valueForKeyPath(_key) : id(first);
     id secondValue = _key && second ? second->valueForKeyPath(_key) : id(second);
-    auto result = sendMessage<NSComparisonResult>(firstValue, _selector, secondValue);
+    // A missing value sorts before every value, and two missing values are equal: the comparison
+    // selector is never sent with nothing to compare against.
+    NSComparisonResult result = NSOrderedSame;
+    if (!firstValue || !secondValue)
+        result = !firstValue && !secondValue ? NSOrderedSame : !firstValue ? NSOrderedAscending : NSOrderedDescending;
+    else
+        result = sendMessage<NSComparisonResult>(firstValue, _selector, secondValue);
     return _ascending ? result : static_cast<NSComparisonResult>(-result);
 }
 

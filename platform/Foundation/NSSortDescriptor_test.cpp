@@ -37,7 +37,10 @@ TEST(NSSortDescriptor, OrdersByKeysInTurn) {
 TEST(NSSortDescriptor, ComparesObjectsThemselvesWithoutAKey) {
     auto descriptor = make<NSSortDescriptor>(nullptr, true);
     EXPECT_EQ(descriptor->compareObject_toObject(NS("a"), NS("b")), NSOrderedAscending);
-    EXPECT_EQ(descriptor->compareObject_toObject(nullptr, NS("b")), NSOrderedSame);
+    // Nothing sorts before everything, whichever side it is on.
+    EXPECT_EQ(descriptor->compareObject_toObject(nullptr, NS("b")), NSOrderedAscending);
+    EXPECT_EQ(descriptor->compareObject_toObject(NS("b"), nullptr), NSOrderedDescending);
+    EXPECT_EQ(descriptor->compareObject_toObject(nullptr, nullptr), NSOrderedSame);
     EXPECT_TRUE(descriptor->isEqual(make<NSSortDescriptor>(nullptr, true)));
     EXPECT_FALSE(descriptor->isEqual(descriptor->reversedSortDescriptor()));
 }

@@ -32,9 +32,12 @@ Ref<NSDate> XMLDataStore::_makeSaveDate() {
     static std::mutex lock;
     static NSDate* previous = nullptr;
     std::lock_guard guard(lock);
+    // Two saves never share a date, and each is later than the last. A clock that has not moved
+    // since the last save (a coarse or a stopped one, as under test) would never give another:
+    // step past the last date instead of waiting for it.
     Ref<NSDate> date = NSDate::date();
-    while (previous && previous->isEqualToDate(date))
-        date = NSDate::date();
+    if (previous && date->timeIntervalSinceReferenceDate() <= previous->timeIntervalSinceReferenceDate())
+        date = previous->dateByAddingTimeInterval(0.001);
     if (previous)
         previous->release();
     previous = Ref<NSDate>(date).leakRef();

@@ -24,6 +24,7 @@
 #include "platform/Foundation/NSUndoManager.h"
 #include "platform/UIKit/UIApplication.h"
 #include "platform/UIKit/UIApplicationNotificationNames.h"
+#include "platform/UIKit/UIWindow.h"
 #include "platform/UIKit/UIBarButtonItem.h"
 #include "platform/UIKit/UIKeyboard.h"
 #include "platform/UIKit/UINavigationBar.h"
@@ -196,9 +197,16 @@ bool ItemEditor::isEditorVisible() const { return _view && _view->superview(); }
 void ItemEditor::placeViewOverSplitView(CGRect frame) {
     UIView* panel = view();
     panel->setFrame(frame);
-    if (VornSplitViewController* split = splitViewController()) {
-        split->view()->addSubview(panel);
-        split->view()->bringSubviewToFront(panel);
+    // Without the split view (a screen shown on its own) the panel floats over the window, so an
+    // editor made current is always on screen and can be dismissed.
+    UIView* over = nullptr;
+    if (VornSplitViewController* split = splitViewController())
+        over = split->view();
+    else
+        over = UIApplication::sharedApplication()->keyWindow();
+    if (over) {
+        over->addSubview(panel);
+        over->bringSubviewToFront(panel);
     }
     panel->layer()->setZPosition(std::numeric_limits<float>::max());
 }

@@ -92,7 +92,7 @@ TEST_F(ReorganizeControllersTest, DISABLED_ActionCandidatesAreDepthFirstWithoutT
     EXPECT_EQ(reports, 1) << "the heading is no destination";
 }
 
-TEST_F(ReorganizeControllersTest, DISABLED_ConvertingAnActionMakesAProjectAtTheEndOfTheTopLevel) {
+TEST_F(ReorganizeControllersTest, ConvertingAnActionMakesAProjectAtTheEndOfTheTopLevel) {
     TQMTask* action = inboxTask("Plan the trip");
     settle();
     Ref<ActionReorganizeController> picker = make<ActionReorganizeController>();
@@ -136,7 +136,7 @@ TEST_F(ReorganizeControllersTest, DISABLED_DroppedContextsAppearOnlyWhileTheList
             << "a context's subtree is no destination: " << listed;
 }
 
-TEST_F(ReorganizeControllersTest, DISABLED_ARefusedParentIsShownNamesNoUndoStepAndStillClosesThePicker) {
+TEST_F(ReorganizeControllersTest, ARefusedParentIsShownNamesNoUndoStepAndStillClosesThePicker) {
     TQMContext* errands = contextObject("Errands");
     TQMContext* store = contextObject("Store");
     settle();

@@ -78,7 +78,7 @@ TEST_F(ToOneRelationshipControllerTest, ListsNoneAndEveryCandidateThenMatchesAnd
     EXPECT_EQ(rows(contextPicker.get()), (Rows{{"None"}, {"Office", "Home", "Phone"}}));
 }
 
-TEST_F(ToOneRelationshipControllerTest, DISABLED_OfTwoContextsWithTheSameNameTheSecondCanBeChosen) {
+TEST_F(ToOneRelationshipControllerTest, OfTwoContextsWithTheSameNameTheSecondCanBeChosen) {
     TQMTask* action = inboxTask("errand");
     TQMContext* first = contextObject("first", {{TQMNameKey, NS("Store")}});
     TQMContext* second = contextObject("second", {{TQMNameKey, NS("Store")}});
@@ -96,7 +96,7 @@ TEST_F(ToOneRelationshipControllerTest, DISABLED_OfTwoContextsWithTheSameNameThe
     EXPECT_EQ(reports, 2);
 }
 
-TEST_F(ToOneRelationshipControllerTest, DISABLED_CreatingAContextRanksItAfterEveryTopLevelContext) {
+TEST_F(ToOneRelationshipControllerTest, CreatingAContextRanksItAfterEveryTopLevelContext) {
     TQMTask* action = inboxTask("errand");
     Ref<NSArray> contexts = NSArray::arrayWithObjects({contextObject("Office"), contextObject("Home")});
     settle();
