@@ -79,7 +79,9 @@ TEST_F(InboxCompletion_Integration, CheckingAnInboxActionSavesItsCompletionAndUn
     std::string completed = completionsAfter(before);
     EXPECT_EQ(completed.rfind("task " + key + " update completed=2", 0), 0u) << completed;
 
-    host.clock().advance(0.01);
+    // Transaction names carry their date to the second: the undo comes a second later, so that
+    // the oracle reads the two in the order they were made.
+    host.clock().advance(1);
     controller->undo(nullptr);
     host.advance(0);
     EXPECT_FALSE(action->completed());

@@ -37,8 +37,10 @@ protected:
     }
     ~URLCommandFixture() override {
         // An editor on screen keeps itself until it is dismissed.
-        if (ItemEditor* editor = ItemEditor::currentItemEditor())
+        if (ItemEditor* editor = ItemEditor::currentItemEditor()) {
             editor->done(nullptr);
+            host.advance(1);
+        }
         dismissAlerts();
         // The screens presented over the split view (the first-run screen, a composer, the browser).
         if (VornSplitViewController* split = controller->splitViewController())
