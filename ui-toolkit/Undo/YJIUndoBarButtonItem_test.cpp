@@ -232,7 +232,7 @@ TEST_F(UndoButton, RefusedInitializersAndTheReplaceablePresenter) {
     EXPECT_NE(YJIUndoButtonPopoverHelper::sharedPopoverHelper(), nullptr);
     EXPECT_EQ(make<YJIUndoButton>()->titleForState(UIControlStateNormal)->UTF8String(), "Undo");
     EXPECT_EQ(YJIAppController::controller(), appController.get());
-    EXPECT_EQ(appController->applicationName()->UTF8String(), "resources");
+    EXPECT_EQ(appController->applicationName()->UTF8String(), "Vornix");
     EXPECT_EQ(appController->topViewController(), nullptr);
 }
 

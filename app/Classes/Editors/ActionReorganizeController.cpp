@@ -24,8 +24,6 @@ bool isRemaining(TQMTask* task) {
     return remaining->evaluateWithObject(task);
 }
 
-AppController* application() { return cast<AppController>(AppController_Common::appController()); }
-
 }  // namespace
 
 ActionReorganizeController::ActionReorganizeController() { setTitle(EditorLocalizedString(NS("Move Action")).get()); }

@@ -14,17 +14,6 @@
 
 VORN_DEFINE_CLASS(ContextReorganizeController, ReorganizeController)
 
-namespace {
-
-AppController* application() { return cast<AppController>(AppController_Common::appController()); }
-
-bool isDropped(NSObject* object) {
-    Ref<NSObject> status = object->valueForKey(TQMStatusKey);
-    return status && status->isEqual(TQMStatusDropped);
-}
-
-}  // namespace
-
 ContextReorganizeController::ContextReorganizeController() {
     setTitle(EditorLocalizedString(NS("Move Context")).get());
 }

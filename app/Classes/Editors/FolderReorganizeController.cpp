@@ -17,17 +17,6 @@
 
 VORN_DEFINE_CLASS(FolderReorganizeController, ReorganizeController)
 
-namespace {
-
-AppController* application() { return cast<AppController>(AppController_Common::appController()); }
-
-bool isDropped(NSObject* object) {
-    Ref<NSObject> status = object->valueForKey(TQMStatusKey);
-    return status && status->isEqual(TQMStatusDropped);
-}
-
-}  // namespace
-
 void FolderReorganizeController::setContainer(NSObject* container) {
     _container = container;
     auto* project = cast<TQMProjectInfo>(container);

@@ -1,5 +1,8 @@
 #include "app/Classes/Editors/ReorganizeController.h"
 
+#include "app/Classes/AppController.h"
+#include "model/TQMModelKeys.h"
+
 #include "platform/UIKit/NSIndexPath+UIKitAdditions.h"
 #include "platform/UIKit/UIColor.h"
 #include "platform/UIKit/UIFont.h"
@@ -8,6 +11,15 @@
 #include "platform/UIKit/UITableViewCell.h"
 
 VORN_DEFINE_CLASS(ReorganizeController, UIViewController)
+
+AppController* ReorganizeController::application() {
+    return cast<AppController>(AppController_Common::appController());
+}
+
+bool ReorganizeController::isDropped(NSObject* object) {
+    Ref<NSObject> status = object->valueForKey(TQMStatusKey);
+    return status && status->isEqual(TQMStatusDropped);
+}
 
 ReorganizeController::ReorganizeController() : _candidates(NSMutableArray::array()) {
     setContentSizeForViewInPopover(PopoverContentSize);

@@ -5,6 +5,7 @@
 #include "platform/UIKit/UITableView.h"
 #include "platform/UIKit/UIViewController.h"
 
+class AppController;
 class UIImage;
 
 class ReorganizeController : public UIViewController, public UITableViewDataSource, public UITableViewDelegate {
@@ -38,6 +39,10 @@ public:
     void tableView_didSelectRowAtIndexPath(UITableView* tableView, NSIndexPath* indexPath) override;
 
 protected:
+    // The application delegate, whose view styles and lists the pickers follow; null in a tool.
+    static AppController* application();
+    // Whether a folder or context has been dropped.
+    static bool isDropped(NSObject* object);
     void clearCandidates();
     void addCandidate(NSObject* candidate, NSInteger level);
     // A default-style row in the bold 15-point font; greyed rows cannot be chosen.

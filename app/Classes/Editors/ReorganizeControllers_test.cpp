@@ -6,6 +6,7 @@
 #include "app/Classes/Editors/EditorModelAccess.h"
 #include "app/Classes/Editors/FolderReorganizeController.h"
 #include "app/TestSupport/EditorFixture.h"
+#include "app/TestSupport/ShownAlert.h"
 #include "model/TQMFolder.h"
 #include "platform/UIKit/AlertPresenter.h"
 #include "platform/UIKit/UIAlertView.h"
@@ -39,17 +40,6 @@ protected:
     }
     void contextReorganizeController_didMoveContextToParentContext(ContextReorganizeController*, TQMContext*) override {
         ++reports;
-    }
-    // The alert on screen, or null.
-    static UIAlertView* shownAlert() {
-        UIWindow* alerts = vorn_uikit::AlertPresenter::shared().window();
-        if (!alerts)
-            return nullptr;
-        Ref<NSArray> subviews = alerts->subviews();
-        for (const auto& view : *subviews)
-            if (auto* alert = cast<UIAlertView>(view.get()))
-                return alert;
-        return nullptr;
     }
     TQMTask* movedTo = nullptr;
     int reports = 0;
@@ -152,7 +142,7 @@ TEST_F(ReorganizeControllersTest, ARefusedParentIsShownNamesNoUndoStepAndStillCl
     EXPECT_EQ(errands->parent(), nullptr);
     EXPECT_FALSE(undoManager()->canUndo()) << "no undo step was named";
     EXPECT_EQ(reports, 1);
-    UIAlertView* alert = shownAlert();
+    UIAlertView* alert = vorn_test::shownAlert();
     EXPECT_NE(alert, nullptr) << "the refusal is shown";
     if (alert)
         alert->dismissWithClickedButtonIndex_animated(0, false);
