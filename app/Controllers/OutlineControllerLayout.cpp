@@ -60,8 +60,12 @@ Ref<UIImage> OutlineController::_backgroundImageForOrientation(UIInterfaceOrient
 
 void OutlineController::layoutForOrientation(UIInterfaceOrientation orientation) {
     Ref<UIImage> image = _backgroundImageForOrientation(orientation);
-    if (auto* table = cast<OutlineTableView>(_tableView.get()))
+    if (auto* table = cast<OutlineTableView>(_tableView.get())) {
         table->outlineHeaderView()->setBackgroundImage(image.get());
+        // Our table has no background view: the picture behind the rows is its colour.
+        if (image)
+            table->setBackgroundColor(UIColor::colorWithPatternImage(image.get()).get());
+    }
 }
 
 // The placeholder.
