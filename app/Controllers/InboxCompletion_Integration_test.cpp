@@ -40,7 +40,8 @@ protected:
     // list hears of it; the event's end closes the undo group, which saves.
     void complete(ActionCell* cell) {
         NSUndoManager* undo = AppController::sharedUndoManager();
-        host.clock().advance(0.01);
+        // A second after the last save, so that the names sort in the order the saves were made.
+        host.clock().advance(1);
         undo->beginUndoGrouping();
         cell->action()->setDateCompleted_updateProjectState(NSDate::date(), true);
         undo->setActionName(NS("Completion"));
