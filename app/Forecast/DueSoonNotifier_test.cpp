@@ -1,6 +1,7 @@
 #include "app/Forecast/DueSoonNotifier.h"
 
 #include "app/Forecast/TestSupport/ForecastStoreTest.h"
+#include "app/TestSupport/ShownAlert.h"
 #include "platform/AudioToolbox/AudioServices.h"
 #include "platform/Foundation/NSNotificationCenter.h"
 #include "platform/UIKit/AlertPresenter.h"
@@ -56,16 +57,7 @@ protected:
         ASSERT_TRUE(save());
     }
 
-    UIAlertView* shownAlert() {
-        UIWindow* window = vorn_uikit::AlertPresenter::shared().window();
-        if (!window)
-            return nullptr;
-        Ref<NSArray> subviews = window->subviews();
-        for (const id& view : *subviews)
-            if (auto* alert = cast<UIAlertView>(view.get()); alert && alert->isVisible())
-                return alert;
-        return nullptr;
-    }
+    static UIAlertView* shownAlert() { return vorn_test::shownAlert(true); }
 
     Ref<DueSoonNotifier> notifier;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Nearby/NearbyAppDelegate.h"
+#include "app/TestSupport/ShownAlert.h"
 #include "foundation/Preferences/TQPreference.h"
 #include "model/TQMContext+LocationAwareness.h"
 #include "model/TestSupport/TQMStoreTest.h"
@@ -116,16 +117,7 @@ protected:
                             (notification->soundName() ? notification->soundName()->UTF8String() : "") + "]");
         return lines;
     }
-    UIAlertView* shownAlert() {
-        UIWindow* window = vorn_uikit::AlertPresenter::shared().window();
-        if (!window)
-            return nullptr;
-        Ref<NSArray> subviews = window->subviews();
-        for (const id& view : *subviews)
-            if (auto* alert = cast<UIAlertView>(view.get()); alert && alert->isVisible())
-                return alert;
-        return nullptr;
-    }
+    static UIAlertView* shownAlert() { return vorn_test::shownAlert(true); }
 
     VirtualClock clock{1000};
     vorn_test::FreshLocationService fresh;
