@@ -100,7 +100,8 @@ void ForecastController::_setupSegments() {
             makeSegment(section, startingSections ? ForecastSegmentNodeStyleSections : ForecastSegmentNodeStyleSummary));
     }
 
-    Ref<NSDate> futureStart = beginningOfNextDay(addingComponent(calendar, today, &NSDateComponents::setDay, DaySegmentCount));
+    Ref<NSDate> futureStart =
+        beginningOfNextDay(addingComponent(calendar, today, &NSDateComponents::setDay, DaySegmentCount - 1));
     Ref<NSDate> futureEnd = addingComponent(calendar, beginningOfMonth(futureStart), &NSDateComponents::setMonth, MonthsAhead);
     Ref<ForecastOutlineNode> future =
         makeSection(this, NS("Future"), ForecastLocalizedString(NS("Future")), futureStart, futureEnd);

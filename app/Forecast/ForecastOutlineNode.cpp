@@ -2,6 +2,7 @@
 
 #include "app/Classes/AppController.h"
 #include "app/Classes/Editors/CopiedString.h"
+#include "model/TQMDataStore.h"
 #include "model/TQMEditingContext.h"
 #include "model/TQMModel.h"
 #include "model/TQMModelKeys.h"
@@ -26,7 +27,8 @@ Ref<NSArray> fetchTasks(NSPredicate* predicate) {
     if (!context)
         return NSArray::array();
     Ref<VYVFetchRequest> request = make<VYVFetchRequest>();
-    request->setEntity(TQMModel()->entityNamed(TQMTaskEntityName));
+    TQMDataStore* store = TQMDataStore::dataStoreForEditingContext(context);
+    request->setEntity((store ? store->model() : TQMModel())->entityNamed(TQMTaskEntityName));
     request->setPredicate(predicate);
     Ref<NSMutableArray> found = context->executeFetchRequest_error(request, nullptr);
     return found ? Ref<NSArray>(found) : NSArray::array();
