@@ -5,6 +5,7 @@
 
 #include "app/Classes/Editors/Action/ActionEditor.h"
 #include "app/Classes/AppPlatformGlue.h"
+#include "app/Forecast/EKEventStore+Extensions.h"
 #include "app/Sync/FirstRunController.h"
 #include "app/Classes/PlaceholderViewControllers.h"
 #include "app/Classes/ProgressController.h"
@@ -179,6 +180,8 @@ bool AppController::application_didFinishLaunchingWithOptions(UIApplication* app
 
 void AppController::_finishLaunching(UIApplication*) {
     UIViewController_YJIExtensions::installYJIViewControllerExtensions();
+    // The forecast cancels its calendar fetches through the store's own cancel.
+    EKEventStore_Extensions::installEKEventStoreExtensions();
     TQBundleRegistry::registerKnownBundles();
     // Installed now so that every undo popover goes through one presenter from the first.
     VornUndoButtonPopoverHelper::createSharedInstance();

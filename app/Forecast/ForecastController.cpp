@@ -395,6 +395,8 @@ void ForecastController::_editingContextObjectsDidChange(NSNotification* notific
     Ref<NSMutableSet> toReload = NSMutableSet::set();
     Ref<NSMutableSet> toRestyle = NSMutableSet::set();
     ForecastSegmentNode* selected = _selectedSegment();
+    Ref<NSArray> deletedObjects = deleted ? deleted->allObjects() : NSArray::array();
+    Ref<NSArray> changedObjects = changed->allObjects();
     for (const id& segmentObject : _segments->objects()) {
         auto* segment = cast<ForecastSegmentNode>(segmentObject.get());
         ForecastOutlineNode* summary = segment->summary();
@@ -410,12 +412,12 @@ void ForecastController::_editingContextObjectsDidChange(NSNotification* notific
         for (const id& candidate : candidates->objects()) {
             auto* node = cast<ForecastOutlineNode>(candidate.get());
             NSArray* actions = node->actions();
-            if (deleted && actions)
-                for (const id& object : deleted->allObjects()->objects())
+            if (actions)
+                for (const id& object : deletedObjects->objects())
                     if (actions->containsObject(object))
                         toReload->addObject(node);
             Ref<NSPredicate> predicate = node->predicate();
-            for (const id& object : changed->allObjects()->objects()) {
+            for (const id& object : changedObjects->objects()) {
                 auto* task = cast<TQMTask>(object.get());
                 if (!task)
                     continue;
@@ -428,9 +430,11 @@ void ForecastController::_editingContextObjectsDidChange(NSNotification* notific
             }
         }
     }
-    for (const id& node : toReload->allObjects()->objects())
+    Ref<NSArray> reloaded = toReload->allObjects();
+    for (const id& node : reloaded->objects())
         cast<ForecastOutlineNode>(node.get())->reload();
-    for (const id& node : toRestyle->allObjects()->objects()) {
+    Ref<NSArray> restyled = toRestyle->allObjects();
+    for (const id& node : restyled->objects()) {
         auto* section = cast<ForecastOutlineNode>(node.get());
         section->setSegmentBadgeStyle(section->taskPreferredBadgeStyle());
     }

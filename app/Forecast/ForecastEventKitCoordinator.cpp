@@ -50,6 +50,7 @@ bool sameDate(NSDate* a, NSDate* b) {
 }  // namespace
 
 ForecastEventKitCoordinator::ForecastEventKitCoordinator() {
+    EKEventStore_Extensions::installEKEventStoreExtensions();
     upgradeLegacyHiddenForecastCalendars();
     _eventStore = make<EKEventStore>();
     if (EKEventStore::authorizationStatusForEntityType(EKEntityTypeEvent) != EKAuthorizationStatusAuthorized) {
@@ -139,27 +140,29 @@ void ForecastEventKitCoordinator::setCalendar_hidden(EKCalendar* calendar, bool 
 
 void ForecastEventKitCoordinator::upgradeLegacyHiddenForecastCalendars() {
     static std::once_flag upgraded;
-    std::call_once(upgraded, [] {
-        if (!systemHasCalendarIdentifiers())
-            return;
-        TQPreference* legacy = TQPreference::preferenceForKey(LegacyHiddenForecastCalendarsKey);
-        if (!legacy->hasNonDefaultValue())
-            return;
-        Ref<NSArray> oldList = legacy->arrayValue();
-        Ref<EKEventStore> store = make<EKEventStore>();
-        Ref<NSMutableArray> identifiers = NSMutableArray::array();
-        for (const id& object : store->calendars()->objects()) {
-            auto* calendar = cast<EKCalendar>(object.get());
-            if (oldList && oldList->containsObject(legacyPersistentIdentifierForCalendar(calendar)) &&
-                calendar->calendarIdentifier())
-                identifiers->addObject(calendar->calendarIdentifier());
-        }
-        NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
-        defaults->setObject_forKey(identifiers, HiddenForecastCalendarIdentifiersKey);
-        defaults->removeObjectForKey(LegacyHiddenForecastCalendarsKey);
-        defaults->synchronize();
-        TQPreference::recacheRegisteredKeys();
-    });
+    std::call_once(upgraded, [] { upgradeLegacyHiddenForecastCalendarsInStore(make<EKEventStore>()); });
+}
+
+void ForecastEventKitCoordinator::upgradeLegacyHiddenForecastCalendarsInStore(EKEventStore* store) {
+    if (!systemHasCalendarIdentifiers())
+        return;
+    TQPreference* legacy = TQPreference::preferenceForKey(LegacyHiddenForecastCalendarsKey);
+    if (!legacy->hasNonDefaultValue())
+        return;
+    Ref<NSArray> oldList = legacy->arrayValue();
+    Ref<NSMutableArray> identifiers = NSMutableArray::array();
+    Ref<NSArray> calendars = store->calendars();
+    for (const id& object : calendars->objects()) {
+        auto* calendar = cast<EKCalendar>(object.get());
+        if (oldList && oldList->containsObject(legacyPersistentIdentifierForCalendar(calendar)) &&
+            calendar->calendarIdentifier())
+            identifiers->addObject(calendar->calendarIdentifier());
+    }
+    NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
+    defaults->setObject_forKey(identifiers, HiddenForecastCalendarIdentifiersKey);
+    defaults->removeObjectForKey(LegacyHiddenForecastCalendarsKey);
+    defaults->synchronize();
+    TQPreference::recacheRegisteredKeys();
 }
 
 // Instance side.
@@ -200,7 +203,8 @@ Ref<NSArray> ForecastEventKitCoordinator::_calendars() {
     Ref<NSMutableArray> visible = NSMutableArray::array();
     if (!_isAuthorizedForEventAccess())
         return visible;
-    for (const id& object : _eventStore->calendars()->objects())
+    Ref<NSArray> calendars = _eventStore->calendars();
+    for (const id& object : calendars->objects())
         if (!isHiddenCalendar(cast<EKCalendar>(object.get())))
             visible->addObject(object);
     return visible;
@@ -318,6 +322,8 @@ void ForecastEventKitCoordinator::_timelineEnabledPreferenceDidChange(NSNotifica
 }
 
 void ForecastEventKitCoordinator::_hiddenCalendarsPreferenceDidChange(NSNotification*) {
+    // The pending fetch may hold the last reference to this coordinator.
+    Ref<ForecastEventKitCoordinator> kept = this;
     NSObject_NSDelayedPerforming::cancelPreviousPerformRequestsWithTarget_selector_object(this, fetchEventsSelector(),
                                                                                          nullptr);
     performSelector_withObject_afterDelay(this, fetchEventsSelector(), nullptr, 0);

@@ -29,6 +29,8 @@ public:
     static bool systemHasCalendarIdentifiers();
     // Once per process: hidden calendars stored under their legacy names move to their identifiers.
     static void upgradeLegacyHiddenForecastCalendars();
+    // The upgrade itself, against the calendars of the store.
+    static void upgradeLegacyHiddenForecastCalendarsInStore(EKEventStore* store);
     static TQPreference* hiddenForecastCalendarsPreference();
     static bool isHiddenCalendar(EKCalendar* calendar);
     static void setCalendar_hidden(EKCalendar* calendar, bool hidden);

@@ -163,10 +163,10 @@ void ForecastEventTimelineView::setSelectedEvents_animated(NSSet* events, bool a
     if (events == _selectedEvents.get() || (events && _selectedEvents && events->isEqual(_selectedEvents)))
         return;
     Ref<NSMutableSet> kept = NSMutableSet::set();
-    if (events && _events)
-        for (const id& event : events->allObjects()->objects())
-            if (_events->containsObject(event))
-                kept->addObject(event);
+    Ref<NSArray> wanted = events && _events ? events->allObjects() : NSArray::array();
+    for (const id& event : wanted->objects())
+        if (_events->containsObject(event))
+            kept->addObject(event);
     _selectedEvents = kept.get();
     layoutIfNeeded();
     adjustAlphaForSelectedEventsChange(animated);
@@ -459,6 +459,8 @@ void ForecastEventTimelineView::layoutCurrentTimeIndicator() {
 }
 
 void ForecastEventTimelineView::restartCurrentTimeIndicatorTimer() {
+    // The pending send may hold the last reference to this strip.
+    Ref<ForecastEventTimelineView> kept = this;
     cancelCurrentTimeIndicatorTimer();
     performSelector_withObject_afterDelay(this, currentTimeSelector(), nullptr, CurrentTimeInterval);
 }
@@ -525,6 +527,7 @@ void ForecastEventTimelineView::willDismissEventListPopover() {
 void ForecastEventTimelineView::asynchronousFetchWillStart(NSNotification*) { scheduleShowProgressOverlay(); }
 
 void ForecastEventTimelineView::scheduleShowProgressOverlay() {
+    Ref<ForecastEventTimelineView> kept = this;
     NSObject_NSDelayedPerforming::cancelPreviousPerformRequestsWithTarget_selector_object(this, showOverlaySelector(),
                                                                                          nullptr);
     performSelector_withObject_afterDelay(this, showOverlaySelector(), nullptr, ProgressOverlayDelay);

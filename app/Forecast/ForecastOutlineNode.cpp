@@ -96,7 +96,8 @@ bool ForecastOutlineNode::isSortOrderInvalidatedByChangedValuesInTask(TQMTask* t
     Ref<NSDictionary> changed = task->changedValues();
     if (!changed)
         return false;
-    for (const id& descriptor : sortDescriptors()->objects()) {
+    Ref<NSArray> descriptors = sortDescriptors();
+    for (const id& descriptor : descriptors->objects()) {
         NSSortDescriptor* sort = cast<NSSortDescriptor>(descriptor.get());
         if (sort && sort->key() && changed->objectForKey(sort->key()))
             return true;

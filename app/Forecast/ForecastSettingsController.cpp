@@ -192,7 +192,8 @@ void ForecastSettingsController::tableView_didSelectRowAtIndexPath(UITableView* 
             Ref<EKCalendarChooser> chooser = make<EKCalendarChooser>(EKCalendarChooserSelectionStyleMultiple,
                                                                      EKCalendarChooserDisplayAllCalendars, _eventStore.get());
             Ref<NSMutableSet> shown = NSMutableSet::set();
-            for (const id& calendar : _eventStore->calendars()->objects())
+            Ref<NSArray> calendars = _eventStore->calendars();
+            for (const id& calendar : calendars->objects())
                 if (!ForecastEventKitCoordinator::isHiddenCalendar(cast<EKCalendar>(calendar.get())))
                     shown->addObject(calendar);
             chooser->setSelectedCalendars(shown);
@@ -216,10 +217,12 @@ void ForecastSettingsController::tableView_didSelectRowAtIndexPath(UITableView* 
 
 void ForecastSettingsController::calendarChooserSelectionDidChange(EKCalendarChooser* chooser) {
     Ref<NSSet> chosen = chooser->selectedCalendars();
-    for (const id& object : _eventStore->calendars()->objects()) {
+    Ref<NSArray> calendars = _eventStore->calendars();
+    for (const id& object : calendars->objects()) {
         auto* calendar = cast<EKCalendar>(object.get());
         bool selected = false;
-        for (const id& other : chosen->allObjects()->objects())
+        Ref<NSArray> chosenCalendars = chosen->allObjects();
+        for (const id& other : chosenCalendars->objects())
             selected = selected || cast<EKCalendar>(other.get())->calendarIdentifier()->isEqual(calendar->calendarIdentifier());
         ForecastEventKitCoordinator::setCalendar_hidden(calendar, !selected);
     }
