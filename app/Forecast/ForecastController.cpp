@@ -117,7 +117,9 @@ void ForecastController::viewDidLoad() {
 void ForecastController::viewWillAppear(bool animated) {
     OutlineController::viewWillAppear(animated);
     _setupSegments();
-    _prepareSelectedSegment();
+    // The rebuilt sections reach the table at once, not at the next model change.
+    _updateSelectedSegment();
+    scrollToTopOfFirstSection();
     startObservingNotifications();
 }
 
@@ -272,7 +274,7 @@ void ForecastController::setSelectedSegmentDate(NSDate* date) {
 void ForecastController::scrollToTopOfFirstSection() {
     UITableView* table = tableView();
     if (table && table->numberOfSections() > 0)
-        table->scrollRectToVisible_animated(table->rectForSection(0), false);
+        table->setContentOffset_animated(CGPointMake(0, table->rectForSection(0).origin.y - table->contentInset().top), false);
 }
 
 void ForecastController::selectSegmentIndex(NSUInteger index) {
