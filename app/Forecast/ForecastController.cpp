@@ -53,6 +53,11 @@ ForecastController::ForecastController() {
         NSNotificationCenter::defaultCenter()->addObserver_selector_name_object(
             this, [this](NSNotification* notice) { _eventKitCoordinatorDidHandleEventStoreChanged(notice); },
             ForecastEventKitCoordinatorDidHandleEventStoreChanged, _eventKitCoordinator.get());
+        // The store-change notice comes before the refetch's events; the open popover is brought
+        // up to date again once they are in.
+        NSNotificationCenter::defaultCenter()->addObserver_selector_name_object(
+            this, [this](NSNotification*) { _synchronizeEventsListPopover(); },
+            ForecastEventKitCoordinatorDidCompleteAsynchronousEventFetch, _eventKitCoordinator.get());
     }
     _eventStartSectionEnabledPreference = TQPreference::preferenceForKey(ForecastStartingSectionEnabledKey);
     _setupMediumFormatter();
