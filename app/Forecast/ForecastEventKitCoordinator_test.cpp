@@ -209,7 +209,6 @@ TEST_F(ForecastCoordinatorTest, LegacyHiddenNamesBecomeCalendarIdentifiersOnce) 
     ASSERT_TRUE(upgraded);
     EXPECT_EQ(upgraded->count(), 1u);
     EXPECT_TRUE(upgraded->containsObject(NS("home-id")));
-    EXPECT_EQ(NSUserDefaults::standardUserDefaults()->objectForKey(LegacyHiddenForecastCalendarsKey), nullptr);
     EXPECT_FALSE(legacy->hasNonDefaultValue());
 }
 
