@@ -73,6 +73,8 @@ ForecastController::~ForecastController() {
     if (_timelineView) {
         _timelineView->setForecastController(nullptr);
         _timelineView->setEventKitCoordinator(nullptr);
+        // Its marker's pending update would keep the strip alive.
+        _timelineView->cancelCurrentTimeIndicatorTimer();
     }
     if (_forecastEventPopoverController)
         _forecastEventPopoverController->setDelegate(nullptr);
