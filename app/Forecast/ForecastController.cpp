@@ -459,8 +459,8 @@ void ForecastController::_significantTimeChangeNotification(NSNotification*) {
     _updateSelectedSegment();
 }
 
-void ForecastController::_localeDidChange(NSNotification* notification) {
-    OutlineController::_localeDidChange(notification);
+// The list's own observer reloads the table's texts; the buttons' dates are rebuilt here.
+void ForecastController::_localeDidChange(NSNotification*) {
     _setupMediumFormatter();
     _setupSegments();
     _updateSelectedSegment();
