@@ -85,6 +85,16 @@ Ref<UILabel> makeShadowedLabel(UIFont* font, NSTextAlignment alignment) {
     return label;
 }
 
+// The stepper's icon, or its sign as a title where the artwork is missing.
+void showStepperSign(RepeatInspectorStepperButton* stepper, NSString* imageName, NSString* sign) {
+    if (Ref<UIImage> image = UIImage::imageNamed(imageName)) {
+        stepper->setImage(image.get());
+        return;
+    }
+    stepper->setTitleFont(UIFont::boldSystemFontOfSize(24).get());
+    stepper->setTitle(sign);
+}
+
 Ref<NSString> mediumDateAndShortTime(NSDate* date) {
     Ref<NSDateFormatter> formatter = make<NSDateFormatter>();
     formatter->setDateStyle(NSDateFormatterMediumStyle);
@@ -464,10 +474,10 @@ void EditRepeatController::loadView() {
 
     _decreaseStepper = make<RepeatInspectorStepperButton>(CGRect{CGPointZero, StepperSize});
     _decreaseStepper->setFlipped(true);
-    _decreaseStepper->setImage(UIImage::imageNamed(NS("StepperMinus.png")).get());
+    showStepperSign(_decreaseStepper.get(), NS("StepperMinus.png"), NS("\u2212"));
     _decreaseStepper->addTarget_action_forControlEvents(this, "decreaseRepetitionInterval:", UIControlEventTouchDown);
     _increaseStepper = make<RepeatInspectorStepperButton>(CGRect{CGPointZero, StepperSize});
-    _increaseStepper->setImage(UIImage::imageNamed(NS("StepperPlus.png")).get());
+    showStepperSign(_increaseStepper.get(), NS("StepperPlus.png"), NS("+"));
     _increaseStepper->addTarget_action_forControlEvents(this, "increaseRepetitionInterval:", UIControlEventTouchDown);
 
     _textWell = make<RepeatInspectorTextWell>(CGRectZero);

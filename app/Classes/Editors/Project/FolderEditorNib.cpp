@@ -1,5 +1,6 @@
 // The interface "FolderEditor": under the name field, the content view with the status row and
 // the move button, connected to the owning editor.
+#include "app/Classes/Editors/Action/TabPageNibControls.h"
 #include "app/Classes/Editors/ItemEditorPanel.h"
 #include "app/Classes/Editors/Project/FolderEditor.h"
 #include "platform/Foundation/LoadTimeRegistration.h"
@@ -21,14 +22,10 @@ Ref<NSArray> buildFolderEditor(NSObject* owner, NSDictionary*, NSMutableArray*) 
     content->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     panel.view->addSubview(content.get());
     Ref<LabeledValueButton> status =
-        make<LabeledValueButton>(CGRectMake(RowX, RowY, PanelSize.width - 2 * RowX, RowHeight));
-    status->addTarget_action_forControlEvents(owner, "showFolderStatusPopover:", UIControlEventTouchUpInside);
-    content->addSubview(status.get());
-    Ref<UIButton> move = UIButton::buttonWithType(UIButtonTypeRoundedRect);
-    move->setFrame(CGRectMake(RowX, RowY + RowHeight + RowX, MoveWidth, RowHeight));
-    move->titleLabel()->setFont(UIFont::boldSystemFontOfSize(15).get());
-    move->addTarget_action_forControlEvents(owner, "showMovePopover:", UIControlEventTouchUpInside);
-    content->addSubview(move.get());
+        makeTabPageRow(content.get(), CGRectMake(RowX, RowY, PanelSize.width - 2 * RowX, RowHeight), owner,
+                       "showFolderStatusPopover:");
+    Ref<UIButton> move = makeTabPageButton(
+        content.get(), CGRectMake(RowX, RowY + RowHeight + RowX, MoveWidth, RowHeight), owner, "showMovePopover:");
     if (editor) {
         editor->setContentView(content.get());
         editor->setFolderStatusButton(status.get());

@@ -19,9 +19,6 @@ constexpr CGFloat GoToWidth = 44;
 constexpr CGFloat TypeRowY = 19, StatusRowY = 74, ContextRowY = 129, ButtonsY = 186;
 constexpr CGFloat ButtonWidth = 150;
 
-// The platform's rectangle-corner bits.
-constexpr uint32_t TopLeft = 1, TopRight = 2, BottomLeft = 4, BottomRight = 8;
-
 Ref<NSArray> buildProjectInfoTab(NSObject* owner, NSDictionary*, NSMutableArray*) {
     const CGRect pageFrame = ActionEditorNibGeometry::tabPageFrame();
     Ref<UIView> page = make<UIView>(pageFrame);
@@ -30,9 +27,6 @@ Ref<NSArray> buildProjectInfoTab(NSObject* owner, NSDictionary*, NSMutableArray*
         makeTabPageRow(page.get(), CGRectMake(RowX, TypeRowY, rowsWidth, RowHeight), owner, "showProjectTypePopover:");
     Ref<LabeledValueButton> status = makeTabPageRow(page.get(), CGRectMake(RowX, StatusRowY, rowsWidth, RowHeight),
                                                     owner, "showProjectStatusPopover:");
-    // Type and status read as one rounded group.
-    type->setCornerMask(TopLeft | TopRight);
-    status->setCornerMask(BottomLeft | BottomRight);
     Ref<LabeledValueButton> context = makeTabPageRow(
         page.get(), CGRectMake(RowX, ContextRowY, rowsWidth - GoToWidth, RowHeight), owner, "showContextPopover:");
     Ref<UIButton> goToContext = makeTabPageButton(
