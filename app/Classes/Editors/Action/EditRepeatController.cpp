@@ -95,13 +95,6 @@ void showStepperSign(RepeatInspectorStepperButton* stepper, NSString* imageName,
     stepper->setTitle(sign);
 }
 
-Ref<NSString> mediumDateAndShortTime(NSDate* date) {
-    Ref<NSDateFormatter> formatter = make<NSDateFormatter>();
-    formatter->setDateStyle(NSDateFormatterMediumStyle);
-    formatter->setTimeStyle(NSDateFormatterShortStyle);
-    return formatter->stringFromDate(date);
-}
-
 }  // namespace
 
 EditRepeatController::EditRepeatController() { setTitle(EditorLocalizedString(NS("Repeat")).get()); }
@@ -279,10 +272,15 @@ void EditRepeatController::showPreviews(NSString* rule) {
     id dueValue = _action ? _action->dateDue() : nullptr;
     auto* start = cast<NSDate>(startValue.get());
     auto* due = cast<NSDate>(dueValue.get());
-    _nextStartValue->setText(start ? mediumDateAndShortTime(start->dateByAddingTimeInterval(offset).get()).get()
+    if (!_previewFormatter) {
+        _previewFormatter = make<NSDateFormatter>();
+        _previewFormatter->setDateStyle(NSDateFormatterMediumStyle);
+        _previewFormatter->setTimeStyle(NSDateFormatterShortStyle);
+    }
+    _nextStartValue->setText(start ? _previewFormatter->stringFromDate(start->dateByAddingTimeInterval(offset).get()).get()
                                    : EditorLocalizedString(NS("None")).get());
     _nextDueValue->setText(
-        mediumDateAndShortTime((due ? due : now.get())->dateByAddingTimeInterval(offset).get()).get());
+        _previewFormatter->stringFromDate((due ? due : now.get())->dateByAddingTimeInterval(offset).get()).get());
 }
 
 void EditRepeatController::updateUserInterfaceFromRepetition() {
@@ -634,7 +632,10 @@ void EditRepeatController::willAnimateRotationToInterfaceOrientation_duration(UI
     updateUserInterfaceFromRepetition();
 }
 
-void EditRepeatController::currentLocaleDidChange(NSNotification*) { updateWeekdayLabels(); }
+void EditRepeatController::currentLocaleDidChange(NSNotification*) {
+    _previewFormatter = nullptr;
+    updateWeekdayLabels();
+}
 
 void EditRepeatController::keyboardWillShow(NSNotification* notification) {
     _keyboardVisible = true;

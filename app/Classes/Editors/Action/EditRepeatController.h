@@ -11,10 +11,12 @@
 // until the user picks one.
 #include "app/Classes/VornViewController.h"
 #include "platform/Foundation/NSIndexSet.h"
+#include "platform/Foundation/NSNumber.h"
 #include "platform/UIKit/UITextField.h"
 
 class EditRepeatController;
 class JKWCalRepetition;
+class NSDateFormatter;
 class NSNotification;
 class RepeatInspectorStepperButton;
 class RepeatInspectorTextWell;
@@ -108,10 +110,11 @@ public:
     void applyChangesToObject();
     void updateWeekdayLabels();
     void layoutViews(NSNumber* landscape);
+    // Shows the next start and due dates that the rule text would give.
+    void showPreviews(NSString* rule);
 
 private:
     void clearRepetitionData();
-    void showPreviews(NSString* rule);
     void positionWeekdaySegmentsAnimated(bool animated, bool shown);
     void toggleRepetitionEditingControlsVisibility();
     void endEditing();
@@ -148,4 +151,6 @@ private:
     Ref<UILabel> _nextStartValue;
     Ref<UILabel> _nextDueLabel;
     Ref<UILabel> _nextDueValue;
+    // Medium date and short time in the current locale; made again when the locale changes.
+    Ref<NSDateFormatter> _previewFormatter;
 };

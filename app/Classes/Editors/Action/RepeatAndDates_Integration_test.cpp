@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
 #include "app/Classes/Editors/Action/ActionEditorDateTab.h"
@@ -23,7 +22,6 @@
 #include "object-database/VYVDatabase.h"
 #include "platform/Foundation/MessageSend.h"
 #include "platform/Foundation/NSURL.h"
-#include "platform/Foundation/TestSupport/CommandOutput.h"
 #include "platform/UIKit/UILabel.h"
 #include "platform/UIKit/UINavigationController.h"
 #include "platform/UIKit/UISegmentedControl.h"
@@ -212,19 +210,18 @@ TEST_F(RepeatAndDates_Integration, AVisitLeavesItsChoicesInTheCache) {
     controller->saveTransactionIfNeeded();
 
     const std::string cache = controller->dataStore()->database()->connectedURL()->path()->UTF8String();
-    const std::string script =
+    const char* const script =
         "import sqlite3, sys\n"
-        "c = sqlite3.connect('file:%s?mode=ro' % sys.argv[1], uri=True)\n"
+        "c = sqlite3.connect('file:%s?mode=ro' % sys.stdin.readline().strip(), uri=True)\n"
         "for row in c.execute(\"SELECT repetitionRuleString, repetitionMethodString, dateToStart, dateDue FROM Task "
         "WHERE name = 'paint the door'\"): print('|'.join(str(v) for v in row))\n"
         "for row in c.execute(\"SELECT p.status, p.containsSingletonActions FROM ProjectInfo p JOIN Task t ON "
         "p.task = t.persistentIdentifier WHERE t.name = 'Renovate'\"): print('|'.join(str(v) for v in row))\n";
-    const std::string path = "/tmp/dates-cache-oracle.py";
-    std::ofstream(path) << script;
-    std::stringstream output(vorn_test::commandOutput("python3 " + path + " '" + cache + "'"));
-    std::string taskRow, projectRow;
-    std::getline(output, taskRow);
-    std::getline(output, projectRow);
+    int exit = -1;
+    std::vector<std::string> rows = vorn_test::runPython(script, {cache}, &exit);
+    ASSERT_EQ(exit, 0) << "python3 with sqlite3 must run";
+    ASSERT_EQ(rows.size(), 2u);
+    const std::string taskRow = rows[0], projectRow = rows[1];
     std::vector<std::string> fields;
     std::stringstream split(taskRow);
     for (std::string field; std::getline(split, field, '|');)
