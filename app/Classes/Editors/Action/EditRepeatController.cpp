@@ -401,7 +401,8 @@ void EditRepeatController::positionWeekdaySegmentsAnimated(bool animated, bool s
     UIView::animateWithDuration_delay_options_animations_completion(
         WeekdayRowFadeDuration, 0, shown ? UIViewAnimationOptionCurveEaseIn : UIViewAnimationOptionCurveEaseOut,
         [this, shown] { _weekdaySegments->setAlpha(shown ? 1 : 0); },
-        [weekdays = _weekdaySegments, this](bool) { weekdays->setHidden(!_weekdayRowShown); });
+        // The fade may end after the popover let go of the editor.
+        [self = Ref<EditRepeatController>(this)](bool) { self->_weekdaySegments->setHidden(!self->_weekdayRowShown); });
     UIView::beginAnimations_context(NS("ToggleRepetitionDaysOfWeekEditing"), nullptr);
     UIView::setAnimationDuration(WeekdayRowMoveDuration);
     UIView::setAnimationCurve(shown ? UIViewAnimationCurveEaseOut : UIViewAnimationCurveEaseIn);
