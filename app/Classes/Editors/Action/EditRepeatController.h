@@ -121,7 +121,6 @@ private:
     void startObserving();
     void stopObserving();
     void setSegment(UISegmentedControl* segments, SEL action, NSInteger index);
-    void scheduleLayout();
     void cancelScheduledLayout();
 
     Ref<TQMTask> _action;
@@ -137,7 +136,6 @@ private:
     // Whether the weekday row shows, and whether the editing controls show.
     bool _weekdayRowShown = true;
     bool _editingControlsShown = true;
-    uint64_t _layoutGeneration = 0;
 
     Ref<UIScrollView> _scrollViewContainer;
     Ref<UILabel> _noRepeatLabel;
