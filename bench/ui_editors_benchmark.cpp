@@ -8,6 +8,7 @@
 
 #include "app/Classes/Editors/Action/EditRepeatController.h"
 #include "app/Classes/Editors/OptionPickerController.h"
+#include "app/Classes/Editors/RepeatInspectorTextWell.h"
 #include "bench/PairedComparison.h"
 #include "calendar/JKWCalRepetition.h"
 #include "app/Classes/Editors/VornSegmentedControl.h"
@@ -99,16 +100,17 @@ struct RepeatEditorOnAnAction {
         action->setRepetitionMethod(TQMRepetitionMethodFixed);
         editor = make<EditRepeatController>();
         editor->setAction(action);
+        editor->setLiveUpdating(true);
         editor->view();
         editor->readRepetitionFromAction();
         editor->methodSegments()->setSelectedSegmentIndex(TQMRepetitionMethodFixed);
         editor->intervalTypeSegments()->setSelectedSegmentIndex(2);
+        editor->repetitionUnitTextWell()->setText(NS("2"));
         editor->updateRepetitionFromUserInterface();
         Ref<NSMutableIndexSet> days = NSMutableIndexSet::indexSet();
         days->addIndex(1);
         days->addIndex(5);
         editor->weekdaySegments()->selectSegmentsWithTags(days.get());
-        editor->increaseRepetitionInterval(nullptr);
         editor->updateRepetitionFromUserInterface();
     }
 
@@ -123,9 +125,10 @@ void RepeatRuleAndPreview(benchmark::State& state) {
     RepeatEditorOnAnAction fixture;
     TQMTask* action = fixture.action;
     EditRepeatController* editor = fixture.editor.get();
-    if (cast<NSString>(action->valueForKey(TQMRepetitionRuleStringKey).get())->UTF8String() !=
-        "FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,FR;WKST=MO")
+    auto* written = cast<NSString>(action->valueForKey(TQMRepetitionRuleStringKey).get());
+    if (!written || written->UTF8String().find("FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,FR;WKST=") != 0)
         state.SkipWithError("the editor wrote another rule");
+    const int32_t firstWeekday = editor->firstWeekday();
     Ref<NSDate> now = NSDate::date();
     auto ours = [&] {
         return vorn_bench::secondsOf([&] {
@@ -139,7 +142,7 @@ void RepeatRuleAndPreview(benchmark::State& state) {
                 {JKWCalRepetitionDayOfWeek::dayOfWeek(1), JKWCalRepetitionDayOfWeek::dayOfWeek(5)});
             Ref<JKWCalRepetition> rule = JKWCalRepetition::
                 initWithFrequency_interval_daysOfTheWeek_firstWeekday_daysOfTheMonth_monthsOfTheYear_weeksOfTheYear_daysOfTheYear_setPositions_end(
-                    JKWRepetitionFrequencyWeekly, 2, days.get(), 1, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    JKWRepetitionFrequencyWeekly, 2, days.get(), firstWeekday, nullptr, nullptr, nullptr, nullptr, nullptr,
                     nullptr);
             benchmark::DoNotOptimize(TQMRepetitionRuleCalculateFirstFutureDateIntervalGivenDates(
                 rule->rrule().get(), TQMRepetitionMethodFixed, cast<NSDate>(action->dateDue().get()), now.get()));
