@@ -1,10 +1,25 @@
 // The option picker's sizing beside the measuring it stands on, in the same run: the ideal size
 // of a picker of 200 options with detail texts, every row on screen, against measuring the same
-// titles and detail texts with the text engine and taking the widest.
+// titles and detail texts with the text engine and taking the widest. And the repeat editor's
+// live write of a weekly rule with days and its two previews, against building the same rule,
+// its text and its next date directly.
 #include <algorithm>
 #include <string>
 
+#include "app/Classes/Editors/Action/EditRepeatController.h"
 #include "app/Classes/Editors/OptionPickerController.h"
+#include "app/Classes/Editors/RepeatInspectorTextWell.h"
+#include "bench/PairedComparison.h"
+#include "calendar/JKWCalRepetition.h"
+#include "app/Classes/Editors/VornSegmentedControl.h"
+#include "model/TQMEditingContext.h"
+#include "model/TQMModelKeys.h"
+#include "model/TQMRepetitionRule.h"
+#include "model/TQMTask.h"
+#include "model/TestSupport/TQMTestDataStore.h"
+#include "object-database/VYVEntity+VYVEditingContext.h"
+#include "platform/Foundation/TestSupport/TemporaryFolder.h"
+#include "platform/UIKit/UISegmentedControl.h"
 #include "bench/RatioReporter.h"
 #include "platform/Foundation/NSMutableArray.h"
 #include "platform/UIKit/NSIndexPath+UIKitAdditions.h"
@@ -63,6 +78,81 @@ void OptionPickerSizingBaseline(benchmark::State& state) {
     }
 }
 
+// One action in a database of its own, with a start and a due date, and a repeat editor on it
+// that repeats every 2 weeks on Monday and Friday.
+struct RepeatEditorOnAnAction {
+    RepeatEditorOnAnAction() {
+        owner = make<TQMTestDataStoreOwner>(nullptr);
+        store = make<TQMTestDataStore>(owner.get());
+        if (!store->isUsable() ||
+            !store->connectToURL_error(NSURL::fileURLWithPath(NSString::stringWithUTF8String(folder.path("repeat.db"))),
+                                       nullptr)) {
+            std::fprintf(stderr, "benchmark set-up failed: cannot make the database\n");
+            std::abort();
+        }
+        Ref<VYVObject> inserted = VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(
+            TQMTaskEntityName, store->editingContext(), NS("repeating"));
+        action = cast<TQMTask>(inserted.get());
+        for (NSString* key : {TQMSequentialKey, TQMCompleteWhenChildrenCompleteKey})
+            action->setValue_forKey(NSNumber::numberWithBool(false).get(), key);
+        action->setValue_forKey(NSDate::dateWithTimeIntervalSinceNow(86400).get(), TQMDateToStartKey);
+        action->setValue_forKey(NSDate::dateWithTimeIntervalSinceNow(3 * 86400).get(), TQMDateDueKey);
+        action->setRepetitionMethod(TQMRepetitionMethodFixed);
+        editor = make<EditRepeatController>();
+        editor->setAction(action);
+        editor->setLiveUpdating(true);
+        editor->view();
+        editor->readRepetitionFromAction();
+        editor->methodSegments()->setSelectedSegmentIndex(TQMRepetitionMethodFixed);
+        editor->intervalTypeSegments()->setSelectedSegmentIndex(2);
+        editor->repetitionUnitTextWell()->setText(NS("2"));
+        editor->updateRepetitionFromUserInterface();
+        Ref<NSMutableIndexSet> days = NSMutableIndexSet::indexSet();
+        days->addIndex(1);
+        days->addIndex(5);
+        editor->weekdaySegments()->selectSegmentsWithTags(days.get());
+        editor->updateRepetitionFromUserInterface();
+    }
+
+    vorn_test::TemporaryFolder folder{"repeat-editor-bench"};
+    Ref<TQMTestDataStoreOwner> owner;
+    Ref<TQMTestDataStore> store;
+    TQMTask* action = nullptr;
+    Ref<EditRepeatController> editor;
+};
+
+void RepeatRuleAndPreview(benchmark::State& state) {
+    RepeatEditorOnAnAction fixture;
+    TQMTask* action = fixture.action;
+    EditRepeatController* editor = fixture.editor.get();
+    auto* written = cast<NSString>(action->valueForKey(TQMRepetitionRuleStringKey).get());
+    if (!written || written->UTF8String().find("FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,FR;WKST=") != 0)
+        state.SkipWithError("the editor wrote another rule");
+    const int32_t firstWeekday = editor->firstWeekday();
+    Ref<NSDate> now = NSDate::date();
+    auto ours = [&] {
+        return vorn_bench::secondsOf([&] {
+            editor->applyChangesToObject();
+            editor->showPreviews(cast<NSString>(action->valueForKey(TQMRepetitionRuleStringKey).get()));
+        });
+    };
+    auto baseline = [&] {
+        return vorn_bench::secondsOf([&] {
+            Ref<NSArray> days = NSArray::arrayWithObjects(
+                {JKWCalRepetitionDayOfWeek::dayOfWeek(1), JKWCalRepetitionDayOfWeek::dayOfWeek(5)});
+            Ref<JKWCalRepetition> rule = JKWCalRepetition::
+                initWithFrequency_interval_daysOfTheWeek_firstWeekday_daysOfTheMonth_monthsOfTheYear_weeksOfTheYear_daysOfTheYear_setPositions_end(
+                    JKWRepetitionFrequencyWeekly, 2, days.get(), firstWeekday, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    nullptr);
+            benchmark::DoNotOptimize(TQMRepetitionRuleCalculateFirstFutureDateIntervalGivenDates(
+                rule->rrule().get(), TQMRepetitionMethodFixed, cast<NSDate>(action->dateDue().get()), now.get()));
+        });
+    };
+    vorn_bench::comparePaired(state, ours, baseline);
+}
+
+BENCHMARK(RepeatRuleAndPreview)->Name("RepeatRuleAndPreview/Vornix")->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(OptionPickerSizingVornix)->Name("OptionPickerSizing/Vornix")->Unit(benchmark::kMillisecond);
 BENCHMARK(OptionPickerSizingBaseline)->Name("OptionPickerSizing/Baseline")->Unit(benchmark::kMillisecond);
 
@@ -72,5 +162,8 @@ int main(int argc, char** argv) {
     return vorn_bench::runWithRatios(
         argc, argv,
         {{"ideal size of a 200-option picker with detail texts", "OptionPickerSizing/Vornix",
-          "OptionPickerSizing/Baseline", "measuring the texts with the text engine", 1.5}});
+          "OptionPickerSizing/Baseline", "measuring the texts with the text engine", 1.5},
+         {"live write of a weekly rule with days and its two previews", "RepeatRuleAndPreview/Vornix", "",
+          "building the same rule, its text and its next date directly (RepeatRuleAndPreview/Baseline, paired)",
+          1.5}});
 }

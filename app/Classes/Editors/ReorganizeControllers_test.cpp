@@ -30,8 +30,11 @@ protected:
                                  ->UTF8String());
         return listed;
     }
+    // Makes the child an action of the parent's project: a task saved without a parent is an
+    // inbox item, which stays one (assigned to the project) when it is only re-parented.
     void place(TQMTask* child, TQMTask* parent) {
         EditorMakeLastActionOfTask(child, parent);
+        child->setValue_forKey(NSNumber::numberWithBool(false).get(), TQMInInboxKey);
         context()->processPendingChanges();
     }
     void actionReorganizeController_didMoveActionToParentAction(ActionReorganizeController*, TQMTask* parent) override {
@@ -45,7 +48,7 @@ protected:
     int reports = 0;
 };
 
-TEST_F(ReorganizeControllersTest, DISABLED_ActionCandidatesAreDepthFirstWithoutTheActionsSubtreeOrCompletedActions) {
+TEST_F(ReorganizeControllersTest, ActionCandidatesAreDepthFirstWithoutTheActionsSubtreeOrCompletedActions) {
     TQMProjectInfo* house = project("House");
     TQMTask* paint = task("Paint");
     TQMTask* buyPaint = task("Buy paint");
@@ -95,35 +98,40 @@ TEST_F(ReorganizeControllersTest, ConvertingAnActionMakesAProjectAtTheEndOfTheTo
     EXPECT_EQ(undoManager()->undoActionName()->UTF8String(), "Convert to Project");
 }
 
-TEST_F(ReorganizeControllersTest, DISABLED_DroppedContextsAppearOnlyWhileTheListShowsEverything) {
-    TQMContext* errands = contextObject("Errands");
-    TQMContext* store = contextObject("Store");
+TEST_F(ReorganizeControllersTest, DroppedContextsAppearOnlyWhileTheListShowsEverything) {
+    TQMContext* shops = contextObject("Shops");
+    TQMContext* grocer = contextObject("Grocer");
     TQMContext* closed = contextObject("Closed shop", {{TQMStatusKey, TQMStatusDropped}});
     TQMContext* office = contextObject("Office");
     settle();
-    ASSERT_TRUE(store->setParent_error(errands, nullptr));
-    ASSERT_TRUE(closed->setParent_error(errands, nullptr));
+    ASSERT_TRUE(grocer->setParent_error(shops, nullptr));
+    ASSERT_TRUE(closed->setParent_error(shops, nullptr));
     settle();
 
+    // The new database also holds the default document's contexts: only this test's count.
+    auto ownCandidates = [&](ContextReorganizeController* picker) {
+        std::vector<std::string> listed = candidates(picker);
+        std::erase_if(listed, [](const std::string& row) {
+            return row.find("Shops") == std::string::npos && row.find("Grocer") == std::string::npos &&
+                   row.find("Closed shop") == std::string::npos;
+        });
+        return listed;
+    };
     Ref<ContextReorganizeController> picker = make<ContextReorganizeController>();
     picker->setContext(office);
     const struct {
         NSInteger style;
         std::vector<std::string> expected;
     } cases[] = {
-        {AppViewStyleRemaining, {"1:Errands", "2:Store"}},
-        {AppViewStyleAll, {"1:Errands", "2:Store", "2:Closed shop"}},
+        {AppViewStyleRemaining, {"1:Shops", "2:Grocer"}},
+        {AppViewStyleAll, {"1:Shops", "2:Grocer", "2:Closed shop"}},
     };
     for (const auto& c : cases) {
         controller->setContextViewStyle(c.style);
-        std::vector<std::string> listed = candidates(picker.get());
-        listed.erase(std::remove(listed.begin(), listed.end(), "1:Office"), listed.end());
-        EXPECT_EQ(listed, c.expected) << "style " << c.style;
+        EXPECT_EQ(ownCandidates(picker.get()), c.expected) << "style " << c.style;
     }
-    picker->setContext(errands);
-    for (const std::string& listed : candidates(picker.get()))
-        EXPECT_TRUE(listed.find("Store") == std::string::npos && listed.find("Errands") == std::string::npos)
-            << "a context's subtree is no destination: " << listed;
+    picker->setContext(shops);
+    EXPECT_EQ(ownCandidates(picker.get()), std::vector<std::string>{}) << "a context's subtree is no destination";
 }
 
 TEST_F(ReorganizeControllersTest, ARefusedParentIsShownNamesNoUndoStepAndStillClosesThePicker) {

@@ -6,6 +6,7 @@
 #include "app/Classes/Editors/CompletionMatchCell.h"
 #include "app/Classes/Editors/EditorModelAccess.h"
 #include "app/Classes/Editors/EditorStrings.h"
+#include "app/Classes/Editors/KeyboardAvoidance.h"
 #include "app/Classes/SnippetExpansionController.h"
 #include "model/NSArray+TQMExtensions.h"
 #include "model/TQMCompletionMatch.h"
@@ -178,41 +179,14 @@ bool ToOneRelationshipController::shouldAutorotateToInterfaceOrientation(UIInter
 
 void ToOneRelationshipController::keyboardWillShow(NSNotification* notification) {
     _keyboardVisible = true;
-    if (_presentedInPopover || !isViewLoaded())
-        return;
-    NSDictionary* info = notification->userInfo();
-    auto* frameValue = info ? cast<NSValue>(info->objectForKey(UIKeyboardFrameEndUserInfoKey)) : nullptr;
-    auto* duration = info ? cast<NSNumber>(info->objectForKey(UIKeyboardAnimationDurationUserInfoKey)) : nullptr;
-    auto* curve = info ? cast<NSNumber>(info->objectForKey(UIKeyboardAnimationCurveUserInfoKey)) : nullptr;
-    if (!frameValue)
-        return;
-    const CGRect keyboard =
-        CGRectIntersection(view()->convertRect_fromView(frameValue->CGRectValue(), nullptr), view()->bounds());
-    if (CGRectIsEmpty(keyboard))
-        return;
-    UIView::beginAnimations_context(NS("AvoidKeyboard"), nullptr);
-    UIView::setAnimationBeginsFromCurrentState(true);
-    UIView::setAnimationDuration(duration ? duration->doubleValue() : 0);
-    if (curve)
-        UIView::setAnimationCurve(static_cast<UIViewAnimationCurve>(curve->integerValue()));
-    CGRect frame = _tableView->frame();
-    frame.size.height = CGRectGetMinY(keyboard) - frame.origin.y;
-    _tableView->setFrame(frame);
-    UIView::commitAnimations();
+    if (!_presentedInPopover && isViewLoaded())
+        EditorAvoidKeyboard(notification, view(), _tableView.get());
 }
 
 void ToOneRelationshipController::keyboardWillHide(NSNotification* notification) {
     _keyboardVisible = false;
-    if (_presentedInPopover || !isViewLoaded())
-        return;
-    NSDictionary* info = notification->userInfo();
-    auto* duration = info ? cast<NSNumber>(info->objectForKey(UIKeyboardAnimationDurationUserInfoKey)) : nullptr;
-    UIView::beginAnimations_context(NS("DoneAvoidingKeyboard"), nullptr);
-    UIView::setAnimationDuration(duration ? duration->doubleValue() : 0);
-    CGRect frame = _tableView->frame();
-    frame.size.height = CGRectGetMaxY(view()->bounds()) - frame.origin.y;
-    _tableView->setFrame(frame);
-    UIView::commitAnimations();
+    if (!_presentedInPopover && isViewLoaded())
+        EditorStopAvoidingKeyboard(notification, view(), _tableView.get());
 }
 
 // Filtering.

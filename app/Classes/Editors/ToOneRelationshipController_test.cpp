@@ -112,12 +112,13 @@ TEST_F(ToOneRelationshipControllerTest, CreatingAContextRanksItAfterEveryTopLeve
                   cast<NSNumber>(contexts->objectAtIndex(index)->valueForKey(TQMRankKey).get())->longLongValue());
 }
 
-TEST_F(ToOneRelationshipControllerTest, DISABLED_ProjectRowsMoveTheActionToTheEndOfTheProjectOrBackToTheInbox) {
+TEST_F(ToOneRelationshipControllerTest, ProjectRowsAssignTheActionAfterTheProjectsLastActionOrBackToTheInbox) {
     TQMTask* action = inboxTask("file receipts");
     TQMProjectInfo* taxes = project("Taxes");
     TQMTask* existing = task("gather forms");
     settle();
     EditorMakeLastActionOfTask(existing, taxes->task());
+    existing->setValue_forKey(NSNumber::numberWithBool(false).get(), TQMInInboxKey);
     settle();
 
     Ref<ToOneRelationshipController> projectPicker =
@@ -126,8 +127,11 @@ TEST_F(ToOneRelationshipControllerTest, DISABLED_ProjectRowsMoveTheActionToTheEn
     projectPicker->chooseRowAtIndexPath(indexPathForRow_inSection(0, 1).get());
     context()->processPendingChanges();
     EXPECT_EQ(action->parent(), taxes->task());
-    Ref<NSArray> actions = EditorSortedActionsOfTask(taxes->task());
-    EXPECT_EQ(actions->lastObject(), action) << "after the project's last action";
+    EXPECT_TRUE(TQMTask::inInbox(action)) << "an inbox item keeps its place in the inbox, assigned to the project";
+    EXPECT_EQ(action->assignedProjectTask(), taxes->task());
+    EXPECT_GT(cast<NSNumber>(action->valueForKey(TQMRankKey).get())->intValue(),
+              cast<NSNumber>(existing->valueForKey(TQMRankKey).get())->intValue())
+        << "ranked after the project's last action";
 
     projectPicker->chooseRowAtIndexPath(indexPathForRow_inSection(0, 0).get());
     EXPECT_EQ(action->parent(), nullptr);

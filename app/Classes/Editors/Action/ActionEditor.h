@@ -39,8 +39,9 @@ public:
     // Whether the object can be an action editor's content.
     static bool isValidActionEditorContent(NSObject* content);
 
-    NSObject* action() const { return content(); }
-    void setAction(NSObject* action) { setContent(action); }
+    // The project editor edits its project's task.
+    virtual NSObject* action() const { return content(); }
+    virtual void setAction(NSObject* action) { setContent(action); }
     // The action when the database is open; null while it is still loading.
     TQMTask* liveAction() const;
     virtual bool isDatabaseStillLoading() const { return false; }

@@ -327,7 +327,7 @@ void ActionEditorInfoTab::actionSheet_clickedButtonAtIndex(UIActionSheet* sheet,
         return;
     TQMTask* live = liveAction();
     if (project)
-        navigateTo(live ? cast<TQMTask>(live->valueForKey(NS("assignedProjectTask")).get()) : nullptr);
+        navigateTo(live ? live->assignedProjectTask() : nullptr);
     else
         navigateTo(live ? live->valueForKey(TQMContextKey).get() : nullptr);
 }

@@ -58,12 +58,12 @@ public:
 
     void setup() override;
     void actionChanged() override;
-    void layoutTab();
+    virtual void layoutTab();
 
     void showActionGroupTypePopover(NSObject* sender);
     void showProjectPopover(NSObject* sender);
     void showContextPopover(NSObject* sender);
-    void showMovePopover(NSObject* sender);
+    virtual void showMovePopover(NSObject* sender);
     void goToProject(NSObject* sender);
     void goToContext(NSObject* sender);
     void toggleFlaggedStatus(NSObject* sender);

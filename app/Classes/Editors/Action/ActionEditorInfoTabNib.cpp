@@ -4,6 +4,7 @@
 #include "app/Classes/Editors/Action/ActionEditorInfoTab.h"
 #include "app/Classes/Editors/Action/ActionEditorNibGeometry.h"
 #include "app/Classes/Editors/LabeledValueButton.h"
+#include "app/Classes/Editors/Action/TabPageNibControls.h"
 #include "platform/Foundation/LoadTimeRegistration.h"
 #include "platform/UIKit/UIFont.h"
 #include "platform/UIKit/UILabel.h"
@@ -17,45 +18,32 @@ constexpr CGFloat GoToWidth = 44;
 constexpr CGFloat ButtonsY = 186;
 constexpr CGFloat ButtonWidth = 150;
 
-Ref<LabeledValueButton> makeRow(UIView* page, CGFloat y, CGFloat width, NSObject* owner, SEL action) {
-    Ref<LabeledValueButton> row = make<LabeledValueButton>(CGRectMake(RowX, y, width, RowHeight));
-    row->addTarget_action_forControlEvents(owner, action, UIControlEventTouchUpInside);
-    page->addSubview(row.get());
-    return row;
-}
-
-Ref<UIButton> makeButton(UIView* page, CGRect frame, NSObject* owner, SEL action) {
-    Ref<UIButton> button = UIButton::buttonWithType(UIButtonTypeRoundedRect);
-    button->setFrame(frame);
-    button->titleLabel()->setFont(UIFont::boldSystemFontOfSize(15).get());
-    button->addTarget_action_forControlEvents(owner, action, UIControlEventTouchUpInside);
-    page->addSubview(button.get());
-    return button;
-}
-
 Ref<NSArray> buildInfoTab(NSObject* owner, NSDictionary*, NSMutableArray*) {
     const CGRect pageFrame = ActionEditorNibGeometry::tabPageFrame();
     Ref<UIView> page = make<UIView>(pageFrame);
     const CGFloat rowsWidth = pageFrame.size.width - 2 * RowX;
     const CGFloat valueWidth = rowsWidth - GoToWidth;
-    Ref<LabeledValueButton> type = makeRow(page.get(), ActionEditorInfoTab::ContextRowY, rowsWidth, owner,
-                                           "showActionGroupTypePopover:");
-    Ref<LabeledValueButton> context = makeRow(page.get(), ActionEditorInfoTab::ContextRowYWithType, valueWidth, owner,
-                                              "showContextPopover:");
-    Ref<LabeledValueButton> project = makeRow(page.get(), ActionEditorInfoTab::ProjectRowYWithType, valueWidth, owner,
-                                              "showProjectPopover:");
-    Ref<UIButton> goToContext =
-        makeButton(page.get(), CGRectMake(RowX + valueWidth, ActionEditorInfoTab::ContextRowYWithType, GoToWidth, RowHeight),
-                   owner, "goToContext:");
-    Ref<UIButton> goToProject =
-        makeButton(page.get(), CGRectMake(RowX + valueWidth, ActionEditorInfoTab::ProjectRowYWithType, GoToWidth, RowHeight),
-                   owner, "goToProject:");
+    Ref<LabeledValueButton> type =
+        makeTabPageRow(page.get(), CGRectMake(RowX, ActionEditorInfoTab::ContextRowY, rowsWidth, RowHeight), owner,
+                       "showActionGroupTypePopover:");
+    Ref<LabeledValueButton> context =
+        makeTabPageRow(page.get(), CGRectMake(RowX, ActionEditorInfoTab::ContextRowYWithType, valueWidth, RowHeight),
+                       owner, "showContextPopover:");
+    Ref<LabeledValueButton> project =
+        makeTabPageRow(page.get(), CGRectMake(RowX, ActionEditorInfoTab::ProjectRowYWithType, valueWidth, RowHeight),
+                       owner, "showProjectPopover:");
+    Ref<UIButton> goToContext = makeTabPageButton(
+        page.get(), CGRectMake(RowX + valueWidth, ActionEditorInfoTab::ContextRowYWithType, GoToWidth, RowHeight),
+        owner, "goToContext:");
+    Ref<UIButton> goToProject = makeTabPageButton(
+        page.get(), CGRectMake(RowX + valueWidth, ActionEditorInfoTab::ProjectRowYWithType, GoToWidth, RowHeight),
+        owner, "goToProject:");
     for (UIButton* goTo : {goToContext.get(), goToProject.get()})
         goTo->setTitle_forState(NS("\u2192"), UIControlStateNormal);
-    Ref<UIButton> flag = makeButton(page.get(), CGRectMake(RowX, ButtonsY, ButtonWidth, RowHeight), owner,
-                                    "toggleFlaggedStatus:");
-    Ref<UIButton> move = makeButton(page.get(), CGRectMake(RowX + ButtonWidth + RowX, ButtonsY, ButtonWidth, RowHeight),
-                                    owner, "showMovePopover:");
+    Ref<UIButton> flag = makeTabPageButton(page.get(), CGRectMake(RowX, ButtonsY, ButtonWidth, RowHeight), owner,
+                                           "toggleFlaggedStatus:");
+    Ref<UIButton> move = makeTabPageButton(
+        page.get(), CGRectMake(RowX + ButtonWidth + RowX, ButtonsY, ButtonWidth, RowHeight), owner, "showMovePopover:");
     if (auto* tab = cast<ActionEditorInfoTab>(owner)) {
         tab->setView(page.get());
         tab->setActionGroupTypeButton(type.get());

@@ -11,7 +11,7 @@ using vorn_test::EditorFixture;
 
 class ActionEditorPictureTest : public EditorFixture {};
 
-TEST_F(ActionEditorPictureTest, DISABLED_FloatsOverTheDimmedSidebarInBothOrientations) {
+TEST_F(ActionEditorPictureTest, FloatsOverTheDimmedSidebarInBothOrientations) {
     TQMProjectInfo* garden = project("Garden");
     TQMTask* hedge = task("Trim the hedge", {{TQMFlaggedKey, NSNumber::numberWithBool(true).get()}});
     TQMTask* shears = task("Sharpen the shears");
@@ -25,6 +25,7 @@ TEST_F(ActionEditorPictureTest, DISABLED_FloatsOverTheDimmedSidebarInBothOrienta
     ActionEditor* editor = ActionEditor::sharedActionEditor();
     editor->setAction(hedge);
     editor->presentEditorAnimated(false);
+    editor->selectEditorTabWithTag_animated(1, false);
     host.advance(1);
     expectAppGolden("action-editor-portrait");
     run("rotate landscape-left\nadvance 1");
