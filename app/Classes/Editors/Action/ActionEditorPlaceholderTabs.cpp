@@ -1,5 +1,5 @@
-// The interfaces "ActionEditorDateTab", "ActionEditorNoteTab" and "ActionEditorAttachmentsTab":
-// one empty page each, connected as the owning tab's view.
+// The interfaces "ActionEditorDateTab" and "ActionEditorAttachmentsTab": one empty page each,
+// connected as the owning tab's view.
 #include "app/Classes/Editors/Action/ActionEditorPlaceholderTabs.h"
 
 #include "app/Classes/Editors/Action/ActionEditorNibGeometry.h"
@@ -7,7 +7,6 @@
 #include "platform/UIKit/UINibRegistry.h"
 
 VORN_DEFINE_CLASS(ActionEditorDateTab, ActionEditorTab)
-VORN_DEFINE_CLASS(ActionEditorNoteTab, ActionEditorTab)
 VORN_DEFINE_CLASS(ActionEditorAttachmentsTab, ActionEditorTab)
 
 namespace {
@@ -23,7 +22,7 @@ Ref<NSArray> buildEmptyTabPage(NSObject* owner, NSDictionary*, NSMutableArray*) 
 
 VORN_LOAD_TIME_REGISTRATION_BEGIN
 [[maybe_unused]] static const bool placeholderTabsRegistered = [] {
-    for (NSString* name : {NS("ActionEditorDateTab"), NS("ActionEditorNoteTab"), NS("ActionEditorAttachmentsTab")})
+    for (NSString* name : {NS("ActionEditorDateTab"), NS("ActionEditorAttachmentsTab")})
         UINibRegistry::registerBuilder(name, &buildEmptyTabPage);
     return true;
 }();
