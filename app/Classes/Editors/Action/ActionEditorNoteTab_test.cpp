@@ -30,6 +30,10 @@ protected:
         return cast<ActionEditorNoteTab>(editor->selectedEditorTab());
     }
     void TearDown() override {
+        // The keyboard outlives the test's window: let it go down before the next test.
+        if (UIResponder* responder = UIResponder::currentFirstResponder())
+            responder->resignFirstResponder();
+        host.advance(1);
         if (_editor)
             _editor->setAction(nullptr);
         EditorFixture::TearDown();
