@@ -1,5 +1,4 @@
-// The interfaces "ActionEditorDateTab" and "ActionEditorAttachmentsTab": one empty page each,
-// connected as the owning tab's view.
+// The interface "ActionEditorDateTab": one empty page, connected as the owning tab's view.
 #include "app/Classes/Editors/Action/ActionEditorPlaceholderTabs.h"
 
 #include "app/Classes/Editors/Action/ActionEditorNibGeometry.h"
@@ -7,7 +6,6 @@
 #include "platform/UIKit/UINibRegistry.h"
 
 VORN_DEFINE_CLASS(ActionEditorDateTab, ActionEditorTab)
-VORN_DEFINE_CLASS(ActionEditorAttachmentsTab, ActionEditorTab)
 
 namespace {
 
@@ -22,7 +20,7 @@ Ref<NSArray> buildEmptyTabPage(NSObject* owner, NSDictionary*, NSMutableArray*) 
 
 VORN_LOAD_TIME_REGISTRATION_BEGIN
 [[maybe_unused]] static const bool placeholderTabsRegistered = [] {
-    for (NSString* name : {NS("ActionEditorDateTab"), NS("ActionEditorAttachmentsTab")})
+    for (NSString* name : {NS("ActionEditorDateTab")})
         UINibRegistry::registerBuilder(name, &buildEmptyTabPage);
     return true;
 }();
