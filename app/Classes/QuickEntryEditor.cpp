@@ -203,10 +203,13 @@ void QuickEntryEditor::addQuickEntriesToInbox() {
     for (NSInteger number = 0; number < end; ++number)
         replayEntry(cast<NSDictionary>(defaults->objectForKey(entryKey(number).get()).get()), number, context,
                     readFiles.get());
+    // Saved before the group closes: closing the outermost group saves too, and a failure there
+    // would go unseen here, clearing entries the database never took.
+    context->processPendingChanges();
+    const bool saved = delegate->saveTransactionIfNeeded();
     if (undoManager)
         undoManager->endUndoGrouping();
-    context->processPendingChanges();
-    if (!delegate->saveTransactionIfNeeded())
+    if (!saved)
         return;
 
     defaults->setObject_forKey(NSNumber::numberWithInteger(0).get(), QuickEntryCountKey);
