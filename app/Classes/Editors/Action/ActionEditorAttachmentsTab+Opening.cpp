@@ -75,7 +75,8 @@ void ActionEditorAttachmentsTab::registerTemporaryFile(NSString* path) {
 void ActionEditorAttachmentsTab::removeTemporaryAttachmentFiles() {
     if (!_temporaryAttachmentFileURLs)
         return;
-    for (const id& object : *_temporaryAttachmentFileURLs->allObjects()) {
+    Ref<NSArray> urls = _temporaryAttachmentFileURLs->allObjects();
+    for (const id& object : *urls) {
         NSString* path = cast<NSURL>(object.get())->path();
         Ref<NSError> error;
         if (!removeExisting(path, &error))

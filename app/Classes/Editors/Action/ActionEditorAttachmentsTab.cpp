@@ -213,7 +213,7 @@ Ref<NSFileWrapper> ActionEditorAttachmentsTab::fileWrapperForAttachment(NSObject
     if (!model->valueForKey(TQMContainingTransactionHintKey)) {
         NSArray* members = model->rootZipMembers();
         if (members && members->count() == 1)
-            return model->originalFileWrapper();
+            return cast<YJZipMember>(members->objectAtIndex(0))->fileWrapperRepresentation();
         if (AppController* delegate = cast<AppController>(AppController_Common::appController()))
             delegate->saveTransactionIfNeeded();
     }
