@@ -170,6 +170,10 @@ void QuickEntryEditor::_save(bool final) {
     NSMutableDictionary* entry = this->entry();
     if (!entry)
         return;
+    // What the name field shows is the entry's name, whether or not its editing has ended.
+    if (ItemEditorNameEditField* field = nameEditField())
+        if (Ref<NSString> name = field->text(); name && name->length() > 0)
+            entry->setObject_forKey(name.get(), NS("name"));
     if (auto* tab = cast<ActionEditorAttachmentsTab>(editorTabWithTag(ActionEditorAttachmentsTab::Tag)))
         if (NSArray* attachments = tab->attachments(); attachments && attachments->count() > 0)
             entry->setObject_forKey(attachments, AttachmentsKey);

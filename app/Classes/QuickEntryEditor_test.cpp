@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/Classes/Editors/Action/ActionEditorAttachmentsTab.h"
+#include "app/Classes/Editors/Action/ActionEditorNoteTab.h"
 #include "app/TestSupport/EditorFixture.h"
 #include "app/TestSupport/QuickEntryParking.h"
 #include "model/TQMAttachment.h"
@@ -76,7 +77,13 @@ TEST_F(QuickEntryEditorTest, ASavedEntryIsParkedWithItsFilesAndReplayedIntoTheIn
     Ref<QuickEntryEditor> editor = newEntry("Fix the gate");
     ASSERT_EQ(editor->quickEntryNumber(), 0);
     EXPECT_EQ(editor->liveAction(), nullptr) << "nothing touches the model";
-    editor->entry()->setObject_forKey(NS("Hinges are rusty"), NS("plainTextNote"));
+    // The Note tab writes into the entry by key.
+    auto* noteTab = cast<ActionEditorNoteTab>(editor->editorTabWithTag(3));
+    ASSERT_NE(noteTab, nullptr);
+    noteTab->textView()->setText(NS("Hinges are rusty"));
+    noteTab->applyChangesFromNoteTextView();
+    EXPECT_EQ(std::string(cast<NSString>(editor->entry()->objectForKey(NS("plainTextNote")))->UTF8String()),
+              "Hinges are rusty");
     editor->entry()->setObject_forKey(NSNumber::numberWithBool(true).get(), NS("flagged"));
     attachmentsTab(editor.get())->saveImageWithData_thumbnailData_attachmentName(imageData(false).get(), nullptr,
                                                                                   NS("Photo.jpg"));

@@ -84,6 +84,14 @@ void ActionEditorAttachmentsTab::detachAudioLevelsView() {
         _audioLevelsView->removeFromSuperview();
 }
 
+void ActionEditorAttachmentsTab::clearSelectionAndReload() {
+    if (!_tableView)
+        return;
+    if (Ref<NSIndexPath> selected = _tableView->indexPathForSelectedRow())
+        _tableView->deselectRowAtIndexPath_animated(selected.get(), false);
+    _tableView->reloadData();
+}
+
 void ActionEditorAttachmentsTab::recordOrStop(NSObject*) {
     if (isRecording())
         stopRecording();
@@ -183,11 +191,7 @@ void ActionEditorAttachmentsTab::audioRecorderDidFinishRecording_successfully(AV
     }
     detachAudioLevelsView();
     updateRecordButton();
-    if (_tableView) {
-        if (Ref<NSIndexPath> selected = _tableView->indexPathForSelectedRow())
-            _tableView->deselectRowAtIndexPath_animated(selected.get(), false);
-        _tableView->reloadData();
-    }
+    clearSelectionAndReload();
     deactivateAudioSession();
 }
 
@@ -214,13 +218,7 @@ void ActionEditorAttachmentsTab::saveRecording() {
 
 void ActionEditorAttachmentsTab::beginPlaybackOnRow(NSInteger row) {
     Ref<ActionEditorAttachmentsTab> hold = this;
-    auto finish = [this] {
-        if (!_tableView)
-            return;
-        _tableView->reloadData();
-        if (Ref<NSIndexPath> selected = _tableView->indexPathForSelectedRow())
-            _tableView->deselectRowAtIndexPath_animated(selected.get(), false);
-    };
+    auto finish = [this] { clearSelectionAndReload(); };
     if (row < 0 || row >= static_cast<NSInteger>(_attachments->count()))
         return;
     Ref<NSData> data = dataForAttachment(_attachments->objectAtIndex(static_cast<NSUInteger>(row)));
@@ -269,11 +267,7 @@ void ActionEditorAttachmentsTab::audioPlayerDidFinishPlaying_successfully(AVAudi
     _audioPlayer = nullptr;
     _playbackAttachmentIndex = NoRow;
     detachAudioLevelsView();
-    if (_tableView) {
-        if (Ref<NSIndexPath> selected = _tableView->indexPathForSelectedRow())
-            _tableView->deselectRowAtIndexPath_animated(selected.get(), false);
-        _tableView->reloadData();
-    }
+    clearSelectionAndReload();
     updateRecordButton();
     deactivateAudioSession();
 }

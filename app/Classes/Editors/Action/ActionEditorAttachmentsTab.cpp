@@ -148,6 +148,15 @@ NSString* ActionEditorAttachmentsTab::nameOfAttachment(NSObject* attachment) con
     return attachment ? cast<NSString>(attachment->valueForKey(NameKey).get()) : nullptr;
 }
 
+Ref<NSString> ActionEditorAttachmentsTab::quickEntryFilePath(NSObject* attachment) const {
+    QuickEntryEditor* editor = quickEntryEditor();
+    auto* entry = cast<NSDictionary>(attachment);
+    auto* number = entry ? cast<NSNumber>(entry->objectForKey(AttachmentNumberKey)) : nullptr;
+    if (!editor || !number)
+        return nullptr;
+    return QuickEntryEditor::attachmentFilePath(editor->quickEntryNumber(), number->integerValue(), nameOfAttachment(entry));
+}
+
 // Kinds and contents.
 
 Ref<NSString> ActionEditorAttachmentsTab::extensionForAttachment(NSObject* attachment) {
@@ -177,13 +186,10 @@ AttachmentKind ActionEditorAttachmentsTab::kindForAttachment(NSObject* attachmen
 }
 
 Ref<NSData> ActionEditorAttachmentsTab::dataForAttachment(NSObject* attachment) {
-    if (auto* entry = cast<NSDictionary>(attachment)) {
-        QuickEntryEditor* editor = quickEntryEditor();
-        auto* number = cast<NSNumber>(entry->objectForKey(AttachmentNumberKey));
-        if (!editor || !number)
+    if (cast<NSDictionary>(attachment)) {
+        Ref<NSString> path = quickEntryFilePath(attachment);
+        if (!path)
             return nullptr;
-        Ref<NSString> path = QuickEntryEditor::attachmentFilePath(editor->quickEntryNumber(), number->integerValue(),
-                                                                  nameOfAttachment(entry));
         Ref<NSError> error;
         Ref<NSData> data = NSData::dataWithContentsOfFile_options_error(path.get(), 0, &error);
         if (!data)
@@ -478,34 +484,21 @@ void ActionEditorAttachmentsTab::deleteAttachmentAtIndex(NSUInteger index) {
         reloadAttachments();
         return;
     }
-    auto* entry = cast<NSDictionary>(attachment.get());
-    QuickEntryEditor* editor = quickEntryEditor();
-    auto* number = entry ? cast<NSNumber>(entry->objectForKey(AttachmentNumberKey)) : nullptr;
-    if (editor && number) {
+    if (Ref<NSString> path = quickEntryFilePath(attachment.get())) {
         Ref<NSError> error;
-        if (!NSFileManager::defaultManager()->removeItemAtPath_error(
-                QuickEntryEditor::attachmentFilePath(editor->quickEntryNumber(), number->integerValue(),
-                                                     nameOfAttachment(entry))
-                    .get(),
-                &error))
+        if (!NSFileManager::defaultManager()->removeItemAtPath_error(path.get(), &error))
             NSLog(NS("Error removing attachment from filesystem: %@"), error ? error->localizedDescription().get() : nullptr);
     }
     _attachments->removeObjectAtIndex(index);
 }
 
 void ActionEditorAttachmentsTab::removeQuickEntryAttachmentFiles() {
-    QuickEntryEditor* editor = quickEntryEditor();
-    if (!isDatabaseStillLoading() || !editor || !_attachments)
+    if (!isDatabaseStillLoading() || !_attachments)
         return;
     for (const id& object : *_attachments) {
-        auto* entry = cast<NSDictionary>(object.get());
-        auto* number = entry ? cast<NSNumber>(entry->objectForKey(AttachmentNumberKey)) : nullptr;
-        if (!number)
-            continue;
-        Ref<NSString> path =
-            QuickEntryEditor::attachmentFilePath(editor->quickEntryNumber(), number->integerValue(), nameOfAttachment(entry));
+        Ref<NSString> path = quickEntryFilePath(object.get());
         Ref<NSError> error;
-        if (!NSFileManager::defaultManager()->removeItemAtPath_error(path.get(), &error))
+        if (path && !NSFileManager::defaultManager()->removeItemAtPath_error(path.get(), &error))
             NSLog(NS("Error removing temporary attachment file: %@ - %@"), path.get(),
                   error ? error->localizedDescription().get() : nullptr);
     }

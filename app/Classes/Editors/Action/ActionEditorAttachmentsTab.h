@@ -162,6 +162,9 @@ private:
     void openIn(NSObject* attachment, NSString* extension, NSIndexPath* indexPath);
     void registerTemporaryFile(NSString* path);
     NSString* nameOfAttachment(NSObject* attachment) const;
+    // The Documents file of a quick-entry attachment, or null for any other row.
+    Ref<NSString> quickEntryFilePath(NSObject* attachment) const;
+    void clearSelectionAndReload();
     Ref<UITableViewCell> levelsCell();
 
     Ref<AttachmentsTableView> _tableView;
