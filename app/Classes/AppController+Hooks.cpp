@@ -27,15 +27,10 @@ void AppController::_reloadNavigationState() {
 }
 void AppController::_removeSavedNavigationState() {}
 
-// The names parked by quick entry become inbox actions, in the order they were entered.
+// The entries parked by quick entry become inbox actions, in the order they were entered.
 void AppController::_addQuickEntriesToInbox() {
-    Ref<NSArray> parked = QuickEntryEditor::parkedEntries();
-    if (!_dataStore || !parked || parked->count() == 0)
-        return;
-    for (const id& name : *parked)
-        if (NSString* text = cast<NSString>(name.get()))
-            TQMTask::createInboxInEditingContext(_dataStore->editingContext())->setName(text);
-    NSUserDefaults::standardUserDefaults()->removeObjectForKey(QuickEntryParkedEntriesKey);
+    if (_dataStore)
+        QuickEntryEditor::addQuickEntriesToInbox();
 }
 void AppController::_presetNewActionFromCurrentOutline(TQMTask*) {}
 void AppController::_dismissSidebarPopover() {}

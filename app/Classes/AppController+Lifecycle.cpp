@@ -183,7 +183,6 @@ void AppController::showQuickEntry(bool fromOutline) {
     if (!_quickEntry) {
         _quickEntry = QuickEntryEditor::quickEntryEditor();
         _quickEntry->setDelegate(this);
-        _quickEntry->setUsesNameEditFieldAsInitialFirstResponder(true);
     }
     if (_quickEntry->isEditorVisible())
         return;

@@ -9,7 +9,6 @@
 #include "app/Classes/AppLocalizedString.h"
 #include "app/Classes/DebugURLAlertView.h"
 #include "app/Classes/ProgressController.h"
-#include "app/Classes/QuickEntryEditor.h"
 #include "app/Classes/ReplaceSyncSettingsAlertView.h"
 #include "app/Classes/TQMURLParser.h"
 #include "app/Classes/UpdateSettingsAlertView.h"
@@ -160,17 +159,8 @@ void AppController::_handleAddURL(NSURL* url) {
         _actionEditor->setDelegate(this);
         editor = _actionEditor.get();
         action = _actionEditor->liveAction();
-    } else {
-        // Kept only when it has an action to fill: a quick entry left in the field holds the
-        // bezel up.
-        Ref<QuickEntryEditor> quickEntry = _quickEntry ? _quickEntry : QuickEntryEditor::quickEntryEditor();
-        action = quickEntry->action();
-        if (action && !_quickEntry) {
-            _quickEntry = quickEntry;
-            _quickEntry->setDelegate(this);
-        }
-        editor = _quickEntry.get();
     }
+    // While the database opens, the command waits for it.
     if (!action) {
         _startupObjectLinkURL = url;
         return;

@@ -12,6 +12,7 @@
 #include "app/TestSupport/FirstRunRows.h"
 #include "app/Classes/ProgressController.h"
 #include "app/Classes/QuickEntryEditor.h"
+#include "app/TestSupport/QuickEntryParking.h"
 #include "app/TestSupport/AppControllerFixture.h"
 #include "model/TQMEditingContext.h"
 #include "model/TQMModelKeys.h"
@@ -76,7 +77,7 @@ TEST_F(AppControllerLifecycleTest, StartWithoutSyncMakesTheDefaultPackageAndTheN
 }
 
 TEST_F(AppControllerLifecycleTest, QuickEntryStandsInWhileTheDatabaseOpensAndHoldsTheBezelUntilItCloses) {
-    NSUserDefaults::standardUserDefaults()->removeObjectForKey(QuickEntryParkedEntriesKey);
+    vorn_test::clearQuickEntryParking();
     launch();
     controller->showProgressController();
     controller->createLocalDataStore();
@@ -90,13 +91,13 @@ TEST_F(AppControllerLifecycleTest, QuickEntryStandsInWhileTheDatabaseOpensAndHol
     EXPECT_TRUE(controller->hideProgressPending());
 
     quickEntry->nameEditField()->setText(NS("Call the plumber"));
-    quickEntry->done(nullptr);
+    quickEntry->save(nullptr);
     host.advance(1);
     EXPECT_FALSE(controller->hideProgressPending());
     EXPECT_FALSE(controller->progressController()->isShowingProgress());
     std::vector<std::string> tasks = namesOf(TQMTaskEntityName);
     EXPECT_NE(std::find(tasks.begin(), tasks.end(), "Call the plumber"), tasks.end()) << "the parked entry is in";
-    EXPECT_EQ(QuickEntryEditor::parkedEntries()->count(), 0u);
+    EXPECT_EQ(vorn_test::parkedQuickEntry(0), nullptr) << "the parking place is cleared";
 
     controller->showQuickEntry();
     EXPECT_NE(cast<ActionEditor>(ItemEditor::currentItemEditor()), nullptr) << "the database is usable: the editor";

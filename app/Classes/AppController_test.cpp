@@ -6,6 +6,7 @@
 #include "app/Classes/PlaceholderViewControllers.h"
 #include "app/Classes/ProgressController.h"
 #include "app/Classes/QuickEntryEditor.h"
+#include "app/TestSupport/QuickEntryParking.h"
 #include "app/Classes/VornContentViewController.h"
 #include "app/Classes/VornSidebarViewController.h"
 #include "app/Classes/VornSplitViewController.h"
@@ -120,7 +121,7 @@ TEST_F(AppControllerLaunchTest, LaunchOptionsKeepTheURLOverTheNotificationAndALo
 }
 
 TEST_F(AppControllerLaunchTest, QuickEntryFloatsOverTheShieldAndParksWhatWasEnteredWhileNoDatabaseIsOpen) {
-    NSUserDefaults::standardUserDefaults()->removeObjectForKey(QuickEntryParkedEntriesKey);
+    vorn_test::clearQuickEntryParking();
     makeLocalPackage();
     // Holds the database as a worker would, so that the open waits until the entry is parked.
     controller->backgroundOperationLock()->lockWhenCondition(0);
@@ -136,17 +137,18 @@ TEST_F(AppControllerLaunchTest, QuickEntryFloatsOverTheShieldAndParksWhatWasEnte
     EXPECT_FALSE(controller->splitViewController()->isShieldingViewHidden());
 
     run("text \"Buy milk\"\nadvance 0.5");
-    UIView* doneButton = editor->navigationBar()->rightButtonView();
-    const CGRect done = doneButton->convertRect_toView(doneButton->bounds(), nullptr);
+    UIView* saveButton = editor->navigationBar()->rightButtonView();
+    const CGRect done = saveButton->convertRect_toView(saveButton->bounds(), nullptr);
     const std::string x = std::to_string(CGRectGetMidX(done)), y = std::to_string(CGRectGetMidY(done));
     run("touch 1 began " + x + " " + y + "\ntouch 1 ended " + x + " " + y + "\nadvance 1");
 
     EXPECT_EQ(ItemEditor::currentItemEditor(), nullptr);
     EXPECT_TRUE(controller->splitViewController()->isShieldingViewHidden());
-    Ref<NSArray> parked = QuickEntryEditor::parkedEntries();
-    ASSERT_EQ(parked->count(), 1u);
-    EXPECT_EQ(cast<NSString>(parked->objectAtIndex(0))->UTF8String(), "Buy milk");
-    NSUserDefaults::standardUserDefaults()->removeObjectForKey(QuickEntryParkedEntriesKey);
+    EXPECT_EQ(vorn_test::parkedQuickEntryCount(), 1) << "Save counts the entry";
+    NSDictionary* entry = vorn_test::parkedQuickEntry(0);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(std::string(cast<NSString>(entry->objectForKey(NS("name")))->UTF8String()), "Buy milk");
+    vorn_test::clearQuickEntryParking();
     controller->backgroundOperationLock()->lock();
     controller->backgroundOperationLock()->unlockWithCondition(0);
 }

@@ -2,7 +2,6 @@
 
 #include "app/Classes/AppController.h"
 #include "app/Classes/Editors/Action/ActionEditorInfoTab.h"
-#include "app/Classes/Editors/Action/ActionEditorPlaceholderTabs.h"
 #include "app/Classes/Editors/EditorStrings.h"
 #include "app/Classes/Editors/ItemEditorNameEditField.h"
 #include "model/TQMTask.h"

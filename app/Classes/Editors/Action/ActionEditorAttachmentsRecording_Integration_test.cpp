@@ -1,0 +1,125 @@
+// Recording and playing on the attachments tab through SDL's disk driver, which reads the
+// microphone from a file (a tone, then silence) and writes the speaker to one: the recording is
+// stored as "Audio.caf" (checked by sndfile-info and python's soundfile against the microphone's
+// samples), recording and playing exclude each other, a recording still running is stored before
+// the editor goes, and playback drives the meters.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <thread>
+
+#include "app/Classes/Editors/Action/ActionEditorAttachmentsTab.h"
+#include "app/TestSupport/EditorFixture.h"
+#include "model/TQMAttachment.h"
+#include "platform/Foundation/NSRunLoop.h"
+#include "platform/Foundation/TestSupport/CommandOutput.h"
+#include "platform/Foundation/TestSupport/ScopedEnvironment.h"
+#include "platform/Foundation/TestSupport/TemporaryFolder.h"
+#include "platform/UIKit/NSIndexPath+UIKitAdditions.h"
+
+namespace {
+
+constexpr int Rate = 44100;
+
+class ActionEditorAttachmentsRecording_Integration : public vorn_test::EditorFixture {
+protected:
+    void SetUp() override {
+        // The driver is chosen when SDL's audio starts, once a process; the files at each open.
+        audio.set("SDL_AUDIODRIVER", "disk");
+        // Buffers at the pace of real time, so the meters' timer samples the playback.
+        audio.set("SDL_DISKAUDIODELAY", "23");
+        audio.set("SDL_DISKAUDIOFILEIN", folder.path("microphone.raw").c_str());
+        audio.set("SDL_DISKAUDIOFILE", folder.path("speaker.raw").c_str());
+        // Half a second of a 441 Hz tone at half scale, then silence.
+        std::vector<int16_t> samples(3 * Rate, 0);
+        for (size_t i = 0; i < size_t(Rate / 2); ++i)
+            samples[i] = static_cast<int16_t>(std::lround(16384 * std::sin(2 * M_PI * 441 * double(i) / Rate)));
+        std::ofstream(folder.path("microphone.raw"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
+        EditorFixture::SetUp();
+    }
+    void TearDown() override {
+        if (editor) {
+            editor->dismissEditorAnimated(false);
+            editor->setAction(nullptr);
+        }
+        EditorFixture::TearDown();
+    }
+    ActionEditorAttachmentsTab* openTab(TQMTask* action) {
+        editor = make<ActionEditor>();
+        editor->setAction(action);
+        editor->presentEditorAnimated(false);
+        host.advance(1);
+        editor->selectEditorTabWithTag_animated(ActionEditorAttachmentsTab::Tag, false);
+        host.advance(1);
+        return cast<ActionEditorAttachmentsTab>(editor->selectedEditorTab());
+    }
+    // The audio runs in real time, the application's timers on the host's clock: both move on.
+    bool runLoopUntil(const std::function<bool()>& condition) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            host.advance(0.01);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+
+    vorn_test::TemporaryFolder folder{"vornix-recording"};
+    vorn_test::ScopedEnvironment audio;
+    Ref<ActionEditor> editor;
+};
+
+TEST_F(ActionEditorAttachmentsRecording_Integration, ARecordingIsStoredBeforeTheEditorGoesAndPlaysBackWithMeters) {
+    TQMTask* action = task("Dictate the letter");
+    settle();
+    ActionEditorAttachmentsTab* tab = openTab(action);
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(tab->recordButton()->isEnabled()) << "the disk driver offers a microphone";
+
+    tab->startRecordWithPermission();
+    ASSERT_TRUE(tab->isRecording());
+    EXPECT_EQ(tab->audioLevelsView()->audioRecorder(), tab->audioRecorder()) << "the meters follow the recorder";
+    EXPECT_EQ(tab->tableView_numberOfRowsInSection(tab->tableView(), 0), 1) << "the extra row of the meters";
+    EXPECT_FALSE(tab->tableView_canEditRowAtIndexPath(tab->tableView(), indexPathForRow_inSection(0, 0).get()));
+    ASSERT_TRUE(runLoopUntil([&] { return tab->audioRecorder()->currentTime() >= 1.0; }));
+    const double recorded = tab->audioRecorder()->currentTime();
+
+    // The editor going away stops the recording and stores it first.
+    tab->editorWillDismiss();
+    EXPECT_FALSE(tab->isRecording());
+    ASSERT_EQ(tab->attachments()->count(), 1u);
+    auto* audio = cast<TQMAttachment>(tab->attachments()->objectAtIndex(0));
+    EXPECT_EQ(std::string(cast<NSString>(audio->valueForKey(NS("name")).get())->UTF8String()), "Audio.caf");
+    Ref<NSData> caf = tab->dataForAttachment(audio);
+    ASSERT_NE(caf, nullptr);
+    ASSERT_TRUE(caf->writeToFile_options_error(NSString::stringWithUTF8String(folder.path("stored.caf")).get(), 0, nullptr));
+    const std::string info = vorn_test::commandOutput("sndfile-info " + folder.path("stored.caf"));
+    EXPECT_NE(info.find("Frames      : " + std::to_string(std::lround(recorded * Rate))), std::string::npos) << info;
+    EXPECT_EQ(vorn_test::commandOutput("/usr/bin/python3 -c \"import soundfile, numpy, sys\n"
+                                       "data, rate = soundfile.read(sys.argv[1], dtype='int16')\n"
+                                       "microphone = numpy.fromfile(sys.argv[2], dtype='<i2')\n"
+                                       "print(rate, bool((data == microphone[:len(data)]).all()))\" " +
+                                       folder.path("stored.caf") + " " + folder.path("microphone.raw")),
+              "44100 True\n");
+
+    // Playing it back: the row shows the meters, which follow the tone.
+    tab->openAttachmentAtIndexPath(indexPathForRow_inSection(0, 0).get());
+    ASSERT_TRUE(tab->isPlaying());
+    EXPECT_EQ(tab->playbackAttachmentIndex(), 0);
+    EXPECT_EQ(tab->audioLevelsView()->audioPlayer(), tab->audioPlayer());
+    tab->startRecordWithPermission();
+    EXPECT_FALSE(tab->isRecording()) << "never both";
+    EXPECT_FALSE(tab->tableView_canDeleteAttachmentAtIndexPath(tab->tableView(), indexPathForRow_inSection(0, 0).get()));
+    ASSERT_TRUE(runLoopUntil([&] { return tab->audioLevelsView()->peakLevelMeter()->currentLevel() > 0.4; }))
+        << "the tone's peak of -6 dB shows as half the bar";
+    EXPECT_LT(tab->audioLevelsView()->peakLevelMeter()->currentLevel(), 0.6);
+    ASSERT_TRUE(runLoopUntil([&] { return !tab->isPlaying(); }));
+    EXPECT_EQ(tab->playbackAttachmentIndex(), ActionEditorAttachmentsTab::NoRow);
+    EXPECT_EQ(tab->audioLevelsView()->timer(), nullptr) << "the meters stop with the playback";
+}
+
+}  // namespace
