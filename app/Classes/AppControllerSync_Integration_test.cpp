@@ -127,7 +127,7 @@ protected:
     }
 };
 
-TEST_F(AppControllerSync_Integration, DISABLED_DesyncKeepingEitherDatabaseReplacesTheOtherOne) {
+TEST_F(AppControllerSync_Integration, DesyncKeepingEitherDatabaseReplacesTheOtherOne) {
     storePassword(ApacheServer::shared().port(), NS("http"));
     const std::string url = remote(ApacheServer::shared().url(""), "desync");
     openDatabaseWithAction("First device's action");
