@@ -1,6 +1,7 @@
 // The delegate's sync glue against a real WebDAV server: both answers to the desync question, and
 // a first sync where neither side has a database.
 #include <chrono>
+#include <regex>
 #include <thread>
 
 #include "app/Classes/VornSplitViewController.h"
@@ -18,6 +19,8 @@
 #include "sync/XMLData/XMLDataStore.h"
 #include "sync/XMLSync/TestSupport/SyncDeviceProcesses.h"
 #include "ui-toolkit/Alerts/YJIAlert.h"
+#include "ui-toolkit/Alerts/YJICertificateTrustAlert.h"
+#include "ui-toolkit/Alerts/YJIPasswordAlert.h"
 
 namespace {
 
@@ -38,6 +41,9 @@ protected:
                               NS("TQSTrustedSyncHostFingerprintPreference")})
             TQPreference::preferenceForKey(key)->restoreDefaultValue();
         TQSDAVFileManager::removeTrustedHost(NS("127.0.0.1"));
+        // The keychain lives as long as the process: a password one test stored is not the next one's.
+        Ref<NSError> noneStored;
+        (void)DeleteCredentials(&noneStored);
         while (UIAlertView* alert = topAlert())
             alert->dismissWithClickedButtonIndex_animated(alert->cancelButtonIndex(), false);
     }
@@ -53,10 +59,18 @@ protected:
         }
         return condition();
     }
+    // The visible alert nearest the top of the alerts' window (a password alert's keyboard
+    // stands above it).
     static UIAlertView* topAlert() {
         UIWindow* window = vorn_uikit::AlertPresenter::shared().window();
-        Ref<NSArray> views = window ? window->subviews() : nullptr;
-        return views && views->count() ? cast<UIAlertView>(views->lastObject()) : nullptr;
+        if (!window)
+            return nullptr;
+        Ref<NSArray> views = window->subviews();
+        UIAlertView* top = nullptr;
+        for (const id& view : *views)
+            if (auto* alert = cast<UIAlertView>(view.get()); alert && alert->isVisible())
+                top = alert;
+        return top;
     }
     template <class Alert>
     Alert* waitForAlert() {
@@ -99,6 +113,31 @@ protected:
     static std::set<std::string> serverTransactions(const std::string& name) {
         return sync_test::transactionNamesIn(ApacheServer::shared().root() / "basic" / name / "db");
     }
+    static std::string percentDecoded(const std::string& text) {
+        std::string decoded;
+        for (size_t index = 0; index < text.size(); ++index) {
+            if (text[index] == '%' && index + 2 < text.size()) {
+                decoded += static_cast<char>(std::stoi(text.substr(index + 1, 2), nullptr, 16));
+                index += 2;
+            } else {
+                decoded += text[index];
+            }
+        }
+        return decoded;
+    }
+    // The transaction names the server lists for the folder, read by curl rather than by our
+    // WebDAV client.
+    static std::set<std::string> propfindTransactions(const std::string& url) {
+        sync_test::DeviceRun listing = sync_test::runCommand(
+            "curl -s -f -u sync:s3cret -X PROPFIND -H 'Depth: 1' " + sync_test::shellQuoted(url));
+        EXPECT_EQ(listing.status, 0) << listing.output;
+        std::set<std::string> names;
+        static const std::regex href("<(?:[A-Za-z]+:)?href>[^<]*/([^/<]+\\.zip)</(?:[A-Za-z]+:)?href>");
+        for (auto found = std::sregex_iterator(listing.output.begin(), listing.output.end(), href);
+             found != std::sregex_iterator(); ++found)
+            names.insert(percentDecoded((*found)[1].str()));
+        return names;
+    }
     bool inboxHas(const char* name) {
         if (!controller->dataStore())
             return false;
@@ -120,6 +159,19 @@ protected:
         EXPECT_TRUE(controller->isRunningDesyncAlert());
         EXPECT_TRUE(waitUntil([this] { return !syncing(); }));
         return question;
+    }
+    // Types into the field as the keyboard does, then the return key.
+    static void typeAndReturn(UITextField* field, NSString* text) {
+        field->becomeFirstResponder();
+        field->insertText(text);
+        field->insertText(NS("\n"));
+    }
+    static Ref<NSString> storedPassword(int port, NSString* protocol) {
+        Ref<NSURLProtectionSpace> space = make<NSURLProtectionSpace>(NS("127.0.0.1"), port, protocol,
+                                                                     NS("basic area"), NSURLAuthenticationMethodHTTPBasic);
+        Ref<NSError> error;
+        Ref<NSURLCredential> credential = ReadCredentialsForProtectionSpace(space, &error);
+        return credential ? Ref<NSString>(credential->password()) : nullptr;
     }
     void syncNowAndWait() {
         controller->synchronizeNow();
@@ -145,6 +197,7 @@ TEST_F(AppControllerSync_Integration, DesyncKeepingEitherDatabaseReplacesTheOthe
     ASSERT_TRUE(controller->dataStore());
     EXPECT_EQ(serverTransactions("desync"),
               sync_test::transactionNamesIn(controller->dataStoreURL()->path()->UTF8String()));
+    EXPECT_EQ(propfindTransactions(url), serverTransactions("desync"));
 
     // Keeping the server's replaces this device's (a replace-local sync), which reopens it.
     question = desyncWithNewDatabase("Lost on the device", url);
@@ -173,6 +226,97 @@ TEST_F(AppControllerSync_Integration, WhenNeitherSideHasADatabaseANewOneIsCreate
     EXPECT_TRUE(controller->localDataStoreExists());
     EXPECT_FALSE(controller->lastSyncError()) << controller->lastSyncError();
     EXPECT_EQ(serverTransactions("fresh"), sync_test::transactionNamesIn(controller->dataStoreURL()->path()->UTF8String()));
+}
+
+TEST_F(AppControllerSync_Integration, ATypedPasswordSyncsAndIsKeptAfterAWrongOneAskedAgain) {
+    const std::string url = remote(ApacheServer::shared().url(""), "typed");
+    openDatabaseWithAction("Typed password's action");
+    setSyncAddress(url);
+    controller->synchronizeNow();
+
+    YJIPasswordAlert* prompt = waitForAlert<YJIPasswordAlert>();
+    ASSERT_TRUE(prompt) << "no password alert came up";
+    prompt->usernameTextField()->setText(NS("sync"));
+    typeAndReturn(prompt->passwordTextField(), NS("wrong"));
+    ASSERT_TRUE(waitUntil([&] { return topAlert() != prompt->alertView(); })) << "the return key sends the password";
+    prompt = waitForAlert<YJIPasswordAlert>();
+    ASSERT_TRUE(prompt) << "a refused password asks again";
+    EXPECT_TRUE(serverTransactions("typed").empty());
+    typeAndReturn(prompt->passwordTextField(), NS("s3cret"));
+
+    ASSERT_TRUE(waitUntil([this] { return !serverTransactions("typed").empty() && !syncing(); }))
+        << "no sync with the typed password";
+    EXPECT_FALSE(controller->lastSyncError()) << controller->lastSyncError();
+    EXPECT_FALSE(serverTransactions("typed").empty());
+    EXPECT_EQ(serverTransactions("typed"), sync_test::transactionNamesIn(controller->dataStoreURL()->path()->UTF8String()));
+    EXPECT_EQ(propfindTransactions(url), serverTransactions("typed"));
+    Ref<NSString> kept = storedPassword(ApacheServer::shared().port(), NS("http"));
+    EXPECT_TRUE(kept && kept->isEqualToString(NS("s3cret"))) << "the keychain keeps the accepted password";
+}
+
+TEST_F(AppControllerSync_Integration, CancellingThePasswordEndsTheSyncWithoutAskingAgainOrStoringAPassword) {
+    const std::string url = remote(ApacheServer::shared().url(""), "cancelled");
+    openDatabaseWithAction("Never sent");
+    setSyncAddress(url);
+    controller->synchronizeNow();
+    YJIPasswordAlert* prompt = waitForAlert<YJIPasswordAlert>();
+    ASSERT_TRUE(prompt) << "no password alert came up";
+    prompt->alertView()->dismissWithClickedButtonIndex_animated(prompt->alertView()->cancelButtonIndex(), false);
+    ASSERT_TRUE(waitUntil([this] { return !syncing(); }));
+    host.advance(1);
+    UIAlertView* shown = topAlert();
+    EXPECT_FALSE(shown && dynamic_cast<YJIPasswordAlert*>(shown->delegate())) << "a cancelled password is not asked again";
+    EXPECT_TRUE(serverTransactions("cancelled").empty());
+    EXPECT_FALSE(storedPassword(ApacheServer::shared().port(), NS("http")));
+}
+
+// The server's self-signed certificate: Cancel stops the sync, Continue goes on this once, Trust
+// Always keeps the host with that certificate, and another certificate on the same host asks again.
+TEST_F(AppControllerSync_Integration, TheTrustPromptDecidesWhetherASelfSignedServerIsUsed) {
+    const int port = ApacheServer::shared().tlsPort();
+    storePassword(port, NS("https"));
+    const std::string url = remote(ApacheServer::shared().tlsURL(""), "trusted");
+    openDatabaseWithAction("Over TLS");
+    setSyncAddress(url);
+    auto answerTrustPrompt = [this](NSInteger button) {
+        controller->synchronizeNow();
+        YJICertificateTrustAlert* prompt = waitForAlert<YJICertificateTrustAlert>();
+        EXPECT_TRUE(prompt) << "no trust prompt for button " << button;
+        if (!prompt)
+            return;
+        EXPECT_TRUE(controller->isDisplayingTrustPrompt());
+        prompt->alertView()->dismissWithClickedButtonIndex_animated(button, false);
+        EXPECT_TRUE(waitUntil([this] { return !syncing() && !controller->isDisplayingTrustPrompt(); }));
+    };
+    auto trustedHost = [] { return TQPreference::preferenceForKey(TQSTrustedSyncHostPreference)->stringValue(); };
+
+    answerTrustPrompt(YJICertificateTrustAlertCancelButton);
+    EXPECT_TRUE(serverTransactions("trusted").empty()) << "Cancel sends nothing";
+    EXPECT_FALSE(trustedHost());
+
+    answerTrustPrompt(YJICertificateTrustAlertContinueButton);
+    EXPECT_TRUE(waitUntil([this] { return !serverTransactions("trusted").empty() && !syncing(); }));
+    EXPECT_EQ(serverTransactions("trusted"), sync_test::transactionNamesIn(controller->dataStoreURL()->path()->UTF8String()));
+    EXPECT_FALSE(trustedHost()) << "Continue trusts until the application ends, and is not kept";
+    syncNowAndWait();
+    UIAlertView* shown = topAlert();
+    EXPECT_FALSE(shown && dynamic_cast<YJICertificateTrustAlert*>(shown->delegate())) << "Continue lasts the session";
+
+    // As after a new launch: the session's trust is gone.
+    TQSDAVFileManager::removeTrustedHost(NS("127.0.0.1"));
+    answerTrustPrompt(YJICertificateTrustAlertTrustAlwaysButton);
+    Ref<NSString> host = trustedHost();
+    EXPECT_TRUE(host && host->isEqualToString(NS("127.0.0.1")));
+    EXPECT_TRUE(TQSDAVFileManager::trustedFingerprintForHost(NS("127.0.0.1"))) << "the certificate is pinned";
+    syncNowAndWait();
+    shown = topAlert();
+    EXPECT_FALSE(shown && dynamic_cast<YJICertificateTrustAlert*>(shown->delegate())) << "the pinned certificate is not asked about";
+    EXPECT_FALSE(controller->lastSyncError()) << controller->lastSyncError();
+
+    // The same host on its other port, which presents another certificate. The trust prompt
+    // comes before the password would be asked for.
+    setSyncAddress(remote("https://127.0.0.1:" + std::to_string(ApacheServer::shared().otherTLSPort()), "trusted"));
+    answerTrustPrompt(YJICertificateTrustAlertCancelButton);
 }
 
 }  // namespace
