@@ -13,10 +13,14 @@
 #include "model/TQMTask.h"
 #include "object-database/VYVDatabase.h"
 #include "platform/UIKit/AlertPresenter.h"
+#include "platform/Foundation/Clock.h"
+#include "platform/Foundation/NSNotificationCenter.h"
+#include "platform/UIKit/UIKeyboard.h"
 #include "platform/UIKit/UITextField.h"
 #include "sync/Credentials/SyncCredentials.h"
 #include "sync/Manager/SyncManager.h"
 #include "sync/XMLData/XMLDataStore.h"
+#include "sync/TestSupport/XMLTestContexts.h"
 #include "sync/XMLSync/TestSupport/SyncDeviceProcesses.h"
 #include "ui-toolkit/Alerts/YJIAlert.h"
 #include "ui-toolkit/Alerts/YJICertificateTrustAlert.h"
@@ -317,6 +321,44 @@ TEST_F(AppControllerSync_Integration, TheTrustPromptDecidesWhetherASelfSignedSer
     // comes before the password would be asked for.
     setSyncAddress(remote("https://127.0.0.1:" + std::to_string(ApacheServer::shared().otherTLSPort()), "trusted"));
     answerTrustPrompt(YJICertificateTrustAlertCancelButton);
+}
+
+// The pulled edit waits while the keyboard is up (an edit in progress must not change under the
+// user) and is folded in as soon as the keyboard has gone.
+TEST_F(AppControllerSync_Integration, AnEditPulledWhileTheKeyboardIsUpIsFoldedInWhenItHides) {
+    const std::string url = ApacheServer::shared().url("/keyboard/db/");
+    openDatabaseWithAction("Before the keyboard");
+    setSyncAddress(url);
+    syncNowAndWait();
+    ASSERT_FALSE(sync_test::transactionNamesIn(ApacheServer::shared().root() / "keyboard" / "db").empty());
+    // Another device's edit, on the server after this device's tail.
+    xml_test::writeTestTransaction((ApacheServer::shared().root() / "keyboard" / "db").string(),
+                                   "20260105000000=" + std::string(controller->dataStore()->tailTransactionIdentifier()->UTF8String()) + "+kb1.zip",
+                                   "<context id=\"kb9\"><name>Garden</name></context>");
+    auto folded = [this] {
+        std::vector<std::string> names = xml_test::contextNames(controller->dataStore());
+        return std::find(names.begin(), names.end(), "Garden") != names.end();
+    };
+
+    Ref<UITextField> field = make<UITextField>(CGRectMake(100, 100, 200, 31));
+    controller->splitViewController()->view()->addSubview(field.get());
+    ASSERT_TRUE(field->becomeFirstResponder());
+    ASSERT_TRUE(waitUntil([this] { return !controller->shouldApplyAutomaticChanges(); })) << "the keyboard did not come up";
+    syncNowAndWait();
+    EXPECT_TRUE(controller->incorporationPending());
+    EXPECT_FALSE(folded()) << "folded in under the keyboard";
+
+    NSTimeInterval hiddenAt = 0;
+    NSNotificationCenter::defaultCenter()->addObserver_selector_name_object(
+        field.get(), [&hiddenAt](NSNotification*) { hiddenAt = Clock::now(); }, UIKeyboardDidHideNotification, nullptr);
+    field->resignFirstResponder();
+    ASSERT_TRUE(waitUntil([&] { return hiddenAt > 0; }));
+    host.advance(0.05);
+    NSNotificationCenter::defaultCenter()->removeObserver(field.get());
+    EXPECT_LE(Clock::now() - hiddenAt, 0.05 + 1e-9);
+    EXPECT_TRUE(folded()) << "not folded in within 0.05 s of the keyboard hiding";
+    EXPECT_FALSE(controller->incorporationPending());
+    field->removeFromSuperview();
 }
 
 }  // namespace
