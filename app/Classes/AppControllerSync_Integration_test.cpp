@@ -1,5 +1,7 @@
 // The delegate's sync glue against a real WebDAV server: both answers to the desync question, and
 // a first sync where neither side has a database.
+#include <cctype>
+#include <cstdio>
 #include <chrono>
 #include <regex>
 #include <thread>
@@ -359,6 +361,38 @@ TEST_F(AppControllerSync_Integration, AnEditPulledWhileTheKeyboardIsUpIsFoldedIn
     EXPECT_TRUE(folded()) << "not folded in within 0.05 s of the keyboard hiding";
     EXPECT_FALSE(controller->incorporationPending());
     field->removeFromSuperview();
+}
+
+// A settings link opened on a device without a database, confirmed with "Replace": the link's
+// address becomes the sync address and the first sync makes the database on both sides.
+TEST_F(AppControllerSync_Integration, ASettingsLinkConfirmedWithReplaceSetsUpSyncAndTheFirstSyncRuns) {
+    const std::string address = ApacheServer::shared().url("/settings-link/db/");
+    std::string encoded;
+    for (char c : address) {
+        char escaped[4];
+        std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+        encoded += std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' ? std::string(1, c) : escaped;
+    }
+    ASSERT_FALSE(controller->localDataStoreExists());
+    EXPECT_TRUE(controller->openURL(NSURL::URLWithString(NSString::stringWithUTF8String("x-vornix-settings:///?url=" + encoded))));
+    UIAlertView* question = topAlert();
+    ASSERT_TRUE(question) << "no confirmation";
+    NSInteger replace = -1;
+    for (NSInteger index = 0; index < question->numberOfButtons(); ++index)
+        if (question->buttonTitleAtIndex(index)->isEqualToString(NS("Replace")))
+            replace = index;
+    ASSERT_GE(replace, 0);
+    question->dismissWithClickedButtonIndex_animated(replace, false);
+
+    const fs::path folder = ApacheServer::shared().root() / "settings-link" / "db";
+    ASSERT_TRUE(waitUntil([&] {
+        finishWorkers();
+        return controller->dataStore() && fs::exists(folder) && !sync_test::transactionNamesIn(folder).empty() && !syncing();
+    })) << "no first sync to the link's address";
+    Ref<NSObject> set = TQPreference::preferenceForKey(XMLSyncRemoteDatabaseURIPreference)->objectValue();
+    EXPECT_EQ(set ? set->description()->UTF8String() : "", address);
+    EXPECT_FALSE(controller->lastSyncError()) << controller->lastSyncError();
+    EXPECT_EQ(sync_test::transactionNamesIn(folder), sync_test::transactionNamesIn(controller->dataStoreURL()->path()->UTF8String()));
 }
 
 }  // namespace
