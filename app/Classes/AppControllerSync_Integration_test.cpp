@@ -284,8 +284,11 @@ TEST_F(AppControllerSync_Integration, TheTrustPromptDecidesWhetherASelfSignedSer
     const std::string url = remote(ApacheServer::shared().tlsURL(""), "trusted");
     openDatabaseWithAction("Over TLS");
     setSyncAddress(url);
+    // The host's clock runs fast while the test waits, so an automatic sync may already be
+    // asking: its prompt is answered as well.
     auto answerTrustPrompt = [this](NSInteger button) {
-        controller->synchronizeNow();
+        if (!syncing() && !controller->isDisplayingTrustPrompt())
+            controller->synchronizeNow();
         YJICertificateTrustAlert* prompt = waitForAlert<YJICertificateTrustAlert>();
         EXPECT_TRUE(prompt) << "no trust prompt for button " << button;
         if (!prompt)
@@ -301,7 +304,9 @@ TEST_F(AppControllerSync_Integration, TheTrustPromptDecidesWhetherASelfSignedSer
     EXPECT_FALSE(trustedHost());
 
     answerTrustPrompt(YJICertificateTrustAlertContinueButton);
-    EXPECT_TRUE(waitUntil([this] { return !serverTransactions("trusted").empty() && !syncing(); }));
+    if (serverTransactions("trusted").empty())
+        syncNowAndWait();  // the prompt answered was an earlier sync's, which had ended
+    EXPECT_FALSE(serverTransactions("trusted").empty());
     EXPECT_EQ(serverTransactions("trusted"), sync_test::transactionNamesIn(controller->dataStoreURL()->path()->UTF8String()));
     EXPECT_FALSE(trustedHost()) << "Continue trusts until the application ends, and is not kept";
     syncNowAndWait();
