@@ -1,6 +1,9 @@
 // The delegate's sync glue against a real WebDAV server: both answers to the desync question, and
 // a first sync where neither side has a database.
+#include <cctype>
+#include <cstdio>
 #include <chrono>
+#include <regex>
 #include <thread>
 
 #include "app/Classes/VornSplitViewController.h"
@@ -12,12 +15,18 @@
 #include "model/TQMTask.h"
 #include "object-database/VYVDatabase.h"
 #include "platform/UIKit/AlertPresenter.h"
+#include "platform/Foundation/Clock.h"
+#include "platform/Foundation/NSNotificationCenter.h"
+#include "platform/UIKit/UIKeyboard.h"
 #include "platform/UIKit/UITextField.h"
 #include "sync/Credentials/SyncCredentials.h"
 #include "sync/Manager/SyncManager.h"
 #include "sync/XMLData/XMLDataStore.h"
+#include "sync/TestSupport/XMLTestContexts.h"
 #include "sync/XMLSync/TestSupport/SyncDeviceProcesses.h"
 #include "ui-toolkit/Alerts/YJIAlert.h"
+#include "ui-toolkit/Alerts/YJICertificateTrustAlert.h"
+#include "ui-toolkit/Alerts/YJIPasswordAlert.h"
 
 namespace {
 
@@ -38,6 +47,9 @@ protected:
                               NS("TQSTrustedSyncHostFingerprintPreference")})
             TQPreference::preferenceForKey(key)->restoreDefaultValue();
         TQSDAVFileManager::removeTrustedHost(NS("127.0.0.1"));
+        // The keychain lives as long as the process: a password one test stored is not the next one's.
+        Ref<NSError> noneStored;
+        (void)DeleteCredentials(&noneStored);
         while (UIAlertView* alert = topAlert())
             alert->dismissWithClickedButtonIndex_animated(alert->cancelButtonIndex(), false);
     }
@@ -53,10 +65,18 @@ protected:
         }
         return condition();
     }
+    // The visible alert nearest the top of the alerts' window (a password alert's keyboard
+    // stands above it).
     static UIAlertView* topAlert() {
         UIWindow* window = vorn_uikit::AlertPresenter::shared().window();
-        Ref<NSArray> views = window ? window->subviews() : nullptr;
-        return views && views->count() ? cast<UIAlertView>(views->lastObject()) : nullptr;
+        if (!window)
+            return nullptr;
+        Ref<NSArray> views = window->subviews();
+        UIAlertView* top = nullptr;
+        for (const id& view : *views)
+            if (auto* alert = cast<UIAlertView>(view.get()); alert && alert->isVisible())
+                top = alert;
+        return top;
     }
     template <class Alert>
     Alert* waitForAlert() {
@@ -99,6 +119,31 @@ protected:
     static std::set<std::string> serverTransactions(const std::string& name) {
         return sync_test::transactionNamesIn(ApacheServer::shared().root() / "basic" / name / "db");
     }
+    static std::string percentDecoded(const std::string& text) {
+        std::string decoded;
+        for (size_t index = 0; index < text.size(); ++index) {
+            if (text[index] == '%' && index + 2 < text.size()) {
+                decoded += static_cast<char>(std::stoi(text.substr(index + 1, 2), nullptr, 16));
+                index += 2;
+            } else {
+                decoded += text[index];
+            }
+        }
+        return decoded;
+    }
+    // The transaction names the server lists for the folder, read by curl rather than by our
+    // WebDAV client.
+    static std::set<std::string> propfindTransactions(const std::string& url) {
+        sync_test::DeviceRun listing = sync_test::runCommand(
+            "curl -s -f -u sync:s3cret -X PROPFIND -H 'Depth: 1' " + sync_test::shellQuoted(url));
+        EXPECT_EQ(listing.status, 0) << listing.output;
+        std::set<std::string> names;
+        static const std::regex href("<(?:[A-Za-z]+:)?href>[^<]*/([^/<]+\\.zip)</(?:[A-Za-z]+:)?href>");
+        for (auto found = std::sregex_iterator(listing.output.begin(), listing.output.end(), href);
+             found != std::sregex_iterator(); ++found)
+            names.insert(percentDecoded((*found)[1].str()));
+        return names;
+    }
     bool inboxHas(const char* name) {
         if (!controller->dataStore())
             return false;
@@ -121,13 +166,26 @@ protected:
         EXPECT_TRUE(waitUntil([this] { return !syncing(); }));
         return question;
     }
+    // Types into the field as the keyboard does, then the return key.
+    static void typeAndReturn(UITextField* field, NSString* text) {
+        field->becomeFirstResponder();
+        field->insertText(text);
+        field->insertText(NS("\n"));
+    }
+    static Ref<NSString> storedPassword(int port, NSString* protocol) {
+        Ref<NSURLProtectionSpace> space = make<NSURLProtectionSpace>(NS("127.0.0.1"), port, protocol,
+                                                                     NS("basic area"), NSURLAuthenticationMethodHTTPBasic);
+        Ref<NSError> error;
+        Ref<NSURLCredential> credential = ReadCredentialsForProtectionSpace(space, &error);
+        return credential ? Ref<NSString>(credential->password()) : nullptr;
+    }
     void syncNowAndWait() {
         controller->synchronizeNow();
         ASSERT_TRUE(waitUntil([this] { return !syncing() && !controller->isDisplayingTrustPrompt(); }));
     }
 };
 
-TEST_F(AppControllerSync_Integration, DISABLED_DesyncKeepingEitherDatabaseReplacesTheOtherOne) {
+TEST_F(AppControllerSync_Integration, DesyncKeepingEitherDatabaseReplacesTheOtherOne) {
     storePassword(ApacheServer::shared().port(), NS("http"));
     const std::string url = remote(ApacheServer::shared().url(""), "desync");
     openDatabaseWithAction("First device's action");
@@ -145,6 +203,7 @@ TEST_F(AppControllerSync_Integration, DISABLED_DesyncKeepingEitherDatabaseReplac
     ASSERT_TRUE(controller->dataStore());
     EXPECT_EQ(serverTransactions("desync"),
               sync_test::transactionNamesIn(controller->dataStoreURL()->path()->UTF8String()));
+    EXPECT_EQ(propfindTransactions(url), serverTransactions("desync"));
 
     // Keeping the server's replaces this device's (a replace-local sync), which reopens it.
     question = desyncWithNewDatabase("Lost on the device", url);
@@ -173,6 +232,172 @@ TEST_F(AppControllerSync_Integration, WhenNeitherSideHasADatabaseANewOneIsCreate
     EXPECT_TRUE(controller->localDataStoreExists());
     EXPECT_FALSE(controller->lastSyncError()) << controller->lastSyncError();
     EXPECT_EQ(serverTransactions("fresh"), sync_test::transactionNamesIn(controller->dataStoreURL()->path()->UTF8String()));
+}
+
+TEST_F(AppControllerSync_Integration, ATypedPasswordSyncsAndIsKeptAfterAWrongOneAskedAgain) {
+    const std::string url = remote(ApacheServer::shared().url(""), "typed");
+    openDatabaseWithAction("Typed password's action");
+    setSyncAddress(url);
+    controller->synchronizeNow();
+
+    YJIPasswordAlert* prompt = waitForAlert<YJIPasswordAlert>();
+    ASSERT_TRUE(prompt) << "no password alert came up";
+    prompt->usernameTextField()->setText(NS("sync"));
+    typeAndReturn(prompt->passwordTextField(), NS("wrong"));
+    ASSERT_TRUE(waitUntil([&] { return topAlert() != prompt->alertView(); })) << "the return key sends the password";
+    prompt = waitForAlert<YJIPasswordAlert>();
+    ASSERT_TRUE(prompt) << "a refused password asks again";
+    EXPECT_TRUE(serverTransactions("typed").empty());
+    typeAndReturn(prompt->passwordTextField(), NS("s3cret"));
+
+    ASSERT_TRUE(waitUntil([this] { return !serverTransactions("typed").empty() && !syncing(); }))
+        << "no sync with the typed password";
+    EXPECT_FALSE(controller->lastSyncError()) << controller->lastSyncError();
+    EXPECT_FALSE(serverTransactions("typed").empty());
+    EXPECT_EQ(serverTransactions("typed"), sync_test::transactionNamesIn(controller->dataStoreURL()->path()->UTF8String()));
+    EXPECT_EQ(propfindTransactions(url), serverTransactions("typed"));
+    Ref<NSString> kept = storedPassword(ApacheServer::shared().port(), NS("http"));
+    EXPECT_TRUE(kept && kept->isEqualToString(NS("s3cret"))) << "the keychain keeps the accepted password";
+}
+
+TEST_F(AppControllerSync_Integration, CancellingThePasswordEndsTheSyncWithoutAskingAgainOrStoringAPassword) {
+    const std::string url = remote(ApacheServer::shared().url(""), "cancelled");
+    openDatabaseWithAction("Never sent");
+    setSyncAddress(url);
+    controller->synchronizeNow();
+    YJIPasswordAlert* prompt = waitForAlert<YJIPasswordAlert>();
+    ASSERT_TRUE(prompt) << "no password alert came up";
+    prompt->alertView()->dismissWithClickedButtonIndex_animated(prompt->alertView()->cancelButtonIndex(), false);
+    ASSERT_TRUE(waitUntil([this] { return !syncing(); }));
+    host.advance(1);
+    UIAlertView* shown = topAlert();
+    EXPECT_FALSE(shown && dynamic_cast<YJIPasswordAlert*>(shown->delegate())) << "a cancelled password is not asked again";
+    EXPECT_TRUE(serverTransactions("cancelled").empty());
+    EXPECT_FALSE(storedPassword(ApacheServer::shared().port(), NS("http")));
+}
+
+// The server's self-signed certificate: Cancel stops the sync, Continue goes on this once, Trust
+// Always keeps the host with that certificate, and another certificate on the same host asks again.
+TEST_F(AppControllerSync_Integration, TheTrustPromptDecidesWhetherASelfSignedServerIsUsed) {
+    const int port = ApacheServer::shared().tlsPort();
+    storePassword(port, NS("https"));
+    const std::string url = remote(ApacheServer::shared().tlsURL(""), "trusted");
+    openDatabaseWithAction("Over TLS");
+    setSyncAddress(url);
+    // The host's clock runs fast while the test waits, so an automatic sync may already be
+    // asking: its prompt is answered as well.
+    auto answerTrustPrompt = [this](NSInteger button) {
+        if (!syncing() && !controller->isDisplayingTrustPrompt())
+            controller->synchronizeNow();
+        YJICertificateTrustAlert* prompt = waitForAlert<YJICertificateTrustAlert>();
+        EXPECT_TRUE(prompt) << "no trust prompt for button " << button;
+        if (!prompt)
+            return;
+        EXPECT_TRUE(controller->isDisplayingTrustPrompt());
+        prompt->alertView()->dismissWithClickedButtonIndex_animated(button, false);
+        EXPECT_TRUE(waitUntil([this] { return !syncing() && !controller->isDisplayingTrustPrompt(); }));
+    };
+    auto trustedHost = [] { return TQPreference::preferenceForKey(TQSTrustedSyncHostPreference)->stringValue(); };
+
+    answerTrustPrompt(YJICertificateTrustAlertCancelButton);
+    EXPECT_TRUE(serverTransactions("trusted").empty()) << "Cancel sends nothing";
+    EXPECT_FALSE(trustedHost());
+
+    answerTrustPrompt(YJICertificateTrustAlertContinueButton);
+    if (serverTransactions("trusted").empty())
+        syncNowAndWait();  // the prompt answered was an earlier sync's, which had ended
+    EXPECT_FALSE(serverTransactions("trusted").empty());
+    EXPECT_EQ(serverTransactions("trusted"), sync_test::transactionNamesIn(controller->dataStoreURL()->path()->UTF8String()));
+    EXPECT_FALSE(trustedHost()) << "Continue trusts until the application ends, and is not kept";
+    syncNowAndWait();
+    UIAlertView* shown = topAlert();
+    EXPECT_FALSE(shown && dynamic_cast<YJICertificateTrustAlert*>(shown->delegate())) << "Continue lasts the session";
+
+    // As after a new launch: the session's trust is gone.
+    TQSDAVFileManager::removeTrustedHost(NS("127.0.0.1"));
+    answerTrustPrompt(YJICertificateTrustAlertTrustAlwaysButton);
+    Ref<NSString> host = trustedHost();
+    EXPECT_TRUE(host && host->isEqualToString(NS("127.0.0.1")));
+    EXPECT_TRUE(TQSDAVFileManager::trustedFingerprintForHost(NS("127.0.0.1"))) << "the certificate is pinned";
+    syncNowAndWait();
+    shown = topAlert();
+    EXPECT_FALSE(shown && dynamic_cast<YJICertificateTrustAlert*>(shown->delegate())) << "the pinned certificate is not asked about";
+    EXPECT_FALSE(controller->lastSyncError()) << controller->lastSyncError();
+
+    // The same host on its other port, which presents another certificate. The trust prompt
+    // comes before the password would be asked for.
+    setSyncAddress(remote("https://127.0.0.1:" + std::to_string(ApacheServer::shared().otherTLSPort()), "trusted"));
+    answerTrustPrompt(YJICertificateTrustAlertCancelButton);
+}
+
+// The pulled edit waits while the keyboard is up (an edit in progress must not change under the
+// user) and is folded in as soon as the keyboard has gone.
+TEST_F(AppControllerSync_Integration, AnEditPulledWhileTheKeyboardIsUpIsFoldedInWhenItHides) {
+    const std::string url = ApacheServer::shared().url("/keyboard/db/");
+    openDatabaseWithAction("Before the keyboard");
+    setSyncAddress(url);
+    syncNowAndWait();
+    ASSERT_FALSE(sync_test::transactionNamesIn(ApacheServer::shared().root() / "keyboard" / "db").empty());
+    // Another device's edit, on the server after this device's tail.
+    xml_test::writeTestTransaction((ApacheServer::shared().root() / "keyboard" / "db").string(),
+                                   "20260105000000=" + std::string(controller->dataStore()->tailTransactionIdentifier()->UTF8String()) + "+kb1.zip",
+                                   "<context id=\"kb9\"><name>Garden</name></context>");
+    auto folded = [this] {
+        std::vector<std::string> names = xml_test::contextNames(controller->dataStore());
+        return std::find(names.begin(), names.end(), "Garden") != names.end();
+    };
+
+    Ref<UITextField> field = make<UITextField>(CGRectMake(100, 100, 200, 31));
+    controller->splitViewController()->view()->addSubview(field.get());
+    ASSERT_TRUE(field->becomeFirstResponder());
+    ASSERT_TRUE(waitUntil([this] { return !controller->shouldApplyAutomaticChanges(); })) << "the keyboard did not come up";
+    syncNowAndWait();
+    EXPECT_TRUE(controller->incorporationPending());
+    EXPECT_FALSE(folded()) << "folded in under the keyboard";
+
+    NSTimeInterval hiddenAt = 0;
+    NSNotificationCenter::defaultCenter()->addObserver_selector_name_object(
+        field.get(), [&hiddenAt](NSNotification*) { hiddenAt = Clock::now(); }, UIKeyboardDidHideNotification, nullptr);
+    field->resignFirstResponder();
+    ASSERT_TRUE(waitUntil([&] { return hiddenAt > 0; }));
+    host.advance(0.05);
+    NSNotificationCenter::defaultCenter()->removeObserver(field.get());
+    EXPECT_LE(Clock::now() - hiddenAt, 0.05 + 1e-9);
+    EXPECT_TRUE(folded()) << "not folded in within 0.05 s of the keyboard hiding";
+    EXPECT_FALSE(controller->incorporationPending());
+    field->removeFromSuperview();
+}
+
+// A settings link opened on a device without a database, confirmed with "Replace": the link's
+// address becomes the sync address and the first sync makes the database on both sides.
+TEST_F(AppControllerSync_Integration, ASettingsLinkConfirmedWithReplaceSetsUpSyncAndTheFirstSyncRuns) {
+    const std::string address = ApacheServer::shared().url("/settings-link/db/");
+    std::string encoded;
+    for (char c : address) {
+        char escaped[4];
+        std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+        encoded += std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' ? std::string(1, c) : escaped;
+    }
+    ASSERT_FALSE(controller->localDataStoreExists());
+    EXPECT_TRUE(controller->openURL(NSURL::URLWithString(NSString::stringWithUTF8String("x-vornix-settings:///?url=" + encoded))));
+    UIAlertView* question = topAlert();
+    ASSERT_TRUE(question) << "no confirmation";
+    NSInteger replace = -1;
+    for (NSInteger index = 0; index < question->numberOfButtons(); ++index)
+        if (question->buttonTitleAtIndex(index)->isEqualToString(NS("Replace")))
+            replace = index;
+    ASSERT_GE(replace, 0);
+    question->dismissWithClickedButtonIndex_animated(replace, false);
+
+    const fs::path folder = ApacheServer::shared().root() / "settings-link" / "db";
+    ASSERT_TRUE(waitUntil([&] {
+        finishWorkers();
+        return controller->dataStore() && fs::exists(folder) && !sync_test::transactionNamesIn(folder).empty() && !syncing();
+    })) << "no first sync to the link's address";
+    Ref<NSObject> set = TQPreference::preferenceForKey(XMLSyncRemoteDatabaseURIPreference)->objectValue();
+    EXPECT_EQ(set ? set->description()->UTF8String() : "", address);
+    EXPECT_FALSE(controller->lastSyncError()) << controller->lastSyncError();
+    EXPECT_EQ(sync_test::transactionNamesIn(folder), sync_test::transactionNamesIn(controller->dataStoreURL()->path()->UTF8String()));
 }
 
 }  // namespace

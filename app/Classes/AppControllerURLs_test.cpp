@@ -87,7 +87,7 @@ TEST_F(AppControllerURLsTest, EachURLIsHandledKeptOrRefusedWithItsAlert) {
     EXPECT_TRUE(exits.empty());
 }
 
-TEST_F(AppControllerURLsTest, DISABLED_AddURLFillsANewInboxActionWhoseNameAndNoteAreSaved) {
+TEST_F(AppControllerURLsTest, AddURLFillsANewInboxActionWhoseNameAndNoteAreSaved) {
     launchWithDatabase();
     const size_t before = inboxNamesAndNotes().size();
     ASSERT_TRUE(controller->openURL(url("vornix:///add?name=Buy%20milk%20%26%20eggs&note=Two%20litres%3F&name=Call%20Ann")));
@@ -96,9 +96,9 @@ TEST_F(AppControllerURLsTest, DISABLED_AddURLFillsANewInboxActionWhoseNameAndNot
     std::vector<std::string> inbox = inboxNamesAndNotes();
     ASSERT_EQ(inbox.size(), before + 1);
     EXPECT_NE(std::find(inbox.begin(), inbox.end(), "Call Ann / Two litres?"), inbox.end()) << "the last name counts";
-    host.advance(1);
+    passTime(1);
     ItemEditor::currentItemEditor()->save(nullptr);
-    host.advance(1);
+    passTime(1);
     EXPECT_EQ(ItemEditor::currentItemEditor(), nullptr) << "Save closes the editor";
     EXPECT_FALSE(context()->hasChanges()) << "saved as a transaction when the editor closed";
 }

@@ -83,7 +83,7 @@ SyncBarButtonItem::~SyncBarButtonItem() {
     TQPreference::removeObserver_forPreference(this, syncURIPreference());
     if (_reachability)
         _reachability->setDelegate(nullptr);
-    _clearPendingSyncDidFinish();
+    // No finish can be pending here: its delayed call holds the item.
 }
 
 Ref<UIButton> SyncBarButtonItem::makeButton(NSString* imageName, const char* action) {
@@ -191,11 +191,13 @@ void SyncBarButtonItem::_xmlSyncManagerSyncURIDidChange(NSNotification*) {
 }
 
 void SyncBarButtonItem::_xmlSyncManagerDidStartSync(NSNotification*) {
+    Ref<SyncBarButtonItem> hold = this;
     _reconfigureDisplayForMode(SyncBarButtonItemDisplaySpinner);
     _clearPendingSyncDidFinish();
 }
 
 void SyncBarButtonItem::_xmlSyncManagerDidFinishSync(NSNotification* notification) {
+    Ref<SyncBarButtonItem> hold = this;
     _clearPendingSyncDidFinish();
     NSTimeInterval shownFor = Clock::now() - _activityIndicatorShownTimestamp;
     if (shownFor >= SpinnerMinimumTime) {
@@ -216,6 +218,8 @@ void SyncBarButtonItem::_reallyHandleSyncManagerDidFinishSync(NSNotification* no
     _pendingSyncDidFinishNotification = nullptr;
 }
 
+// The cancelled call may have been the item's last holder (a toolbar that dropped the item while
+// its finish waited): callers hold the item across this.
 void SyncBarButtonItem::_clearPendingSyncDidFinish() {
     if (!_pendingSyncDidFinishNotification)
         return;

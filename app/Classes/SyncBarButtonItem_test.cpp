@@ -81,6 +81,24 @@ TEST_F(SyncBarButtonItemTest, ASecondSyncStartingWhileTheFirstFinishWaitsKeepsTh
     EXPECT_EQ(shown(), SyncBarButtonItemDisplaySyncButton);
 }
 
+// A toolbar that drops its item while a finish waits leaves the delayed call as the item's only
+// holder; the next notification cancels that call from inside the item's own handler.
+TEST_F(SyncBarButtonItemTest, AnItemHeldOnlyByItsWaitingFinishSurvivesTheNextNotification) {
+    for (bool nextIsStart : {true, false}) {
+        item = SyncBarButtonItem::syncBarButtonItem();
+        postStart();
+        host.advance(0.1);
+        postFinish(nullptr);
+        ASSERT_TRUE(item->pendingSyncDidFinishNotification());
+        item = nullptr;
+        if (nextIsStart)
+            postStart();
+        else
+            postFinish(errorWithCode(NS("TestDomain"), 7));
+        host.advance(1);
+    }
+}
+
 TEST_F(SyncBarButtonItemTest, TheErrorButtonGoesWhenTheErrorIsClearedOrTheAddressChanges) {
     postStart();
     host.advance(1);

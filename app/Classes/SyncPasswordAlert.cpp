@@ -8,11 +8,12 @@ void SyncPasswordAlert::show() {
     _alert->setUsername(username().get());
     if (isUsingObfuscatedPasswordPlaceholder())
         _alert->setPassword(YJIPasswordAlertObfuscatedPasswordPlaceholder);
+    _hold = this;
     _alert->show();
 }
 
 void SyncPasswordAlert::passwordAlert_didDismissWithAction(YJIPasswordAlert* alert, NSInteger action) {
-    Ref<SyncPasswordAlert> keep(this);
+    Ref<SyncPasswordAlert> keep = std::move(_hold);
     Ref<YJIPasswordAlert> shown = std::move(_alert);
     shown->setDelegate(nullptr);
     // What the fields hold goes to the prompt only, never further than the sync manager.

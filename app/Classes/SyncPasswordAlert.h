@@ -18,4 +18,7 @@ public:
 
 private:
     Ref<YJIPasswordAlert> _alert;
+    // From show until the alert is dismissed: the alert's delegate is not held, and the sync
+    // manager may let go of its prompt while the alert still shows.
+    Ref<SyncPasswordAlert> _hold;
 };

@@ -2,8 +2,10 @@
 // Tests of URL commands: a launched AppController over a real store in the test's container,
 // the alerts it shows read from the alerts' window, and the process's exit recorded instead of
 // taken.
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Classes/QuitAlertDelegate.h"
@@ -39,7 +41,7 @@ protected:
         // An editor on screen keeps itself until it is dismissed.
         if (ItemEditor* editor = ItemEditor::currentItemEditor()) {
             editor->done(nullptr);
-            host.advance(1);
+            passTime(1);
         }
         dismissAlerts();
         // The screens presented over the split view (the first-run screen, a composer, the browser).
@@ -66,6 +68,18 @@ protected:
             NSDefaultRunLoopMode, condition, NSDate::dateWithTimeIntervalSinceNow(60));
         keepAlive->invalidate();
         ASSERT_TRUE(held || condition()) << "timed out waiting for " << what;
+    }
+    // Lets the system's time pass, drawing a frame after each pass of the main loop so that
+    // animations (timed by the same clock) move and end. The host's own clock is not used: it
+    // stays apart from the system's.
+    void passTime(NSTimeInterval seconds) {
+        const NSTimeInterval end = Clock::now() + seconds;
+        do {
+            endEvent();
+            bridge.hostWillDrawFrame(Clock::now());
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        } while (Clock::now() < end);
+        endEvent();
     }
     // One pass of the main loop: the end of an event.
     void endEvent() { NSRunLoop::currentRunLoop()->runMode_beforeDate(NSDefaultRunLoopMode, NSDate::distantPast()); }

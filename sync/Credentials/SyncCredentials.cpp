@@ -104,6 +104,12 @@ bool WriteCredentialsForProtectionSpace(NSString* user, NSString* password, NSUR
     Ref<NSMutableDictionary> item = itemsOfSpace(protectionSpace);
     if (OSStatus status = SecItemDelete(item); status != errSecSuccess)
         NSLog(NS("%s: SecItemDelete -> %d"), writeSignature, status);
+    // The keychain tells items apart by service and account alone: the same user's item for this
+    // host and realm under another scheme or port would refuse the new one, so it gives way.
+    Ref<NSMutableDictionary> sameKey = applicationItems();
+    sameKey->setObject_forKey(item->objectForKey(kSecAttrService), kSecAttrService);
+    sameKey->setObject_forKey(utf8Data(user), kSecAttrAccount);
+    (void)SecItemDelete(sameKey);
     item->setObject_forKey(utf8Data(user), kSecAttrAccount);
     item->setObject_forKey(utf8Data(password), kSecValueData);
     item->setObject_forKey(kSecAttrAccessibleAfterFirstUnlock, kSecAttrAccessible);

@@ -78,6 +78,23 @@ TEST_F(SyncCredentialsTest, ACredentialAnswersOnlyItsOwnSchemeHostPortAndRealm) 
     EXPECT_EQ(error->code(), errSecItemNotFound);
 }
 
+// The keychain's items are unique by service (host and realm) and account: the same user on the
+// same host and realm under another scheme or port takes the item over instead of being refused.
+TEST_F(SyncCredentialsTest, TheSameUserUnderAnotherSchemeOrPortTakesTheItemOver) {
+    Ref<NSError> error;
+    ASSERT_TRUE(WriteCredentialsForProtectionSpace(NS("anna"), NS("first"), space("dav.example.org", 443, "https", "Sync"), &error))
+        << error;
+    for (Ref<NSURLProtectionSpace> other : {space("dav.example.org", 8443, "https", "Sync"), space("dav.example.org", 80, "http", "Sync")}) {
+        ASSERT_TRUE(WriteCredentialsForProtectionSpace(NS("anna"), NS("second"), other, &error)) << error;
+        Ref<NSURLCredential> credential = ReadCredentialsForProtectionSpace(other, &error);
+        ASSERT_TRUE(credential);
+        EXPECT_TRUE(credential->password()->isEqualToString(NS("second")));
+    }
+    ASSERT_TRUE(WriteCredentialsForProtectionSpace(NS("bert"), NS("own"), space("dav.example.org", 443, "https", "Sync"), &error));
+    EXPECT_TRUE(ReadCredentialsForProtectionSpace(space("dav.example.org", 80, "http", "Sync"), &error))
+        << "another user's item stays";
+}
+
 TEST_F(SyncCredentialsTest, EmptyUserOrPasswordWritesNothing) {
     Ref<NSURLProtectionSpace> protectionSpace = space("dav.example.org", 443, "https", "Sync");
     for (auto [user, password] : {std::pair{NS(""), NS("pw")}, std::pair{NS("anna"), NS("")},

@@ -1,0 +1,43 @@
+#include "app/Classes/SyncPasswordAlert.h"
+
+#include <gtest/gtest.h>
+
+#include "app/TestSupport/AppFixture.h"
+
+namespace {
+
+class SyncPasswordAlertTest : public vorn_test::AppFixture, public SyncPasswordPromptDelegate {
+protected:
+    void passwordAlert_didDismissWithAction(SyncPasswordPrompt* prompt, NSInteger action) override {
+        actions.push_back(action);
+        username = prompt->username();
+        password = prompt->password();
+    }
+
+    std::vector<NSInteger> actions;
+    Ref<NSString> username;
+    Ref<NSString> password;
+};
+
+// The sync manager lets go of its prompt when it is replaced or refreshed, while the alert may
+// still show or be fading out.
+TEST_F(SyncPasswordAlertTest, AShownPromptOutlivesItsOwnerUntilTheAlertIsDismissed) {
+    Ref<NSURLProtectionSpace> space = make<NSURLProtectionSpace>(NS("dav.example.test"), 443, NS("https"),
+                                                                 NS("Team"), NSURLAuthenticationMethodHTTPBasic);
+    Ref<SyncPasswordAlert> prompt = make<SyncPasswordAlert>(space.get(), NS("Team"), SyncPasswordPromptUsernameAndPassword);
+    prompt->setDelegate(this);
+    prompt->show();
+    Ref<YJIPasswordAlert> alert = prompt->alert();
+    ASSERT_TRUE(alert);
+    prompt = nullptr;
+
+    alert->usernameTextField()->setText(NS("kim"));
+    alert->passwordTextField()->setText(NS("pw"));
+    alert->alertView()->dismissWithClickedButtonIndex_animated(YJIPasswordAlertActionOK, true);
+    host.advance(1);
+    ASSERT_EQ(actions, std::vector<NSInteger>{SyncPasswordPromptActionOK});
+    EXPECT_TRUE(username && username->isEqualToString(NS("kim")));
+    EXPECT_TRUE(password && password->isEqualToString(NS("pw")));
+}
+
+}  // namespace
