@@ -13,6 +13,8 @@
 //
 // Rows, section headers and editors find the list on screen through currentOutline, never through
 // a reference of their own.
+#include <vector>
+
 #include "app/Classes/AppScreenAnswers.h"
 #include "app/Classes/VornViewController.h"
 #include "app/Controllers/OutlineControllerContainer.h"
@@ -27,6 +29,7 @@ class FooterView;
 class NSMutableDictionary;
 class NSNotification;
 class OptionPickerController;
+class SectionHeaderView;
 class TQMContext;
 class UIBarButtonItem;
 class UIButton;
@@ -101,9 +104,55 @@ public:
     void _addSectionsForContext_toArray(TQMContext* context, NSMutableArray* array);
     virtual void updateOutlineNodes();
     void _updateFlattenedSections();
-    // Rebuilds the sections and redraws the table.
+    // Rebuilds the sections and brings the table in step: animated when asked and the table is not
+    // in edit mode, else (and for changes of more than 50 identifiers) one plain reload.
     void updateOutlineWithAnimation(bool animated) override;
+    void updateOutlineWithOutAnimation_inAnimation(UITableViewRowAnimation out, UITableViewRowAnimation in);
+    // Keeps the node's header (or row) at the height it had on the screen.
+    void updateOutlineWithOutAnimation_inAnimation_savingScrollPositionOfNode(UITableViewRowAnimation out,
+                                                                            UITableViewRowAnimation in,
+                                                                            OutlineNode* node);
+    void updateOutlineAnimationDidStop_finished_context(NSString* animationID, NSNumber* finished, const void* context);
     void _reloadDataForTableView();
+    void _updateVisibleSectionViewsWithRedisplay(bool redisplay);
+
+    // Positions on the screen, by section or row identifier. NoYPosition asks for none: the
+    // scroll then only brings the item into view.
+    static constexpr CGFloat NoYPosition = -1000;
+    CGRect _rectForIdentifier_outIsSection(NSString* identifier, bool* isSection);
+    CGFloat yPositionForPersistentIdentifier(NSString* identifier);
+    void _scrollIdentifier_toYPosition_animated(NSString* identifier, CGFloat y, bool animated);
+    void _scrollToIdentifier_animated(NSString* identifier, bool animated);
+
+    // The first visible item as a section identifier, optionally followed by a row identifier.
+    Ref<NSArray> _firstVisibleItemIdentifierPath();
+    Ref<NSIndexPath> _sectionIndexPathForOutlineIdentifierPath(NSArray* path);
+    void _saveScrollPosition();
+    void _restoreSavedScrollPosition();
+
+    // Expanding and collapsing from the section headers.
+    void disclosureTouchedInSectionHeaderView(SectionHeaderView* headerView);
+    void _updateDisclosureFooterWithRowIdentifier_shouldExpand(NSString* identifier, bool expand);
+    void expandAllSavingScrollPositionOfNode(OutlineNode* node) { _setAllVisibleNodesToExpanded_savingScrollPositionOfNode(true, node); }
+    void collapseAllSavingScrollPositionOfNode(OutlineNode* node) { _setAllVisibleNodesToExpanded_savingScrollPositionOfNode(false, node); }
+    bool canExpandAll() { return _areAnyVisbleNodesExpanded(false); }
+    bool canCollapseAll() { return _areAnyVisbleNodesExpanded(true); }
+    bool _areAnyVisbleNodesExpanded(bool state);
+    void _setAllVisibleNodesToExpanded_savingScrollPositionOfNode(bool state, OutlineNode* node);
+
+    // Search over every action and project by name. While it is active the list holds back
+    // automatic changes and sync, and each update filters the results again.
+    void beginSearch(NSObject* sender);
+    void dismissSearchControllerAnimated(bool animated);
+    bool isSearchActive() const;
+    void filterContentForSearchText(NSString* text);
+    NSArray* filteredListContent() const { return _filteredListContent; }
+    void itemEditorWillAppear(NSNotification* notification);
+    void searchDisplayController_didLoadSearchResultsTableView(UISearchDisplayController* controller,
+                                                               UITableView* tableView) override;
+    bool searchDisplayController_shouldReloadTableForSearchString(UISearchDisplayController* controller,
+                                                                  NSString* searchString) override;
+    void searchDisplayControllerDidEndSearch(UISearchDisplayController* controller) override;
 
     // The placeholder over an empty list. The hooks run on every rebuild; a subclass sets its own
     // placeholderText in placeholderViewWillAppear.
@@ -189,6 +238,7 @@ public:
     NSObject* snippetExpansionDelegate() const { return _snippetExpansionDelegate; }
     void setSnippetExpansionDelegate(NSObject* delegate) { _snippetExpansionDelegate = delegate; }
     NSArray* archivedFirstVisibleItemIdentifierPath() const { return _archivedFirstVisibleItemIdentifierPath; }
+    // Keeps the path, and scrolls to it when there is a table.
     void _setFirstVisibleItemIdentifierPath_animated(NSArray* path, bool animated);
     bool isInViewWillAppear() const { return _outlineControllerFlags.inViewWillAppear; }
     bool isInUpdateOutlineWithAnimation() const { return _outlineControllerFlags.inUpdateOutlineWithAnimation; }
@@ -205,6 +255,12 @@ private:
     Ref<UITableViewCell> _cellForRowObject(id rowObject, UITableView* tableView, OutlineNode* sectionNode);
     void _setUpActionCell(UITableViewCell* cell, TQMTask* task, OutlineNode* sectionNode);
     Ref<UIButton> _toolbarButton(NSString* imageName, SEL action);
+    void _animateTableFromSections_toSections(NSArray* previous, NSArray* current, NSInteger previousCount,
+                                              NSInteger currentCount, UITableViewRowAnimation out,
+                                              UITableViewRowAnimation in);
+    // After the table refused a batch: a new one at the same offset, loaded from the sections.
+    void _replaceTableView();
+    void _refilterSearchResults();
 
     struct {
         bool inViewWillAppear = false;
@@ -232,4 +288,6 @@ private:
     Ref<UISearchDisplayController> _searchController;
     Ref<NSMutableArray> _filteredListContent;
     NSObject* _snippetExpansionDelegate = nullptr;
+    // One per running animated update, until its end: the views to remove then.
+    std::vector<Ref<NSMutableDictionary>> _updateAnimationContexts;
 };
