@@ -11,6 +11,7 @@
 #include "app/Controllers/FlattenedSectionFooterRow.h"
 #include "app/Controllers/FooterCell.h"
 #include "app/Controllers/FooterView.h"
+#include "app/Controllers/OutlineRowCells.h"
 #include "app/Controllers/SectionHeaderView.h"
 #include "app/Controllers/TableViewOperation.h"
 #include "platform/Foundation/NSDictionary.h"
@@ -233,7 +234,11 @@ void OutlineController::_updateVisibleSectionViewsWithRedisplay(bool redisplay) 
         std::unordered_set<UIView*> seen;
         for (const id& object : _flattenedSections->objects()) {
             OutlineNode* node = cast<FlattenedSection>(object.get())->outlineNode();
-            UIView* views[] = {_cachedHeaderViewForOutlineNode(node), _cachedFooterViewForOutlineNode(node)};
+            UIView* header = _cachedHeaderViewForOutlineNode(node);
+            // The table asks again only for headers it makes; a kept header learns the rebuilt node here.
+            if (header)
+                OutlineRowCells::setSectionHeaderViewNode(header, node);
+            UIView* views[] = {header, _cachedFooterViewForOutlineNode(node)};
             for (UIView* view : views) {
                 if (!view || !seen.insert(view).second || !redisplay)
                     continue;
