@@ -81,7 +81,12 @@ Ref<NSArray> OutlineController::_firstVisibleItemIdentifierPath() {
     Ref<NSArray> visible = _tableView->indexPathsForVisibleRows();
     if (!visible || visible->count() == 0)
         return nullptr;
+    // The visible rows begin above the line, under the pinned band: the section is the one the
+    // line falls in, or the nearest before it whose header starts above the line.
     NSInteger sectionIndex = section(cast<NSIndexPath>(visible->objectAtIndex(0)));
+    const NSInteger sections = _tableView->numberOfSections();
+    while (sectionIndex + 1 < sections && _tableView->rectForSection(sectionIndex + 1).origin.y <= line)
+        ++sectionIndex;
     while (sectionIndex > 0 && _tableView->rectForHeaderInSection(sectionIndex).origin.y >= line)
         --sectionIndex;
     if (static_cast<NSUInteger>(sectionIndex) >= _flattenedSections->count())
@@ -93,6 +98,8 @@ Ref<NSArray> OutlineController::_firstVisibleItemIdentifierPath() {
     Ref<NSString> found;
     for (const id& object : visible->objects()) {
         auto* indexPath = cast<NSIndexPath>(object.get());
+        if (section(indexPath) != sectionIndex)
+            continue;
         if (_tableView->rectForRowAtIndexPath(indexPath).origin.y > line)
             break;
         found = rowIdentifier(_rowObjectAtIndexPath_inTableView(indexPath, _tableView).get());
