@@ -13,7 +13,7 @@
 #include "app/Controllers/OutlineHeaderView.h"
 #include "app/Controllers/OutlineTableView.h"
 #include "app/Controllers/SectionHeaderView.h"
-#include "app/TestSupport/TaskQueryFixture.h"
+#include "app/TestSupport/OutlineListFixture.h"
 #include "platform/Foundation/NSDate.h"
 #include "platform/Foundation/NSDictionary.h"
 #include "platform/Foundation/NSException.h"
@@ -60,20 +60,11 @@ public:
     bool refuseNextBatch = false;
 };
 
-class OutlineUpdatesTest : public vorn_test::TaskQueryFixture {
+class OutlineUpdatesTest : public vorn_test::OutlineListFixture {
 protected:
     OutlineUpdatesTest() {
-        static int testsStarted = 0;
-        host.clock().advance(++testsStarted);
-        openStore();
         controller->setProjectViewStyle(AppViewStyleRemaining);
         controller->setContextViewStyle(AppViewStyleRemaining);
-    }
-
-    TQMTask* action(const char* key, TQMTreeObject* parent, std::initializer_list<std::pair<NSString*, id>> values = {}) {
-        TQMTask* made = task(key, values);
-        EXPECT_TRUE(made->setParent_error(parent, nullptr)) << key;
-        return made;
     }
 
     // The list in a window, optionally over a table of the test's, set up as the list sets its own.

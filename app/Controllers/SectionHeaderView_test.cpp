@@ -9,7 +9,7 @@
 
 #include "app/Controllers/InboxOutlineNode.h"
 #include "app/Controllers/OutlineController.h"
-#include "app/TestSupport/TaskQueryFixture.h"
+#include "app/TestSupport/OutlineListFixture.h"
 #include "app/UIKit-Extensions/UIColor+VornExtensions.h"
 #include "model/TQMTaskAvailability.h"
 #include "platform/Foundation/NSDate.h"
@@ -21,20 +21,8 @@ std::string text(UILabel* label) {
     return label->superview() && label->text() ? label->text()->UTF8String() : "(hidden)";
 }
 
-class SectionHeaderViewTest : public vorn_test::TaskQueryFixture {
+class SectionHeaderViewTest : public vorn_test::OutlineListFixture {
 protected:
-    SectionHeaderViewTest() {
-        static int testsStarted = 0;
-        host.clock().advance(++testsStarted);
-        openStore();
-    }
-
-    TQMTask* action(const char* key, TQMTreeObject* parent, std::initializer_list<std::pair<NSString*, id>> values = {}) {
-        TQMTask* made = task(key, values);
-        EXPECT_TRUE(made->setParent_error(parent, nullptr)) << key;
-        return made;
-    }
-
     // A header for the node as a list in the given style lays it out.
     Ref<SectionHeaderView> header(OutlineNode* node) {
         Ref<SectionHeaderView> view = make<SectionHeaderView>(CGRectMake(0, 0, 703, 58));
