@@ -54,7 +54,7 @@ PerspectiveGroup* defaultGroup() {
     return group;
 }
 
-// The nil marker (ascending: last), then the values by the key.
+// The nil marker (ascending: last), then the values by the key (without one, the values themselves).
 Ref<NSArray> markerThen(bool markerAscending, NSString* key, bool ascending) {
     return NSArray::arrayWithObjects(
         {TQMNilMarkerSortDescriptor::initWithNilMarker_ascending(PerspectiveGroup::nilMarker(), markerAscending),
@@ -147,7 +147,7 @@ Ref<NSString> PerspectiveDateGroup::titleForGroupValue(NSObject* value) {
 
 NSArray* PerspectiveDateGroup::groupSortDescriptors() {
     if (!_groupSortDescriptors)
-        _groupSortDescriptors = markerThen(!_nilFirst, NS("self"), _ascending);
+        _groupSortDescriptors = markerThen(!_nilFirst, nullptr, _ascending);
     return _groupSortDescriptors;
 }
 
@@ -172,7 +172,7 @@ Ref<NSString> PerspectiveBooleanGroup::titleForGroupValue(NSObject* value) {
 }
 
 NSArray* PerspectiveBooleanGroup::groupSortDescriptors() {
-    static NSArray* const descriptors = immortal(markerThen(true, NS("self"), false));
+    static NSArray* const descriptors = immortal(markerThen(true, nullptr, false));
     return descriptors;
 }
 
