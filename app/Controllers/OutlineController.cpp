@@ -11,6 +11,7 @@
 #include "app/Classes/Editors/ItemEditor.h"
 #include "app/Classes/Editors/OptionPickerController.h"
 #include "app/Classes/VornContentViewController.h"
+#include "app/Controllers/ActionCell.h"
 #include "app/Controllers/FlattenedSection.h"
 #include "model/TQMContext.h"
 #include "model/TQMDataStoreCaches.h"
@@ -48,6 +49,16 @@ VORN_LOAD_TIME_REGISTRATION_BEGIN
     registerMethod<&OutlineController::viewButton>(OutlineController::classObject(), "viewButton:") &&
     registerMethod<&OutlineController::viewStylePicked>(OutlineController::classObject(), "viewStylePicked:") &&
     registerMethod<&sendPlusButton>(OutlineController::classObject(), "plusButton:") &&
+    registerMethod<&OutlineController::newFolder>(OutlineController::classObject(), "newFolder:") &&
+    registerMethod<&OutlineController::newProject>(OutlineController::classObject(), "newProject:") &&
+    registerMethod<&OutlineController::newContext>(OutlineController::classObject(), "newContext:") &&
+    registerMethod<&OutlineController::newAction>(OutlineController::classObject(), "newAction:") &&
+    registerMethod<&OutlineController::canPasteActionCell>(OutlineController::classObject(), "canPasteActionCell") &&
+    registerMethod<&OutlineController::copyActionCell>(OutlineController::classObject(), "copyActionCell:") &&
+    registerMethod<&OutlineController::cutActionCell>(OutlineController::classObject(), "cutActionCell:") &&
+    registerMethod<&OutlineController::pasteActionCell>(OutlineController::classObject(), "pasteActionCell:") &&
+    registerMethod<&OutlineController::pasteActionIntoInbox>(OutlineController::classObject(), "pasteActionIntoInbox") &&
+    registerMethod<&OutlineController::pasteActionIntoProject>(OutlineController::classObject(), "pasteActionIntoProject:") &&
     registerMethod<&OutlineController::showQuickEntry>(OutlineController::classObject(), "showQuickEntry:") &&
     registerMethod<&OutlineController::_actionCheckedByView>(OutlineController::classObject(), "_actionCheckedByView:") &&
     registerMethod<&OutlineController::beginSearch>(OutlineController::classObject(), "beginSearch:") &&

@@ -24,6 +24,7 @@
 #include "platform/UIKit/UISearchDisplayController.h"
 #include "platform/UIKit/UITableView.h"
 
+class ActionCell;
 class FlattenedSection;
 class FooterView;
 class NSMutableDictionary;
@@ -31,6 +32,7 @@ class NSNotification;
 class OptionPickerController;
 class SectionHeaderView;
 class TQMContext;
+class TQMProjectInfo;
 class UIBarButtonItem;
 class UIButton;
 class UIImage;
@@ -64,6 +66,7 @@ public:
     // The tag of the view-style picker, and of the standard placeholder's label.
     static constexpr NSInteger ViewStylePickerTag = 1000;
     static constexpr NSInteger PlaceholderLabelTag = 1000;
+    static constexpr NSInteger PlusMenuTag = 1001;
 
     OutlineController();
     ~OutlineController() override;
@@ -183,6 +186,51 @@ public:
     virtual void setPropertiesOnNewAction(TQMTask*) {}
     // Quick entry for a new inbox action, without this list's properties.
     void showQuickEntry(NSObject* sender);
+
+    // The "+" menu, by kind of list, and what it makes. A sender that is an OutlineNode (from a
+    // section header) names the place; any other sender means the list's top-level object.
+    void plusButton(NSObject* sender) override;
+    void newFolder(NSObject* sender);
+    void newProject(NSObject* sender);
+    void newContext(NSObject* sender);
+    void newAction(NSObject* sender);
+
+    // The action rows' clipboard and delete commands; each saves and updates the list.
+    bool canCutActionCell() { return true; }
+    bool canPasteActionCell() { return _showProjectsAtTopLevel; }
+    void copyActionCell(ActionCell* cell);
+    // Deletes only once the whole task is on the pasteboard.
+    void cutActionCell(ActionCell* cell);
+    void pasteActionCell(ActionCell* cell);
+    void pasteActionIntoInbox();
+    void pasteActionIntoProject(TQMProjectInfo* project);
+    void deleteActionCell(ActionCell* cell);
+    // In project lists only: the task takes the other's container and goes before or after it.
+    void moveTask_nearTask_shouldPlaceBefore(TQMTask* task, TQMTask* near, bool before);
+    void _deleteTask(TQMTask* task);
+
+    // Edit mode: deletions wait for its end to be saved.
+    void setEditing_animated(bool editing, bool animated) override;
+    bool commitsEditingStyles() const override { return true; }
+    bool movesRows() const override { return true; }
+    bool tableView_canEditRowAtIndexPath(UITableView* tableView, NSIndexPath* indexPath) override;
+    UITableViewCellEditingStyle tableView_editingStyleForRowAtIndexPath(UITableView* tableView,
+                                                                       NSIndexPath* indexPath) override;
+    bool tableView_shouldIndentWhileEditingRowAtIndexPath(UITableView*, NSIndexPath*) override { return false; }
+    void tableView_commitEditingStyle_forRowAtIndexPath(UITableView* tableView, UITableViewCellEditingStyle style,
+                                                        NSIndexPath* indexPath) override;
+    bool tableView_canMoveRowAtIndexPath(UITableView* tableView, NSIndexPath* indexPath) override;
+    Ref<NSIndexPath> tableView_targetIndexPathForMoveFromRowAtIndexPath_toProposedIndexPath(
+        UITableView* tableView, NSIndexPath* source, NSIndexPath* proposal) override;
+    void tableView_moveRowAtIndexPath_toIndexPath(UITableView* tableView, NSIndexPath* source,
+                                                  NSIndexPath* destination) override;
+    // The place itself when a row may land there, a nearby place for a project row, else null.
+    Ref<NSIndexPath> _validateProposal_forTableView_sourcePath_sourceTask(NSIndexPath* proposal, UITableView* tableView,
+                                                                          NSIndexPath* source, TQMTask* task);
+    // The place before: the row above, the end of the section above, or null at the top.
+    Ref<NSIndexPath> _decrementPath_forTableView(NSIndexPath* path, UITableView* tableView);
+    void scrollViewWillBeginDragging(UIScrollView* scrollView) override;
+    bool hasMadeChanges() const { return _hasMadeChanges; }
     // Sent by a row's check box after it changed its action's completion.
     virtual void _actionCheckedByView(NSObject*) {}
 
@@ -261,6 +309,8 @@ private:
     // After the table refused a batch: a new one at the same offset, loaded from the sections.
     void _replaceTableView();
     void _refilterSearchResults();
+    Ref<TQMTask> _taskFromPasteboard();
+    void _saveAndUpdate();
 
     struct {
         bool inViewWillAppear = false;
@@ -288,6 +338,7 @@ private:
     Ref<UISearchDisplayController> _searchController;
     Ref<NSMutableArray> _filteredListContent;
     NSObject* _snippetExpansionDelegate = nullptr;
+    bool _hasMadeChanges = false;
     // One per running animated update, until its end: the views to remove then.
     std::vector<Ref<NSMutableDictionary>> _updateAnimationContexts;
 };
