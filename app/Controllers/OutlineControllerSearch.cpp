@@ -35,6 +35,9 @@ void OutlineController::beginSearch(NSObject*) {
         dismissSearchControllerAnimated(true);
         return;
     }
+    // Made 100 points wide, the bar spans the list while it searches.
+    _searchBar->setFrame(CGRectMake(0, 0, view()->bounds().size.width, _searchBar->frame().size.height));
+    _searchBar->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
     view()->addSubview(_searchBar.get());
     _searchBar->becomeFirstResponder();
 }
