@@ -8,8 +8,10 @@
 
 #include "app/Classes/AppController.h"
 #include "app/Classes/AppLocalizedString.h"
+#include "app/Classes/Editors/ItemEditor.h"
 #include "app/Classes/Editors/OptionPickerController.h"
 #include "app/Classes/VornContentViewController.h"
+#include "app/Controllers/ActionCell.h"
 #include "app/Controllers/FlattenedSection.h"
 #include "model/TQMContext.h"
 #include "model/TQMDataStoreCaches.h"
@@ -47,8 +49,21 @@ VORN_LOAD_TIME_REGISTRATION_BEGIN
     registerMethod<&OutlineController::viewButton>(OutlineController::classObject(), "viewButton:") &&
     registerMethod<&OutlineController::viewStylePicked>(OutlineController::classObject(), "viewStylePicked:") &&
     registerMethod<&sendPlusButton>(OutlineController::classObject(), "plusButton:") &&
+    registerMethod<&OutlineController::newFolder>(OutlineController::classObject(), "newFolder:") &&
+    registerMethod<&OutlineController::newProject>(OutlineController::classObject(), "newProject:") &&
+    registerMethod<&OutlineController::newContext>(OutlineController::classObject(), "newContext:") &&
+    registerMethod<&OutlineController::newAction>(OutlineController::classObject(), "newAction:") &&
+    registerMethod<&OutlineController::canPasteActionCell>(OutlineController::classObject(), "canPasteActionCell") &&
+    registerMethod<&OutlineController::copyActionCell>(OutlineController::classObject(), "copyActionCell:") &&
+    registerMethod<&OutlineController::cutActionCell>(OutlineController::classObject(), "cutActionCell:") &&
+    registerMethod<&OutlineController::pasteActionCell>(OutlineController::classObject(), "pasteActionCell:") &&
+    registerMethod<&OutlineController::pasteActionIntoInbox>(OutlineController::classObject(), "pasteActionIntoInbox") &&
+    registerMethod<&OutlineController::pasteActionIntoProject>(OutlineController::classObject(), "pasteActionIntoProject:") &&
     registerMethod<&OutlineController::showQuickEntry>(OutlineController::classObject(), "showQuickEntry:") &&
-    registerMethod<&OutlineController::_actionCheckedByView>(OutlineController::classObject(), "_actionCheckedByView:");
+    registerMethod<&OutlineController::_actionCheckedByView>(OutlineController::classObject(), "_actionCheckedByView:") &&
+    registerMethod<&OutlineController::beginSearch>(OutlineController::classObject(), "beginSearch:") &&
+    registerMethod<&OutlineController::updateOutlineAnimationDidStop_finished_context>(
+        OutlineController::classObject(), "updateOutlineAnimationDidStop:finished:context:");
 VORN_LOAD_TIME_REGISTRATION_END
 
 namespace {
@@ -83,6 +98,9 @@ void OutlineController::_observeNotifications() {
     NSNotificationCenter::defaultCenter()->addObserver_selector_name_object(
         this, [this](NSNotification* notification) { _localeDidChange(notification); },
         NSCurrentLocaleDidChangeNotification, nullptr);
+    NSNotificationCenter::defaultCenter()->addObserver_selector_name_object(
+        this, [this](NSNotification* notification) { itemEditorWillAppear(notification); },
+        ItemEditorWillAppearNotification, nullptr);
 }
 
 OutlineController* OutlineController::currentOutline() {
@@ -116,13 +134,9 @@ Ref<NSMutableDictionary> OutlineController::archiveDictionary() {
         return nullptr;
     if (_showProjectsAtTopLevel)
         archive->setObject_forKey(NSNumber::numberWithBool(true), OutlineArchiveShowsProjectsAtTopLevelKey);
-    if (_archivedFirstVisibleItemIdentifierPath)
-        archive->setObject_forKey(_archivedFirstVisibleItemIdentifierPath, OutlineArchiveFirstVisibleItemKey);
+    if (Ref<NSArray> firstVisible = _firstVisibleItemIdentifierPath())
+        archive->setObject_forKey(firstVisible, OutlineArchiveFirstVisibleItemKey);
     return archive;
-}
-
-void OutlineController::_setFirstVisibleItemIdentifierPath_animated(NSArray* path, bool) {
-    _archivedFirstVisibleItemIdentifierPath = copiedArray(path);
 }
 
 // Lifecycle.
@@ -136,6 +150,7 @@ void OutlineController::viewWillAppear(bool animated) {
     view();
     _updateFlattenedSections();
     _reloadDataForTableView();
+    _restoreSavedScrollPosition();
     VornViewController::viewWillAppear(animated);
 }
 
@@ -143,6 +158,7 @@ void OutlineController::viewWillDisappear(bool animated) {
     VornViewController::viewWillDisappear(animated);
     if (_searchController)
         _searchController->setActive(false);
+    _saveScrollPosition();
     dismissModalPickers(false);
 }
 
@@ -282,23 +298,6 @@ void OutlineController::_updateFlattenedSections() {
     updateOutlineNodes();
     setFlattenedSections(FlattenedSection::sectionsForOutlineNodes(_outlineNodes));
     setPlaceholderViewVisible(_flattenedSections->count() == 0);
-}
-
-void OutlineController::updateOutlineWithAnimation(bool) {
-    struct Clear {
-        OutlineController* owner;
-        ~Clear() { owner->_outlineControllerFlags.inUpdateOutlineWithAnimation = false; }
-    } clear{this};
-    _outlineControllerFlags.inUpdateOutlineWithAnimation = true;
-    if (!isViewLoaded())
-        return;
-    _updateFlattenedSections();
-    _reloadDataForTableView();
-}
-
-void OutlineController::_reloadDataForTableView() {
-    if (_tableView)
-        _tableView->reloadData();
 }
 
 // Accessors.

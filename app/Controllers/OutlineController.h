@@ -13,6 +13,8 @@
 //
 // Rows, section headers and editors find the list on screen through currentOutline, never through
 // a reference of their own.
+#include <vector>
+
 #include "app/Classes/AppScreenAnswers.h"
 #include "app/Classes/VornViewController.h"
 #include "app/Controllers/OutlineControllerContainer.h"
@@ -22,12 +24,15 @@
 #include "platform/UIKit/UISearchDisplayController.h"
 #include "platform/UIKit/UITableView.h"
 
+class ActionCell;
 class FlattenedSection;
 class FooterView;
 class NSMutableDictionary;
 class NSNotification;
 class OptionPickerController;
+class SectionHeaderView;
 class TQMContext;
+class TQMProjectInfo;
 class UIBarButtonItem;
 class UIButton;
 class UIImage;
@@ -61,6 +66,7 @@ public:
     // The tag of the view-style picker, and of the standard placeholder's label.
     static constexpr NSInteger ViewStylePickerTag = 1000;
     static constexpr NSInteger PlaceholderLabelTag = 1000;
+    static constexpr NSInteger PlusMenuTag = 1001;
 
     OutlineController();
     ~OutlineController() override;
@@ -101,9 +107,55 @@ public:
     void _addSectionsForContext_toArray(TQMContext* context, NSMutableArray* array);
     virtual void updateOutlineNodes();
     void _updateFlattenedSections();
-    // Rebuilds the sections and redraws the table.
+    // Rebuilds the sections and brings the table in step: animated when asked and the table is not
+    // in edit mode, else (and for changes of more than 50 identifiers) one plain reload.
     void updateOutlineWithAnimation(bool animated) override;
+    void updateOutlineWithOutAnimation_inAnimation(UITableViewRowAnimation out, UITableViewRowAnimation in);
+    // Keeps the node's header (or row) at the height it had on the screen.
+    void updateOutlineWithOutAnimation_inAnimation_savingScrollPositionOfNode(UITableViewRowAnimation out,
+                                                                            UITableViewRowAnimation in,
+                                                                            OutlineNode* node);
+    void updateOutlineAnimationDidStop_finished_context(NSString* animationID, NSNumber* finished, const void* context);
     void _reloadDataForTableView();
+    void _updateVisibleSectionViewsWithRedisplay(bool redisplay);
+
+    // Positions on the screen, by section or row identifier. NoYPosition asks for none: the
+    // scroll then only brings the item into view.
+    static constexpr CGFloat NoYPosition = -1000;
+    CGRect _rectForIdentifier_outIsSection(NSString* identifier, bool* isSection);
+    CGFloat yPositionForPersistentIdentifier(NSString* identifier);
+    void _scrollIdentifier_toYPosition_animated(NSString* identifier, CGFloat y, bool animated);
+    void _scrollToIdentifier_animated(NSString* identifier, bool animated);
+
+    // The first visible item as a section identifier, optionally followed by a row identifier.
+    Ref<NSArray> _firstVisibleItemIdentifierPath();
+    Ref<NSIndexPath> _sectionIndexPathForOutlineIdentifierPath(NSArray* path);
+    void _saveScrollPosition();
+    void _restoreSavedScrollPosition();
+
+    // Expanding and collapsing from the section headers.
+    void disclosureTouchedInSectionHeaderView(SectionHeaderView* headerView);
+    void _updateDisclosureFooterWithRowIdentifier_shouldExpand(NSString* identifier, bool expand);
+    void expandAllSavingScrollPositionOfNode(OutlineNode* node) { _setAllVisibleNodesToExpanded_savingScrollPositionOfNode(true, node); }
+    void collapseAllSavingScrollPositionOfNode(OutlineNode* node) { _setAllVisibleNodesToExpanded_savingScrollPositionOfNode(false, node); }
+    bool canExpandAll() { return _areAnyVisbleNodesExpanded(false); }
+    bool canCollapseAll() { return _areAnyVisbleNodesExpanded(true); }
+    bool _areAnyVisbleNodesExpanded(bool state);
+    void _setAllVisibleNodesToExpanded_savingScrollPositionOfNode(bool state, OutlineNode* node);
+
+    // Search over every action and project by name. While it is active the list holds back
+    // automatic changes and sync, and each update filters the results again.
+    void beginSearch(NSObject* sender);
+    void dismissSearchControllerAnimated(bool animated);
+    bool isSearchActive() const;
+    void filterContentForSearchText(NSString* text);
+    NSArray* filteredListContent() const { return _filteredListContent; }
+    void itemEditorWillAppear(NSNotification* notification);
+    void searchDisplayController_didLoadSearchResultsTableView(UISearchDisplayController* controller,
+                                                               UITableView* tableView) override;
+    bool searchDisplayController_shouldReloadTableForSearchString(UISearchDisplayController* controller,
+                                                                  NSString* searchString) override;
+    void searchDisplayControllerDidEndSearch(UISearchDisplayController* controller) override;
 
     // The placeholder over an empty list. The hooks run on every rebuild; a subclass sets its own
     // placeholderText in placeholderViewWillAppear.
@@ -134,6 +186,51 @@ public:
     virtual void setPropertiesOnNewAction(TQMTask*) {}
     // Quick entry for a new inbox action, without this list's properties.
     void showQuickEntry(NSObject* sender);
+
+    // The "+" menu, by kind of list, and what it makes. A sender that is an OutlineNode (from a
+    // section header) names the place; any other sender means the list's top-level object.
+    void plusButton(NSObject* sender) override;
+    void newFolder(NSObject* sender);
+    void newProject(NSObject* sender);
+    void newContext(NSObject* sender);
+    void newAction(NSObject* sender);
+
+    // The action rows' clipboard and delete commands; each saves and updates the list.
+    bool canCutActionCell() { return true; }
+    bool canPasteActionCell() { return _showProjectsAtTopLevel; }
+    void copyActionCell(ActionCell* cell);
+    // Deletes only once the whole task is on the pasteboard.
+    void cutActionCell(ActionCell* cell);
+    void pasteActionCell(ActionCell* cell);
+    void pasteActionIntoInbox();
+    void pasteActionIntoProject(TQMProjectInfo* project);
+    void deleteActionCell(ActionCell* cell);
+    // In project lists only: the task takes the other's container and goes before or after it.
+    void moveTask_nearTask_shouldPlaceBefore(TQMTask* task, TQMTask* near, bool before);
+    void _deleteTask(TQMTask* task);
+
+    // Edit mode: deletions wait for its end to be saved.
+    void setEditing_animated(bool editing, bool animated) override;
+    bool commitsEditingStyles() const override { return true; }
+    bool movesRows() const override { return true; }
+    bool tableView_canEditRowAtIndexPath(UITableView* tableView, NSIndexPath* indexPath) override;
+    UITableViewCellEditingStyle tableView_editingStyleForRowAtIndexPath(UITableView* tableView,
+                                                                       NSIndexPath* indexPath) override;
+    bool tableView_shouldIndentWhileEditingRowAtIndexPath(UITableView*, NSIndexPath*) override { return false; }
+    void tableView_commitEditingStyle_forRowAtIndexPath(UITableView* tableView, UITableViewCellEditingStyle style,
+                                                        NSIndexPath* indexPath) override;
+    bool tableView_canMoveRowAtIndexPath(UITableView* tableView, NSIndexPath* indexPath) override;
+    Ref<NSIndexPath> tableView_targetIndexPathForMoveFromRowAtIndexPath_toProposedIndexPath(
+        UITableView* tableView, NSIndexPath* source, NSIndexPath* proposal) override;
+    void tableView_moveRowAtIndexPath_toIndexPath(UITableView* tableView, NSIndexPath* source,
+                                                  NSIndexPath* destination) override;
+    // The place itself when a row may land there, a nearby place for a project row, else null.
+    Ref<NSIndexPath> _validateProposal_forTableView_sourcePath_sourceTask(NSIndexPath* proposal, UITableView* tableView,
+                                                                          NSIndexPath* source, TQMTask* task);
+    // The place before: the row above, the end of the section above, or null at the top.
+    Ref<NSIndexPath> _decrementPath_forTableView(NSIndexPath* path, UITableView* tableView);
+    void scrollViewWillBeginDragging(UIScrollView* scrollView) override;
+    bool hasMadeChanges() const { return _hasMadeChanges; }
     // Sent by a row's check box after it changed its action's completion.
     virtual void _actionCheckedByView(NSObject*) {}
 
@@ -189,6 +286,7 @@ public:
     NSObject* snippetExpansionDelegate() const { return _snippetExpansionDelegate; }
     void setSnippetExpansionDelegate(NSObject* delegate) { _snippetExpansionDelegate = delegate; }
     NSArray* archivedFirstVisibleItemIdentifierPath() const { return _archivedFirstVisibleItemIdentifierPath; }
+    // Keeps the path, and scrolls to it when there is a table.
     void _setFirstVisibleItemIdentifierPath_animated(NSArray* path, bool animated);
     bool isInViewWillAppear() const { return _outlineControllerFlags.inViewWillAppear; }
     bool isInUpdateOutlineWithAnimation() const { return _outlineControllerFlags.inUpdateOutlineWithAnimation; }
@@ -205,6 +303,14 @@ private:
     Ref<UITableViewCell> _cellForRowObject(id rowObject, UITableView* tableView, OutlineNode* sectionNode);
     void _setUpActionCell(UITableViewCell* cell, TQMTask* task, OutlineNode* sectionNode);
     Ref<UIButton> _toolbarButton(NSString* imageName, SEL action);
+    void _animateTableFromSections_toSections(NSArray* previous, NSArray* current, NSInteger previousCount,
+                                              NSInteger currentCount, UITableViewRowAnimation out,
+                                              UITableViewRowAnimation in);
+    // After the table refused a batch: a new one at the same offset, loaded from the sections.
+    void _replaceTableView();
+    void _refilterSearchResults();
+    Ref<TQMTask> _taskFromPasteboard();
+    void _saveAndUpdate();
 
     struct {
         bool inViewWillAppear = false;
@@ -232,4 +338,7 @@ private:
     Ref<UISearchDisplayController> _searchController;
     Ref<NSMutableArray> _filteredListContent;
     NSObject* _snippetExpansionDelegate = nullptr;
+    bool _hasMadeChanges = false;
+    // One per running animated update, until its end: the views to remove then.
+    std::vector<Ref<NSMutableDictionary>> _updateAnimationContexts;
 };

@@ -32,6 +32,7 @@ void OutlineController::loadView() {
         _searchController->setSearchResultsDataSource(this);
         _searchController->setSearchResultsDelegate(this);
     }
+    _restoreSavedScrollPosition();
 }
 
 void OutlineController::_addTableViewToContentView(UIView* content) {
@@ -48,6 +49,9 @@ void OutlineController::_addTableViewToContentView(UIView* content) {
     table->setBackgroundColor(UIColor::blackColor());
     table->setSectionHeaderHeight(ContentSectionHeaderHeight);
     table->setContentInset(UIEdgeInsetsMake(TableVerticalInset, 0, TableVerticalInset, 0));
+    // A new table starts at its top, inset included: left at offset 0 it would begin 20 points
+    // into its content, where the pinned header band covers the first row.
+    table->setContentOffset(CGPointMake(0, -TableVerticalInset));
     setTableView(table.get());
     content->addSubview(table.get());
     layoutForOrientation(interfaceOrientation());

@@ -273,8 +273,13 @@ UIView* OutlineController::_cachedHeaderViewForOutlineNode(OutlineNode* node) {
 }
 
 void OutlineController::_cacheHeaderView_forOutlineNode(UIView* view, OutlineNode* node) {
-    if (Ref<NSString> key = node ? node->persistentIdentifier() : nullptr)
+    Ref<NSString> key = node ? node->persistentIdentifier() : nullptr;
+    if (!key)
+        return;
+    if (view)
         _cachedHeaderViews->setObject_forKey(view, key.get());
+    else
+        _cachedHeaderViews->removeObjectForKey(key.get());
 }
 
 FooterView* OutlineController::_cachedFooterViewForOutlineNode(OutlineNode* node) {
@@ -283,8 +288,13 @@ FooterView* OutlineController::_cachedFooterViewForOutlineNode(OutlineNode* node
 }
 
 void OutlineController::_cacheFooterView_forOutlineNode(FooterView* view, OutlineNode* node) {
-    if (Ref<NSString> key = node ? node->persistentIdentifier() : nullptr)
+    Ref<NSString> key = node ? node->persistentIdentifier() : nullptr;
+    if (!key)
+        return;
+    if (view)
         _cachedFooterViews->setObject_forKey(view, key.get());
+    else
+        _cachedFooterViews->removeObjectForKey(key.get());
 }
 
 // Row lookup.

@@ -14,7 +14,7 @@
 #include "app/Controllers/FlattenedSection.h"
 #include "app/Controllers/InboxController.h"
 #include "app/Controllers/InboxOutlineNode.h"
-#include "app/TestSupport/TaskQueryFixture.h"
+#include "app/TestSupport/OutlineListFixture.h"
 #include "model/NSDate+TQMExtensions.h"
 #include "platform/Foundation/NSDate.h"
 #include "platform/Foundation/NSDictionary.h"
@@ -38,27 +38,8 @@ Strings sectionIdentifiers(OutlineController* list) {
 
 Ref<NSDate> at(double seconds) { return NSDate::dateWithTimeIntervalSinceReferenceDate(seconds); }
 
-class OutlineControllerTest : public vorn_test::TaskQueryFixture {
+class OutlineControllerTest : public vorn_test::OutlineListFixture {
 protected:
-    OutlineControllerTest() {
-        // Save dates are distinct across the process, and every test's clock starts at the same
-        // time: each test starts a second later than the one before.
-        static int testsStarted = 0;
-        host.clock().advance(++testsStarted);
-        openStore();
-    }
-
-    TQMTask* action(const char* key, TQMTreeObject* parent, std::initializer_list<std::pair<NSString*, id>> values = {}) {
-        TQMTask* made = task(key, values);
-        EXPECT_TRUE(made->setParent_error(parent, nullptr)) << key;
-        return made;
-    }
-    TQMTask* inboxAction(const char* key, std::initializer_list<std::pair<NSString*, id>> values = {}) {
-        TQMTask* made = task(key, values);
-        made->setValue_forKey(NSNumber::numberWithBool(true), TQMInInboxKey);
-        return made;
-    }
-
     // The list as the content area shows it.
     template <class List>
     Ref<List> shown(NSObject* topLevelObject = nullptr, bool projects = false) {

@@ -2,19 +2,10 @@
 
 #include "app/Controllers/ActionCell.h"
 #include "app/Controllers/OutlineNode.h"
-#include "platform/UIKit/UIColor.h"
-#include "platform/UIKit/UIFont.h"
-#include "platform/UIKit/UILabel.h"
+#include "app/Controllers/SectionHeaderCell.h"
+#include "app/Controllers/SectionHeaderView.h"
 
 namespace OutlineRowCells {
-
-namespace {
-
-constexpr CGFloat TitleFontSize = 18;
-
-Ref<NSString> nodeTitle(OutlineNode* node) { return node ? cast<NSString>(node->title().get()) : nullptr; }
-
-}  // namespace
 
 NSString* actionCellReuseIdentifier() { return NS("ActionCell"); }
 
@@ -40,28 +31,23 @@ void setUpActionCell(UITableViewCell* tableCell, const ActionRowSettings& settin
 }
 
 Ref<UIView> newSectionHeaderView(OutlineNode* node) {
-    Ref<UILabel> label = make<UILabel>(CGRectZero);
-    label->setFont(UIFont::boldSystemFontOfSize(TitleFontSize));
-    label->setTextColor(UIColor::whiteColor());
-    label->setBackgroundColor(UIColor::clearColor());
-    setSectionHeaderViewNode(label.get(), node);
-    return label;
+    Ref<SectionHeaderView> header = make<SectionHeaderView>(CGRectZero);
+    header->setOutlineNode(node);
+    return header;
 }
 
 void setSectionHeaderViewNode(UIView* view, OutlineNode* node) {
-    if (auto* label = cast<UILabel>(view))
-        label->setText(nodeTitle(node));
+    if (auto* header = cast<SectionHeaderView>(view))
+        header->setOutlineNode(node);
 }
 
 Ref<UITableViewCell> newSectionHeaderCell(NSString* reuseIdentifier) {
-    Ref<UITableViewCell> cell = make<UITableViewCell>(UITableViewCellStyleDefault, reuseIdentifier);
-    cell->setSelectionStyle(UITableViewCellSelectionStyleNone);
-    return cell;
+    return make<SectionHeaderCell>(UITableViewCellStyleDefault, reuseIdentifier);
 }
 
 void setSectionHeaderCellNode(UITableViewCell* cell, OutlineNode* node) {
-    cell->textLabel()->setText(nodeTitle(node));
-    cell->setNeedsLayout();
+    if (auto* headerCell = cast<SectionHeaderCell>(cell))
+        headerCell->setOutlineNode(node);
 }
 
 }  // namespace OutlineRowCells

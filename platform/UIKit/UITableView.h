@@ -151,11 +151,11 @@ public:
     CGFloat defaultHeightForFooterInSection(NSInteger section);
 
     // Data.
-    void reloadData();
+    virtual void reloadData();
     void reloadRowsAtIndexPaths_withRowAnimation(NSArray* indexPaths, UITableViewRowAnimation animation);
     void reloadSections_withRowAnimation(NSIndexSet* sections, UITableViewRowAnimation animation);
     void beginUpdates();
-    void endUpdates();
+    virtual void endUpdates();
     void insertSections_withRowAnimation(NSIndexSet* sections, UITableViewRowAnimation animation);
     void deleteSections_withRowAnimation(NSIndexSet* sections, UITableViewRowAnimation animation);
     void insertRowsAtIndexPaths_withRowAnimation(NSArray* indexPaths, UITableViewRowAnimation animation);
