@@ -90,7 +90,8 @@ void AppController::_reloadNavigationState() {
     if (!container)
         return;
     NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
-    if (auto* saved = cast<NSDictionary>(defaults->objectForKey(AppControllerSavedNavigationStateKey).get())) {
+    id stored = defaults->objectForKey(AppControllerSavedNavigationStateKey);
+    if (auto* saved = cast<NSDictionary>(stored.get())) {
         Ref<NSArray> sidebar =
             ArchivingViewController::viewControllersFromArchiveState(cast<NSArray>(saved->objectForKey(SidebarStateKey)));
         if (sidebar->count() > 0) {

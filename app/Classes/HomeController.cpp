@@ -194,15 +194,18 @@ void HomeController::updateOutlineWithAnimation(bool) {
 void HomeController::_loadSidebar() {
     NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
     Ref<NSMutableArray> order = NSMutableArray::array();
-    if (auto* stored = cast<NSArray>(defaults->objectForKey(HomeSidebarOrderKey).get()))
+    id storedOrder = defaults->objectForKey(HomeSidebarOrderKey);
+    if (auto* stored = cast<NSArray>(storedOrder.get()))
         for (const id& entry : *stored)
             if (cast<NSString>(entry.get()))
                 order->addObject(entry.get());
     _orderedSidebarIdentifiers = order.get();
 
     _sidebarNodeDictionary = NSMutableDictionary::dictionary();
-    if (auto* archive = cast<NSDictionary>(defaults->objectForKey(HomeSidebarArchiveKey).get()))
-        for (const id& key : *archive->allKeys()) {
+    id storedArchive = defaults->objectForKey(HomeSidebarArchiveKey);
+    Ref<NSArray> keys = cast<NSDictionary>(storedArchive.get()) ? cast<NSDictionary>(storedArchive.get())->allKeys() : nullptr;
+    if (auto* archive = cast<NSDictionary>(storedArchive.get()))
+        for (const id& key : *keys) {
             auto* identifier = cast<NSString>(key.get());
             auto* nodeArchive = identifier ? cast<NSDictionary>(archive->objectForKey(identifier)) : nullptr;
             if (nodeArchive)
