@@ -210,10 +210,10 @@ void ReviewController::updateOutlineNodes() {
     if (_archivedCurrentProjectIdentifier || _unreviewedProjectCount() == 0 || _currentProjectNode) {
         if (_currentProjectNode) {
             _currentProjectNode->reload();
-            if (auto* name = cast<NSString>(projectOf(_currentProjectNode.get())
-                                                ? projectOf(_currentProjectNode.get())->valueForKey(NS("hierarchicalName")).get()
-                                                : nullptr))
-                _currentProjectNode->setTitle(name);
+            TQMProjectInfo* project = projectOf(_currentProjectNode.get());
+            id name = project ? project->valueForKey(TQMHierarchicalNameKey) : nullptr;
+            if (auto* title = cast<NSString>(name.get()))
+                _currentProjectNode->setTitle(title);
         }
         return;
     }
@@ -305,7 +305,8 @@ void ReviewController::_selectButtonForStatus() {
     TQMProjectInfo* project = projectOf(_currentProjectNode.get());
     if (isEditing() || !project)
         return;
-    auto* status = cast<NSString>(project->valueForKey(TQMStatusKey).get());
+    id statusValue = project->valueForKey(TQMStatusKey);
+    auto* status = cast<NSString>(statusValue.get());
     const std::pair<UIButton*, NSString*> buttons[] = {{_tray.activeButton.get(), TQMStatusActive},
                                                         {_tray.pauseButton.get(), TQMStatusInactive},
                                                         {_tray.completeButton.get(), TQMStatusDone},
