@@ -342,10 +342,10 @@ void ReviewController::_updateStateForPressedButton(UIButton* pressed) {
     id current = project->valueForKey(TQMStatusKey);
     if (status && !(current && current->isEqual(status))) {
         project->setValue_forKey(status, TQMStatusKey);
-        if (AppController* app = AppController_Common::appController()) {
+        if (AppController* app = AppController_Common::appController())
             app->saveTransactionIfNeeded();
-            app->undoManager()->setActionName(AppLocalizedString(NS("Status change")).get());
-        }
+        if (NSUndoManager* undo = project->editingContext() ? project->editingContext()->undoManager() : nullptr)
+            undo->setActionName(AppLocalizedString(NS("Status change")).get());
         updateOutlineWithAnimation(true);
     }
     _selectButtonForStatus();

@@ -215,10 +215,11 @@ void ReviewManager::markProjectReviewed(TQMProjectInfo* project) {
         return;
     project->setLastReviewDate(NSDate::date().get());
     AppController* app = AppController_Common::appController();
-    if (app) {
+    if (app)
         app->saveTransactionIfNeeded();
-        app->undoManager()->setActionName(AppLocalizedString(NS("Mark Reviewed")).get());
-    }
+    // The undo manager the change was registered with: the delegate's, once its store is open.
+    if (NSUndoManager* undo = project->editingContext() ? project->editingContext()->undoManager() : nullptr)
+        undo->setActionName(AppLocalizedString(NS("Mark Reviewed")).get());
     selectNextUnreviewedProjectForReview();
 }
 
