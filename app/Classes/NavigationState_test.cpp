@@ -23,8 +23,8 @@ protected:
         save();
     }
 
-    Names sidebarStack() { return describeStack(interior()->viewControllers().get()); }
-    Names contentStack() { return describeStack(content()->viewControllers().get()); }
+    Names sidebarStack() { return vorn_test::describeStack(interior()->viewControllers().get()); }
+    Names contentStack() { return vorn_test::describeStack(content()->viewControllers().get()); }
     // A fresh window: the placeholder as the content, the home list alone in the sidebar.
     void resetStacks() {
         content()->setRootViewController_animated(make<OutlinePlaceholderViewController>().get(), false);

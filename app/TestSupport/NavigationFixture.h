@@ -17,6 +17,23 @@
 
 namespace vorn_test {
 
+// "Class" or "Class:target name" for each screen of the stack, bottom first.
+inline std::vector<std::string> describeStack(NSArray* controllers) {
+    std::vector<std::string> names;
+    for (const id& object : *controllers) {
+        std::string name = object->objectClass()->name();
+        NSObject* target = nullptr;
+        if (auto* library = cast<LibraryController>(object.get()))
+            target = library->topLevelObject();
+        else if (auto* outline = cast<OutlineController>(object.get()))
+            target = outline->topLevelObject();
+        if (Ref<NSString> title = cast<VYVObject>(target) ? TQMNameOrEmptyNameString(target) : nullptr)
+            name += std::string(":") + title->UTF8String();
+        names.push_back(name);
+    }
+    return names;
+}
+
 class NavigationFixture : public TaskQueryFixture {
 protected:
     NavigationFixture() {
@@ -27,6 +44,7 @@ protected:
     }
     ~NavigationFixture() override { clearPreferences(); }
 
+public:
     static void clearPreferences() {
         NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
         for (NSString* key : {HomeSidebarArchiveKey, HomeSidebarOrderKey, AppControllerSavedNavigationStateKey,
@@ -34,6 +52,7 @@ protected:
             defaults->removeObjectForKey(key);
     }
 
+protected:
     // The sidebar container, its view loaded.
     SidebarContainerViewController* container() {
         SidebarContainerViewController* sidebar = controller->_sidebarContainerViewController();
@@ -43,22 +62,6 @@ protected:
     InteriorNavigationController* interior() { return container()->interiorNavigationController(); }
     VornContentViewController* content() { return controller->contentViewController(); }
 
-    // "Class" or "Class:target name" for each screen of the stack, bottom first.
-    static std::vector<std::string> describeStack(NSArray* controllers) {
-        std::vector<std::string> names;
-        for (const id& object : *controllers) {
-            std::string name = object->objectClass()->name();
-            NSObject* target = nullptr;
-            if (auto* library = cast<LibraryController>(object.get()))
-                target = library->topLevelObject();
-            else if (auto* outline = cast<OutlineController>(object.get()))
-                target = outline->topLevelObject();
-            if (Ref<NSString> title = cast<VYVObject>(target) ? TQMNameOrEmptyNameString(target) : nullptr)
-                name += std::string(":") + title->UTF8String();
-            names.push_back(name);
-        }
-        return names;
-    }
 };
 
 }  // namespace vorn_test
