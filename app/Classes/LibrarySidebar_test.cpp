@@ -136,7 +136,10 @@ TEST_F(LibrarySidebarTest, FoldersDrillDownTitleTheirBackButtonAndShowTheirOutli
     // The row's disclosure button drills down; the home button goes back to the home list.
     interior()->popToRootViewControllerAnimated(false);
     Ref<LibraryController> top = showList(nullptr, true);
-    top->drillDownWithTopLevelObject(outer);
+    Ref<UITableViewCell> outerRow = top->tableView_cellForRowAtIndexPath(top->tableView(), indexPathForRow_inSection(0, 0).get());
+    auto* disclosure = cast<UIButton>(outerRow->accessoryView());
+    ASSERT_NE(disclosure, nullptr);
+    disclosure->sendActionsForControlEvents(UIControlEventTouchUpInside);
     host.advance(1);
     EXPECT_EQ(vorn_test::describeStack(interior()->viewControllers().get()),
               (Names{"HomeController", "LibraryController", "LibraryController:Outer"}));

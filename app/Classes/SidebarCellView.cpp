@@ -68,7 +68,7 @@ void SidebarCellView::setPerspectiveAccessory() {
     setAccessoryView(star.get());
 }
 
-void SidebarCellView::toggleFavorite(NSObject*) {
+void SidebarCellView::toggleFavorite() {
     SidebarContainerViewController* container = sidebarContainer();
     auto* home = container ? cast<HomeController>(container->homeController()) : nullptr;
     if (!home || !_perspectiveIdentifier)
@@ -81,7 +81,7 @@ void SidebarCellView::toggleFavorite(NSObject*) {
     setPerspectiveAccessory();
 }
 
-void SidebarCellView::drillDown(NSObject*) {
+void SidebarCellView::drillDown() {
     SidebarContainerViewController* container = sidebarContainer();
     auto* library = container ? cast<LibraryController>(container->topViewController()) : nullptr;
     if (library && _outlineNode)

@@ -28,8 +28,8 @@ public:
     // the editing accessory.
     void setPerspectiveAccessory();
     // Actions (sent by name).
-    void toggleFavorite(NSObject* sender);
-    void drillDown(NSObject* sender);
+    void toggleFavorite();
+    void drillDown();
 
     void layoutSubviews() override;
     void prepareForReuse() override;
