@@ -12,6 +12,7 @@
 #include "app/Classes/ArchivingViewController.h"
 #include "platform/UIKit/UITableViewController.h"
 
+class NSNumber;
 class UIBarButtonItem;
 
 class LibraryController : public UITableViewController,

@@ -7,7 +7,6 @@
 class SidebarCellView;
 class SidebarContainerViewController;
 class UIBarButtonItem;
-class UIImageView;
 class UIView;
 class UITableView;
 

@@ -10,7 +10,6 @@
 
 class UILabel;
 class UIButton;
-class UINavigationController;
 
 // The tray's views, as the interface makes them.
 struct ReviewTrayOutlets {
