@@ -394,7 +394,9 @@ void AppController::_backgroundCompactTerminatedWithError(NSError* error) {
 void AppController::synchronizerCompactedTransactionsUsingDictionary(NSDictionary* replacements) {
     if (!_dataStore)
         return;
-    for (const id& key : *replacements->allKeys()) {
+    // Held here: a range over the dereferenced temporary would outlive the keys it iterates.
+    Ref<NSArray> newRoots = replacements->allKeys();
+    for (const id& key : *newRoots) {
         NSString* newRoot = cast<NSString>(key.get());
         Ref<NSError> error;
         if (!_dataStore->synchronizerCompactedTransactionsNamed_intoTransactionNamed_error(

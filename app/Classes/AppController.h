@@ -47,6 +47,8 @@ class TQMContext;
 class TQMDataStoreCaches;
 class TQMEditingContext;
 class TQMFolder;
+class TQMProjectInfo;
+class SidebarContainerViewController;
 class TQPreference;
 class SyncManager;
 class UIColor;
@@ -74,6 +76,7 @@ inline constexpr NSString* AppControllerInboxViewStyleKey = NS("InboxViewStyle")
 inline constexpr NSString* AppControllerProjectViewStyleKey = NS("ProjectViewStyle");
 inline constexpr NSString* AppControllerContextViewStyleKey = NS("ContextViewStyle");
 inline constexpr NSString* AppControllerActionsInContextSortOrderKey = NS("ActionsInContextSortOrder");
+inline constexpr NSString* AppControllerSavedNavigationStateKey = NS("SavedNavigationState");
 inline constexpr NSString* AppControllerLocalDataStoreFileName = NS("Vornix.vornx");
 
 class AppController : public AppController_Common,
@@ -305,9 +308,6 @@ public:
     void _showTrustPromptOnMainThread(NSURLAuthenticationChallenge* challenge);
 
     // What the application's other parts fill in (AppController+Hooks.cpp).
-    void _saveNavigationState();
-    void _reloadNavigationState();
-    void _removeSavedNavigationState();
     void _addQuickEntriesToInbox();
     void _presetNewActionFromCurrentOutline(TQMTask* action);
     void _dismissSidebarPopover();
@@ -320,14 +320,29 @@ public:
     void _scheduleDueSoonNotificationsForCurrentApplicationState();
     void _scheduleDueSoonNotificationsForInactiveApplication();
     void _handleDueSoonLocalNotification(UILocalNotification* notification);
-    // For an action, focuses the window on its project (the inbox for an inbox action); anything
-    // else is focused on itself.
-    void navigateToDetailsForModelObject(VYVObject* object);
     // Shows the forecast at the due date of the action the link names (today without one).
     void openForecastWithURL(NSURL* url);
     // Begins the search of the list in front (the inbox when no list is), with the text in its
     // search field; null begins with an empty field.
     void _beginSearchInFrontOutline(NSString* text);
+
+    // The saved navigation state and focusing (AppController+Navigation.cpp). The state is saved
+    // only while a store is open, and restored (the inbox when nothing is) after each open.
+    void _saveNavigationState();
+    void _reloadNavigationState();
+    void _removeSavedNavigationState();
+    // The sidebar navigation's container, made and pushed when the stack holds none.
+    SidebarContainerViewController* _sidebarContainerViewController();
+    // A folder, project info or context: the library lists down to it in the sidebar (its row
+    // selected) and its outline in the content area. Null opens the inbox; anything else does
+    // nothing.
+    void focusOnContainer(NSObject* object);
+    // For an action, focuses the window on its project (the inbox for an inbox action); anything
+    // else is focused on itself.
+    void navigateToDetailsForModelObject(NSObject* object);
+    // The review screen at the content root and the review list in the sidebar; with a project,
+    // that project in review.
+    void openReviewControllerWithProject(TQMProjectInfo* project);
 
     // URL commands and object links (AppController+URLs.cpp). YES when the URL was handled, kept
     // for when the database opens, or was an empty command; NO for a refused scheme or an object

@@ -207,9 +207,9 @@ TEST_F(SidebarNavigationTest, InteriorStackIsAbsentUntilTheViewLoads) {
     EXPECT_EQ(fresh->homeController(), nullptr);
     fresh->view();
     ASSERT_NE(fresh->interiorNavigationController(), nullptr);
-    // No home list is in the program yet.
-    EXPECT_EQ(fresh->interiorNavigationController()->viewControllers()->count(), 0u);
-    EXPECT_EQ(SidebarContainerViewController::screenNamed(SidebarHomeControllerClassName), nullptr);
+    // The home list is the interior stack's root.
+    ASSERT_EQ(fresh->interiorNavigationController()->viewControllers()->count(), 1u);
+    EXPECT_EQ(fresh->homeController(), fresh->interiorNavigationController()->topViewController());
     EXPECT_EQ(SidebarContainerViewController::screenNamed(NS("UIViewController")), nullptr);
 }
 

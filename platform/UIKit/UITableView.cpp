@@ -650,6 +650,8 @@ void UITableView::selectRowAtIndexPath_animated_scrollPosition(NSIndexPath* inde
 void UITableView::deselectRowAtIndexPath_animated(NSIndexPath* indexPath, bool animated) {
     if (!indexPath)
         return;
+    // The caller may pass the selection itself, which forgetting it below would free.
+    Ref<NSIndexPath> hold = indexPath;
     if (_selected && _selected->isEqual(indexPath))
         _selected = nullptr;
     if (UITableViewCell* cell = cellForRowAtIndexPath(indexPath))

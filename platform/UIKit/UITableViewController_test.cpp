@@ -41,4 +41,15 @@ TEST(UITableViewController, ItsTableHasTheStyleTheControllerAsSourceAndFollowsTh
     }
 }
 
+TEST(UITableViewController, SelectingAnotherRowReplacesASelectionOnlyTheTableHeld) {
+    auto controller = make<ThreeRows>(UITableViewStylePlain);
+    UITableView* table = controller->tableView();
+    table->selectRowAtIndexPath_animated_scrollPosition(indexPathForRow_inSection(0, 0).get(), false,
+                                                        UITableViewScrollPositionNone);
+    table->selectRowAtIndexPath_animated_scrollPosition(indexPathForRow_inSection(2, 0).get(), false,
+                                                        UITableViewScrollPositionNone);
+    ASSERT_NE(table->indexPathForSelectedRow(), nullptr);
+    EXPECT_EQ(row(table->indexPathForSelectedRow().get()), 2);
+}
+
 }  // namespace
