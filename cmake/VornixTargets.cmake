@@ -96,6 +96,7 @@ function(vornix_library name)
     target_compile_definitions(${name}_tests PRIVATE VORNIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     vornix_precompile_headers(${name}_tests <gtest/gtest.h>)
     vornix_skip_fuzzer_coverage(${name}_tests)
+    vornix_unoptimised_test_code(${name}_tests)
     vornix_add_test_suites(${name}_tests)
     vornix_class_registration_test(${name} ${sources})
   endif()
@@ -121,6 +122,7 @@ function(vornix_class_registration_test name)
   add_executable(${target} ${PROJECT_SOURCE_DIR}/platform/Foundation/TestSupport/ClassRegistration_check.cpp)
   vornix_link_libraries(${target} PRIVATE ${name} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE VORNIX_DEFINED_CLASSES="${joined}")
+  vornix_unoptimised_test_code(${target})
   string(REGEX REPLACE "^vornix_" "" prefix ${name})
   add_test(NAME ${prefix}.ClassRegistration COMMAND ${target})
   set_tests_properties(${prefix}.ClassRegistration PROPERTIES LABELS unit)
@@ -132,6 +134,14 @@ function(vornix_skip_fuzzer_coverage target)
   if(VORNIX_FUZZERS)
     target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
   endif()
+endfunction()
+
+# An optimised build of the tests (release-tests) is there to run the libraries as they are built
+# for people; the test programs' own code is not among them, and optimising its expanded test
+# macros more than doubled what the build of a test file costs. It is built unoptimised, whatever
+# the build type; the libraries keep their flags.
+function(vornix_unoptimised_test_code target)
+  target_compile_options(${target} PRIVATE -O0)
 endfunction()
 
 # The headers nearly every source includes, parsed once per target instead of once per file:
