@@ -72,6 +72,30 @@ function(vornix_refuse_global_constructors target)
   endif()
 endfunction()
 
+# vornix_drop_integration_test_files(OUT file...): the test files that define some suite besides
+# the integration ones (a suite whose name ends in _Integration), for a build that runs the unit
+# suites alone. A file whose tests could not be told apart is kept.
+function(vornix_drop_integration_test_files out)
+  set(kept)
+  foreach(file IN LISTS ARGN)
+    file(STRINGS ${file} definitions REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\\(")
+    set(suites)
+    foreach(definition IN LISTS definitions)
+      if(definition MATCHES "^(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\\( *([A-Za-z0-9_]+) *,")
+        list(APPEND suites ${CMAKE_MATCH_2})
+      else()
+        list(APPEND suites "?")
+      endif()
+    endforeach()
+    set(unit_suites ${suites})
+    list(FILTER unit_suites EXCLUDE REGEX "_Integration$")
+    if(unit_suites OR NOT suites)
+      list(APPEND kept ${file})
+    endif()
+  endforeach()
+  set(${out} ${kept} PARENT_SCOPE)
+endfunction()
+
 # vornix_library(NAME DIRS dir... LINKS lib... [TEST_LINKS lib...] [THREADED_TESTS file...])
 # THREADED_TESTS names the test files, relative to the library's folder, whose tests start
 # threads; the tsan preset builds them alone into one ThreadSanitizer program.
@@ -88,6 +112,9 @@ function(vornix_library name)
     list(TRANSFORM ARG_THREADED_TESTS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
     set_property(GLOBAL APPEND PROPERTY VORNIX_THREADED_TEST_SOURCES ${ARG_THREADED_TESTS})
     set_property(GLOBAL APPEND PROPERTY VORNIX_THREADED_TEST_LIBRARIES ${name} ${ARG_TEST_LINKS})
+  endif()
+  if(VORNIX_TESTS AND NOT VORNIX_INTEGRATION_TESTS)
+    vornix_drop_integration_test_files(tests ${tests})
   endif()
   if(VORNIX_TESTS AND tests)
     add_executable(${name}_tests ${tests}
