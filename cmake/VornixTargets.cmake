@@ -145,14 +145,23 @@ function(vornix_class_registration_test name)
     return()
   endif()
   list(JOIN classes "," joined)
+  # The check is the same code for every library, compiled once; each program gets its list of
+  # classes when it runs.
+  if(NOT TARGET vornix_class_registration_check)
+    add_library(vornix_class_registration_check OBJECT
+      ${PROJECT_SOURCE_DIR}/platform/Foundation/TestSupport/ClassRegistration_check.cpp)
+    target_include_directories(vornix_class_registration_check PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(vornix_class_registration_check PRIVATE GTest::gtest)
+    vornix_skip_fuzzer_coverage(vornix_class_registration_check)
+    vornix_unoptimised_test_code(vornix_class_registration_check)
+  endif()
   set(target ${name}_class_registration)
-  add_executable(${target} ${PROJECT_SOURCE_DIR}/platform/Foundation/TestSupport/ClassRegistration_check.cpp)
+  add_executable(${target} $<TARGET_OBJECTS:vornix_class_registration_check>)
   vornix_link_libraries(${target} PRIVATE ${name} GTest::gtest GTest::gtest_main)
-  target_compile_definitions(${target} PRIVATE VORNIX_DEFINED_CLASSES="${joined}")
-  vornix_unoptimised_test_code(${target})
   string(REGEX REPLACE "^vornix_" "" prefix ${name})
   add_test(NAME ${prefix}.ClassRegistration COMMAND ${target})
-  set_tests_properties(${prefix}.ClassRegistration PROPERTIES LABELS unit)
+  set_tests_properties(${prefix}.ClassRegistration PROPERTIES LABELS unit
+    ENVIRONMENT "VORNIX_DEFINED_CLASSES=${joined}")
 endfunction()
 
 # The fuzzers need coverage counters in the libraries they link, so the test build compiles
