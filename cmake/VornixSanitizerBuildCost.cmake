@@ -7,7 +7,11 @@ if(NOT (VORNIX_SANITIZE OR VORNIX_THREAD_SANITIZER OR VORNIX_UNDEFINED_SANITIZER
    OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   return()
 endif()
-add_compile_options(-gline-tables-only)
+# The release-flags build with UndefinedBehaviorSanitizer alone goes without: its reports name
+# the file, line and column without debug information, and the release flags have none.
+if(VORNIX_SANITIZE OR VORNIX_THREAD_SANITIZER)
+  add_compile_options(-gline-tables-only)
+endif()
 find_program(VORNIX_LLD ld.lld)
 if(VORNIX_LLD)
   add_link_options(-fuse-ld=lld)

@@ -72,6 +72,30 @@ function(vornix_refuse_global_constructors target)
   endif()
 endfunction()
 
+# vornix_drop_integration_test_files(OUT file...): the test files that define some suite besides
+# the integration ones (a suite whose name ends in _Integration), for a build that runs the unit
+# suites alone. A file whose tests could not be told apart is kept.
+function(vornix_drop_integration_test_files out)
+  set(kept)
+  foreach(file IN LISTS ARGN)
+    file(STRINGS ${file} definitions REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\\(")
+    set(suites)
+    foreach(definition IN LISTS definitions)
+      if(definition MATCHES "^(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\\( *([A-Za-z0-9_]+) *,")
+        list(APPEND suites ${CMAKE_MATCH_2})
+      else()
+        list(APPEND suites "?")
+      endif()
+    endforeach()
+    set(unit_suites ${suites})
+    list(FILTER unit_suites EXCLUDE REGEX "_Integration$")
+    if(unit_suites OR NOT suites)
+      list(APPEND kept ${file})
+    endif()
+  endforeach()
+  set(${out} ${kept} PARENT_SCOPE)
+endfunction()
+
 # vornix_library(NAME DIRS dir... LINKS lib... [TEST_LINKS lib...] [THREADED_TESTS file...])
 # THREADED_TESTS names the test files, relative to the library's folder, whose tests start
 # threads; the tsan preset builds them alone into one ThreadSanitizer program.
@@ -83,21 +107,30 @@ function(vornix_library name)
   vornix_refuse_global_constructors(${name})
   vornix_link_libraries(${name} PUBLIC ${ARG_LINKS})
   set_property(GLOBAL PROPERTY VORNIX_LINKS_${name} ${ARG_LINKS})
+  set_property(GLOBAL APPEND PROPERTY VORNIX_LIBRARIES ${name})
   vornix_precompile_headers(${name})
   if(VORNIX_THREAD_SANITIZER AND ARG_THREADED_TESTS)
     list(TRANSFORM ARG_THREADED_TESTS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
     set_property(GLOBAL APPEND PROPERTY VORNIX_THREADED_TEST_SOURCES ${ARG_THREADED_TESTS})
     set_property(GLOBAL APPEND PROPERTY VORNIX_THREADED_TEST_LIBRARIES ${name} ${ARG_TEST_LINKS})
   endif()
-  if(VORNIX_TESTS AND tests)
+  if(NOT VORNIX_TESTS OR NOT tests)
+    return()
+  endif()
+  # The registration check is a unit test, made whether or not the unit suites leave any test file.
+  vornix_class_registration_test(${name} ${sources})
+  if(NOT VORNIX_INTEGRATION_TESTS)
+    vornix_drop_integration_test_files(tests ${tests})
+  endif()
+  if(tests)
     add_executable(${name}_tests ${tests}
       ${PROJECT_SOURCE_DIR}/platform/Foundation/TestSupport/PrivateApplicationContainer.cpp)
     vornix_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_LINKS} GTest::gtest GTest::gtest_main)
     target_compile_definitions(${name}_tests PRIVATE VORNIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     vornix_precompile_headers(${name}_tests <gtest/gtest.h>)
     vornix_skip_fuzzer_coverage(${name}_tests)
+    vornix_unoptimised_test_code(${name}_tests)
     vornix_add_test_suites(${name}_tests)
-    vornix_class_registration_test(${name} ${sources})
   endif()
 endfunction()
 
@@ -117,13 +150,23 @@ function(vornix_class_registration_test name)
     return()
   endif()
   list(JOIN classes "," joined)
+  # The check is the same code for every library, compiled once; each program gets its list of
+  # classes when it runs.
+  if(NOT TARGET vornix_class_registration_check)
+    add_library(vornix_class_registration_check OBJECT
+      ${PROJECT_SOURCE_DIR}/platform/Foundation/TestSupport/ClassRegistration_check.cpp)
+    target_include_directories(vornix_class_registration_check PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(vornix_class_registration_check PRIVATE GTest::gtest)
+    vornix_skip_fuzzer_coverage(vornix_class_registration_check)
+    vornix_unoptimised_test_code(vornix_class_registration_check)
+  endif()
   set(target ${name}_class_registration)
-  add_executable(${target} ${PROJECT_SOURCE_DIR}/platform/Foundation/TestSupport/ClassRegistration_check.cpp)
+  add_executable(${target} $<TARGET_OBJECTS:vornix_class_registration_check>)
   vornix_link_libraries(${target} PRIVATE ${name} GTest::gtest GTest::gtest_main)
-  target_compile_definitions(${target} PRIVATE VORNIX_DEFINED_CLASSES="${joined}")
   string(REGEX REPLACE "^vornix_" "" prefix ${name})
   add_test(NAME ${prefix}.ClassRegistration COMMAND ${target})
-  set_tests_properties(${prefix}.ClassRegistration PROPERTIES LABELS unit)
+  set_tests_properties(${prefix}.ClassRegistration PROPERTIES LABELS unit
+    ENVIRONMENT "VORNIX_DEFINED_CLASSES=${joined}")
 endfunction()
 
 # The fuzzers need coverage counters in the libraries they link, so the test build compiles
@@ -132,6 +175,37 @@ function(vornix_skip_fuzzer_coverage target)
   if(VORNIX_FUZZERS)
     target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
   endif()
+endfunction()
+
+# The libraries that no fuzzer links lose the coverage counters and comparison hooks too: only the
+# test programs would run them, slower. Called once every fuzzer is defined (fuzz/).
+function(vornix_skip_coverage_of_unfuzzed_libraries)
+  get_property(pending GLOBAL PROPERTY VORNIX_FUZZED_LIBRARIES)
+  set(fuzzed)
+  while(pending)
+    list(POP_FRONT pending library)
+    if(library IN_LIST fuzzed)
+      continue()
+    endif()
+    list(APPEND fuzzed ${library})
+    get_property(links GLOBAL PROPERTY VORNIX_LINKS_${library})
+    list(FILTER links INCLUDE REGEX "^vornix_")
+    list(APPEND pending ${links})
+  endwhile()
+  get_property(libraries GLOBAL PROPERTY VORNIX_LIBRARIES)
+  foreach(library IN LISTS libraries)
+    if(NOT library IN_LIST fuzzed)
+      vornix_skip_fuzzer_coverage(${library})
+    endif()
+  endforeach()
+endfunction()
+
+# An optimised build of the tests (release-tests) is there to run the libraries as they are built
+# for people; the test programs' own code is not among them, and optimising its expanded test
+# macros more than doubled what the build of a test file costs. It is built unoptimised, whatever
+# the build type; the libraries keep their flags.
+function(vornix_unoptimised_test_code target)
+  target_compile_options(${target} PRIVATE -O0)
 endfunction()
 
 # The headers nearly every source includes, parsed once per target instead of once per file:
