@@ -40,7 +40,6 @@ void AppController::_addQuickEntriesToInbox() {
 void AppController::_presetNewActionFromCurrentOutline(TQMTask*) {}
 void AppController::_dismissSidebarPopover() {}
 void AppController::_updateReviewSession() {}
-NSUInteger AppController::_actionCount() { return 0; }
 
 void AppController::_delegateDataStoreDidOpen() {}
 void AppController::_delegateDataStoreWillClose() {}

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "app/Classes/VornSplitViewController.h"
+#include "app/Settings/DesyncAlertView.h"
 #include "app/TestSupport/AppControllerFixture.h"
 #include "file-store/TQSDAVFileManager.h"
 #include "file-store/TestSupport/ApacheServer.h"
@@ -17,7 +18,6 @@
 #include "sync/Manager/SyncManager.h"
 #include "sync/XMLData/XMLDataStore.h"
 #include "sync/XMLSync/TestSupport/SyncDeviceProcesses.h"
-#include "ui-toolkit/Alerts/YJIAlert.h"
 
 namespace {
 
@@ -62,8 +62,7 @@ protected:
     Alert* waitForAlert() {
         Alert* found = nullptr;
         waitUntil([&] {
-            UIAlertView* alert = topAlert();
-            found = alert ? dynamic_cast<Alert*>(alert->delegate()) : nullptr;
+            found = cast<Alert>(topAlert());
             return found != nullptr;
         });
         return found;
@@ -112,11 +111,11 @@ protected:
     }
     // A new database of this device, unrelated to the one on the server, synced there: the
     // desync question comes up.
-    YJIAlert* desyncWithNewDatabase(const char* action, const std::string& url) {
+    DesyncAlertView* desyncWithNewDatabase(const char* action, const std::string& url) {
         openDatabaseWithAction(action);
         setSyncAddress(url);
         controller->synchronizeNow();
-        YJIAlert* question = waitForAlert<YJIAlert>();
+        DesyncAlertView* question = waitForAlert<DesyncAlertView>();
         EXPECT_TRUE(controller->isRunningDesyncAlert());
         EXPECT_TRUE(waitUntil([this] { return !syncing(); }));
         return question;
@@ -136,7 +135,7 @@ TEST_F(AppControllerSync_Integration, DISABLED_DesyncKeepingEitherDatabaseReplac
     ASSERT_FALSE(serverTransactions("desync").empty());
 
     // Keeping this device's database copies it to the server (a replace-remote sync).
-    YJIAlert* question = desyncWithNewDatabase("Kept on the device", url);
+    DesyncAlertView* question = desyncWithNewDatabase("Kept on the device", url);
     ASSERT_TRUE(question);
     EXPECT_FALSE(controller->shouldAutoSyncNow()) << "no automatic sync while the question is open";
     question->dismissWithClickedButtonIndex_animated(1, false);
