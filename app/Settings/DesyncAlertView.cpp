@@ -44,23 +44,21 @@ void _DesyncAlertDelegate::actionSheet_willDismissWithButtonIndex(UIActionSheet*
         correctKeepingLocal(index == DesyncAlertSheet::KeepDeviceDatabaseButtonIndex);
 }
 
-DesyncAlertView::DesyncAlertView(NSError* error) : _retainedDelegate(make<_DesyncAlertDelegate>(error)) {
-    setMessage(_retainedDelegate->questionText().get());
-    setCancelButtonIndex(addButtonWithTitle(AppLocalizedString(NS("Cancel")).get()));
-    for (const id& title : *keepButtonTitles())
-        addButtonWithTitle(cast<NSString>(title.get()));
-    setDelegate(_retainedDelegate.get());
-}
+DesyncAlertView::DesyncAlertView(NSError* error) : DesyncAlertView(make<_DesyncAlertDelegate>(error)) {}
+
+DesyncAlertView::DesyncAlertView(Ref<_DesyncAlertDelegate> delegate)
+    : UIAlertView(nullptr, delegate->questionText().get(), delegate.get(), AppLocalizedString(NS("Cancel")).get(),
+                  keepButtonTitles().get()),
+      _retainedDelegate(std::move(delegate)) {}
 
 void DesyncAlertView::runAlertViewWithError(NSError* error) { make<DesyncAlertView>(error)->show(); }
 
-DesyncAlertSheet::DesyncAlertSheet(NSError* error) : _retainedDelegate(make<_DesyncAlertDelegate>(error)) {
-    setTitle(_retainedDelegate->questionText().get());
-    for (const id& title : *keepButtonTitles())
-        addButtonWithTitle(cast<NSString>(title.get()));
-    setCancelButtonIndex(addButtonWithTitle(AppLocalizedString(NS("Cancel")).get()));
-    setDelegate(_retainedDelegate.get());
-}
+DesyncAlertSheet::DesyncAlertSheet(NSError* error) : DesyncAlertSheet(make<_DesyncAlertDelegate>(error)) {}
+
+DesyncAlertSheet::DesyncAlertSheet(Ref<_DesyncAlertDelegate> delegate)
+    : RotationAwareActionSheet(delegate->questionText().get(), delegate.get(), AppLocalizedString(NS("Cancel")).get(),
+                               nullptr, keepButtonTitles().get()),
+      _retainedDelegate(std::move(delegate)) {}
 
 void DesyncAlertSheet::runAlertSheetWithError_inView(NSError* error, UIView* view) {
     make<DesyncAlertSheet>(error)->showInView(view);

@@ -39,6 +39,8 @@ public:
     static void runAlertViewWithError(NSError* error);
 
 private:
+    explicit DesyncAlertView(Ref<_DesyncAlertDelegate> delegate);
+
     Ref<_DesyncAlertDelegate> _retainedDelegate;
 };
 
@@ -53,5 +55,7 @@ public:
     static void runAlertSheetWithError_inView(NSError* error, UIView* view);
 
 private:
+    explicit DesyncAlertSheet(Ref<_DesyncAlertDelegate> delegate);
+
     Ref<_DesyncAlertDelegate> _retainedDelegate;
 };

@@ -244,8 +244,9 @@ void SetUpCalendarAlarmsController::tableView_didSelectRowAtIndexPath(UITableVie
     if (TQMEditingContext* context = appEditingContext())
         TQMDueSoonICSExporter::setSelectedAlarmIndex_inEditingContext(row(indexPath), context);
     table->deselectRowAtIndexPath_animated(indexPath, true);
-    Ref<UITableView> heldTable = table;
-    afterDelay_performBlock(this, CheckMoveDelay, [heldTable] { heldTable->reloadData(); });
+    // The screen is held, not just its table: the table reads its rows from the screen.
+    Ref<SetUpCalendarAlarmsController> self = this;
+    afterDelay_performBlock(this, CheckMoveDelay, [self] { self->tableView()->reloadData(); });
 }
 
 // Actions.
