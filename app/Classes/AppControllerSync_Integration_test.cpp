@@ -42,22 +42,6 @@ protected:
             alert->dismissWithClickedButtonIndex_animated(alert->cancelButtonIndex(), false);
     }
 
-    bool syncing() { return controller->syncManager() && controller->syncManager()->isSyncingNow(); }
-
-    // Turns the main loop (and the host's clock) until the condition holds; false after a minute.
-    bool waitUntil(const std::function<bool()>& condition) {
-        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!condition() && std::chrono::steady_clock::now() < limit) {
-            host.advance(0.01);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return condition();
-    }
-    static UIAlertView* topAlert() {
-        UIWindow* window = vorn_uikit::AlertPresenter::shared().window();
-        Ref<NSArray> views = window ? window->subviews() : nullptr;
-        return views && views->count() ? cast<UIAlertView>(views->lastObject()) : nullptr;
-    }
     template <class Alert>
     Alert* waitForAlert() {
         Alert* found = nullptr;
