@@ -190,9 +190,8 @@ void VornSettingsController::loadView() {
 
 void VornSettingsController::viewDidLoad() {
     UITableViewController::viewDidLoad();
-    Ref<VornSettingsController> self = this;
     NSNotificationCenter::defaultCenter()->addObserver_selector_name_object(
-        this, [self = self.get()](NSNotification* notification) { self->_databaseDidCompact(notification); },
+        this, [this](NSNotification* notification) { _databaseDidCompact(notification); },
         AppControllerDidCompactNotification, nullptr);
     UITableView* table = tableView();
     table->setAlwaysBounceVertical(false);
