@@ -82,23 +82,24 @@ void DatabaseStatistics(benchmark::State& state, bool ours) {
         return;
     }
     Ref<VornSettingsController> settings = make<VornSettingsController>();
+    // Opened once, as the application's own connection is.
+    sqlite3* database = nullptr;
+    sqlite3_open_v2(filled.cache.c_str(), &database, SQLITE_OPEN_READONLY, nullptr);
     for (auto _ : state) {
         if (ours) {
             settings->_invalidateDatabaseStatistics();
             benchmark::DoNotOptimize(settings->_databaseStatistics().actionCount);
             continue;
         }
-        sqlite3* database = nullptr;
-        sqlite3_open_v2(filled.cache.c_str(), &database, SQLITE_OPEN_READONLY, nullptr);
         benchmark::DoNotOptimize(countRows(database, "SELECT COUNT(*) FROM Task WHERE projectInfo IS NOT NULL"));
         benchmark::DoNotOptimize(
             countRows(database, "SELECT COUNT(*) FROM Task WHERE projectInfo IS NULL AND childrenCount = 0"));
-        sqlite3_close(database);
         int zips = 0;
         for (const auto& entry : std::filesystem::directory_iterator(filled.package))
             zips += entry.path().extension() == ".zip";
         benchmark::DoNotOptimize(zips);
     }
+    sqlite3_close(database);
 }
 
 BENCHMARK_CAPTURE(DatabaseStatistics, Vornix, true)->Unit(benchmark::kMillisecond)->Repetitions(5);
