@@ -10,6 +10,7 @@
 #include "app/Classes/AppLocalizedString.h"
 #include "app/Classes/AppPlatformGlue.h"
 #include "app/Classes/ProgressController.h"
+#include "app/Settings/VornSettingsController.h"
 #include "foundation/Base/NSError+KZExtensions.h"
 #include "foundation/XML/TQXMLIdentifier.h"
 #include "model/TQMDataStoreCaches.h"
@@ -355,6 +356,9 @@ void AppController::resetLocalDataStore() {
 }
 
 // Compaction on demand.
+
+// The saved actions, which size the compaction's progress.
+NSUInteger AppController::_actionCount() { return VornSettingsController::actionCount(); }
 
 void AppController::compactDatabase() {
     if (XMLSyncManager::syncType() != XMLSyncTypeNone || !_dataStore)

@@ -18,7 +18,6 @@ void AppController::_addQuickEntriesToInbox() {
 }
 void AppController::_presetNewActionFromCurrentOutline(TQMTask*) {}
 void AppController::_dismissSidebarPopover() {}
-NSUInteger AppController::_actionCount() { return 0; }
 
 void AppController::_delegateDataStoreDidOpen() {}
 void AppController::_delegateDataStoreWillClose() {}

@@ -7,7 +7,7 @@
 #include "app/Classes/AppController.h"
 #include "app/Classes/AppControllerSyncShell.h"
 #include "app/Classes/AppLocalizedString.h"
-#include "app/Classes/DesyncAlertView.h"
+#include "app/Settings/DesyncAlertView.h"
 #include "app/Sync/FirstRunController.h"
 #include "app/Classes/ProgressController.h"
 #include "app/Classes/QuickEntryEditor.h"

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/Classes/VornSplitViewController.h"
+#include "app/Settings/DesyncAlertView.h"
 #include "app/TestSupport/AppControllerFixture.h"
 #include "file-store/TQSDAVFileManager.h"
 #include "file-store/TestSupport/ApacheServer.h"
@@ -54,36 +55,11 @@ protected:
             alert->dismissWithClickedButtonIndex_animated(alert->cancelButtonIndex(), false);
     }
 
-    bool syncing() { return controller->syncManager() && controller->syncManager()->isSyncingNow(); }
-
-    // Turns the main loop (and the host's clock) until the condition holds; false after a minute.
-    bool waitUntil(const std::function<bool()>& condition) {
-        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!condition() && std::chrono::steady_clock::now() < limit) {
-            host.advance(0.01);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return condition();
-    }
-    // The visible alert nearest the top of the alerts' window (a password alert's keyboard
-    // stands above it).
-    static UIAlertView* topAlert() {
-        UIWindow* window = vorn_uikit::AlertPresenter::shared().window();
-        if (!window)
-            return nullptr;
-        Ref<NSArray> views = window->subviews();
-        UIAlertView* top = nullptr;
-        for (const id& view : *views)
-            if (auto* alert = cast<UIAlertView>(view.get()); alert && alert->isVisible())
-                top = alert;
-        return top;
-    }
     template <class Alert>
     Alert* waitForAlert() {
         Alert* found = nullptr;
         waitUntil([&] {
-            UIAlertView* alert = topAlert();
-            found = alert ? dynamic_cast<Alert*>(alert->delegate()) : nullptr;
+            found = cast<Alert>(topAlert());
             return found != nullptr;
         });
         return found;
@@ -157,11 +133,11 @@ protected:
     }
     // A new database of this device, unrelated to the one on the server, synced there: the
     // desync question comes up.
-    YJIAlert* desyncWithNewDatabase(const char* action, const std::string& url) {
+    DesyncAlertView* desyncWithNewDatabase(const char* action, const std::string& url) {
         openDatabaseWithAction(action);
         setSyncAddress(url);
         controller->synchronizeNow();
-        YJIAlert* question = waitForAlert<YJIAlert>();
+        DesyncAlertView* question = waitForAlert<DesyncAlertView>();
         EXPECT_TRUE(controller->isRunningDesyncAlert());
         EXPECT_TRUE(waitUntil([this] { return !syncing(); }));
         return question;
@@ -194,7 +170,7 @@ TEST_F(AppControllerSync_Integration, DesyncKeepingEitherDatabaseReplacesTheOthe
     ASSERT_FALSE(serverTransactions("desync").empty());
 
     // Keeping this device's database copies it to the server (a replace-remote sync).
-    YJIAlert* question = desyncWithNewDatabase("Kept on the device", url);
+    DesyncAlertView* question = desyncWithNewDatabase("Kept on the device", url);
     ASSERT_TRUE(question);
     EXPECT_FALSE(controller->shouldAutoSyncNow()) << "no automatic sync while the question is open";
     question->dismissWithClickedButtonIndex_animated(1, false);

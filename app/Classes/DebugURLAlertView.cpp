@@ -5,7 +5,7 @@
 #include "platform/UIKit/UITextField.h"
 
 VORN_DEFINE_CLASS(DebugURLAlertView, UIAlertView)
-VORN_DEFINE_CLASS(DebugURLActionSheet, UIActionSheet)
+VORN_DEFINE_CLASS(DebugURLActionSheet, RotationAwareActionSheet)
 
 namespace {
 
@@ -31,7 +31,7 @@ DebugURLAlertView::DebugURLAlertView(NSString* message)
                   NSArray::arrayWithObject(AppLocalizedString(NS("Invoke")))) {}
 
 DebugURLActionSheet::DebugURLActionSheet(NSString* title)
-    : UIActionSheet(title, nullptr, AppLocalizedString(NS("Cancel")), AppLocalizedString(NS("Invoke and Quit")), nullptr) {}
+    : RotationAwareActionSheet(title, nullptr, AppLocalizedString(NS("Cancel")), AppLocalizedString(NS("Invoke and Quit")), nullptr) {}
 
 Ref<DebugURLAlertView> DebugURLAlertView::initWithDebugURL(NSURL* debugURL) {
     Ref<DebugURLAlertDelegate> delegate = DebugURLAlertDelegate::initWithURL(debugURL);

@@ -3,6 +3,7 @@
 // after it; "Invoke" runs it. A link that names no command gets "Cannot perform debug command"
 // instead. The alert is the form in use; the sheet is the same question as an action sheet.
 #include "app/Classes/DebugURLAlertDelegate.h"
+#include "app/Settings/RotationAwareActionSheet.h"
 
 class DebugURLAlertView : public UIAlertView {
     VORN_DECLARE_CLASS(DebugURLAlertView)
@@ -17,7 +18,7 @@ private:
     Ref<DebugURLAlertDelegate> _retainedDelegate;
 };
 
-class DebugURLActionSheet : public UIActionSheet {
+class DebugURLActionSheet : public RotationAwareActionSheet {
     VORN_DECLARE_CLASS(DebugURLActionSheet)
 public:
     DebugURLActionSheet() = default;

@@ -8,7 +8,7 @@
 
 VORN_DEFINE_CLASS(ReplaceSyncSettingsAlertDelegate, NSObject)
 VORN_DEFINE_CLASS(ReplaceSyncSettingsAlertView, UIAlertView)
-VORN_DEFINE_CLASS(ReplaceSyncSettingsAlertSheet, UIActionSheet)
+VORN_DEFINE_CLASS(ReplaceSyncSettingsAlertSheet, RotationAwareActionSheet)
 
 namespace {
 
@@ -49,7 +49,7 @@ void ReplaceSyncSettingsAlertView::runAlertViewWithSettingsURL(NSURL* settingsUR
 }
 
 ReplaceSyncSettingsAlertSheet::ReplaceSyncSettingsAlertSheet(NSURL* settingsURL)
-    : UIActionSheet(replaceQuestion(), nullptr, AppLocalizedString(NS("Cancel")), AppLocalizedString(NS("Replace")), nullptr),
+    : RotationAwareActionSheet(replaceQuestion(), nullptr, AppLocalizedString(NS("Cancel")), AppLocalizedString(NS("Replace")), nullptr),
       _retainedDelegate(make<ReplaceSyncSettingsAlertDelegate>(settingsURL)) {
     setDelegate(_retainedDelegate.get());
 }

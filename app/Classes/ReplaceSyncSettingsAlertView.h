@@ -3,7 +3,7 @@
 // error when they cannot be loaded); either answer tells the application delegate that the user
 // has decided, which lets the held launch go on. The alert is the form in use; the sheet is the
 // same question as an action sheet. Each holds its delegate for as long as it lives.
-#include "platform/UIKit/UIActionSheet.h"
+#include "app/Settings/RotationAwareActionSheet.h"
 #include "platform/UIKit/UIAlertView.h"
 
 class NSURL;
@@ -35,7 +35,7 @@ private:
     Ref<ReplaceSyncSettingsAlertDelegate> _retainedDelegate;
 };
 
-class ReplaceSyncSettingsAlertSheet : public UIActionSheet {
+class ReplaceSyncSettingsAlertSheet : public RotationAwareActionSheet {
     VORN_DECLARE_CLASS(ReplaceSyncSettingsAlertSheet)
 public:
     ReplaceSyncSettingsAlertSheet() = default;

@@ -12,7 +12,7 @@
 
 VORN_DEFINE_CLASS(UpdateSettingsAlertDelegate, NSObject)
 VORN_DEFINE_CLASS(UpdateSettingsAlertView, UIAlertView)
-VORN_DEFINE_CLASS(UpdateSettingsAlertSheet, UIActionSheet)
+VORN_DEFINE_CLASS(UpdateSettingsAlertSheet, RotationAwareActionSheet)
 
 namespace {
 
@@ -85,7 +85,7 @@ UpdateSettingsAlertView::UpdateSettingsAlertView(NSURL* settingsURL)
 void UpdateSettingsAlertView::runWithSettingsURL(NSURL* settingsURL) { make<UpdateSettingsAlertView>(settingsURL)->show(); }
 
 UpdateSettingsAlertSheet::UpdateSettingsAlertSheet(NSURL* settingsURL)
-    : UIActionSheet(updateQuestion(settingsURL), nullptr, AppLocalizedString(NS("Cancel")), AppLocalizedString(NS("Replace")),
+    : RotationAwareActionSheet(updateQuestion(settingsURL), nullptr, AppLocalizedString(NS("Cancel")), AppLocalizedString(NS("Replace")),
                     nullptr),
       _retainedDelegate(make<UpdateSettingsAlertDelegate>(settingsURL)) {
     setDelegate(_retainedDelegate.get());

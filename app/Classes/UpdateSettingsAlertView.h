@@ -5,7 +5,7 @@
 // the link there: the settings before it stay changed, the rest are left. No save is made here;
 // the change is saved with the event like any other. The alert is the form in use; the sheet is
 // the same question as an action sheet.
-#include "platform/UIKit/UIActionSheet.h"
+#include "app/Settings/RotationAwareActionSheet.h"
 #include "platform/UIKit/UIAlertView.h"
 
 class NSURL;
@@ -35,7 +35,7 @@ private:
     Ref<UpdateSettingsAlertDelegate> _retainedDelegate;
 };
 
-class UpdateSettingsAlertSheet : public UIActionSheet {
+class UpdateSettingsAlertSheet : public RotationAwareActionSheet {
     VORN_DECLARE_CLASS(UpdateSettingsAlertSheet)
 public:
     UpdateSettingsAlertSheet() = default;

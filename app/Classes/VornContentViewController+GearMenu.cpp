@@ -4,6 +4,8 @@
 #include "app/Classes/Editors/OptionPickerController.h"
 #include "app/Classes/FeedbackMailComposer.h"
 #include "app/Classes/VornContentViewController.h"
+#include "app/Settings/VornSettingsController.h"
+#include "app/Sync/SetUpSyncManuallyController.h"
 #include "platform/Foundation/Dispatch.h"
 #include "platform/Foundation/NSBundle.h"
 #include "platform/Foundation/NSNull.h"
@@ -18,13 +20,6 @@ enum GearMenuRow : NSInteger {
     GearMenuRowSettings = 3,
     GearMenuRowSyncSetup = 4,
 };
-
-// A screen of another part of the application, made by its class name; null until that part is
-// in the program.
-Ref<UIViewController> screenNamed(const char* name) {
-    Class* screenClass = Class::named(name);
-    return screenClass ? cast<UIViewController>(screenClass->createInstance()) : nullptr;
-}
 
 void afterDelay(NSTimeInterval delay, dispatch_block_t block) {
     dispatch_after(dispatch_time(DISPATCH_TIME_NOW, int64_t(delay * NSEC_PER_SEC)), dispatch_get_main_queue(),
@@ -144,22 +139,8 @@ void VornContentViewController::_performGearMenuAction(OptionPickerController* p
         _feedbackComposer = FeedbackMailComposer::presentFrom(this, recipient, subject.get());
         break;
     }
-    case GearMenuRowSettings:
-        if (Ref<UIViewController> settings = screenNamed("VornSettingsController")) {
-            Ref<UINavigationController> navigation = make<UINavigationController>(settings.get());
-            navigation->setModalPresentationStyle(UIModalPresentationFormSheet);
-            presentModalViewController_animated(navigation.get(), true);
-        }
-        break;
-    case GearMenuRowSyncSetup:
-        if (Ref<UIViewController> chooser = screenNamed("SetUpSyncManuallyController")) {
-            Ref<UINavigationController> navigation = make<UINavigationController>(chooser.get());
-            navigation->setNavigationBarHidden(false);
-            navigation->setModalPresentationStyle(UIModalPresentationFormSheet);
-            navigation->setModalTransitionStyle(UIModalTransitionStyleCoverVertical);
-            presentModalViewController_animated(navigation.get(), true);
-        }
-        break;
+    case GearMenuRowSettings: VornSettingsController::presentSettingsControllerModalForViewController(this); break;
+    case GearMenuRowSyncSetup: PresentSetUpSyncManuallyControllerModalForViewController(this); break;
     default:
         break;
     }

@@ -7,12 +7,15 @@
 #include "app/Classes/InteriorNavigationController.h"
 #include "app/Classes/SidebarContainerViewController.h"
 #include "app/Classes/VornToolbar.h"
+#include "app/Settings/VornSettingsController.h"
+#include "app/Sync/SetUpSyncManuallyController.h"
 #include "app/TestSupport/ShellViewsFixture.h"
 #include "platform/MessageUI/MFMailComposeViewController.h"
 #include "platform/QuartzCore/CALayer.h"
 #include "platform/UIKit/NSIndexPath+UIKitAdditions.h"
 #include "platform/UIKit/UIApplication.h"
 #include "platform/UIKit/UIButton.h"
+#include "platform/UIKit/UINavigationController.h"
 #include "ui-toolkit/Undo/YJIUndoBarButtonItem.h"
 
 namespace {
@@ -354,6 +357,40 @@ TEST_F(ContentNavigationTest, ChoiceFromAGearMenuBesideTheSidebarPopoverRunsAfte
     host.advance(1);
     EXPECT_EQ(content()->modalViewController(), nullptr);
     MFMailComposeViewController::setCanSendMail(couldSendMail);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ContentNavigationTest, GearMenuOpensTheSettingsScreenAndTheSyncChooser) {
+    showSidebarContainer();
+    stack({screen("A")});
+    rotate("landscape-left");
+    const struct {
+        NSInteger row;
+        const char* screen;
+        bool (*shows)(UIViewController*);
+    } items[] = {
+        {3, "Settings", [](UIViewController* top) { return cast<VornSettingsController>(top) != nullptr; }},
+        {4, "sync chooser", [](UIViewController* top) { return cast<SetUpSyncManuallyController>(top) != nullptr; }},
+    };
+    for (const auto& item : items) {
+        content()->showGearMenu(container->gearButton());
+        host.advance(0.5);
+        ASSERT_TRUE(content()->isGearMenuPopoverVisible());
+        auto* menu = cast<OptionPickerController>(content()->gearMenuPopover()->contentViewController());
+        ASSERT_NE(menu, nullptr);
+        menu->tableView_didSelectRowAtIndexPath(menu->tableView(), indexPathForRow_inSection(item.row, 0).get());
+        host.advance(1);
+        auto* navigation = cast<UINavigationController>(content()->modalViewController());
+        ASSERT_NE(navigation, nullptr) << item.screen;
+        EXPECT_EQ(navigation->modalPresentationStyle(), UIModalPresentationFormSheet);
+        EXPECT_TRUE(item.shows(navigation->topViewController())) << item.screen;
+        content()->dismissModalViewControllerAnimated(false);
+        host.advance(0.5);
+    }
+    rotate("portrait");
 }
 
 }  // namespace

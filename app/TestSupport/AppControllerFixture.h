@@ -2,7 +2,9 @@
 // Tests of the application shell: an AppController as the delegate of the shared application,
 // launched by the headless host in a container of the test's own (so whether the local package
 // exists is the test's choice), with the fixture's own window hidden.
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "app/Classes/AppController.h"
@@ -10,7 +12,10 @@
 #include "platform/Foundation/ApplicationContainer.h"
 #include "platform/Foundation/TestSupport/ScopedEnvironment.h"
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
+#include "platform/UIKit/AlertPresenter.h"
+#include "platform/UIKit/UIAlertView.h"
 #include "platform/UIKitHost/HostEvent.h"
+#include "sync/Manager/SyncManager.h"
 
 namespace vorn_test {
 
@@ -37,6 +42,30 @@ protected:
             std::this_thread::yield();
         }
         host.advance(0);
+    }
+
+    bool syncing() { return controller->syncManager() && controller->syncManager()->isSyncingNow(); }
+    // Turns the main loop (and the host's clock) until the condition holds; false after a minute.
+    bool waitUntil(const std::function<bool()>& condition) {
+        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!condition() && std::chrono::steady_clock::now() < limit) {
+            host.advance(0.01);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return condition();
+    }
+    // The visible alert nearest the top of the alerts' window, or null (a password alert's
+    // keyboard stands above it).
+    static UIAlertView* topAlert() {
+        UIWindow* window = vorn_uikit::AlertPresenter::shared().window();
+        if (!window)
+            return nullptr;
+        Ref<NSArray> views = window->subviews();
+        UIAlertView* top = nullptr;
+        for (const id& view : *views)
+            if (auto* alert = cast<UIAlertView>(view.get()); alert && alert->isVisible())
+                top = alert;
+        return top;
     }
 
     // Makes the local package, as an earlier run that created the database would have left it.
