@@ -116,7 +116,7 @@ TEST_F(HomeSidebarTest, ChoosingARowShowsItsScreenDrillsDownOrOpensNothing) {
         {"flagged", "FlaggedController", "HomeController"},
         {"projects", "OutlineController", "HomeController"},
         {"map", nullptr, "HomeController"},
-        {"forecast", nullptr, "HomeController"},
+        {"forecast", "ForecastController", "HomeController"},
         {"review", "ReviewController", "ReviewSidebarController"},
     };
     for (const auto& c : cases) {
