@@ -109,7 +109,9 @@ Ref<NSArray> OutlineController::_firstVisibleItemIdentifierPath() {
     return path;
 }
 
-void OutlineController::_setFirstVisibleItemIdentifierPath_animated(NSArray* path, bool animated) {
+void OutlineController::_setFirstVisibleItemIdentifierPath_animated(NSArray* given, bool animated) {
+    // The path may be the archived one itself, which the assignment below releases.
+    Ref<NSArray> path = given;
     _archivedFirstVisibleItemIdentifierPath = path ? cast<NSArray>(path->copy()) : nullptr;
     if (!_tableView)
         return;

@@ -209,6 +209,7 @@ TEST_F(EditRepeatControllerTest, ALocaleChangeRenamesTheWeekdays) {
     editor->viewWillDisappear(false);
     NSNotificationCenter::defaultCenter()->postNotificationName_object(NSCurrentLocaleDidChangeNotification, nullptr);
     EXPECT_EQ(weekdayTitles(editor.get())[1], "D") << "no longer observed once gone";
+    host.advance(1);  // the weekday row's fade holds the editor until it ends
 }
 
 }  // namespace
