@@ -32,7 +32,8 @@ protected:
     void TearDown() override {
         if (ItemEditor* editor = ItemEditor::currentItemEditor())
             editor->dismissEditorAnimated(false);
-        host.advance(0);
+        // Animations still running hold their views through their completions: let them end.
+        host.advance(1);
         AppControllerFixture::TearDown();
     }
 
