@@ -55,11 +55,16 @@ protected:
             alert->dismissWithClickedButtonIndex_animated(alert->cancelButtonIndex(), false);
     }
 
+    // The alert in front, found as the alert view itself (a desync alert is one) or as the
+    // object that drives it (a password or trust prompt is the view's delegate).
     template <class Alert>
     Alert* waitForAlert() {
         Alert* found = nullptr;
         waitUntil([&] {
-            found = cast<Alert>(topAlert());
+            UIAlertView* alert = topAlert();
+            found = cast<Alert>(alert);
+            if (!found && alert)
+                found = dynamic_cast<Alert*>(alert->delegate());
             return found != nullptr;
         });
         return found;
