@@ -331,11 +331,7 @@ void LibraryController::setEditing_animated(bool editing, bool animated) {
         configureNavigationItemForDefaultStateAnimated(animated);
         return;
     }
-    if (auto* button = cast<UIButton>(navigationItem()->titleView()))
-        button->setEnabled(false);
-    navigationItem()->setLeftBarButtonItem_animated(nullptr, animated);
-    navigationItem()->setRightBarButtonItem_animated(nullptr, animated);
-    navigationItem()->setHidesBackButton_animated(true, animated);
+    sidebar_lists::clearNavigationItemForEditing(this, animated);
 }
 
 // The table.

@@ -14,6 +14,7 @@
 #include "platform/UIKit/UIColor.h"
 #include "platform/UIKit/UIFont.h"
 #include "platform/UIKit/UIImageView.h"
+#include "platform/UIKit/UINavigationItem.h"
 #include "platform/UIKit/UITableView.h"
 
 namespace sidebar_lists {
@@ -101,6 +102,15 @@ NSInteger indexOfPersistentIdentifier(NSArray* nodes, NSString* identifier) {
             return NSInteger(index);
     }
     return NSNotFound;
+}
+
+void clearNavigationItemForEditing(UIViewController* list, bool animated) {
+    UINavigationItem* item = list->navigationItem();
+    if (auto* button = cast<UIButton>(item->titleView()))
+        button->setEnabled(false);
+    item->setLeftBarButtonItem_animated(nullptr, animated);
+    item->setRightBarButtonItem_animated(nullptr, animated);
+    item->setHidesBackButton_animated(true, animated);
 }
 
 }  // namespace sidebar_lists

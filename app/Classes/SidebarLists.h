@@ -26,6 +26,9 @@ Ref<UIView> newTitleLabel(NSString* title);
 Ref<UIBarButtonItem> newHomeRightBarButtonItem(NSObject* target, SEL action);
 // The back button that pops one level of the sidebar's interior stack.
 Ref<UIBarButtonItem> newBackItem(NSString* title);
+// In edit mode a list offers only its editing: the title button is disabled and the bar buttons,
+// back button included, go.
+void clearNavigationItemForEditing(UIViewController* list, bool animated);
 // A plain table of the sidebar's look: no separators, clear background, resizing.
 void styleTable(UITableView* table);
 // The index of the first outline node whose persistent identifier equals the identifier.

@@ -104,11 +104,7 @@ void PerspectiveListController::setEditing_animated(bool editing, bool animated)
         configureNavigationItemForDefaultStateAnimated(animated);
         return;
     }
-    if (auto* button = cast<UIButton>(navigationItem()->titleView()))
-        button->setEnabled(false);
-    navigationItem()->setLeftBarButtonItem_animated(nullptr, animated);
-    navigationItem()->setRightBarButtonItem_animated(nullptr, animated);
-    navigationItem()->setHidesBackButton_animated(true, animated);
+    sidebar_lists::clearNavigationItemForEditing(this, animated);
 }
 
 void PerspectiveListController::updateOutlineWithAnimation(bool) {
