@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "app/Forecast/ForecastEventKitCoordinator.h"
+#include "app/TestSupport/ForecastTestDates.h"
 #include "model/NSDate+TQMExtensions.h"
 #include "platform/EventKit/TestSupport/CalendarStoreFixture.h"
 #include "platform/Foundation/MessageSend.h"
@@ -25,16 +26,7 @@ namespace {
 using Hours = std::vector<NSUInteger>;
 using Names = std::vector<std::string>;
 
-// Berlin wall-clock time on 25 March 2026 (day 0) or a day around it.
-Ref<NSDate> at(NSInteger dayOffset, NSInteger hour, NSInteger minute = 0) {
-    Ref<NSDateComponents> parts = make<NSDateComponents>();
-    parts->setYear(2026);
-    parts->setMonth(3);
-    parts->setDay(25 + dayOffset);
-    parts->setHour(hour);
-    parts->setMinute(minute);
-    return NSCalendar::currentCalendar()->dateFromComponents(parts);
-}
+using forecast_test::at;
 
 Ref<NSDictionary> event(const char* title, NSDate* start, NSDate* end,
                         std::initializer_list<NSDictionary::Pair> more = {}) {

@@ -6,6 +6,7 @@
 #include "app/Forecast/ForecastPreferenceKeys.h"
 #include "app/Forecast/ForecastSegmentedControl.h"
 #include "app/TestSupport/AppFixture.h"
+#include "app/TestSupport/ForecastTestDates.h"
 #include "platform/EventKit/TestSupport/CalendarStoreFixture.h"
 #include "platform/Foundation/NSCalendar.h"
 #include "platform/Foundation/NSDateComponents.h"
@@ -17,16 +18,7 @@ using namespace vorn_eventkit;
 
 namespace {
 
-// Wall-clock time in Berlin on 25 March 2026, or a day around it.
-Ref<NSDate> at(NSInteger dayOffset, NSInteger hour, NSInteger minute = 0) {
-    Ref<NSDateComponents> parts = make<NSDateComponents>();
-    parts->setYear(2026);
-    parts->setMonth(3);
-    parts->setDay(25 + dayOffset);
-    parts->setHour(hour);
-    parts->setMinute(minute);
-    return NSCalendar::currentCalendar()->dateFromComponents(parts);
-}
+using forecast_test::at;
 
 struct EventSpec {
     Ref<NSDate> start;
