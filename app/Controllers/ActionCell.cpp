@@ -41,6 +41,8 @@ ActionCell::ActionCell(UITableViewCellStyle style, NSString* reuseIdentifier)
     : UITableViewCell(style, reuseIdentifier) {
     setSelectionStyle(UITableViewCellSelectionStyleNone);
     setShouldIndentWhileEditing(false);
+    // The row's card is its inset background picture; beside it the list's own picture shows.
+    setBackgroundColor(UIColor::clearColor().get());
     setBackgroundView(make<UIImageView>(ActionView::actionCellBackgroundImage()).get());
 
     CGRect frame = contentView()->bounds();
