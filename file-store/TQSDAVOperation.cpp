@@ -59,9 +59,12 @@ void TQSDAVOperation::stopOperation() {
 Ref<NSData> TQSDAVOperation::run(Ref<NSError>* outError) {
     Ref<TQSDAVOperation> keep(this);
     startOperation();
+    // The exchange can end inside a timer's firing (curl reads a quick answer while it sends), and
+    // a timer is not an input that ends a pass; so the finish is checked after every pass, not
+    // left to a limit date that a host's own clock may not move past.
     Ref<NSRunLoop> runLoop = NSRunLoop::currentRunLoop();
     while (!_finished)
-        runLoop->runMode_beforeDate(NSDefaultRunLoopMode, NSDate::dateWithTimeIntervalSinceNow(0.5));
+        runLoop->runMode_untilCondition_beforeDate(NSDefaultRunLoopMode, [this] { return _finished; }, nullptr);
     if (TQSFileManager::debugLevel() >= 2)
         NSLog(NS("%@: redirections = %@"), shortDescription(), _redirections);
     if (_finalError) {
