@@ -140,6 +140,26 @@ TEST_F(HomeSidebarTest, ChoosingARowShowsItsScreenDrillsDownOrOpensNothing) {
     }
 }
 
+TEST_F(HomeSidebarTest, TheInboxButtonClearsTheHomeListsSelection) {
+    container();
+    host.advance(1);
+    auto* home = cast<HomeController>(container()->homeController());
+    ASSERT_NE(home, nullptr);
+    const NSUInteger row = home->orderedSidebarIdentifiers()->indexOfObject(NS("forecast"));
+    ASSERT_NE(row, NSUInteger(NSNotFound));
+    Ref<NSIndexPath> path = indexPathForRow_inSection(NSInteger(row), 0);
+    home->tableView()->selectRowAtIndexPath_animated_scrollPosition(path.get(), false, UITableViewScrollPositionNone);
+    home->tableView_didSelectRowAtIndexPath(home->tableView(), path.get());
+    host.advance(1);
+    ASSERT_TRUE(home->tableView()->indexPathForSelectedRow());
+
+    container()->openInbox(nullptr);
+    host.advance(1);
+    EXPECT_FALSE(home->tableView()->indexPathForSelectedRow());
+    EXPECT_FALSE(home->archivedSelectedIndexPath());
+    EXPECT_TRUE(container()->inboxButtonSelected());
+}
+
 TEST_F(HomeSidebarTest, CountedRowsShowABadgeEvenAtZero) {
     container();
     host.advance(1);

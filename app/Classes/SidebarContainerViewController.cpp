@@ -242,9 +242,29 @@ void SidebarContainerViewController::setInboxButtonSelected(bool selected) {
     _updateInboxCounter();
 }
 
+namespace {
+
+// The table of a sidebar list: a table view controller's own, or the table the home and
+// perspective lists place in their plain view.
+UITableView* sidebarListTable(UIViewController* list) {
+    if (!list || !list->isViewLoaded())
+        return nullptr;
+    if (auto* tableList = cast<UITableViewController>(list))
+        return tableList->tableView();
+    if (auto* table = cast<UITableView>(list->view()))
+        return table;
+    Ref<NSArray> subviews = list->view()->subviews();
+    for (NSObject* subview : *subviews) {
+        if (auto* table = cast<UITableView>(subview))
+            return table;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 void SidebarContainerViewController::_clearSidebarSelection() {
-    auto* list = cast<UITableViewController>(topViewController());
-    UITableView* table = list && list->isViewLoaded() ? list->tableView() : nullptr;
+    UITableView* table = sidebarListTable(topViewController());
     Ref<NSIndexPath> selected = table ? table->indexPathForSelectedRow() : nullptr;
     if (!selected)
         return;
