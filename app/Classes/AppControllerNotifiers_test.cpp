@@ -25,6 +25,7 @@
 #include "platform/Foundation/NSNumber.h"
 #include "platform/Foundation/NSPropertyListSerialization.h"
 #include "platform/UIKit/NSIndexPath+UIKitAdditions.h"
+#include "platform/UIKit/UILocalNotification.h"
 #include "platform/UIKit/UILocalNotificationScheduler.h"
 
 namespace {
@@ -42,6 +43,11 @@ protected:
         setPreference(NS("DueAlertSound"), NS(""));
     }
     void TearDown() override {
+        // The navigation state that closing saves would open the forecast in the tests that follow.
+        finishWorkers();
+        if (controller->dataStore())
+            controller->_closeDataStore();
+        controller->_removeSavedNavigationState();
         UILocalNotificationScheduler::shared().cancelAll();
         for (NSString* key : changedPreferences)
             TQPreference::preferenceForKey(key)->restoreDefaultValue();
@@ -112,6 +118,23 @@ TEST_F(AppControllerNotifiersTest, AnActionFallingDueShowsTheInAppAlertWhoseView
     host.advance(1);
     ForecastController* forecast = forecastOnTop();
     ASSERT_NE(forecast, nullptr);
+    EXPECT_EQ(forecast->selectedSegmentIndex(), ForecastController::TodaySegmentIndex);
+    EXPECT_EQ(selectedHomeRow(), "forecast");
+}
+
+TEST_F(AppControllerNotifiersTest, ANotificationTheSystemShowedBeforeTheOpenOpensTheForecastOnTodayOnceOpen) {
+    launch();
+    sendHostEvent(HostEventType::BecomeActive);
+    // Presented by the system: no task link, not scheduled for the foreground.
+    Ref<UILocalNotification> shown = make<UILocalNotification>();
+    shown->setAlertBody(NS("Due: Pay the rent"));
+    controller->application_didReceiveLocalNotification(UIApplication::sharedApplication(), shown);
+    EXPECT_EQ(forecastOnTop(), nullptr) << "no database yet";
+
+    controller->createLocalDataStore();
+    finishWorkers();
+    ForecastController* forecast = forecastOnTop();
+    ASSERT_NE(forecast, nullptr) << "kept until the database opened";
     EXPECT_EQ(forecast->selectedSegmentIndex(), ForecastController::TodaySegmentIndex);
     EXPECT_EQ(selectedHomeRow(), "forecast");
 }
