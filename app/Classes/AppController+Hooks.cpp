@@ -1,6 +1,6 @@
 // Operations of the delegate that the database's open, save and lifecycle call, and that the
-// application's other parts fill in: quick-entry parking, due-soon and region notifications, the
-// nearby map, the forecast and the lists' search.
+// application's other parts fill in: quick-entry parking, the sidebar's popover and the lists'
+// search.
 // Until each part is there, its operation answers as not answering would: nothing happens, and a
 // question gets the neutral answer.
 #include "app/Classes/AppController.h"
@@ -19,14 +19,5 @@ void AppController::_addQuickEntriesToInbox() {
 void AppController::_presetNewActionFromCurrentOutline(TQMTask*) {}
 void AppController::_dismissSidebarPopover() {}
 
-void AppController::_delegateDataStoreDidOpen() {}
-void AppController::_delegateDataStoreWillClose() {}
-void AppController::_delegateDataStoreWasRemoved() {}
-void AppController::_requestRemindersAccessIfEnabled() {}
-void AppController::_scheduleDueSoonNotificationsForCurrentApplicationState() {}
-void AppController::_scheduleDueSoonNotificationsForInactiveApplication() {}
-void AppController::_handleDueSoonLocalNotification(UILocalNotification*) {}
-void AppController::displayMapControllerAndSelectPinForContext(VYVObject*) {}
-void AppController::openForecastWithURL(NSURL*) {}
 void AppController::_beginSearchInFrontOutline(NSString*) {}
 

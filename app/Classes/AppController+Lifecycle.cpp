@@ -128,6 +128,12 @@ void AppController::_scheduleDueTaskNotifications() {
 }
 
 void AppController::_handleLocalNotification(UILocalNotification* notification) {
+    if (!_dataStore) {
+        // Handled when the open completes, as one the application was launched with.
+        if (notification)
+            _startupLocalNotification = notification;
+        return;
+    }
     NSDictionary* info = notification ? notification->userInfo() : nullptr;
     NSString* contextIdentifier =
         info ? cast<NSString>(info->objectForKey(AppControllerRegionTransitionContextIdentifierKey)) : nullptr;
@@ -135,8 +141,6 @@ void AppController::_handleLocalNotification(UILocalNotification* notification) 
         _handleDueSoonLocalNotification(notification);
         return;
     }
-    if (!_dataStore)
-        return;
     Ref<VYVObject> context = lookupObjectWithPersistentIdentifier_entityName_inContext_error(
         contextIdentifier, TQMContextEntityName, _dataStore->editingContext(), nullptr);
     if (context)

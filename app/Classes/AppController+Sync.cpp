@@ -82,13 +82,6 @@ bool isSyncSetUpScreen(UIViewController* controller) {
     return stack && stack->count() && isSetUp(stack->objectAtIndex(0));
 }
 
-// The due-soon notifier and the region-monitoring coordinator pause while pulled transactions are
-// folded in.
-void setEnabled(NSObject* object, bool enabled) {
-    if (object && respondsToSelector(object, "setEnabled:"))
-        sendMessage<void>(object, "setEnabled:", enabled);
-}
-
 }  // namespace
 
 // The sync manager of the open package.
@@ -309,8 +302,7 @@ Ref<XMLTransactionGraph> AppController::incorporatePulledTransactionsIfReady() {
     }
     showProgressController();
     setGraphAfterIncorporatingPulledTransactions(nullptr);
-    setEnabled(_dueSoonNotifier.get(), false);
-    setEnabled(_regionMonitorCoordinator.get(), false);
+    _setNotifiersEnabled(false);
 
     // The worker owns the context until it ends: the undo manager is set aside so that this
     // thread's closing of undo groups does not meet the worker's registrations.
@@ -327,8 +319,7 @@ Ref<XMLTransactionGraph> AppController::incorporatePulledTransactionsIfReady() {
                                                         NSDate::dateWithTimeIntervalSinceNow(IncorporationRetryDelay)))
             std::this_thread::yield();
 
-    setEnabled(_dueSoonNotifier.get(), true);
-    setEnabled(_regionMonitorCoordinator.get(), true);
+    _setNotifiersEnabled(true);
     return _incorporationInProgress ? nullptr : graphAfterIncorporatingPulledTransactions();
 }
 

@@ -1,11 +1,14 @@
 #include "app/Classes/AppController.h"
+#include "app/Classes/AppControllerFeatureDelegate.h"
 #include "app/Classes/AppControllerSyncShell.h"
 
 #include <algorithm>
 
 #include "app/Classes/Editors/Action/ActionEditor.h"
 #include "app/Classes/AppPlatformGlue.h"
+#include "app/Forecast/DueSoonNotifier.h"
 #include "app/Forecast/EKEventStore+Extensions.h"
+#include "app/Nearby/NearbyRegionMonitoringCoordinator.h"
 #include "app/Sync/FirstRunController.h"
 #include "app/Classes/PlaceholderViewControllers.h"
 #include "app/Classes/ProgressController.h"
@@ -145,6 +148,7 @@ AppController::AppController() {
     _flags.isFirstReloadNavigationState = true;
     _checkForRemindersAfterCreatingDataStore = true;
     _observeLifecycleNotifications();
+    _installFeatureDelegate();
 }
 
 AppController::~AppController() {
@@ -157,6 +161,7 @@ AppController::~AppController() {
         if (editor && editor->delegate() == this)
             editor->setDelegate(nullptr);
     _uninstallSyncShell();
+    _uninstallFeatureDelegate();
     NSNotificationCenter::defaultCenter()->removeObserver(this);
     TQPreference::removeObserver_forPreference(this, nullptr);
     _commonDealloc();
@@ -172,6 +177,7 @@ bool AppController::application_didFinishLaunchingWithOptions(UIApplication* app
     _startupURL = url;
     if (!url && options)
         _startupLocalNotification = cast<UILocalNotification>(options->objectForKey(UIApplicationLaunchOptionsLocalNotificationKey));
+    _launchedFromLocalNotification = _startupLocalNotification != nullptr;
     if (options && options->objectForKey(UIApplicationLaunchOptionsLocationKey))
         _checkForRemindersAfterCreatingDataStore = false;
     _finishLaunching(application);

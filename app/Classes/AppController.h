@@ -9,7 +9,8 @@
 // and views, accessors, errors), AppController+DataStore.cpp (opening and saving the database),
 // AppController+Saving.cpp (saving after each undo group), AppController+Lifecycle.cpp (lifecycle,
 // badge, notifications, the bezel, quick entry), AppController+Sync.cpp (the sync glue),
-// AppController+Hooks.cpp (what later parts fill in), AppController+TaskQueries.cpp (task
+// AppController+Notifiers.cpp (due-soon and location alerts, reminders access, the forecast and
+// map they open), AppController+Hooks.cpp (what later parts fill in), AppController+TaskQueries.cpp (task
 // queries), AppController+URLs.cpp (URL commands and object links), AppController+Mail.cpp
 // (mailing an action, mail links). Members of a topic sit under its heading below.
 #include <atomic>
@@ -27,6 +28,9 @@
 #include "ui-toolkit/Undo/YJIUndoBarButtonItemTarget.h"
 
 class ActionEditor;
+class AppControllerFeatureDelegate;
+class DueSoonNotifier;
+class NearbyRegionMonitoringCoordinator;
 class ItemEditor;
 class NSNotification;
 class NSURLAuthenticationChallenge;
@@ -247,7 +251,9 @@ public:
     NSInteger _badgeCount();
     void _updateAppBadgeCount();
     void _scheduleDueTaskNotifications();
+    // A notification that arrives while the database is not usable waits for the open.
     void _handleLocalNotification(UILocalNotification* notification);
+    // The nearby map at the content root (the one on top loses its selection) and its home row.
     void displayMapControllerAndSelectPinForContext(VYVObject* context);
     void showProgressController();
     // Hides the bezel, or leaves the hide pending while pulled transactions wait or quick entry
@@ -313,6 +319,19 @@ public:
     void _dismissSidebarPopover();
     void _updateReviewSession();
     NSUInteger _actionCount();
+
+    // The due-soon notifier, region monitoring, reminders access and the screens their alerts
+    // open (AppController+Notifiers.cpp). The delegate answers the forecast, capture and
+    // region monitoring as their application delegate from its creation on; the newest
+    // delegate answers.
+    void _installFeatureDelegate();
+    void _uninstallFeatureDelegate();
+    // Made on first use.
+    DueSoonNotifier* dueSoonNotifier();
+    // Made on first use; null where the platform cannot monitor regions.
+    NearbyRegionMonitoringCoordinator* regionMonitorCoordinator();
+    // Both pause while pulled transactions are folded in.
+    void _setNotifiersEnabled(bool enabled);
     void _delegateDataStoreDidOpen();
     void _delegateDataStoreWillClose();
     void _delegateDataStoreWasRemoved();
@@ -320,8 +339,14 @@ public:
     void _scheduleDueSoonNotificationsForCurrentApplicationState();
     void _scheduleDueSoonNotificationsForInactiveApplication();
     void _handleDueSoonLocalNotification(UILocalNotification* notification);
-    // Shows the forecast at the due date of the action the link names (today without one).
+    // Shows the forecast on the due day of the action the link names; today without a link, or
+    // when the action is gone or has no due date. Animated only while the application is active
+    // and was not launched from a notification.
     void openForecastWithURL(NSURL* url);
+    // The home list at the sidebar's root with the row of that identifier selected.
+    void _showHomeSidebarNode(NSString* identifier, bool animated);
+    bool _animatesNotificationScreens();
+    bool launchedFromLocalNotification() const { return _launchedFromLocalNotification; }
     // Begins the search of the list in front (the inbox when no list is), with the text in its
     // search field; null begins with an empty field.
     void _beginSearchInFrontOutline(NSString* text);
@@ -484,9 +509,11 @@ private:
     Ref<NSURL> _startupURL;
     Ref<NSURL> _startupObjectLinkURL;
     Ref<UILocalNotification> _startupLocalNotification;
-    // Made on first use by the lifecycle operations.
-    Ref<NSObject> _dueSoonNotifier;
-    Ref<NSObject> _regionMonitorCoordinator;
+    bool _launchedFromLocalNotification = false;
+    Ref<DueSoonNotifier> _dueSoonNotifier;
+    Ref<NearbyRegionMonitoringCoordinator> _regionMonitorCoordinator;
+    bool _regionMonitorCoordinatorMade = false;
+    std::unique_ptr<AppControllerFeatureDelegate> _featureDelegate;
     Ref<NetReachability> _defaultRouteReachability;
     // Answers the sync manager for this delegate while it is the installed shell.
     std::unique_ptr<AppControllerSyncShell> _syncShell;

@@ -27,6 +27,11 @@ public:
     virtual EKEventStore* eventStore() = 0;
     // Saves the editing context's changes as one transaction; false with the error when that fails.
     virtual bool saveTransactionIfNeeded(Ref<NSError>* error) = 0;
+    // Start or stop checking for reminders whenever the reminders store changes.
+    virtual void registerForEventStoreNotifications() = 0;
+    virtual void unregisterFromEventStoreNotifications() = 0;
+    // Opens the help book's page for the anchor, when the bundle has one.
+    virtual void showHelpBookAnchor(NSString* anchorName) = 0;
 };
 
 // The delegate operation of a reminders importer.

@@ -35,11 +35,17 @@ public:
         }
         return !context || context->saveWithDate_error(NSDate::date(), error);
     }
+    void registerForEventStoreNotifications() override { eventStoreRegistrations.push_back("register"); }
+    void unregisterFromEventStoreNotifications() override { eventStoreRegistrations.push_back("unregister"); }
+    void showHelpBookAnchor(NSString* anchorName) override { helpAnchors.push_back(anchorName->UTF8String()); }
 
     TQMEditingContext* context = nullptr;
     EKEventStore* store = nullptr;
     Ref<NSError> saveError;
     std::vector<std::string> openedURLs;
+    std::vector<std::string> helpAnchors;
+    // "register" and "unregister", in the order asked.
+    std::vector<std::string> eventStoreRegistrations;
     int reminderChecks = 0;
     int saves = 0;
 };
