@@ -4,7 +4,8 @@
 // completion back and its menu's Redo does it again. After each step Python reads the package:
 // one more transaction, and the zips and the cache agree on the action. Then the sync address is
 // set, the password typed into the password alert, and the edit reaches the private WebDAV
-// server, where a second device's process pulls it. A relaunch shows the same lists.
+// server, whose listing curl reads; a second device's process pulls it, and both devices' caches
+// hold the same rows. A relaunch shows the same lists.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "app/TestSupport/PackageOracle.h"
 #include "model/TQMTask.h"
 #include "object-database/VYVDatabase.h"
+#include "platform/Foundation/TestSupport/CommandOutput.h"
 #include "platform/UIKit/UIButton.h"
 #include "sync/TestSupport/XMLTestDocuments.h"
 #include "sync/XMLData/XMLDataStore.h"
@@ -192,6 +194,11 @@ TEST_F(AppEndToEnd_Integration, AnActionAddedEditedCompletedUndoneAndRedoneIsSav
     vorn_test::PackageReading second = vorn_test::readPackage(devices.folder("B").string(), devices.cachePath("B"));
     expectAction(second, "Buy blue paint", true);
     EXPECT_FALSE(second.has("task|Buy paint")) << second.output;
+    // The sync tests' convergence oracle reads the same rows from both devices' caches.
+    const std::string rows = "python3 " VORNIX_SOURCE_DIR "/sync/XMLSync/TestSupport/convergence_oracle.py rows ";
+    const std::string onThisDevice = vorn_test::commandOutput(rows + sync_test::shellQuoted(cachePath()));
+    EXPECT_NE(onThisDevice.find("|Buy blue paint|||done"), std::string::npos) << onThisDevice;
+    EXPECT_EQ(vorn_test::commandOutput(rows + sync_test::shellQuoted(devices.cachePath("B"))), onThisDevice);
 
     // A relaunch shows the same lists over the same package.
     controller->applicationDidEnterBackground(application.get());

@@ -1,10 +1,10 @@
 // The rows of a project list against a model of the flattening written in Python from the rules
 // alone: it reads the saved folders, projects and actions with sqlite3, is told which identifiers
 // are collapsed and which view style filters the actions, and answers the sections with their
-// rows' identifiers and heights. The library holds the worked example (an expanded folder with an
-// expanded project whose action has a sub-action, and a collapsed folder), nested folders, a
-// collapsed nested project, a collapsed and an empty top-level node, and a completed action whose
-// open sub-action the "remaining" style hides with it.
+// rows' identifiers and heights. The library holds an expanded folder with an expanded project
+// whose action has a sub-action and a collapsed folder, nested folders, a collapsed nested
+// project, a collapsed and an empty top-level node, and a completed action whose open sub-action
+// the "remaining" style hides with it.
 #include <gtest/gtest.h>
 
 #include <string>
