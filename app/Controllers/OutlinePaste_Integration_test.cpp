@@ -3,6 +3,7 @@
 // reads and xmllint parses, and which holds the pasted subtree under the project.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -74,7 +75,11 @@ TEST_F(OutlinePaste_Integration, AnActionPastedIntoAnotherDocumentIsOneTransacti
     std::vector<std::string> after = xml_test::zipNames(package);
     first->invalidate();
     ASSERT_EQ(after.size(), before.size() + 1) << "the paste is one transaction";
-    const std::string pasted = package + "/" + after.back();
+    // Names carry their date to the second only: the new one is the name that was not there.
+    std::string pasted;
+    for (const std::string& name : after)
+        if (std::find(before.begin(), before.end(), name) == before.end())
+            pasted = package + "/" + name;
 
     int status = -1;
     Lines read = vorn_test::runPython(pastedZipModel, {pasted}, &status);
@@ -84,8 +89,9 @@ TEST_F(OutlinePaste_Integration, AnActionPastedIntoAnotherDocumentIsOneTransacti
     const Lines tasks(read.begin() + 1, read.end());
     auto has = [&](const std::string& line) { return std::find(tasks.begin(), tasks.end(), line) != tasks.end(); };
     // The project's own task is "Garden" by name and by identifier.
-    EXPECT_TRUE(has("task Paint the fence Garden")) << "the pasted action goes under the project's own task";
-    EXPECT_TRUE(has("task Buy brushes Paint the fence")) << "its sub-action comes with it";
+    EXPECT_TRUE(has("task Paint the fence Garden"))
+        << "the pasted action goes under the project's own task: " << testing::PrintToString(tasks);
+    EXPECT_TRUE(has("task Buy brushes Paint the fence")) << "its sub-action comes with it: " << testing::PrintToString(tasks);
 }
 
 }  // namespace
