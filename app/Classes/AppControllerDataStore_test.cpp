@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
 #include "app/Classes/AppController.h"
@@ -13,12 +12,15 @@
 #include "app/Classes/VornContentViewController.h"
 #include "app/Classes/ConditionLock.h"
 #include "app/TestSupport/AppFixture.h"
+#include "app/TestSupport/PackageOracle.h"
 #include "foundation/Preferences/TQPreference.h"
+#include "foundation/TestSupport/PythonOracle.h"
 #include "model/TQMContext.h"
 #include "model/TQMDataStoreCaches.h"
 #include "model/TQMEditingContext.h"
 #include "model/TQMFolder.h"
 #include "model/TQMModelKeys.h"
+#include "model/TQMProjectInfo.h"
 #include "model/TQMTask.h"
 #include "model/TestSupport/TQMTestDataStore.h"
 #include "object-database/VYVEntity+VYVEditingContext.h"
@@ -32,7 +34,6 @@
 #include "platform/Foundation/NSTimer.h"
 #include "platform/Foundation/NSUndoManager.h"
 #include "platform/Foundation/NSUserDefaults.h"
-#include "platform/Foundation/TestSupport/CommandOutput.h"
 #include "platform/UIKit/AlertPresenter.h"
 #include "platform/UIKit/UIAlertView.h"
 #include "sync/TestSupport/XMLTestDocuments.h"
@@ -400,28 +401,110 @@ TEST_F(AppControllerDataStore_Integration, ZipsAndCacheAgreeOnWhatTheDefaultDocu
     endEvent();
 
     std::string cache = controller->dataStore()->database()->connectedURL()->path()->UTF8String();
-    std::string output = vorn_test::commandOutput("python3 " VORNIX_SOURCE_DIR "/app/TestSupport/package_oracle.py '" +
-                                                  packagePath + "' '" + cache + "'");
-    std::vector<std::string> lines;
-    std::stringstream stream(output);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
-    EXPECT_TRUE(has("zips 3")) << output;
-    EXPECT_TRUE(has("roots 1")) << output;
+    vorn_test::PackageReading package = vorn_test::readPackage(packagePath, cache);
+    const std::string& output = package.output;
+    EXPECT_TRUE(package.has("zips 3")) << output;
+    EXPECT_TRUE(package.has("roots 1")) << output;
     for (const char* line : {"folder|Home", "folder|Work", "context|Errands", "task|Water the plants",
                              "task|Tidy the garage", "task|Sort the shelves"})
-        EXPECT_TRUE(has(line)) << line << "\n" << output;
+        EXPECT_TRUE(package.has(line)) << line << "\n" << output;
 
-    std::vector<std::string> zipTasks, cacheTasks;
-    for (const std::string& line : lines) {
-        if (line.rfind("task|", 0) == 0)
-            zipTasks.push_back(line.substr(5));
-        else if (line.rfind("cache-task ", 0) == 0)
-            cacheTasks.push_back(line.substr(11));
-    }
+    std::vector<std::string> zipTasks = package.after("task|"), cacheTasks = package.after("cache-task ");
     std::sort(zipTasks.begin(), zipTasks.end());
     EXPECT_EQ(zipTasks, cacheTasks);
+}
+
+// Input: the cache's path. Output: for each choice of the three badge preferences (overdue, due
+// soon, flagged as 0 or 1), "OVERDUE DUESOON FLAGGED COUNT": the remaining actions (not completed,
+// in the inbox or in an active project, not the own task of a project of single actions) that
+// are overdue; due soon, not overdue and not waiting for their start; flagged in effect and not
+// waiting for their start; each action counted once.
+const char* const badgeModel = R"PY(
+import sqlite3, sys
+
+cache = sys.stdin.readline().strip()
+db = sqlite3.connect("file:%s?mode=ro" % cache, uri=True)
+db.row_factory = sqlite3.Row
+roots = {r["task"] for r in db.execute("SELECT task FROM ProjectInfo")}
+remaining = [t for t in db.execute("SELECT * FROM Task")
+             if t["dateCompleted"] is None
+             and (t["inInbox"] or t["effectiveContainingProjectInfoActive"])
+             and not (t["persistentIdentifier"] in roots and t["containingProjectContainsSingletons"])]
+overdue = {t["persistentIdentifier"] for t in remaining if t["isOverdue"]}
+due_soon = {t["persistentIdentifier"] for t in remaining
+            if t["isDueSoon"] and not t["isOverdue"] and not t["blockedByFutureStartDate"]}
+flagged = {t["persistentIdentifier"] for t in remaining
+           if t["effectiveFlagged"] and not t["blockedByFutureStartDate"]}
+for choice in range(8):
+    o, s, f = choice >> 2 & 1, choice >> 1 & 1, choice & 1
+    counted = (overdue if o else set()) | (due_soon if s else set()) | (flagged if f else set())
+    print(o, s, f, len(counted))
+)PY";
+
+TEST_F(AppControllerDataStore_Integration, TheBadgeAgreesWithAPythonCountOverTheCacheRows) {
+    controller->createLocalDataStore();
+    waitForOpen();
+    const NSTimeInterval day = 86400;
+    auto inbox = [&](const char* name) {
+        Ref<TQMTask> task = TQMTask::createInboxInEditingContext(context());
+        task->setName(NSString::stringWithUTF8String(name));
+        return task;
+    };
+    auto project = [&](const char* name, NSString* status, bool singletons) {
+        Ref<TQMProjectInfo> made = TQMProjectInfo::addProjectAtEndOfFolder_editingContext(nullptr, context());
+        made->task()->setName(NSString::stringWithUTF8String(name));
+        made->setStatus(status);
+        made->setContainsSingletonActions(NSNumber::numberWithBool(singletons));
+        return made;
+    };
+    auto step = [&](TQMProjectInfo* project, const char* name) {
+        Ref<TQMTask> task = TQMTask::createActionInParent_editingContext(project, context());
+        task->becomeLastChildOf(project->task());
+        task->setName(NSString::stringWithUTF8String(name));
+        return task;
+    };
+    Ref<NSNumber> yes = NSNumber::numberWithBool(true);
+    inbox("overdue inbox")->setDateDue(NSDate::dateWithTimeIntervalSinceNow(-3 * day));
+    inbox("soon inbox")->setDateDue(NSDate::dateWithTimeIntervalSinceNow(3600));
+    inbox("flagged inbox")->setFlagged(yes);
+    Ref<TQMTask> later = inbox("flagged, starting later");
+    later->setFlagged(yes);
+    later->setDateToStart(NSDate::dateWithTimeIntervalSinceNow(3 * day));
+    later->setDateDue(NSDate::dateWithTimeIntervalSinceNow(3 * day + 3600));
+    Ref<TQMTask> done = inbox("done, once overdue");
+    done->setDateDue(NSDate::dateWithTimeIntervalSinceNow(-3 * day));
+    done->setDateCompleted(NSDate::date());
+    Ref<TQMProjectInfo> active = project("Active", TQMStatusActive, false);
+    Ref<TQMTask> both = step(active, "overdue and flagged");
+    both->setDateDue(NSDate::dateWithTimeIntervalSinceNow(-2 * day));
+    both->setFlagged(yes);
+    step(active, "soon step")->setDateDue(NSDate::dateWithTimeIntervalSinceNow(7200));
+    Ref<TQMProjectInfo> held = project("Held", TQMStatusInactive, false);
+    Ref<TQMTask> heldStep = step(held, "held, overdue and flagged");
+    heldStep->setDateDue(NSDate::dateWithTimeIntervalSinceNow(-2 * day));
+    heldStep->setFlagged(yes);
+    Ref<TQMProjectInfo> singles = project("Singles", TQMStatusActive, true);
+    singles->task()->setDateDue(NSDate::dateWithTimeIntervalSinceNow(-day));
+    step(singles, "single overdue")->setDateDue(NSDate::dateWithTimeIntervalSinceNow(-day));
+    endEvent();
+
+    int status = -1;
+    std::vector<std::string> python = vorn_test::runPython(
+        badgeModel, {controller->dataStore()->database()->connectedURL()->path()->UTF8String()}, &status);
+    ASSERT_EQ(status, 0) << "the badge model failed";
+    std::vector<std::string> ours;
+    NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
+    for (int choice = 0; choice < 8; ++choice) {
+        const bool overdue = choice >> 2 & 1, dueSoon = choice >> 1 & 1, flagged = choice & 1;
+        defaults->setBool_forKey(overdue, NS("BadgeCountsOverdueActions"));
+        defaults->setBool_forKey(dueSoon, NS("BadgeCountsDueSoonActions"));
+        defaults->setBool_forKey(flagged, NS("BadgeCountsFlaggedActions"));
+        controller->_updateAppBadgeCount();
+        ours.push_back(std::to_string(overdue) + " " + std::to_string(dueSoon) + " " + std::to_string(flagged) + " " +
+                       std::to_string(application->applicationIconBadgeNumber()));
+    }
+    EXPECT_EQ(ours, python);
+    EXPECT_NE(python[4], "1 0 0 0") << "the saved rows carry the overdue flags";
 }
 
 }  // namespace

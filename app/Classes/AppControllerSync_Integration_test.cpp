@@ -3,14 +3,12 @@
 #include <cctype>
 #include <cstdio>
 #include <chrono>
-#include <regex>
 #include <thread>
 
 #include "app/Classes/VornSplitViewController.h"
 #include "app/Settings/DesyncAlertView.h"
-#include "app/TestSupport/AppControllerFixture.h"
+#include "app/TestSupport/AppSyncFixture.h"
 #include "file-store/TQSDAVFileManager.h"
-#include "file-store/TestSupport/ApacheServer.h"
 #include "foundation/Preferences/TQPreference.h"
 #include "model/TQMEditingContext.h"
 #include "model/TQMTask.h"
@@ -20,11 +18,8 @@
 #include "platform/Foundation/NSNotificationCenter.h"
 #include "platform/UIKit/UIKeyboard.h"
 #include "platform/UIKit/UITextField.h"
-#include "sync/Credentials/SyncCredentials.h"
-#include "sync/Manager/SyncManager.h"
 #include "sync/XMLData/XMLDataStore.h"
 #include "sync/TestSupport/XMLTestContexts.h"
-#include "sync/XMLSync/TestSupport/SyncDeviceProcesses.h"
 #include "ui-toolkit/Alerts/YJIAlert.h"
 #include "ui-toolkit/Alerts/YJICertificateTrustAlert.h"
 #include "ui-toolkit/Alerts/YJIPasswordAlert.h"
@@ -32,43 +27,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using dav_test::ApacheServer;
 
-class AppControllerSync_Integration : public vorn_test::AppControllerFixture {
+class AppControllerSync_Integration : public vorn_test::AppSyncFixture {
 protected:
-    AppControllerSync_Integration() {
-        environment.set("DBUS_SESSION_BUS_ADDRESS", nullptr);
-        (void)ApacheServer::shared();
-        launch();
-    }
-    ~AppControllerSync_Integration() override {
-        waitUntil([this] { return !syncing(); });
-        for (NSString* key : {XMLSyncRemoteDatabaseURIPreference, XMLSyncLastSyncClientStatePreference,
-                              XMLSyncLastSyncDatePreference, XMLSyncLastSyncErrorPreference, TQSTrustedSyncHostPreference,
-                              NS("TQSTrustedSyncHostFingerprintPreference")})
-            TQPreference::preferenceForKey(key)->restoreDefaultValue();
-        TQSDAVFileManager::removeTrustedHost(NS("127.0.0.1"));
-        // The keychain lives as long as the process: a password one test stored is not the next one's.
-        Ref<NSError> noneStored;
-        (void)DeleteCredentials(&noneStored);
-        while (UIAlertView* alert = topAlert())
-            alert->dismissWithClickedButtonIndex_animated(alert->cancelButtonIndex(), false);
-    }
-
-    // The alert in front, found as the alert view itself (a desync alert is one) or as the
-    // object that drives it (a password or trust prompt is the view's delegate).
-    template <class Alert>
-    Alert* waitForAlert() {
-        Alert* found = nullptr;
-        waitUntil([&] {
-            UIAlertView* alert = topAlert();
-            found = cast<Alert>(alert);
-            if (!found && alert)
-                found = dynamic_cast<Alert*>(alert->delegate());
-            return found != nullptr;
-        });
-        return found;
-    }
+    AppControllerSync_Integration() { launch(); }
 
     // A database of this device with one inbox action, saved.
     void openDatabaseWithAction(const char* name) {
@@ -81,49 +43,6 @@ protected:
             ->setName(NSString::stringWithUTF8String(name));
         Ref<NSError> error;
         ASSERT_TRUE(controller->dataStore()->saveTransaction(&error)) << error;
-    }
-    static std::string remote(const std::string& base, const std::string& name) {
-        return base + "/basic/" + name + "/db/";
-    }
-    void setSyncAddress(const std::string& url) {
-        Ref<NSError> error;
-        ASSERT_TRUE(XMLSyncManager::setSyncURI_error(NSURL::URLWithString(NSString::stringWithUTF8String(url)), &error))
-            << error;
-        ASSERT_TRUE(controller->syncManager()) << "a new address makes a new sync manager for the open database";
-    }
-    static void storePassword(int port, NSString* protocol) {
-        Ref<NSURLProtectionSpace> space = make<NSURLProtectionSpace>(NS("127.0.0.1"), port, protocol,
-                                                                     NS("basic area"), NSURLAuthenticationMethodHTTPBasic);
-        Ref<NSError> error;
-        ASSERT_TRUE(WriteCredentialsForProtectionSpace(NS("sync"), NS("s3cret"), space, &error)) << error;
-    }
-    static std::set<std::string> serverTransactions(const std::string& name) {
-        return sync_test::transactionNamesIn(ApacheServer::shared().root() / "basic" / name / "db");
-    }
-    static std::string percentDecoded(const std::string& text) {
-        std::string decoded;
-        for (size_t index = 0; index < text.size(); ++index) {
-            if (text[index] == '%' && index + 2 < text.size()) {
-                decoded += static_cast<char>(std::stoi(text.substr(index + 1, 2), nullptr, 16));
-                index += 2;
-            } else {
-                decoded += text[index];
-            }
-        }
-        return decoded;
-    }
-    // The transaction names the server lists for the folder, read by curl rather than by our
-    // WebDAV client.
-    static std::set<std::string> propfindTransactions(const std::string& url) {
-        sync_test::DeviceRun listing = sync_test::runCommand(
-            "curl -s -f -u sync:s3cret -X PROPFIND -H 'Depth: 1' " + sync_test::shellQuoted(url));
-        EXPECT_EQ(listing.status, 0) << listing.output;
-        std::set<std::string> names;
-        static const std::regex href("<(?:[A-Za-z]+:)?href>[^<]*/([^/<]+\\.zip)</(?:[A-Za-z]+:)?href>");
-        for (auto found = std::sregex_iterator(listing.output.begin(), listing.output.end(), href);
-             found != std::sregex_iterator(); ++found)
-            names.insert(percentDecoded((*found)[1].str()));
-        return names;
     }
     bool inboxHas(const char* name) {
         if (!controller->dataStore())
@@ -147,23 +66,6 @@ protected:
         EXPECT_TRUE(waitUntil([this] { return !syncing(); }));
         return question;
     }
-    // Types into the field as the keyboard does, then the return key.
-    static void typeAndReturn(UITextField* field, NSString* text) {
-        field->becomeFirstResponder();
-        field->insertText(text);
-        field->insertText(NS("\n"));
-    }
-    static Ref<NSString> storedPassword(int port, NSString* protocol) {
-        Ref<NSURLProtectionSpace> space = make<NSURLProtectionSpace>(NS("127.0.0.1"), port, protocol,
-                                                                     NS("basic area"), NSURLAuthenticationMethodHTTPBasic);
-        Ref<NSError> error;
-        Ref<NSURLCredential> credential = ReadCredentialsForProtectionSpace(space, &error);
-        return credential ? Ref<NSString>(credential->password()) : nullptr;
-    }
-    void syncNowAndWait() {
-        controller->synchronizeNow();
-        ASSERT_TRUE(waitUntil([this] { return !syncing() && !controller->isDisplayingTrustPrompt(); }));
-    }
 };
 
 TEST_F(AppControllerSync_Integration, DesyncKeepingEitherDatabaseReplacesTheOtherOne) {
@@ -183,7 +85,7 @@ TEST_F(AppControllerSync_Integration, DesyncKeepingEitherDatabaseReplacesTheOthe
     ASSERT_TRUE(waitUntil([this] { return !syncing(); }));
     ASSERT_TRUE(controller->dataStore());
     EXPECT_EQ(serverTransactions("desync"),
-              sync_test::transactionNamesIn(controller->dataStoreURL()->path()->UTF8String()));
+              localTransactions());
     EXPECT_EQ(propfindTransactions(url), serverTransactions("desync"));
 
     // Keeping the server's replaces this device's (a replace-local sync), which reopens it.
@@ -212,7 +114,7 @@ TEST_F(AppControllerSync_Integration, WhenNeitherSideHasADatabaseANewOneIsCreate
     }));
     EXPECT_TRUE(controller->localDataStoreExists());
     EXPECT_FALSE(controller->lastSyncError()) << controller->lastSyncError();
-    EXPECT_EQ(serverTransactions("fresh"), sync_test::transactionNamesIn(controller->dataStoreURL()->path()->UTF8String()));
+    EXPECT_EQ(serverTransactions("fresh"), localTransactions());
 }
 
 TEST_F(AppControllerSync_Integration, ATypedPasswordSyncsAndIsKeptAfterAWrongOneAskedAgain) {
@@ -235,7 +137,7 @@ TEST_F(AppControllerSync_Integration, ATypedPasswordSyncsAndIsKeptAfterAWrongOne
         << "no sync with the typed password";
     EXPECT_FALSE(controller->lastSyncError()) << controller->lastSyncError();
     EXPECT_FALSE(serverTransactions("typed").empty());
-    EXPECT_EQ(serverTransactions("typed"), sync_test::transactionNamesIn(controller->dataStoreURL()->path()->UTF8String()));
+    EXPECT_EQ(serverTransactions("typed"), localTransactions());
     EXPECT_EQ(propfindTransactions(url), serverTransactions("typed"));
     Ref<NSString> kept = storedPassword(ApacheServer::shared().port(), NS("http"));
     EXPECT_TRUE(kept && kept->isEqualToString(NS("s3cret"))) << "the keychain keeps the accepted password";
@@ -288,7 +190,7 @@ TEST_F(AppControllerSync_Integration, TheTrustPromptDecidesWhetherASelfSignedSer
     if (serverTransactions("trusted").empty())
         syncNowAndWait();  // the prompt answered was an earlier sync's, which had ended
     EXPECT_FALSE(serverTransactions("trusted").empty());
-    EXPECT_EQ(serverTransactions("trusted"), sync_test::transactionNamesIn(controller->dataStoreURL()->path()->UTF8String()));
+    EXPECT_EQ(serverTransactions("trusted"), localTransactions());
     EXPECT_FALSE(trustedHost()) << "Continue trusts until the application ends, and is not kept";
     syncNowAndWait();
     UIAlertView* shown = topAlert();
@@ -378,7 +280,7 @@ TEST_F(AppControllerSync_Integration, ASettingsLinkConfirmedWithReplaceSetsUpSyn
     Ref<NSObject> set = TQPreference::preferenceForKey(XMLSyncRemoteDatabaseURIPreference)->objectValue();
     EXPECT_EQ(set ? set->description()->UTF8String() : "", address);
     EXPECT_FALSE(controller->lastSyncError()) << controller->lastSyncError();
-    EXPECT_EQ(sync_test::transactionNamesIn(folder), sync_test::transactionNamesIn(controller->dataStoreURL()->path()->UTF8String()));
+    EXPECT_EQ(sync_test::transactionNamesIn(folder), localTransactions());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // same time), and actions are made under a parent or in the inbox.
 #include <gtest/gtest.h>
 
+#include "app/Controllers/OutlineController.h"
 #include "app/TestSupport/TaskQueryFixture.h"
 #include "platform/Foundation/NSNumber.h"
 
@@ -21,6 +22,16 @@ protected:
         TQMTask* made = task(key, values);
         EXPECT_TRUE(made->setParent_error(parent, nullptr)) << key;
         return made;
+    }
+    // A list of the object's contents (null: the top level) in the window, as it appears.
+    Ref<OutlineController> showList(NSObject* top, bool projects = true) {
+        Ref<OutlineController> list = make<OutlineController>();
+        list->setTopLevelObject(top);
+        list->setShowProjectsAtTopLevel(projects);
+        list->view()->setFrame(CGRectMake(0, 0, 703, 704));
+        window->addSubview(list->view());
+        list->viewWillAppear(false);
+        return list;
     }
     TQMTask* inboxAction(const char* key, std::initializer_list<std::pair<NSString*, id>> values = {}) {
         TQMTask* made = task(key, values);

@@ -43,15 +43,26 @@ protected:
     }
 
     void openStore() {
-        owner = make<xml_test::XMLTestDataStoreOwner>(folder.url("Test.vornx"));
-        store = make<XMLDataStore>();
-        ASSERT_TRUE(store->initWithOwner_liveFetchClass(owner.get(), nullptr));
-        Ref<NSError> error;
-        ASSERT_TRUE(store->writeEntireContentsToNewWrapperAtAbsoluteURL_exporting_originalContentsURL_error(
-            folder.url("Test.vornx"), false, nullptr, &error))
-            << error->description()->UTF8String();
+        store = newDocument("Test.vornx", owner);
+        ASSERT_TRUE(store);
         context = store->editingContext();
         controller->useDataStore(store);
+    }
+    // A store of a new document of that name in the test's folder, or null after a failure.
+    Ref<XMLDataStore> newDocument(const char* name, Ref<xml_test::XMLTestDataStoreOwner>& madeOwner) {
+        madeOwner = make<xml_test::XMLTestDataStoreOwner>(folder.url(name));
+        Ref<XMLDataStore> made = make<XMLDataStore>();
+        if (!made->initWithOwner_liveFetchClass(madeOwner.get(), nullptr)) {
+            ADD_FAILURE() << "cannot make the store of " << name;
+            return nullptr;
+        }
+        Ref<NSError> error;
+        if (!made->writeEntireContentsToNewWrapperAtAbsoluteURL_exporting_originalContentsURL_error(
+                folder.url(name), false, nullptr, &error)) {
+            ADD_FAILURE() << error->description()->UTF8String();
+            return nullptr;
+        }
+        return made;
     }
 
     // A save takes a date later than the store's last one, so the host's clock moves on first.

@@ -4,7 +4,9 @@
   package_oracle.py PACKAGE CACHE
     prints "zips N" and "roots N" (transactions whose name starts with the root date), then the
     objects that applying the zips in name order leaves, one line each as "ENTITY|NAME" sorted
-    (tasks, folders and contexts), then "cache-task NAME" for each task row of the SQLite cache.
+    (tasks, folders and contexts), and "completed|NAME" for each of those tasks that has a
+    completion date; then "cache-task NAME" for each task row of the SQLite cache and
+    "cache-completed NAME" for each of them with a completion date.
 """
 import os
 import sqlite3
@@ -16,7 +18,13 @@ NAMESPACE = "{http://www.tarvelworks.com/namespace/Vornix/v1}"
 ROOT_DATE = "00000000000000="
 
 
+def text_of(element, tag):
+    found = element.find(NAMESPACE + tag)
+    return None if found is None else (found.text or "")
+
+
 def apply_zip(path, state):
+    """state maps (entity, id) to [name, completion date or None]."""
     with zipfile.ZipFile(path) as archive:
         root = ElementTree.fromstring(archive.read("contents.xml"))
     for element in root:
@@ -26,12 +34,16 @@ def apply_zip(path, state):
         if operation == "delete":
             state.pop(key, None)
             continue
-        name = element.find(NAMESPACE + "name")
+        name = text_of(element, "name")
+        # An update carries the whole object: a completion date it lacks has been cleared.
+        completed = text_of(element, "completed") or None
         if operation == "update":
-            if name is not None and key in state:
-                state[key] = name.text or ""
+            if key in state:
+                if name is not None:
+                    state[key][0] = name
+                state[key][1] = completed
             continue
-        state[key] = name.text if name is not None and name.text else ""
+        state[key] = [name or "", completed]
 
 
 def main(package, cache):
@@ -41,11 +53,18 @@ def main(package, cache):
     state = {}
     for name in zips:
         apply_zip(os.path.join(package, name), state)
-    for line in sorted("%s|%s" % (entity, value) for (entity, _), value in state.items()):
+    lines = ["%s|%s" % (entity, name) for (entity, _), (name, _) in state.items()]
+    lines += ["completed|%s" % name for (entity, _), (name, completed) in state.items()
+              if entity == "task" and completed]
+    for line in sorted(lines):
         print(line)
     connection = sqlite3.connect("file:%s?mode=ro" % cache, uri=True)
-    for (name,) in connection.execute("SELECT name FROM Task ORDER BY name"):
+    rows = connection.execute("SELECT name, dateCompleted IS NOT NULL FROM Task ORDER BY name").fetchall()
+    for name, _ in rows:
         print("cache-task", name or "")
+    for name, completed in rows:
+        if completed:
+            print("cache-completed", name or "")
 
 
 if __name__ == "__main__":
