@@ -2,6 +2,7 @@
 // The application as the benchmarks of its screens run it: launched by the headless host in a
 // home of its own, its first-run screen put away and a new local database open, ready for the
 // main thread.
+#include <chrono>
 #include <cstdlib>
 
 #include "app/Classes/AppController.h"
@@ -44,16 +45,23 @@ public:
     LaunchedApplication(const LaunchedApplication&) = delete;
     LaunchedApplication& operator=(const LaunchedApplication&) = delete;
 
-    bool ready() const { return controller->dataStore() != nullptr; }
+    bool ready() const { return _ready && controller->dataStore() != nullptr; }
 
     // Turns the main loop until the worker that opens the database has handed it over. The
-    // worker's hand-over wakes the loop, so no wait is longer than the work.
+    // worker's hand-over wakes the loop, so no wait is longer than the work; a database not
+    // ready after a minute leaves the application not ready.
     void waitUntilReady() {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         while (!controller->_mainThreadCanUseDatabase() || controller->hasRunningWorkers()) {
+            if (std::chrono::steady_clock::now() > limit) {
+                _ready = false;
+                return;
+            }
             host.advance(0);
             NSRunLoop::currentRunLoop()->runMode_beforeDate(NSDefaultRunLoopMode,
                                                             NSDate::dateWithTimeIntervalSinceNow(0.01));
         }
+        _ready = true;
     }
 
     // Turns the main loop a pass at a time, as it turns after an event, until the open database
@@ -71,6 +79,7 @@ public:
 
 private:
     vorn_test::TemporaryFolder _home;
+    bool _ready = false;
 
 public:
     Ref<UIApplication> application = make<UIApplication>();

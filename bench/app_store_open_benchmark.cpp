@@ -30,6 +30,8 @@ void StoreOpen(benchmark::State& state) {
             controller->_backgroundCreateDataStoreFromPath(path);
             launched.waitUntilReady();
         });
+        if (!launched.ready())
+            return state.SkipWithError("the database did not open"), seconds;
         if (controller->dataStore()->recached())
             state.SkipWithError("the delegate rebuilt the cache");
         controller->_closeDataStore();
