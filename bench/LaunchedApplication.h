@@ -4,6 +4,7 @@
 // main thread.
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "app/Classes/AppController.h"
 #include "app/Classes/VornSplitViewController.h"
@@ -47,9 +48,10 @@ public:
 
     bool ready() const { return _ready && controller->dataStore() != nullptr; }
 
-    // Turns the main loop until the worker that opens the database has handed it over. The
-    // worker's hand-over wakes the loop, so no wait is longer than the work; a database not
-    // ready after a minute leaves the application not ready.
+    // Turns the main loop, a pass at a time, until the worker that opens the database has handed
+    // it over; a database not ready after a minute leaves the application not ready. The loop
+    // never waits in a pass: its dates are the host's stopped clock, so a wait for a date would
+    // end only with the next input.
     void waitUntilReady() {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         while (!controller->_mainThreadCanUseDatabase() || controller->hasRunningWorkers()) {
@@ -58,8 +60,7 @@ public:
                 return;
             }
             host.advance(0);
-            NSRunLoop::currentRunLoop()->runMode_beforeDate(NSDefaultRunLoopMode,
-                                                            NSDate::dateWithTimeIntervalSinceNow(0.01));
+            std::this_thread::yield();
         }
         _ready = true;
     }

@@ -7,7 +7,8 @@
 //
 // SidebarHeaderFrame: one frame of the landscape window after an inbox action changed: the
 // sidebar header's counter updated from the inbox query, laid out and the window drawn. Its time
-// (median and slowest, in the thread's time) is the figure; a frame at 60 Hz has 16 ms.
+// (median, first and slowest, in the thread's time, and how many frames took longer than 16 ms) is
+// the figure; a frame at 60 Hz has 16 ms.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -139,6 +140,9 @@ void SidebarHeaderFrame(benchmark::State& state) {
     }
     state.counters["median frame ms"] = vorn_bench::medianOf(frames) * 1e3;
     state.counters["max frame ms"] = *std::max_element(frames.begin(), frames.end()) * 1e3;
+    state.counters["first frame ms"] = frames.front() * 1e3;
+    state.counters["frames over 16 ms"] =
+        double(std::count_if(frames.begin(), frames.end(), [](double seconds) { return seconds > 0.016; }));
     state.SetLabel("counter shown: " + counts);
 }
 
