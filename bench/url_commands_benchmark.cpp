@@ -5,11 +5,10 @@
 // screen, beside zipping the same folder with the zip archive directly.
 #include <unistd.h>
 
-#include <cstdlib>
-
 #include "app/Classes/AppController.h"
 #include "app/Classes/Editors/Action/ActionEditor.h"
 #include "bench/IncompressibleBytes.h"
+#include "bench/LaunchedApplication.h"
 #include "bench/PairedComparison.h"
 #include "bench/RatioReporter.h"
 #include "file-store/Zip/YJZipArchive.h"
@@ -17,65 +16,18 @@
 #include "model/TQMAttachment.h"
 #include "model/TQMEditingContext.h"
 #include "model/TQMTask.h"
-#include "model/TestSupport/TQMTestDataStore.h"
 #include "platform/Foundation/NSData.h"
-#include "platform/Foundation/NSDate.h"
 #include "platform/Foundation/NSFileWrapper.h"
-#include "platform/Foundation/NSRunLoop.h"
 #include "platform/Foundation/NSURL.h"
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
 #include "platform/MessageUI/MFMailComposeViewController.h"
 #include "platform/UIKit/UIKit.h"
-#include "platform/UIKitHost/ApplicationHostBridge.h"
-#include "platform/UIKitHost/HeadlessHost.h"
 #include "sync/XMLData/XMLDataStore.h"
 
 namespace {
 
-// The application launched in a home of its own, its first-run screen put away and a new
-// database open.
-class LaunchedApplication {
-public:
-    LaunchedApplication() {
-        setenv("VORNIX_HOME", _home.root().c_str(), 1);
-        TQMUseSourceTreeResources();
-        UIApplication::setSharedApplication(application.get());
-        application->setDelegate(controller.get());
-        HostEvent launch;
-        launch.type = HostEventType::Launch;
-        host.send(launch);
-        host.advance(0);
-        if (UIViewController* firstRun = controller->splitViewController()->modalViewController())
-            firstRun->dismissModalViewControllerAnimated(false);
-        controller->createLocalDataStore();
-        while (!controller->_mainThreadCanUseDatabase()) {
-            host.advance(0.01);
-            NSRunLoop::currentRunLoop()->runMode_beforeDate(NSDefaultRunLoopMode,
-                                                            NSDate::dateWithTimeIntervalSinceNow(0.01));
-        }
-    }
-    ~LaunchedApplication() {
-        controller->_closeDataStore();
-        application->setDelegate(nullptr);
-        UIApplication::setSharedApplication(nullptr);
-    }
-    LaunchedApplication(const LaunchedApplication&) = delete;
-    LaunchedApplication& operator=(const LaunchedApplication&) = delete;
-
-    bool ready() const { return controller->dataStore() != nullptr; }
-
-private:
-    vorn_test::TemporaryFolder _home{"url-commands-bench"};
-
-public:
-    Ref<UIApplication> application = make<UIApplication>();
-    Ref<AppController> controller = make<AppController>();
-    ApplicationHostBridge bridge{application.get()};
-    HeadlessHost host{&bridge, 1000};
-};
-
 void AddLinkToEditor(benchmark::State& state) {
-    LaunchedApplication launched;
+    vorn_bench::LaunchedApplication launched("url-commands-bench");
     if (!launched.ready())
         return state.SkipWithError("no database");
     AppController* controller = launched.controller.get();
@@ -130,7 +82,7 @@ Ref<NSFileWrapper> twentyMegabyteFolder() {
 }
 
 void MailActionWithAFolder(benchmark::State& state) {
-    LaunchedApplication launched;
+    vorn_bench::LaunchedApplication launched("url-commands-bench");
     if (!launched.ready())
         return state.SkipWithError("no database");
     AppController* controller = launched.controller.get();

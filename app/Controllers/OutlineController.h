@@ -29,6 +29,7 @@ class FlattenedSection;
 class FooterView;
 class NSMutableDictionary;
 class NSNotification;
+class NSNumber;
 class OptionPickerController;
 class SectionHeaderView;
 class TQMContext;
