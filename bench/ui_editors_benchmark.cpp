@@ -9,6 +9,7 @@
 #include "app/Classes/Editors/Action/EditRepeatController.h"
 #include "app/Classes/Editors/OptionPickerController.h"
 #include "app/Classes/Editors/RepeatInspectorTextWell.h"
+#include "app/Classes/Editors/ToOneRelationshipController.h"
 #include "bench/PairedComparison.h"
 #include "calendar/JKWCalRepetition.h"
 #include "app/Classes/Editors/VornSegmentedControl.h"
@@ -17,6 +18,7 @@
 #include "model/TQMRepetitionRule.h"
 #include "model/TQMTask.h"
 #include "model/TestSupport/TQMTestDataStore.h"
+#include "model/TestSupport/TQMTestObjects.h"
 #include "object-database/VYVEntity+VYVEditingContext.h"
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
 #include "platform/UIKit/UISegmentedControl.h"
@@ -151,6 +153,74 @@ void RepeatRuleAndPreview(benchmark::State& state) {
     vorn_bench::comparePaired(state, ours, baseline);
 }
 
+// A context picker over 5,000 contexts in a database of their own, its view on screen.
+struct ContextPicker {
+    static constexpr int ContextCount = 5000;
+
+    ContextPicker() {
+        owner = make<TQMTestDataStoreOwner>(nullptr);
+        store = make<TQMTestDataStore>(owner.get());
+        if (!store->isUsable() ||
+            !store->connectToURL_error(NSURL::fileURLWithPath(NSString::stringWithUTF8String(folder.path("contexts.db"))),
+                                       nullptr)) {
+            std::fprintf(stderr, "benchmark set-up failed: cannot make the database\n");
+            std::abort();
+        }
+        static const char* const words[] = {"Home", "Office", "Errands", "Phone", "Computer", "Garden", "Garage",
+                                            "Shop", "Waiting", "Email", "Car", "Kitchen", "Library", "Bank"};
+        Ref<NSMutableArray> contexts = NSMutableArray::array();
+        for (int i = 0; i < ContextCount; ++i) {
+            const std::string name = std::string(words[i % 14]) + " " + words[(i / 14) % 14] + " " + std::to_string(i);
+            contexts->addObject(tqm_test::insertNamedTestObject(store->editingContext(), TQMContextEntityName,
+                                                                name.c_str()));
+        }
+        TQMTask* action = tqm_test::insertTestTask(store->editingContext(), "action");
+        picker = make<ToOneRelationshipController>();
+        picker->setObject(action);
+        picker->setDestinationTitleKey(TQMNameKey);
+        picker->setRelationshipKey(TQMContextKey);
+        picker->setDestinationEntityName(TQMContextEntityName);
+        picker->setMasterList(contexts.get());
+        picker->view()->setFrame(CGRectMake(0, 0, 320, 480));
+        picker->viewWillAppear(false);
+        picker->view()->layoutIfNeeded();
+    }
+
+    vorn_test::TemporaryFolder folder{"context-picker-bench"};
+    Ref<TQMTestDataStoreOwner> owner;
+    Ref<TQMTestDataStore> store;
+    Ref<ToOneRelationshipController> picker;
+};
+
+// Typing "office" a letter at a time: each letter refilters the picker (ours) or matches the same
+// names with the completion matcher, best of each, sorted (the baseline).
+void ToOnePickerFilter(benchmark::State& state) {
+    ContextPicker fixture;
+    ToOneRelationshipController* picker = fixture.picker.get();
+    picker->filterNow();
+    Ref<NSArray> names = picker->possibilities();
+    const std::string typed = "office";
+    auto ours = [&] {
+        return vorn_bench::secondsOf([&] {
+            for (size_t letters = 1; letters <= typed.size(); ++letters) {
+                picker->searchBar()->setText(NSString::stringWithUTF8String(typed.substr(0, letters)));
+                picker->filterNow();
+            }
+        });
+    };
+    auto baseline = [&] {
+        return vorn_bench::secondsOf([&] {
+            for (size_t letters = 1; letters <= typed.size(); ++letters)
+                benchmark::DoNotOptimize(TQMCompletionMatch::matchesForFilter_inArray_shouldSort_shouldUnique(
+                    NSString::stringWithUTF8String(typed.substr(0, letters)), names.get(), true, true));
+        });
+    };
+    vorn_bench::comparePaired(state, ours, baseline);
+    state.counters["matches"] = static_cast<double>(picker->matches()->count());
+}
+
+BENCHMARK(ToOnePickerFilter)->Name("ToOnePickerFilter/Vornix")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
 BENCHMARK(RepeatRuleAndPreview)->Name("RepeatRuleAndPreview/Vornix")->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(OptionPickerSizingVornix)->Name("OptionPickerSizing/Vornix")->Unit(benchmark::kMillisecond);
@@ -163,6 +233,8 @@ int main(int argc, char** argv) {
         argc, argv,
         {{"ideal size of a 200-option picker with detail texts", "OptionPickerSizing/Vornix",
           "OptionPickerSizing/Baseline", "measuring the texts with the text engine", 1.5},
+         {"one refilter of a 5,000-context picker per typed letter", "ToOnePickerFilter/Vornix", "",
+          "matching the same names with TQMCompletionMatch (ToOnePickerFilter/Baseline, paired)", 1.3},
          {"live write of a weekly rule with days and its two previews", "RepeatRuleAndPreview/Vornix", "",
           "building the same rule, its text and its next date directly (RepeatRuleAndPreview/Baseline, paired)",
           1.5}});

@@ -16,6 +16,7 @@
 #include "platform/Foundation/NSPathUtilities.h"
 #include "platform/Foundation/NSUndoManager.h"
 #include "platform/Foundation/NSUserDefaults.h"
+#include "platform/Foundation/UserDefaultsWriteBatch.h"
 #include "platform/UIKit/UIBarButtonItem.h"
 #include "platform/UIKit/UINavigationItem.h"
 
@@ -216,10 +217,13 @@ void QuickEntryEditor::addQuickEntriesToInbox() {
     if (!saved)
         return;
 
+    // One write for the count and every entry: a write each made the replay's cost grow with the
+    // square of the entries, and a crash between them left some entries to be replayed again.
+    UserDefaultsWriteBatch batch(defaults);
     defaults->setObject_forKey(NSNumber::numberWithInteger(0).get(), QuickEntryCountKey);
     for (NSInteger number = 0; number < end; ++number)
         defaults->removeObjectForKey(entryKey(number).get());
-    defaults->synchronize();
+    (void)batch.commit();
     for (const id& path : *readFiles)
         (void)NSFileManager::defaultManager()->removeItemAtPath_error(cast<NSString>(path.get()), nullptr);
 }

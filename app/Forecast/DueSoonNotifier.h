@@ -14,6 +14,7 @@
 #include "platform/UIKit/UIAlertView.h"
 #include "platform/UIKit/UIApplication.h"
 
+class NSDate;
 class NSNotification;
 class TQMLiveFetch;
 class TQMTask;

@@ -1,9 +1,12 @@
 #include "platform/Foundation/NSCalendar.h"
 
 #include <unicode/gregocal.h>
+#include <unicode/locid.h>
 #include <unicode/timezone.h>
 
 #include <cmath>
+#include <mutex>
+#include <string>
 
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/NSDate.h"
@@ -39,12 +42,38 @@ Ref<NSDate> dateFromMilliseconds(double milliseconds) {
     return NSDate::dateWithTimeIntervalSince1970(milliseconds / 1000.0);
 }
 
+// A new lenient Gregorian calendar of the default locale in the zone, standing at the present.
+// Making one from nothing looks the locale's week data up, which costs several times what a
+// calendar's usual work then does; so each is a copy of one made for the same default locale,
+// which carries that data over. The locale is compared each time: it can change while running.
+std::unique_ptr<icu::Calendar> newGregorianCalendar(const icu::TimeZone& zone) {
+    static std::mutex* const lock = new std::mutex;
+    static icu::GregorianCalendar* prototype = nullptr;
+    static std::string* const prototypeLocale = new std::string;
+    std::unique_ptr<icu::Calendar> calendar;
+    {
+        std::lock_guard guard(*lock);
+        const char* locale = icu::Locale::getDefault().getName();
+        if (!prototype || *prototypeLocale != locale) {
+            UErrorCode status = U_ZERO_ERROR;
+            auto made = std::make_unique<icu::GregorianCalendar>(status);
+            made->setLenient(true);
+            delete prototype;
+            prototype = made.release();
+            *prototypeLocale = locale;
+        }
+        calendar.reset(prototype->clone());
+    }
+    calendar->setTimeZone(zone);
+    UErrorCode status = U_ZERO_ERROR;
+    calendar->setTime(icu::Calendar::getNow(), status);
+    return calendar;
+}
+
 }  // namespace
 
 NSCalendar::NSCalendar() : _timeZone(NSTimeZone::defaultTimeZone()) {
-    UErrorCode status = U_ZERO_ERROR;
-    _calendar = std::make_unique<icu::GregorianCalendar>(_timeZone->icuTimeZone(), status);
-    _calendar->setLenient(true);
+    _calendar = newGregorianCalendar(_timeZone->icuTimeZone());
 }
 
 NSCalendar::~NSCalendar() = default;

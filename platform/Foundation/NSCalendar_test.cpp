@@ -1,6 +1,9 @@
 #include "platform/Foundation/NSCalendar.h"
 
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
+
+#include <string>
 
 #include "platform/Foundation/Foundation.h"
 
@@ -42,6 +45,30 @@ TEST(NSCalendar, DecomposesInItsTimeZoneWithSundayAsWeekdayOne) {
     EXPECT_EQ(newYork->hour(), 21);
     EXPECT_EQ(newYork->weekday(), 7);
     EXPECT_EQ(calendarIn("UTC")->components_fromDate(NSCalendarUnitDay, date)->year(), NSDateComponentUndefined);
+}
+
+TEST(NSCalendar, ANewCalendarFollowsTheDefaultLocaleAndZoneOfTheMomentItIsMade) {
+    const icu::Locale previous = icu::Locale::getDefault();
+    const struct {
+        const char* locale;
+        const char* zone;
+        NSUInteger firstWeekday;
+        double noonInUTCHours;
+    } cases[] = {{"en_US", "America/New_York", 1, 17}, {"de_DE", "Europe/Berlin", 2, 11}, {"en_US", "Asia/Tokyo", 1, 3}};
+    for (const auto& c : cases) {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale::setDefault(icu::Locale(c.locale), status);
+        NSTimeZone::setDefaultTimeZone(NSTimeZone::timeZoneWithName(NSString::stringWithUTF8String(c.zone)).get());
+        Ref<NSCalendar> calendar = NSCalendar::currentCalendar();
+        EXPECT_EQ(calendar->firstWeekday(), c.firstWeekday) << c.locale;
+        EXPECT_EQ(calendar->timeZone()->name()->UTF8String(), std::string(c.zone));
+        // Noon on 1 March 2024 in the zone; that day began at 1709251200 in UTC.
+        Ref<NSDate> noon = calendar->dateFromComponents(components(2024, 3, 1, 12).get());
+        EXPECT_EQ(noon->timeIntervalSince1970(), 1709251200 + c.noonInUTCHours * 3600) << c.zone;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(previous, status);
+    NSTimeZone::setDefaultTimeZone(nullptr);
 }
 
 TEST(NSCalendar, ComposingRollsOverFieldsOutOfRange) {

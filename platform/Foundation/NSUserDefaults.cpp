@@ -25,6 +25,7 @@
 #include "platform/Foundation/NSPropertyListSerialization.h"
 #include "platform/Foundation/NSString.h"
 #include "platform/Foundation/OpenStepPropertyList.h"
+#include "platform/Foundation/UserDefaultsWriteBatch.h"
 
 VORN_DEFINE_CLASS(NSUserDefaults, NSObject)
 
@@ -67,6 +68,9 @@ Ref<NSArray> processArguments() {
     // The first is the program itself.
     return arguments->count() > 0 ? arguments->subarrayWithRange(NSMakeRange(1, arguments->count() - 1)) : arguments;
 }
+
+// The defaults whose writes this thread's innermost UserDefaultsWriteBatch holds back.
+thread_local NSUserDefaults* batchedDefaults = nullptr;
 
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, int& error) {
     int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -239,7 +243,7 @@ bool NSUserDefaults::synchronize() {
 // A thread that finds the file being written leaves its change to the writer, which looks for
 // unwritten changes once more after it has let go of the file.
 void NSUserDefaults::persist() {
-    if (!_path)
+    if (!_path || batchedDefaults == this)
         return;
     for (;;) {
         std::unique_lock writer(_writeLock, std::try_to_lock);
@@ -274,6 +278,25 @@ bool NSUserDefaults::writeUnwritten() {
             return false;
         }
     }
+}
+
+UserDefaultsWriteBatch::UserDefaultsWriteBatch(NSUserDefaults* defaults)
+    : _defaults(defaults), _enclosing(batchedDefaults) {
+    batchedDefaults = defaults;
+}
+
+UserDefaultsWriteBatch::~UserDefaultsWriteBatch() {
+    if (!_ended)
+        (void)commit();
+}
+
+bool UserDefaultsWriteBatch::commit() {
+    _ended = true;
+    batchedDefaults = _enclosing;
+    // A batch inside another over the same defaults leaves the writing to the outer one.
+    if (batchedDefaults == _defaults)
+        return true;
+    return _defaults->synchronize();
 }
 
 void NSUserDefaults::announceChange() {

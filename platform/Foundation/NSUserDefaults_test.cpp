@@ -9,6 +9,7 @@
 
 #include "platform/Foundation/Foundation.h"
 #include "platform/Foundation/NSNotificationCenter.h"
+#include "platform/Foundation/UserDefaultsWriteBatch.h"
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
 
 namespace {
@@ -102,6 +103,48 @@ TEST(NSUserDefaults, RemovingTheApplicationDomainLeavesTheOtherDomainsAndEmpties
     EXPECT_EQ(text(defaults->objectForKey(NS("Own"))), "-");
     EXPECT_EQ(text(defaults->objectForKey(NS("Given"))), "argument");
     EXPECT_EQ(text(make<NSUserDefaults>(path, nullptr)->objectForKey(NS("Own"))), "-");
+}
+
+TEST(NSUserDefaults, AWriteBatchHoldsTheFileBackUntilItEndsAndThenWritesEveryChangeAtOnce) {
+    vorn_test::TemporaryFolder folder;
+    Ref<NSString> path = NSString::stringWithUTF8String(folder.path("prefs.plist"));
+    Ref<NSUserDefaults> defaults = make<NSUserDefaults>(path, nullptr);
+    for (NSString* key : {NS("First"), NS("Second"), NS("Kept")})
+        defaults->setObject_forKey(NS("before"), key);
+    auto onDisk = [&](NSString* key) { return text(make<NSUserDefaults>(path, nullptr)->objectForKey(key)); };
+
+    ChangeCounter changes(defaults);
+    {
+        UserDefaultsWriteBatch batch(defaults);
+        defaults->removeObjectForKey(NS("First"));
+        {
+            UserDefaultsWriteBatch inner(defaults);
+            defaults->setObject_forKey(NS("after"), NS("Second"));
+        }
+        defaults->setObject_forKey(NS("after"), NS("Added"));
+        EXPECT_EQ(text(defaults->objectForKey(NS("First"))), "-") << "seen at once";
+        EXPECT_EQ(changes.count, 3) << "announced at once";
+        EXPECT_EQ(onDisk(NS("First")), "before") << "the inner batch's end wrote nothing";
+        EXPECT_EQ(onDisk(NS("Added")), "-");
+    }
+    EXPECT_EQ(onDisk(NS("First")), "-");
+    EXPECT_EQ(onDisk(NS("Second")), "after");
+    EXPECT_EQ(onDisk(NS("Added")), "after");
+    EXPECT_EQ(onDisk(NS("Kept")), "before");
+    defaults->setObject_forKey(NS("later"), NS("Kept"));
+    EXPECT_EQ(onDisk(NS("Kept")), "later") << "written through again after the batch";
+}
+
+TEST(NSUserDefaults, AWriteBatchThatCannotWriteSaysSoAndKeepsItsChangesForLater) {
+    vorn_test::TemporaryFolder folder;
+    Ref<NSString> path = NSString::stringWithUTF8String(folder.path("later/prefs.plist"));
+    Ref<NSUserDefaults> defaults = make<NSUserDefaults>(path, nullptr);
+    UserDefaultsWriteBatch batch(defaults);
+    defaults->setObject_forKey(NS("value"), NS("Key"));
+    EXPECT_FALSE(batch.commit());
+    ASSERT_EQ(mkdir(folder.path("later").c_str(), 0700), 0);
+    EXPECT_TRUE(defaults->synchronize());
+    EXPECT_EQ(text(make<NSUserDefaults>(path, nullptr)->objectForKey(NS("Key"))), "value");
 }
 
 TEST(NSUserDefaults, MovesAnUnreadableFileAsideAndStartsFromTheRegisteredDefaults) {
