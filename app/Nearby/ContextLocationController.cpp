@@ -455,10 +455,19 @@ void ContextLocationController::locationManager_didFailWithError(CLLocationManag
     Ref<ContextLocationController> alive(this);
     stopSpinner();
     manager->stopUpdatingLocation();
-    _locationType = TQMContextLocationTypeNone;
-    _location = nullptr;
-    updateFromLatestLocation();
+    returnToStoredPlace();
     presentLocationError(error);
+}
+
+void ContextLocationController::returnToStoredPlace() {
+    // A failed request says nothing about the place the context has: keep it, and show it again.
+    loadWorkingStateFromContext();
+    deselectAllLocationTypeButtons();
+    populateCurrentValueLabel();
+    updateBackgroundSelection();
+    if (_tableView)
+        _tableView->reloadData();
+    layoutSubviews();
 }
 
 void ContextLocationController::presentLocationError(NSError* error) {
@@ -475,6 +484,16 @@ void ContextLocationController::presentLocationError(NSError* error) {
         shown = NSError::errorWithDomain_code_userInfo(error->domain(), error->code(), info.get());
     }
     AppController::presentError_cancelButtonTitle(shown.get(), EditorLocalizedString(NS("OK")).get());
+}
+
+void ContextLocationController::presentContactGeocodingError(NSError* error) {
+    Ref<NSMutableDictionary> info = NSMutableDictionary::dictionary();
+    info->setObject_forKey(EditorLocalizedString(NS("Vornix could not find the place of this address.")).get(),
+                           NSLocalizedDescriptionKey);
+    info->setObject_forKey(error, NSUnderlyingErrorKey);
+    AppController::presentError_cancelButtonTitle(
+        NSError::errorWithDomain_code_userInfo(error->domain(), error->code(), info.get()).get(),
+        EditorLocalizedString(NS("OK")).get());
 }
 
 void ContextLocationController::presentModally(UIViewController* picker) {
@@ -535,8 +554,9 @@ void ContextLocationController::geocodeContactAddress(NSDictionary* address) {
         if (_locationType != TQMContextLocationTypeContact)
             return;
         if (error) {
-            // The contact's place could not be found: nothing is stored, and the place becomes none.
-            useNone(nullptr);
+            stopSpinner();
+            returnToStoredPlace();
+            presentContactGeocodingError(error);
             return;
         }
         if (!placemarks || placemarks->count() == 0)

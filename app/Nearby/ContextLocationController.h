@@ -183,6 +183,9 @@ private:
     void reverseGeocodeWorkingLocation();
     void cancelGeocoding();
     void presentLocationError(NSError* error);
+    void presentContactGeocodingError(NSError* error);
+    // The working state becomes the context's stored place again, with nothing written.
+    void returnToStoredPlace();
     Ref<NSString> notificationRowValue() const;
     void localeDidChange(NSNotification* notification);
     void applicationDidBecomeActive(NSNotification* notification);
