@@ -104,3 +104,30 @@ TEST_F(SearchResultsTest, AnAddressFoundByGeocodingIsPickedAsAnAddressPlace) {
 }
 
 }  // namespace
+
+#include "app/Nearby/GeocodingResultsController.h"
+#include "app/Nearby/PoweredByGoogleLogoFooterView.h"
+
+namespace {
+
+TEST_F(SearchResultsTest, TheDidYouMeanListShowsEachPlaceOnOneLine) {
+    auto results = make<GeocodingResultsController>();
+    Ref<NSArray> places = NSArray::arrayWithObjects({id(gazetteer->places()[1]), id(gazetteer->places()[0])});
+    results->setResults(places.get());
+    EXPECT_EQ(results->tableView_numberOfRowsInSection(results->tableView(), 0), 2);
+    Ref<UITableViewCell> cell =
+        results->tableView_cellForRowAtIndexPath(results->tableView(), indexPathForRow_inSection(0, 0).get());
+    EXPECT_EQ(std::string(cell->textLabel()->text()->UTF8String()), "9 Rue Neuve, Paris 75004");
+    EXPECT_EQ(std::string(results->title()->UTF8String()), "Did you mean...");
+
+    auto footer = make<PoweredByGoogleLogoFooterView>(CGRectMake(0, 0, 300, 40));
+    const CGSize logo = footer->poweredByGoogleLogoImageView()->image()->size();
+    const CGSize fitting = footer->sizeThatFits(CGSizeZero);
+    EXPECT_EQ(fitting.width, logo.width + 20);
+    EXPECT_EQ(fitting.height, logo.height + 8);
+    footer->layoutSubviews();
+    EXPECT_EQ(CGRectGetMaxX(footer->poweredByGoogleLogoImageView()->frame()), 290);
+    EXPECT_EQ(footer->poweredByGoogleLogoImageView()->frame().origin.y, 4);
+}
+
+}  // namespace

@@ -127,4 +127,16 @@ TEST_F(ContextEditorTest, TheLocationEditorOpensLiveAndStaysOpenThroughARotation
     editor->dismissEditorAnimated(false);
 }
 
+TEST_F(ContextEditorTest, TheApplicationOpensTheEditorOfAContextTheListsAskFor) {
+    TQMContext* garden = contextObject("Garden");
+    settle();
+    sendMessage<void>(controller.get(), "presentEditorForObject:", static_cast<NSObject*>(garden));
+    auto* editor = cast<ContextEditor>(ItemEditor::currentItemEditor());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->context(), garden);
+    sendMessage<void>(controller.get(), "presentEditorForObject:", static_cast<NSObject*>(contextObject("Shed")));
+    EXPECT_EQ(ItemEditor::currentItemEditor(), editor) << "one editor at a time";
+    editor->dismissEditorAnimated(false);
+}
+
 }  // namespace
