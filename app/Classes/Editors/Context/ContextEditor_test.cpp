@@ -127,6 +127,22 @@ TEST_F(ContextEditorTest, TheLocationEditorOpensLiveAndStaysOpenThroughARotation
     editor->dismissEditorAnimated(false);
 }
 
+class ContextEditorPictureTest : public ContextEditorTest {};
+
+TEST_F(ContextEditorPictureTest, TheEditorShowsStatusPlaceAndTrigger) {
+    setPreference(NS("EnableNearbyAlerts"), tqm_test::yes());
+    fresh.service().setRegionMonitoringAvailable(true);
+    TQMContext* office = contextObject("Office", {{TQMNameKey, NS("Office")}});
+    setLocation(office, at(1).get());
+    setLocationAddress(office, NS("2 Rue Vieille, Paris"));
+    setLocationNotificationTrigger(office, TQMContextLocationNotificationTriggerArriving);
+    settle();
+    Ref<ContextEditor> editor = present(office);
+    host.advance(1);
+    expectAppGolden("ContextEditor");
+    editor->dismissEditorAnimated(false);
+}
+
 TEST_F(ContextEditorTest, TheApplicationOpensTheEditorOfAContextTheListsAskFor) {
     TQMContext* garden = contextObject("Garden");
     settle();
