@@ -365,6 +365,9 @@ public:
     // For an action, focuses the window on its project (the inbox for an inbox action); anything
     // else is focused on itself.
     void navigateToDetailsForModelObject(NSObject* object);
+    // The editor of a context, sent by name by the list screens; nothing for other objects or while
+    // an item editor is on screen.
+    void presentEditorForObject(NSObject* object);
     // The review screen at the content root and the review list in the sidebar; with a project,
     // that project in review.
     void openReviewControllerWithProject(TQMProjectInfo* project);

@@ -2,7 +2,10 @@
 // What region monitoring asks of the application delegate: the open store's editing context and
 // the nearby map brought up on a context. The delegate installs an adopter with setCurrent while
 // it runs; until one is installed current() answers null and monitoring watches nothing.
+#include "platform/Foundation/NSArray.h"
+
 class TQMContext;
+class TQMDataStoreCaches;
 class TQMEditingContext;
 
 class NearbyAppDelegate {
@@ -16,4 +19,9 @@ public:
     // Null while no database is open.
     virtual TQMEditingContext* editingContext() = 0;
     virtual void displayMapControllerAndSelectPinForContext(TQMContext* context) = 0;
+    // The open store's caches; null while no database is open.
+    TQMDataStoreCaches* caches();
+    // The available actions assigned to the context itself (not its subcontexts), by rank; the
+    // application delegate answers with its context list's order and filters.
+    virtual Ref<NSArray> availableTasksInContext(TQMContext* context);
 };

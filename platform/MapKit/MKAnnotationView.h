@@ -75,6 +75,12 @@ public:
     void setMapView(MKMapView* map) { _mapView = map; }
     // Whether a finger now down drags the view.
     bool acceptsDrag() const { return _draggable && _selected && _mapView; }
+    // A view that follows a finger by its own touch handling answers true: the map then leaves
+    // touches that start on it to the view instead of panning.
+    virtual bool tracksDragsItself() const { return false; }
+    // Such a view answers true while a finger drags it: the map's tap then does not take the
+    // lifting finger from it.
+    virtual bool isDraggingItself() const { return false; }
 
 private:
     Ref<NSObject> _annotation;

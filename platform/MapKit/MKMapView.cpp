@@ -575,10 +575,22 @@ bool MKMapView::gestureRecognizer_shouldReceiveTouch(UIGestureRecognizer* recogn
     const CGPoint at = touch->locationInView(_annotationLayer.get());
     if (_callout && CGRectContainsPoint(_callout->frame(), at))
         return false;
-    for (const Marked& m : _annotations)
-        if (m.view && m.view->acceptsDrag() && CGRectContainsPoint(m.view->frame(), at))
+    for (const Marked& m : _annotations) {
+        if (!m.view || !CGRectContainsPoint(m.view->frame(), at))
+            continue;
+        if (m.view->acceptsDrag() || (recognizer == _pan.get() && m.view->tracksDragsItself()))
             return false;
+    }
     return recognizer != _pan.get() || _scrollEnabled;
+}
+
+bool MKMapView::gestureRecognizerShouldBegin(UIGestureRecognizer* recognizer) {
+    if (recognizer != _tap.get())
+        return true;
+    for (const Marked& m : _annotations)
+        if (m.view && m.view->isDraggingItself())
+            return false;
+    return true;
 }
 
 void MKMapView::handlePan(UIGestureRecognizer* recognizer) {

@@ -152,6 +152,7 @@ private:
     void locationManager_didFailWithError(CLLocationManager*, NSError* error) override;
     // UIGestureRecognizerDelegate
     bool gestureRecognizer_shouldReceiveTouch(UIGestureRecognizer* recognizer, UITouch* touch) override;
+    bool gestureRecognizerShouldBegin(UIGestureRecognizer* recognizer) override;
 
     MKMapViewDelegate* _delegate = nullptr;
     MKMapType _mapType = MKMapTypeStandard;

@@ -133,52 +133,10 @@ bool OptionPickerController::isHelpSection(NSInteger section) const {
 
 void OptionPickerController::updateHelpHeader() {
     if (!showsHelpSection()) {
-        _helpHeaderView = nullptr;
-        _helpLabel = nullptr;
+        _helpHeader.reset();
         return;
     }
-    UITableView* table = tableView();
-    if (!_helpHeaderView) {
-        CGRect frame = table->bounds();
-        if (isPad())
-            frame.size.width = contentSizeForViewInPopover().width;
-        _helpHeaderView = make<UIView>(frame);
-    }
-    if (!_helpLabel) {
-        CGRect labelFrame = _helpHeaderView->bounds();
-        labelFrame = CGRectMake(labelFrame.origin.x + HelpHorizontalInset, labelFrame.origin.y + HelpVerticalInset,
-                                labelFrame.size.width - 2 * HelpHorizontalInset,
-                                labelFrame.size.height - 2 * HelpVerticalInset);
-        _helpLabel = make<UILabel>(labelFrame);
-        _helpLabel->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
-        _helpLabel->setBackgroundColor(UIColor::clearColor().get());
-        _helpLabel->setOpaque(false);
-        _helpLabel->setNumberOfLines(0);
-        _helpLabel->setTextAlignment(NSTextAlignmentCenter);
-        if (isPad()) {
-            _helpLabel->setFont(UIFont::fontWithName_size(NS("HelveticaNeue"), 16).get());
-            _helpLabel->setTextColor(UIColor_VornExtensions::darkPopoverTextColor().get());
-            _helpLabel->setShadowColor(UIColor_VornExtensions::darkPopoverTextColorShadow().get());
-            _helpLabel->setShadowOffset(CGSizeMake(0, 1));
-        } else {
-            _helpLabel->setFont(UIFont::systemFontOfSize(16).get());
-            ApplyShadowedLabelStyle(_helpLabel.get());
-        }
-        _helpHeaderView->addSubview(_helpLabel.get());
-    }
-    _helpLabel->setText(_helpText.get());
-    const CGFloat height =
-        _helpLabel
-            ->sizeThatFits(CGSizeMake(table->bounds().size.width - 2 * HelpHorizontalInset,
-                                      std::numeric_limits<CGFloat>::max()))
-            .height;
-    CGRect headerFrame = _helpHeaderView->frame();
-    headerFrame.size.height = height + 2 * HelpVerticalInset;
-    _helpHeaderView->setFrame(headerFrame);
-    const CGRect bounds = _helpHeaderView->bounds();
-    const CGFloat bottom = CGRectGetMaxY(bounds) - HelpVerticalInset;
-    _helpLabel->setFrame(CGRectMake(bounds.origin.x + HelpHorizontalInset, bottom - height,
-                                    bounds.size.width - 2 * HelpHorizontalInset, height));
+    _helpHeader.update(_helpText.get(), tableView()->bounds(), contentSizeForViewInPopover().width);
 }
 
 CGSize OptionPickerController::idealSize() {
@@ -218,7 +176,7 @@ CGSize OptionPickerController::sizeThatFits(CGSize size) {
     if (showsHelpSection()) {
         // The paragraph and its button row show below the options.
         updateHelpHeader();
-        height += _helpHeaderView->frame().size.height + table->rowHeight();
+        height += _helpHeader.view()->frame().size.height + table->rowHeight();
     }
     width += RowTextMargin + (_showsSelectedItem ? CheckmarkWidth : 0);
     width = std::max(std::min(width, size.width), MinimumWidth);
@@ -295,7 +253,7 @@ Ref<NSString> OptionPickerController::tableView_titleForHeaderInSection(UITableV
 CGFloat OptionPickerController::tableView_heightForHeaderInSection(UITableView*, NSInteger section) {
     if (isHelpSection(section)) {
         updateHelpHeader();
-        return _helpHeaderView->frame().size.height;
+        return _helpHeader.view()->frame().size.height;
     }
     OptionPickerGroup* group = groupAtIndex(section);
     if (tableStyle() != UITableViewStyleGrouped || !group || isEmpty(group->title()))
@@ -307,7 +265,7 @@ Ref<UIView> OptionPickerController::tableView_viewForHeaderInSection(UITableView
     if (!isHelpSection(section))
         return nullptr;
     updateHelpHeader();
-    return _helpHeaderView;
+    return _helpHeader.view();
 }
 
 void OptionPickerController::tableView_didSelectRowAtIndexPath(UITableView* tableView, NSIndexPath* indexPath) {

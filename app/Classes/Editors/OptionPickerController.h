@@ -10,6 +10,7 @@
 // (idealSize), help section included.
 #include <string>
 
+#include "app/Classes/Editors/HelpParagraphHeader.h"
 #include "app/Classes/Editors/OptionPickerGroup.h"
 #include "app/Classes/Editors/OptionPickerItem.h"
 #include "platform/UIKit/UILabel.h"
@@ -28,8 +29,8 @@ public:
     static constexpr CGFloat CheckmarkWidth = 24;
     static constexpr CGFloat ImageGap = 4;
     // The help paragraph's insets within its header, in points.
-    static constexpr CGFloat HelpHorizontalInset = 20;
-    static constexpr CGFloat HelpVerticalInset = 10;
+    static constexpr CGFloat HelpHorizontalInset = HelpParagraphHeader::HorizontalInset;
+    static constexpr CGFloat HelpVerticalInset = HelpParagraphHeader::VerticalInset;
 
     // One empty group, the selected option marked, the help row titled "Learn More".
     explicit OptionPickerController(UITableViewStyle style = UITableViewStylePlain);
@@ -78,7 +79,7 @@ public:
     // Reloads the table when its view is loaded.
     void reloadTable();
     // The help header, while the help section shows.
-    UIView* helpHeaderView() const { return _helpHeaderView.get(); }
+    UIView* helpHeaderView() const { return _helpHeader.view(); }
 
     void viewWillAppear(bool animated) override;
     bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) override;
@@ -111,6 +112,5 @@ private:
     std::string _helpButtonAction;
     NSObject* _target = nullptr;
     std::string _action;
-    Ref<UIView> _helpHeaderView;
-    Ref<UILabel> _helpLabel;
+    HelpParagraphHeader _helpHeader;
 };
