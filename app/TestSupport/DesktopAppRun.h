@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/Classes/AppController.h"
-#include "app/Classes/Editors/ItemEditor.h"
+#include "app/Classes/Editors/TabbedItemEditor.h"
 #include "app/Sync/FirstRunController.h"
 #include "app/TestSupport/FirstRunRows.h"
 #include "app/TestSupport/NavigationFixture.h"
@@ -57,8 +57,14 @@ struct DesktopAppRun {
         application->setDelegate(controller.get());
     }
     ~DesktopAppRun() {
-        if (ItemEditor* editor = ItemEditor::currentItemEditor())
+        // The shared action editor outlives the run: its popovers close and it goes back to its
+        // first tab.
+        if (ItemEditor* editor = ItemEditor::currentItemEditor()) {
+            editor->hideNonmodalPopovers(0);
+            if (auto* tabbed = cast<TabbedItemEditor>(editor))
+                tabbed->selectEditorTabWithTag_animated(1, false);
             editor->dismissEditorAnimated(false);
+        }
         forgetEditorTabs();
         if (controller->dataStore())
             controller->_closeDataStore();
@@ -187,7 +193,8 @@ inline Ref<CGImage> readPicture(const std::string& path) {
 // The desktop frame against the headless picture of the same moment. On a mismatch the frame,
 // the headless picture and their difference are kept in the temporary folder's
 // "vornix-desktop-frames", for a look after the test.
-inline void expectSameFrame(const std::string& framePath, CGImage* headless, const std::string& what) {
+inline void expectSameFrame(const std::string& framePath, CGImage* headless, const std::string& what,
+                            const vorn_host::GoldenTolerance& tolerance = {}) {
     Ref<CGImage> frame = readPicture(framePath);
     ASSERT_TRUE(frame) << "no capture of the window for " << what;
     const std::filesystem::path kept = std::filesystem::temp_directory_path() / "vornix-desktop-frames";
@@ -195,7 +202,8 @@ inline void expectSameFrame(const std::string& framePath, CGImage* headless, con
     std::replace(name.begin(), name.end(), ' ', '-');
     std::filesystem::create_directories(kept);
     vorn_host::GoldenResult result =
-        vorn_host::comparePictures(frame.get(), headless, "the headless picture", (kept / (name + "-diff.png")).string());
+        vorn_host::comparePictures(frame.get(), headless, "the headless picture", (kept / (name + "-diff.png")).string(),
+                                   tolerance);
     if (result.matches)
         return;
     std::filesystem::copy_file(framePath, kept / (name + "-window.png"), std::filesystem::copy_options::overwrite_existing);
@@ -235,6 +243,9 @@ struct DesktopStep {
     std::function<CGPoint(DesktopAppRun&)> where = nullptr;
     double hold = 0.1;
     std::string text = "";
+    // The share of the frame's pixels that may differ: more where a caret blinks on the real
+    // clock in the window and on the virtual one in the headless host.
+    double mismatchedShare = vorn_host::GoldenTolerance().mismatchedShare;
 };
 
 // What a stepped run told: a state after each step, the headless pictures.
@@ -325,7 +336,7 @@ inline SteppedRun playStepsHeadlessAndInTheWindow(const char* name, const std::v
     EXPECT_EQ(desktopStates, headless.states);
     for (size_t index = 0; index < steps.size() && index < headless.frames.size(); ++index)
         expectSameFrame(frameFolder.path("frame-" + std::to_string(index) + ".png"), headless.frames[index].get(),
-                        steps[index].name);
+                        steps[index].name, {.mismatchedShare = steps[index].mismatchedShare});
     return headless;
 }
 
