@@ -188,6 +188,9 @@ TEST_F(ApplicationOnAHost, AsksForAPictureWhenAViewChangedWithoutInputOrAnimatio
     Ref<UILabel> label = make<UILabel>(CGRectMake(0, 200, 300, 40));
     label->setText(NS("before"));
     window->addSubview(label.get());
+    // What earlier tests left moving ends first.
+    host.advance(5);
+    ASSERT_FALSE(CALayer::hasAnimations() || CADisplayLink::hasActiveLinks());
     auto drawn = [&] {
         host.renderWindow();
         return bridge.hostWillDrawFrame(host.clock().now());
