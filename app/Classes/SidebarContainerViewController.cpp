@@ -184,9 +184,8 @@ void SidebarContainerViewController::loadView() {
 
     setView(_contentView.get());
     // The content side's sidebar button (made already when the sidebar was hidden from the start,
-    // in portrait) names the list the stack starts on, which names itself when its view loads.
-    if (home) {
-        home->view();
+    // in portrait) names the list the stack starts on.
+    if (home && home->title()) {
         AppController* app = AppController_Common::appController();
         if (VornContentViewController* content = app ? app->contentViewController() : nullptr)
             content->updateSidebarPopoverButtonWithTitle(home->title());
