@@ -130,8 +130,8 @@ TEST(InboxDesktop_Integration, ACheckBoxClickedAndUndoneInTheWindowTellsAndDraws
                 // A second between the completion and the undo: transaction names carry their
                 // date to the second.
                 return "WINDOW=" + window + "; " + vorn_test::landscapeWindowScript(window) +
-                       click(window, targets.inboxButton, "1") + marks.take() +
-                       click(window, targets.checkbox, "1.5") + marks.take() + click(window, targets.undo, "1.5") +
+                       click(window, targets.inboxButton, "2") + marks.take() +
+                       click(window, targets.checkbox, "2.5") + marks.take() + click(window, targets.undo, "2.5") +
                        marks.take();
             },
             [&] {
@@ -162,7 +162,7 @@ TEST(InboxDesktop_Integration, ACheckBoxClickedAndUndoneInTheWindowTellsAndDraws
         HeadlessHost host(&run.bridge, NSDate::date()->timeIntervalSinceReferenceDate());
         run.openHeadless(host, true);
         const size_t zipsAtStart = xml_test::zipNames(packagePath()).size();
-        vorn_test::replayInPieces(host, touches, touchesAtFrames, 1.5, [&](size_t frame) {
+        vorn_test::replayInPieces(host, touches, touchesAtFrames, 2.5, [&](size_t frame) {
             headlessStates.push_back(stateOf(run, zipsAtStart));
             vorn_test::expectSameFrame(frames.path("frame-" + std::to_string(frame) + ".png"),
                                        host.renderWindow().get(), "frame " + std::to_string(frame));

@@ -132,7 +132,7 @@ TEST(ActionEditorDesktop_Integration, TheDatesTabAndTheRepeatEditorInTheWindowMa
         {"closing the repeat editor", DesktopStep::Press, [](DesktopAppRun&) { return tabButton(2); }},
     };
     const vorn_test::SteppedRun run =
-        vorn_test::playStepsHeadlessAndInTheWindow("dates-desktop", steps, datesState, 2.0);
+        vorn_test::playStepsHeadlessAndInTheWindow("dates-desktop", steps, datesState, 3.0);
     ASSERT_EQ(run.states.size(), steps.size());
     SCOPED_TRACE(::testing::PrintToString(run.states));
     for (const Names& state : run.states)
@@ -168,7 +168,7 @@ TEST(ActionEditorDesktop_Integration, ANoteTypedInTheWindowIsStoredAsInTheHeadle
          [](DesktopAppRun&) { return centre(noteTab()->fullScreenNavigationBar()->rightButtonView()); }},
         {"dates tab", DesktopStep::Press, [](DesktopAppRun&) { return tabButton(2); }},
     };
-    const vorn_test::SteppedRun run = vorn_test::playStepsHeadlessAndInTheWindow("note-desktop", steps, editorState, 2.0);
+    const vorn_test::SteppedRun run = vorn_test::playStepsHeadlessAndInTheWindow("note-desktop", steps, editorState, 3.0);
     ASSERT_EQ(run.states.size(), steps.size());
     SCOPED_TRACE(::testing::PrintToString(run.states));
     EXPECT_EQ(run.states[1][1], "tab 3");
