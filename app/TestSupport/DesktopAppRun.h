@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/Classes/AppController.h"
-#include "app/Classes/Editors/Action/ActionEditor.h"
+#include "app/Classes/Editors/TabbedItemEditor.h"
 #include "app/Sync/FirstRunController.h"
 #include "app/TestSupport/FirstRunRows.h"
 #include "app/TestSupport/NavigationFixture.h"
@@ -52,8 +52,6 @@ inline CGPoint centreInWindow(UIView* view) {
 // the host hands it are kept.
 struct DesktopAppRun {
     DesktopAppRun() {
-        // The shared action editor outlives every run and test: each run finds it on its first tab.
-        ActionEditor::sharedActionEditor()->selectEditorTabWithTag_animated(1, false);
         forgetEditorTabs();
         UIApplication::setSharedApplication(application.get());
         application->setDelegate(controller.get());

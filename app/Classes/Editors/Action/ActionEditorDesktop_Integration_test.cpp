@@ -26,6 +26,11 @@
 
 namespace {
 
+// The editor's frame just after it opens is not compared: its zoom (three delayed steps of 0.1 s)
+// can end at another scale in the window than in the headless host; the next step's frame, with
+// the editor at rest, is.
+constexpr double ZoomNotCompared = 1.0;
+
 using vorn_test::DesktopAppRun;
 using vorn_test::DesktopStep;
 using vorn_test::Names;
@@ -113,7 +118,8 @@ Names datesState(DesktopAppRun& run) {
 TEST(ActionEditorDesktop_Integration, TheDatesTabAndTheRepeatEditorInTheWindowMatchTheHeadlessRun) {
     vorn_test::YJIUseSourceTreeResources();
     const std::vector<DesktopStep> steps = {
-        {"row", DesktopStep::Press, [](DesktopAppRun& run) { return centre(firstRow(run)->actionView()); }},
+        {"row", DesktopStep::Press, [](DesktopAppRun& run) { return centre(firstRow(run)->actionView()); }, 0.1, "",
+         ZoomNotCompared},
         {"dates tab", DesktopStep::Press, [](DesktopAppRun&) { return tabButton(2); }},
         {"start +1 day", DesktopStep::Press,
          [](DesktopAppRun&) { return centre(datesTab()->startShortcutButton(ActionEditorDateUnitDay)); }},
@@ -153,7 +159,8 @@ TEST(ActionEditorDesktop_Integration, ANoteTypedInTheWindowIsStoredAsInTheHeadle
     // While the note is edited its caret blinks, on the real clock in the window.
     constexpr double Caret = 0.01;
     const std::vector<DesktopStep> steps = {
-        {"row", DesktopStep::Press, [](DesktopAppRun& run) { return centre(firstRow(run)->actionView()); }},
+        {"row", DesktopStep::Press, [](DesktopAppRun& run) { return centre(firstRow(run)->actionView()); }, 0.1, "",
+         ZoomNotCompared},
         // The shared editor's note card draws an inner border on its first showing (the headless
         // run) that it no longer draws once the note has been in full screen and back (the
         // window's run, second): that much of the frame is let differ.
