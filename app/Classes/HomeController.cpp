@@ -120,6 +120,9 @@ InteriorNavigationController* interiorStack() {
 
 HomeController::HomeController() : _sidebarNodeDictionary(NSMutableDictionary::dictionary()) {
     _orderedSidebarIdentifiers = NSArray::array();
+    // Named at once, not only when its view loads: the content bar's sidebar button shows the
+    // name while the sidebar is hidden (in portrait) and its view not loaded yet.
+    setTitle(AppLocalizedString(NS("Vornix")).get());
     _loadSidebar();
 }
 

@@ -183,6 +183,13 @@ void SidebarContainerViewController::loadView() {
     _contentView->addSubview(_interiorNavigationController->view());
 
     setView(_contentView.get());
+    // The content side's sidebar button (made already when the sidebar was hidden from the start,
+    // in portrait) names the list the stack starts on.
+    if (home && home->title()) {
+        AppController* app = AppController_Common::appController();
+        if (VornContentViewController* content = app ? app->contentViewController() : nullptr)
+            content->updateSidebarPopoverButtonWithTitle(home->title());
+    }
 }
 
 void SidebarContainerViewController::viewWillAppear(bool animated) {

@@ -17,6 +17,13 @@ CGFloat titleWidth(NSString* title) {
     return title ? sizeWithFont(title, UIFont::boldSystemFontOfSize(12).get()).width : 0;
 }
 
+// The same whether the button is made or retitled, so that the popover it opens lies in one place.
+CGRect sidebarButtonFrame(NSString* title) {
+    const CGFloat width = std::max(titleWidth(title) + VornContentViewController::InsetButtonTitlePadding,
+                                   VornContentViewController::SidebarButtonMinimumWidth);
+    return CGRectIntegral(CGRectMake(0, 0, width, VornContentViewController::InsetButtonHeight));
+}
+
 }  // namespace
 
 bool VornContentViewController::isSidebarPopoverVisible() const {
@@ -37,8 +44,7 @@ void VornContentViewController::splitViewController_willHideViewController_withB
         _sidebarPopoverButton = makeInsetTitledButton(title);
         _sidebarPopoverButton->addTarget_action_forControlEvents(this,
                                                                  "showSidebarPopover:", UIControlEventTouchUpInside);
-        _sidebarPopoverButton->setFrame(
-            CGRectMake(0, 0, titleWidth(title) + InsetButtonTitlePadding, InsetButtonHeight));
+        _sidebarPopoverButton->setFrame(sidebarButtonFrame(title));
     }
     item->setCustomView(_sidebarPopoverButton.get());
     _sidebarPopoverBarButtonItem = item;
@@ -86,8 +92,7 @@ void VornContentViewController::showSidebarPopover(NSObject*) {
 void VornContentViewController::updateSidebarPopoverButtonWithTitle(NSString* title) {
     if (_sidebarPopoverButton) {
         _sidebarPopoverButton->setTitle_forState(title, UIControlStateNormal);
-        const CGFloat width = std::max(titleWidth(title) + InsetButtonTitlePadding, SidebarButtonMinimumWidth);
-        _sidebarPopoverButton->setFrame(CGRectIntegral(CGRectMake(0, 0, width, InsetButtonHeight)));
+        _sidebarPopoverButton->setFrame(sidebarButtonFrame(title));
     }
     _layoutToolbarForOrientation_animated(interfaceOrientation(), false);
 }

@@ -12,6 +12,7 @@
 #include "app/Classes/Editors/OptionPickerItem.h"
 #include "app/Classes/VornContentViewController.h"
 #include "app/Controllers/ActionCell.h"
+#include "app/Controllers/ContainerEditorOpening.h"
 #include "app/Controllers/FlattenedSection.h"
 #include "app/Controllers/InboxOutlineNode.h"
 #include "model/NSArray+TQMExtensions.h"
@@ -52,13 +53,6 @@ bool isLive(NSObject* object) {
 }
 
 NSString* hierarchicalName(NSObject* object) { return cast<NSString>(object->valueForKey(NS("hierarchicalName")).get()); }
-
-// The folder editors, project editors and context editors belong to the application delegate.
-void presentEditorForObject(NSObject* object) {
-    NSObject* app = application();
-    if (respondsToSelector(app, "presentEditorForObject:"))
-        sendMessage<void>(app, "presentEditorForObject:", object);
-}
 
 Ref<OptionPickerItem> menuItem(NSObject* target, NSString* title, NSString* imageName, SEL action, NSString* detail) {
     Ref<OptionPickerItem> item = make<OptionPickerItem>(AppLocalizedString(title).get());
@@ -147,7 +141,7 @@ void OutlineController::newFolder(NSObject* sender) {
     nameUndo(NS("New Folder"));
     updateOutlineWithAnimation(false);
     _scrollToIdentifier_animated(cast<NSString>(folder->valueForKey(NS("persistentIdentifier")).get()), false);
-    presentEditorForObject(folder);
+    ContainerEditorOpening::presentEditorForObject(folder.get(), true);
 }
 
 void OutlineController::newProject(NSObject* sender) {
@@ -161,7 +155,7 @@ void OutlineController::newProject(NSObject* sender) {
     nameUndo(NS("New Project"));
     updateOutlineWithAnimation(false);
     _scrollToIdentifier_animated(cast<NSString>(project->valueForKey(NS("persistentIdentifier")).get()), false);
-    presentEditorForObject(project);
+    ContainerEditorOpening::presentEditorForObject(project.get(), true);
 }
 
 void OutlineController::newContext(NSObject* sender) {
@@ -178,7 +172,7 @@ void OutlineController::newContext(NSObject* sender) {
         cast<TQMContext>(VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext(TQMContextEntityName, context).get());
     made->becomeLastChildOf(parent);
     nameUndo(NS("New Context"));
-    presentEditorForObject(made);
+    ContainerEditorOpening::presentEditorForObject(made.get(), true);
     NSObject* app = application();
     if (respondsToSelector(app, "focusOnContainer:"))
         sendMessage<void>(app, "focusOnContainer:", static_cast<NSObject*>(made.get()));

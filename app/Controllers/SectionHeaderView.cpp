@@ -5,6 +5,7 @@
 #include "app/Classes/AppController.h"
 #include "app/Classes/AppLocalizedString.h"
 #include "app/Classes/Editors/ItemEditor.h"
+#include "app/Controllers/ContainerEditorOpening.h"
 #include "app/Controllers/GutterView.h"
 #include "app/Controllers/InboxOutlineNode.h"
 #include "app/Controllers/OutlineController.h"
@@ -258,10 +259,7 @@ void SectionHeaderView::presentEditor(NSObject*) {
     if (!object || object->hasBeenDeletedOrInvalidated())
         return;
     simulateTap();
-    // The editors of folders, projects and contexts answer the application delegate by name.
-    NSObject* application = AppController_Common::appController();
-    if (respondsToSelector(application, "presentEditorForObject:"))
-        sendMessage<void>(application, "presentEditorForObject:", static_cast<NSObject*>(object));
+    ContainerEditorOpening::presentEditorForObject(object, false);
 }
 
 bool SectionHeaderView::isFlagged() {

@@ -12,6 +12,7 @@
 #include "platform/Foundation/NSNumber.h"
 #include "platform/Foundation/NSValue.h"
 #include "platform/QuartzCore/CATransaction.h"
+#include "platform/QuartzCore/LayerChanges.h"
 #include "platform/QuartzCore/LayerValue.h"
 
 VORN_DEFINE_CLASS(CALayer, NSObject)
@@ -214,7 +215,22 @@ CALayer* CALayer::hitTest(CGPoint point) {
 
 // Display and layout.
 
-void CALayer::setNeedsDisplay() { _needsDisplay = true; }
+namespace {
+
+uint64_t& changes() {
+    thread_local uint64_t count = 0;
+    return count;
+}
+
+}  // namespace
+
+uint64_t vorn_quartz::layerChangeCount() { return changes(); }
+void vorn_quartz::noteLayerChange() { ++changes(); }
+
+void CALayer::setNeedsDisplay() {
+    _needsDisplay = true;
+    vorn_quartz::noteLayerChange();
+}
 
 void CALayer::setNeedsDisplayInRect(CGRect rect) {
     if (!CGRectIsEmpty(CGRectIntersection(rect, _bounds)))
@@ -263,6 +279,7 @@ void CALayer::drawInContext(CGContextRef context) {
 
 void CALayer::setNeedsLayout() {
     _needsLayout = true;
+    vorn_quartz::noteLayerChange();
     markAncestorsForLayout();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/Foundation/NSValue.h"
 #include "platform/QuartzCore/CALayer.h"
 #include "platform/QuartzCore/CATransaction.h"
+#include "platform/QuartzCore/LayerChanges.h"
 #include "platform/QuartzCore/LayerValue.h"
 
 namespace {
@@ -65,6 +66,7 @@ void CALayer::willChangeKey(NSString* key) {
 }
 
 void CALayer::didChangeKey(NSString* key) {
+    vorn_quartz::noteLayerChange();
     id action = std::move(_pendingAction);
     if (needsDisplayForKey(key) || (needsDisplayOnBoundsChange && key->isEqualToString(NS("bounds"))))
         setNeedsDisplay();

@@ -4,6 +4,7 @@
 #include "platform/QuartzCore/CADisplayLink.h"
 #include "platform/QuartzCore/CALayer.h"
 #include "platform/QuartzCore/CATransaction.h"
+#include "platform/QuartzCore/LayerChanges.h"
 #include "platform/UIKit/KeyboardInput.h"
 #include "platform/UIKit/UIApplication.h"
 #include "platform/UIKit/UIDevice.h"
@@ -94,7 +95,8 @@ bool ApplicationHostBridge::hostWillDrawFrame(NSTimeInterval timestamp) {
     CATransaction::flush();
     const bool animating = CALayer::hasAnimations() || CADisplayLink::hasActiveLinks();
     CALayer::tickAnimations(timestamp);
-    return animating;
+    // What changed since the last picture shows too, whatever changed it.
+    return animating || vorn_quartz::layerChangeCount() != _drawnChangeCount;
 }
 
 NSString* ApplicationHostBridge::hostRunLoopMode() {
@@ -120,4 +122,6 @@ void ApplicationHostBridge::hostDrawWindow(CGContextRef context, CGSize) {
     }
     if (_showsStatusBar)
         vorn_host::drawStatusBar(context, _application);
+    // Drawing itself may touch layers (a display, a presentation copy): that is shown already.
+    _drawnChangeCount = vorn_quartz::layerChangeCount();
 }

@@ -32,4 +32,6 @@ private:
     UIApplication* _application;
     ApplicationSystem _system;
     bool _showsStatusBar = false;
+    // The layers' change count when the window was last drawn.
+    uint64_t _drawnChangeCount = 0;
 };

@@ -184,4 +184,24 @@ TEST_F(ApplicationOnAHost, TurnsItsWindowsWithTheHostAndTheirViewsFollow) {
     EXPECT_TRUE(CGRectEqualToRect(filling->frame(), CGRectMake(0, 0, 768, 1024)));
 }
 
+TEST_F(ApplicationOnAHost, AsksForAPictureWhenAViewChangedWithoutInputOrAnimation) {
+    Ref<UILabel> label = make<UILabel>(CGRectMake(0, 200, 300, 40));
+    label->setText(NS("before"));
+    window->addSubview(label.get());
+    // What earlier tests left moving ends first.
+    host.advance(5);
+    ASSERT_FALSE(CALayer::hasAnimations() || CADisplayLink::hasActiveLinks());
+    auto drawn = [&] {
+        host.renderWindow();
+        return bridge.hostWillDrawFrame(host.clock().now());
+    };
+    EXPECT_FALSE(drawn()) << "nothing changed since the picture";
+    // A change a timer makes, as a save or a list's reload does: no touch, no animation.
+    Ref<NSTimer> timer = NSTimer::scheduledTimerWithTimeInterval_repeats_block(
+        0.5, false, [&](NSTimer*) { label->setText(NS("after")); });
+    host.advance(1);
+    EXPECT_TRUE(bridge.hostWillDrawFrame(host.clock().now())) << "the label's new text must be drawn";
+    EXPECT_FALSE(drawn());
+}
+
 }  // namespace

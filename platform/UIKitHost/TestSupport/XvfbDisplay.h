@@ -1,14 +1,17 @@
 #pragma once
 // A private X display for a test: an Xvfb server started on a display number it picks itself
-// (so tests running at once do not meet), stopped when the object goes away. Tests that need it
-// fail when it cannot start; they never skip.
+// (so tests running at once do not meet), stopped when the object goes away. On a machine whose
+// display numbers are handed out, VORNIX_TEST_DISPLAY names the one to use instead. Tests that
+// need it fail when it cannot start; they never skip.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace vorn_test {
 
@@ -22,13 +25,22 @@ public:
         }
         std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
         std::string writeEnd = std::to_string(pipe[1]);
+        const char* given = std::getenv("VORNIX_TEST_DISPLAY");
+        const std::string display = given && *given ? std::string(":") + given : std::string();
+        // Made before the fork: the child of a threaded process must not allocate.
+        std::vector<const char*> arguments = {"Xvfb"};
+        if (!display.empty())
+            arguments.push_back(display.c_str());
+        for (const char* argument :
+             {"-displayfd", writeEnd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset"})
+            arguments.push_back(argument);
+        arguments.push_back(nullptr);
         _pid = fork();
         if (_pid == 0) {
             ::close(pipe[0]);
             int null = open("/dev/null", O_WRONLY);
             dup2(null, STDERR_FILENO);
-            execlp("Xvfb", "Xvfb", "-displayfd", writeEnd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                   "-noreset", static_cast<char*>(nullptr));
+            execvp("Xvfb", const_cast<char* const*>(arguments.data()));
             _exit(127);
         }
         ::close(pipe[1]);
