@@ -6,9 +6,13 @@
 #include "app/Classes/AppController.h"
 
 #include "app/Classes/QuickEntryEditor.h"
+#include "app/Classes/SidebarContainerViewController.h"
+#include "app/Controllers/OutlineController.h"
 #include "model/TQMEditingContext.h"
 #include "model/TQMTask.h"
 #include "platform/Foundation/NSUserDefaults.h"
+#include "platform/UIKit/UISearchBar.h"
+#include "platform/UIKit/UISearchDisplayController.h"
 #include "sync/XMLData/XMLDataStore.h"
 
 // The entries parked by quick entry become inbox actions, in the order they were entered.
@@ -19,5 +23,20 @@ void AppController::_addQuickEntriesToInbox() {
 void AppController::_presetNewActionFromCurrentOutline(TQMTask*) {}
 void AppController::_dismissSidebarPopover() {}
 
-void AppController::_beginSearchInFrontOutline(NSString*) {}
+// The search link searches the list in front, the inbox when no list is in front; a list already
+// searching keeps its search and takes the new text.
+void AppController::_beginSearchInFrontOutline(NSString* text) {
+    OutlineController* outline = OutlineController::currentOutline();
+    if (!outline) {
+        if (SidebarContainerViewController* sidebar = _sidebarContainerViewController())
+            sidebar->openInbox(nullptr);
+        outline = OutlineController::currentOutline();
+    }
+    if (!outline)
+        return;
+    if (!outline->isSearchActive())
+        outline->beginSearch(nullptr);
+    if (UISearchDisplayController* search = outline->searchController())
+        search->searchBar()->setText(text ? text : NS(""));
+}
 

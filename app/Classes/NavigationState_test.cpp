@@ -7,6 +7,8 @@
 #include "platform/Foundation/NSData.h"
 #include "platform/Foundation/NSPropertyListSerialization.h"
 #include "platform/Foundation/TestSupport/CommandOutput.h"
+#include "platform/UIKit/UISearchBar.h"
+#include "platform/UIKit/UISearchDisplayController.h"
 
 namespace {
 
@@ -44,6 +46,40 @@ protected:
     TQMProjectInfo* deep = nullptr;
     TQMProjectInfo* top = nullptr;
 };
+
+TEST_F(NavigationStateTest, TheSearchLinkSearchesTheListInFrontOrTheInbox) {
+    const struct {
+        bool listInFront;
+        const char* url;
+        const char* expectedText;
+        const char* expectedList;
+    } cases[] = {
+        {true, "vornix:///search?q=milk&q=eggs", "eggs", "OutlineController"},
+        {false, "vornix:///search?q=milk", "milk", "InboxController"},
+        {true, "vornix:///search", "", "OutlineController"},
+    };
+    for (const auto& c : cases) {
+        resetStacks();
+        if (c.listInFront)
+            content()->setRootViewController_animated(outlineOf(top).get(), false);
+        host.advance(1);
+        ASSERT_TRUE(controller->openURL(NSURL::URLWithString(NSString::stringWithUTF8String(c.url)).get())) << c.url;
+        host.advance(1);
+        OutlineController* outline = OutlineController::currentOutline();
+        ASSERT_NE(outline, nullptr) << c.url;
+        EXPECT_EQ(outline->objectClass()->name(), c.expectedList) << c.url;
+        EXPECT_TRUE(outline->isSearchActive()) << c.url;
+        NSString* text = outline->searchController()->searchBar()->text();
+        EXPECT_EQ(text ? text->UTF8String() : "", c.expectedText) << c.url;
+        // A second link while searching keeps the search and takes the new text.
+        ASSERT_TRUE(controller->openURL(NSURL::URLWithString(NS("vornix:///search?q=bread")).get()));
+        host.advance(1);
+        EXPECT_TRUE(outline->isSearchActive()) << c.url;
+        EXPECT_EQ(outline->searchController()->searchBar()->text()->UTF8String(), "bread") << c.url;
+        outline->dismissSearchControllerAnimated(false);
+        host.advance(1);
+    }
+}
 
 TEST_F(NavigationStateTest, NothingSavedOpensTheInbox) {
     for (NSObject* stored : {static_cast<NSObject*>(nullptr), static_cast<NSObject*>(NS("not a dictionary"))}) {

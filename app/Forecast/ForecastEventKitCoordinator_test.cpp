@@ -219,10 +219,16 @@ TEST_F(ForecastCoordinatorTest, TheReplacedCancelStopsEventFetchesAndPassesOther
     EXPECT_EQ(request->eventStore(), nullptr);
     EXPECT_EQ(tarvel_eventFetchRequests(store, false)->count(), 0u);
 
-    // A reminder fetch still goes to the store's own cancel.
+    // A reminder fetch still goes to the store's own cancel. The fetch runs on a worker at once,
+    // so it may have delivered before the cancel was sent; only a delivery after it is wrong.
+    std::atomic<bool> cancelSent{false};
     std::atomic<int> reminders{0};
-    id reminderRequest = store->fetchRemindersMatchingPredicate_completion(store->predicateForRemindersInCalendars(nullptr),
-                                                                           [&](NSArray*) { ++reminders; });
+    id reminderRequest = store->fetchRemindersMatchingPredicate_completion(
+        store->predicateForRemindersInCalendars(nullptr), [&](NSArray*) {
+            if (cancelSent)
+                ++reminders;
+        });
+    cancelSent = true;
     sendMessage<void>(store.get(), "cancelFetchRequest:", reminderRequest.get());
 
     // A later fetch of each kind reads the store after the cancelled ones.
