@@ -8,21 +8,17 @@
 
 #include "app/Classes/AppController.h"
 #include "app/Classes/QuickEntryEditor.h"
+#include "bench/LaunchedApplication.h"
 #include "bench/PairedComparison.h"
 #include "bench/RatioReporter.h"
 #include "model/TQMAttachment.h"
 #include "model/TQMEditingContext.h"
 #include "model/TQMTask.h"
 #include "platform/Foundation/ApplicationContainer.h"
-#include "platform/Foundation/NSBundle.h"
 #include "platform/Foundation/NSData.h"
 #include "platform/Foundation/NSDate.h"
 #include "platform/Foundation/NSNumber.h"
 #include "platform/Foundation/NSUserDefaults.h"
-#include "platform/Foundation/TestSupport/TemporaryFolder.h"
-#include "platform/UIKit/UIKit.h"
-#include "platform/UIKitHost/ApplicationHostBridge.h"
-#include "platform/UIKitHost/HeadlessHost.h"
 
 namespace {
 
@@ -58,26 +54,9 @@ void parkEntries() {
 }
 
 void QuickEntryReplay(benchmark::State& state) {
-    vorn_test::TemporaryFolder home("quick-entry-bench");
-    setenv("VORNIX_HOME", home.root().c_str(), 1);
-    NSBundle::setMainBundle(NSBundle::bundleWithPath(NS(VORNIX_SOURCE_DIR "/resources")).get());
-    Ref<UIApplication> application = make<UIApplication>();
-    UIApplication::setSharedApplication(application.get());
-    Ref<AppController> controller = make<AppController>();
-    application->setDelegate(controller.get());
-    ApplicationHostBridge bridge(application.get());
-    HeadlessHost host(&bridge, 1000);
-    HostEvent launch;
-    launch.type = HostEventType::Launch;
-    host.send(launch);
-    host.advance(0);
-    if (UIViewController* firstRun = controller->splitViewController()->modalViewController())
-        firstRun->dismissModalViewControllerAnimated(false);
-    controller->createLocalDataStore();
-    while (controller->hasRunningWorkers())
-        host.advance(0.01);
-    host.advance(0);
-    if (!controller->editingContext()) {
+    vorn_bench::LaunchedApplication launched("quick-entry-bench");
+    AppController* controller = launched.controller.get();
+    if (!launched.ready() || !controller->editingContext()) {
         state.SkipWithError("no database");
         return;
     }
@@ -103,9 +82,6 @@ void QuickEntryReplay(benchmark::State& state) {
         });
     };
     vorn_bench::comparePaired(state, ours, baseline);
-    controller->_closeDataStore();
-    application->setDelegate(nullptr);
-    UIApplication::setSharedApplication(nullptr);
 }
 
 BENCHMARK(QuickEntryReplay)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
