@@ -4,7 +4,8 @@
 # Integration suites are the long ones: with no timings of an earlier run (a fresh clone), their
 # higher cost makes CTest start them first rather than leave them to run alone at the end. They
 # mostly wait on the processes they start, which a loaded or two-core machine slows several-fold,
-# so they get a longer limit than the unit suites.
+# so they get a longer limit than the unit suites. The suites that replay input in a real window
+# (...Desktop_Integration) are the longest of all and start before the rest.
 execute_process(COMMAND ${PROGRAM} --gtest_list_tests
   OUTPUT_VARIABLE listing
   RESULT_VARIABLE result)
@@ -17,7 +18,11 @@ foreach(line IN LISTS lines)
   # Suite lines start in the first column: "Suite." or "Prefix/Suite.  # TypeParam = ...".
   if(line MATCHES "^([^ #][^ ]*)\\.")
     set(suite ${CMAKE_MATCH_1})
-    if(suite MATCHES "_Integration$")
+    if(suite MATCHES "Desktop_Integration$")
+      set(label integration)
+      set(cost 100)
+      set(timeout 900)
+    elseif(suite MATCHES "_Integration$")
       set(label integration)
       set(cost 10)
       set(timeout 900)

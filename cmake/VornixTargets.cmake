@@ -96,11 +96,15 @@ function(vornix_drop_integration_test_files out)
   set(${out} ${kept} PARENT_SCOPE)
 endfunction()
 
-# vornix_library(NAME DIRS dir... LINKS lib... [TEST_LINKS lib...] [THREADED_TESTS file...])
+# vornix_library(NAME DIRS dir... LINKS lib... [TEST_LINKS lib...] [THREADED_TESTS file...]
+#                [PRECOMPILED header...])
 # THREADED_TESTS names the test files, relative to the library's folder, whose tests start
 # threads; the tsan preset builds them alone into one ThreadSanitizer program.
+# PRECOMPILED names headers, relative to the source root, that most of the library's sources
+# (and its tests) include: they join the precompiled header of the library and of its tests.
 function(vornix_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;LINKS;TEST_LINKS;THREADED_TESTS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;LINKS;TEST_LINKS;THREADED_TESTS;PRECOMPILED" ${ARGN})
+  list(TRANSFORM ARG_PRECOMPILED PREPEND ${PROJECT_SOURCE_DIR}/)
   vornix_collect_sources(sources tests ${ARG_DIRS})
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -108,7 +112,7 @@ function(vornix_library name)
   vornix_link_libraries(${name} PUBLIC ${ARG_LINKS})
   set_property(GLOBAL PROPERTY VORNIX_LINKS_${name} ${ARG_LINKS})
   set_property(GLOBAL APPEND PROPERTY VORNIX_LIBRARIES ${name})
-  vornix_precompile_headers(${name})
+  vornix_precompile_headers(${name} ${ARG_PRECOMPILED})
   if(VORNIX_THREAD_SANITIZER AND ARG_THREADED_TESTS)
     list(TRANSFORM ARG_THREADED_TESTS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
     set_property(GLOBAL APPEND PROPERTY VORNIX_THREADED_TEST_SOURCES ${ARG_THREADED_TESTS})
@@ -127,7 +131,7 @@ function(vornix_library name)
       ${PROJECT_SOURCE_DIR}/platform/Foundation/TestSupport/PrivateApplicationContainer.cpp)
     vornix_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_LINKS} GTest::gtest GTest::gtest_main)
     target_compile_definitions(${name}_tests PRIVATE VORNIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-    vornix_precompile_headers(${name}_tests <gtest/gtest.h>)
+    vornix_precompile_headers(${name}_tests <gtest/gtest.h> ${ARG_PRECOMPILED})
     vornix_skip_fuzzer_coverage(${name}_tests)
     vornix_unoptimised_test_code(${name}_tests)
     vornix_add_test_suites(${name}_tests)
@@ -209,12 +213,12 @@ function(vornix_unoptimised_test_code target)
 endfunction()
 
 # The headers nearly every source includes, parsed once per target instead of once per file:
-# the standard library's containers and the platform's base classes.
+# the standard library's containers and the platform's base classes, then the target's own.
 function(vornix_precompile_headers target)
   target_precompile_headers(${target} PRIVATE
     <algorithm> <atomic> <functional> <map> <memory> <mutex> <string> <string_view> <vector>
-    ${ARGN}
-    "${PROJECT_SOURCE_DIR}/platform/Foundation/Foundation.h")
+    "${PROJECT_SOURCE_DIR}/platform/Foundation/Foundation.h"
+    ${ARGN})
 endfunction()
 
 # The tsan preset's one program: the test files that libraries list as THREADED_TESTS, linked
