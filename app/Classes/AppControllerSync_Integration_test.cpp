@@ -8,6 +8,7 @@
 #include "app/Classes/VornSplitViewController.h"
 #include "app/Settings/DesyncAlertView.h"
 #include "app/TestSupport/AppSyncFixture.h"
+#include "app/TestSupport/TransactionsOracle.h"
 #include "file-store/TQSDAVFileManager.h"
 #include "foundation/Preferences/TQPreference.h"
 #include "model/TQMEditingContext.h"
@@ -19,6 +20,7 @@
 #include "platform/UIKit/UIKeyboard.h"
 #include "platform/UIKit/UITextField.h"
 #include "sync/XMLData/XMLDataStore.h"
+#include "sync/XMLSync/XMLSynchronizer.h"
 #include "sync/TestSupport/XMLTestContexts.h"
 #include "ui-toolkit/Alerts/YJIAlert.h"
 #include "ui-toolkit/Alerts/YJICertificateTrustAlert.h"
@@ -75,29 +77,49 @@ TEST_F(AppControllerSync_Integration, DesyncKeepingEitherDatabaseReplacesTheOthe
     setSyncAddress(url);
     syncNowAndWait();
     ASSERT_FALSE(serverTransactions("desync").empty());
+    // The type of each sync as it starts, read from the manager that posts the notice.
+    std::vector<XMLSynchronizerType> startedTypes;
+    Ref<NSObject> observer = make<NSObject>();
+    NSNotificationCenter::defaultCenter()->addObserver_selector_name_object(
+        observer,
+        [&](NSNotification* notice) {
+            if (auto* manager = cast<XMLSyncManager>(notice->object()); manager && manager->currentSynchronizer())
+                startedTypes.push_back(manager->currentSynchronizer()->type());
+        },
+        XMLSyncManagerStartedSyncNotification, nullptr);
 
     // Keeping this device's database copies it to the server (a replace-remote sync).
     DesyncAlertView* question = desyncWithNewDatabase("Kept on the device", url);
     ASSERT_TRUE(question);
     EXPECT_FALSE(controller->shouldAutoSyncNow()) << "no automatic sync while the question is open";
+    startedTypes.clear();
     question->dismissWithClickedButtonIndex_animated(1, false);
     EXPECT_FALSE(controller->isRunningDesyncAlert());
     ASSERT_TRUE(waitUntil([this] { return !syncing(); }));
     ASSERT_TRUE(controller->dataStore());
+    EXPECT_EQ(startedTypes, std::vector<XMLSynchronizerType>{XMLSynchronizerTypeReplaceRemoteWithLocal});
     EXPECT_EQ(serverTransactions("desync"),
               localTransactions());
     EXPECT_EQ(propfindTransactions(url), serverTransactions("desync"));
+    EXPECT_EQ(vorn_test::compareServerAndDeviceTransactions(url, controller->dataStoreURL()->path()->UTF8String()),
+              vorn_test::sameTransactions(localTransactions().size()));
 
     // Keeping the server's replaces this device's (a replace-local sync), which reopens it.
     question = desyncWithNewDatabase("Lost on the device", url);
     ASSERT_TRUE(question);
+    startedTypes.clear();
     question->dismissWithClickedButtonIndex_animated(2, false);
     ASSERT_TRUE(waitUntil([this] {
         finishWorkers();
         return !syncing() && controller->dataStore();
     }));
+    NSNotificationCenter::defaultCenter()->removeObserver(observer);
+    ASSERT_FALSE(startedTypes.empty());
+    EXPECT_EQ(startedTypes.front(), XMLSynchronizerTypeReplaceLocalWithRemote);
     EXPECT_TRUE(inboxHas("Kept on the device"));
     EXPECT_FALSE(inboxHas("Lost on the device"));
+    EXPECT_EQ(vorn_test::compareServerAndDeviceTransactions(url, controller->dataStoreURL()->path()->UTF8String()),
+              vorn_test::sameTransactions(serverTransactions("desync").size()));
 }
 
 TEST_F(AppControllerSync_Integration, WhenNeitherSideHasADatabaseANewOneIsCreatedAndSynced) {

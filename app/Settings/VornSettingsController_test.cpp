@@ -219,8 +219,14 @@ TEST_F(VornSettingsControllerTest, ResetAsksFirstAndOnlyTheDestructiveAnswerEras
     EXPECT_NE(FirstRunController::currentFirstRunController(), nullptr) << "the launch's first-run sheet";
 }
 
-TEST_F(VornSettingsControllerTest, BadgeTogglesFlipTheirPreferenceAndSelection) {
+// With one flagged action and nothing due, the icon's badge the shell sets on going to the
+// background counts that action exactly while the Flagged toggle is on.
+TEST_F(VornSettingsControllerTest, BadgeTogglesFlipTheirPreferenceAndSelectionAndTheBadgeFollows) {
     openDatabase();
+    Ref<TQMTask> flagged = TQMTask::createInboxInEditingContext(controller->editingContext());
+    flagged->setName(NS("Flagged"));
+    flagged->setFlagged(NSNumber::numberWithBool(true).get());
+    endEvent();
     Settings* settings = presentSettings();
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(textOf(settings->badgeCountHeaderLabel()), "App Icon Badge Counts");
@@ -233,17 +239,24 @@ TEST_F(VornSettingsControllerTest, BadgeTogglesFlipTheirPreferenceAndSelection) 
         {settings->dueSoonButton(), "Due Soon", NS("BadgeCountsDueSoonActions")},
         {settings->flaggedButton(), "Flagged", NS("BadgeCountsFlaggedActions")},
     };
-    for (const auto& t : toggles) {
-        ASSERT_NE(t.button, nullptr) << t.title;
-        EXPECT_EQ(textOf(t.button->titleLabel()), t.title);
-        TQPreference* preference = TQPreference::preferenceForKey(t.key);
-        const bool initially = preference->boolValue();
-        EXPECT_EQ(t.button->isSelected(), initially) << t.title;
-        const CGRect frame = t.button->convertRect_toView(t.button->bounds(), nullptr);
-        tapAt(CGPointMake(CGRectGetMidX(frame), CGRectGetMidY(frame)));
-        EXPECT_EQ(preference->boolValue(), !initially) << t.title;
-        EXPECT_EQ(t.button->isSelected(), !initially) << t.title;
-    }
+    auto badgeOnGoingToTheBackground = [&] {
+        controller->applicationDidEnterBackground(application.get());
+        return application->applicationIconBadgeNumber();
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const auto& t : toggles) {
+            ASSERT_NE(t.button, nullptr) << t.title;
+            EXPECT_EQ(textOf(t.button->titleLabel()), t.title);
+            TQPreference* preference = TQPreference::preferenceForKey(t.key);
+            const bool initially = preference->boolValue();
+            EXPECT_EQ(t.button->isSelected(), initially) << t.title;
+            const CGRect frame = t.button->convertRect_toView(t.button->bounds(), nullptr);
+            tapAt(CGPointMake(CGRectGetMidX(frame), CGRectGetMidY(frame)));
+            EXPECT_EQ(preference->boolValue(), !initially) << t.title;
+            EXPECT_EQ(t.button->isSelected(), !initially) << t.title;
+            const bool flaggedCounted = TQPreference::preferenceForKey(NS("BadgeCountsFlaggedActions"))->boolValue();
+            EXPECT_EQ(badgeOnGoingToTheBackground(), flaggedCounted ? 1 : 0) << t.title << " in round " << round;
+        }
 }
 
 TEST_F(VornSettingsControllerTest, TheBookmarkletSheetOpensTheHelpSiteUnlessCancelled) {

@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "app/Sync/ChooseBonjourSyncServerController.h"
 #include "app/Sync/SetUpSyncViaSharedSettingsController.h"
@@ -129,9 +131,28 @@ TEST_F(SyncSetUpNetwork_Integration, SharedSettingsAreImportedOnlyWhenEveryEntry
     PublishedSyncServer good(unique("good-host-") + ".local", "Good" + suffix, 4503,
                              {"RemoteVornSynchronizationURL=s:" + location, "TimeFromFirstEditToSync=i:45"},
                              "_vornx-conf._tcp");
-    PublishedSyncServer foreign(unique("foreign-host-") + ".local", "Foreign" + suffix, 4504,
-                                {"RemoteVornSynchronizationURL=s:" + location, "LastSyncWebDAVURL=s:https://x.test/"},
-                                "_vornx-conf._tcp");
+    // Records that fail one check each, written by the daemon's own tool: none imports anything.
+    const std::string sharedLocation = "RemoteVornSynchronizationURL=s:" + location;
+    const struct {
+        const char* name;
+        std::vector<std::string> entries;
+        const char* message;
+    } refused[] = {
+        {"Unknown", {sharedLocation, "NoSuchPreferenceAnywhere=s:1"},
+         "Preference \"NoSuchPreferenceAnywhere\" is not registered."},
+        {"WrongType", {sharedLocation, "TimeFromFirstEditToSync=s:soon"},
+         "Preference \"TimeFromFirstEditToSync\" does not have a value of its kind."},
+        {"Foreign", {sharedLocation, "LastSyncWebDAVURL=s:https://x.test/"},
+         "Preference \"LastSyncWebDAVURL\" is not a sync setting."},
+        {"NoLocation", {"TimeFromFirstEditToSync=i:30"},
+         "The selected computer doesn't seem to have synchronization enabled."},
+    };
+    std::vector<std::unique_ptr<PublishedSyncServer>> publishers;
+    int port = 4504;
+    for (const auto& r : refused)
+        publishers.push_back(std::make_unique<PublishedSyncServer>(unique(std::string(r.name) + "-host-") + ".local",
+                                                                   r.name + suffix, port++, r.entries,
+                                                                   "_vornx-conf._tcp"));
 
     Ref<SetUpSyncViaSharedSettingsController> screen = make<SetUpSyncViaSharedSettingsController>();
     show(screen.get());
@@ -143,7 +164,12 @@ TEST_F(SyncSetUpNetwork_Integration, SharedSettingsAreImportedOnlyWhenEveryEntry
         }
         return -1;
     };
-    ASSERT_TRUE(waitFor([&] { return rowNamed("Good" + suffix) >= 0 && rowNamed("Foreign" + suffix) >= 0; }));
+    ASSERT_TRUE(waitFor([&] {
+        bool all = rowNamed("Good" + suffix) >= 0;
+        for (const auto& r : refused)
+            all = all && rowNamed(r.name + suffix) >= 0;
+        return all;
+    }));
     EXPECT_NE(vorn_test::commandOutput("avahi-browse -rtp _vornx-conf._tcp").find("TimeFromFirstEditToSync=i:45"),
               std::string::npos);
     UITableViewCell* row = screen->tableView()->cellForRowAtIndexPath(
@@ -151,15 +177,20 @@ TEST_F(SyncSetUpNetwork_Integration, SharedSettingsAreImportedOnlyWhenEveryEntry
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(std::string(row->textLabel()->text()->UTF8String()), "Good" + suffix);
 
-    tapRow(screen->tableView(), SetUpSyncViaSharedSettingsController::ServicesSection, rowNamed("Foreign" + suffix));
-    ASSERT_NE(screen->selectedNetService(), nullptr);
-    screen->saveSettingsAndSync();
-    UIAlertView* alert = vorn_test::shownAlert();
-    ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->title()->UTF8String(), "Unable to load preferences.");
-    EXPECT_EQ(alert->message()->UTF8String(), "Preference \"LastSyncWebDAVURL\" is not a sync setting.");
-    alert->dismissWithClickedButtonIndex_animated(0, false);
-    EXPECT_EQ(XMLSyncManager::syncType(), XMLSyncTypeNone);
+    const double interval = TQPreference::preferenceForKey(XMLSyncTimeFromFirstEditToSyncPreference)->doubleValue();
+    for (const auto& r : refused) {
+        tapRow(screen->tableView(), SetUpSyncViaSharedSettingsController::ServicesSection, rowNamed(r.name + suffix));
+        ASSERT_NE(screen->selectedNetService(), nullptr) << r.name;
+        screen->saveSettingsAndSync();
+        UIAlertView* alert = vorn_test::shownAlert();
+        ASSERT_NE(alert, nullptr) << r.name;
+        EXPECT_EQ(alert->title()->UTF8String(), "Unable to load preferences.");
+        EXPECT_EQ(alert->message()->UTF8String(), r.message);
+        alert->dismissWithClickedButtonIndex_animated(0, false);
+        EXPECT_EQ(XMLSyncManager::syncType(), XMLSyncTypeNone) << r.name;
+        EXPECT_EQ(TQPreference::preferenceForKey(XMLSyncTimeFromFirstEditToSyncPreference)->doubleValue(), interval)
+            << r.name;
+    }
 
     tapRow(screen->tableView(), SetUpSyncViaSharedSettingsController::ServicesSection, rowNamed("Good" + suffix));
     screen->saveSettingsAndSync();
