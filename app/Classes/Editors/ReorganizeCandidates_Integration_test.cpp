@@ -20,6 +20,17 @@ using Rows = std::vector<std::string>;
 
 class ReorganizeCandidates_Integration : public vorn_test::EditorFixture {
 protected:
+    // The list styles are preferences that outlive the test: they are put back.
+    void SetUp() override {
+        EditorFixture::SetUp();
+        projectStyle = controller->projectViewStyle();
+        contextStyle = controller->contextViewStyle();
+    }
+    void TearDown() override {
+        controller->setProjectViewStyle(projectStyle);
+        controller->setContextViewStyle(contextStyle);
+        EditorFixture::TearDown();
+    }
     // The picker's candidates as "level:name".
     Rows candidates(ReorganizeController* picker) {
         picker->view();
@@ -53,6 +64,7 @@ protected:
     TQMContext* contextIn(const char* key, int order, TQMContext* parent, bool dropped = false) {
         return placed(contextObject(key, {{TQMRankKey, rank(order).get()}}), parent, dropped);
     }
+    NSInteger projectStyle = 0, contextStyle = 0;
     TQMTask* actionIn(const char* key, int order, TQMTask* parent, bool completed = false) {
         TQMTask* made = task(key, {{TQMRankKey, rank(order).get()}});
         settle();
