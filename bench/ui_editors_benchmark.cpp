@@ -135,7 +135,7 @@ void RepeatRuleAndPreview(benchmark::State& state) {
     auto ours = [&] {
         return vorn_bench::secondsOf([&] {
             editor->applyChangesToObject();
-            editor->showPreviews(cast<NSString>(action->valueForKey(TQMRepetitionRuleStringKey).get()));
+            editor->showPreviews(editor->repetition().get());
         });
     };
     auto baseline = [&] {

@@ -229,32 +229,57 @@ bool TQMRepetitionRuleIsSupported(NSString* rule) {
     return parsed && isRuleSupportedByVornix(parsed);
 }
 
-NSTimeInterval TQMRepetitionRuleNextDateInterval(NSString* rule, NSTimeInterval base) {
-    if (!TQMRepetitionRuleIsSupported(rule)) {
-        logUnusableRule(rule);
-        return base;
-    }
-    Ref<JKWCalRepetition> parsed = JKWCalRepetition::initWithRRule(rule);
-    parsed->setStartDate(NSDate::dateWithTimeIntervalSinceReferenceDate(base));
-    JKWRepetitionInstance next = parsed->nextRepetitionInstance(parsed->firstRepetitionInstance());
+namespace {
+
+// The rule, read once, when the task model can use it; null otherwise, with one log line.
+Ref<JKWCalRepetition> usableRule(NSString* rule) {
+    Ref<JKWCalRepetition> parsed = isEmpty(rule) ? nullptr : JKWCalRepetition::initWithRRule(rule);
+    if (parsed && isRuleSupportedByVornix(parsed))
+        return parsed;
+    logUnusableRule(rule);
+    return nullptr;
+}
+
+NSTimeInterval nextDateInterval(JKWCalRepetition* rule, NSTimeInterval base) {
+    rule->setStartDate(NSDate::dateWithTimeIntervalSinceReferenceDate(base));
+    JKWRepetitionInstance next = rule->nextRepetitionInstance(rule->firstRepetitionInstance());
     Ref<NSDate> date = next.day != 0 ? JKWCalRepetition::dateForInstance(next) : nullptr;
     return date ? date->timeIntervalSinceReferenceDate() : base;
+}
+
+NSTimeInterval firstFutureDateInterval(JKWCalRepetition* rule, int32_t method, NSDate* previousDate,
+                                       NSDate* completionDate) {
+    NSTimeInterval base = previousDate->timeIntervalSinceReferenceDate();
+    if (method != TQMRepetitionMethodFixed) {
+        const int32_t frequency = rule->frequency();
+        base = startOfPeriod(frequency, completionDate);
+        if (previousDate != completionDate)
+            base += offsetIntoPeriod(frequency, previousDate);
+    }
+    return nextDateInterval(rule, base);
+}
+
+}  // namespace
+
+NSTimeInterval TQMRepetitionRuleNextDateInterval(NSString* rule, NSTimeInterval base) {
+    Ref<JKWCalRepetition> parsed = usableRule(rule);
+    return parsed ? nextDateInterval(parsed.get(), base) : base;
 }
 
 NSTimeInterval TQMRepetitionRuleCalculateFirstFutureDateIntervalGivenDates(NSString* rule, int32_t method,
                                                                           NSDate* previousDate,
                                                                           NSDate* completionDate) {
-    NSTimeInterval previous = previousDate->timeIntervalSinceReferenceDate();
-    if (!TQMRepetitionRuleIsSupported(rule)) {
-        logUnusableRule(rule);
-        return previous;
+    Ref<JKWCalRepetition> parsed = usableRule(rule);
+    return parsed ? firstFutureDateInterval(parsed.get(), method, previousDate, completionDate)
+                  : previousDate->timeIntervalSinceReferenceDate();
+}
+
+NSTimeInterval TQMRepetitionRuleCalculateFirstFutureDateIntervalGivenRule(JKWCalRepetition* rule, int32_t method,
+                                                                         NSDate* previousDate,
+                                                                         NSDate* completionDate) {
+    if (!rule || !isRuleSupportedByVornix(rule)) {
+        logUnusableRule(rule ? rule->rrule().get() : nullptr);
+        return previousDate->timeIntervalSinceReferenceDate();
     }
-    NSTimeInterval base = previous;
-    if (method != TQMRepetitionMethodFixed) {
-        int32_t frequency = JKWCalRepetition::initWithRRule(rule)->frequency();
-        base = startOfPeriod(frequency, completionDate);
-        if (previousDate != completionDate)
-            base += offsetIntoPeriod(frequency, previousDate);
-    }
-    return TQMRepetitionRuleNextDateInterval(rule, base);
+    return firstFutureDateInterval(rule, method, previousDate, completionDate);
 }

@@ -8,6 +8,7 @@
 #include "platform/Foundation/NSNumber.h"
 #include "platform/Foundation/NSString.h"
 
+class JKWCalRepetition;
 class TQEnumNameTable;
 
 enum TQMRepetitionMethod : int32_t {
@@ -63,3 +64,7 @@ NSTimeInterval TQMRepetitionRuleNextDateInterval(NSString* rule, NSTimeInterval 
 NSTimeInterval TQMRepetitionRuleCalculateFirstFutureDateIntervalGivenDates(NSString* rule, int32_t method,
                                                                           NSDate* previousDate,
                                                                           NSDate* completionDate);
+// The same for a rule already read, as an editor holds it; its start date is set to the base.
+NSTimeInterval TQMRepetitionRuleCalculateFirstFutureDateIntervalGivenRule(JKWCalRepetition* rule, int32_t method,
+                                                                         NSDate* previousDate,
+                                                                         NSDate* completionDate);

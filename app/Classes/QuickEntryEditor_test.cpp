@@ -9,12 +9,17 @@
 #include "app/Classes/Editors/Action/ActionEditorAttachmentsTab.h"
 #include "app/Classes/Editors/Action/ActionEditorNoteTab.h"
 #include "app/TestSupport/EditorFixture.h"
+#include "app/TestSupport/EditorsOracle.h"
 #include "app/TestSupport/QuickEntryParking.h"
 #include "model/TQMAttachment.h"
+#include "object-database/VYVDatabase.h"
 #include "platform/Foundation/NSData.h"
 #include "platform/Foundation/NSDate.h"
+#include "platform/Foundation/TestSupport/TemporaryFolder.h"
 #include "platform/CoreGraphics/CGContext.h"
 #include "platform/UIKit/UIGraphics.h"
+#include "sync/TestSupport/XMLTestDocuments.h"
+#include "sync/XMLData/XMLDataStore.h"
 
 namespace {
 
@@ -106,7 +111,15 @@ TEST_F(QuickEntryEditorTest, ASavedEntryIsParkedWithItsFilesAndReplayedIntoTheIn
                               ->UTF8String()),
               "Pasted Image.png");
     EXPECT_EQ(QuickEntryEditor::quickEntryEditor()->quickEntryNumber(), 1) << "the next entry takes the next number";
+    vorn_test::TemporaryFolder files{"parked-entries"};
+    ASSERT_TRUE(vorn_test::writeQuickEntryParking(files.path("parking.plist")));
+    EXPECT_EQ(vorn_test::editorsOracle({"parked", files.path("parking.plist")}),
+              (std::vector<std::string>{"count 1", "QuickEntry-0 name=Fix the gate note=Hinges are rusty flagged=True",
+                                        "  attachment Photo.jpg 0", "  attachment Pasted Image.png 1"}))
+        << "Python's plistlib reads the parked entry";
 
+    const std::string package = AppController::localDataStorePath()->UTF8String();
+    const std::vector<std::string> zipsBefore = xml_test::zipNames(package);
     undoManager()->removeAllActions();
     QuickEntryEditor::addQuickEntriesToInbox();
     TQMTask* action = inboxTaskNamed("Fix the gate");
@@ -123,6 +136,19 @@ TEST_F(QuickEntryEditorTest, ASavedEntryIsParkedWithItsFilesAndReplayedIntoTheIn
     EXPECT_EQ(vorn_test::parkedQuickEntryCount(), 0);
     EXPECT_EQ(vorn_test::parkedQuickEntry(0), nullptr);
     EXPECT_FALSE(exists(photo.get()) || exists(pasted.get())) << "the files went into the database";
+    const std::string cache = controller->dataStore()->database()->connectedURL()->path()->UTF8String();
+    EXPECT_EQ(vorn_test::editorsOracleLine({"task", cache, "Fix the gate"}), "Fix the gate|1|1|-|-|-")
+        << "sqlite3 finds the flagged inbox row";
+    const std::vector<std::string> added = vorn_test::addedNames(zipsBefore, xml_test::zipNames(package));
+    ASSERT_EQ(added.size(), 1u) << "the replay is one transaction";
+    const std::vector<std::string> members = vorn_test::editorsOracle({"members", package + "/" + added.front()});
+    for (NSUInteger index = 0; index < attachments->count(); ++index) {
+        auto* attachment = cast<TQMAttachment>(attachments->objectAtIndex(index));
+        const std::string member = "data/" + attachment->objectID()->primaryKey()->description()->UTF8String() + "/" +
+                                   cast<NSString>(attachment->valueForKey(NS("name")).get())->UTF8String();
+        EXPECT_NE(std::find(members.begin(), members.end(), member), members.end())
+            << member << " is not among " << ::testing::PrintToString(members);
+    }
 
     ASSERT_TRUE(undoManager()->canUndo());
     undoManager()->undo();

@@ -18,6 +18,7 @@
 
 #include "app/Classes/AppController.h"
 #include "app/Classes/Editors/TabbedItemEditor.h"
+#include "platform/UIKit/UIButton.h"
 #include "app/Sync/FirstRunController.h"
 #include "app/TestSupport/FirstRunRows.h"
 #include "app/TestSupport/NavigationFixture.h"
@@ -46,6 +47,18 @@ inline void sendLaunch(HostDelegate* bridge) {
 inline CGPoint centreInWindow(UIView* view) {
     const CGRect frame = view->convertRect_toView(view->bounds(), nullptr);
     return CGPointMake(CGRectGetMidX(frame), CGRectGetMidY(frame));
+}
+
+// The middle of the current tabbed editor's tab button with the tag; the origin when there is
+// no such button.
+inline CGPoint editorTabButtonCentre(NSInteger tag) {
+    auto* editor = cast<TabbedItemEditor>(ItemEditor::currentItemEditor());
+    if (!editor)
+        return CGPointZero;
+    for (const id& object : *editor->tabButtons())
+        if (auto* button = cast<UIButton>(object.get()); button && button->tag() == tag)
+            return centreInWindow(button);
+    return CGPointZero;
 }
 
 // One application with its delegate as the shared one, for the length of a run; the touches

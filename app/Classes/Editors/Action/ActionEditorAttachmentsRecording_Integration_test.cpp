@@ -2,7 +2,8 @@
 // microphone from a file (a tone, then silence) and writes the speaker to one: the recording is
 // stored as "Audio.caf" (checked by sndfile-info and python's soundfile against the microphone's
 // samples), recording and playing exclude each other, a recording still running is stored before
-// the editor goes, and playback drives the meters.
+// the editor goes, and playback drives the meters, whose levels agree with what sox measures of
+// the speaker's file.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +12,8 @@
 #include <thread>
 
 #include "app/Classes/Editors/Action/ActionEditorAttachmentsTab.h"
+#include "app/Classes/Editors/Attachments/AudioLevelMeterView.h"
+#include "app/Classes/Editors/Attachments/AudioLevelsView.h"
 #include "app/TestSupport/EditorFixture.h"
 #include "model/TQMAttachment.h"
 #include "platform/Foundation/NSRunLoop.h"
@@ -22,6 +25,64 @@
 namespace {
 
 constexpr int Rate = 44100;
+
+// One sampling step of the meters (the timer's updateLevels) with where the playback stood
+// just before and just after it: the levels describe samples played between the step before's
+// "before" and this step's "after".
+struct MeterReading {
+    double playedBefore;
+    double playedAfter;
+    float averageDecibels;
+    float peakDecibels;
+    CGFloat averageBarWidth;  // the drawn part of the average meter, in points
+    CGFloat meterWidth;
+};
+
+// sox's peak and RMS amplitude, in decibels of full scale, of a stretch of the speaker's file.
+std::pair<double, double> soxLevels(const std::string& speaker, double from, double to) {
+    const std::string stat =
+        vorn_test::commandOutput("sox -t raw -r " + std::to_string(Rate) + " -e signed -b 16 -c 1 " + speaker + " -n trim " +
+                                 std::to_string(from) + " =" + std::to_string(to) + " stat 2>&1");
+    auto amplitude = [&](const std::string& label) {
+        const size_t at = stat.find(label);
+        return at == std::string::npos ? -1.0 : std::stod(stat.substr(stat.find(':', at) + 1));
+    };
+    auto decibels = [](double value) { return value > 0 ? 20 * std::log10(value) : -160.0; };
+    return {decibels(amplitude("Maximum amplitude")), decibels(amplitude("RMS     amplitude"))};
+}
+
+// The speaker's file holds the tone for its first half second, then silence. Levels sampled from
+// samples all inside the tone agree with sox's levels of the tone; levels sampled from samples
+// all inside the silence read -160 dB with an empty bar, and sox finds nothing there either.
+void expectMetersAgreeWithSox(const std::vector<MeterReading>& readings, const std::string& speaker) {
+    const auto [tonePeak, toneRMS] = soxLevels(speaker, 0.02, 0.48);
+    const auto [silencePeak, silenceRMS] = soxLevels(speaker, 0.55, 0.95);
+    EXPECT_NEAR(tonePeak, -6.02, 0.1) << "the speaker played the tone";
+    EXPECT_EQ(silencePeak, -160.0);
+    EXPECT_EQ(silenceRMS, -160.0);
+    int inTone = 0, inSilence = 0;
+    for (size_t index = 1; index < readings.size(); ++index) {
+        const MeterReading& previous = readings[index - 1];
+        const MeterReading& reading = readings[index];
+        if (reading.playedAfter <= previous.playedAfter)
+            continue;  // nothing new was played: the levels stay as they were
+        const double from = previous.playedBefore, to = reading.playedAfter;
+        if (to <= 0.49) {
+            ++inTone;
+            EXPECT_NEAR(reading.peakDecibels, tonePeak, 0.5) << from << " to " << to << " s";
+            EXPECT_NEAR(reading.averageDecibels, toneRMS, 0.5) << from << " to " << to << " s";
+            EXPECT_NEAR(reading.averageBarWidth, reading.meterWidth * std::pow(10, 0.05 * toneRMS), 2)
+                << "the bar shows 10^(dB/20) of its width, " << from << " to " << to << " s";
+        } else if (from >= 0.51) {
+            ++inSilence;
+            EXPECT_EQ(reading.averageDecibels, -160) << from << " to " << to << " s";
+            EXPECT_EQ(reading.peakDecibels, -160) << from << " to " << to << " s";
+            EXPECT_EQ(reading.averageBarWidth, 0) << "silence shows as an empty bar, " << from << " to " << to << " s";
+        }
+    }
+    EXPECT_GT(inTone, 0) << "no levels were sampled inside the tone";
+    EXPECT_GT(inSilence, 0) << "no levels were sampled inside the silence";
+}
 
 class ActionEditorAttachmentsRecording_Integration : public vorn_test::EditorFixture {
 protected:
@@ -114,10 +175,30 @@ TEST_F(ActionEditorAttachmentsRecording_Integration, ARecordingIsStoredBeforeThe
     tab->startRecordWithPermission();
     EXPECT_FALSE(tab->isRecording()) << "never both";
     EXPECT_FALSE(tab->tableView_canDeleteAttachmentAtIndexPath(tab->tableView(), indexPathForRow_inSection(0, 0).get()));
-    ASSERT_TRUE(runLoopUntil([&] { return tab->audioLevelsView()->peakLevelMeter()->currentLevel() > 0.4; }))
-        << "the tone's peak of -6 dB shows as half the bar";
+    // The meters sampled as their timer does, with where the playback stood, all along.
+    std::vector<MeterReading> readings;
+    auto sample = [&] {
+        AVAudioPlayer* player = tab->audioPlayer();
+        AudioLevelMeterView* meter = tab->audioLevelsView()->levelMeter();
+        const double before = player->currentTime();
+        tab->audioLevelsView()->updateLevels();
+        readings.push_back({before, player->currentTime(), player->averagePowerForChannel(0),
+                            player->peakPowerForChannel(0),
+                            AudioLevelMeterLayer::clipRectForLevel(meter->bounds(), meter->currentLevel(), false).size.width,
+                            meter->bounds().size.width});
+    };
+    ASSERT_TRUE(runLoopUntil([&] {
+        sample();
+        return tab->audioLevelsView()->peakLevelMeter()->currentLevel() > 0.4;
+    })) << "the tone's peak of -6 dB shows as half the bar";
     EXPECT_LT(tab->audioLevelsView()->peakLevelMeter()->currentLevel(), 0.6);
-    ASSERT_TRUE(runLoopUntil([&] { return !tab->isPlaying(); }));
+    ASSERT_TRUE(runLoopUntil([&] {
+        if (!tab->isPlaying())
+            return true;
+        sample();
+        return false;
+    }));
+    expectMetersAgreeWithSox(readings, folder.path("speaker.raw"));
     EXPECT_EQ(tab->playbackAttachmentIndex(), ActionEditorAttachmentsTab::NoRow);
     EXPECT_EQ(tab->audioLevelsView()->timer(), nullptr) << "the meters stop with the playback";
 }

@@ -15,6 +15,7 @@
 #include "platform/Foundation/NSData.h"
 #include "platform/Foundation/NSPathUtilities.h"
 #include "platform/Foundation/TestSupport/CommandOutput.h"
+#include "platform/Foundation/TestSupport/TemporaryFolder.h"
 #include "platform/UIKit/NSIndexPath+UIKitAdditions.h"
 #include "platform/UIKit/UIGraphics.h"
 #include "platform/UIKit/UIScreen.h"
@@ -149,6 +150,27 @@ TEST_F(ActionEditorAttachmentsTabTest, PhotosAreScaledToTheScreenStoredAsJPEGAnd
     ASSERT_NE(preview, nullptr);
     EXPECT_LE(std::max(preview->size().width, preview->size().height), 32);
     EXPECT_TRUE(rowText(tab, 0).starts_with("Picture taken ")) << rowText(tab, 0);
+
+    // Read from outside: ImageMagick estimates the JPEG's quality from its tables, PIL reads the
+    // photo's and the preview's pixel sizes.
+    vorn_test::TemporaryFolder files{"stored-photo"};
+    const std::string photoFile = files.path("photo.jpg"), previewFile = files.path("preview.png");
+    ASSERT_TRUE(jpeg->writeToFile_options_error(NSString::stringWithUTF8String(photoFile).get(), 0, nullptr));
+    ASSERT_TRUE(cast<NSData>(photo->valueForKey(NS("previewPNGData")).get())
+                    ->writeToFile_options_error(NSString::stringWithUTF8String(previewFile).get(), 0, nullptr));
+    EXPECT_EQ(vorn_test::commandOutput("identify -format '%m %Q' " + photoFile), "JPEG 70");
+    const std::string sizes = vorn_test::commandOutput(
+        "/usr/bin/python3 -c \"from PIL import Image; import sys\n"
+        "for path in sys.argv[1:]:\n    image = Image.open(path); print(image.format, *image.size)\" " +
+        photoFile + " " + previewFile);
+    int photoWidth = 0, photoHeight = 0, previewWidth = 0, previewHeight = 0;
+    ASSERT_EQ(std::sscanf(sizes.c_str(), "JPEG %d %d\nPNG %d %d", &photoWidth, &photoHeight, &previewWidth, &previewHeight),
+              4)
+        << sizes;
+    EXPECT_EQ(photoWidth, int(longSide * scale));
+    EXPECT_EQ(photoHeight, int(longSide * 0.75 * scale));
+    EXPECT_LE(std::max(previewWidth, previewHeight), int(32 * scale)) << "a preview of at most 32 points";
+    EXPECT_NEAR(double(previewHeight) / previewWidth, 0.75, 1.0 / previewWidth) << "in the photo's proportions";
 
     Ref<NSData> small = tab->dataForAttachment(attachmentAt(tab, 1));
     EXPECT_EQ(text(attachmentAt(tab, 1)->valueForKey(NS("name")).get()), "Image.jpg");

@@ -60,15 +60,6 @@ ActionEditorNoteTab* noteTab() { return editor() ? cast<ActionEditorNoteTab>(edi
 
 CGPoint centre(UIView* view) { return view ? vorn_test::centreInWindow(view) : CGPointZero; }
 
-CGPoint tabButton(NSInteger tag) {
-    if (!editor())
-        return CGPointZero;
-    for (const id& object : *editor()->tabButtons())
-        if (auto* button = cast<UIButton>(object.get()); button && button->tag() == tag)
-            return centre(button);
-    return CGPointZero;
-}
-
 // The middle of a segment of a platform segmented control, whose segments share its width.
 CGPoint segment(UISegmentedControl* control, NSUInteger index) {
     if (!control)
@@ -120,12 +111,12 @@ TEST(ActionEditorDesktop_Integration, TheDatesTabAndTheRepeatEditorInTheWindowMa
     const std::vector<DesktopStep> steps = {
         {"row", DesktopStep::Press, [](DesktopAppRun& run) { return centre(firstRow(run)->actionView()); }, 0.1, "",
          ZoomNotCompared},
-        {"dates tab", DesktopStep::Press, [](DesktopAppRun&) { return tabButton(2); }},
+        {"dates tab", DesktopStep::Press, [](DesktopAppRun&) { return vorn_test::editorTabButtonCentre(2); }},
         {"start +1 day", DesktopStep::Press,
          [](DesktopAppRun&) { return centre(datesTab()->startShortcutButton(ActionEditorDateUnitDay)); }},
         {"due date", DesktopStep::Press, [](DesktopAppRun&) { return centre(datesTab()->dueDateButton()); }},
         // Outside the picker's popover: on the Dates tab's own button.
-        {"closing the picker", DesktopStep::Press, [](DesktopAppRun&) { return tabButton(2); }},
+        {"closing the picker", DesktopStep::Press, [](DesktopAppRun&) { return vorn_test::editorTabButtonCentre(2); }},
         {"repeat", DesktopStep::Press, [](DesktopAppRun&) { return centre(datesTab()->repeatButton()); }},
         {"every", DesktopStep::Press,
          [](DesktopAppRun&) { return segment(repeatEditor() ? repeatEditor()->methodSegments() : nullptr, 1); }},
@@ -135,7 +126,7 @@ TEST(ActionEditorDesktop_Integration, TheDatesTabAndTheRepeatEditorInTheWindowMa
          [](DesktopAppRun&) {
              return centre(repeatEditor() ? repeatEditor()->weekdaySegments()->segmentAtIndex(1) : nullptr);
          }},
-        {"closing the repeat editor", DesktopStep::Press, [](DesktopAppRun&) { return tabButton(2); }},
+        {"closing the repeat editor", DesktopStep::Press, [](DesktopAppRun&) { return vorn_test::editorTabButtonCentre(2); }},
     };
     const vorn_test::SteppedRun run =
         vorn_test::playStepsHeadlessAndInTheWindow("dates-desktop", steps, datesState, 3.0);
@@ -164,7 +155,7 @@ TEST(ActionEditorDesktop_Integration, ANoteTypedInTheWindowIsStoredAsInTheHeadle
         // The shared editor's note card draws an inner border on its first showing (the headless
         // run) that it no longer draws once the note has been in full screen and back (the
         // window's run, second): that much of the frame is let differ.
-        {"note tab", DesktopStep::Press, [](DesktopAppRun&) { return tabButton(3); }, 0.1, "", 0.005},
+        {"note tab", DesktopStep::Press, [](DesktopAppRun&) { return vorn_test::editorTabButtonCentre(3); }, 0.1, "", 0.005},
         {"note tapped", DesktopStep::Press, [](DesktopAppRun&) { return centre(noteTab()->textView()); }, 0.1, "",
          Caret},
         {"typed", DesktopStep::Type, nullptr, 0, "Call back before noon", Caret},
@@ -173,7 +164,7 @@ TEST(ActionEditorDesktop_Integration, ANoteTypedInTheWindowIsStoredAsInTheHeadle
         {"typed in full screen", DesktopStep::Type, nullptr, 0, " today", Caret},
         {"full screen done", DesktopStep::Press,
          [](DesktopAppRun&) { return centre(noteTab()->fullScreenNavigationBar()->rightButtonView()); }},
-        {"dates tab", DesktopStep::Press, [](DesktopAppRun&) { return tabButton(2); }},
+        {"dates tab", DesktopStep::Press, [](DesktopAppRun&) { return vorn_test::editorTabButtonCentre(2); }},
     };
     const vorn_test::SteppedRun run = vorn_test::playStepsHeadlessAndInTheWindow("note-desktop", steps, editorState, 3.0);
     ASSERT_EQ(run.states.size(), steps.size());

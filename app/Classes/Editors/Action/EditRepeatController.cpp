@@ -164,7 +164,10 @@ bool EditRepeatController::canSetRepetitionDaysOfWeek() const {
 int32_t EditRepeatController::firstWeekday() const {
     if (_repetitionRuleFirstWeekday && _repetitionRuleFirstWeekday->intValue() >= 0)
         return _repetitionRuleFirstWeekday->intValue() % 7;
-    return TQMFirstWeekdayIndex();
+    // Reading it makes a calendar of the current locale: once a showing is enough.
+    if (_userFirstWeekday < 0)
+        _userFirstWeekday = TQMFirstWeekdayIndex();
+    return _userFirstWeekday;
 }
 
 void EditRepeatController::clearRepetitionData() {
@@ -259,14 +262,14 @@ void EditRepeatController::setSegment(UISegmentedControl* segments, SEL action, 
     segments->addTarget_action_forControlEvents(this, action, UIControlEventValueChanged);
 }
 
-void EditRepeatController::showPreviews(NSString* rule) {
+void EditRepeatController::showPreviews(JKWCalRepetition* rule) {
     Ref<NSDate> now = NSDate::date();
     Ref<NSDate> base =
         _action ? _action->previousDateForRepetitionMethod_givenCompletionDate(_repeatMethod, now.get()) : nullptr;
     if (!base)
         base = now;
     const NSTimeInterval next =
-        TQMRepetitionRuleCalculateFirstFutureDateIntervalGivenDates(rule, _repeatMethod, base.get(), now.get());
+        TQMRepetitionRuleCalculateFirstFutureDateIntervalGivenRule(rule, _repeatMethod, base.get(), now.get());
     const NSTimeInterval offset = next - base->timeIntervalSinceReferenceDate();
     id startValue = _action ? _action->dateToStart() : nullptr;
     id dueValue = _action ? _action->dateDue() : nullptr;
@@ -294,7 +297,7 @@ void EditRepeatController::updateUserInterfaceFromRepetition() {
         setSegment(_intervalTypeSegments.get(),
                    "changeRepeatUnit:", unitSegment >= 0 && unitSegment < UnitSegmentCount ? unitSegment : -1);
         if (Ref<JKWCalRepetition> rule = repetition()) {
-            showPreviews(rule->rrule().get());
+            showPreviews(rule.get());
             _textWell->setFormatString(formatString().get());
         }
     } else {
@@ -603,6 +606,7 @@ void EditRepeatController::stopObserving() {
 void EditRepeatController::viewWillAppear(bool animated) {
     VornViewController::viewWillAppear(animated);
     startObserving();
+    _userFirstWeekday = -1;
     readRepetitionFromAction();
     if (!_liveUpdating) {
         navigationItem()->setLeftBarButtonItem(
@@ -635,6 +639,7 @@ void EditRepeatController::willAnimateRotationToInterfaceOrientation_duration(UI
 
 void EditRepeatController::currentLocaleDidChange(NSNotification*) {
     _previewFormatter = nullptr;
+    _userFirstWeekday = -1;
     updateWeekdayLabels();
 }
 

@@ -94,7 +94,8 @@ public:
     // The rule of the current fields; null without a method.
     Ref<JKWCalRepetition> repetition() const;
     bool canSetRepetitionDaysOfWeek() const;
-    // 0 (Sunday) to 6: the rule's own first weekday, else the user's.
+    // 0 (Sunday) to 6: the rule's own first weekday, else the user's, read once a showing (and
+    // again when the locale changes), so the weekday row and the written rule agree.
     int32_t firstWeekday() const;
     // The sentence around the interval, with one "%@"; null without a method.
     Ref<NSString> formatString() const;
@@ -110,8 +111,8 @@ public:
     void applyChangesToObject();
     void updateWeekdayLabels();
     void layoutViews(NSNumber* landscape);
-    // Shows the next start and due dates that the rule text would give.
-    void showPreviews(NSString* rule);
+    // Shows the next start and due dates that the rule would give (its start date is moved).
+    void showPreviews(JKWCalRepetition* rule);
 
 private:
     void clearRepetitionData();
@@ -151,4 +152,6 @@ private:
     Ref<UILabel> _nextDueValue;
     // Medium date and short time in the current locale; made again when the locale changes.
     Ref<NSDateFormatter> _previewFormatter;
+    // The user's first weekday, or -1 until it is next needed.
+    mutable int32_t _userFirstWeekday = -1;
 };
