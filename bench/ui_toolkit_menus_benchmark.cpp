@@ -1,7 +1,8 @@
 // The toolkit's text views beside the text interface they stand on, in the same run: 1,000
-// overlay messages set, laid out and drawn, against the same strings laid out by a framesetter
-// and their lines drawn directly; and 1,000 completion-match labels drawn, against the same
-// underlined lines in the same font and colour made and drawn directly.
+// overlay messages set, laid out, sized and drawn, against the same strings laid out by a
+// framesetter and their lines drawn directly; and 1,000 completion-match labels drawn, against
+// the same underlined lines in the same font and colour made, cut to the label's width where
+// they are wider, and drawn directly.
 #include <random>
 #include <vector>
 
@@ -62,6 +63,8 @@ void OverlayMessages(benchmark::State& state) {
             return vorn_bench::secondsOf([&] {
                 for (const Ref<NSString>& message : messages()) {
                     overlay->setText(message.get());
+                    // As every display of a message does: the overlay as large as its text.
+                    overlay->useSuggestedSize();
                     overlay->drawRect(overlay->bounds());
                 }
             });
@@ -95,6 +98,12 @@ void CompletionMatchCells(benchmark::State& state) {
                         NSMakeRange(0, line->length()));
         lines.push_back(line);
     }
+    // The label cuts lines wider than itself with "…" in the same font and colour; so do the
+    // lines drawn directly, or the comparison would leave out work the labels' lines need.
+    Ref<NSMutableAttributedString> ellipsis = make<NSMutableAttributedString>(NS("\u2026"));
+    YJISetAttribute(ellipsis.get(), kCTFontAttributeName, font.get(), NSMakeRange(0, 1));
+    YJISetAttribute(ellipsis.get(), kCTForegroundColorAttributeName, UIColor::blackColor()->CGColor(), NSMakeRange(0, 1));
+    Ref<CTLine> token = CTLineCreateWithAttributedString(ellipsis.get());
     UIGraphicsBeginImageContextWithOptions(CGSizeMake(300, 44), false, 1);
     CGContextRef c = UIGraphicsGetCurrentContext();
     vorn_bench::comparePaired(
@@ -109,6 +118,8 @@ void CompletionMatchCells(benchmark::State& state) {
             return vorn_bench::secondsOf([&] {
                 for (const Ref<NSAttributedString>& string : lines) {
                     Ref<CTLine> line = CTLineCreateWithAttributedString(string.get());
+                    if (CTLineGetTypographicBounds(line.get(), nullptr, nullptr, nullptr) > 300)
+                        line = CTLineCreateTruncatedLine(line.get(), 300, kCTLineTruncationEnd, token.get());
                     CGContextSaveGState(c);
                     CGContextTranslateCTM(c, 0, 30);
                     CGContextScaleCTM(c, 1, -1);

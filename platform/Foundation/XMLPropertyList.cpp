@@ -300,11 +300,27 @@ private:
         return fail(std::string("unknown element ") + reinterpret_cast<const char*>(element->name));
     }
 
+    // Keys repeat from one dictionary to the next (a list of records): each text is made a
+    // string once per property list and shared, as strings do not change.
+    NSString* keyNamed(const std::string& text) {
+        auto [found, added] = _keys.try_emplace(text);
+        if (added)
+            found->second = NSString::stringWithUTF8String(text);
+        return found->second.get();
+    }
+
     id parseCollection(xmlNode* element, unsigned depth) {
         bool dictionary = named(element, "dict");
+        size_t elements = 0;
+        for (xmlNode* child = element->children; child; child = child->next)
+            elements += child->type == XML_ELEMENT_NODE;
         std::vector<id> members;
-        auto entries = NSMutableDictionary::dictionary();
-        Ref<NSString> pendingKey;
+        OrderedObjectTable entries;
+        if (dictionary)
+            entries.reserve(elements / 2);
+        else
+            members.reserve(elements);
+        NSString* pendingKey = nullptr;
         for (xmlNode* child = element->children; child; child = child->next) {
             if (!checkSpacing(child))
                 return nullptr;
@@ -314,7 +330,7 @@ private:
                 std::optional<std::string> key = named(child, "key") ? text(child) : std::nullopt;
                 if (!key)
                     return fail("dict needs a key before each value");
-                pendingKey = NSString::stringWithUTF8String(*key);
+                pendingKey = keyNamed(*key);
                 if (!pendingKey)
                     return fail("key is not UTF-8");
                 continue;
@@ -323,7 +339,7 @@ private:
             if (!value)
                 return nullptr;
             if (dictionary) {
-                entries->setObject_forKey(value, pendingKey);
+                entries.set(pendingKey, std::move(value));
                 pendingKey = nullptr;
             } else {
                 members.push_back(std::move(value));
@@ -332,11 +348,12 @@ private:
         if (pendingKey)
             return fail("dict key without a value");
         if (dictionary)
-            return entries->copy();
+            return make<NSDictionary>(std::move(entries));
         return make<NSArray>(std::move(members));
     }
 
     std::string _reason;
+    std::unordered_map<std::string, Ref<NSString>> _keys;
 };
 
 // ---- Writing ----

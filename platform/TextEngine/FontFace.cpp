@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
+#include <tuple>
 
 #include "platform/TextEngine/FontConfiguration.h"
 
@@ -104,8 +106,24 @@ FontFace::~FontFace() { pango_font_description_free(_description); }
 
 std::shared_ptr<const FontFace> FontFace::make(std::string fontName, std::string family, bool bold, bool italic,
                                                CGFloat size) {
+    // Faces do not change once made, and making one asks the font configuration for a match,
+    // which costs more than laying out a line: a face still in use is shared. The table holds no
+    // face alive, and forgets those gone whenever it has doubled since it last did.
+    using Key = std::tuple<std::string, std::string, bool, bool, CGFloat>;
+    static auto* const faces = new std::map<Key, std::weak_ptr<const FontFace>>;
+    static size_t sizeAfterSweep = 0;
     std::lock_guard guard(engineLock());
-    return std::shared_ptr<const FontFace>(new FontFace(std::move(fontName), std::move(family), bold, italic, size));
+    Key key{fontName, family, bold, italic, size};
+    if (auto found = faces->find(key); found != faces->end())
+        if (std::shared_ptr<const FontFace> face = found->second.lock())
+            return face;
+    if (faces->size() >= 2 * std::max<size_t>(sizeAfterSweep, 16)) {
+        std::erase_if(*faces, [](const auto& entry) { return entry.second.expired(); });
+        sizeAfterSweep = faces->size();
+    }
+    std::shared_ptr<const FontFace> face(new FontFace(std::move(fontName), std::move(family), bold, italic, size));
+    (*faces)[std::move(key)] = face;
+    return face;
 }
 
 std::shared_ptr<const FontFace> FontFace::named(const std::string& name, CGFloat size) {

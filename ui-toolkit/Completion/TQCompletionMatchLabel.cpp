@@ -47,7 +47,12 @@ Ref<CTFont> TQCompletionMatchLabel::newCTFontWithUIFont(UIFont* font) {
 }
 
 void TQCompletionMatchLabel::setAttributedString(NSAttributedString* string) {
-    storeAndRedisplay(this, _attributedString, string);
+    if (string == _attributedString.get() || (string && _attributedString && _attributedString->isEqual(string)))
+        return;
+    // A copy, so that the styled text made from it stays right until the next one is set.
+    _attributedString = string ? make<NSAttributedString>(string) : nullptr;
+    _styled = {};
+    setNeedsDisplay();
 }
 
 void TQCompletionMatchLabel::setTextFont(UIFont* font) {
@@ -62,30 +67,42 @@ void TQCompletionMatchLabel::setHighlightedTextColor(UIColor* color) {
     storeAndRedisplay(this, _highlightedTextColor, color);
 }
 
-void TQCompletionMatchLabel::drawRect(CGRect) {
-    CGContextRef context = UIGraphicsGetCurrentContext();
-    const CGRect bounds = this->bounds();
-    if (!_drawingFont)
-        _drawingFont = newCTFontWithUIFont(_textFont.get());
-    CTFont* font = _drawingFont.get();
-    Ref<UIColor> colour = _highlighted ? _highlightedTextColor : _textColor;
-    if (!colour)
-        colour = _highlighted ? UIColor::whiteColor() : UIColor::blackColor();
-
+TQCompletionMatchLabel::StyledText& TQCompletionMatchLabel::styledText(CTFont* font, UIColor* colour) {
+    if (_styled.text && _styled.font.get() == font && _styled.colour->isEqual(colour))
+        return _styled;
     Ref<NSMutableAttributedString> text =
         _attributedString ? make<NSMutableAttributedString>(_attributedString.get()) : make<NSMutableAttributedString>();
     const NSRange whole = NSMakeRange(0, text->length());
     YJISetAttribute(text.get(), kCTForegroundColorAttributeName, colour->CGColor(), whole);
     YJISetAttribute(text.get(), kCTFontAttributeName, font, whole);
+    _styled = {text, nullptr, font, colour};
+    return _styled;
+}
 
-    Ref<CTLine> line = CTLineCreateWithAttributedString(text.get());
-    if (CTLineGetTypographicBounds(line.get(), nullptr, nullptr, nullptr) > bounds.size.width) {
+CTLine* TQCompletionMatchLabel::StyledText::truncationToken() {
+    if (!token) {
         Ref<NSMutableAttributedString> ellipsis = make<NSMutableAttributedString>(NS("\u2026"));
         YJISetAttribute(ellipsis.get(), kCTForegroundColorAttributeName, colour->CGColor(), NSMakeRange(0, 1));
-        YJISetAttribute(ellipsis.get(), kCTFontAttributeName, font, NSMakeRange(0, 1));
-        Ref<CTLine> token = CTLineCreateWithAttributedString(ellipsis.get());
-        line = CTLineCreateTruncatedLine(line.get(), bounds.size.width, kCTLineTruncationEnd, token.get());
+        YJISetAttribute(ellipsis.get(), kCTFontAttributeName, font.get(), NSMakeRange(0, 1));
+        token = CTLineCreateWithAttributedString(ellipsis.get());
     }
+    return token.get();
+}
+
+void TQCompletionMatchLabel::drawRect(CGRect) {
+    CGContextRef context = UIGraphicsGetCurrentContext();
+    const CGRect bounds = this->bounds();
+    if (!_drawingFont)
+        _drawingFont = newCTFontWithUIFont(_textFont.get());
+    Ref<UIColor> colour = _highlighted ? _highlightedTextColor : _textColor;
+    if (!colour)
+        colour = _highlighted ? UIColor::whiteColor() : UIColor::blackColor();
+    // The styled text is kept from one drawing to the next while the text, font and colour stay.
+    StyledText& styled = styledText(_drawingFont.get(), colour.get());
+
+    Ref<CTLine> line = CTLineCreateWithAttributedString(styled.text.get());
+    if (CTLineGetTypographicBounds(line.get(), nullptr, nullptr, nullptr) > bounds.size.width)
+        line = CTLineCreateTruncatedLine(line.get(), bounds.size.width, kCTLineTruncationEnd, styled.truncationToken());
 
     if (isOpaque() && backgroundColor()) {
         CGContextSetFillColorWithColor(context, backgroundColor()->CGColor());

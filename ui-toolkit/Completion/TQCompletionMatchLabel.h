@@ -5,6 +5,7 @@
 // vertically.
 #include "foundation/DataStructures/TQCompletionMatch.h"
 #include "platform/CoreText/CTFont.h"
+#include "platform/CoreText/CTLine.h"
 #include "platform/Foundation/NSAttributedString.h"
 #include "platform/UIKit/UIFont.h"
 #include "platform/UIKit/UIView.h"
@@ -21,6 +22,7 @@ public:
     // The font's name and size as a CoreText font; nil: the system font at the label size.
     static Ref<CTFont> newCTFontWithUIFont(UIFont* font);
 
+    // A copy of the string set.
     NSAttributedString* attributedString() const { return _attributedString.get(); }
     void setAttributedString(NSAttributedString* string);
     // Nil: the system font at the label font size.
@@ -39,10 +41,22 @@ public:
     void drawRect(CGRect rect) override;
 
 private:
+    // The text in the font and colour it was last drawn in, and the "…" that ends it when cut,
+    // made when first needed.
+    struct StyledText {
+        Ref<NSAttributedString> text;
+        Ref<CTLine> token;
+        Ref<CTFont> font;
+        Ref<UIColor> colour;
+        CTLine* truncationToken();
+    };
+    StyledText& styledText(CTFont* font, UIColor* colour);
+
     Ref<NSAttributedString> _attributedString;
     Ref<UIFont> _textFont;
     // The CoreText form of the text font, made at the first drawing after the font changed.
     Ref<CTFont> _drawingFont;
+    StyledText _styled;
     Ref<UIColor> _textColor;
     Ref<UIColor> _highlightedTextColor;
     bool _highlighted = false;

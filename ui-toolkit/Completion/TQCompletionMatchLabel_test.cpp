@@ -76,11 +76,12 @@ TEST(CompletionMatchLabel, ColoursFallBackToBlackAndWhite) {
         {red.get(), nullptr, false, 0xff0000},
         {red.get(), blue.get(), true, 0x0000ff},
     };
+    // One label through all the cases: each drawing follows the colours set since the last.
+    Ref<TQCompletionMatchLabel> label = make<TQCompletionMatchLabel>(CGRectMake(0, 0, 200, 30));
+    // A grey background, so that white ink shows.
+    label->setBackgroundColor(UIColor::grayColor().get());
+    label->setAttributedString(make<NSAttributedString>(NS("IIII")).get());
     for (const auto& c : cases) {
-        Ref<TQCompletionMatchLabel> label = make<TQCompletionMatchLabel>(CGRectMake(0, 0, 200, 30));
-        // A grey background, so that white ink shows.
-        label->setBackgroundColor(UIColor::grayColor().get());
-        label->setAttributedString(make<NSAttributedString>(NS("IIII")).get());
         label->setTextColor(c.text);
         label->setHighlightedTextColor(c.highlightedText);
         label->setHighlighted(c.highlighted);

@@ -6,6 +6,7 @@
 #include "platform/Foundation/LoadTimeRegistration.h"
 #include "platform/UIKit/UIGraphics.h"
 #include "platform/UIKit/UIScreen.h"
+#include "ui-toolkit/Drawing/StretchedImageStrip.h"
 #include "ui-toolkit/TextLayout/NSMutableAttributedString+YJIAttributes.h"
 #include "ui-toolkit/TextLayout/YJICreateTransformedAttributedString.h"
 
@@ -103,24 +104,40 @@ void YJIOverlayView::resetDefaults() {
     _cachedSuggestedSize = CGSizeZero;
 }
 
+namespace {
+
+// The overlay's own look for its text: white, in the overlay's font. Made once: finding a font by
+// name costs more than laying a short message out.
+NSDictionary* defaultTextAttributes() {
+    static NSDictionary* const attributes =
+        NSDictionary::dictionaryWithPairs(
+            {{kCTForegroundColorAttributeName, UIColor::whiteColor()->CGColor()},
+             {kCTFontAttributeName, CTFontCreateWithName(NS("Helvetica"), YJIOverlayView::TextFontSize, nullptr)}})
+            .leakRef();
+    return attributes;
+}
+
+}  // namespace
+
 void YJIOverlayView::applyDefaultTextAttributes() {
     if (!_attributedText)
         return;
     Ref<NSMutableAttributedString> styled = make<NSMutableAttributedString>(_attributedText.get());
     const NSRange whole = NSMakeRange(0, styled->length());
-    // Made once: finding a font by name costs more than laying a short message out.
-    static CTFont* const font = CTFontCreateWithName(NS("Helvetica"), TextFontSize, nullptr).leakRef();
-    YJISetAttribute(styled.get(), kCTForegroundColorAttributeName, UIColor::whiteColor()->CGColor(), whole);
-    YJISetAttribute(styled.get(), kCTFontAttributeName, font, whole);
+    NSDictionary* attributes = defaultTextAttributes();
+    YJISetAttribute(styled.get(), kCTForegroundColorAttributeName, attributes->objectForKey(kCTForegroundColorAttributeName),
+                    whole);
+    YJISetAttribute(styled.get(), kCTFontAttributeName, attributes->objectForKey(kCTFontAttributeName), whole);
     setAttributedText(styled.get());
 }
 
 void YJIOverlayView::setText(NSString* text) {
     if (!text)
         return;
-    Ref<NSAttributedString> plain = make<NSAttributedString>(text);
-    setAttributedText(plain.get());
-    applyDefaultTextAttributes();
+    // The plain text in the default attributes at once: one layout, not one for the plain text
+    // and another for the styled.
+    Ref<NSAttributedString> styled = make<NSAttributedString>(text, defaultTextAttributes());
+    setAttributedText(styled.get());
 }
 
 Ref<NSString> YJIOverlayView::text() const { return _attributedText ? _attributedText->string() : nullptr; }
@@ -307,8 +324,13 @@ bool YJIOverlayView::isVisible() const { return superview() && alpha() == 1; }
 
 void YJIOverlayView::drawRect(CGRect) {
     const CGRect bounds = this->bounds();
-    if (UIImage* background = backgroundImage())
-        background->drawInRect_blendMode_alpha(bounds, kCGBlendModeNormal, BackgroundAlpha);
+    CGContextRef context = UIGraphicsGetCurrentContext();
+    if (UIImage* background = backgroundImage()) {
+        // Overlays are drawn once per message, each as wide as its text: the box is cut from one
+        // strip made for their common height rather than stretched from its parts every time.
+        static StretchedImageStrip* const strip = new StretchedImageStrip;
+        strip->drawImageInRect(context, background, bounds, BackgroundAlpha);
+    }
     const CGRect content = CGRectInset(bounds, _borderSize.width, _borderSize.height);
     CGRect textRect = content;
     if (_image) {
@@ -318,5 +340,5 @@ void YJIOverlayView::drawRect(CGRect) {
         textRect.size.width -= image.width;
     }
     if (_attributedText && _attributedText->length() > 0 && _textLayout)
-        _textLayout->drawFlippedInContext_bounds(UIGraphicsGetCurrentContext(), textRect);
+        _textLayout->drawFlippedInContext_bounds(context, textRect);
 }
