@@ -153,15 +153,17 @@ void TQMQualifiedRelationshipCacheManager::prepareCachesForSourceObjects(NSArray
                                                              missing.begin() + std::ptrdiff_t(end)));
         Ref<VYVFetchRequest> request = make<VYVFetchRequest>();
         request->setEntity(_relationship->destinationEntity());
-        request->setPredicate(
-            VYVAndPredicates(VYVKeyPathCompareToValue(_inverseRelationshipName, NSInPredicateOperatorType, sources),
-                             _requiredPredicate, _filterPredicate));
+        // The predicates are applied to the fetched objects: beside a long IN list SQLite would
+        // rather walk the index of a column they test ("projectInfo IS NULL" say), over most of
+        // the table, once per fetch.
+        request->setPredicate(VYVKeyPathCompareToValue(_inverseRelationshipName, NSInPredicateOperatorType, sources));
         Ref<NSMutableArray> fetched = _editingContext->executeFetchRequest_error(request, nullptr);
         if (!fetched)
             return;
         std::unordered_map<NSObject*, std::vector<NSObject*>> membersBySource;
         for (const id& object : *fetched)
-            membersBySource[object->valueForKey(_inverseRelationshipName).get()].push_back(object);
+            if (_requiredPredicate->evaluateWithObject(object) && _filterPredicate->evaluateWithObject(object))
+                membersBySource[object->valueForKey(_inverseRelationshipName).get()].push_back(object);
         for (const id& source : sources->objects()) {
             // Made by now if filling another cache made it.
             if (existingCacheForSourceObject(source))
