@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <type_traits>
 #include <vector>
 
 #include "bench/RatioReporter.h"
@@ -66,9 +67,20 @@ inline double medianOf(std::vector<double> values) {
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// The seconds of one run: those the work answers when it times itself (so that what it sets up
+// before and puts away after stays out), else the wall time of the whole call.
+template <class Work>
+double runSecondsOf(Work& work) {
+    if constexpr (std::is_same_v<std::invoke_result_t<Work&>, double>)
+        return work();
+    else
+        return wallSecondsOf(work);
+}
+
 // In wall time, after one untimed run of each warms the caches and the allocator: the
 // iteration's time is ours (use manual time), the counter pairedRatioCounter the median of the
-// iterations' ratios, and "baseline ms" the baseline's median.
+// iterations' ratios, and "baseline ms" the baseline's median. A side that answers seconds is
+// timed by them.
 template <class Ours, class Baseline>
 void compareInterleaved(benchmark::State& state, Ours&& ours, Baseline&& baseline) {
     ours();
@@ -76,9 +88,9 @@ void compareInterleaved(benchmark::State& state, Ours&& ours, Baseline&& baselin
     std::vector<double> ratios, baselineSeconds;
     bool baselineFirst = true;
     for (auto _ : state) {
-        double before = baselineFirst ? wallSecondsOf(baseline) : 0;
-        double oursSeconds = wallSecondsOf(ours);
-        double after = baselineFirst ? 0 : wallSecondsOf(baseline);
+        double before = baselineFirst ? runSecondsOf(baseline) : 0;
+        double oursSeconds = runSecondsOf(ours);
+        double after = baselineFirst ? 0 : runSecondsOf(baseline);
         baselineFirst = !baselineFirst;
         baselineSeconds.push_back(before + after);
         ratios.push_back(oursSeconds / baselineSeconds.back());

@@ -23,9 +23,7 @@ bool TQMNilMarkerSortDescriptor::isMarker(NSObject* value) const {
     return value && (value == _nilMarker || value->isEqual(_nilMarker));
 }
 
-NSComparisonResult TQMNilMarkerSortDescriptor::compareObject_toObject(NSObject* first, NSObject* second) const {
-    id a = key() && first ? first->valueForKeyPath(key()) : id(first);
-    id b = key() && second ? second->valueForKeyPath(key()) : id(second);
+NSComparisonResult TQMNilMarkerSortDescriptor::compareSortValue_toSortValue(NSObject* a, NSObject* b) const {
     bool firstIsMarker = isMarker(a), secondIsMarker = isMarker(b);
     if (a == b || firstIsMarker == secondIsMarker)
         return NSOrderedSame;

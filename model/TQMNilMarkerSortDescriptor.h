@@ -18,7 +18,7 @@ public:
 
     NSObject* nilMarker() const { return _nilMarker; }
 
-    NSComparisonResult compareObject_toObject(NSObject* first, NSObject* second) const override;
+    NSComparisonResult compareSortValue_toSortValue(NSObject* firstValue, NSObject* secondValue) const override;
 
 private:
     bool isMarker(NSObject* value) const;

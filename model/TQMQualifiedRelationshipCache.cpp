@@ -24,8 +24,10 @@ NSString* const kObjectsKey = NS("objects");
 }  // namespace
 
 TQMQualifiedRelationshipCache::~TQMQualifiedRelationshipCache() {
-    if (_manager)
+    if (_manager) {
+        forgetHeldObjects();
         _manager->_removeCacheForSourceObject(_sourceObject);
+    }
     if (_observationInfo)
         NSKeyValueObservingDiscardInfo(_observationInfo);
 }
@@ -60,6 +62,9 @@ void TQMQualifiedRelationshipCache::addObjects(NSSet* objects) {
         return;
     willChangeValueForKey_withSetMutation_usingObjects(kObjectsKey, NSKeyValueUnionSetMutation, objects);
     _cachedObjects->unionSet(objects);
+    if (_manager)
+        for (const id& object : *objects)
+            _manager->_cacheDidAddObject(this, object);
     didChangeValueForKey_withSetMutation_usingObjects(kObjectsKey, NSKeyValueUnionSetMutation, objects);
 }
 
@@ -68,6 +73,9 @@ void TQMQualifiedRelationshipCache::removeObjects(NSSet* objects) {
         return;
     willChangeValueForKey_withSetMutation_usingObjects(kObjectsKey, NSKeyValueMinusSetMutation, objects);
     _cachedObjects->minusSet(objects);
+    if (_manager)
+        for (const id& object : *objects)
+            _manager->_cacheDidRemoveObject(this, object);
     didChangeValueForKey_withSetMutation_usingObjects(kObjectsKey, NSKeyValueMinusSetMutation, objects);
 }
 
@@ -114,11 +122,22 @@ void TQMQualifiedRelationshipCache::refilter() {
 }
 
 void TQMQualifiedRelationshipCache::beginBatchPopulating() {
+    forgetHeldObjects();
     _isBatchPopulating = true;
     _cachedObjects = NSMutableSet::set();
 }
 
-void TQMQualifiedRelationshipCache::addBatchPopulatingObject(NSObject* object) { _cachedObjects->addObject(object); }
+void TQMQualifiedRelationshipCache::addBatchPopulatingObject(NSObject* object) {
+    _cachedObjects->addObject(object);
+    if (_manager)
+        _manager->_cacheDidAddObject(this, object);
+}
+
+void TQMQualifiedRelationshipCache::forgetHeldObjects() {
+    if (_manager && _cachedObjects)
+        for (const id& object : *_cachedObjects)
+            _manager->_cacheDidRemoveObject(this, object);
+}
 
 void TQMQualifiedRelationshipCache::_processInsertedObject(NSObject* object) {
     if (_cachedObjects && !_cachedObjects->containsObject(object))

@@ -67,8 +67,11 @@ public:
     Ref<NSString> shortDescription() override;
 
 private:
+    // Each change of the members is told to the manager, which keeps the holders of each object.
     void addObjects(NSSet* objects);
     void removeObjects(NSSet* objects);
+    // Tells the manager that the cache holds none of its members any more.
+    void forgetHeldObjects();
 
     TQMQualifiedRelationshipCacheManager* _manager = nullptr;
     id _sourceObject;

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "model/TQMEditingContext.h"
 #include "model/TQMQualifiedRelationshipCache.h"
 #include "object-database/VYVEntity+VYVEditingContext.h"
+#include "object-database/VYVFetchRequest.h"
+#include "object-database/VYVPredicateBuilding.h"
 #include "object-database/VYVObject.h"
 #include "object-database/VYVRelationship.h"
 #include "platform/Foundation/Class.h"
@@ -19,6 +22,9 @@ namespace {
 // A cache untouched this long, and without observers, is let go at the next save.
 constexpr NSTimeInterval kUnusedCacheLifetime = 60;
 
+// Sources named in one fetch that fills many caches, well under SQLite's limit of bound values.
+constexpr size_t kSourcesPerFetch = 500;
+
 Ref<NSPredicate> orAlwaysTrue(NSPredicate* predicate) {
     return predicate ? Ref<NSPredicate>(predicate) : NSPredicate::predicateWithValue(true);
 }
@@ -27,59 +33,6 @@ NSSet* changedObjects(NSNotification* notification, NSString* key) {
     NSDictionary* info = notification->userInfo();
     return info ? cast<NSSet>(info->objectForKey(key)) : nullptr;
 }
-
-// Which caches of a snapshot to tell about each changed object. A cache that neither holds the
-// object nor has its source ignores the change, so when many objects change at once (a whole
-// document read) one pass over the caches' members finds the holders for less than asking every
-// cache about every object; for a few changes every cache is asked.
-class ChangeRecipients {
-public:
-    ChangeRecipients(const std::vector<Ref<TQMQualifiedRelationshipCache>>& caches, NSUInteger changedCount)
-        : _caches(caches) {
-        size_t members = 0;
-        for (const Ref<TQMQualifiedRelationshipCache>& cache : caches)
-            if (NSSet* held = cache->heldObjects())
-                members += held->count();
-        _indexed = members + changedCount < size_t(changedCount) * caches.size();
-        if (!_indexed)
-            return;
-        _holders.reserve(members);
-        for (uint32_t position = 0; position < caches.size(); ++position) {
-            _positionOfCache.emplace(caches[position].get(), position);
-            if (NSSet* held = caches[position]->heldObjects())
-                for (const id& member : *held)
-                    _holders.emplace(member.get(), position);
-        }
-    }
-
-    // Calls the function with the caches that hold the object and with the source's cache when it
-    // is in the snapshot, in snapshot order.
-    template <class Function>
-    void forEach(NSObject* object, TQMQualifiedRelationshipCache* sourceCache, Function function) const {
-        if (!_indexed) {
-            for (const Ref<TQMQualifiedRelationshipCache>& cache : _caches)
-                function(cache.get());
-            return;
-        }
-        std::vector<uint32_t> positions;
-        auto [first, last] = _holders.equal_range(object);
-        for (auto found = first; found != last; ++found)
-            positions.push_back(found->second);
-        if (auto found = sourceCache ? _positionOfCache.find(sourceCache) : _positionOfCache.end();
-            found != _positionOfCache.end())
-            positions.push_back(found->second);
-        std::sort(positions.begin(), positions.end());
-        positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
-        for (uint32_t position : positions)
-            function(_caches[position].get());
-    }
-
-private:
-    const std::vector<Ref<TQMQualifiedRelationshipCache>>& _caches;
-    bool _indexed = false;
-    std::unordered_multimap<NSObject*, uint32_t> _holders;
-    std::unordered_map<TQMQualifiedRelationshipCache*, uint32_t> _positionOfCache;
-};
 
 }  // namespace
 
@@ -183,6 +136,47 @@ Ref<NSMutableArray> TQMQualifiedRelationshipCacheManager::allObjectsForSourceObj
     return objects;
 }
 
+void TQMQualifiedRelationshipCacheManager::prepareCachesForSourceObjects(NSArray* sourceObjects) {
+    if (!_editingContext || !sourceObjects)
+        return;
+    std::vector<id> missing;
+    std::unordered_set<NSObject*> seen;
+    for (const id& source : *sourceObjects)
+        if (source && seen.insert(source.get()).second && !existingCacheForSourceObject(source))
+            missing.push_back(source);
+    // One source fetches as it would when asked for.
+    if (missing.size() < 2)
+        return;
+    for (size_t start = 0; start < missing.size(); start += kSourcesPerFetch) {
+        const size_t end = std::min(missing.size(), start + kSourcesPerFetch);
+        Ref<NSArray> sources = make<NSArray>(std::vector<id>(missing.begin() + std::ptrdiff_t(start),
+                                                             missing.begin() + std::ptrdiff_t(end)));
+        Ref<VYVFetchRequest> request = make<VYVFetchRequest>();
+        request->setEntity(_relationship->destinationEntity());
+        // The predicates are applied to the fetched objects: beside a long IN list SQLite would
+        // rather walk the index of a column they test ("projectInfo IS NULL" say), over most of
+        // the table, once per fetch.
+        request->setPredicate(VYVKeyPathCompareToValue(_inverseRelationshipName, NSInPredicateOperatorType, sources));
+        Ref<NSMutableArray> fetched = _editingContext->executeFetchRequest_error(request, nullptr);
+        if (!fetched)
+            return;
+        std::unordered_map<NSObject*, std::vector<NSObject*>> membersBySource;
+        for (const id& object : *fetched)
+            if (_requiredPredicate->evaluateWithObject(object) && _filterPredicate->evaluateWithObject(object))
+                membersBySource[object->valueForKey(_inverseRelationshipName).get()].push_back(object);
+        for (const id& source : sources->objects()) {
+            // Made by now if filling another cache made it.
+            if (existingCacheForSourceObject(source))
+                continue;
+            Ref<TQMQualifiedRelationshipCache> cache = newCacheForSourceObject_deferFetching(source, true);
+            cache->beginBatchPopulating();
+            for (NSObject* member : membersBySource[source.get()])
+                cache->addBatchPopulatingObject(member);
+            cache->endBatchPopulating();
+        }
+    }
+}
+
 void TQMQualifiedRelationshipCacheManager::setRequiredPredicate_filterPredicate_refetchExistingCaches(
     NSPredicate* requiredPredicate, NSPredicate* filterPredicate, bool refetch) {
     _requiredPredicate = orAlwaysTrue(requiredPredicate);
@@ -207,6 +201,7 @@ void TQMQualifiedRelationshipCacheManager::invalidate() {
     for (const Ref<TQMQualifiedRelationshipCache>& cache : cacheSnapshot())
         cache->invalidate();
     _cacheBySourceObject.clear();
+    _holdersByObject.clear();
     _recentlyTouchedCaches.clear();
 }
 
@@ -214,6 +209,35 @@ NSString* TQMQualifiedRelationshipCacheManager::entityName() const { return _ent
 
 void TQMQualifiedRelationshipCacheManager::_removeCacheForSourceObject(NSObject* sourceObject) {
     _cacheBySourceObject.erase(id(sourceObject));
+}
+
+void TQMQualifiedRelationshipCacheManager::_cacheDidAddObject(TQMQualifiedRelationshipCache* cache,
+                                                              NSObject* object) {
+    auto [first, last] = _holdersByObject.equal_range(object);
+    if (std::none_of(first, last, [cache](const auto& entry) { return entry.second == cache; }))
+        _holdersByObject.emplace(object, cache);
+}
+
+void TQMQualifiedRelationshipCacheManager::_cacheDidRemoveObject(TQMQualifiedRelationshipCache* cache,
+                                                                 NSObject* object) {
+    auto [first, last] = _holdersByObject.equal_range(object);
+    for (auto entry = first; entry != last; ++entry)
+        if (entry->second == cache) {
+            _holdersByObject.erase(entry);
+            return;
+        }
+}
+
+std::vector<Ref<TQMQualifiedRelationshipCache>> TQMQualifiedRelationshipCacheManager::recipientsForObject_sourceCache(
+    NSObject* object, TQMQualifiedRelationshipCache* sourceCache) const {
+    std::vector<Ref<TQMQualifiedRelationshipCache>> recipients;
+    auto [first, last] = _holdersByObject.equal_range(object);
+    for (auto entry = first; entry != last; ++entry)
+        recipients.emplace_back(entry->second);
+    if (sourceCache && std::none_of(recipients.begin(), recipients.end(),
+                                    [sourceCache](const auto& held) { return held.get() == sourceCache; }))
+        recipients.emplace_back(sourceCache);
+    return recipients;
 }
 
 std::vector<Ref<TQMQualifiedRelationshipCache>> TQMQualifiedRelationshipCacheManager::cacheSnapshot() const {
@@ -231,19 +255,19 @@ void TQMQualifiedRelationshipCacheManager::editingContextObjectsDidChange(NSNoti
         auto* object = cast<VYVObject>(member);
         return object && object->entity() == destination;
     };
-    std::vector<Ref<TQMQualifiedRelationshipCache>> caches = cacheSnapshot();
+    // A cache that neither holds an object nor has its source ignores the object's change, so
+    // each change goes only to the holders and the source's cache.
     if (NSSet* updated = changedObjects(notification, VYVUpdatedObjectsKey)) {
-        ChangeRecipients recipients(caches, updated->count());
         for (const id& object : *updated) {
             if (!ofDestination(object))
                 continue;
             id source = object->valueForKey(_inverseRelationshipName);
             bool required = _requiredPredicate->evaluateWithObject(object);
             bool filtered = _filterPredicate->evaluateWithObject(object);
-            recipients.forEach(object, existingCacheForSourceObject(source), [&](TQMQualifiedRelationshipCache* cache) {
+            for (const Ref<TQMQualifiedRelationshipCache>& cache :
+                 recipientsForObject_sourceCache(object, existingCacheForSourceObject(source)))
                 cache->_processUpdatedObject_sourceObject_matchesRequiredPredicate_matchesFilterPredicate(
                     object, source, required, filtered);
-            });
         }
     }
     if (NSSet* inserted = changedObjects(notification, VYVInsertedObjectsKey)) {
@@ -257,12 +281,11 @@ void TQMQualifiedRelationshipCacheManager::editingContextObjectsDidChange(NSNoti
         }
     }
     if (NSSet* deleted = changedObjects(notification, VYVDeletedObjectsKey)) {
-        ChangeRecipients recipients(caches, deleted->count());
         for (const id& object : *deleted) {
             if (!ofDestination(object))
                 continue;
-            recipients.forEach(object, nullptr,
-                               [&](TQMQualifiedRelationshipCache* cache) { cache->_processDeletedObject(object); });
+            for (const Ref<TQMQualifiedRelationshipCache>& cache : recipientsForObject_sourceCache(object, nullptr))
+                cache->_processDeletedObject(object);
         }
     }
 }

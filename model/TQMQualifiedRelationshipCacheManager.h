@@ -59,6 +59,12 @@ public:
     Ref<NSMutableArray> allObjectsForSourceObject_sortedUsingDescriptors(NSObject* sourceObject,
                                                                         NSArray* sortDescriptors);
 
+    // Makes the caches of the sources that have none and fills them from one fetch (a few, for
+    // very many sources) instead of one fetch each: for a walk that is about to ask for the
+    // caches of many sources in turn. Sources with a cache are left alone; after a failed fetch
+    // the caches are not made, and each fetches on its own when asked for.
+    void prepareCachesForSourceObjects(NSArray* sourceObjects);
+
     // Replaces both predicates; every existing cache then fetches again, or filters again.
     void setRequiredPredicate_filterPredicate_refetchExistingCaches(NSPredicate* requiredPredicate,
                                                                     NSPredicate* filterPredicate, bool refetch);
@@ -79,6 +85,10 @@ public:
 
     // Called by a cache that goes away.
     void _removeCacheForSourceObject(NSObject* sourceObject);
+    // Called by a cache as it gains or loses a member, so that a change of an object reaches only
+    // the caches that hold it and the cache of its source.
+    void _cacheDidAddObject(TQMQualifiedRelationshipCache* cache, NSObject* object);
+    void _cacheDidRemoveObject(TQMQualifiedRelationshipCache* cache, NSObject* object);
 
     Ref<NSMutableDictionary> debugDictionary() override;
 
@@ -89,6 +99,10 @@ private:
     void editingContextDidSave(NSNotification* notification);
     // Holds every cache and its source while the caller works on them.
     std::vector<Ref<TQMQualifiedRelationshipCache>> cacheSnapshot() const;
+    // The caches that hold the object, then the source's cache when it has one, each once; held
+    // while the caller tells them about the object.
+    std::vector<Ref<TQMQualifiedRelationshipCache>> recipientsForObject_sourceCache(
+        NSObject* object, TQMQualifiedRelationshipCache* sourceCache) const;
     TQMQualifiedRelationshipCache* existingCacheForSourceObject(NSObject* sourceObject) const;
 
     Ref<TQMEditingContext> _editingContext;
@@ -99,5 +113,8 @@ private:
     Ref<NSPredicate> _requiredPredicate;
     Ref<NSPredicate> _filterPredicate;
     CacheMap _cacheBySourceObject;
+    // Each member of a live cache with the caches that hold it: nearly always one, two while an
+    // object that moved to another source has not yet been told to its old cache.
+    std::unordered_multimap<NSObject*, TQMQualifiedRelationshipCache*> _holdersByObject;
     std::vector<Ref<TQMQualifiedRelationshipCache>> _recentlyTouchedCaches;
 };

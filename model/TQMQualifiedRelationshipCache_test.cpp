@@ -139,6 +139,47 @@ TEST_F(TQMRelationshipCacheTest, CachesAreMadeOnRequestAndFetchOnce) {
     EXPECT_EQ(queries.selects, 1);
 }
 
+// Caches filled together hold what each would have fetched, unsaved changes included, and follow
+// later changes like fetched ones.
+TEST_F(TQMRelationshipCacheTest, CachesPreparedTogetherFetchOnceAndHoldWhatEachWouldFetch) {
+    TQMContext* home = contextObject("home");
+    TQMContext* work = contextObject("work");
+    TQMContext* shop = contextObject("shop");
+    TQMContext* idle = contextObject("idle");
+    TQMTask* call = task("call", {{TQMContextKey, home}});
+    task("mail", {{TQMContextKey, home}});
+    task("milk", {{TQMContextKey, shop}, {TQMFlaggedKey, yes()}});
+    task("bread", {{TQMContextKey, shop}, {TQMDateCompletedKey, NSDate::date()}});
+    task("eggs", {{TQMContextKey, shop}});
+    ASSERT_TRUE(save());
+    task("report", {{TQMContextKey, work}});
+    context->processPendingChanges();
+    Ref<TQMQualifiedRelationshipCacheManager> manager = openTasksManager();
+    Ref<TQMQualifiedRelationshipCache> shopFetched = manager->newCacheForSourceObject(shop);
+
+    QueryCounter queries(store->database());
+    manager->prepareCachesForSourceObjects(NSArray::arrayWithObjects({home, work, shop, idle, home}));
+    EXPECT_EQ(queries.selects, 1);
+    const std::pair<TQMContext*, Keys> expected[] = {
+        {home, Keys{"call", "mail"}}, {work, Keys{"report"}}, {shop, Keys{"eggs"}}, {idle, Keys{}}};
+    for (const auto& [place, keys] : expected)
+        EXPECT_EQ(keysOf(manager->newCacheForSourceObject(place)->objects()), keys) << keyOf(place);
+    EXPECT_EQ(manager->newCacheForSourceObject(shop), shopFetched) << "a cache already there stays";
+    EXPECT_EQ(queries.selects, 1);
+
+    Ref<TQMQualifiedRelationshipCache> homeCache = manager->newCacheForSourceObject(home);
+    Ref<TQMQualifiedRelationshipCache> idleCache = manager->newCacheForSourceObject(idle);
+    ChangeRecorder homeChanges, idleChanges;
+    homeChanges.observe(homeCache, NS("objects"));
+    idleChanges.observe(idleCache, NS("objects"));
+    call->setValue_forKey(idle, TQMContextKey);
+    context->processPendingChanges();
+    EXPECT_EQ(homeChanges.changes, std::vector<std::string>{"-call"});
+    EXPECT_EQ(idleChanges.changes, std::vector<std::string>{"+call"});
+    homeChanges.stop();
+    idleChanges.stop();
+}
+
 TEST_F(TQMRelationshipCacheTest, TheTopLevelIsTheNullSource) {
     TQMFolder* shelf = folderObject("shelf");
     folderObject("inner", {{TQMParentKey, shelf}});
@@ -181,6 +222,34 @@ TEST_F(TQMRelationshipCacheTest, UnusedCachesWithoutObserversGoAfterAMinute) {
     Ref<TQMQualifiedRelationshipCache> fresh = manager->newCacheForSourceObject(work);
     EXPECT_EQ(queries.selects, 1) << "the idle cache went and its source fetched anew";
     EXPECT_TRUE(fresh->hasCachedObjects());
+}
+
+// The manager knows which caches hold each object: a cache that has gone must drop out of that,
+// or the next change of one of its objects would reach it.
+TEST_F(TQMRelationshipCacheTest, AnObjectOfACacheThatWentReachesOnlyTheCachesThatHoldItNow) {
+    VirtualClock clock(1000);
+    TQMContext* home = contextObject("home");
+    TQMContext* work = contextObject("work");
+    TQMTask* call = task("call", {{TQMContextKey, work}});
+    ASSERT_TRUE(save());
+    Ref<TQMQualifiedRelationshipCacheManager> manager = openTasksManager();
+    Ref<TQMQualifiedRelationshipCache> homeCache = manager->newCacheForSourceObject(home);
+    EXPECT_EQ(keysOf(manager->newCacheForSourceObject(work)->objects()), Keys{"call"});
+    clock.advance(61);
+    home->setValue_forKey(NS("Home"), TQMNameKey);
+    ASSERT_TRUE(save());
+
+    ChangeRecorder homeChanges;
+    homeChanges.observe(homeCache, NS("objects"));
+    call->setValue_forKey(home, TQMContextKey);
+    context->processPendingChanges();
+    EXPECT_EQ(homeChanges.changes, std::vector<std::string>{"+call"});
+    Ref<TQMQualifiedRelationshipCache> workAgain = manager->newCacheForSourceObject(work);
+    EXPECT_EQ(keysOf(workAgain->objects()), Keys{});
+    ASSERT_TRUE(context->deleteObject_error(call, nullptr));
+    context->processPendingChanges();
+    EXPECT_EQ(homeChanges.changes, (std::vector<std::string>{"+call", "-call"}));
+    homeChanges.stop();
 }
 
 TEST_F(TQMRelationshipCacheTest, AResetEmptiesEveryCacheAndFillsItAgain) {

@@ -275,6 +275,7 @@ void OutlineController::_addSectionsForContext_toArray(TQMContext* start, NSMuta
 void OutlineController::updateOutlineNodes() {
     updateModel();
     Ref<NSArray> objects = currentTopLevelObjects();
+    OutlineNode::prepareActionCachesOfProjects(objects);
     Ref<NSMutableArray> nodes = NSMutableArray::array();
     for (const id& object : objects->objects()) {
         if (cast<OutlineNode>(object.get()))

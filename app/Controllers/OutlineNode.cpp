@@ -150,6 +150,7 @@ std::vector<OutlineNode*> OutlineNode::loadOwnLevel(std::unordered_set<NSObject*
         _tasks = appController->tasksInContext_forViewStyle(context, style);
     } else if (auto* folder = cast<TQMFolder>(object)) {
         childObjects = appController->matchingChildrenForParentFolder(folder);
+        prepareActionCachesOfProjects(childObjects);
     } else if (auto* project = cast<TQMProjectInfo>(object)) {
         appController->editingContext()->processPendingChanges();
         Ref<NSArray> topLevel = appController->caches()->allActionsInTaskCacheManager()->allObjectsForSourceObject_sortedUsingDescriptors(
@@ -174,12 +175,32 @@ std::vector<OutlineNode*> OutlineNode::loadOwnLevel(std::unordered_set<NSObject*
     return made;
 }
 
+void OutlineNode::prepareActionCachesOfProjects(NSArray* objects) {
+    AppController* appController = AppController_Common::appController();
+    TQMDataStoreCaches* caches = appController ? appController->caches() : nullptr;
+    if (!caches || !objects)
+        return;
+    Ref<NSMutableArray> projectTasks = NSMutableArray::array();
+    for (const id& object : objects->objects())
+        if (auto* project = cast<TQMProjectInfo>(object.get()); project && project->task())
+            projectTasks->addObject(project->task());
+    caches->allActionsInTaskCacheManager()->prepareCachesForSourceObjects(projectTasks);
+}
+
 Ref<NSArray> OutlineNode::flattenedTasksForTasks_predicate(NSArray* tasks, NSPredicate* predicate) {
     Ref<NSMutableArray> flattened = NSMutableArray::array();
     AppController* appController = AppController_Common::appController();
     TQMDataStoreCaches* caches = appController ? appController->caches() : nullptr;
     if (!tasks)
         return flattened;
+    TQMQualifiedRelationshipCacheManager* children = caches ? caches->allActionsInTaskCacheManager() : nullptr;
+    // Each level's children caches are filled together: one fetch per sibling list, not one per
+    // action.
+    auto prepareChildrenOf = [children](NSArray* siblings) {
+        if (children)
+            children->prepareCachesForSourceObjects(siblings);
+    };
+    prepareChildrenOf(tasks);
     // Depth first through a stack of (siblings, next position); each action once, however the
     // parents of synced actions are tangled.
     std::vector<std::pair<Ref<NSArray>, size_t>> stack{{tasks, 0}};
@@ -194,10 +215,12 @@ Ref<NSArray> OutlineNode::flattenedTasksForTasks_predicate(NSArray* tasks, NSPre
         if (!visited.insert(task).second || (predicate && !predicate->evaluateWithObject(task)))
             continue;
         flattened->addObject(task);
-        if (caches)
-            stack.emplace_back(caches->allActionsInTaskCacheManager()->allObjectsForSourceObject_sortedUsingDescriptors(
-                                   task, TQMRankSortDescriptors()),
-                               0);
+        if (children) {
+            Ref<NSMutableArray> taskChildren =
+                children->allObjectsForSourceObject_sortedUsingDescriptors(task, TQMRankSortDescriptors());
+            prepareChildrenOf(taskChildren);
+            stack.emplace_back(std::move(taskChildren), 0);
+        }
     }
     return flattened;
 }

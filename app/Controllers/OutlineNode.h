@@ -81,6 +81,9 @@ public:
     // The actions that pass the predicate (all without one), each followed by its own children
     // the same way, depth first; an action that fails is left out with all its descendants.
     virtual Ref<NSArray> flattenedTasksForTasks_predicate(NSArray* tasks, NSPredicate* predicate);
+    // Fills the caches of the top-level actions of the projects among the objects in one fetch,
+    // before nodes for them load one project at a time.
+    static void prepareActionCachesOfProjects(NSArray* objects);
 
     // 0 when collapsed; else the child nodes, the actions and one more when there are any, and
     // each child node's own count.

@@ -22,6 +22,13 @@ void mergeSort(std::vector<T>& items, Compare compare) {
         for (size_t start = 0; start < count; start += 2 * width) {
             size_t middle = std::min(start + width, count);
             size_t end = std::min(start + 2 * width, count);
+            // Two runs already in order are joined without merging, so that input that is
+            // sorted, or nearly, costs about one comparison per element.
+            if (middle < end && compare((*from)[middle - 1], (*from)[middle]) != NSOrderedDescending) {
+                for (size_t position = start; position < end; ++position)
+                    (*to)[position] = std::move((*from)[position]);
+                continue;
+            }
             size_t left = start, right = middle, out = start;
             while (left < middle && right < end) {
                 if (compare((*from)[left], (*from)[right]) == NSOrderedDescending)

@@ -20,6 +20,20 @@ TEST(MergeSort, SortsStablyLikeTheStandardStableSort) {
     }
 }
 
+TEST(MergeSort, InputInOrderTakesAboutOneComparisonPerElement) {
+    std::vector<int> items(1000);
+    for (size_t i = 0; i < items.size(); ++i)
+        items[i] = static_cast<int>(i / 3);  // equal neighbours too
+    const std::vector<int> expected = items;
+    size_t comparisons = 0;
+    mergeSort(items, [&](int a, int b) {
+        ++comparisons;
+        return a > b ? NSOrderedDescending : a < b ? NSOrderedAscending : NSOrderedSame;
+    });
+    EXPECT_EQ(items, expected);
+    EXPECT_LT(comparisons, items.size());
+}
+
 TEST(MergeSort, EndsWithAPermutationWhateverTheComparatorAnswers) {
     std::mt19937 random(11);
     std::vector<int> items(257);

@@ -101,9 +101,7 @@ Ref<NSArray> NSArray::sortedArrayUsingComparator(const NSComparator& comparator)
 }
 
 Ref<NSArray> NSArray::sortedArrayUsingDescriptors(NSArray* sortDescriptors) {
-    Ref<NSArray> descriptors = sortDescriptors;
-    return sortedArrayUsingComparator(
-        [descriptors](NSObject* a, NSObject* b) { return NSSortDescriptorsCompare(descriptors, a, b); });
+    return make<NSArray>(NSSortDescriptorsSortedObjects(_objects, sortDescriptors));
 }
 
 bool NSArray::isEqualToArray(NSArray* other) {

@@ -73,6 +73,7 @@ void NSMutableArray::sortUsingComparator(const NSComparator& comparator) {
 }
 
 void NSMutableArray::sortUsingDescriptors(NSArray* sortDescriptors) {
-    Ref<NSArray> descriptors = sortDescriptors;
-    sortUsingComparator([descriptors](NSObject* a, NSObject* b) { return NSSortDescriptorsCompare(descriptors, a, b); });
+    // Sorted aside, as the comparator sort is.
+    std::vector<id> sorted = NSSortDescriptorsSortedObjects(_objects, sortDescriptors);
+    _objects = std::move(sorted);
 }

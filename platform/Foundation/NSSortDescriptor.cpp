@@ -1,6 +1,9 @@
 #include "platform/Foundation/NSSortDescriptor.h"
 
+#include <numeric>
+
 #include "platform/Foundation/Class.h"
+#include "platform/Foundation/MergeSort.h"
 #include "platform/Foundation/NSArray.h"
 
 VORN_DEFINE_CLASS(NSSortDescriptor, NSObject)
@@ -21,9 +24,15 @@ Ref<NSSortDescriptor> NSSortDescriptor::reversedSortDescriptor() const {
     return make<NSSortDescriptor>(_key, !_ascending, _selector);
 }
 
+id NSSortDescriptor::sortValueForObject(NSObject* object) const {
+    return _key && object ? object->valueForKeyPath(_key) : id(object);
+}
+
 NSComparisonResult NSSortDescriptor::compareObject_toObject(NSObject* first, NSObject* second) const {
-    id firstValue = _key && first ? first->valueForKeyPath(_key) : id(first);
-    id secondValue = _key && second ? second->valueForKeyPath(_key) : id(second);
+    return compareSortValue_toSortValue(sortValueForObject(first), sortValueForObject(second));
+}
+
+NSComparisonResult NSSortDescriptor::compareSortValue_toSortValue(NSObject* firstValue, NSObject* secondValue) const {
     // A missing value sorts before every value, and two missing values are equal: the comparison
     // selector is never sent with nothing to compare against.
     NSComparisonResult result = NSOrderedSame;
@@ -56,4 +65,43 @@ NSComparisonResult NSSortDescriptorsCompare(NSArray* sortDescriptors, NSObject* 
             return result;
     }
     return NSOrderedSame;
+}
+
+std::vector<id> NSSortDescriptorsSortedObjects(const std::vector<id>& objects, NSArray* sortDescriptors) {
+    Ref<NSArray> held = sortDescriptors;
+    std::vector<NSSortDescriptor*> descriptors;
+    if (held)
+        for (const id& object : *held)
+            if (auto* descriptor = cast<NSSortDescriptor>(object))
+                descriptors.push_back(descriptor);
+    if (descriptors.empty() || objects.size() < 2)
+        return objects;
+    // One slot per object and descriptor, filled on first use.
+    const size_t columns = descriptors.size();
+    std::vector<id> values(objects.size() * columns);
+    std::vector<bool> read(values.size());
+    auto valueOf = [&](size_t row, size_t column) -> NSObject* {
+        const size_t slot = row * columns + column;
+        if (!read[slot]) {
+            values[slot] = descriptors[column]->sortValueForObject(objects[row]);
+            read[slot] = true;
+        }
+        return values[slot].get();
+    };
+    std::vector<size_t> order(objects.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    mergeSort(order, [&](size_t first, size_t second) {
+        for (size_t column = 0; column < columns; ++column) {
+            NSComparisonResult result =
+                descriptors[column]->compareSortValue_toSortValue(valueOf(first, column), valueOf(second, column));
+            if (result != NSOrderedSame)
+                return result;
+        }
+        return NSOrderedSame;
+    });
+    std::vector<id> sorted;
+    sorted.reserve(objects.size());
+    for (size_t row : order)
+        sorted.push_back(objects[row]);
+    return sorted;
 }

@@ -3,6 +3,7 @@
 // a key), compared by sending an operation to the first value with the second as argument,
 // ascending or descending.
 #include <string>
+#include <vector>
 
 #include "platform/Foundation/MessageSend.h"
 #include "platform/Foundation/NSString.h"
@@ -22,9 +23,15 @@ public:
     SEL selector() const { return _selector; }
     Ref<NSSortDescriptor> reversedSortDescriptor() const;
 
-    // A null first value compares as the same, as a message to nothing answers 0. Subclasses
-    // that order by a rule of their own override it.
-    virtual NSComparisonResult compareObject_toObject(NSObject* first, NSObject* second) const;
+    // What the descriptor compares of an object: its value for the key path, or without a key the
+    // object itself; null for a null object.
+    id sortValueForObject(NSObject* object) const;
+    // Two sort values in the descriptor's order. A missing value sorts before every value and two
+    // missing values are the same; otherwise the comparison operation is sent. Subclasses that
+    // order by a rule of their own override it.
+    virtual NSComparisonResult compareSortValue_toSortValue(NSObject* firstValue, NSObject* secondValue) const;
+    // The two objects' sort values compared.
+    NSComparisonResult compareObject_toObject(NSObject* first, NSObject* second) const;
 
     Ref<NSString> description() override;
     bool isEqual(NSObject* other) override;
@@ -39,3 +46,9 @@ private:
 
 // The first non-zero answer of the descriptors in turn, or NSOrderedSame.
 NSComparisonResult NSSortDescriptorsCompare(NSArray* sortDescriptors, NSObject* first, NSObject* second);
+
+// The objects in the descriptors' order, stable. Each object's value for a descriptor is read
+// once, when a comparison first needs it, rather than at every comparison: a key path that
+// walks relationships would otherwise be read about 2 log2(n) times per object. Entries of the
+// list that are not descriptors compare as the same.
+std::vector<id> NSSortDescriptorsSortedObjects(const std::vector<id>& objects, NSArray* sortDescriptors);

@@ -3,12 +3,42 @@
 #include <gtest/gtest.h>
 
 #include "platform/Foundation/Foundation.h"
+#include "platform/Foundation/KeyValueCoding.h"
 
 namespace {
 
 Ref<NSDictionary> person(const char* name, int age) {
     return NSDictionary::dictionaryWithPairs(
         {{NS("name"), NSString::stringWithUTF8String(name)}, {NS("age"), NSNumber::numberWithInt(age)}});
+}
+
+// A record that counts how often its sort keys are read.
+class TestSortRecord : public NSObject {
+    VORN_DECLARE_CLASS(TestSortRecord)
+public:
+    TestSortRecord(const char* name, NSNumber* rank, NSNumber* group)
+        : _name(NSString::stringWithUTF8String(name)), _rank(rank), _group(group) {}
+    NSString* name() const { return _name; }
+    NSNumber* rank() const { return ++rankReads, _rank.get(); }
+    NSNumber* group() const { return ++groupReads, _group.get(); }
+
+    mutable int rankReads = 0, groupReads = 0;
+
+private:
+    Ref<NSString> _name;
+    Ref<NSNumber> _rank, _group;
+};
+
+VORN_DEFINE_CLASS(TestSortRecord, NSObject)
+VORN_PROPERTIES(TestSortRecord, VORN_READONLY_PROPERTY(name, &TestSortRecord::name),
+                VORN_READONLY_PROPERTY(rank, &TestSortRecord::rank),
+                VORN_READONLY_PROPERTY(group, &TestSortRecord::group))
+
+std::string recordNames(NSArray* records) {
+    std::string text;
+    for (const id& record : *records)
+        text += cast<TestSortRecord>(record)->name()->UTF8String() + std::string(" ");
+    return text;
 }
 
 std::string names(NSArray* people) {
@@ -43,4 +73,39 @@ TEST(NSSortDescriptor, ComparesObjectsThemselvesWithoutAKey) {
     EXPECT_EQ(descriptor->compareObject_toObject(nullptr, nullptr), NSOrderedSame);
     EXPECT_TRUE(descriptor->isEqual(make<NSSortDescriptor>(nullptr, true)));
     EXPECT_FALSE(descriptor->isEqual(descriptor->reversedSortDescriptor()));
+}
+
+TEST(NSSortDescriptor, SortsReadingEachValueOnceStablyWithMissingValuesFirst) {
+    struct Row {
+        const char* name;
+        int rank;  // 0: missing
+        int group;
+    };
+    // Equal ranks (b1, b2, b3) fall to the group, equal in both (b1, b3) keep their order; the
+    // missing ranks come first, and equal in both (none1, none2) keep their order too.
+    const Row rows[] = {{"c", 30, 0}, {"b1", 20, 2}, {"none1", 0, 1}, {"b2", 20, 1}, {"a", 10, 5},
+                        {"b3", 20, 2}, {"none2", 0, 1}, {"d", 40, 0}, {"e", 50, 0}, {"f", 60, 0}};
+    auto build = [&] {
+        Ref<NSMutableArray> records = NSMutableArray::array();
+        for (const Row& row : rows)
+            records->addObject(make<TestSortRecord>(row.name, row.rank ? NSNumber::numberWithInt(row.rank) : nullptr,
+                                                    NSNumber::numberWithInt(row.group)));
+        return records;
+    };
+    Ref<NSArray> descriptors =
+        NSArray::arrayWithObjects({NSSortDescriptor::sortDescriptorWithKey_ascending(NS("rank"), true), NS("not one"),
+                                   NSSortDescriptor::sortDescriptorWithKey_ascending(NS("group"), true)});
+    const std::string expected = "none1 none2 a b2 b1 b3 c d e f ";
+
+    Ref<NSMutableArray> records = build();
+    EXPECT_EQ(recordNames(records->sortedArrayUsingDescriptors(descriptors)), expected);
+    Ref<NSMutableArray> sortedInPlace = build();
+    sortedInPlace->sortUsingDescriptors(descriptors);
+    EXPECT_EQ(recordNames(sortedInPlace), expected);
+    for (NSMutableArray* sorted : {records.get(), sortedInPlace.get()})
+        for (const id& each : *sorted) {
+            auto* record = cast<TestSortRecord>(each);
+            EXPECT_EQ(record->rankReads, 1) << record->name()->UTF8String();
+            EXPECT_LE(record->groupReads, 1) << record->name()->UTF8String();
+        }
 }
