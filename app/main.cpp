@@ -1,8 +1,12 @@
 // The application's entry point: the platform's main function makes the application of the
 // bundle's principal class with an AppController as its delegate, opens the window and runs
-// until the window is closed.
+// until the window is closed. "--location-track FILE" first starts a recorded walk for the
+// location service to report.
+#include <cstdio>
 #include <filesystem>
+#include <string>
 
+#include "app/Nearby/LaunchLocationTrack.h"
 #include "platform/Foundation/NSBundle.h"
 #include "platform/UIKitHost/UIApplicationMain.h"
 
@@ -20,5 +24,10 @@ void useResourcesOfBuildTreeWhenNotInstalled() {
 
 int main(int argc, char* argv[]) {
     useResourcesOfBuildTreeWhenNotInstalled();
+    std::string problem;
+    if (!playLaunchLocationTrack(&argc, argv, &problem)) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 1;
+    }
     return UIApplicationMain(argc, argv, nullptr, NS("AppController"));
 }
