@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/Nearby/LaunchLocationTrack.h"
+#include "platform/CoreLocation/CLLocationService.h"
 #include "platform/Foundation/NSBundle.h"
 #include "platform/UIKitHost/UIApplicationMain.h"
 
@@ -29,5 +30,8 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "%s\n", problem.c_str());
         return 1;
     }
-    return UIApplicationMain(argc, argv, nullptr, NS("AppController"));
+    const int status = UIApplicationMain(argc, argv, nullptr, NS("AppController"));
+    // Regions changed in the last pass of the loop are kept for the next launch.
+    CLLocationService::shared().synchronize();
+    return status;
 }

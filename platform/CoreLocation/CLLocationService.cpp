@@ -21,9 +21,13 @@ Ref<NSString> regionsFilePath(Ref<NSError>* outError) {
     return folder ? stringByAppendingPathComponent(folder.get(), RegionsFileName) : nullptr;
 }
 
-void later(std::function<void()> block) { NSRunLoop::mainRunLoop()->performBlock(std::move(block)); }
-
 }  // namespace
+
+void CLLocationService::later(std::function<void()> block) {
+    // What comes after this goes after it: refusals of regions start a new batch.
+    _refusalBatchOpen = false;
+    NSRunLoop::mainRunLoop()->performBlock(std::move(block));
+}
 
 CLLocationService& CLLocationService::shared() {
     // Never destroyed: a manager that outlives the others at exit still finds it.
@@ -44,6 +48,7 @@ void CLLocationService::resetSettings() {
 }
 
 void CLLocationService::relaunch(bool resetSettingsToo) {
+    synchronize();
     stopPlayingTrack();
     if (resetSettingsToo)
         resetSettings();
@@ -104,11 +109,20 @@ void CLLocationService::answerPrompt() {
 }
 
 void CLLocationService::failRegionLater(CLLocationManager* manager, CLRegion* region, CLError code) {
-    later([manager = Ref<CLLocationManager>(manager), region = Ref<CLRegion>(region), code] {
-        if (CLLocationManagerDelegate* delegate = manager->delegate())
-            delegate->locationManager_monitoringDidFailForRegion_withError(manager.get(), region.get(),
-                                                                           CLErrorWithCode(code).get());
+    _refusals.push_back({manager, region, code});
+    if (_refusalBatchOpen)
+        return;
+    later([this] {
+        // Taken whole first: a delegate may ask for regions again, which are refused later.
+        std::vector<Refusal> refusals = std::move(_refusals);
+        _refusals.clear();
+        _refusalBatchOpen = false;
+        for (const Refusal& refusal : refusals)
+            if (CLLocationManagerDelegate* delegate = refusal.manager->delegate())
+                delegate->locationManager_monitoringDidFailForRegion_withError(
+                    refusal.manager.get(), refusal.region.get(), CLErrorWithCode(refusal.code).get());
     });
+    _refusalBatchOpen = true;
 }
 
 void CLLocationService::managerDidStart(CLLocationManager* manager) { _managers.push_back(manager); }
@@ -141,7 +155,7 @@ void CLLocationService::startMonitoring(CLLocationManager* manager, CLRegion* re
         return;
     }
     addWatch(region, accuracy);
-    saveRegions();
+    regionsChanged();
 }
 
 void CLLocationService::addWatch(CLRegion* region, CLLocationAccuracy accuracy) {
@@ -167,7 +181,7 @@ void CLLocationService::stopMonitoring(CLRegion* region) {
     const size_t before = _watches.size();
     std::erase_if(_watches, [&](const Watch& w) { return w.region->identifier()->isEqualToString(region->identifier()); });
     if (_watches.size() != before)
-        saveRegions();
+        regionsChanged();
 }
 
 Ref<NSSet> CLLocationService::monitoredRegions() const {
@@ -182,6 +196,20 @@ std::vector<Ref<CLRegion>> CLLocationService::monitoredRegionList() const {
     for (const Watch& w : _watches)
         regions.push_back(w.region);
     return regions;
+}
+
+void CLLocationService::regionsChanged() {
+    if (_regionsChanged)
+        return;
+    _regionsChanged = true;
+    later([this] { synchronize(); });
+}
+
+void CLLocationService::synchronize() {
+    if (!_regionsChanged)
+        return;
+    _regionsChanged = false;
+    saveRegions();
 }
 
 void CLLocationService::saveRegions() const {
