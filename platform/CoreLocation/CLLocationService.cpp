@@ -212,7 +212,7 @@ void CLLocationService::synchronize() {
     saveRegions();
 }
 
-void CLLocationService::saveRegions() const {
+void CLLocationService::saveRegions() {
     Ref<NSMutableArray> list = NSMutableArray::array();
     for (const Watch& w : _watches) {
         Ref<NSMutableDictionary> form = NSMutableDictionary::dictionaryWithDictionary(w.region->propertyList().get());
@@ -224,8 +224,15 @@ void CLLocationService::saveRegions() const {
     Ref<NSData> data = path ? NSPropertyListSerialization::dataWithPropertyList_format_options_error(
                                   list.get(), NSPropertyListXMLFormat_v1_0, 0, &error)
                             : nullptr;
-    if (!data || !data->writeToFile_options_error(path.get(), NSDataWritingAtomic, &error))
+    // Regions stopped and asked for again in one pass leave the file as it was.
+    if (data && _savedRegions && data->isEqual(_savedRegions))
+        return;
+    if (!data || !data->writeToFile_options_error(path.get(), NSDataWritingAtomic, &error)) {
         NSLog(NS("The watched location regions could not be kept: %@"), error.get());
+        _savedRegions = nullptr;
+        return;
+    }
+    _savedRegions = data;
 }
 
 void CLLocationService::loadRegions() {
@@ -233,6 +240,7 @@ void CLLocationService::loadRegions() {
     Ref<NSError> error;
     Ref<NSString> path = regionsFilePath(&error);
     Ref<NSData> data = path ? NSData::dataWithContentsOfFile(path.get()) : nullptr;
+    _savedRegions = data;
     if (!data)
         return;
     id plist = NSPropertyListSerialization::propertyListWithData_options_format_error(data.get(), 0, nullptr, &error);

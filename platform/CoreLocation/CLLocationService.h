@@ -21,6 +21,7 @@
 #include "platform/CoreLocation/CLError.h"
 #include "platform/CoreLocation/CLLocationManager.h"
 #include "platform/CoreLocation/CLLocationTrack.h"
+#include "platform/Foundation/NSData.h"
 #include "platform/Foundation/NSTimer.h"
 
 class CLLocationService {
@@ -101,7 +102,7 @@ private:
     CLLocationService();
     void resetSettings();
     void loadRegions();
-    void saveRegions() const;
+    void saveRegions();
     // Marks the regions for the write of this pass of the main run loop.
     void regionsChanged();
     void addWatch(CLRegion* region, CLLocationAccuracy accuracy);
@@ -124,6 +125,8 @@ private:
     bool _failsRegionMonitoring = false;
     bool _promptPending = false;
     bool _regionsChanged = false;
+    // What the regions' file holds, as last read or written; null when unknown.
+    Ref<NSData> _savedRegions;
     std::vector<Refusal> _refusals;
     bool _refusalBatchOpen = false;
 
