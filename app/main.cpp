@@ -1,8 +1,13 @@
 // The application's entry point: the platform's main function makes the application of the
 // bundle's principal class with an AppController as its delegate, opens the window and runs
-// until the window is closed.
+// until the window is closed. "--location-track FILE" first starts a recorded walk for the
+// location service to report.
+#include <cstdio>
 #include <filesystem>
+#include <string>
 
+#include "app/Nearby/LaunchLocationTrack.h"
+#include "platform/CoreLocation/CLLocationService.h"
 #include "platform/Foundation/NSBundle.h"
 #include "platform/UIKitHost/UIApplicationMain.h"
 
@@ -20,5 +25,13 @@ void useResourcesOfBuildTreeWhenNotInstalled() {
 
 int main(int argc, char* argv[]) {
     useResourcesOfBuildTreeWhenNotInstalled();
-    return UIApplicationMain(argc, argv, nullptr, NS("AppController"));
+    std::string problem;
+    if (!playLaunchLocationTrack(&argc, argv, &problem)) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 1;
+    }
+    const int status = UIApplicationMain(argc, argv, nullptr, NS("AppController"));
+    // Regions changed in the last pass of the loop are kept for the next launch.
+    CLLocationService::shared().synchronize();
+    return status;
 }

@@ -46,6 +46,17 @@ inline void writeZip(const std::string& path, const std::string& contents) {
         fail("cannot write zip", error);
 }
 
+// A new, empty document at the URL, its store open on it.
+inline Ref<XMLDataStore> newStore(xml_test::XMLTestDataStoreOwner* owner, NSURL* documentURL) {
+    Ref<XMLDataStore> store = make<XMLDataStore>();
+    Ref<NSError> error;
+    if (!store->initWithOwner_liveFetchClass(owner, nullptr) ||
+        !store->writeEntireContentsToNewWrapperAtAbsoluteURL_exporting_originalContentsURL_error(documentURL, false,
+                                                                                                  nullptr, &error))
+        fail("cannot make the document", error);
+    return store;
+}
+
 inline Ref<XMLDataStore> openStore(xml_test::XMLTestDataStoreOwner* owner, NSURL* documentURL, bool usingExistingCache) {
     Ref<XMLDataStore> store = make<XMLDataStore>();
     Ref<NSError> error;

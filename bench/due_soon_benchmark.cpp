@@ -42,12 +42,8 @@ private:
 // Inbox actions due from an hour from now over the next twelve days, at times that spread, so
 // that the pass skips none and coalesces few.
 Ref<XMLDataStore> storeOfDueSoonTasks(xml_test::XMLTestDataStoreOwner* owner, NSURL* url) {
-    Ref<XMLDataStore> store = make<XMLDataStore>();
+    Ref<XMLDataStore> store = vorn_bench::newStore(owner, url);
     Ref<NSError> error;
-    if (!store->initWithOwner_liveFetchClass(owner, nullptr) ||
-        !store->writeEntireContentsToNewWrapperAtAbsoluteURL_exporting_originalContentsURL_error(url, false, nullptr,
-                                                                                                  &error))
-        vorn_bench::fail("cannot make the document", error);
     TQMEditingContext* context = store->editingContext();
     const double now = NSDate::date()->timeIntervalSinceReferenceDate();
     uint32_t seed = 75;

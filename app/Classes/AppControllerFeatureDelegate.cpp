@@ -31,6 +31,10 @@ void AppControllerFeatureDelegate::displayMapControllerAndSelectPinForContext(TQ
     _controller->displayMapControllerAndSelectPinForContext(context);
 }
 
+NearbyRegionMonitoringCoordinator* AppControllerFeatureDelegate::regionMonitorCoordinator() {
+    return _controller->regionMonitorCoordinator();
+}
+
 void AppControllerFeatureDelegate::install() {
     ForecastAppDelegate::setCurrent(this);
     NearbyAppDelegate::setCurrent(this);

@@ -21,6 +21,7 @@ public:
     void unregisterFromEventStoreNotifications() override;
     void showHelpBookAnchor(NSString* anchorName) override;
     void displayMapControllerAndSelectPinForContext(TQMContext* context) override;
+    NearbyRegionMonitoringCoordinator* regionMonitorCoordinator() override;
 
     void install();
     void uninstall();

@@ -49,10 +49,13 @@ public:
 TEST(LocationManager, ClientsHearFixesUntilOneMeetsTheThresholdAndCachedFixesComeFirst) {
     VirtualClock clock{1000};
     TQPreference* threshold = TQPreference::preferenceForKey(NS("NearbyAccuracyThreshold"));
-    threshold->setObjectValue(NSNumber::numberWithDouble(100));
+    // The wrapped manager takes its accuracy class (a kilometre) when the manager is made; the
+    // threshold each fix is held to is read anew, so a fix of 500 m reaches the clients as rough.
+    threshold->setObjectValue(NSNumber::numberWithDouble(1000));
     vorn_test::FreshLocationService fresh;
     fresh.service().setAuthorizationStatus(kCLAuthorizationStatusAuthorized);
     Ref<LocationManager> manager = make<LocationManager>();
+    threshold->setObjectValue(NSNumber::numberWithDouble(100));
     RecordingClient first, second;
     // Each fix a kilometre north of the one before, beyond the manager's distance filter.
     double latitude = 48.85;
@@ -65,19 +68,22 @@ TEST(LocationManager, ClientsHearFixesUntilOneMeetsTheThresholdAndCachedFixesCom
     };
 
     manager->startFindLocationRequestForClient_options(&first, 0);
-    manager->startFindLocationRequestForClient(&first);
-    manager->startFindLocationRequestForClient(&second);
     EXPECT_TRUE(manager->isUpdatingLocation());
     fix(500);
+    // A second start for the same client offers no cached fix; a new client hears the cached
+    // rough fix at once and waits with the first, since updates are running.
+    manager->startFindLocationRequestForClient(&first);
+    manager->startFindLocationRequestForClient(&second);
+    EXPECT_TRUE(manager->hasFindLocationRequestForClient(&second));
     fix(50);
-    ASSERT_FALSE(first.heard.empty());
-    ASSERT_FALSE(second.heard.empty());
-    EXPECT_EQ(first.heard.back(), "50 meets");
-    EXPECT_EQ(second.heard.back(), "50 meets");
+    EXPECT_EQ(first.heard, (std::vector<std::string>{"500 rough", "50 meets"}));
+    EXPECT_EQ(second.heard, (std::vector<std::string>{"500 rough", "50 meets"}));
     EXPECT_FALSE(manager->isUpdatingLocation());
     EXPECT_FALSE(manager->hasFindLocationRequestForClient(&first));
+    EXPECT_FALSE(manager->hasFindLocationRequestForClient(&second));
 
-    // A cached fix that meets the threshold answers at once and starts nothing.
+    // A cached fix that meets the threshold answers at once and starts nothing; cancelling a
+    // client without a request changes nothing.
     first.heard.clear();
     manager->startFindLocationRequestForClient(&first);
     EXPECT_EQ(first.heard, std::vector<std::string>{"50 meets"});

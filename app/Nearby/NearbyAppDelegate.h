@@ -1,9 +1,11 @@
 #pragma once
-// What region monitoring asks of the application delegate: the open store's editing context and
-// the nearby map brought up on a context. The delegate installs an adopter with setCurrent while
-// it runs; until one is installed current() answers null and monitoring watches nothing.
+// What region monitoring asks of the application delegate: the open store's editing context,
+// the nearby map brought up on a context and the delegate's region-monitoring coordinator. The
+// delegate installs an adopter with setCurrent while it runs; until one is installed current()
+// answers null and monitoring watches nothing.
 #include "platform/Foundation/NSArray.h"
 
+class NearbyRegionMonitoringCoordinator;
 class TQMContext;
 class TQMDataStoreCaches;
 class TQMEditingContext;
@@ -24,4 +26,6 @@ public:
     // The available actions assigned to the context itself (not its subcontexts), by rank; the
     // application delegate answers with its context list's order and filters.
     virtual Ref<NSArray> availableTasksInContext(TQMContext* context);
+    // The delegate's region-monitoring coordinator; null where regions cannot be watched.
+    virtual NearbyRegionMonitoringCoordinator* regionMonitorCoordinator() { return nullptr; }
 };

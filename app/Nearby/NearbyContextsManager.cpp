@@ -16,10 +16,8 @@ NearbyContextsManager::~NearbyContextsManager() {
 void NearbyContextsManager::cleanupNearContexts() {
     for (const id& nearContext : *_findingContexts)
         cast<NearContext>(nearContext.get())->cleanupDelegate();
-    for (const id& nearContext : *_foundContexts)
-        cast<NearContext>(nearContext.get())->cleanupDelegate();
     _findingContexts->removeAllObjects();
-    _foundContexts->removeAllObjects();
+    _findingSet.clear();
 }
 
 bool NearbyContextsManager::findContexts() {
@@ -33,8 +31,10 @@ bool NearbyContextsManager::findContexts() {
             auto* context = cast<TQMContext>(object.get());
             if (!NearContext::isLocationAwareContext(context))
                 continue;
-            if (Ref<NearContext> nearContext = NearContext::nearContextWithContext_delegate(context, this))
+            if (Ref<NearContext> nearContext = NearContext::nearContextWithContext_delegate(context, this)) {
                 _findingContexts->addObject(nearContext.get());
+                _findingSet.insert(nearContext.get());
+            }
         }
     // A near context may report at once; the list it reports against is complete by then.
     Ref<NSArray> finding = findingContexts();
@@ -46,15 +46,19 @@ bool NearbyContextsManager::findContexts() {
 }
 
 Ref<NSArray> NearbyContextsManager::findingContexts() const { return NSArray::arrayWithArray(_findingContexts.get()); }
-Ref<NSArray> NearbyContextsManager::foundContexts() const { return NSArray::arrayWithArray(_foundContexts.get()); }
-
-void NearbyContextsManager::nearContextHasComputedDistance(NearContext* nearContext) {
-    if (_findingContexts->indexOfObjectIdenticalTo(nearContext) == static_cast<NSUInteger>(NSNotFound))
-        return;
-    _foundContexts->removeAllObjects();
+Ref<NSArray> NearbyContextsManager::foundContexts() const {
+    Ref<NSMutableArray> found = NSMutableArray::array();
     for (const id& object : *_findingContexts)
         if (cast<NearContext>(object.get())->hasKnownDistance())
-            _foundContexts->addObject(object.get());
+            found->addObject(object.get());
+    return found;
+}
+
+void NearbyContextsManager::nearContextHasComputedDistance(NearContext* nearContext) {
+    // The near contexts of an earlier search are not ours any more. The found ones are
+    // gathered when they are reported: each distance found does not go over the whole list.
+    if (!_findingSet.count(nearContext))
+        return;
     if (_updatePending)
         return;
     _updatePending = true;

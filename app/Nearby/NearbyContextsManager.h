@@ -6,6 +6,8 @@
 // second after the first distance arrives, so that any number of distances found within that
 // second make one report. Reports of an earlier search's near contexts are ignored. The
 // delegate is not owned. Main thread only.
+#include <unordered_set>
+
 #include "app/Nearby/NearContext.h"
 #include "platform/Foundation/NSMutableArray.h"
 #include "platform/Foundation/NSTimer.h"
@@ -33,6 +35,7 @@ public:
     // context was found.
     bool findContexts();
     Ref<NSArray> findingContexts() const;
+    // Those of the finding contexts whose distance is known, in the same order.
     Ref<NSArray> foundContexts() const;
     NearbyContextsManagerDelegate* delegate() const { return _delegate; }
     void setDelegate(NearbyContextsManagerDelegate* delegate) { _delegate = delegate; }
@@ -47,7 +50,8 @@ private:
     NearbyContextsManagerDelegate* _delegate = nullptr;
     Ref<CLLocation> _relativeToLocation;
     Ref<NSMutableArray> _findingContexts = NSMutableArray::array();
-    Ref<NSMutableArray> _foundContexts = NSMutableArray::array();
+    // The same near contexts, to tell ours from an earlier search's at once.
+    std::unordered_set<const NearContext*> _findingSet;
     Ref<NSTimer> _reportTimer;
     bool _updatePending = false;
 };

@@ -418,23 +418,34 @@ void NearbyRegionMonitoringCoordinator::_updateMonitoringRegionsRelativeToCurren
     _startMonitoringRegionsForContexts(_availableTaskContextsSortedByDistance());
 }
 
+std::vector<NearbyRegionMonitoringCoordinator::MeasuredContext>
+NearbyRegionMonitoringCoordinator::_availableTaskContextsMeasuredFrom(CLLocation* location) {
+    std::vector<MeasuredContext> measured;
+    if (!_availableTaskContexts)
+        return measured;
+    measured.reserve(_availableTaskContexts->count());
+    for (const id& object : *_availableTaskContexts) {
+        Ref<CLLocation> place = ::location(cast<TQMContext>(object.get()));
+        measured.push_back({object, place && location ? location->distanceFromLocation(place) : HUGE_VAL});
+    }
+    return measured;
+}
+
+Ref<NSArray> NearbyRegionMonitoringCoordinator::_sortedByDistance(std::vector<MeasuredContext> measured) {
+    std::stable_sort(measured.begin(), measured.end(),
+                     [](const MeasuredContext& a, const MeasuredContext& b) { return a.distance < b.distance; });
+    Ref<NSMutableArray> sorted = NSMutableArray::array();
+    for (const MeasuredContext& entry : measured)
+        sorted->addObject(entry.context.get());
+    return sorted;
+}
+
 Ref<NSArray> NearbyRegionMonitoringCoordinator::_availableTaskContextsSortedByDistance() {
     if (!_availableTaskContexts)
         return NSArray::array();
-    Ref<NSArray> contexts = _availableTaskContexts->allObjects();
     if (!_monitoringSignificantLocationChanges || !_location)
-        return contexts;
-    std::vector<std::pair<CLLocationDistance, id>> measured;
-    for (const id& object : *contexts) {
-        Ref<CLLocation> place = ::location(cast<TQMContext>(object.get()));
-        measured.emplace_back(place ? _location->distanceFromLocation(place) : HUGE_VAL, object);
-    }
-    std::stable_sort(measured.begin(), measured.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    Ref<NSMutableArray> sorted = NSMutableArray::array();
-    for (const auto& [distance, object] : measured)
-        sorted->addObject(object);
-    return sorted;
+        return _availableTaskContexts->allObjects();
+    return _sortedByDistance(_availableTaskContextsMeasuredFrom(_location));
 }
 
 void NearbyRegionMonitoringCoordinator::_stopMonitoringRegions() {
@@ -635,33 +646,46 @@ void NearbyRegionMonitoringCoordinator::locationManager_didUpdateLocations(CLLoc
     if (!fix || fix->horizontalAccuracy() < 0)
         return;
     Ref<CLLocation> held = fix;
+    // Each watched context is measured from the fix once: the checks and the nearest-first
+    // order of the regions both use that distance.
+    const bool reorders = _monitoringSignificantLocationChanges;
+    std::vector<MeasuredContext> measured;
+    if (_location || reorders)
+        measured = _availableTaskContextsMeasuredFrom(held);
     if (_location && _availableTaskContexts) {
         Ref<NSMutableSet> regionIdentifiers = NSMutableSet::set();
         Ref<NSSet> regions = _locationManager->monitoredRegions();
         for (const id& region : *regions)
             regionIdentifiers->addObject(cast<CLRegion>(region.get())->identifier());
-        Ref<NSArray> contexts = _availableTaskContexts->allObjects();
-        for (const id& object : *contexts) {
-            auto* context = cast<TQMContext>(object.get());
+        Ref<CLLocation> previous = _location;
+        for (const MeasuredContext& entry : measured) {
+            auto* context = cast<TQMContext>(entry.context.get());
             Ref<NSString> identifier = identifierOf(context);
             if (!identifier || !regionIdentifiers->containsObject(identifier))
-                _triggerEntranceIfInRadiusForContext_location(context, held, _location);
+                _triggerEntranceIfInRadiusForContext_location(context, entry.distance, previous);
         }
     }
     _location = held;
-    if (_monitoringSignificantLocationChanges && _location)
-        _updateMonitoringRegionsRelativeToCurrentLocation();
+    if (_monitoringSignificantLocationChanges && _location) {
+        // The regions again, nearest first (_updateMonitoringRegionsRelativeToCurrentLocation
+        // with the distances at hand).
+        _stopMonitoringRegions();
+        _startMonitoringRegionsForContexts(reorders ? _sortedByDistance(std::move(measured))
+                                                    : _availableTaskContextsSortedByDistance());
+    }
 }
 
 void NearbyRegionMonitoringCoordinator::_triggerEntranceIfInRadiusForContext_location(TQMContext* context,
-                                                                                      CLLocation* location,
+                                                                                      CLLocationDistance distance,
                                                                                       CLLocation* previous) {
     if (!_monitoringSignificantLocationChanges || !_shouldMonitorRegionForContext(context))
         return;
-    Ref<CLLocation> place = ::location(context);
     const double radius = ContextNotificationRadiusInMeters(context);
+    if (!(distance < radius))
+        return;
     // An arrival: outside before, inside now. Staying inside does not alert again.
-    if (location->distanceFromLocation(place) < radius && !(previous->distanceFromLocation(place) < radius))
+    Ref<CLLocation> place = ::location(context);
+    if (!(previous->distanceFromLocation(place) < radius))
         _handleRegionMonitoring_transition(_regionForContextMonitoring(context), NearbyRegionTransitionEntering);
 }
 

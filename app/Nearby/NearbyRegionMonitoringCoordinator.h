@@ -14,6 +14,8 @@
 //
 // The regions stay with the platform across launches and while the database is closed. Main
 // thread only.
+#include <vector>
+
 #include "platform/CoreLocation/CLLocationManager.h"
 #include "platform/UIKit/UIAlertView.h"
 #include "platform/UIKit/UIApplication+BackgroundTasks.h"
@@ -101,7 +103,8 @@ private:
     void _startMonitoringRegionsForContexts(NSArray* contexts);
     void _startMonitoringRegionForContext(TQMContext* context);
     Ref<TQMContext> _contextWithPersistentIdentifier(NSString* identifier);
-    void _triggerEntranceIfInRadiusForContext_location(TQMContext* context, CLLocation* location,
+    // The fix lies the distance from the context's place; previous is the fix before it.
+    void _triggerEntranceIfInRadiusForContext_location(TQMContext* context, CLLocationDistance distance,
                                                        CLLocation* previous);
     void _handleRegionMonitoring_transition(CLRegion* region, NSInteger transition);
     void _handleContextMonitoring_transition(TQMContext* context, NSInteger transition);
@@ -111,6 +114,15 @@ private:
     void _stopMonitoringSignificantLocationChanges();
     void _endSignificantLocationChangeBackgroundTask();
     Ref<NSArray> _availableTaskContextsSortedByDistance();
+    struct MeasuredContext {
+        id context;
+        // From the fix to the context's place; HUGE_VAL without a place.
+        CLLocationDistance distance;
+    };
+    // The watched contexts in the set's order, each with its distance from the location.
+    std::vector<MeasuredContext> _availableTaskContextsMeasuredFrom(CLLocation* location);
+    // Nearest first; contexts equally far keep their order.
+    static Ref<NSArray> _sortedByDistance(std::vector<MeasuredContext> measured);
 
     bool _enabled = true;
     bool _monitoringSignificantLocationChanges = false;

@@ -21,9 +21,13 @@ Ref<NSString> regionsFilePath(Ref<NSError>* outError) {
     return folder ? stringByAppendingPathComponent(folder.get(), RegionsFileName) : nullptr;
 }
 
-void later(std::function<void()> block) { NSRunLoop::mainRunLoop()->performBlock(std::move(block)); }
-
 }  // namespace
+
+void CLLocationService::later(std::function<void()> block) {
+    // What comes after this goes after it: refusals of regions start a new batch.
+    _refusalBatchOpen = false;
+    NSRunLoop::mainRunLoop()->performBlock(std::move(block));
+}
 
 CLLocationService& CLLocationService::shared() {
     // Never destroyed: a manager that outlives the others at exit still finds it.
@@ -44,6 +48,7 @@ void CLLocationService::resetSettings() {
 }
 
 void CLLocationService::relaunch(bool resetSettingsToo) {
+    synchronize();
     stopPlayingTrack();
     if (resetSettingsToo)
         resetSettings();
@@ -104,11 +109,20 @@ void CLLocationService::answerPrompt() {
 }
 
 void CLLocationService::failRegionLater(CLLocationManager* manager, CLRegion* region, CLError code) {
-    later([manager = Ref<CLLocationManager>(manager), region = Ref<CLRegion>(region), code] {
-        if (CLLocationManagerDelegate* delegate = manager->delegate())
-            delegate->locationManager_monitoringDidFailForRegion_withError(manager.get(), region.get(),
-                                                                           CLErrorWithCode(code).get());
+    _refusals.push_back({manager, region, code});
+    if (_refusalBatchOpen)
+        return;
+    later([this] {
+        // Taken whole first: a delegate may ask for regions again, which are refused later.
+        std::vector<Refusal> refusals = std::move(_refusals);
+        _refusals.clear();
+        _refusalBatchOpen = false;
+        for (const Refusal& refusal : refusals)
+            if (CLLocationManagerDelegate* delegate = refusal.manager->delegate())
+                delegate->locationManager_monitoringDidFailForRegion_withError(
+                    refusal.manager.get(), refusal.region.get(), CLErrorWithCode(refusal.code).get());
     });
+    _refusalBatchOpen = true;
 }
 
 void CLLocationService::managerDidStart(CLLocationManager* manager) { _managers.push_back(manager); }
@@ -141,7 +155,7 @@ void CLLocationService::startMonitoring(CLLocationManager* manager, CLRegion* re
         return;
     }
     addWatch(region, accuracy);
-    saveRegions();
+    regionsChanged();
 }
 
 void CLLocationService::addWatch(CLRegion* region, CLLocationAccuracy accuracy) {
@@ -167,7 +181,7 @@ void CLLocationService::stopMonitoring(CLRegion* region) {
     const size_t before = _watches.size();
     std::erase_if(_watches, [&](const Watch& w) { return w.region->identifier()->isEqualToString(region->identifier()); });
     if (_watches.size() != before)
-        saveRegions();
+        regionsChanged();
 }
 
 Ref<NSSet> CLLocationService::monitoredRegions() const {
@@ -184,7 +198,21 @@ std::vector<Ref<CLRegion>> CLLocationService::monitoredRegionList() const {
     return regions;
 }
 
-void CLLocationService::saveRegions() const {
+void CLLocationService::regionsChanged() {
+    if (_regionsChanged)
+        return;
+    _regionsChanged = true;
+    later([this] { synchronize(); });
+}
+
+void CLLocationService::synchronize() {
+    if (!_regionsChanged)
+        return;
+    _regionsChanged = false;
+    saveRegions();
+}
+
+void CLLocationService::saveRegions() {
     Ref<NSMutableArray> list = NSMutableArray::array();
     for (const Watch& w : _watches) {
         Ref<NSMutableDictionary> form = NSMutableDictionary::dictionaryWithDictionary(w.region->propertyList().get());
@@ -196,8 +224,15 @@ void CLLocationService::saveRegions() const {
     Ref<NSData> data = path ? NSPropertyListSerialization::dataWithPropertyList_format_options_error(
                                   list.get(), NSPropertyListXMLFormat_v1_0, 0, &error)
                             : nullptr;
-    if (!data || !data->writeToFile_options_error(path.get(), NSDataWritingAtomic, &error))
+    // Regions stopped and asked for again in one pass leave the file as it was.
+    if (data && _savedRegions && data->isEqual(_savedRegions))
+        return;
+    if (!data || !data->writeToFile_options_error(path.get(), NSDataWritingAtomic, &error)) {
         NSLog(NS("The watched location regions could not be kept: %@"), error.get());
+        _savedRegions = nullptr;
+        return;
+    }
+    _savedRegions = data;
 }
 
 void CLLocationService::loadRegions() {
@@ -205,6 +240,7 @@ void CLLocationService::loadRegions() {
     Ref<NSError> error;
     Ref<NSString> path = regionsFilePath(&error);
     Ref<NSData> data = path ? NSData::dataWithContentsOfFile(path.get()) : nullptr;
+    _savedRegions = data;
     if (!data)
         return;
     id plist = NSPropertyListSerialization::propertyListWithData_options_format_error(data.get(), 0, nullptr, &error);

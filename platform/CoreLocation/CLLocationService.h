@@ -7,8 +7,11 @@
 //
 // The watched regions are kept in the container's preferences folder, so they outlive the
 // process as the platform keeps them across launches; a file that cannot be read is logged and
-// counts as none. Where the device stood is not kept: after a launch the first fix decides it
-// without reporting a crossing, as it does for a region that starts being watched.
+// counts as none. The file is replaced once per pass of the main run loop after a change (an
+// application that re-registers its regions changes them many times in one pass), and at once
+// by synchronize and before a relaunch reads it. Where the device stood is not kept: after a
+// launch the first fix decides it without reporting a crossing, as it does for a region that
+// starts being watched.
 //
 // Fixes go to the managers at once, in the order the managers were made; decisions of the user
 // or the system (the prompt's answer, a refusal, a region that cannot be watched) go out on the
@@ -18,6 +21,7 @@
 #include "platform/CoreLocation/CLError.h"
 #include "platform/CoreLocation/CLLocationManager.h"
 #include "platform/CoreLocation/CLLocationTrack.h"
+#include "platform/Foundation/NSData.h"
 #include "platform/Foundation/NSTimer.h"
 
 class CLLocationService {
@@ -66,6 +70,8 @@ public:
     // watched regions again, as a new launch of the application finds them; settings go back to
     // their defaults when asked.
     void relaunch(bool resetSettings);
+    // Writes the watched regions now when they changed since they were last written.
+    void synchronize();
 
     // From the managers.
     void managerDidStart(CLLocationManager* manager);
@@ -82,6 +88,11 @@ private:
         CLLocationDistance exitMargin = 0;
         Side side = Side::Unknown;
     };
+    struct Refusal {
+        Ref<CLLocationManager> manager;
+        Ref<CLRegion> region;
+        CLError code;
+    };
     struct PendingRegion {
         Ref<CLLocationManager> manager;
         Ref<CLRegion> region;
@@ -91,12 +102,18 @@ private:
     CLLocationService();
     void resetSettings();
     void loadRegions();
-    void saveRegions() const;
+    void saveRegions();
+    // Marks the regions for the write of this pass of the main run loop.
+    void regionsChanged();
     void addWatch(CLRegion* region, CLLocationAccuracy accuracy);
     void watchRegions(CLLocation* fix);
     void answerPrompt();
     void tellManagersOfStatus();
-    static void failRegionLater(CLLocationManager* manager, CLRegion* region, CLError code);
+    // Refusals of regions asked for in one pass of the loop, with nothing queued between them,
+    // are told in one turn of the main loop: an application that asks for many more regions
+    // than the system takes would otherwise queue one turn for each.
+    void failRegionLater(CLLocationManager* manager, CLRegion* region, CLError code);
+    void later(std::function<void()> block);
     void playDueFixes();
 
     bool _servicesEnabled = true;
@@ -107,6 +124,11 @@ private:
     NSUInteger _regionCapacity = DefaultRegionCapacity;
     bool _failsRegionMonitoring = false;
     bool _promptPending = false;
+    bool _regionsChanged = false;
+    // What the regions' file holds, as last read or written; null when unknown.
+    Ref<NSData> _savedRegions;
+    std::vector<Refusal> _refusals;
+    bool _refusalBatchOpen = false;
 
     std::vector<CLLocationManager*> _managers;
     std::vector<Watch> _watches;
