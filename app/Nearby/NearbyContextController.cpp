@@ -187,7 +187,7 @@ void NearbyContextController::addActionedEffectiveLocationSubcontexts_context_to
                                                                                       NSMutableArray* array) {
     TQMContext* placeOwner = nearContext->context();
     const bool nearby = NearContextIsWithinDistanceLimit(nearContext);
-    for (const id& object : *NearbyChildContexts(context)) {
+    for (Ref<NSArray> all = NearbyChildContexts(context); const id& object : *all) {
         auto* child = cast<TQMContext>(object.get());
         if (locationType(child) == TQMContextLocationTypeNone && effectiveLocationParent(child) == placeOwner &&
             nearby && NearbyAvailableTaskCount(child) > 0)

@@ -157,7 +157,8 @@ NearbyMapController::~NearbyMapController() {
 }
 
 bool NearbyMapController::initWithArchiveDictionary(NSDictionary* archive) {
-    return VornViewController::initWithArchiveDictionary(archive);
+    // The shell makes the map without an archive; the map keeps nothing in one.
+    return VornViewController::initWithArchiveDictionary(archive ? archive : NSDictionary::dictionary().get());
 }
 
 void NearbyMapController::setNearbyContextsManager(NearbyContextsManager* manager) {
@@ -260,7 +261,7 @@ void NearbyMapController::viewWillAppear(bool animated) {
         _mapView->setShowsUserLocation(true);
     removeAllAnnotations();
     if (isEditing() && view()->window()) {
-        for (const id& selected : *_mapView->selectedAnnotations())
+        for (Ref<NSArray> all = _mapView->selectedAnnotations(); const id& selected : *all)
             _mapView->deselectAnnotation_animated(selected.get(), false);
         if (_targetPosition)
             _mapView->addAnnotation(_targetPosition.get());
@@ -366,7 +367,7 @@ void NearbyMapController::setEditing_animated(bool editing, bool animated) {
     if (_showingList && _listController)
         _listController->setEditing_animated(editing, animated);
     if (_mapView)
-        for (const id& selected : *_mapView->selectedAnnotations())
+        for (Ref<NSArray> all = _mapView->selectedAnnotations(); const id& selected : *all)
             _mapView->deselectAnnotation_animated(selected.get(), false);
     _updatePinButtonState();
     if (editing) {
@@ -416,7 +417,7 @@ void NearbyMapController::showListWithTopLevelObject(NSObject* nearContext) {
     }
     if (!_listController) {
         _listController = make<NearbyContextController>();
-        _listController->initWithArchiveDictionary(nullptr);
+        _listController->initWithArchiveDictionary(NSDictionary::dictionary().get());
         addChildViewController(_listController.get());
     }
     _showingList = true;
@@ -493,7 +494,7 @@ bool NearbyMapController::_nearContextHasSomethingToShow(NearContext* nearContex
         return false;
     if (NearbyAvailableTaskCount(context) > 0)
         return true;
-    for (const id& child : *NearbyChildContexts(context))
+    for (Ref<NSArray> all = NearbyChildContexts(context); const id& child : *all)
         if (!NearContext::isLocationAwareContext(cast<TQMContext>(child.get())) &&
             NearbyAvailableTaskCount(cast<TQMContext>(child.get())) > 0)
             return true;
@@ -510,7 +511,7 @@ void NearbyMapController::nearbyContextsManager_didFindNearbyContexts(NearbyCont
     _selectedContext = nullptr;
     setSelectedContext(kept.get());
     bool anyWithinLimit = false;
-    for (const id& object : *NearContextsInDisplayOrder(nearContexts)) {
+    for (Ref<NSArray> all = NearContextsInDisplayOrder(nearContexts); const id& object : *all) {
         auto* nearContext = cast<NearContext>(object.get());
         TQMContext* context = nearContext->context();
         if (!context || nearContext->hasTransientLocation() || ::locationType(context) == TQMContextLocationTypeNone ||
@@ -552,7 +553,7 @@ void NearbyMapController::_updateMapRegion() {
         return;
     }
     CLLocationDistance reference = -1;
-    for (const id& annotation : *_mapView->annotations()) {
+    for (Ref<NSArray> all = _mapView->annotations(); const id& annotation : *all) {
         if (annotation->objectClass() != NearContext::classObject())
             continue;
         const CLLocationDistance distance = cast<NearContext>(annotation.get())->distance();

@@ -51,7 +51,7 @@ TQMContext* contextOf(NSObject* annotation) {
 Ref<NSArray> NearbyMapController::nearContextAnnotations() const {
     Ref<NSMutableArray> nearContexts = NSMutableArray::array();
     if (_mapView)
-        for (const id& annotation : *_mapView->annotations())
+        for (Ref<NSArray> all = _mapView->annotations(); const id& annotation : *all)
             if (cast<NearContext>(annotation.get()))
                 nearContexts->addObject(annotation.get());
     return nearContexts;
@@ -61,7 +61,7 @@ void NearbyMapController::removeAllAnnotations() {
     if (!_mapView)
         return;
     Ref<NSMutableArray> removed = NSMutableArray::array();
-    for (const id& annotation : *_mapView->annotations())
+    for (Ref<NSArray> all = _mapView->annotations(); const id& annotation : *all)
         if (!cast<MKUserLocation>(annotation.get()))
             removed->addObject(annotation.get());
     _mapView->removeAnnotations(removed.get());
@@ -201,7 +201,7 @@ void NearbyMapController::hideAlertCircleForView(NearContext* nearContext, MKAnn
     Ref<NSString> identifier = context ? cast<NSString>(context->valueForKey(TQMPersistentIdentifierKey)) : nullptr;
     if (!identifier)
         return;
-    for (const id& overlay : *_mapView->overlays()) {
+    for (Ref<NSArray> all = _mapView->overlays(); const id& overlay : *all) {
         auto* drawn = cast<RadiusOverlayView>(_mapView->viewForOverlay(overlay.get()));
         if (drawn && drawn->identifier() && drawn->identifier()->isEqualToString(identifier.get()))
             _mapView->removeOverlay(overlay.get());
@@ -223,7 +223,7 @@ void NearbyMapController::setSelectedContext(TQMContext* context) {
     setEditing_animated(false, false);
     if (!context || !_mapView)
         return;
-    for (const id& annotation : *_mapView->annotations()) {
+    for (Ref<NSArray> all = _mapView->annotations(); const id& annotation : *all) {
         if (contextOf(annotation.get()) != context)
             continue;
         _selectedCandidateLocation = annotation.get();
@@ -330,7 +330,7 @@ void NearbyMapController::_positionCalloutForSelectedAnnotation() {
 
 void NearbyMapController::willDismissCalloutPopover(NSObject*) {
     if (_mapView)
-        for (const id& selected : *_mapView->selectedAnnotations())
+        for (Ref<NSArray> all = _mapView->selectedAnnotations(); const id& selected : *all)
             _mapView->deselectAnnotation_animated(selected.get(), false);
     _selectedCandidateLocation = nullptr;
 }
@@ -679,7 +679,7 @@ void NearbyMapController::updateLocation_forContext(CLLocation* location, TQMCon
 
 void NearbyMapController::removeNearContextPinsOfContext(TQMContext* context) {
     Ref<NSMutableArray> removed = NSMutableArray::array();
-    for (const id& annotation : *_mapView->annotations())
+    for (Ref<NSArray> all = _mapView->annotations(); const id& annotation : *all)
         if (contextOf(annotation.get()) == context)
             removed->addObject(annotation.get());
     _mapView->removeAnnotations(removed.get());
