@@ -45,16 +45,13 @@ CGSize NearbyContextAnnotationView::measuredSize() {
     if (!annotation())
         return CGSizeMake(MinimumWidth, BubbleHeight);
     const Artwork& art = artwork();
-    MKAnnotation* adopted = MKAnnotationOf(annotation());
-    Ref<NSString> title = adopted ? adopted->title() : nullptr;
-    Ref<NSString> subtitle = adopted ? adopted->subtitle() : nullptr;
-    _titleSize = title ? sizeWithFont_forWidth_lineBreakMode(title.get(), art.titleFont.get(), art.textWidthLimit,
-                                                             NSLineBreakByTruncatingTail)
-                       : CGSizeZero;
-    _numberContainedSize = subtitle ? sizeWithFont_forWidth_lineBreakMode(subtitle.get(), art.subtitleFont.get(),
-                                                                          art.textWidthLimit,
-                                                                          NSLineBreakByTruncatingTail)
-                                    : CGSizeZero;
+    _titleSize = _title ? sizeWithFont_forWidth_lineBreakMode(_title.get(), art.titleFont.get(), art.textWidthLimit,
+                                                              NSLineBreakByTruncatingTail)
+                        : CGSizeZero;
+    _numberContainedSize = _subtitle ? sizeWithFont_forWidth_lineBreakMode(_subtitle.get(), art.subtitleFont.get(),
+                                                                           art.textWidthLimit,
+                                                                           NSLineBreakByTruncatingTail)
+                                     : CGSizeZero;
     const CGFloat width =
         std::ceil(std::max(MinimumWidth, std::max(_titleSize.width, _numberContainedSize.width) + art.capAllowance));
     UIImage* dot = annotationImage();
@@ -62,6 +59,9 @@ CGSize NearbyContextAnnotationView::measuredSize() {
 }
 
 void NearbyContextAnnotationView::remeasure() {
+    MKAnnotation* adopted = MKAnnotationOf(annotation());
+    _title = adopted ? adopted->title() : nullptr;
+    _subtitle = adopted ? adopted->subtitle() : nullptr;
     const CGSize size = measuredSize();
     CGRect frame = this->frame();
     frame.size = size;
@@ -77,6 +77,8 @@ void NearbyContextAnnotationView::setAnnotation(NSObject* annotation) {
 }
 
 void NearbyContextAnnotationView::setAnnotationImage(UIImage* image) {
+    if (image == annotationImage())
+        return;
     _annotationImageView->setImage(image);
     setNeedsDisplay();
     setNeedsLayout();
@@ -129,20 +131,17 @@ void NearbyContextAnnotationView::drawRect(CGRect) {
         art.body->drawInRect(CGRectMake(afterCallout, 0, width - rightWidth - afterCallout, bodyHeight));
     }
 
-    MKAnnotation* adopted = MKAnnotationOf(annotation());
-    Ref<NSString> title = adopted ? adopted->title() : nullptr;
-    Ref<NSString> subtitle = adopted ? adopted->subtitle() : nullptr;
     CGContextRef context = UIGraphicsGetCurrentContext();
     CGContextSaveGState(context);
     CGContextSetShadowWithColor(context, CGSizeMake(0, 1), 1, UIColor::blackColor()->CGColor());
     CGContextSetFillColorWithColor(context, UIColor::whiteColor()->CGColor());
     const CGFloat textX = leftWidth + TextInset;
-    if (title)
-        drawInRect_withFont_lineBreakMode(title.get(), CGRectMake(textX, TextInset, _titleSize.width, _titleSize.height),
+    if (_title)
+        drawInRect_withFont_lineBreakMode(_title.get(), CGRectMake(textX, TextInset, _titleSize.width, _titleSize.height),
                                           art.titleFont.get(), NSLineBreakByTruncatingTail);
-    if (subtitle)
+    if (_subtitle)
         drawInRect_withFont_lineBreakMode(
-            subtitle.get(),
+            _subtitle.get(),
             CGRectMake(textX, _titleSize.height + TextInset, _numberContainedSize.width, _numberContainedSize.height),
             art.subtitleFont.get(), NSLineBreakByTruncatingTail);
     CGContextRestoreGState(context);

@@ -51,10 +51,13 @@ public:
     void drawRect(CGRect rect) override;
 
 private:
-    // Measures the texts and sizes the view to them.
+    // Reads the annotation's texts, measures them and sizes the view to them. The texts are kept
+    // for drawing: a near context's subtitle counts actions, which is worth doing once.
     void remeasure();
     CGSize measuredSize();
 
+    Ref<NSString> _title;
+    Ref<NSString> _subtitle;
     CGSize _titleSize{};
     CGSize _numberContainedSize{};
     Ref<UIImageView> _annotationImageView = make<UIImageView>();

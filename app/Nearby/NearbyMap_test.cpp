@@ -391,3 +391,43 @@ TEST_F(NearbyMapTest, PansLeaveRoomForThePopovers) {
 }
 
 }  // namespace
+
+namespace {
+
+// The map with its bubble pins, a context's popover open on one of them, upright and then on its
+// side (the popover hides for the turn and comes back at the pin's new place); and a found
+// place's popover with its two rows.
+TEST_F(NearbyMapTest, PinsAndPopoversInBothOrientations) {
+    action("a", placed("Office", 4, 1));
+    action("b", placed("Hardware store", 8, 2));
+    action("c", placed("Bakery", 1, 3));
+    openMap();
+    host.advance(1.5);
+    Ref<NearContext> office;
+    for (Ref<NSArray> all = map->nearContextAnnotations(); const id& annotation : *all)
+        if (text(cast<NearContext>(annotation.get())->title().get()) == "Office")
+            office = cast<NearContext>(annotation.get());
+    ASSERT_TRUE(office);
+    map->mapView()->selectAnnotation_animated(office.get(), false);
+    host.advance(1);
+    ASSERT_NE(map->nearPopoverController(), nullptr);
+    expectAppGolden("nearby_map_popover_portrait");
+
+    run("rotate landscape-left\nadvance 1");
+    ASSERT_NE(map->nearPopoverController(), nullptr) << "the popover came back after the turn";
+    EXPECT_TRUE(map->nearPopoverController()->popoverController()->isPopoverVisible());
+    expectAppGolden("nearby_map_popover_landscape");
+
+    map->nearPopoverController()->dismissPopoverAnimated(false);
+    host.advance(0.5);
+    map->setLastMapsSearchString(NS("bakery"));
+    map->setEditing_animated(true, false);
+    Ref<CandidateContext> place = make<CandidateContext>(NS("Corner Shop"), NS("2 Rue Vieille, 75004 Paris"), at(1)->coordinate());
+    map->mapView()->addAnnotation(place.get());
+    map->mapView()->selectAnnotation_animated(place.get(), false);
+    host.advance(1);
+    ASSERT_NE(map->candidatePopoverController(), nullptr);
+    expectAppGolden("nearby_map_place_popover_landscape");
+}
+
+}  // namespace
