@@ -7,6 +7,7 @@
 
 #include "app/Classes/Editors/ToOneRelationshipController.h"
 #include "app/Classes/VornContentViewController.h"
+#include "app/Classes/VornSidebarViewController.h"
 #include "app/Nearby/CandidateContext.h"
 #include "app/Nearby/CandidateLocationPopoverController.h"
 #include "app/Nearby/EditingContextTargetPosition.h"
@@ -428,6 +429,35 @@ TEST_F(NearbyMapTest, PinsAndPopoversInBothOrientations) {
     host.advance(1);
     ASSERT_NE(map->candidatePopoverController(), nullptr);
     expectAppGolden("nearby_map_place_popover_landscape");
+}
+
+}  // namespace
+
+namespace {
+
+// The shell's two ways in: a location alert's context brings the map up (or keeps the one on top),
+// and the context editor's pin button puts a new map at the root and drops a pin bound to the
+// context a second later.
+TEST_F(NearbyMapTest, TheShellOpensTheMapAndDropsAPinForAContext) {
+    TQMContext* office = contextObject("Office");
+    settle();
+    controller->displayMapControllerAndSelectPinForContext(office);
+    auto* shown = cast<NearbyMapController>(controller->contentViewController()->topViewController());
+    ASSERT_NE(shown, nullptr);
+    map = shown;
+    controller->displayMapControllerAndSelectPinForContext(office);
+    EXPECT_EQ(controller->contentViewController()->topViewController(), map.get()) << "the map on top stays";
+
+    controller->sidebarViewController()->displayMapControllerAndDropPinForContext(office);
+    auto* fresh = cast<NearbyMapController>(controller->contentViewController()->topViewController());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, map.get());
+    map = fresh;
+    host.advance(1.1);
+    auto* pin = cast<EditingContextTargetPosition>(map->targetPosition());
+    ASSERT_NE(pin, nullptr);
+    EXPECT_EQ(pin->context(), office);
+    EXPECT_TRUE(map->isEditing());
 }
 
 }  // namespace
