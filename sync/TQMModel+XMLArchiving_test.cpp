@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "foundation/OpenStepExtensions/NSDate+TQExtensions.h"
 #include "model/TQMAttachment.h"
 #include "model/TQMSetting.h"
@@ -184,6 +186,22 @@ TEST_F(EntityVocabularyTest, ContextLocationAndActivity) {
     EXPECT_EQ(stringOf(read->valueForKey(TQMLatitudeKey)), "51.5");
     EXPECT_EQ(stringOf(read->valueForKey(TQMActiveKey)), "1");
     EXPECT_EQ(stringOf(read->valueForKey(TQMAllowsNextActionKey)), "1");
+}
+
+TEST_F(EntityVocabularyTest, APlaceIsWrittenWithEverySingleFloatDigit) {
+    // Six significant digits move a place by metres; nine give back the single float exactly.
+    const double latitude = 48.849663, longitude = 2.353413, radius = 0.123456789;
+    TQMContext* place = contextObject("c1", {{TQMLatitudeKey, NSNumber::numberWithDouble(latitude)},
+                                             {TQMLongitudeKey, NSNumber::numberWithDouble(longitude)},
+                                             {TQMRadiusKey, NSNumber::numberWithDouble(radius)}});
+    const std::string xml = utf8(exportObjects({place}));
+    auto written = [&](const std::string& attribute) {
+        const size_t at = xml.find(" " + attribute + "=\"");
+        return at == std::string::npos ? -1.0f : std::strtof(xml.c_str() + at + attribute.size() + 3, nullptr);
+    };
+    EXPECT_EQ(written("latitude"), float(latitude)) << xml;
+    EXPECT_EQ(written("longitude"), float(longitude)) << xml;
+    EXPECT_EQ(written("radius"), float(radius)) << xml;
 }
 
 TEST_F(EntityVocabularyTest, AttachmentOwners) {

@@ -73,10 +73,12 @@ void writeLocation(VYVObject* context, TQXMLDocument* document) {
     XMLDocumentPushElement(document, NS("location"));
     if (name)
         XMLDocumentSetAttribute(document, NS("name"), name);
+    // Single floats, with the nine significant digits that give each back exactly: "%g" keeps six,
+    // which moves a place by metres.
     for (size_t index = 0; index < 4; ++index)
         if (reals[index])
             XMLDocumentSetAttribute(document, kLocationRealAttributes[index],
-                                    NSString::stringWithFormat(NS("%g"), static_cast<double>(reals[index]->floatValue())));
+                                    NSString::stringWithFormat(NS("%.9g"), static_cast<double>(reals[index]->floatValue())));
     if (flags)
         XMLDocumentSetAttribute(document, NS("notificationFlags"), NSString::stringWithFormat(NS("%d"), flags->intValue()));
     XMLDocumentPopElement(document);

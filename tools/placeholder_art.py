@@ -171,6 +171,14 @@ def draw_ring(draw, w, h, s, colour):
     return None
 
 
+def draw_pointer(draw, w, h, s, colour):
+    # A bar as high as the pieces beside it (h - 11 points) with a pointer below its middle.
+    body = h - 11 * s
+    draw.rectangle((0, 0, w - 1, body - 1), fill=colour + (255,))
+    draw.polygon(((w / 2 - 7 * s, body - 1), (w / 2 + 7 * s, body - 1), (w / 2, h - 1)), fill=colour + (255,))
+    return None
+
+
 def render(width, height, scale, style, colour):
     s = scale * SUPERSAMPLE
     w, h = width * s, height * s
@@ -215,6 +223,8 @@ def render(width, height, scale, style, colour):
         draw_dot(draw, w, h, s, colour)
     elif style == "ring":
         draw_ring(draw, w, h, s, colour)
+    elif style == "pointer":
+        draw_pointer(draw, w, h, s, colour)
     else:
         raise SystemExit("unknown style %r" % style)
     if mask is not None:

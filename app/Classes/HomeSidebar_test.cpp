@@ -110,12 +110,12 @@ TEST_F(HomeSidebarTest, ChoosingARowShowsItsScreenDrillsDownOrOpensNothing) {
         HomeSidebarOrderKey);
     const struct {
         const char* identifier;
-        const char* contentTop;  // null: the content is left as it was
+        const char* contentTop;
         const char* sidebarTop;
     } cases[] = {
         {"flagged", "FlaggedController", "HomeController"},
         {"projects", "OutlineController", "HomeController"},
-        {"map", nullptr, "HomeController"},
+        {"map", "NearbyMapController", "HomeController"},
         {"forecast", "ForecastController", "HomeController"},
         {"review", "ReviewController", "ReviewSidebarController"},
     };
@@ -125,16 +125,12 @@ TEST_F(HomeSidebarTest, ChoosingARowShowsItsScreenDrillsDownOrOpensNothing) {
         host.advance(1);
         auto* home = cast<HomeController>(container()->homeController());
         ASSERT_NE(home, nullptr);
-        Ref<UIViewController> before = content()->topViewController();
         const NSUInteger row = home->orderedSidebarIdentifiers()->indexOfObject(
             NSString::stringWithUTF8String(c.identifier).get());
         ASSERT_NE(row, NSUInteger(NSNotFound)) << c.identifier;
         home->tableView_didSelectRowAtIndexPath(home->tableView(), indexPathForRow_inSection(NSInteger(row), 0).get());
         host.advance(1);
-        if (c.contentTop)
-            EXPECT_EQ(content()->topViewController()->objectClass()->name(), c.contentTop) << c.identifier;
-        else
-            EXPECT_EQ(content()->topViewController(), before.get()) << c.identifier;
+        EXPECT_EQ(content()->topViewController()->objectClass()->name(), c.contentTop) << c.identifier;
         EXPECT_EQ(interior()->topViewController()->objectClass()->name(), c.sidebarTop) << c.identifier;
         EXPECT_FALSE(container()->inboxButtonSelected()) << c.identifier;
     }
