@@ -1,7 +1,7 @@
 #pragma once
 // The application as the benchmarks of its screens run it: launched by the headless host in a
 // home of its own, its first-run screen put away and a new local database open, ready for the
-// main thread.
+// main thread (or, asked for none, no database yet, as on a device about to be set up for sync).
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -23,8 +23,7 @@ namespace vorn_bench {
 
 class LaunchedApplication {
 public:
-    explicit LaunchedApplication(const char* homeName) : _home(homeName) {
-        setenv("VORNIX_HOME", _home.root().c_str(), 1);
+    explicit LaunchedApplication(const char* homeName, bool withDatabase = true) : _home(homeName) {
         TQMUseSourceTreeResources();
         UIApplication::setSharedApplication(application.get());
         application->setDelegate(controller.get());
@@ -34,6 +33,8 @@ public:
         host.advance(0);
         if (UIViewController* firstRun = controller->splitViewController()->modalViewController())
             firstRun->dismissModalViewControllerAnimated(false);
+        if (!withDatabase)
+            return;
         controller->createLocalDataStore();
         waitUntilReady();
     }
@@ -79,7 +80,12 @@ public:
     }
 
 private:
-    vorn_test::TemporaryFolder _home;
+    // The home is named before the members below are made: the delegate reads its preferences as
+    // it is made, and without the name they would be the user's own.
+    struct Home {
+        explicit Home(const char* name) : folder(name) { setenv("VORNIX_HOME", folder.root().c_str(), 1); }
+        vorn_test::TemporaryFolder folder;
+    } _home;
     bool _ready = false;
 
 public:

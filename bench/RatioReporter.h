@@ -58,7 +58,7 @@ public:
                 value = _seconds[ratio.ours] / _seconds[ratio.baseline];
             else
                 continue;
-            std::printf("%s: ours / %s = %.2f (goal at most %.1f)\n", ratio.what.c_str(), ratio.baselineName.c_str(),
+            std::printf("%s: ours / %s = %.2f (goal at most %g)\n", ratio.what.c_str(), ratio.baselineName.c_str(),
                         value, ratio.goal);
             _printed.insert(ratio.what);
         }

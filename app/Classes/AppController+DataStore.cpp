@@ -70,7 +70,10 @@ void AppController::_setDataStoreURL(NSURL* url) {
 }
 
 bool AppController::_mainThreadCanUseDatabase() {
-    return databaseReady() && _dataStore && _backgroundOperationLock->condition() == 0;
+    // An incorporation's worker owns the database from its start until its end is handled here,
+    // also in the moment before the worker has taken the lock: quick entry opened from the bezel
+    // then would otherwise make its new action in the context the worker is about to fold into.
+    return databaseReady() && _dataStore && !_incorporationInProgress && _backgroundOperationLock->condition() == 0;
 }
 
 // Sync is off and the store counted more transactions than the preference allows.

@@ -5,41 +5,17 @@
 
 #include "app/Classes/ProgressController.h"
 #include "app/Classes/VornSplitViewController.h"
-#include "app/TestSupport/AppControllerFixture.h"
+#include "app/TestSupport/IncorporationFixture.h"
 #include "platform/Foundation/Clock.h"
 #include "platform/Foundation/NSRunLoop.h"
 #include "platform/QuartzCore/CALayer.h"
 #include "platform/UIKitHost/GoldenImage.h"
-#include "sync/TestSupport/XMLTestContexts.h"
 #include "sync/XMLData/XMLDataStore.h"
 #include "sync/XMLData/XMLTransactionGraph.h"
 
 namespace {
 
-class AppControllerIncorporationTest : public vorn_test::AppControllerFixture {
-protected:
-    void SetUp() override {
-        launch();
-        controller->createLocalDataStore();
-        finishWorkers();
-        ASSERT_TRUE(controller->dataStore());
-        if (UIViewController* firstRun = controller->splitViewController()->modalViewController())
-            firstRun->dismissModalViewControllerAnimated(false);
-        ASSERT_TRUE(controller->shouldApplyAutomaticChanges());
-    }
-    // A transaction of another device after this one's tail, as a sync would have pulled it.
-    void pullContext(const std::string& identifier, const std::string& name) {
-        xml_test::writeTestTransaction(
-            controller->dataStoreURL()->path()->UTF8String(),
-            "20260105000000=" + std::string(controller->dataStore()->tailTransactionIdentifier()->UTF8String()) + "+" +
-                identifier + ".zip",
-            "<context id=\"" + identifier + "\"><name>" + name + "</name></context>");
-    }
-    bool hasContext(const std::string& name) {
-        std::vector<std::string> names = xml_test::contextNames(controller->dataStore());
-        return std::find(names.begin(), names.end(), name) != names.end();
-    }
-};
+using AppControllerIncorporationTest = vorn_test::IncorporationFixture;
 
 TEST_F(AppControllerIncorporationTest, TheKeyboardHoldsThePulledEditBackUntilItHidesThenTheWorkerFoldsItIn) {
     pullContext("kb9", "Garden");

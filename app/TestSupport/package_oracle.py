@@ -3,12 +3,13 @@
 
   package_oracle.py PACKAGE CACHE
     prints "zips N" and "roots N" (transactions whose name starts with the root date), then the
-    objects that applying the zips in name order leaves, one line each as "ENTITY|NAME" sorted
+    objects that applying the zips in the order of their history leaves, one line each as "ENTITY|NAME" sorted
     (tasks, folders and contexts), and "completed|NAME" for each of those tasks that has a
     completion date; then "cache-task NAME" for each task row of the SQLite cache and
     "cache-completed NAME" for each of them with a completion date.
 """
 import os
+import re
 import sqlite3
 import sys
 import xml.etree.ElementTree as ElementTree
@@ -16,6 +17,8 @@ import zipfile
 
 NAMESPACE = "{http://www.tarvelworks.com/namespace/Vornix/v1}"
 ROOT_DATE = "00000000000000="
+# DATE=PREVIOUS[+PREVIOUS...]+IDENTIFIER.zip
+TRANSACTION_NAME = re.compile(r"^\d{14}=([A-Za-z0-9_+-]+)\+([A-Za-z0-9_-]+)\.zip$")
 
 
 def text_of(element, tag):
@@ -46,8 +49,31 @@ def apply_zip(path, state):
         state[key] = [name or "", completed]
 
 
+def in_history_order(names):
+    """Each transaction after the ones it follows, as its name says. The date in a name is no
+    guide: saves made in the same second carry the same one, and the identifiers after it then
+    decide the names' order."""
+    parsed = {}
+    for name in names:
+        match = TRANSACTION_NAME.match(name)
+        parsed[name] = (match.group(1).split("+"), match.group(2)) if match else ([], name)
+    made = {identifier for _, identifier in parsed.values()}
+    applied, ordered = set(), []
+    waiting = sorted(names)
+    while waiting:
+        ready = [name for name in waiting
+                 if all(previous in applied or previous not in made for previous in parsed[name][0])]
+        if not ready:
+            raise SystemExit("the transactions' history has a cycle: %s" % waiting)
+        for name in ready:
+            applied.add(parsed[name][1])
+            ordered.append(name)
+            waiting.remove(name)
+    return ordered
+
+
 def main(package, cache):
-    zips = sorted(name for name in os.listdir(package) if name.endswith(".zip"))
+    zips = in_history_order([name for name in os.listdir(package) if name.endswith(".zip")])
     print("zips", len(zips))
     print("roots", sum(1 for name in zips if name.startswith(ROOT_DATE)))
     state = {}
