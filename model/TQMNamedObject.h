@@ -40,6 +40,9 @@ public:
 
     // The object among whose children this one is ranked; each named class answers its own.
     virtual NSObject* rankContainer();
+    // Whether walking up the rank containers comes back to the object (two devices' moves can
+    // leave such a cycle until the summary pass breaks it).
+    virtual bool isOnRankContainerCycle() { return false; }
     // The placeholder shown for an empty name.
     virtual Ref<NSString> displayStringForEmptyName();
     // The names of the rank containers and the object joined by the separator setting.

@@ -106,6 +106,45 @@ TEST_F(TQMTreeObjectTest, RefusesMovesIntoTheObjectsOwnSubtree) {
     EXPECT_FALSE(contextObject("c")->canBeContainedBy(task("t")));
 }
 
+// However a sub-folder comes under its parent, by its setter or by key (as editors and
+// repetition copies set it), it renews the tree the same way: its rank path deepens, so that the
+// summary pass adds it up before its parent, and the parent recounts its children.
+TEST_F(TQMTreeObjectTest, AParentSetByKeyRenewsTheHierarchyAsTheSetterDoes) {
+    using Move = void (*)(TQMTreeObject*, TQMTreeObject*);
+    const std::pair<const char*, Move> moves[] = {
+        {"setter", [](TQMTreeObject* child, TQMTreeObject* parent) { child->setParent(parent); }},
+        {"key", [](TQMTreeObject* child, TQMTreeObject* parent) { child->setValue_forKey(parent, TQMParentKey); }}};
+    auto dueSoon = [](NSObject* folder) {
+        return cast<NSNumber>(folder->valueForKey(TQMNumberOfDueSoonTasksKey).get())->unsignedIntValue();
+    };
+    for (const auto& [way, move] : moves) {
+        SCOPED_TRACE(way);
+        std::string prefix = way;
+        TQMFolder* top = folderObject((prefix + "-top").c_str());
+        TQMFolder* sub = folderObject((prefix + "-sub").c_str());
+        for (TQMFolder* folder : {top, sub}) {
+            std::string name = keyOf(folder);
+            TQMProjectInfo* held = project((name + "-project").c_str(), {{TQMFolderKey, folder}});
+            TQMTask* soon = task((name + "-soon").c_str(), {{TQMDateDueKey, NSDate::dateWithTimeIntervalSinceNow(3600)}});
+            soon->setParent(held->task());
+        }
+        ASSERT_TRUE(save());
+        ASSERT_EQ(dueSoon(top), 1u);
+
+        move(sub, top);
+        EXPECT_EQ(indexesOf(sub->rankPath()).size(), 2u);
+        EXPECT_EQ(top->childrenCount(), 1u);
+        ASSERT_TRUE(save());
+        EXPECT_EQ(dueSoon(top), 2u);
+
+        TQMContext* place = contextObject((prefix + "-place").c_str());
+        TQMContext* corner = contextObject((prefix + "-corner").c_str());
+        move(corner, place);
+        EXPECT_EQ(indexesOf(corner->rankPath()).size(), 2u);
+        EXPECT_EQ(place->childrenCount(), 1u);
+    }
+}
+
 // Two devices move A under B and B under A: once both moves meet, the parents form a cycle.
 TEST_F(TQMTreeObjectTest, ParentCyclesEndEveryWalkAndTheSummaryPassBreaksThem) {
     for (NSString* entityName : {TQMTaskEntityName, TQMContextEntityName, TQMFolderEntityName}) {
