@@ -202,6 +202,12 @@ void TQMNamedObject::awakeFromUnarchive() {
         updateLocalTransientHierarchyAttributes();
 }
 
+void TQMNamedObject::willTurnIntoFault() {
+    if (auto* context = cast<TQMEditingContext>(editingContext()))
+        context->dropHierarchyRenewal(this);
+    TQMDatedObject::willTurnIntoFault();
+}
+
 void TQMNamedObject::willSave() {
     if (!isDeleted() && !name())
         setName(NS(""));

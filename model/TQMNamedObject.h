@@ -69,6 +69,9 @@ public:
     void awakeFromFetch() override;
     void awakeFromUnarchive() override;
     void willSave() override;
+    // A fault has nothing loaded to renew: a renewal noted for the object is dropped (its next
+    // fill renews it as it awakes).
+    void willTurnIntoFault() override;
     // Re-ordering children counts as a change of their container.
     void willUpdate() override;
 

@@ -145,6 +145,46 @@ TEST_F(TQMTreeObjectTest, AParentSetByKeyRenewsTheHierarchyAsTheSetterDoes) {
     }
 }
 
+// A transaction that deletes objects: the delete rule sets each deleted object's own parent to
+// none by key, which notes its renewal for the end of the reading, and then turns it into a
+// fault. The renewal at the end leaves the deleted objects alone, as faults (filling one raises
+// when the store never had its row, and loads a deleted object's values again when it had), and
+// renews the survivors: a sub-context whose parent was deleted climbs to the top level.
+TEST_F(TQMTreeObjectTest, ObjectsDeletedWhileADocumentIsReadAreLeftOutOfTheRenewalAtItsEnd) {
+    for (bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "saved" : "unsaved");
+        std::string prefix = saved ? "saved-" : "unsaved-";
+        auto named = [&](const char* name) { return prefix + name; };
+        TQMTask* top = task(named("top").c_str());
+        TQMTask* middle = task(named("middle").c_str());
+        TQMTask* bottom = task(named("bottom").c_str());
+        middle->setParent(top);
+        bottom->setParent(middle);
+        TQMTask* sibling = task(named("sibling").c_str());
+        sibling->setParent(top);
+        TQMContext* home = contextObject(named("home").c_str());
+        TQMContext* desk = contextObject(named("desk").c_str());
+        desk->setParent(home);
+        if (saved)
+            ASSERT_TRUE(save());
+        ASSERT_EQ(indexesOf(desk->rankPath()).size(), 2u);
+
+        context->setReadingDocument(true);
+        ASSERT_TRUE(context->deleteObject_error(home, nullptr));
+        ASSERT_TRUE(context->deleteObject_error(middle, nullptr));
+        EXPECT_NO_THROW(context->setReadingDocument(false));
+
+        for (TQMNamedObject* deleted : std::initializer_list<TQMNamedObject*>{middle, bottom, home})
+            EXPECT_TRUE(deleted->hasBeenDeletedOrInvalidated() && (deleted->isFault() || deleted->isInvalid()))
+                << keyOf(deleted);
+        EXPECT_EQ(desk->parent(), nullptr);
+        EXPECT_EQ(indexesOf(desk->rankPath()).size(), 1u);
+        EXPECT_EQ(indexesOf(sibling->rankPath()).size(), 2u);
+        EXPECT_EQ(top->childrenCount(), 1u);
+        EXPECT_TRUE(save());
+    }
+}
+
 // Two devices move A under B and B under A: once both moves meet, the parents form a cycle.
 TEST_F(TQMTreeObjectTest, ParentCyclesEndEveryWalkAndTheSummaryPassBreaksThem) {
     for (NSString* entityName : {TQMTaskEntityName, TQMContextEntityName, TQMFolderEntityName}) {
