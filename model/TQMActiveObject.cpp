@@ -106,9 +106,7 @@ void TQMActiveObject::setHidden(NSNumber* hidden) { setActive(NSNumber::numberWi
 
 Ref<NSNumber> TQMActiveObject::effectiveHidden() { return NSNumber::numberWithBool(!isTrue(effectiveActive())); }
 
-bool TQMActiveObject::setParent_error(TQMTreeObject* parent, Ref<NSError>* outError) {
-    if (!TQMTreeObject::setParent_error(parent, outError))
-        return false;
+void TQMActiveObject::parentChanged(TQMTreeObject* oldParent, TQMTreeObject* newParent) {
+    TQMTreeObject::parentChanged(oldParent, newParent);
     updateEffectiveActive();
-    return true;
 }

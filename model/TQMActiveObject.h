@@ -34,5 +34,7 @@ public:
     void setHidden(NSNumber* hidden);
     Ref<NSNumber> effectiveHidden();
 
-    [[nodiscard]] bool setParent_error(TQMTreeObject* parent, Ref<NSError>* outError) override;
+protected:
+    // A new parent can switch the object and its subtree on or off.
+    void parentChanged(TQMTreeObject* oldParent, TQMTreeObject* newParent) override;
 };

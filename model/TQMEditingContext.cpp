@@ -210,6 +210,11 @@ bool TQMEditingContext::hierarchyRenewalIsPending(TQMNamedObject* object) const 
     return _pendingHierarchyRenewals && _pendingHierarchyRenewals->containsObject(object);
 }
 
+void TQMEditingContext::dropHierarchyRenewal(TQMNamedObject* object) {
+    if (_pendingHierarchyRenewals)
+        _pendingHierarchyRenewals->removeObject(object);
+}
+
 void TQMEditingContext::renewDeferredHierarchyAttributes() {
     if (!_deferredHierarchyRenewals)
         return;

@@ -58,6 +58,9 @@ public:
     bool deferHierarchyRenewal(TQMNamedObject* object);
     // True for an object whose noted renewal has not run yet: its rank path is not current.
     bool hierarchyRenewalIsPending(TQMNamedObject* object) const;
+    // Forgets the object's noted renewal: it turns into a fault (deleted, or refreshed), so that
+    // every object still noted when the reading ends is loaded and can be climbed over.
+    void dropHierarchyRenewal(TQMNamedObject* object);
     // The objects of one document, awoken together once all of it is read; null after. Each of
     // them renews its own rank path from the read state when it awakes, so none is renewed again
     // through the awakening of its container.

@@ -111,9 +111,12 @@ Ref<TQMIndexPath> TQMNamedObject::_computeRankPath() {
     if (!container)
         return TQMIndexPath::indexPathWithIndex(rankIndexOf(this));
     // A container whose path is current holds every rank above it: the object's path extends it
-    // and shares it, so a deep chain costs one step and one index per object.
+    // and shares it, so a deep chain costs one step and one index per object. Round a cycle the
+    // container's path already passes through the object, and extending it would lengthen the
+    // path at every renewal: the walk up ends at the repeat instead.
     auto* context = cast<TQMEditingContext>(editingContext());
-    if (!container->isFault() && !(context && context->hierarchyRenewalIsPending(container))) {
+    if (!container->isFault() && !(context && context->hierarchyRenewalIsPending(container)) &&
+        !isOnRankContainerCycle()) {
         id above = container->rankPath();
         if (auto* path = cast<TQMIndexPath>(above.get()))
             return path->indexPathByAddingIndex(rankIndexOf(this));
@@ -197,6 +200,12 @@ void TQMNamedObject::awakeFromUnarchive() {
         context->renewHierarchyAttributesOfAwakingObject(this);
     else
         updateLocalTransientHierarchyAttributes();
+}
+
+void TQMNamedObject::willTurnIntoFault() {
+    if (auto* context = cast<TQMEditingContext>(editingContext()))
+        context->dropHierarchyRenewal(this);
+    TQMDatedObject::willTurnIntoFault();
 }
 
 void TQMNamedObject::willSave() {

@@ -40,6 +40,9 @@ public:
 
     // The object among whose children this one is ranked; each named class answers its own.
     virtual NSObject* rankContainer();
+    // Whether walking up the rank containers comes back to the object (two devices' moves can
+    // leave such a cycle until the summary pass breaks it).
+    virtual bool isOnRankContainerCycle() { return false; }
     // The placeholder shown for an empty name.
     virtual Ref<NSString> displayStringForEmptyName();
     // The names of the rank containers and the object joined by the separator setting.
@@ -66,6 +69,9 @@ public:
     void awakeFromFetch() override;
     void awakeFromUnarchive() override;
     void willSave() override;
+    // A fault has nothing loaded to renew: a renewal noted for the object is dropped (its next
+    // fill renews it as it awakes).
+    void willTurnIntoFault() override;
     // Re-ordering children counts as a change of their container.
     void willUpdate() override;
 

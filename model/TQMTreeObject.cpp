@@ -15,6 +15,7 @@
 #include "model/TQMVisitedSet.h"
 #include "object-database/VYVEntity.h"
 #include "platform/Foundation/Class.h"
+#include "platform/Foundation/KeyValueCoding.h"
 #include "platform/Foundation/NSException.h"
 #include "platform/Foundation/NSLog.h"
 #include "platform/Foundation/NSNumber.h"
@@ -22,6 +23,10 @@
 
 VORN_DEFINE_CLASS(TQMTreeObject, TQMNamedObject)
 VYV_CLASS_OPERATIONS(TQMTreeObject, TQMTreeObjectClassOperations)
+// A parent set by key (editors, repetition copies) renews the tree as setParent does: without
+// it the move would store the key alone, leaving the rank path, the children counts and the
+// order of the summary pass behind.
+VORN_PROPERTIES(TQMTreeObject, VORN_PROPERTY(parent, &TQMTreeObject::parent, &TQMTreeObject::setParentByKey))
 
 void TQMTreeObjectClassOperations::addDerivedPropertyNames_withEntity(NSMutableSet* names, VYVEntity* entity) {
     TQMNamedObjectClassOperations::addDerivedPropertyNames_withEntity(names, entity);
@@ -100,6 +105,17 @@ bool TQMTreeObject::setParent_error(TQMTreeObject* newParent, Ref<NSError>* outE
     if (oldParent.get() == newParent)
         return true;
     VYVObjectSetPrimitiveValueIfChanged(this, TQMParentKey, newParent, nullptr);
+    parentChanged(oldParent, newParent);
+    return true;
+}
+
+void TQMTreeObject::setParentByKey(TQMTreeObject* newParent) {
+    Ref<TQMTreeObject> oldParent = parent();
+    if (VYVObjectSetPrimitiveValueIfChanged(this, TQMParentKey, newParent, nullptr))
+        parentChanged(oldParent, newParent);
+}
+
+void TQMTreeObject::parentChanged(TQMTreeObject* oldParent, TQMTreeObject* newParent) {
     if (auto* context = cast<TQMEditingContext>(editingContext()))
         context->placementChanged();
     if (oldParent)
@@ -107,7 +123,6 @@ bool TQMTreeObject::setParent_error(TQMTreeObject* newParent, Ref<NSError>* outE
     if (newParent)
         newParent->invalidateChildCounts();
     updateLocalTransientHierarchyAttributes();
-    return true;
 }
 
 void TQMTreeObject::setParent(TQMTreeObject* newParent) {
@@ -117,6 +132,11 @@ void TQMTreeObject::setParent(TQMTreeObject* newParent) {
 }
 
 NSObject* TQMTreeObject::rankContainer() { return parent(); }
+
+bool TQMTreeObject::isOnRankContainerCycle() {
+    auto* context = cast<TQMEditingContext>(editingContext());
+    return context ? context->treeObjectIsOnParentCycle(this) : isOnParentCycle();
+}
 
 bool TQMTreeObject::updateContentsTransientHierarchyAttributes() {
     if (isFault() || hasFaultForRelationshipNamed(TQMChildrenKey))
@@ -270,11 +290,7 @@ void TQMTreeObject::updateSummaries() {
         NSLog(NS("Clearing the parent of %@: its parents form a cycle"), shortDescription());
         Ref<TQMTreeObject> oldParent = parent();
         VYVObjectSetPrimitiveValueIfChanged(this, TQMParentKey, nullptr, nullptr);
-        if (context)
-            context->placementChanged();
-        if (oldParent)
-            oldParent->invalidateChildCounts();
-        updateLocalTransientHierarchyAttributes();
+        parentChanged(oldParent, nullptr);
     }
     updateChildrenCountsIfNeeded();
     TQMNamedObject::updateSummaries();

@@ -30,6 +30,9 @@ public:
     [[nodiscard]] virtual bool setParent_error(TQMTreeObject* parent, Ref<NSError>* outError);
     // Raises NSInvalidArgumentException with the refusal's description.
     void setParent(TQMTreeObject* parent);
+    // The setter of "parent" by key: stores what it is given, refusing nothing (a cycle of
+    // parents is broken by the next summary pass), and renews as setParent_error does.
+    void setParentByKey(TQMTreeObject* parent);
     [[nodiscard]] bool validateParent_error(id* proposedParent, Ref<NSError>* outError);
     // "parent" is validated by validateParent_error.
     [[nodiscard]] bool validateValue_forKey_error(id* value, NSString* key, Ref<NSError>* outError) override;
@@ -41,6 +44,8 @@ public:
     bool isOnParentCycle();
 
     NSObject* rankContainer() override;
+    // A parent cycle, as the editing context's walk finds it (kept until the placement changes).
+    bool isOnRankContainerCycle() override;
     bool updateContentsTransientHierarchyAttributes() override;
 
     NSUInteger childrenCount();
@@ -77,6 +82,11 @@ public:
     void updateSummaries() override;
     void setDefaultAttributeValues() override;
     void prepareForDeletion() override;
+
+protected:
+    // After the stored parent changed, by whatever way: recounts both parents' children and
+    // renews the object's rank path, so that the summary pass adds it up before its parent.
+    virtual void parentChanged(TQMTreeObject* oldParent, TQMTreeObject* newParent);
 
 private:
     void _updateChildrenCounts();

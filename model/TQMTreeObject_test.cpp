@@ -106,6 +106,85 @@ TEST_F(TQMTreeObjectTest, RefusesMovesIntoTheObjectsOwnSubtree) {
     EXPECT_FALSE(contextObject("c")->canBeContainedBy(task("t")));
 }
 
+// However a sub-folder comes under its parent, by its setter or by key (as editors and
+// repetition copies set it), it renews the tree the same way: its rank path deepens, so that the
+// summary pass adds it up before its parent, and the parent recounts its children.
+TEST_F(TQMTreeObjectTest, AParentSetByKeyRenewsTheHierarchyAsTheSetterDoes) {
+    using Move = void (*)(TQMTreeObject*, TQMTreeObject*);
+    const std::pair<const char*, Move> moves[] = {
+        {"setter", [](TQMTreeObject* child, TQMTreeObject* parent) { child->setParent(parent); }},
+        {"key", [](TQMTreeObject* child, TQMTreeObject* parent) { child->setValue_forKey(parent, TQMParentKey); }}};
+    auto dueSoon = [](NSObject* folder) {
+        return cast<NSNumber>(folder->valueForKey(TQMNumberOfDueSoonTasksKey).get())->unsignedIntValue();
+    };
+    for (const auto& [way, move] : moves) {
+        SCOPED_TRACE(way);
+        std::string prefix = way;
+        TQMFolder* top = folderObject((prefix + "-top").c_str());
+        TQMFolder* sub = folderObject((prefix + "-sub").c_str());
+        for (TQMFolder* folder : {top, sub}) {
+            std::string name = keyOf(folder);
+            TQMProjectInfo* held = project((name + "-project").c_str(), {{TQMFolderKey, folder}});
+            TQMTask* soon = task((name + "-soon").c_str(), {{TQMDateDueKey, NSDate::dateWithTimeIntervalSinceNow(3600)}});
+            soon->setParent(held->task());
+        }
+        ASSERT_TRUE(save());
+        ASSERT_EQ(dueSoon(top), 1u);
+
+        move(sub, top);
+        EXPECT_EQ(indexesOf(sub->rankPath()).size(), 2u);
+        EXPECT_EQ(top->childrenCount(), 1u);
+        ASSERT_TRUE(save());
+        EXPECT_EQ(dueSoon(top), 2u);
+
+        TQMContext* place = contextObject((prefix + "-place").c_str());
+        TQMContext* corner = contextObject((prefix + "-corner").c_str());
+        move(corner, place);
+        EXPECT_EQ(indexesOf(corner->rankPath()).size(), 2u);
+        EXPECT_EQ(place->childrenCount(), 1u);
+    }
+}
+
+// A transaction that deletes objects: the delete rule sets each deleted object's own parent to
+// none by key, which notes its renewal for the end of the reading, and then turns it into a
+// fault. The renewal at the end leaves the deleted objects alone, as faults (filling one raises
+// when the store never had its row, and loads a deleted object's values again when it had), and
+// renews the survivors: a sub-context whose parent was deleted climbs to the top level.
+TEST_F(TQMTreeObjectTest, ObjectsDeletedWhileADocumentIsReadAreLeftOutOfTheRenewalAtItsEnd) {
+    for (bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "saved" : "unsaved");
+        std::string prefix = saved ? "saved-" : "unsaved-";
+        auto named = [&](const char* name) { return prefix + name; };
+        TQMTask* top = task(named("top").c_str());
+        TQMTask* middle = task(named("middle").c_str());
+        TQMTask* bottom = task(named("bottom").c_str());
+        middle->setParent(top);
+        bottom->setParent(middle);
+        TQMTask* sibling = task(named("sibling").c_str());
+        sibling->setParent(top);
+        TQMContext* home = contextObject(named("home").c_str());
+        TQMContext* desk = contextObject(named("desk").c_str());
+        desk->setParent(home);
+        if (saved)
+            ASSERT_TRUE(save());
+        ASSERT_EQ(indexesOf(desk->rankPath()).size(), 2u);
+
+        context->setReadingDocument(true);
+        ASSERT_TRUE(context->deleteObject_error(home, nullptr));
+        ASSERT_TRUE(context->deleteObject_error(middle, nullptr));
+        EXPECT_NO_THROW(context->setReadingDocument(false));
+
+        for (TQMNamedObject* deleted : std::initializer_list<TQMNamedObject*>{middle, bottom, home})
+            EXPECT_TRUE(deleted->hasBeenDeletedOrInvalidated() && (deleted->isFault() || deleted->isInvalid()))
+                << keyOf(deleted);
+        EXPECT_EQ(desk->parent(), nullptr);
+        EXPECT_EQ(indexesOf(desk->rankPath()).size(), 1u);
+        EXPECT_EQ(indexesOf(sibling->rankPath()).size(), 2u);
+        EXPECT_EQ(top->childrenCount(), 1u);
+        EXPECT_TRUE(save());
+    }
+}
+
 // Two devices move A under B and B under A: once both moves meet, the parents form a cycle.
 TEST_F(TQMTreeObjectTest, ParentCyclesEndEveryWalkAndTheSummaryPassBreaksThem) {
     for (NSString* entityName : {TQMTaskEntityName, TQMContextEntityName, TQMFolderEntityName}) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/Classes/Editors/Action/ActionEditor.h"
+#include "app/Classes/Editors/Action/ActionEditorInfoTab.h"
 #include "app/Controllers/InboxOutlineNode.h"
 #include "app/Controllers/OutlineController.h"
 #include "app/Controllers/SectionHeaderCounts.h"
@@ -175,6 +177,57 @@ protected:
     Ref<NSDate> hoursFromNow(double hours) { return NSDate::dateWithTimeIntervalSinceNow(hours * 3600); }
     Ref<NSNumber> yes() { return NSNumber::numberWithBool(true); }
 
+    // The headers' lines for the folders and projects under each view style, the places' badges
+    // and the inbox's, as the Python count prints them.
+    Lines headerLines(const std::vector<NSObject*>& folders, const std::vector<NSObject*>& projects,
+                      const std::vector<NSObject*>& places) {
+        Lines ours;
+        auto number = [](NSInteger value) { return " " + std::to_string(value); };
+        auto nameOf = [](NSObject* object) {
+            auto* project = cast<TQMProjectInfo>(object);
+            NSObject* named = project ? static_cast<NSObject*>(project->task()) : object;
+            return std::string(named->valueForKey(NS("name"))->description()->UTF8String());
+        };
+        for (NSInteger style = AppViewStyleNext; style <= AppViewStyleAll; ++style) {
+            for (NSObject* folder : folders) {
+                Ref<OutlineNode> node = make<OutlineNode>(list.get(), folder, nullptr);
+                SectionHeaderCounts counts = SectionHeaderCounting::countsForNode(node, style);
+                ours.push_back("folder " + nameOf(folder) + number(style) + number(counts.count) +
+                               number(counts.dueSoon) + number(counts.overdue));
+            }
+            for (NSObject* project : projects) {
+                Ref<OutlineNode> node = make<OutlineNode>(list.get(), project, nullptr);
+                SectionHeaderCounts counts = SectionHeaderCounting::countsForNode(node, style);
+                ours.push_back("project " + nameOf(project) + number(style) + number(counts.count) +
+                               number(counts.dueSoon) + number(counts.overdue) +
+                               (counts.projectOverdue ? " overdue" : counts.projectDueSoon ? " due-soon" : " -"));
+            }
+        }
+        for (NSObject* place : places) {
+            Ref<OutlineNode> node = make<OutlineNode>(list.get(), place, nullptr);
+            SectionHeaderCounts counts = SectionHeaderCounting::countsForNode(node, AppViewStyleRemaining);
+            ours.push_back("context " + nameOf(place) + number(counts.dueSoon) + number(counts.overdue));
+        }
+        Ref<OutlineNode> inbox = make<InboxOutlineNode>(list.get(), NS("Inbox"));
+        SectionHeaderCounts inboxCounts = SectionHeaderCounting::countsForNode(inbox, AppViewStyleRemaining);
+        ours.push_back("inbox" + number(inboxCounts.dueSoon) + number(inboxCounts.overdue));
+        std::sort(ours.begin(), ours.end());
+        return ours;
+    }
+
+    // Compares the lines with the Python count's over the saved rows.
+    void expectTheLinesOfAPythonCount(const Lines& ours) {
+        int status = -1;
+        Lines python =
+            vorn_test::runPython(countModel, {store->database()->connectedURL()->path()->UTF8String()}, &status);
+        ASSERT_EQ(status, 0) << "the count model failed";
+        std::sort(python.begin(), python.end());
+        Lines oursOnly, pythonOnly;
+        std::set_difference(ours.begin(), ours.end(), python.begin(), python.end(), std::back_inserter(oursOnly));
+        std::set_difference(python.begin(), python.end(), ours.begin(), ours.end(), std::back_inserter(pythonOnly));
+        EXPECT_EQ(oursOnly, pythonOnly) << "the headers' lines against the Python count's";
+    }
+
     Ref<OutlineController> list = make<OutlineController>();
 };
 
@@ -186,9 +239,9 @@ TEST_F(SectionHeaderCounts_Integration, CountsAndBadgesAgreeWithAPythonCountOver
     TQMContext* shop = contextObject("Shop");
     TQMContext* phone = contextObject("Phone");
     TQMFolder* desk = folderObject("Desk");
-    // Sub-folders are put in place as the list's "New Folder" puts them.
-    TQMFolder* drawer = folderObject("Drawer");
-    TQMAddObjectAtEndOfFolder(context, desk, drawer);
+    // One sub-folder is put in place as the list's "New Folder" puts it, the other by key, as the
+    // reorganize picker and the editors set a parent.
+    TQMFolder* drawer = folderObject("Drawer", {{TQMParentKey, desk}});
     TQMFolder* attic = folderObject("Attic", {{TQMActiveKey, NSNumber::numberWithBool(false)}});
     TQMFolder* box = folderObject("Box");
     TQMAddObjectAtEndOfFolder(context, attic, box);
@@ -197,7 +250,7 @@ TEST_F(SectionHeaderCounts_Integration, CountsAndBadgesAgreeWithAPythonCountOver
     // A parallel project with an overdue, a due-soon, a plain, a completed action and a group.
     TQMProjectInfo* paint = project("Paint", desk);
     action("overdue paint", paint->task(), {{TQMDateDueKey, hoursFromNow(-5)}, {TQMContextKey, shop}});
-    action("soon paint", paint->task(), {{TQMDateDueKey, hoursFromNow(1)}, {TQMContextKey, shop}});
+    TQMTask* soonPaint = action("soon paint", paint->task(), {{TQMDateDueKey, hoursFromNow(1)}, {TQMContextKey, shop}});
     action("plain paint", paint->task());
     action("done paint", paint->task(), {{TQMDateCompletedKey, hoursFromNow(-1)}});
     TQMTask* group = action("brushes", paint->task(), {{TQMContextKey, shop}, {TQMDateDueKey, hoursFromNow(-2)}});
@@ -209,6 +262,11 @@ TEST_F(SectionHeaderCounts_Integration, CountsAndBadgesAgreeWithAPythonCountOver
     action("order tiles", tiles->task(), {{TQMDateToStartKey, hoursFromNow(30)}});
     action("lay tiles", tiles->task(), {{TQMContextKey, phone}, {TQMDateDueKey, hoursFromNow(2)}});
     action("grout tiles", tiles->task());
+    // A group repeating daily on fixed dates, due 9 hours ago, whose step was due an hour before.
+    TQMTask* sweep = action("sweep", tiles->task(),
+                            {{TQMDateDueKey, hoursFromNow(-9)}, {TQMRepetitionMethodStringKey, NS("fixed")},
+                             {TQMRepetitionRuleStringKey, NS("FREQ=DAILY")}});
+    action("broom", sweep, {{TQMDateDueKey, hoursFromNow(-10)}});
     // Single actions, one overdue.
     TQMProjectInfo* errands = project("Errands", desk, {{TQMContainsSingletonActionsKey, yes()}});
     action("stamps", errands->task());
@@ -228,6 +286,7 @@ TEST_F(SectionHeaderCounts_Integration, CountsAndBadgesAgreeWithAPythonCountOver
     TQMProjectInfo* cellar = project("Cellar", box);
     action("sweep cellar", cellar->task(), {{TQMDateDueKey, hoursFromNow(-1)}});
     std::vector<NSObject*> projects{paint, tiles, errands, shelf, roof, old, late, cellar};
+    std::vector<NSObject*> places{shop, phone};
     // The inbox: overdue, due soon, plain and completed actions.
     inboxAction("overdue inbox", {{TQMDateDueKey, hoursFromNow(-8)}, {TQMContextKey, phone}});
     inboxAction("soon inbox", {{TQMDateDueKey, hoursFromNow(3)}});
@@ -235,48 +294,28 @@ TEST_F(SectionHeaderCounts_Integration, CountsAndBadgesAgreeWithAPythonCountOver
     inboxAction("done inbox", {{TQMDateCompletedKey, hoursFromNow(-1)}});
     save();
 
-    Lines ours;
-    auto number = [](NSInteger value) { return " " + std::to_string(value); };
-    auto nameOf = [](NSObject* object) {
-        NSObject* named = cast<TQMProjectInfo>(object) ? static_cast<NSObject*>(cast<TQMProjectInfo>(object)->task()) : object;
-        return std::string(named->valueForKey(NS("name"))->description()->UTF8String());
-    };
-    for (NSInteger style = AppViewStyleNext; style <= AppViewStyleAll; ++style) {
-        for (NSObject* folder : folders) {
-            Ref<OutlineNode> node = make<OutlineNode>(list.get(), folder, nullptr);
-            SectionHeaderCounts counts = SectionHeaderCounting::countsForNode(node, style);
-            ours.push_back("folder " + nameOf(folder) + number(style) + number(counts.count) + number(counts.dueSoon) +
-                           number(counts.overdue));
-        }
-        for (NSObject* project : projects) {
-            Ref<OutlineNode> node = make<OutlineNode>(list.get(), project, nullptr);
-            SectionHeaderCounts counts = SectionHeaderCounting::countsForNode(node, style);
-            ours.push_back("project " + nameOf(project) + number(style) + number(counts.count) +
-                           number(counts.dueSoon) + number(counts.overdue) +
-                           (counts.projectOverdue ? " overdue" : counts.projectDueSoon ? " due-soon" : " -"));
-        }
-    }
-    for (NSObject* place : {static_cast<NSObject*>(shop), static_cast<NSObject*>(phone)}) {
-        Ref<OutlineNode> node = make<OutlineNode>(list.get(), place, nullptr);
-        SectionHeaderCounts counts = SectionHeaderCounting::countsForNode(node, AppViewStyleRemaining);
-        ours.push_back("context " + nameOf(place) + number(counts.dueSoon) + number(counts.overdue));
-    }
-    Ref<OutlineNode> inbox = make<InboxOutlineNode>(list.get(), NS("Inbox"));
-    SectionHeaderCounts inboxCounts = SectionHeaderCounting::countsForNode(inbox, AppViewStyleRemaining);
-    ours.push_back("inbox" + number(inboxCounts.dueSoon) + number(inboxCounts.overdue));
-
-    int status = -1;
-    Lines python = vorn_test::runPython(countModel, {store->database()->connectedURL()->path()->UTF8String()}, &status);
-    ASSERT_EQ(status, 0) << "the count model failed";
-    std::sort(ours.begin(), ours.end());
-    std::sort(python.begin(), python.end());
-    Lines oursOnly, pythonOnly;
-    std::set_difference(ours.begin(), ours.end(), python.begin(), python.end(), std::back_inserter(oursOnly));
-    std::set_difference(python.begin(), python.end(), ours.begin(), ours.end(), std::back_inserter(pythonOnly));
-    EXPECT_EQ(oursOnly, pythonOnly) << "the headers' lines against the Python count's";
+    Lines ours = headerLines(folders, projects, places);
+    expectTheLinesOfAPythonCount(ours);
     // The library reaches the rule of a project overdue itself: two remaining steps, both overdue
     // through the project's own due date, and the project itself out of the badge.
     EXPECT_NE(std::find(ours.begin(), ours.end(), "project Late 2 2 0 2 overdue"), ours.end());
+
+    // Then two edits that set parents by key. "Clear Project", as the action editor's Info tab
+    // does it, sends the due-soon paint step to the inbox; completing the repeating group makes
+    // its next copy, whose step, copied under it, is due soon now.
+    Ref<ActionEditor> editor = make<ActionEditor>();
+    editor->setAction(soonPaint);
+    editor->view();
+    cast<ActionEditorInfoTab>(editor->editorTabWithTag(1))->clearProject(nullptr);
+    sweep->setDateCompleted_updateProjectState(hoursFromNow(0), true);
+    save();
+
+    ours = headerLines(folders, projects, places);
+    expectTheLinesOfAPythonCount(ours);
+    // Desk's due-soon badge has lost the cleared step and counts Drawer's three: "lay tiles" and
+    // the group's copy with its step's.
+    EXPECT_NE(std::find(ours.begin(), ours.end(), "folder Desk 3 23 3 5"), ours.end());
+    EXPECT_NE(std::find(ours.begin(), ours.end(), "folder Drawer 3 10 3 0"), ours.end());
 }
 
 }  // namespace

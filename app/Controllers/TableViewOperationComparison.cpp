@@ -27,26 +27,31 @@ struct IdentifierEqual {
 using ItemsByIdentifier = std::unordered_map<NSObject*, NSObject*, IdentifierHash, IdentifierEqual>;
 
 // One list's items with their identifiers, held for the comparison, and the positions of each
-// object by identity.
+// object by identity: (object, position) pairs sorted once, so that indexing a long list makes no
+// allocation per item.
 struct IndexedItems {
     std::vector<NSObject*> items;
     std::vector<id> identifiers;
     ItemsByIdentifier byIdentifier;
-    std::unordered_map<NSObject*, std::vector<NSUInteger>> positionsOfObject;
+    std::vector<std::pair<NSObject*, NSUInteger>> positionsOfObjects;
 
     IndexedItems(NSArray* array, NSString* key) {
         if (!array)
             return;
-        items.reserve(array->objects().size());
-        identifiers.reserve(array->objects().size());
+        const size_t count = array->objects().size();
+        items.reserve(count);
+        identifiers.reserve(count);
+        byIdentifier.reserve(count);
+        positionsOfObjects.reserve(count);
         for (const id& item : array->objects()) {
             NSUInteger position = NSUIntegerFromSize(items.size());
             items.push_back(item.get());
             identifiers.push_back(item->valueForKey(key));
             if (NSObject* identifier = identifiers.back().get())
                 byIdentifier[identifier] = item.get();
-            positionsOfObject[item.get()].push_back(position);
+            positionsOfObjects.emplace_back(item.get(), position);
         }
+        std::sort(positionsOfObjects.begin(), positionsOfObjects.end());
     }
 
     NSUInteger count() const { return NSUIntegerFromSize(items.size()); }
@@ -60,11 +65,9 @@ struct IndexedItems {
 
     // The first position at or after `start` that holds this very object, or NSNotFound.
     NSUInteger positionOfObject(NSObject* object, NSUInteger start) const {
-        auto found = positionsOfObject.find(object);
-        if (found == positionsOfObject.end())
-            return static_cast<NSUInteger>(NSNotFound);
-        auto position = std::lower_bound(found->second.begin(), found->second.end(), start);
-        return position == found->second.end() ? static_cast<NSUInteger>(NSNotFound) : *position;
+        auto found = std::lower_bound(positionsOfObjects.begin(), positionsOfObjects.end(), std::make_pair(object, start));
+        return found == positionsOfObjects.end() || found->first != object ? static_cast<NSUInteger>(NSNotFound)
+                                                                            : found->second;
     }
 };
 
