@@ -24,6 +24,7 @@
 #include "bench/PairedComparison.h"
 #include "bench/RatioReporter.h"
 #include "bench/StoreBenchSupport.h"
+#include "bench/StoreNearbyDelegate.h"
 #include "foundation/Preferences/TQPreference.h"
 #include "model/TQMContext+LocationAwareness.h"
 #include "model/TQMContext.h"
@@ -52,16 +53,6 @@ CLLocationCoordinate2D gridPoint(int index) {
 }
 
 std::string keyword(int index) { return "kind" + std::to_string(index % Keywords); }
-
-class StoreDelegate : public NearbyAppDelegate {
-public:
-    explicit StoreDelegate(TQMEditingContext* context) : _context(context) {}
-    TQMEditingContext* editingContext() override { return _context; }
-    void displayMapControllerAndSelectPinForContext(TQMContext*) override {}
-
-private:
-    TQMEditingContext* _context;
-};
 
 Ref<XMLDataStore> storeOfPlaces(xml_test::XMLTestDataStoreOwner* owner, NSURL* url) {
     Ref<XMLDataStore> store = vorn_bench::newStore(owner, url);
@@ -114,7 +105,7 @@ struct Places {
     Ref<xml_test::XMLTestDataStoreOwner> owner;
     Ref<XMLDataStore> store;
     Ref<UIApplication> application;
-    std::unique_ptr<StoreDelegate> delegate;
+    std::unique_ptr<vorn_bench::StoreNearbyDelegate> delegate;
     Ref<CLGazetteer> gazetteer;
     // Between grid points, so that no update arrives in an alert's radius.
     Ref<CLLocation> here = make<CLLocation>(Latitude + 5.5 * GridStep, Longitude + 7.5 * GridStep);
@@ -134,7 +125,7 @@ Places& places() {
         p->store = storeOfPlaces(p->owner, url);
         p->application = make<UIApplication>();
         UIApplication::setSharedApplication(p->application.get());
-        p->delegate = std::make_unique<StoreDelegate>(p->store->editingContext());
+        p->delegate = std::make_unique<vorn_bench::StoreNearbyDelegate>(p->store->editingContext());
         NearbyAppDelegate::setCurrent(p->delegate.get());
         p->gazetteer = businesses(p->here->coordinate());
         CLGazetteer::setShared(p->gazetteer.get());

@@ -12,6 +12,7 @@
 #include "bench/PairedComparison.h"
 #include "bench/RatioReporter.h"
 #include "bench/StoreBenchSupport.h"
+#include "bench/StoreNearbyDelegate.h"
 #include "model/TQMContext+LocationAwareness.h"
 #include "model/TQMContext.h"
 #include "model/TQMModelKeys.h"
@@ -28,16 +29,6 @@ constexpr int ContextCount = 500;
 constexpr int PanFrames = 30;
 constexpr double PanStep = 12;
 constexpr double Latitude = 48.85, Longitude = 2.35;
-
-class StoreDelegate : public NearbyAppDelegate {
-public:
-    explicit StoreDelegate(TQMEditingContext* context) : _context(context) {}
-    TQMEditingContext* editingContext() override { return _context; }
-    void displayMapControllerAndSelectPinForContext(TQMContext*) override {}
-
-private:
-    TQMEditingContext* _context;
-};
 
 // Contexts spread over some five kilometres around the centre, each with one available action.
 Ref<XMLDataStore> storeOfPlacedContexts(xml_test::XMLTestDataStoreOwner* owner, NSURL* url) {
@@ -72,7 +63,7 @@ struct NearbyBench {
     Ref<xml_test::XMLTestDataStoreOwner> owner;
     Ref<XMLDataStore> store;
     Ref<UIApplication> application;
-    std::unique_ptr<StoreDelegate> delegate;
+    std::unique_ptr<vorn_bench::StoreNearbyDelegate> delegate;
 };
 
 NearbyBench& nearbyBench() {
@@ -84,7 +75,7 @@ NearbyBench& nearbyBench() {
         b->store = storeOfPlacedContexts(b->owner, url);
         b->application = make<UIApplication>();
         UIApplication::setSharedApplication(b->application.get());
-        b->delegate = std::make_unique<StoreDelegate>(b->store->editingContext());
+        b->delegate = std::make_unique<vorn_bench::StoreNearbyDelegate>(b->store->editingContext());
         NearbyAppDelegate::setCurrent(b->delegate.get());
         return b;
     }();

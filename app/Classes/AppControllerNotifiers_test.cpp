@@ -16,6 +16,7 @@
 #include "app/Nearby/NearbyRegionMonitoringCoordinator.h"
 #include "app/TestSupport/AppControllerFixture.h"
 #include "foundation/Preferences/TQPreference.h"
+#include "foundation/TestSupport/ChangedPreferences.h"
 #include "model/TQMEditingContext.h"
 #include "model/TQMModelKeys.h"
 #include "model/TQMTask.h"
@@ -49,14 +50,10 @@ protected:
             controller->_closeDataStore();
         controller->_removeSavedNavigationState();
         UILocalNotificationScheduler::shared().cancelAll();
-        for (NSString* key : changedPreferences)
-            TQPreference::preferenceForKey(key)->restoreDefaultValue();
+        preferences.restore();
     }
 
-    void setPreference(NSString* key, NSObject* value) {
-        changedPreferences.push_back(key);
-        TQPreference::preferenceForKey(key)->setObjectValue(value);
-    }
+    void setPreference(NSString* key, NSObject* value) { preferences.set(key, value); }
 
     // Launches on a new package and waits for it to open.
     void openNewDatabase() {
@@ -96,7 +93,7 @@ protected:
         return cast<NSString>(home->orderedSidebarIdentifiers()->objectAtIndex(NSUInteger(row(selected))))->UTF8String();
     }
 
-    std::vector<NSString*> changedPreferences;
+    vorn_test::ChangedPreferences preferences;
 };
 
 TEST_F(AppControllerNotifiersTest, AnActionFallingDueShowsTheInAppAlertWhoseViewOpensTheForecastOnToday) {

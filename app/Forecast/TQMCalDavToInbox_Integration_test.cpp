@@ -53,7 +53,7 @@ protected:
         setPreference(NS("CalDavEnabled"), tqm_test::yes());
         TQMCalDavToInbox::setServerURL(NSURL::URLWithString(NSString::stringWithUTF8String(RadicaleServer::shared().url("/"))));
         TQMCalDavToInbox::setCalDavUser(NS("alice"));
-        changedPreferences.push_back(NS("CalDavUsername"));
+        preferences.noteChanged(NS("CalDavUsername"));
         TQMCalDavToInbox::setCalDavPassword(NS("wonder land"));
         NSUserDefaults::standardUserDefaults()->removeObjectForKey(TQMCalDavCaptureInProgressDefault);
         NSUserDefaults::standardUserDefaults()->removeObjectForKey(TQMCalDavPendingDeletionsDefault);

@@ -7,6 +7,7 @@
 #include "app/TestSupport/NearbyFixture.h"
 #include "app/TestSupport/ShownAlert.h"
 #include "foundation/Preferences/TQPreference.h"
+#include "foundation/TestSupport/ChangedPreferences.h"
 #include "model/CLLocation+LocationAwareness.h"
 #include "model/TQMContext+LocationAwareness.h"
 #include "platform/CoreLocation/TestSupport/LocationTrace.h"
@@ -46,14 +47,10 @@ protected:
         editor = nullptr;
         navigation = nullptr;
         CLGazetteer::setShared(nullptr);
-        for (NSString* key : changedPreferences)
-            TQPreference::preferenceForKey(key)->restoreDefaultValue();
+        preferences.restore();
         EditorFixture::TearDown();
     }
-    void setPreference(NSString* key, NSObject* value) {
-        changedPreferences.push_back(key);
-        TQPreference::preferenceForKey(key)->setObjectValue(value);
-    }
+    void setPreference(NSString* key, NSObject* value) { preferences.set(key, value); }
     static Ref<CLLocation> at(double north) {
         return make<CLLocation>(NearbyLatitude + north * NearbyStep, NearbyLongitude);
     }
@@ -93,7 +90,7 @@ protected:
     RecordingLocationDelegate recorder;
     Ref<ContextLocationController> editor;
     Ref<UINavigationController> navigation;
-    std::vector<NSString*> changedPreferences;
+    vorn_test::ChangedPreferences preferences;
 };
 
 TEST_F(ContextLocationControllerTest, TheCaptionShowsTheStoredPlaceOfEachType) {

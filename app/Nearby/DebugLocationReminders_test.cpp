@@ -13,6 +13,7 @@
 #include "app/Nearby/RegionPinAnnotation.h"
 #include "app/TestSupport/EditorFixture.h"
 #include "foundation/Preferences/TQPreference.h"
+#include "foundation/TestSupport/ChangedPreferences.h"
 #include "model/TQMContext+LocationAwareness.h"
 #include "model/TQMObject+Names.h"
 #include "platform/CoreLocation/TestSupport/LocationTrace.h"
@@ -41,13 +42,9 @@ protected:
     void TearDown() override {
         EditorFixture::TearDown();
         NSUserDefaults::standardUserDefaults()->removeObjectForKey(EnableSignificantLocationDebugScreenKey);
-        for (NSString* key : changed)
-            TQPreference::preferenceForKey(key)->restoreDefaultValue();
+        preferences.restore();
     }
-    void setPreference(NSString* key, NSObject* value) {
-        changed.push_back(key);
-        TQPreference::preferenceForKey(key)->setObjectValue(value);
-    }
+    void setPreference(NSString* key, NSObject* value) { preferences.set(key, value); }
 
     // A context with an arrival alert and an available action, steps north of the centre.
     TQMContext* place(const char* name, double steps) {
@@ -106,7 +103,7 @@ protected:
     }
 
     vorn_test::FreshLocationService fresh;
-    std::vector<NSString*> changed;
+    vorn_test::ChangedPreferences preferences;
 };
 
 TEST(RegionPinAnnotation, StandsAtItsRegionsCentreTitledWithItsIdentifier) {

@@ -19,6 +19,7 @@
 #include "app/TestSupport/NearbyFixture.h"
 #include "foundation/Preferences/TQPreference.h"
 #include "foundation/Preferences/TQPreferenceWrapper.h"
+#include "foundation/TestSupport/ChangedPreferences.h"
 #include "model/TQMContext+LocationAwareness.h"
 #include "platform/CoreLocation/TestSupport/LocationTrace.h"
 #include "platform/Foundation/NSNumber.h"
@@ -47,14 +48,10 @@ protected:
         map = nullptr;
         host.advance(1);
         CLGazetteer::setShared(nullptr);
-        for (NSString* key : changedPreferences)
-            TQPreference::preferenceForKey(key)->restoreDefaultValue();
+        preferences.restore();
         EditorFixture::TearDown();
     }
-    void setPreference(NSString* key, NSObject* value) {
-        changedPreferences.push_back(key);
-        TQPreference::preferenceForKey(key)->setObjectValue(value);
-    }
+    void setPreference(NSString* key, NSObject* value) { preferences.set(key, value); }
     static Ref<CLLocation> at(double north, double east = 0) {
         return make<CLLocation>(NearbyLatitude + north * NearbyStep, NearbyLongitude + east * NearbyStep);
     }
@@ -109,7 +106,7 @@ protected:
     Ref<CLGazetteer> gazetteer = vorn_test::gazetteerOf({{"Corner Shop", 1, 0, "2 Rue Vieille", "bakery"},
                                                           {"Far Bakery", 2, 0, "9 Rue Neuve", "bakery"}});
     Ref<NearbyMapController> map;
-    std::vector<NSString*> changedPreferences;
+    vorn_test::ChangedPreferences preferences;
     double clockTime = 1000;
 };
 

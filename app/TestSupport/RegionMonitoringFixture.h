@@ -12,6 +12,7 @@
 #include "app/Nearby/NearbyAppDelegate.h"
 #include "app/Nearby/NearbyRegionMonitoringCoordinator.h"
 #include "foundation/Preferences/TQPreference.h"
+#include "foundation/TestSupport/ChangedPreferences.h"
 #include "model/TQMContext+LocationAwareness.h"
 #include "model/TestSupport/TQMStoreTest.h"
 #include "platform/CoreLocation/TestSupport/LocationTrace.h"
@@ -56,15 +57,11 @@ protected:
         coordinator = nullptr;
         NearbyAppDelegate::setCurrent(nullptr);
         UIApplication::setSharedApplication(nullptr);
-        for (NSString* key : changed)
-            TQPreference::preferenceForKey(key)->restoreDefaultValue();
+        preferences.restore();
         TQMStoreTest::TearDown();
     }
 
-    void setPreference(NSString* key, NSObject* value) {
-        changed.push_back(key);
-        TQPreference::preferenceForKey(key)->setObjectValue(value);
-    }
+    void setPreference(NSString* key, NSObject* value) { preferences.set(key, value); }
     // A watched context at steps north of the centre, with as many available actions.
     TQMContext* place(const char* name, double steps, NSInteger trigger, int actions = 1,
                       NSString* locationName = nullptr) {
@@ -132,7 +129,7 @@ protected:
     vorn_test::FreshLocationService fresh;
     Ref<UIApplication> application = make<UIApplication>();
     RecordingNearbyDelegate delegate;
-    std::vector<NSString*> changed;
+    vorn_test::ChangedPreferences preferences;
     Ref<NearbyRegionMonitoringCoordinator> coordinator;
 };
 

@@ -7,6 +7,7 @@
 
 #include "app/Forecast/ForecastAppDelegate.h"
 #include "foundation/Preferences/TQPreference.h"
+#include "foundation/TestSupport/ChangedPreferences.h"
 #include "model/TestSupport/TQMStoreTest.h"
 #include "platform/Foundation/NSTimeZone.h"
 #include "platform/Foundation/VirtualClock.h"
@@ -62,16 +63,12 @@ protected:
     void TearDown() override {
         ForecastAppDelegate::setCurrent(nullptr);
         UIApplication::setSharedApplication(nullptr);
-        for (NSString* key : changedPreferences)
-            TQPreference::preferenceForKey(key)->restoreDefaultValue();
+        preferences.restore();
         tqm_test::TQMStoreTest::TearDown();
         NSTimeZone::setDefaultTimeZone(nullptr);
     }
 
-    void setPreference(NSString* key, NSObject* value) {
-        changedPreferences.push_back(key);
-        TQPreference::preferenceForKey(key)->setObjectValue(value);
-    }
+    void setPreference(NSString* key, NSObject* value) { preferences.set(key, value); }
 
     // An inbox action due at the moment, saved.
     TQMTask* inboxTask(const char* key, NSTimeInterval due) {
@@ -83,7 +80,7 @@ protected:
     VirtualClock clock{March10 + 8 * Hour};
     Ref<UIApplication> application = make<UIApplication>();
     RecordingAppDelegate delegate;
-    std::vector<NSString*> changedPreferences;
+    vorn_test::ChangedPreferences preferences;
 };
 
 }  // namespace forecast_test

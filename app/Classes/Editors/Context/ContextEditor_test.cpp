@@ -6,6 +6,7 @@
 #include "app/TestSupport/EditorFixture.h"
 #include "app/TestSupport/NearbyFixture.h"
 #include "foundation/Preferences/TQPreference.h"
+#include "foundation/TestSupport/ChangedPreferences.h"
 #include "model/TQMContext+LocationAwareness.h"
 #include "platform/CoreLocation/TestSupport/LocationTrace.h"
 #include "platform/Foundation/MessageSend.h"
@@ -21,14 +22,10 @@ protected:
     }
     void TearDown() override {
         CLGazetteer::setShared(nullptr);
-        for (NSString* key : changedPreferences)
-            TQPreference::preferenceForKey(key)->restoreDefaultValue();
+        preferences.restore();
         EditorFixture::TearDown();
     }
-    void setPreference(NSString* key, NSObject* value) {
-        changedPreferences.push_back(key);
-        TQPreference::preferenceForKey(key)->setObjectValue(value);
-    }
+    void setPreference(NSString* key, NSObject* value) { preferences.set(key, value); }
     Ref<ContextEditor> present(TQMContext* edited) {
         Ref<ContextEditor> editor = ContextEditor::contextEditorWithContext(edited);
         editor->presentEditorAnimated(false);
@@ -48,7 +45,7 @@ protected:
 
     vorn_test::FreshLocationService fresh;
     Ref<CLGazetteer> gazetteer = vorn_test::gazetteerOf({{"Corner Shop", 1, 0, "2 Rue Vieille", "bakery"}});
-    std::vector<NSString*> changedPreferences;
+    vorn_test::ChangedPreferences preferences;
 };
 
 TEST_F(ContextEditorTest, AnExactPlaceShowsItsDescriptionUntilItsAddressIsFound) {
