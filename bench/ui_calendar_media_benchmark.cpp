@@ -6,9 +6,12 @@
 //
 // RecordWithMeters: 60 seconds of capture through SDL's disk driver, the meters read 30 times
 // a second of sound, written as a sound file, beside working out the RMS and peak of the same
-// stretches of the same samples and writing them as a sound file at once.
+// stretches of the same samples and writing them as a sound file at once. RecordDriverAlone
+// times the driver by itself beside the same baseline: the floor under the recorder's ratio, shown
+// in its row of the table.
 #include <stdlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -20,6 +23,7 @@
 #include "bench/RatioReporter.h"
 #include "platform/AVFoundation/AVAudioRecorder.h"
 #include "platform/AVFoundation/AudioMeter.h"
+#include "platform/AudioToolbox/SDLAudioDevice.h"
 #include "platform/EventKit/EKEventStore.h"
 #include "platform/EventKit/EventStoreKeys.h"
 #include "platform/EventKit/StoreFolder.h"
@@ -108,20 +112,69 @@ constexpr int Rate = 44100;
 constexpr int Seconds = 60;
 constexpr int MeterReadsPerSecond = 30;
 
-void RecordWithMeters(benchmark::State& state) {
-    vorn_test::TemporaryFolder folder("record-bench");
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIODELAY", "0", 1);
-    setenv("SDL_DISKAUDIOFILEIN", folder.path("microphone.raw").c_str(), 1);
-    setenv("SDL_DISKAUDIOFILE", folder.path("speaker.raw").c_str(), 1);
-    std::vector<int16_t> microphone(static_cast<size_t>(Seconds + 1) * Rate);
-    for (size_t i = 0; i < microphone.size(); ++i)
-        microphone[i] = static_cast<int16_t>(std::lround(12000 * std::sin(2 * M_PI * 440 * double(i) / Rate)));
-    std::ofstream(folder.path("microphone.raw"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(microphone.data()), static_cast<std::streamsize>(microphone.size() * 2));
-    Ref<NSURL> url = folder.url("Recording.caf");
-    float levels = 0;
+// A minute of a 440 Hz tone for SDL's disk driver to read as the microphone, and no pause
+// before each buffer: the capture runs as fast as the path from the driver to the file allows.
+class DiskMicrophone {
+public:
+    DiskMicrophone() : _folder("record-bench") {
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIODELAY", "0", 1);
+        setenv("SDL_DISKAUDIOFILEIN", _folder.path("microphone.raw").c_str(), 1);
+        setenv("SDL_DISKAUDIOFILE", _folder.path("speaker.raw").c_str(), 1);
+        std::vector<int16_t> microphone(static_cast<size_t>(Seconds + 1) * Rate);
+        for (size_t i = 0; i < microphone.size(); ++i)
+            microphone[i] = static_cast<int16_t>(std::lround(12000 * std::sin(2 * M_PI * 440 * double(i) / Rate)));
+        std::ofstream(_folder.path("microphone.raw"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(microphone.data()), static_cast<std::streamsize>(microphone.size() * 2));
+    }
 
+    std::string path(const char* name) const { return _folder.path(name); }
+    Ref<NSURL> url(const char* name) const { return _folder.url(name); }
+
+    // Turns until the seconds of sound the clock tells have been captured, doing the work of a
+    // reading at every thirtieth of a second of sound.
+    template <class Clock, class Reading>
+    static void readThirtyTimesASecond(Clock&& capturedSeconds, Reading&& reading) {
+        for (int read = 1; read <= Seconds * MeterReadsPerSecond;) {
+            if (capturedSeconds() * MeterReadsPerSecond < read) {
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+                continue;
+            }
+            reading();
+            ++read;
+        }
+    }
+
+    // The same samples metered a thirtieth of a second at a time and written as a sound file at
+    // once: the baseline of both recording benchmarks.
+    void meterAndWriteAtOnce(benchmark::State& state, float* levels) const {
+        std::ifstream input(path("microphone.raw"), std::ios::binary);
+        std::vector<int16_t> samples(static_cast<size_t>(Seconds) * Rate);
+        input.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
+        AudioMeter meter(1);
+        const size_t stretch = Rate / MeterReadsPerSecond;
+        std::vector<float> floats(stretch);
+        for (size_t from = 0; from < samples.size(); from += stretch) {
+            for (size_t i = 0; i < stretch; ++i)
+                floats[i] = samples[from + i] / 32768.0f;
+            meter.addFrames(floats.data(), stretch);
+            meter.update();
+            *levels += meter.averagePower(0) + meter.peakPower(0);
+        }
+        CAFWriter writer;
+        if (!writer.open(path("Baseline.caf"), AudioFormat()) || !writer.append(samples.data(), samples.size() * 2) ||
+            !writer.finish())
+            state.SkipWithError("the baseline was not written");
+    }
+
+private:
+    vorn_test::TemporaryFolder _folder;
+};
+
+void RecordWithMeters(benchmark::State& state) {
+    DiskMicrophone microphone;
+    Ref<NSURL> url = microphone.url("Recording.caf");
+    float levels = 0;
     vorn_bench::compareInterleaved(
         state,
         [&] {
@@ -131,41 +184,48 @@ void RecordWithMeters(benchmark::State& state) {
             recorder->setMeteringEnabled(true);
             if (!recorder->record())
                 return state.SkipWithError("the disk driver did not record");
-            for (int read = 1; read <= Seconds * MeterReadsPerSecond;) {
-                if (recorder->currentTime() * MeterReadsPerSecond < read) {
-                    std::this_thread::sleep_for(std::chrono::microseconds(50));
-                    continue;
-                }
-                recorder->updateMeters();
-                levels += recorder->averagePowerForChannel(0) + recorder->peakPowerForChannel(0);
-                ++read;
-            }
+            DiskMicrophone::readThirtyTimesASecond([&] { return recorder->currentTime(); },
+                                                   [&] {
+                                                       recorder->updateMeters();
+                                                       levels += recorder->averagePowerForChannel(0) +
+                                                                 recorder->peakPowerForChannel(0);
+                                                   });
             recorder->stop();
         },
+        [&] { microphone.meterAndWriteAtOnce(state, &levels); });
+    benchmark::DoNotOptimize(levels);
+}
+
+// What the driver costs by itself: the same minute captured through SDL's disk driver by a bare
+// device whose callback only counts the frames, beside the same baseline. The disk driver
+// sleeps (for no time here) before each of its 1,024-frame buffers, and a sleep is a system
+// call and a switch of threads however short it is: the recorder's figure cannot go below this
+// one.
+void RecordDriverAlone(benchmark::State& state) {
+    DiskMicrophone microphone;
+    float levels = 0;
+    std::string reason;
+    if (!vorn_audio::SDLAudioDevice::startAudio(&reason))
+        return state.SkipWithError(reason.c_str());
+    vorn_bench::compareInterleaved(
+        state,
         [&] {
-            std::ifstream input(folder.path("microphone.raw"), std::ios::binary);
-            std::vector<int16_t> samples(static_cast<size_t>(Seconds) * Rate);
-            input.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
-            AudioMeter meter(1);
-            const size_t stretch = Rate / MeterReadsPerSecond;
-            std::vector<float> floats(stretch);
-            for (size_t from = 0; from < samples.size(); from += stretch) {
-                for (size_t i = 0; i < stretch; ++i)
-                    floats[i] = samples[from + i] / 32768.0f;
-                meter.addFrames(floats.data(), stretch);
-                meter.update();
-                levels += meter.averagePower(0) + meter.peakPower(0);
-            }
-            CAFWriter writer;
-            if (!writer.open(folder.path("Baseline.caf"), AudioFormat()) ||
-                !writer.append(samples.data(), samples.size() * 2) || !writer.finish())
-                state.SkipWithError("the baseline was not written");
-        });
+            std::atomic<size_t> bytes = 0;
+            vorn_audio::SDLAudioDevice device;
+            if (!device.open(true, vorn_audio::SampleLayout(), [&](uint8_t*, size_t length) { bytes += length; },
+                             &reason))
+                return state.SkipWithError(reason.c_str());
+            device.setRunning(true);
+            DiskMicrophone::readThirtyTimesASecond([&] { return static_cast<double>(bytes / 2) / Rate; }, [] {});
+            device.close();
+        },
+        [&] { microphone.meterAndWriteAtOnce(state, &levels); });
     benchmark::DoNotOptimize(levels);
 }
 
 BENCHMARK(EventsInMonth)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 BENCHMARK(RecordWithMeters)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(RecordDriverAlone)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 }  // namespace
 

@@ -92,8 +92,7 @@ void AVAudioPlayer::fill(uint8_t* buffer, size_t length) {
     if (_meteringEnabled && taken > 0) {
         const size_t sampleBytes = _contents.format.bitsPerChannel / 8;
         std::vector<float> samples(taken / sampleBytes);
-        for (size_t i = 0; i < samples.size(); ++i)
-            samples[i] = decodeSample(buffer + i * sampleBytes, _contents.format);
+        decodeSamples(buffer, samples.size(), _contents.format, samples.data());
         _meter.addFrames(samples.data(), samples.size() / _contents.format.channels);
     }
     if (_position >= _contents.data.size() && !_endReported.exchange(true)) {

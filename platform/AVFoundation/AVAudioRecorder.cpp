@@ -74,10 +74,8 @@ void AVAudioRecorder::captured(const uint8_t* bytes, size_t length) {
     _frames += frames;
     if (!_meteringEnabled)
         return;
-    const size_t sampleBytes = _format.bitsPerChannel / 8;
     _meterSamples.resize(frames * _format.channels);
-    for (size_t i = 0; i < _meterSamples.size(); ++i)
-        _meterSamples[i] = decodeSample(bytes + i * sampleBytes, _format);
+    decodeSamples(bytes, _meterSamples.size(), _format, _meterSamples.data());
     _meter.addFrames(_meterSamples.data(), frames);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The layout of linear PCM samples, as a recording's settings and a sound file's description
 // give it.
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/AudioToolbox/SDLAudioDevice.h"
@@ -27,5 +28,8 @@ vorn_audio::SampleLayout sampleLayout(const AudioFormat& format);
 
 // The sample at the bytes, as a float in [-1, 1].
 float decodeSample(const uint8_t* at, const AudioFormat& format);
+// The count samples from the bytes on, as decodeSample gives each: the layout is looked at once,
+// not at every sample, for the audio thread's buffers.
+void decodeSamples(const uint8_t* bytes, size_t count, const AudioFormat& format, float* samples);
 
 }  // namespace vorn_avfoundation

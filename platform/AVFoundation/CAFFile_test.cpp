@@ -45,8 +45,13 @@ TEST(CAFFile, WhatTheWriterWritesReadsBackInEveryLayout) {
         EXPECT_EQ(contents.format.channels, c.format.channels);
         EXPECT_EQ(contents.format.isBigEndian, c.format.isBigEndian);
         EXPECT_EQ(contents.data, c.frames);
-        for (size_t i = 0; i < c.samples.size(); ++i)
+        // The audio thread's buffers decode all at once, to the same samples.
+        std::vector<float> decoded(c.samples.size());
+        decodeSamples(contents.data.data(), decoded.size(), contents.format, decoded.data());
+        for (size_t i = 0; i < c.samples.size(); ++i) {
             EXPECT_FLOAT_EQ(contents.sample(i), c.samples[i]) << c.format.sampleRate << " sample " << i;
+            EXPECT_FLOAT_EQ(decoded[i], c.samples[i]) << c.format.sampleRate << " sample " << i;
+        }
     }
 }
 
