@@ -4,17 +4,15 @@
 // StoreOpen: the delegate opening the local package to a ready store: its worker taking the
 // database, attaching with the existing cache and making the post-connection updates, then the
 // completion on the main thread handing the store, its context and undo manager over. Beside
-// attaching the same package with its cache directly.
-//
-// StoreOpenToDrawnList: the same opening carried on to the screens: the rest of the completion
-// brings the lists back (the inbox and the sidebar's outline over the 10,000 actions), and the
-// window is drawn. Beside the same bare attach, to show what the screens add (no goal of its
-// own: its ratio stands in its row of the table).
+// attaching the same package with its cache directly. Its counters carry the same openings on
+// to the screens: the rest of the completion brings the lists back (the inbox and the sidebar's
+// outline over the 10,000 actions) and the window is drawn.
 //
 // CompletionSave: an action completed in an undo group, saved by the delegate as the group closes,
 // beside the same change saved with the store's bare saveTransaction.
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "bench/LibraryApplication.h"
 #include "bench/PairedComparison.h"
@@ -25,9 +23,9 @@
 
 namespace {
 
-// Opens the local package again and again, each time as far as the opening goes, beside the bare
-// attach.
-void timeStoreOpening(benchmark::State& state, bool toDrawnList) {
+// Opens the local package again and again beside the bare attach: the iteration's time is the
+// opening to the ready store; the counters tell the same openings on to the drawn lists.
+void StoreOpen(benchmark::State& state) {
     vorn_bench::LibraryApplication launched("store-open-bench");
     if (launched.projects.empty())
         return state.SkipWithError("the library could not be saved");
@@ -38,19 +36,24 @@ void timeStoreOpening(benchmark::State& state, bool toDrawnList) {
     Ref<NSURL> url = NSURL::fileURLWithPath_isDirectory(path, true);
     Ref<NSRunLoop> mainLoop = NSRunLoop::currentRunLoop();
     Ref<NSArray> trackingMode = NSArray::arrayWithObject(UITrackingRunLoopMode);
+    // Every run of each side, the untimed first runs included, in the order they ran.
+    std::vector<double> toDrawnList, attaches;
 
     auto ours = [&] {
         // The completion turns the loop in the tracking mode, which the host's passes never run,
-        // right after it has handed the store over: a block waiting there marks the moment.
+        // right after it has handed the store over: a block waiting there marks the moment (and
+        // leaves it unmarked if something else turned that mode before the store was there).
         std::chrono::steady_clock::time_point handedOver{};
-        mainLoop->performInModes_block(trackingMode.get(), [&] { handedOver = std::chrono::steady_clock::now(); });
+        mainLoop->performInModes_block(trackingMode.get(), [&] {
+            if (controller->dataStore())
+                handedOver = std::chrono::steady_clock::now();
+        });
         const auto start = std::chrono::steady_clock::now();
         controller->_backgroundCreateDataStoreFromPath(path);
         launched.waitUntilReady();
-        if (toDrawnList)
-            benchmark::DoNotOptimize(launched.host.renderWindow());
-        const auto end = toDrawnList ? std::chrono::steady_clock::now() : handedOver;
-        double seconds = std::chrono::duration<double>(end - start).count();
+        benchmark::DoNotOptimize(launched.host.renderWindow());
+        toDrawnList.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        double seconds = std::chrono::duration<double>(handedOver - start).count();
         if (!launched.ready() || handedOver < start)
             return state.SkipWithError("the database did not open"), seconds;
         if (controller->dataStore()->recached())
@@ -71,16 +74,21 @@ void timeStoreOpening(benchmark::State& state, bool toDrawnList) {
         if (store->recached())
             state.SkipWithError("the attach rebuilt the cache");
         store->documentClosed();
+        attaches.push_back(seconds);
         return seconds;
     };
     vorn_bench::compareInterleaved(state, ours, baseline);
+    std::vector<double> drawnRatios;
+    for (size_t i = 1; i < std::min(toDrawnList.size(), attaches.size()); ++i)
+        drawnRatios.push_back(toDrawnList[i] / attaches[i]);
+    state.counters["to drawn list ms"] =
+        vorn_bench::medianOf(std::vector<double>(toDrawnList.begin() + std::min<size_t>(1, toDrawnList.size()),
+                                                 toDrawnList.end())) *
+        1e3;
+    state.counters["drawn list / baseline"] = vorn_bench::medianOf(drawnRatios);
 }
 
-void StoreOpen(benchmark::State& state) { timeStoreOpening(state, false); }
-void StoreOpenToDrawnList(benchmark::State& state) { timeStoreOpening(state, true); }
-
 BENCHMARK(StoreOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-BENCHMARK(StoreOpenToDrawnList)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 void CompletionSave(benchmark::State& state) {
     vorn_bench::LibraryApplication launched("completion-save-bench");
