@@ -4,39 +4,21 @@
 // the same script reads the inbox from the store's SQLite cache and the list's file back.
 #include "app/Forecast/TQMEventKitToInbox.h"
 
-#include "app/Forecast/TestSupport/ForecastStoreTest.h"
+#include "app/Forecast/TestSupport/RemindersStoreTest.h"
 #include "app/TestSupport/RecordingImporterDelegate.h"
 #include "object-database/VYVDatabase.h"
-#include "platform/EventKit/EKEventStore.h"
-#include "platform/EventKit/TestSupport/CalendarStoreFixture.h"
 #include "platform/Foundation/NSURL.h"
 #include "platform/Foundation/TestSupport/CommandOutput.h"
-
-using namespace vorn_eventkit;
 
 namespace forecast_test {
 namespace {
 
 constexpr const char* Oracle = "/usr/bin/python3 " VORNIX_SOURCE_DIR "/app/Forecast/TestSupport/reminders_oracle.py";
-constexpr const char* List = "inbox-list";
 
-class RemindersStoreCapture_Integration : public ForecastStoreTest, public vorn_test::CalendarStoreFolder {
-protected:
-    void SetUp() override {
-        ForecastStoreTest::SetUp();
-        setPreference(NS("EventKitImportEnabled"), tqm_test::yes());
-        setPreference(NS("SourceCalendar"), NSDictionary::dictionary());
-        writeStoreFile("Settings.plist", NSDictionary::dictionaryWithPairs(
-                                             {{ReminderAuthorizationKey, NSNumber::numberWithInt(3)},
-                                              {DefaultReminderCalendarKey, NSString::stringWithUTF8String(List)}}));
-        delegate.store = eventStore;
-    }
-
-    Ref<EKEventStore> eventStore = make<EKEventStore>();
-};
+class RemindersStoreCapture_Integration : public RemindersStoreTest {};
 
 TEST_F(RemindersStoreCapture_Integration, CapturedTasksAndLeftRemindersMatchTheToDos) {
-    const std::string expected = vorn_test::commandOutput(std::string(Oracle) + " write '" + storePath() + "' " + List);
+    const std::string expected = vorn_test::commandOutput(std::string(Oracle) + " write '" + storePath() + "' " + DefaultList);
     ASSERT_NE(expected.find("task "), std::string::npos);
     ASSERT_NE(expected.find("left "), std::string::npos);
 
@@ -47,7 +29,7 @@ TEST_F(RemindersStoreCapture_Integration, CapturedTasksAndLeftRemindersMatchTheT
     EXPECT_EQ(delegate.saves, 1);
 
     const std::string cache = store->database()->connectedURL()->path()->UTF8String();
-    EXPECT_EQ(vorn_test::commandOutput(std::string(Oracle) + " read '" + cache + "' '" + storePath() + "' " + List),
+    EXPECT_EQ(vorn_test::commandOutput(std::string(Oracle) + " read '" + cache + "' '" + storePath() + "' " + DefaultList),
               expected);
 }
 
