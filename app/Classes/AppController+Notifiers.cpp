@@ -14,6 +14,7 @@
 #include "app/Forecast/TQMEventKitToInbox.h"
 #include "app/Forecast/TQMRemindersImporter.h"
 #include "app/Nearby/NearbyRegionMonitoringCoordinator.h"
+#include "model/TQMContext.h"
 #include "model/TQMModelKeys.h"
 #include "model/TQMTask.h"
 #include "platform/EventKit/EKEventStore.h"
@@ -148,19 +149,23 @@ void AppController::openForecastWithURL(NSURL* url) {
     _showHomeSidebarNode(NS("forecast"), animated);
 }
 
-void AppController::displayMapControllerAndSelectPinForContext(VYVObject*) {
+void AppController::displayMapControllerAndSelectPinForContext(VYVObject* object) {
     if (!_contentViewController)
         return;
+    // The context whose alert was viewed: the map selects its pin as soon as the pin is shown.
+    NSObject* context = cast<TQMContext>(object);
     UIViewController* top = _contentViewController->topViewController();
     Class* mapClass = Class::named("NearbyMapController");
     if (top && mapClass && top->isKindOfClass(mapClass) && respondsToSelector(top, "setSelectedContext:")) {
-        sendMessage<void>(top, "setSelectedContext:", static_cast<NSObject*>(nullptr));
+        sendMessage<void>(top, "setSelectedContext:", context);
     } else {
         // The map is a screen of the nearby part, made by its name; without it nothing opens.
         Ref<UIViewController> map = SidebarContainerViewController::screenNamed(NS("NearbyMapController"));
         auto* archiving = dynamic_cast<ArchivingViewControllerProtocol*>(map.get());
         if (!archiving || !archiving->initWithArchiveDictionary(nullptr))
             return;
+        if (respondsToSelector(map.get(), "setSelectedContext:"))
+            sendMessage<void>(map.get(), "setSelectedContext:", context);
         UIApplication* application = UIApplication::existingApplication();
         _contentViewController->setRootViewController_animated(
             map.get(), application && application->applicationState() == UIApplicationStateActive);

@@ -253,7 +253,8 @@ public:
     void _scheduleDueTaskNotifications();
     // A notification that arrives while the database is not usable waits for the open.
     void _handleLocalNotification(UILocalNotification* notification);
-    // The nearby map at the content root (the one on top loses its selection) and its home row.
+    // The nearby map at the content root (or the one on top) with the context's pin selected once
+    // it shows, and its home row.
     void displayMapControllerAndSelectPinForContext(VYVObject* context);
     void showProgressController();
     // Hides the bezel, or leaves the hide pending while pulled transactions wait or quick entry

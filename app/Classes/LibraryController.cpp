@@ -35,6 +35,7 @@
 #include "platform/UIKit/UIBarButtonItem.h"
 #include "platform/UIKit/UIColor.h"
 #include "platform/UIKit/UIFont.h"
+#include "platform/UIKit/UIImage.h"
 #include "platform/UIKit/UIImageView.h"
 #include "platform/UIKit/UINavigationItem.h"
 #include "ui-toolkit/Extensions/YJIAnimationWrappers.h"
@@ -358,6 +359,7 @@ Ref<UITableViewCell> LibraryController::tableView_cellForRowAtIndexPath(UITableV
     cell->vornLabel()->setText(text.get());
     cell->vornLabel()->setTextColor(placeholder ? UIColor::grayColor().get()
                                                 : UIColor::colorWithWhite_alpha(0.333, 1).get());
+    cell->imageView()->setImage(node->image().get());
     cell->setOutlineNode(node);
     cell->setIndentationLevel(NSInteger(node->depth()));
     cell->setBackgroundColor(UIColor::clearColor().get());

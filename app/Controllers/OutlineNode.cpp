@@ -3,6 +3,7 @@
 #include "app/Classes/AppController.h"
 #include "app/Controllers/FlattenedSectionFooterRow.h"
 #include "app/Controllers/OutlineNodeExpansionContext.h"
+#include "app/UIKit-Extensions/UIImage+TQMExtensions.h"
 #include "model/TQMContext.h"
 #include "model/TQMDataStoreCaches.h"
 #include "model/TQMEditingContext.h"
@@ -83,6 +84,8 @@ Ref<NSString> OutlineNode::persistentIdentifier() { return _persistentIdentifier
 void OutlineNode::setPersistentIdentifier(NSString* identifier) { _persistentIdentifier = copiedString(identifier); }
 
 id OutlineNode::title() const { return _title ? id(_title) : id(representedObject()); }
+
+Ref<UIImage> OutlineNode::image() const { return UIImage_TQMExtensions::imageForModelObject(representedObject()); }
 
 void OutlineNode::setTitle(NSString* title) { _title = copiedString(title); }
 

@@ -19,6 +19,7 @@
 #include "platform/Foundation/NSArray.h"
 
 class NSPredicate;
+class UIImage;
 class TQMTask;
 
 // What a node asks of the list screen it belongs to.
@@ -59,6 +60,9 @@ public:
     id title() const;
     void setTitle(NSString* title);
     id name() const { return title(); }
+    // The represented object's icon, badged by its status; null for actions, titles and a
+    // deleted object.
+    Ref<UIImage> image() const;
     NSString* collationIdentifier() const { return _collationIdentifier; }
     void setCollationIdentifier(NSString* identifier);
     OutlineNodeExpansionContext* expansionContext() const { return _expansionContext; }

@@ -2,12 +2,10 @@
 // store, the choice of the list, and the paths that must neither lose nor double a reminder.
 #include "app/Forecast/TQMEventKitToInbox.h"
 
-#include "app/Forecast/TestSupport/ForecastStoreTest.h"
+#include "app/Forecast/TestSupport/RemindersStoreTest.h"
 #include "app/TestSupport/RecordingImporterDelegate.h"
 #include "model/TQMEditingContext.h"
 #include "object-database/VYVPredicateBuilding.h"
-#include "platform/EventKit/EKEventStore.h"
-#include "platform/EventKit/TestSupport/CalendarStoreFixture.h"
 
 using namespace vorn_eventkit;
 
@@ -67,18 +65,12 @@ Dictionary rule(NSInteger frequency, NSInteger interval, NSInteger count = 0) {
     return values;
 }
 
-class TQMEventKitToInboxTest : public ForecastStoreTest, public vorn_test::CalendarStoreFolder {
+class TQMEventKitToInboxTest : public RemindersStoreTest {
 protected:
     void SetUp() override {
-        ForecastStoreTest::SetUp();
-        setPreference(NS("EventKitImportEnabled"), tqm_test::yes());
+        RemindersStoreTest::SetUp();
         setPreference(NS("EnableNearbyAlerts"), tqm_test::yes());
-        setPreference(NS("SourceCalendar"), NSDictionary::dictionary());
-        writeStoreFile("Settings.plist", NSDictionary::dictionaryWithPairs(
-                                             {{ReminderAuthorizationKey, NSNumber::numberWithInt(3)},
-                                              {DefaultReminderCalendarKey, NS("inbox-list")}}));
         writeList("inbox-list", "Reminders", {});
-        delegate.store = eventStore;
         office = contextObject("office", {{TQMLatitudeKey, NSNumber::numberWithDouble(OfficeLatitude)},
                                           {TQMLongitudeKey, NSNumber::numberWithDouble(OfficeLongitude)},
                                           {TQMRadiusKey, NSNumber::numberWithDouble(0.1)},
@@ -130,7 +122,6 @@ protected:
         ASSERT_TRUE(runLoopUntil([&] { return importerDelegate.reports.size() >= reports; }));
     }
 
-    Ref<EKEventStore> eventStore = make<EKEventStore>();
     TQMContext* office = nullptr;
 };
 

@@ -13,10 +13,12 @@
 #include "app/Nearby/EditingContextTargetPosition.h"
 #include "app/Nearby/InstructionView.h"
 #include "app/Nearby/NearContextPopoverController.h"
+#include "app/Nearby/NearbyRegionMonitoringCoordinator.h"
 #include "app/Nearby/NearbyContextController.h"
 #include "app/Nearby/NearbyPreferences.h"
 #include "app/TestSupport/EditorFixture.h"
 #include "app/TestSupport/NearbyFixture.h"
+#include "app/TestSupport/ShownAlert.h"
 #include "foundation/Preferences/TQPreference.h"
 #include "foundation/Preferences/TQPreferenceWrapper.h"
 #include "foundation/TestSupport/ChangedPreferences.h"
@@ -455,6 +457,56 @@ TEST_F(NearbyMapTest, TheShellOpensTheMapAndDropsAPinForAContext) {
     ASSERT_NE(pin, nullptr);
     EXPECT_EQ(pin->context(), office);
     EXPECT_TRUE(map->isEditing());
+}
+
+// View on a location alert brings the map up with the alerting context's pin selected as soon as
+// the pins are found; the next alert's View moves the selection on the map already on top.
+TEST_F(NearbyMapTest, ViewOnALocationAlertShowsTheMapWithThatContextsPinSelected) {
+    setPreference(NS("EnableNearbyAlerts"), tqm_test::yes());
+    setPreference(NS("NearbyAlertSound"), NS(""));
+    TQMContext* office = placed("Office", 1, 1);
+    TQMContext* bakery = placed("Bakery", 3, 2);
+    placed("Park", 2, 3);
+    for (TQMContext* alerting : {office, bakery})
+        setLocationNotificationTrigger(alerting, TQMContextLocationNotificationTriggerArriving);
+    action("Buy pens", office);
+    action("Buy bread", bakery);
+    settle();
+    // In the foreground a crossing shows an alert rather than a notification.
+    if (application->applicationState() != UIApplicationStateActive)
+        application->becomeActive();
+    host.advance(0);
+    NearbyRegionMonitoringCoordinator* coordinator = controller->regionMonitorCoordinator();
+    ASSERT_NE(coordinator, nullptr);
+    auto viewAlertOf = [&](TQMContext* arrived) {
+        coordinator->locationManager_didEnterRegion(
+            nullptr, NearbyRegionMonitoringCoordinator::_regionForContextMonitoring(arrived).get());
+        UIAlertView* alert = vorn_test::shownAlert();
+        if (!alert)
+            return false;
+        alert->dismissWithClickedButtonIndex_animated(1, false);
+        host.advance(0.5);
+        return true;
+    };
+    auto selectedPins = [&] {
+        std::vector<std::string> names;
+        for (Ref<NSArray> all = map->mapView()->selectedAnnotations(); const id& annotation : *all)
+            if (auto* near = cast<NearContext>(annotation.get()))
+                names.push_back(text(near->title().get()));
+        return names;
+    };
+
+    ASSERT_TRUE(viewAlertOf(office));
+    map = cast<NearbyMapController>(controller->contentViewController()->topViewController());
+    ASSERT_NE(map, nullptr) << "View opens the map";
+    deliver(0);
+    EXPECT_EQ(pins(), (std::vector<std::string>{"Office", "Bakery"}));
+    EXPECT_EQ(selectedPins(), std::vector<std::string>{"Office"});
+    EXPECT_EQ(map->selectedContext(), office);
+
+    ASSERT_TRUE(viewAlertOf(bakery));
+    EXPECT_EQ(controller->contentViewController()->topViewController(), map.get()) << "the map on top stays";
+    EXPECT_EQ(selectedPins(), std::vector<std::string>{"Bakery"});
 }
 
 }  // namespace

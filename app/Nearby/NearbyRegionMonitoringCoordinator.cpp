@@ -74,6 +74,12 @@ TQMDataStoreCaches* delegateCaches() {
 
 Ref<NSString> identifierOf(NSObject* context) { return cast<NSString>(context->valueForKey(TQMPersistentIdentifierKey)); }
 
+// The region watching a place whose alert reaches alertRadius metres around it.
+Ref<CLRegion> regionAround(CLLocation* place, NSString* identifier, double alertRadius) {
+    return CLRegion::circularRegionWithCenter_radius_identifier(
+        place->coordinate(), LocationManager::monitoredRegionRadiusFromRegionRadius(alertRadius), identifier);
+}
+
 bool nearbyAlertsEnabled() { return TQPreference::preferenceForKey(NS("EnableNearbyAlerts"))->boolValue(); }
 
 Ref<NSArray> sortDescriptors(NSString* first) {
@@ -353,11 +359,7 @@ bool NearbyRegionMonitoringCoordinator::_shouldMonitorRegionForContext(TQMContex
 Ref<CLRegion> NearbyRegionMonitoringCoordinator::_regionForContextMonitoring(TQMContext* context) {
     Ref<CLLocation> place = ::location(context);
     Ref<NSString> identifier = identifierOf(context);
-    if (!place || !identifier)
-        return nullptr;
-    const double radius =
-        LocationManager::monitoredRegionRadiusFromRegionRadius(ContextNotificationRadiusInMeters(context));
-    return CLRegion::circularRegionWithCenter_radius_identifier(place->coordinate(), radius, identifier);
+    return place && identifier ? regionAround(place, identifier, ContextNotificationRadiusInMeters(context)) : nullptr;
 }
 
 CLRegion* NearbyRegionMonitoringCoordinator::_monitoredRegionForContext(TQMContext* context) {
@@ -425,19 +427,23 @@ NearbyRegionMonitoringCoordinator::_availableTaskContextsMeasuredFrom(CLLocation
         return measured;
     measured.reserve(_availableTaskContexts->count());
     for (const id& object : *_availableTaskContexts) {
-        Ref<CLLocation> place = ::location(cast<TQMContext>(object.get()));
-        measured.push_back({object, place && location ? location->distanceFromLocation(place) : HUGE_VAL});
+        auto* context = cast<TQMContext>(object.get());
+        MeasuredContext entry{object, ::location(context), identifierOf(context), false, 0, HUGE_VAL};
+        // _shouldMonitorRegionForContext, with the place already read.
+        entry.monitored = entry.place && TQMContext_LocationAwareness::isFixedLocationType(locationType(context)) &&
+                          locationNotificationTrigger(context) != TQMContextLocationNotificationTriggerNone;
+        if (entry.monitored)
+            entry.radius = ContextNotificationRadiusInMeters(context);
+        if (entry.place && location)
+            entry.distance = location->distanceFromLocation(entry.place);
+        measured.push_back(std::move(entry));
     }
     return measured;
 }
 
-Ref<NSArray> NearbyRegionMonitoringCoordinator::_sortedByDistance(std::vector<MeasuredContext> measured) {
+void NearbyRegionMonitoringCoordinator::_sortByDistance(std::vector<MeasuredContext>& measured) {
     std::stable_sort(measured.begin(), measured.end(),
                      [](const MeasuredContext& a, const MeasuredContext& b) { return a.distance < b.distance; });
-    Ref<NSMutableArray> sorted = NSMutableArray::array();
-    for (const MeasuredContext& entry : measured)
-        sorted->addObject(entry.context.get());
-    return sorted;
 }
 
 Ref<NSArray> NearbyRegionMonitoringCoordinator::_availableTaskContextsSortedByDistance() {
@@ -445,7 +451,19 @@ Ref<NSArray> NearbyRegionMonitoringCoordinator::_availableTaskContextsSortedByDi
         return NSArray::array();
     if (!_monitoringSignificantLocationChanges || !_location)
         return _availableTaskContexts->allObjects();
-    return _sortedByDistance(_availableTaskContextsMeasuredFrom(_location));
+    std::vector<MeasuredContext> measured = _availableTaskContextsMeasuredFrom(_location);
+    _sortByDistance(measured);
+    Ref<NSMutableArray> sorted = NSMutableArray::array();
+    for (const MeasuredContext& entry : measured)
+        sorted->addObject(entry.context.get());
+    return sorted;
+}
+
+void NearbyRegionMonitoringCoordinator::_startMonitoringRegionsForMeasuredContexts(
+    const std::vector<MeasuredContext>& measured) {
+    for (const MeasuredContext& entry : measured)
+        if (entry.monitored && entry.identifier)
+            _locationManager->startMonitoringForRegion(regionAround(entry.place, entry.identifier, entry.radius));
 }
 
 void NearbyRegionMonitoringCoordinator::_stopMonitoringRegions() {
@@ -646,8 +664,8 @@ void NearbyRegionMonitoringCoordinator::locationManager_didUpdateLocations(CLLoc
     if (!fix || fix->horizontalAccuracy() < 0)
         return;
     Ref<CLLocation> held = fix;
-    // Each watched context is measured from the fix once: the checks and the nearest-first
-    // order of the regions both use that distance.
+    // Each watched context is read and measured from the fix once: the checks and the
+    // nearest-first regions both use what was read.
     const bool reorders = _monitoringSignificantLocationChanges;
     std::vector<MeasuredContext> measured;
     if (_location || reorders)
@@ -658,34 +676,33 @@ void NearbyRegionMonitoringCoordinator::locationManager_didUpdateLocations(CLLoc
         for (const id& region : *regions)
             regionIdentifiers->addObject(cast<CLRegion>(region.get())->identifier());
         Ref<CLLocation> previous = _location;
-        for (const MeasuredContext& entry : measured) {
-            auto* context = cast<TQMContext>(entry.context.get());
-            Ref<NSString> identifier = identifierOf(context);
-            if (!identifier || !regionIdentifiers->containsObject(identifier))
-                _triggerEntranceIfInRadiusForContext_location(context, entry.distance, previous);
-        }
+        for (const MeasuredContext& entry : measured)
+            if (!entry.identifier || !regionIdentifiers->containsObject(entry.identifier))
+                _triggerEntranceIfInRadiusForMeasuredContext(entry, previous);
     }
     _location = held;
     if (_monitoringSignificantLocationChanges && _location) {
         // The regions again, nearest first (_updateMonitoringRegionsRelativeToCurrentLocation
-        // with the distances at hand).
+        // with the contexts as read for this fix).
         _stopMonitoringRegions();
-        _startMonitoringRegionsForContexts(reorders ? _sortedByDistance(std::move(measured))
-                                                    : _availableTaskContextsSortedByDistance());
+        if (reorders) {
+            _sortByDistance(measured);
+            _startMonitoringRegionsForMeasuredContexts(measured);
+        } else {
+            _startMonitoringRegionsForContexts(_availableTaskContextsSortedByDistance());
+        }
     }
 }
 
-void NearbyRegionMonitoringCoordinator::_triggerEntranceIfInRadiusForContext_location(TQMContext* context,
-                                                                                      CLLocationDistance distance,
-                                                                                      CLLocation* previous) {
-    if (!_monitoringSignificantLocationChanges || !_shouldMonitorRegionForContext(context))
+void NearbyRegionMonitoringCoordinator::_triggerEntranceIfInRadiusForMeasuredContext(const MeasuredContext& entry,
+                                                                                     CLLocation* previous) {
+    if (!_monitoringSignificantLocationChanges || !entry.monitored)
         return;
-    const double radius = ContextNotificationRadiusInMeters(context);
-    if (!(distance < radius))
+    if (!(entry.distance < entry.radius))
         return;
     // An arrival: outside before, inside now. Staying inside does not alert again.
-    Ref<CLLocation> place = ::location(context);
-    if (!(previous->distanceFromLocation(place) < radius))
+    auto* context = cast<TQMContext>(entry.context.get());
+    if (!(previous->distanceFromLocation(entry.place) < entry.radius))
         _handleRegionMonitoring_transition(_regionForContextMonitoring(context), NearbyRegionTransitionEntering);
 }
 

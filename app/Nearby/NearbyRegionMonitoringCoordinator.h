@@ -103,9 +103,6 @@ private:
     void _startMonitoringRegionsForContexts(NSArray* contexts);
     void _startMonitoringRegionForContext(TQMContext* context);
     Ref<TQMContext> _contextWithPersistentIdentifier(NSString* identifier);
-    // The fix lies the distance from the context's place; previous is the fix before it.
-    void _triggerEntranceIfInRadiusForContext_location(TQMContext* context, CLLocationDistance distance,
-                                                       CLLocation* previous);
     void _handleRegionMonitoring_transition(CLRegion* region, NSInteger transition);
     void _handleContextMonitoring_transition(TQMContext* context, NSInteger transition);
     void _playNearbyAlertSoundForTransition(NSInteger transition);
@@ -114,15 +111,26 @@ private:
     void _stopMonitoringSignificantLocationChanges();
     void _endSignificantLocationChangeBackgroundTask();
     Ref<NSArray> _availableTaskContextsSortedByDistance();
+    // A watched context as one fallback update reads it: each of its values is read once and
+    // serves the checks, the nearest-first order and the regions asked for again.
     struct MeasuredContext {
         id context;
-        // From the fix to the context's place; HUGE_VAL without a place.
+        // Its place, null without one.
+        Ref<CLLocation> place;
+        Ref<NSString> identifier;
+        // _shouldMonitorRegionForContext, and then its alert radius in metres.
+        bool monitored;
+        double radius;
+        // From the fix to the place; HUGE_VAL without a place.
         CLLocationDistance distance;
     };
-    // The watched contexts in the set's order, each with its distance from the location.
+    // The watched contexts in the set's order, each measured from the location.
     std::vector<MeasuredContext> _availableTaskContextsMeasuredFrom(CLLocation* location);
     // Nearest first; contexts equally far keep their order.
-    static Ref<NSArray> _sortedByDistance(std::vector<MeasuredContext> measured);
+    static void _sortByDistance(std::vector<MeasuredContext>& measured);
+    void _startMonitoringRegionsForMeasuredContexts(const std::vector<MeasuredContext>& measured);
+    // An arrival alert when the fix is inside the context's radius and previous was not.
+    void _triggerEntranceIfInRadiusForMeasuredContext(const MeasuredContext& entry, CLLocation* previous);
 
     bool _enabled = true;
     bool _monitoringSignificantLocationChanges = false;
