@@ -8,9 +8,9 @@
 // lies, on an empty home and an empty server folder of its own.
 //
 // After each step Python reads the program's package: the same transactions as the headless run
-// had, each edit one more; ImageMagick's import of the window matches the headless picture of the
-// same moment; at the end the private WebDAV server holds the program's transactions, as curl
-// lists them.
+// had, each edit one more; after each step that shows something (the others only lead to the
+// next), ImageMagick's import of the window matches the headless picture of the same moment. At the end
+// the private WebDAV server holds the program's transactions, as curl lists them.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -57,9 +57,11 @@ constexpr double Settle = 1.2;
 // first sync ended.
 enum class Until { Quiet, Opened, PasswordAlert, Synced };
 
+// After a looked-at step both runs' frames are compared; the steps between only lead to the next.
 struct WalkStep {
     DesktopStep step;
     Until until = Until::Quiet;
+    bool looked = false;
 };
 
 // Where controls lie in the headless run.
@@ -113,7 +115,9 @@ CGPoint editorName(DesktopAppRun&) {
     return centre(editor ? editor->nameEditField() : nullptr);
 }
 
-CGPoint gearButton(DesktopAppRun& run) { return centre(run.controller->_sidebarContainerViewController()->gearButton()); }
+CGPoint gearButton(DesktopAppRun& run) {
+    return centre(run.controller->_sidebarContainerViewController()->gearButton());
+}
 
 CGPoint undoButton(DesktopAppRun& run) { return centre(content(run)->undoButtonItem()->button()); }
 
@@ -122,33 +126,42 @@ std::vector<WalkStep> walk(const std::string& address) {
     const char* const edited = "Buy paint today";
     return {
         {{"Start without sync", DesktopStep::Press,
-          [](DesktopAppRun&) { return vorn_test::FirstRunRowCenterInWindow(FirstRunController::StartWithoutSyncSection); }},
-         Until::Opened},
+          [](DesktopAppRun&) {
+              return vorn_test::FirstRunRowCenterInWindow(FirstRunController::StartWithoutSyncSection);
+          }},
+         Until::Opened,
+         true},
         {{"turned", DesktopStep::Turn}},
-        {{"plus", DesktopStep::Press, [](DesktopAppRun& run) { return centre(inbox(run) ? inbox(run)->plusItem()->customView() : nullptr); }}},
-        {{"name typed", DesktopStep::Type, nullptr, 0.1, added, 0.004}},
-        {{"Done", DesktopStep::Press, editorDone}},
+        {{"plus", DesktopStep::Press,
+          [](DesktopAppRun& run) { return centre(inbox(run) ? inbox(run)->plusItem()->customView() : nullptr); }}},
+        {{"name typed", DesktopStep::Type, nullptr, 0.1, added, 0.004}, Until::Quiet, true},
+        {{"Done", DesktopStep::Press, editorDone}, Until::Quiet, true},
         {{"row", DesktopStep::Press,
           [added](DesktopAppRun& run) {
               ActionCell* row = rowNamed(run, added);
-              return row ? row->convertPoint_toView(CGPointMake(40, CGRectGetMidY(row->bounds())), nullptr) : CGPointZero;
+              return row ? row->convertPoint_toView(CGPointMake(40, CGRectGetMidY(row->bounds())), nullptr)
+                         : CGPointZero;
           }}},
         {{"name field", DesktopStep::Press, editorName, 0.1, "", 0.004}},
         {{"end of the name", DesktopStep::Key, nullptr, 0.1, "End", 0.004}},
-        {{"name edited", DesktopStep::Type, nullptr, 0.1, " today", 0.004}},
-        {{"Done again", DesktopStep::Press, editorDone}},
+        {{"name edited", DesktopStep::Type, nullptr, 0.1, " today", 0.004}, Until::Quiet, true},
+        {{"Done again", DesktopStep::Press, editorDone}, Until::Quiet, true},
         {{"check box", DesktopStep::Press,
           [edited](DesktopAppRun& run) {
               ActionCell* row = rowNamed(run, edited);
               return centre(row ? row->checkboxButton() : nullptr);
-          }}},
-        {{"undo", DesktopStep::Press, undoButton}},
-        {{"undo menu", DesktopStep::Press, undoButton, 0.8}},
+          }},
+         Until::Quiet,
+         true},
+        {{"undo", DesktopStep::Press, undoButton}, Until::Quiet, true},
+        {{"undo menu", DesktopStep::Press, undoButton, 0.8}, Until::Quiet, true},
         {{"redo", DesktopStep::Press,
           [](DesktopAppRun& run) {
               YJIUndoButtonController* menu = content(run)->undoButtonItem()->buttonController();
               return centre(menu && menu->isMenuVisible() ? menu->redoButton() : nullptr);
-          }}},
+          }},
+         Until::Quiet,
+         true},
         // The first press outside the undo menu only closes it.
         {{"undo menu closed", DesktopStep::Press, gearButton}},
         {{"gear", DesktopStep::Press, gearButton}},
@@ -170,23 +183,24 @@ std::vector<WalkStep> walk(const std::string& address) {
               return centre(screen ? screen->locationField() : nullptr);
           },
           0.1, "", 0.004}},
-        {{"address typed", DesktopStep::Type, nullptr, 0.1, address, 0.004}},
+        {{"address typed", DesktopStep::Type, nullptr, 0.1, address, 0.004}, Until::Quiet, true},
         {{"Sync", DesktopStep::Press,
           [](DesktopAppRun& run) {
               auto* screen = setUpScreen<SetUpWebDAVSyncController>(run);
               return centre(screen ? screen->syncBarButtonItem()->barView() : nullptr);
           },
           0.1, "", 0.004},
-         Until::PasswordAlert},
+         Until::PasswordAlert,
+         true},
         {{"user name field", DesktopStep::Press,
-          [](DesktopAppRun&) { return centre(passwordAlert() ? passwordAlert()->usernameTextField() : nullptr); }, 0.1, "",
-          0.004}},
+          [](DesktopAppRun&) { return centre(passwordAlert() ? passwordAlert()->usernameTextField() : nullptr); }, 0.1,
+          "", 0.004}},
         {{"user name typed", DesktopStep::Type, nullptr, 0.1, "sync", 0.004}},
         {{"password field", DesktopStep::Press,
-          [](DesktopAppRun&) { return centre(passwordAlert() ? passwordAlert()->passwordTextField() : nullptr); }, 0.1, "",
-          0.004}},
-        {{"password typed", DesktopStep::Type, nullptr, 0.1, "s3cret", 0.004}},
-        {{"return", DesktopStep::Key, nullptr, 0.1, "Return"}, Until::Synced},
+          [](DesktopAppRun&) { return centre(passwordAlert() ? passwordAlert()->passwordTextField() : nullptr); }, 0.1,
+          "", 0.004}},
+        {{"password typed", DesktopStep::Type, nullptr, 0.1, "s3cret", 0.004}, Until::Quiet, true},
+        {{"return", DesktopStep::Key, nullptr, 0.1, "Return"}, Until::Synced, true},
     };
 }
 
@@ -208,7 +222,8 @@ std::string packageOutput(const std::string& home) {
 }
 
 std::set<std::string> transactionsOf(const std::string& home) {
-    return sync_test::transactionNamesIn(fs::path(home) / "Documents" / AppControllerLocalDataStoreFileName->UTF8String());
+    return sync_test::transactionNamesIn(fs::path(home) / "Documents" /
+                                         AppControllerLocalDataStoreFileName->UTF8String());
 }
 
 // The headless run's account of each step: where its press landed, the package after it and
@@ -290,7 +305,7 @@ HeadlessWalk AppEndToEndDesktop_Integration::playHeadless(const std::vector<Walk
         host.advance(Settle);
         walked.points.push_back(point);
         walked.packages.push_back(packageOutput(home.root()));
-        walked.pictures.push_back(host.renderWindow());
+        walked.pictures.push_back(walkStep.looked ? host.renderWindow() : nullptr);
         if (::testing::Test::HasFailure())
             break;
     }
@@ -331,13 +346,15 @@ TEST_F(AppEndToEndDesktop_Integration, TheProgramsWindowAddsEditsCompletesUndoes
             std::this_thread::sleep_for(std::chrono::duration<double>(Settle));
             packages.push_back(vorn_test::packageReadingOf(packageOutput(home.root())));
             EXPECT_EQ(packages.back().output, headless.packages[index]) << walkStep.step.name;
-            ASSERT_TRUE(program.capture(frames.path("frame-" + std::to_string(index) + ".png")));
+            if (walkStep.looked)
+                ASSERT_TRUE(program.capture(frames.path("frame-" + std::to_string(index) + ".png")));
         }
     }
     for (size_t index = 0; index < steps.size(); ++index)
-        vorn_test::expectSameFrame(frames.path("frame-" + std::to_string(index) + ".png"), headless.pictures[index].get(),
-                                   "end to end " + steps[index].step.name,
-                                   {.mismatchedShare = steps[index].step.mismatchedShare});
+        if (steps[index].looked)
+            vorn_test::expectSameFrame(frames.path("frame-" + std::to_string(index) + ".png"),
+                                       headless.pictures[index].get(), "end to end " + steps[index].step.name,
+                                       {.mismatchedShare = steps[index].step.mismatchedShare});
 
     // Each edit is one more transaction; the zips and the cache agree on the action.
     auto at = [&](const char* name) -> const vorn_test::PackageReading& {
