@@ -1,12 +1,16 @@
 #include "app/Controllers/ReviewManager.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "app/Classes/AppController.h"
 #include "app/Classes/AppLocalizedString.h"
 #include "model/NSDate+TQMExtensions.h"
 #include "model/TQMEditingContext.h"
 #include "model/TQMModelKeys.h"
 #include "model/TQMProjectInfo.h"
-#include "model/TQMRankSortDescriptors.h"
+#include "model/TQMTask.h"
+#include "model/TQMIndexPath.h"
 #include "object-database/VYVEntity+VYVEditingContext.h"
 #include "object-database/VYVEntity.h"
 #include "object-database/VYVFetchRequest.h"
@@ -28,6 +32,44 @@ TQMEditingContext* applicationContext() {
     return app ? app->editingContext() : nullptr;
 }
 
+// Orders missing values first, as sort descriptors do.
+template <class Value>
+NSComparisonResult compareMissingFirst(Value* first, Value* second) {
+    if (!first || !second)
+        return !first && !second ? NSOrderedSame : !first ? NSOrderedAscending : NSOrderedDescending;
+    return first->compare(second);
+}
+
+// Library order, the order of the rank-path sort descriptors: each project's rank path, then its
+// date added, ties kept in fetch order. Both are read once per project straight from its root
+// task and compared directly; through the descriptors each read went the project's way of
+// forwarding keys to its task and each comparison was a message, a third of an update's time.
+Ref<NSArray> inLibraryOrder(NSArray* projects) {
+    struct Place {
+        id project;
+        Ref<TQMIndexPath> rank;
+        Ref<NSDate> added;
+    };
+    std::vector<Place> places;
+    places.reserve(projects->count());
+    for (const id& object : *projects) {
+        auto* project = cast<TQMProjectInfo>(object.get());
+        TQMTask* root = project && !project->hasBeenDeletedOrInvalidated() ? project->task() : nullptr;
+        places.push_back({object, root ? cast<TQMIndexPath>(root->rankPath()) : nullptr,
+                          root ? cast<NSDate>(root->valueForKey(TQMDateAddedKey)) : nullptr});
+    }
+    std::stable_sort(places.begin(), places.end(), [](const Place& first, const Place& second) {
+        const NSComparisonResult byRank = compareMissingFirst(first.rank.get(), second.rank.get());
+        return byRank != NSOrderedSame ? byRank == NSOrderedAscending
+                                       : compareMissingFirst(first.added.get(), second.added.get()) == NSOrderedAscending;
+    });
+    std::vector<id> ordered;
+    ordered.reserve(places.size());
+    for (Place& place : places)
+        ordered.push_back(std::move(place.project));
+    return make<NSArray>(std::move(ordered));
+}
+
 // The project infos that match, in library order; empty when the fetch fails.
 Ref<NSArray> fetchProjectInfos(TQMEditingContext* context, const std::function<Ref<NSPredicate>(NSString*)>& predicate) {
     VYVEntity* entity = VYVEntity_VYVEditingContext::entityForName_inEditingContext(TQMProjectInfoEntityName, context);
@@ -40,7 +82,7 @@ Ref<NSArray> fetchProjectInfos(TQMEditingContext* context, const std::function<R
     Ref<NSMutableArray> found = context->executeFetchRequest_error(request.get(), &error);
     if (!found)
         return NSArray::array();
-    return found->sortedArrayUsingDescriptors(TQMRankPathSortDescriptors());
+    return inLibraryOrder(found);
 }
 
 const Selector& endSessionSelector() {

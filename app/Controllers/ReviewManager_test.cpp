@@ -1,7 +1,10 @@
 #include "app/Controllers/ReviewManager.h"
 
+#include <algorithm>
+
 #include "app/TestSupport/TaskQueryFixture.h"
 #include "model/NSDate+TQMExtensions.h"
+#include "model/TQMRankSortDescriptors.h"
 #include "object-database/VYVDatabase.h"
 #include "platform/Foundation/NSDate.h"
 #include "platform/Foundation/NSURL.h"
@@ -112,6 +115,42 @@ TEST_F(ReviewManagerTest, NextChoiceGoesRoundTheListFromTheProjectInReview) {
     manager->updateReviewSession();
     EXPECT_EQ(manager->projects()->count(), 3u);
     EXPECT_EQ(manager->countOfProjectsNeedingReview(), 0u);
+}
+
+// The list is in library order: rank paths (a folder's projects after the folder's place, parents
+// first), then dates added, as the rank-path sort descriptors order the same projects.
+TEST_F(ReviewManagerTest, TheListIsInTheOrderOfTheRankPathSortDescriptors) {
+    TQMFolder* first = folderObject("first folder", {{TQMRankKey, NSNumber::numberWithInt(1)}});
+    TQMFolder* last = folderObject("last folder", {{TQMRankKey, NSNumber::numberWithInt(9)}});
+    const struct {
+        const char* name;
+        TQMFolder* folder;
+        int rank;
+        double addedDaysAgo;
+    } cases[] = {
+        {"top 5 newer", nullptr, 5, 1}, {"top 5 older", nullptr, 5, 3}, {"top 2", nullptr, 2, 2},
+        {"in last 1", last, 1, 2},      {"in first 7", first, 7, 2},    {"in first 0", first, 0, 2},
+        {"top 0", nullptr, 0, 2},
+    };
+    Ref<NSMutableArray> projects = NSMutableArray::array();
+    for (const auto& c : cases) {
+        TQMProjectInfo* info = dueProject(c.name, today.get(), c.folder);
+        info->setValue_forKey(NSNumber::numberWithInt(c.rank), TQMRankKey);
+        info->setValue_forKey(today->dateByAddingTimeInterval(-c.addedDaysAgo * 86400), TQMDateAddedKey);
+        projects->addObject(info);
+    }
+    context->processPendingChanges();
+    manager->beginReviewSession();
+    auto names = [](NSArray* list) {
+        std::vector<std::string> found;
+        for (const id& project : *list)
+            found.push_back(nameOf(project.get()));
+        return found;
+    };
+    const std::vector<std::string> listed = names(manager->projects());
+    EXPECT_EQ(listed, names(projects->sortedArrayUsingDescriptors(TQMRankPathSortDescriptors())));
+    EXPECT_LT(std::find(listed.begin(), listed.end(), "top 5 older"), std::find(listed.begin(), listed.end(), "top 5 newer"))
+        << "equal ranks: the older first";
 }
 
 TEST_F(ReviewManagerTest, ScreensHearTheListAndTheProjectAndTheSessionEndsAfterBothLeave) {

@@ -70,15 +70,6 @@ VornSettingsController* settings(DesktopAppRun& run) {
     return stack && stack->count() ? cast<VornSettingsController>(stack->objectAtIndex(0)) : nullptr;
 }
 
-CGPoint rowCentre(UITableView* table, NSInteger section, NSInteger row) {
-    if (!table)
-        return CGPointZero;
-    table->layoutIfNeeded();
-    const CGRect rect =
-        table->convertRect_toView(table->rectForRowAtIndexPath(indexPathForRow_inSection(row, section).get()), nullptr);
-    return CGPointMake(CGRectGetMidX(rect), CGRectGetMidY(rect));
-}
-
 CGPoint centre(UIView* view) { return view ? vorn_test::centreInWindow(view) : CGPointZero; }
 
 // The first view under the view (itself included) of the class, and with the title for a button.
@@ -115,13 +106,13 @@ CGPoint gearButton(DesktopAppRun& run) { return centre(run.controller->_sidebarC
 CGPoint settingsItem(DesktopAppRun& run) {
     UIPopoverController* menu = content(run)->gearMenuPopover();
     auto* picker = menu ? cast<OptionPickerController>(menu->contentViewController()) : nullptr;
-    return rowCentre(picker ? picker->tableView() : nullptr, 0, 3);
+    return vorn_test::rowCentreInWindow(picker ? picker->tableView() : nullptr, 0, 3);
 }
 
 std::function<CGPoint(DesktopAppRun&)> settingsRow(NSInteger section) {
     return [section](DesktopAppRun& run) {
         VornSettingsController* screen = top<VornSettingsController>(run);
-        return rowCentre(screen ? screen->tableView() : nullptr, section, 0);
+        return vorn_test::rowCentreInWindow(screen ? screen->tableView() : nullptr, section, 0);
     };
 }
 
@@ -177,7 +168,7 @@ std::vector<DesktopStep> intervalAndBadgeSteps() {
          [](DesktopAppRun& run) {
              VornSettingsController* screen = settings(run);
              OptionPickerController* picker = screen ? screen->optionPicker() : nullptr;
-             return rowCentre(picker ? picker->tableView() : nullptr, 0, 2);
+             return vorn_test::rowCentreInWindow(picker ? picker->tableView() : nullptr, 0, 2);
          }},
         {"Overdue toggle", DesktopStep::Press, badgeButton(&VornSettingsController::overdueButton)},
         {"Flagged toggle", DesktopStep::Press, badgeButton(&VornSettingsController::flaggedButton)},

@@ -44,13 +44,6 @@ UINavigationController* sheet() {
     return firstRun ? firstRun->navigationController() : nullptr;
 }
 
-CGPoint rowCentre(UITableView* table, NSInteger section, NSInteger row) {
-    table->layoutIfNeeded();
-    const CGRect rect =
-        table->convertRect_toView(table->rectForRowAtIndexPath(indexPathForRow_inSection(row, section).get()), nullptr);
-    return CGPointMake(CGRectGetMidX(rect), CGRectGetMidY(rect));
-}
-
 std::string tapScript(CGPoint point) {
     const std::string at = std::to_string(point.x) + " " + std::to_string(point.y);
     return "touch 1 began " + at + "\nadvance 0.1\ntouch 1 ended " + at + "\nadvance 1.5";
@@ -115,7 +108,7 @@ TEST(SyncSetUpDesktop_Integration, WebDAVSetUpFromTheFirstRunSheetSyncsInTheWind
         play(tapScript(setUpSync));
         auto* chooser = cast<SetUpSyncManuallyController>(sheet()->topViewController());
         ASSERT_NE(chooser, nullptr);
-        webDAVRow = rowCentre(chooser->tableView(), SetUpSyncManuallyController::MethodsSection, 2);
+        webDAVRow = vorn_test::rowCentreInWindow(chooser->tableView(), SetUpSyncManuallyController::MethodsSection, 2);
         play(tapScript(webDAVRow));
         auto* screen = cast<SetUpWebDAVSyncController>(sheet()->topViewController());
         ASSERT_NE(screen, nullptr);

@@ -19,6 +19,45 @@
 namespace vorn_test {
 
 class AppSyncFixture : public AppControllerFixture {
+public:
+    static std::string percentDecoded(const std::string& text) {
+        std::string decoded;
+        for (size_t index = 0; index < text.size(); ++index) {
+            if (text[index] == '%' && index + 2 < text.size()) {
+                decoded += static_cast<char>(std::stoi(text.substr(index + 1, 2), nullptr, 16));
+                index += 2;
+            } else {
+                decoded += text[index];
+            }
+        }
+        return decoded;
+    }
+    // The transaction names the server lists for the folder, read by curl rather than by our
+    // WebDAV client.
+    static std::set<std::string> propfindTransactions(const std::string& url) {
+        sync_test::DeviceRun listing = sync_test::runCommand(
+            "curl -s -f -u sync:s3cret -X PROPFIND -H 'Depth: 1' " + sync_test::shellQuoted(url));
+        EXPECT_EQ(listing.status, 0) << listing.output;
+        std::set<std::string> names;
+        static const std::regex href("<(?:[A-Za-z]+:)?href>[^<]*/([^/<]+\\.zip)</(?:[A-Za-z]+:)?href>");
+        for (auto found = std::sregex_iterator(listing.output.begin(), listing.output.end(), href);
+             found != std::sregex_iterator(); ++found)
+            names.insert(percentDecoded((*found)[1].str()));
+        return names;
+    }
+
+    // No sync address, trust or password is left for the next test.
+    static void forgetSyncSettings() {
+        for (NSString* key : {XMLSyncRemoteDatabaseURIPreference, XMLSyncLastSyncClientStatePreference,
+                              XMLSyncLastSyncDatePreference, XMLSyncLastSyncErrorPreference, TQSTrustedSyncHostPreference,
+                              NS("TQSTrustedSyncHostFingerprintPreference")})
+            TQPreference::preferenceForKey(key)->restoreDefaultValue();
+        TQSDAVFileManager::removeTrustedHost(NS("127.0.0.1"));
+        // The keychain lives as long as the process: a password one test stored is not the next one's.
+        Ref<NSError> noneStored;
+        (void)DeleteCredentials(&noneStored);
+    }
+
 protected:
     using ApacheServer = dav_test::ApacheServer;
 
@@ -29,14 +68,7 @@ protected:
     }
     ~AppSyncFixture() override {
         waitUntil([this] { return !syncing(); });
-        for (NSString* key : {XMLSyncRemoteDatabaseURIPreference, XMLSyncLastSyncClientStatePreference,
-                              XMLSyncLastSyncDatePreference, XMLSyncLastSyncErrorPreference, TQSTrustedSyncHostPreference,
-                              NS("TQSTrustedSyncHostFingerprintPreference")})
-            TQPreference::preferenceForKey(key)->restoreDefaultValue();
-        TQSDAVFileManager::removeTrustedHost(NS("127.0.0.1"));
-        // The keychain lives as long as the process: a password one test stored is not the next one's.
-        Ref<NSError> noneStored;
-        (void)DeleteCredentials(&noneStored);
+        forgetSyncSettings();
         while (UIAlertView* alert = topAlert())
             alert->dismissWithClickedButtonIndex_animated(alert->cancelButtonIndex(), false);
     }
@@ -87,32 +119,6 @@ protected:
     std::set<std::string> localTransactions() {
         return sync_test::transactionNamesIn(controller->dataStoreURL()->path()->UTF8String());
     }
-    static std::string percentDecoded(const std::string& text) {
-        std::string decoded;
-        for (size_t index = 0; index < text.size(); ++index) {
-            if (text[index] == '%' && index + 2 < text.size()) {
-                decoded += static_cast<char>(std::stoi(text.substr(index + 1, 2), nullptr, 16));
-                index += 2;
-            } else {
-                decoded += text[index];
-            }
-        }
-        return decoded;
-    }
-    // The transaction names the server lists for the folder, read by curl rather than by our
-    // WebDAV client.
-    static std::set<std::string> propfindTransactions(const std::string& url) {
-        sync_test::DeviceRun listing = sync_test::runCommand(
-            "curl -s -f -u sync:s3cret -X PROPFIND -H 'Depth: 1' " + sync_test::shellQuoted(url));
-        EXPECT_EQ(listing.status, 0) << listing.output;
-        std::set<std::string> names;
-        static const std::regex href("<(?:[A-Za-z]+:)?href>[^<]*/([^/<]+\\.zip)</(?:[A-Za-z]+:)?href>");
-        for (auto found = std::sregex_iterator(listing.output.begin(), listing.output.end(), href);
-             found != std::sregex_iterator(); ++found)
-            names.insert(percentDecoded((*found)[1].str()));
-        return names;
-    }
-
     // Types into the field as the keyboard does, then the return key.
     static void typeAndReturn(UITextField* field, NSString* text) {
         field->becomeFirstResponder();

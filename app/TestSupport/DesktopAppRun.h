@@ -18,7 +18,9 @@
 
 #include "app/Classes/AppController.h"
 #include "app/Classes/Editors/TabbedItemEditor.h"
+#include "platform/UIKit/NSIndexPath+UIKitAdditions.h"
 #include "platform/UIKit/UIButton.h"
+#include "platform/UIKit/UITableView.h"
 #include "app/Sync/FirstRunController.h"
 #include "app/TestSupport/FirstRunRows.h"
 #include "app/TestSupport/NavigationFixture.h"
@@ -47,6 +49,16 @@ inline void sendLaunch(HostDelegate* bridge) {
 inline CGPoint centreInWindow(UIView* view) {
     const CGRect frame = view->convertRect_toView(view->bounds(), nullptr);
     return CGPointMake(CGRectGetMidX(frame), CGRectGetMidY(frame));
+}
+
+// The middle of the table's row, in the window; the origin without a table.
+inline CGPoint rowCentreInWindow(UITableView* table, NSInteger section, NSInteger row) {
+    if (!table)
+        return CGPointZero;
+    table->layoutIfNeeded();
+    const CGRect rect =
+        table->convertRect_toView(table->rectForRowAtIndexPath(indexPathForRow_inSection(row, section).get()), nullptr);
+    return CGPointMake(CGRectGetMidX(rect), CGRectGetMidY(rect));
 }
 
 // The middle of the current tabbed editor's tab button with the tag; the origin when there is
@@ -248,9 +260,10 @@ inline void replayInPieces(HeadlessHost& host, const std::vector<HostEvent>& tou
 }
 
 // One step of a stepped run: a press at a point found in the headless run and held for a
-// while, the window turned on its side (F6 in the desktop window), or text typed.
+// while, the window turned on its side (F6 in the desktop window), text typed, or a key (its
+// name, the same for the desktop host and xdotool: "Return", "End") pressed and let go.
 struct DesktopStep {
-    enum Kind { Press, Turn, Type };
+    enum Kind { Press, Turn, Type, Key };
     std::string name;
     Kind kind = Press;
     std::function<CGPoint(DesktopAppRun&)> where = nullptr;
@@ -260,6 +273,32 @@ struct DesktopStep {
     // clock in the window and on the virtual one in the headless host.
     double mismatchedShare = vorn_host::GoldenTolerance().mismatchedShare;
 };
+
+inline std::string pointWords(CGPoint point) { return std::to_string(int(point.x)) + " " + std::to_string(int(point.y)); }
+
+// The headless host's script lines of the step, a press landing on the point.
+inline std::string headlessStepScript(const DesktopStep& step, CGPoint point) {
+    switch (step.kind) {
+    case DesktopStep::Turn: return "rotate landscape-left\n";
+    case DesktopStep::Type: return "text \"" + step.text + "\"\n";
+    case DesktopStep::Key: return "key \"" + step.text + "\" down\nkey \"" + step.text + "\" up\n";
+    case DesktopStep::Press: break;
+    }
+    return "touch 1 began " + pointWords(point) + "\nadvance " + std::to_string(step.hold) + "\ntouch 1 ended " +
+           pointWords(point) + "\n";
+}
+
+// The shell words that play the same step in the desktop window.
+inline std::string windowStepScript(const DesktopStep& step, CGPoint point, const std::string& window) {
+    switch (step.kind) {
+    case DesktopStep::Turn: return landscapeWindowScript(window);
+    case DesktopStep::Type: return "xdotool type --delay 80 '" + step.text + "'";
+    case DesktopStep::Key: return "xdotool key " + step.text;
+    case DesktopStep::Press: break;
+    }
+    return "xdotool mousemove --window " + window + " " + pointWords(point) + " mousedown 1 sleep " +
+           std::to_string(step.hold) + " mouseup 1";
+}
 
 // What a stepped run told: a state after each step, the headless pictures.
 struct SteppedRun {
@@ -282,7 +321,6 @@ inline SteppedRun playStepsHeadlessAndInTheWindow(const char* name, const std::v
     TemporaryFolder kept(std::string(name) + "-kept");
     copyContainer(container.root(), kept.root());
 
-    auto at = [](CGPoint point) { return std::to_string(int(point.x)) + " " + std::to_string(int(point.y)); };
     std::vector<CGPoint> points(steps.size());
     {
         DesktopAppRun run;
@@ -290,16 +328,9 @@ inline SteppedRun playStepsHeadlessAndInTheWindow(const char* name, const std::v
         run.openHeadless(host, false);
         for (size_t index = 0; index < steps.size(); ++index) {
             const DesktopStep& step = steps[index];
-            std::string script;
-            if (step.kind == DesktopStep::Turn) {
-                script = "rotate landscape-left\n";
-            } else if (step.kind == DesktopStep::Type) {
-                script = "text \"" + step.text + "\"\n";
-            } else {
+            if (step.kind == DesktopStep::Press)
                 points[index] = step.where(run);
-                script = "touch 1 began " + at(points[index]) + "\nadvance " + std::to_string(step.hold) +
-                         "\ntouch 1 ended " + at(points[index]) + "\n";
-            }
+            const std::string script = headlessStepScript(step, points[index]);
             Ref<NSError> error;
             EXPECT_TRUE(host.runScript_baseFolder_error(
                 NSString::stringWithUTF8String(script + "advance " + std::to_string(settle)).get(), nullptr, &error))
@@ -330,17 +361,9 @@ inline SteppedRun playStepsHeadlessAndInTheWindow(const char* name, const std::v
             &run.bridge,
             [&](const std::string& window) {
                 std::string script = "WINDOW=" + window + "; xdotool windowfocus --sync " + window;
-                for (size_t index = 0; index < steps.size(); ++index) {
-                    const DesktopStep& step = steps[index];
-                    if (step.kind == DesktopStep::Turn)
-                        script += " && " + landscapeWindowScript(window);
-                    else if (step.kind == DesktopStep::Type)
-                        script += " && xdotool type --delay 80 '" + step.text + "'";
-                    else
-                        script += " && xdotool mousemove --window " + window + " " + at(points[index]) +
-                                  " mousedown 1 sleep " + std::to_string(step.hold) + " mouseup 1";
-                    script += " && sleep " + std::to_string(settle) + marks.take();
-                }
+                for (size_t index = 0; index < steps.size(); ++index)
+                    script += " && " + windowStepScript(steps[index], points[index], window) + " && sleep " +
+                              std::to_string(settle) + marks.take();
                 return script;
             },
             [&] { DesktopSession::runFor(&run.bridge, 30, [&] { return run.opened(); }); });

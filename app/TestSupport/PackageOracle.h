@@ -24,14 +24,21 @@ struct PackageReading {
     }
 };
 
-inline PackageReading readPackage(const std::string& package, const std::string& cache) {
+inline std::string packageOracleCommand(const std::string& package, const std::string& cache) {
+    return "python3 " VORNIX_SOURCE_DIR "/app/TestSupport/package_oracle.py '" + package + "' '" + cache + "'";
+}
+
+inline PackageReading packageReadingOf(std::string output) {
     PackageReading reading;
-    reading.output = commandOutput("python3 " VORNIX_SOURCE_DIR "/app/TestSupport/package_oracle.py '" + package +
-                                   "' '" + cache + "'");
+    reading.output = std::move(output);
     std::stringstream stream(reading.output);
     for (std::string line; std::getline(stream, line);)
         reading.lines.push_back(line);
     return reading;
+}
+
+inline PackageReading readPackage(const std::string& package, const std::string& cache) {
+    return packageReadingOf(commandOutput(packageOracleCommand(package, cache)));
 }
 
 }  // namespace vorn_test
