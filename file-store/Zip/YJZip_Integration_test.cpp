@@ -155,7 +155,7 @@ import sys, zipfile
 folder = sys.stdin.readline().strip()
 with zipfile.ZipFile(folder + '/python.zip', 'w') as z:
     z.writestr('deflated.txt', 'abc' * 1000, compress_type=zipfile.ZIP_DEFLATED)
-    z.writestr('stored.bin', archiveBytes(range(256)), compress_type=zipfile.ZIP_STORED)
+    z.writestr('stored.bin', bytes(range(256)), compress_type=zipfile.ZIP_STORED)
     z.writestr('empty/', '')
     z.writestr(zipfile.ZipInfo('no-mode-folder/'), '')
 print('ok')
@@ -216,13 +216,13 @@ archive('overlap.zip', [('kernel', 'k' * 10000)])
 data = bytearray(open(folder + '/overlap.zip', 'rb').read())
 central = data.find(b'PK\x01\x02')
 end = data.find(b'PK\x05\x06')
-record = archiveBytes(data[central:end])
+record = bytes(data[central:end])
 copy = bytearray(record)
 copy[46:52] = b'kerneL'
-directory = record + archiveBytes(copy)
+directory = record + bytes(copy)
 tail = bytearray(data[end:])
 struct.pack_into('<HHII', tail, 8, 2, 2, len(directory), central)
-open(folder + '/overlap.zip', 'wb').write(archiveBytes(data[:central]) + directory + archiveBytes(tail))
+open(folder + '/overlap.zip', 'wb').write(bytes(data[:central]) + directory + bytes(tail))
 print('made')
 )",
            {folder.root()});
