@@ -34,7 +34,7 @@ struct Bob {
         int logins = recorder.logins;
         recorder.freeBusy = nullptr;
         principal->requestFreebusyForPrincipalURN_fromDate_toDate_context(
-            string(recipient), vorn_test::utcDate(2025, 1, 5), vorn_test::utcDate(2025, 1, 6), NS("busy?"));
+            caldav_test::string(recipient), vorn_test::utcDate(2025, 1, 5), vorn_test::utcDate(2025, 1, 6), NS("busy?"));
         ASSERT_TRUE(runUntil([&] { return recorder.freeBusy || recorder.logins > logins; }));
     }
 };
@@ -121,7 +121,7 @@ TEST(JKWDavPrincipalDiscovery_Integration, FallsBackThroughThePrincipalPathsInOr
         requestsSeenBy(scriptedServer());
         Recorder recorder;
         Ref<JKWDavPrincipal> principal = JKWDavPrincipal::initWithDelegate_username_andPassword_forServer(
-            &recorder, string(c.user), NS("secret"), scriptedServer().url(c.serverPath));
+            &recorder, caldav_test::string(c.user), NS("secret"), scriptedServer().url(c.serverPath));
         principal->login();
         ASSERT_TRUE(runUntil([&] { return recorder.logins > 0; }));
         principal->setDelegate(nullptr);

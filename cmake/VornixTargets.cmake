@@ -135,6 +135,7 @@ function(vornix_library name)
     vornix_skip_fuzzer_coverage(${name}_tests)
     vornix_unoptimised_test_code(${name}_tests)
     vornix_add_test_suites(${name}_tests)
+    vornix_compile_test_files_together(${name}_tests)
   endif()
 endfunction()
 
@@ -210,6 +211,15 @@ endfunction()
 # the build type; the libraries keep their flags.
 function(vornix_unoptimised_test_code target)
   target_compile_options(${target} PRIVATE -O0)
+endfunction()
+
+# A test file's own code is small beside what it instantiates from the headers (the test macros,
+# the platform's templates), so compiling test files eight to a unit costs about a third of
+# compiling them one by one. The files of a unit share one translation unit: the names a test file
+# keeps to itself (its anonymous namespace) must differ from those of the other test files of its
+# program, which the compiler reports as a redefinition or an ambiguous call when they do not.
+function(vornix_compile_test_files_together target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
 endfunction()
 
 # The headers nearly every source includes, parsed once per target instead of once per file:

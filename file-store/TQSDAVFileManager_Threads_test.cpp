@@ -103,14 +103,14 @@ Ref<SecTrust> untrustedCertificate(NSString* host, const char* certificate) {
     return make<SecTrust>(host, NSArray::arrayWithObject(NSData::dataWithBytes_length(certificate, 4)), 18);
 }
 
-Ref<TQSDAVFileManager> managerFor(NSURL* url) {
+Ref<TQSDAVFileManager> threadedManagerFor(NSURL* url) {
     return cast<TQSDAVFileManager>(TQSFileManager::fileManagerWithBaseURL_error(url, nullptr));
 }
 
 }  // namespace
 
 TEST(TQSDAVFileManagerThreads, NeverCallsADelegateAfterAnotherThreadClearedIt) {
-    Ref<TQSDAVFileManager> manager = managerFor(NSURL::URLWithString(NS("http://127.0.0.1/dav/")));
+    Ref<TQSDAVFileManager> manager = threadedManagerFor(NSURL::URLWithString(NS("http://127.0.0.1/dav/")));
     for (int round = 0; round < 20; ++round) {
         CountingDelegate delegate;
         TQSDAVFileManager::setAuthenticationDelegate(&delegate);
@@ -163,7 +163,7 @@ TEST(TQSDAVFileManagerThreads, PinsTheCertificateOfAHostTrustedWhileAnotherThrea
 TEST(TQSDAVFileManagerThreads, LoadsOnTwoThreadsAtOnceEachOnItsOwnRunLoop) {
     LoopbackServer server;
     auto load = [&](const std::string& prefix, std::vector<std::string>* bodies) {
-        Ref<TQSDAVFileManager> manager = managerFor(server.url("/"));
+        Ref<TQSDAVFileManager> manager = threadedManagerFor(server.url("/"));
         for (int index = 0; index < 10; ++index) {
             Ref<NSError> error;
             Ref<NSData> data = manager->dataWithContentsOfURL_error(server.url(prefix + std::to_string(index)), &error);

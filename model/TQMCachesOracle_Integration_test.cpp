@@ -24,7 +24,7 @@ using namespace tqm_test;
 
 namespace {
 
-const char* const kOracle = R"PY(
+const char* const kCachesOracle = R"PY(
 import plistlib, sqlite3, sys
 
 def keys(sql, args=()):
@@ -356,7 +356,7 @@ TEST_P(TQMCachesOracle_Integration, EveryViewAndTheDumpMatchTheFileAfterEachSave
         ours.push_back(ourLines());
     }
     int status = -1;
-    std::vector<std::string> output = vorn_test::runPython(kOracle, copies, &status);
+    std::vector<std::string> output = vorn_test::runPython(kCachesOracle, copies, &status);
     ASSERT_EQ(status, 0) << "the oracle did not run";
     std::vector<std::vector<std::string>> theirs(1);
     for (const std::string& line : output) {

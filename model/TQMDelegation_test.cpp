@@ -15,7 +15,7 @@ using namespace tqm_test;
 
 namespace {
 
-std::string text(NSObject* value) {
+std::string delegationText(NSObject* value) {
     auto* string = cast<NSString>(value);
     return string ? string->UTF8String() : std::string("<none>");
 }
@@ -51,18 +51,18 @@ TEST(TQMDelegation, EntriesOfTheWrongTypeReadAsMissing) {
     Ref<NSMutableArray> delegations = TQMDelegation::delegationsWithContentsOfURL(url);
     ASSERT_EQ(delegations->count(), 2u);
     auto* good = cast<TQMDelegation>(delegations->objectAtIndex(0));
-    EXPECT_EQ(text(good->url()->absoluteString()), "http://127.0.0.1/one.ics");
-    EXPECT_EQ(text(good->title()), "One");
-    EXPECT_EQ(text(good->taskIdToCalUId()->objectForKey(NS("t1"))), "u1");
+    EXPECT_EQ(delegationText(good->url()->absoluteString()), "http://127.0.0.1/one.ics");
+    EXPECT_EQ(delegationText(good->title()), "One");
+    EXPECT_EQ(delegationText(good->taskIdToCalUId()->objectForKey(NS("t1"))), "u1");
     EXPECT_FALSE(good->taskIdToCalUId()->objectForKey(NS("t2"))) << "a UID that is no string is skipped";
-    EXPECT_EQ(text(xmlString(good->lastSyncTime())), "2025-01-02T03:04:05.000Z");
+    EXPECT_EQ(delegationText(xmlString(good->lastSyncTime())), "2025-01-02T03:04:05.000Z");
 
     // What is written reads back the same.
     Ref<NSDictionary> written = good->propertyList();
     Ref<TQMDelegation> again = make<TQMDelegation>();
     again->setPropertyList(written);
     EXPECT_TRUE(again->propertyList()->isEqual(written));
-    EXPECT_EQ(text(written->objectForKey(NS("etag"))), "\"v3\"");
+    EXPECT_EQ(delegationText(written->objectForKey(NS("etag"))), "\"v3\"");
 
     auto* bad = cast<TQMDelegation>(delegations->objectAtIndex(1));
     EXPECT_FALSE(bad->url());
@@ -108,9 +108,9 @@ TEST_F(TQMDelegationTest, ToDoLinesFillTheAction) {
         EXPECT_TRUE(same(task->valueForKey(TQMDateToStartKey), c.start)) << c.name;
         EXPECT_TRUE(same(task->valueForKey(TQMDateDueKey), c.due)) << c.name;
         EXPECT_TRUE(same(task->valueForKey(TQMDateCompletedKey), c.completed)) << c.name;
-        EXPECT_EQ(text(task->valueForKey(TQMNameKey)), c.summary) << c.name;
+        EXPECT_EQ(delegationText(task->valueForKey(TQMNameKey)), c.summary) << c.name;
         id note = task->plainTextNote();
-        EXPECT_EQ(note ? text(note) : "", c.note) << c.name;
+        EXPECT_EQ(note ? delegationText(note) : "", c.note) << c.name;
     }
 }
 

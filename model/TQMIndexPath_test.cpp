@@ -17,7 +17,7 @@ Ref<TQMIndexPath> path(std::initializer_list<uint32_t> indexes) {
     return result;
 }
 
-std::string text(NSObject* object) { return object->description()->UTF8String(); }
+std::string indexPathText(NSObject* object) { return object->description()->UTF8String(); }
 
 }  // namespace
 
@@ -44,8 +44,8 @@ TEST(TQMIndexPath, ComparesIndexByIndexWithParentsFirstOrLast) {
         {shared->indexPathByAddingIndex(4), path({1, 2, 4}), NSOrderedSame, NSOrderedSame},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.a->compare(c.b), c.parentsFirst) << text(c.a) << " vs " << text(c.b);
-        EXPECT_EQ(c.a->parentsLastCompare(c.b), c.parentsLast) << text(c.a) << " vs " << text(c.b);
+        EXPECT_EQ(c.a->compare(c.b), c.parentsFirst) << indexPathText(c.a) << " vs " << indexPathText(c.b);
+        EXPECT_EQ(c.a->parentsLastCompare(c.b), c.parentsLast) << indexPathText(c.a) << " vs " << indexPathText(c.b);
     }
     EXPECT_EQ(path({1})->compare(NS("1")), NSOrderedAscending);
     EXPECT_EQ(path({1})->compare(nullptr), NSOrderedAscending);
@@ -64,8 +64,8 @@ TEST(TQMIndexPath, SharesPrefixesAndReadsItsIndexes) {
     std::vector<uint32_t> indexes(3);
     child->getIndexes(indexes.data());
     EXPECT_EQ(indexes, (std::vector<uint32_t>{3, 0, 4294967295u}));
-    EXPECT_EQ(text(child), "3.0.4294967295");
-    EXPECT_EQ(text(TQMIndexPath::emptyIndexPath()), "");
+    EXPECT_EQ(indexPathText(child), "3.0.4294967295");
+    EXPECT_EQ(indexPathText(TQMIndexPath::emptyIndexPath()), "");
 }
 
 TEST(TQMIndexPath, SortsByNameThroughSortDescriptors) {
@@ -74,6 +74,6 @@ TEST(TQMIndexPath, SortsByNameThroughSortDescriptors) {
         NSArray::arrayWithObject(NSSortDescriptor::sortDescriptorWithKey_ascending(nullptr, true)));
     std::string order;
     for (const id& each : *sorted)
-        order += text(each) + " ";
+        order += indexPathText(each) + " ";
     EXPECT_EQ(order, "0.4 1 1.9.1 1.10 ");
 }

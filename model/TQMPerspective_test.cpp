@@ -31,7 +31,7 @@ Ref<NSDictionary> contextValue(const char* name, Ref<NSDictionary> settings) {
                         {TQMPerspectiveViewModeStateKey, dict({{TQMPerspectiveContextMode, settings}})}})}});
 }
 
-std::string text(NSObject* object) { return object ? object->description()->UTF8String() : "(null)"; }
+std::string perspectiveText(NSObject* object) { return object ? object->description()->UTF8String() : "(null)"; }
 
 class TQMPerspectiveTest : public TQMStoreTest {
 protected:
@@ -47,7 +47,7 @@ protected:
         Keys bySQL = keysOf(fetch(TQMTaskEntityName, predicate).get());
         Ref<NSMutableArray> all = fetch(TQMTaskEntityName);
         Keys inMemory = keysOf(VYVFilterArrayWithPredicate(all, predicate).get());
-        EXPECT_EQ(bySQL, inMemory) << text(predicate);
+        EXPECT_EQ(bySQL, inMemory) << perspectiveText(predicate);
         return bySQL;
     }
 };
@@ -104,8 +104,8 @@ TEST_F(TQMPerspectiveTest, OldFilterNamesAreUpdated) {
         if (c.flagged)
             settings->setObject_forKey(NSString::stringWithUTF8String(c.flagged), TQMPerspectiveActionFlaggedFilterKey);
         Ref<NSDictionary> updated = TQMPerspective::updatedViewModeSettings(settings);
-        EXPECT_EQ(text(updated->objectForKey(TQMPerspectiveActionCompletionFilterKey)), c.newCompletion);
-        EXPECT_EQ(text(updated->objectForKey(TQMPerspectiveActionFlaggedFilterKey)), c.newFlagged);
+        EXPECT_EQ(perspectiveText(updated->objectForKey(TQMPerspectiveActionCompletionFilterKey)), c.newCompletion);
+        EXPECT_EQ(perspectiveText(updated->objectForKey(TQMPerspectiveActionFlaggedFilterKey)), c.newFlagged);
     }
 }
 

@@ -16,7 +16,7 @@ namespace {
 
 Ref<NSDate> date(const char* text) { return NSDate_TQExtensions::initWithXMLString(NSString::stringWithUTF8String(text)); }
 
-std::string stringOf(NSObject* value) { return value ? value->description()->UTF8String() : "(null)"; }
+std::string modelStringOf(NSObject* value) { return value ? value->description()->UTF8String() : "(null)"; }
 
 // The dump without the values each device works out for itself from what it holds.
 Ref<NSDictionary> withoutTransientValues(NSDictionary* dump) {
@@ -89,12 +89,12 @@ TEST_F(EntityVocabularyTest, TaskRoundTripsThroughItsElement) {
     openStore();
     configuration = XMLMakeTransactionContentsConfiguration(context->database()->model(), true);
     importer = make<ExistingObjectsImporter>(context, configuration, NS("t.zip"));
-    ASSERT_TRUE(importer->readXMLData_fileURL_error(xml, nullptr, &error)) << stringOf(error);
-    ASSERT_TRUE(save(&error)) << stringOf(error);
+    ASSERT_TRUE(importer->readXMLData_fileURL_error(xml, nullptr, &error)) << modelStringOf(error);
+    ASSERT_TRUE(save(&error)) << modelStringOf(error);
     Ref<NSDictionary> after = withoutTransientValues(context->dumpAsDictionary(&error));
     for (NSString* entity : {TQMTaskEntityName, TQMProjectInfoEntityName, TQMContextEntityName})
         EXPECT_TRUE(before->objectForKey(entity)->isEqual(after->objectForKey(entity)))
-            << utf8(xml) << "\n" << stringOf(before->objectForKey(entity)) << "\n" << stringOf(after->objectForKey(entity));
+            << utf8(xml) << "\n" << modelStringOf(before->objectForKey(entity)) << "\n" << modelStringOf(after->objectForKey(entity));
 }
 
 TEST_F(EntityVocabularyTest, OlderFormsAreStillRead) {
@@ -122,21 +122,21 @@ TEST_F(EntityVocabularyTest, OlderFormsAreStillRead) {
         SCOPED_TRACE(test.elements);
         std::string key = "t" + std::to_string(&test - cases);
         Ref<NSError> error;
-        ASSERT_TRUE(import("<task id=\"" + key + "\">" + test.elements + "</task>", &error)) << stringOf(error);
+        ASSERT_TRUE(import("<task id=\"" + key + "\">" + test.elements + "</task>", &error)) << modelStringOf(error);
         auto* read = object<TQMTask>(TQMTaskEntityName, key.c_str());
         ASSERT_TRUE(read);
         NSObject* holder = read;
         if (test.key == TQMReviewRepetitionStringKey || test.key == TQMStatusKey)
             holder = read->projectInfo();
         ASSERT_TRUE(holder);
-        EXPECT_EQ(stringOf(holder->valueForKey(test.key)), test.expected);
+        EXPECT_EQ(modelStringOf(holder->valueForKey(test.key)), test.expected);
     }
 }
 
 TEST_F(EntityVocabularyTest, NoteOfPlainTextBecomesANoteOfThatText) {
     ASSERT_TRUE(import("<task id=\"t1\"><name>n</name><note>Call  http://example.com today</note></task>"));
     auto* read = object<TQMTask>(TQMTaskEntityName, "t1");
-    EXPECT_EQ(stringOf(read->plainTextNote()), "Call  http://example.com today");
+    EXPECT_EQ(modelStringOf(read->plainTextNote()), "Call  http://example.com today");
     std::string bytes = utf8(cast<NSData>(read->valueForKey(TQMNoteXMLDataKey)));
     EXPECT_NE(bytes.find("<text"), std::string::npos) << bytes;
     EXPECT_NE(bytes.find("http://example.com"), std::string::npos) << bytes;
@@ -146,11 +146,11 @@ TEST_F(EntityVocabularyTest, ProjectArrivingWithoutItsElementBecomesAnAction) {
     TQMProjectInfo* info = project("p1");
     ASSERT_TRUE(save());
     Ref<NSError> error;
-    ASSERT_TRUE(import("<task id=\"p1\" op=\"update\"><name>now an action</name></task>", &error)) << stringOf(error);
+    ASSERT_TRUE(import("<task id=\"p1\" op=\"update\"><name>now an action</name></task>", &error)) << modelStringOf(error);
     auto* task = object<TQMTask>(TQMTaskEntityName, "p1");
     EXPECT_FALSE(task->projectInfo());
     EXPECT_TRUE(info->isDeleted());
-    EXPECT_TRUE(save(&error)) << stringOf(error);
+    EXPECT_TRUE(save(&error)) << modelStringOf(error);
 }
 
 TEST_F(EntityVocabularyTest, ProjectReviewDates) {
@@ -183,9 +183,9 @@ TEST_F(EntityVocabularyTest, ContextLocationAndActivity) {
     ASSERT_TRUE(import("<context id=\"c2\"><location name=\"\" latitude=\"51.5\"/></context>"));
     VYVObject* read = object(TQMContextEntityName, "c2");
     EXPECT_FALSE(read->valueForKey(TQMLocationNameKey));
-    EXPECT_EQ(stringOf(read->valueForKey(TQMLatitudeKey)), "51.5");
-    EXPECT_EQ(stringOf(read->valueForKey(TQMActiveKey)), "1");
-    EXPECT_EQ(stringOf(read->valueForKey(TQMAllowsNextActionKey)), "1");
+    EXPECT_EQ(modelStringOf(read->valueForKey(TQMLatitudeKey)), "51.5");
+    EXPECT_EQ(modelStringOf(read->valueForKey(TQMActiveKey)), "1");
+    EXPECT_EQ(modelStringOf(read->valueForKey(TQMAllowsNextActionKey)), "1");
 }
 
 TEST_F(EntityVocabularyTest, APlaceIsWrittenWithEverySingleFloatDigit) {
@@ -214,7 +214,7 @@ TEST_F(EntityVocabularyTest, AttachmentOwners) {
     VYVObject* orphan = object(TQMAttachmentEntityName, "a3");
     EXPECT_FALSE(orphan->valueForKey(TQMTaskKey));
     EXPECT_FALSE(orphan->valueForKey(TQMFolderKey));
-    EXPECT_EQ(stringOf(orphan->valueForKey(TQMNameKey)), "not a task");
+    EXPECT_EQ(modelStringOf(orphan->valueForKey(TQMNameKey)), "not a task");
 }
 
 TEST_F(EntityVocabularyTest, SettingValueTravelsAsPropertyList) {
@@ -229,7 +229,7 @@ TEST_F(EntityVocabularyTest, SettingValueTravelsAsPropertyList) {
     ASSERT_TRUE(import("<setting id=\"S1\"><added>2012-05-14T00:00:00.000Z</added>"
                        "<plist version=\"1.0\"><string>x</string></plist></setting>"
                        "<setting id=\"S2\"><plist version=\"1.0\"><string>y</string></plist></setting>"));
-    EXPECT_EQ(stringOf(object<TQMSetting>(TQMSettingEntityName, "S1")->value()), "x");
+    EXPECT_EQ(modelStringOf(object<TQMSetting>(TQMSettingEntityName, "S1")->value()), "x");
     ASSERT_TRUE(import("<setting id=\"S2\" op=\"update\"/>"));
     EXPECT_FALSE(object<TQMSetting>(TQMSettingEntityName, "S2")->valueData());
 }

@@ -23,7 +23,7 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-void sendLaunch(HostDelegate* bridge) {
+void sendSidebarLaunch(HostDelegate* bridge) {
     HostEvent launch;
     launch.type = HostEventType::Launch;
     bridge->hostDidReceiveEvent(launch);
@@ -90,7 +90,7 @@ TEST(AppSidebarDesktop_Integration, TheWindowShowsTheHomeListAndAClickDrillsDown
     {  // The first run makes the package through "Start without sync".
         AppRun run;
         HeadlessHost host(&run.bridge, 1000);
-        sendLaunch(&run.bridge);
+        sendSidebarLaunch(&run.bridge);
         host.advance(1);
         ASSERT_TRUE(host.runScript_baseFolder_error(
             NSString::stringWithUTF8String(vorn_test::FirstRunRowTapScript(FirstRunController::StartWithoutSyncSection))
@@ -106,7 +106,7 @@ TEST(AppSidebarDesktop_Integration, TheWindowShowsTheHomeListAndAClickDrillsDown
     {
         AppRun run;
         HeadlessHost host(&run.bridge, 1000);
-        sendLaunch(&run.bridge);
+        sendSidebarLaunch(&run.bridge);
         waitForWorkers(run, host);
         ASSERT_TRUE(run.opened());
         // On its side, where the sidebar shows beside the content (F6 in the window).
@@ -127,7 +127,7 @@ TEST(AppSidebarDesktop_Integration, TheWindowShowsTheHomeListAndAClickDrillsDown
     vorn_test::TemporaryFolder folder("app-sidebar-desktop-capture");
     const std::string capture = folder.path("window.png");
     Names desktopBefore;
-    sendLaunch(&run.bridge);
+    sendSidebarLaunch(&run.bridge);
     session.playShell(
         &run.bridge,
         // Turned on its side the window grows past the display's right edge: it is moved to the

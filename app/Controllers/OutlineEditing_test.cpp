@@ -21,7 +21,7 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-std::string text(NSObject* object) { return object ? object->description()->UTF8String() : "(null)"; }
+std::string objectText(NSObject* object) { return object ? object->description()->UTF8String() : "(null)"; }
 
 class OutlineEditingTest : public vorn_test::OutlineListFixture {
 protected:
@@ -48,7 +48,7 @@ protected:
         EXPECT_EQ(list->optionPicker()->tag(), OutlineController::PlusMenuTag);
         for (const id& object : list->optionPicker()->items()->objects()) {
             auto* item = cast<OptionPickerItem>(object.get());
-            items.push_back(text(item->title()) + (item->detailText() ? " (" + text(item->detailText()) + ")" : ""));
+            items.push_back(objectText(item->title()) + (item->detailText() ? " (" + objectText(item->detailText()) + ")" : ""));
         }
         list->dismissModalPickers(false);
         host.advance(0.5);
@@ -65,7 +65,7 @@ protected:
         Strings names;
         Ref<NSArray> children = parent->childrenArray()->sortedArrayUsingDescriptors(TQMRankSortDescriptors());
         for (const id& child : children->objects())
-            names.push_back(text(child->valueForKey(NS("name")).get()));
+            names.push_back(objectText(child->valueForKey(NS("name")).get()));
         return names;
     }
 };

@@ -18,13 +18,13 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-std::string text(NSObject* object) { return object ? object->description()->UTF8String() : "(null)"; }
+std::string nodeText(NSObject* object) { return object ? object->description()->UTF8String() : "(null)"; }
 
 // Each row as "identifier height", with " indent N folder|plain" for cap and footer rows.
 Strings describeRows(NSArray* rows) {
     Strings lines;
     for (const id& row : rows->objects()) {
-        std::string line = text(row->valueForKey(NS("persistentIdentifier")));
+        std::string line = nodeText(row->valueForKey(NS("persistentIdentifier")));
         if (auto* footer = cast<FlattenedSectionFooterRow>(row.get()))
             line += " indent " + std::to_string(footer->indent()) + (footer->isFolder() ? " folder" : " plain");
         if (auto* node = cast<OutlineNode>(row.get()))
@@ -70,9 +70,9 @@ TEST_F(OutlineNodes, WorkedExampleFlattensToCapNodesActionsAndFooters) {
     ASSERT_EQ(sections->count(), 2u);
     auto* content = cast<FlattenedSection>(sections->objectAtIndex(0));
     auto* cap = cast<FlattenedSection>(sections->objectAtIndex(1));
-    EXPECT_EQ(text(content->persistentIdentifier()), "F");
+    EXPECT_EQ(nodeText(content->persistentIdentifier()), "F");
     EXPECT_EQ(describeRows(content->children()).back(), "F [empty row]");
-    EXPECT_EQ(text(cap->persistentIdentifier()), "F cap");
+    EXPECT_EQ(nodeText(cap->persistentIdentifier()), "F cap");
     EXPECT_TRUE(cap->folderCap());
     EXPECT_EQ(describeRows(cap->children()), Strings{"F cap [empty row]"});
     EXPECT_EQ(FlattenedSection::sectionsForOutlineNodes(NSArray::array())->count(), 0u);
@@ -127,9 +127,9 @@ TEST_F(OutlineNodes, ExpansionChangesAreRecordedOnceUnderTheStoredIdentifier) {
     EXPECT_FALSE(make<OutlineNode>(nullptr, NS("Inbox"), nullptr, false, expansion.get())->expanded());
 
     Ref<NoContextOutlineNode> noContext = make<NoContextOutlineNode>(nullptr);
-    EXPECT_EQ(text(noContext->persistentIdentifier()), "[No Context]");
-    EXPECT_EQ(text(noContext->storedPersistentIdentifier()), "No Context");
-    EXPECT_EQ(text(noContext->valueForKey(NS("someUnknownKey"))), "(null)");
+    EXPECT_EQ(nodeText(noContext->persistentIdentifier()), "[No Context]");
+    EXPECT_EQ(nodeText(noContext->storedPersistentIdentifier()), "No Context");
+    EXPECT_EQ(nodeText(noContext->valueForKey(NS("someUnknownKey"))), "(null)");
 }
 
 }  // namespace

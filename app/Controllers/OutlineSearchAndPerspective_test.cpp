@@ -22,12 +22,12 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-std::string text(NSObject* object) { return object ? object->description()->UTF8String() : "(null)"; }
+std::string shownText(NSObject* object) { return object ? object->description()->UTF8String() : "(null)"; }
 
 Strings names(NSArray* tasks) {
     Strings result;
     for (const id& task : tasks->objects())
-        result.push_back(text(task->valueForKey(NS("name")).get()));
+        result.push_back(shownText(task->valueForKey(NS("name")).get()));
     return result;
 }
 
@@ -36,7 +36,7 @@ Strings groups(OutlineController* list) {
     Strings result;
     for (const id& object : list->outlineNodes()->objects()) {
         auto* node = cast<OutlineNode>(object.get());
-        std::string line = text(node->title().get()) + ":";
+        std::string line = shownText(node->title().get()) + ":";
         for (const std::string& name : names(node->tasks()))
             line += " " + name;
         result.push_back(line);
@@ -124,9 +124,9 @@ TEST_F(OutlineSearchAndPerspectiveTest, GroupingsOrderAndTitleTheirGroups) {
             result.push_back(line.substr(0, line.find(':')));
         return result;
     };
-    const std::string due1 = text(PerspectiveDateGroup::dateFormatter()->stringFromDate(beginningOfDay(day(1, 1))));
-    const std::string due7 = text(PerspectiveDateGroup::dateFormatter()->stringFromDate(beginningOfDay(day(7, 0))));
-    const std::string start2 = text(PerspectiveDateGroup::dateFormatter()->stringFromDate(beginningOfDay(day(2, 0))));
+    const std::string due1 = shownText(PerspectiveDateGroup::dateFormatter()->stringFromDate(beginningOfDay(day(1, 1))));
+    const std::string due7 = shownText(PerspectiveDateGroup::dateFormatter()->stringFromDate(beginningOfDay(day(7, 0))));
+    const std::string start2 = shownText(PerspectiveDateGroup::dateFormatter()->stringFromDate(beginningOfDay(day(2, 0))));
     EXPECT_EQ(titles(NS("due")), (Strings{due1, due7, "No Due Date"}));
     EXPECT_EQ(titles(NS("start")), (Strings{"No Start Date", start2}));
     EXPECT_EQ(titles(NS("context")), (Strings{"shop", "home", "No Context"}));
@@ -137,7 +137,7 @@ TEST_F(OutlineSearchAndPerspectiveTest, GroupingsOrderAndTitleTheirGroups) {
     Ref<PerspectiveActionListController> byDue = listFor(perspective("p", NS("due")));
     auto* first = cast<OutlineNode>(byDue->outlineNodes()->objectAtIndex(0));
     EXPECT_EQ(first->tasks()->count(), 2u);
-    EXPECT_EQ(text(first->collationIdentifier()), "effectiveDateDue");
+    EXPECT_EQ(shownText(first->collationIdentifier()), "effectiveDateDue");
 }
 
 TEST_F(OutlineSearchAndPerspectiveTest, GroupsOfOneTitleStayApartAndKeepTheirNodes) {

@@ -94,7 +94,7 @@ TEST_F(OutlineViews, FooterCellPassesSettingsToItsView) {
 }
 
 // A table of a few rows, each section with a footer view as its header.
-class Rows : public UITableViewDataSource, public UITableViewDelegate {
+class FourRowSource : public UITableViewDataSource, public UITableViewDelegate {
 public:
     NSInteger numberOfSectionsInTableView(UITableView*) override { return 3; }
     NSInteger tableView_numberOfRowsInSection(UITableView*, NSInteger) override { return 4; }
@@ -106,7 +106,7 @@ public:
 };
 
 TEST_F(OutlineViews, OutlineTableKeepsItsBandPinnedWithHeadersInFront) {
-    Rows rows;
+    FourRowSource rows;
     Ref<OutlineTableView> table = make<OutlineTableView>(CGRectMake(0, 0, 703, 400), UITableViewStylePlain);
     table->setDataSource(&rows);
     table->setDelegate(&rows);

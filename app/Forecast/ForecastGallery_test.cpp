@@ -14,7 +14,7 @@ using namespace vorn_eventkit;
 
 namespace {
 
-Ref<NSDictionary> event(const char* title, NSDate* start, NSDate* end) {
+Ref<NSDictionary> galleryEvent(const char* title, NSDate* start, NSDate* end) {
     return NSDictionary::dictionaryWithPairs({{ItemIdentifierKey, NSString::stringWithUTF8String(title)},
                                               {ItemTitleKey, NSString::stringWithUTF8String(title)},
                                               {EventStartDateKey, start},
@@ -40,10 +40,10 @@ protected:
 
     void writeWorkCalendar(std::initializer_list<id> more = {}) {
         Ref<NSMutableArray> events = NSMutableArray::arrayWithArray(
-            NSArray::arrayWithObjects({event("Standup", berlin(2026, 3, 25, 9), berlin(2026, 3, 25, 9, 30)),
-                                       event("Design review", berlin(2026, 3, 25, 9), berlin(2026, 3, 25, 11)),
-                                       event("Lunch", berlin(2026, 3, 25, 12, 30), berlin(2026, 3, 25, 13, 30)),
-                                       event("Planning", berlin(2026, 3, 25, 15), berlin(2026, 3, 25, 16, 15))}));
+            NSArray::arrayWithObjects({galleryEvent("Standup", berlin(2026, 3, 25, 9), berlin(2026, 3, 25, 9, 30)),
+                                       galleryEvent("Design review", berlin(2026, 3, 25, 9), berlin(2026, 3, 25, 11)),
+                                       galleryEvent("Lunch", berlin(2026, 3, 25, 12, 30), berlin(2026, 3, 25, 13, 30)),
+                                       galleryEvent("Planning", berlin(2026, 3, 25, 15), berlin(2026, 3, 25, 16, 15))}));
         for (const id& extra : more)
             events->addObject(extra);
         calendars.writeStoreFile("1-work.calendar", NSDictionary::dictionaryWithPairs({{CalendarIdentifierKey, NS("work")},
@@ -113,9 +113,9 @@ TEST_F(ForecastGallery, AnHoursEventsOpenInAPopoverThatGrowsWithTheCalendar) {
     const CGFloat before = forecast->forecastEventPopoverController()->popoverContentSize().height;
 
     // Three more events at noon arrive from another program: the list and the popover grow.
-    writeWorkCalendar({event("Call", berlin(2026, 3, 25, 12), berlin(2026, 3, 25, 12, 15)),
-                       event("Walk", berlin(2026, 3, 25, 12, 15), berlin(2026, 3, 25, 12, 45)),
-                       event("Read", berlin(2026, 3, 25, 12, 20), berlin(2026, 3, 25, 12, 40))});
+    writeWorkCalendar({galleryEvent("Call", berlin(2026, 3, 25, 12), berlin(2026, 3, 25, 12, 15)),
+                       galleryEvent("Walk", berlin(2026, 3, 25, 12, 15), berlin(2026, 3, 25, 12, 45)),
+                       galleryEvent("Read", berlin(2026, 3, 25, 12, 20), berlin(2026, 3, 25, 12, 40))});
     ASSERT_TRUE(vorn_test::CalendarStoreFolder::runLoopUntil([&] { return eventList()->events()->count() == 4; }));
     EXPECT_GT(forecast->forecastEventPopoverController()->popoverContentSize().height, before);
     EXPECT_EQ(forecast->forecastEventPopoverController()->popoverContentSize().height, 4 * 44 + 36);

@@ -27,7 +27,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-std::string text(NSString* string) { return string ? string->UTF8String() : ""; }
+std::string stringText(NSString* string) { return string ? string->UTF8String() : ""; }
 
 // The reminders store's settings and lists, written as the device's owner and other programs do.
 struct RemindersStore {
@@ -104,7 +104,7 @@ protected:
         Lines lines;
         for (NSInteger row = 0; row < rows(SetUpRemindersCapture::CalendarsSection); ++row) {
             UITableViewCell* listCell = cell(SetUpRemindersCapture::CalendarsSection, row);
-            lines.push_back(text(listCell->textLabel()->text()) +
+            lines.push_back(stringText(listCell->textLabel()->text()) +
                             (listCell->accessoryType() == UITableViewCellAccessoryCheckmark ? "*" : ""));
         }
         return lines;
@@ -169,7 +169,7 @@ TEST_F(SetUpRemindersCaptureTest, RowsAndTheListHeaderFollowTheListsTheChoiceAnd
         EXPECT_EQ(rows(SetUpRemindersCapture::InformationSection), 1) << c.name;
         EXPECT_EQ(rows(SetUpRemindersCapture::EnabledSection), c.switchShown ? 1 : 0) << c.name;
         EXPECT_EQ(listRows(), c.lists) << c.name;
-        EXPECT_EQ(text(screen->calendarSectionHeaderText()), c.header) << c.name;
+        EXPECT_EQ(stringText(screen->calendarSectionHeaderText()), c.header) << c.name;
         const CGFloat height =
             screen->tableView_heightForHeaderInSection(screen->tableView(), SetUpRemindersCapture::CalendarsSection);
         EXPECT_EQ(height > 0, !c.header.empty()) << c.name;
@@ -183,10 +183,10 @@ TEST_F(SetUpRemindersCaptureTest, ChoosingTheDefaultListMovesTheCheckAndTheHeade
     chooseList("errands", "Errands");
     show();
     tap(SetUpRemindersCapture::CalendarsSection, 1);
-    EXPECT_EQ(text(TQMEventKitToInbox::sharedInstance()->selectedSourceCalendar()->title()), "Reminders");
+    EXPECT_EQ(stringText(TQMEventKitToInbox::sharedInstance()->selectedSourceCalendar()->title()), "Reminders");
     host.advance(SetUpRemindersCapture::SelectionReloadDelay + 0.5);
     EXPECT_EQ(listRows(), (Lines{"Errands", "Reminders (Default)*", "Work"}));
-    EXPECT_EQ(text(screen->calendarSectionHeaderText()), "Example: “Siri, remember to….”");
+    EXPECT_EQ(stringText(screen->calendarSectionHeaderText()), "Example: “Siri, remember to….”");
 
     // Tapping the chosen list again changes nothing.
     tap(SetUpRemindersCapture::CalendarsSection, 1);
@@ -209,7 +209,7 @@ TEST_F(SetUpRemindersCaptureTest, TheFirstSwitchOnAsksForAccessAndARefusalTurnsC
         flipSwitch(true);
         EXPECT_TRUE(screen->waitingForEventStoreNotification()) << granted;
         EXPECT_EQ(rows(SetUpRemindersCapture::CalendarsSection), 0) << "no lists while the answer is awaited";
-        EXPECT_EQ(text(screen->calendarSectionHeaderText()), "");
+        EXPECT_EQ(stringText(screen->calendarSectionHeaderText()), "");
         ASSERT_TRUE(folder.runLoopUntil([&] { return !screen->waitingForEventStoreNotification(); }));
         host.advance(0.5);
         EXPECT_EQ(TQMEventKitToInbox::isEnabled(), granted);
@@ -222,7 +222,7 @@ TEST_F(SetUpRemindersCaptureTest, TheFirstSwitchOnAsksForAccessAndARefusalTurnsC
                              granted ? "unregister" : "register"),
                   0);
         if (!granted)
-            EXPECT_EQ(text(screen->calendarSectionHeaderText()),
+            EXPECT_EQ(stringText(screen->calendarSectionHeaderText()),
                       "Vornix does not have permission to access your Reminders. Check your privacy settings in the "
                       "Settings app.");
     }
@@ -238,7 +238,7 @@ TEST_F(SetUpRemindersCaptureTest, LearnMoreOpensTheHelpPageAndLeavingTheScreenCh
     store.list("reminders", "Reminders");
     show();
     UITableViewCell* learnMore = cell(SetUpRemindersCapture::InformationSection, 0);
-    EXPECT_EQ(text(learnMore->textLabel()->text()), "Learn More");
+    EXPECT_EQ(stringText(learnMore->textLabel()->text()), "Learn More");
     EXPECT_FALSE(screen->tableView_shouldHighlightRowAtIndexPath(
         screen->tableView(), indexPathForRow_inSection(0, SetUpRemindersCapture::EnabledSection)));
     tap(SetUpRemindersCapture::InformationSection, 0);
@@ -279,7 +279,7 @@ TEST_F(RemindersCaptureFromSettingsTest, TheCaptureRowPushesTheScreen) {
     host.advance(1);
     auto* screen = cast<SetUpRemindersCapture>(settings->navigationController()->topViewController());
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(text(screen->title()), "Reminders");
+    EXPECT_EQ(stringText(screen->title()), "Reminders");
     expectAppGolden("settings-reminders-capture");
 }
 

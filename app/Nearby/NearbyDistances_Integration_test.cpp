@@ -19,7 +19,7 @@ for line in sys.stdin:
     print('%.6f' % Geodesic.WGS84.Inverse(lat1, lon1, lat2, lon2)['s12'])
 )";
 
-class RecordingManagerDelegate : public NearbyContextsManagerDelegate {
+class DistanceRecordingDelegate : public NearbyContextsManagerDelegate {
 public:
     void nearbyContextsManager_didFindNearbyContexts(NearbyContextsManager*, NSArray* nearContexts) override {
         found = nearContexts;
@@ -46,7 +46,7 @@ TEST_F(NearbyDistances_Integration, DistancesAndTheHundredMetreRuleAgreeWithGeog
     setLocationSearch(bread, NS("bakery"));
     context->processPendingChanges();
 
-    RecordingManagerDelegate recorder;
+    DistanceRecordingDelegate recorder;
     Ref<NearbyContextsManager> manager = make<NearbyContextsManager>();
     manager->setDelegate(&recorder);
     Ref<CLLocation> reference = at(0);

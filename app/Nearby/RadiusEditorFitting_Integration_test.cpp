@@ -19,7 +19,7 @@ namespace {
 // Input per line: "open|slide RADIUS CENTRE_LAT CENTRE_LON SHOWN_LAT SHOWN_LON SPAN_LAT SPAN_LON".
 // Prints per line "SHOWN EXPECTED OFFSET": the narrower side shown and the one the rules give,
 // in ground metres, and how far the shown centre lies from the place, in projected metres.
-constexpr const char* Oracle = R"(
+constexpr const char* FittingOracle = R"(
 import sys, math
 from pyproj import Transformer
 mercator = Transformer.from_crs('EPSG:4326', 'EPSG:3857', always_xy=True)
@@ -106,7 +106,7 @@ TEST_F(RadiusEditorFitting_Integration, TheMapShowsWhatTheRulesGiveInWebMercator
             input.push_back(line);
     }
     int status = -1;
-    const std::vector<std::string> answers = vorn_test::runPython(Oracle, input, &status);
+    const std::vector<std::string> answers = vorn_test::runPython(FittingOracle, input, &status);
     ASSERT_EQ(status, 0) << "python3 with pyproj must run";
     ASSERT_EQ(answers.size(), input.size());
     for (size_t index = 0; index < answers.size(); ++index) {

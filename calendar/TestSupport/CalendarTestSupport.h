@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "calendar/JKWCalRepetition.h"
+#include "foundation/TestSupport/BytesAndText.h"
 #include "platform/Foundation/NSCalendar.h"
 #include "platform/Foundation/NSData.h"
 #include "platform/Foundation/NSTimeZone.h"
@@ -17,16 +18,6 @@
 namespace vorn_test {
 
 inline const char* const calendarTestZone = "America/New_York";
-
-inline Ref<NSData> dataOf(std::string_view bytes) {
-    return NSData::dataWithBytes_length(bytes.data(), NSUIntegerFromSize(bytes.size()));
-}
-
-inline std::string textOf(NSData* data) { return data ? std::string(data->view()) : std::string("<null>"); }
-
-inline std::string textOf(NSString* string) { return string ? string->UTF8String() : std::string("<null>"); }
-
-inline Ref<NSString> string(std::string_view utf8) { return NSString::stringWithUTF8String(utf8); }
 
 // A moment given by its clock time in the current calendar.
 inline Ref<NSDate> localDate(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {

@@ -24,9 +24,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Ref<NSString> string(const std::string& text) { return NSString::stringWithUTF8String(text); }
+Ref<NSString> archiveString(const std::string& text) { return NSString::stringWithUTF8String(text); }
 
-Ref<NSData> bytes(const std::string& text) {
+Ref<NSData> archiveBytes(const std::string& text) {
     return NSData::dataWithBytes_length(text.data(), NSUIntegerFromSize(text.size()));
 }
 
@@ -91,9 +91,9 @@ TEST_F(YJZipOracle_Integration, ZipfileAndUnzipReadOurArchivesWithTheFieldsWeFix
     docs->addChild(YJZipLinkMember::initWithName_date_destination(NS("link"), when, NS("../contents.xml")));
     std::string xml = "<doc>" + std::string(3000, 'x') + "</doc>";
     auto root = YJZipDirectoryMember::initRootDirectoryWithChildren(NSArray::arrayWithObjects(
-        {YJZipFileMember::initWithName_date_contents(NS("contents.xml"), when, bytes(xml)), docs}));
+        {YJZipFileMember::initWithName_date_contents(NS("contents.xml"), when, archiveBytes(xml)), docs}));
     std::string path = folder.path("ours.zip");
-    Ref<YJZipArchive> archive = YJZipArchive::initWithPath_error(string(path), nullptr);
+    Ref<YJZipArchive> archive = YJZipArchive::initWithPath_error(archiveString(path), nullptr);
     ASSERT_TRUE(root->appendToZipArchive_error(archive, nullptr));
     ASSERT_TRUE(archive->close(nullptr));
 
@@ -170,17 +170,17 @@ print('ok')
     std::vector<std::string> ours;
     for (const std::string& name : names) {
         Ref<NSError> error;
-        Ref<YJUnzipArchive> archive = YJUnzipArchive::initWithPath_error(string(folder.path(name)), &error);
+        Ref<YJUnzipArchive> archive = YJUnzipArchive::initWithPath_error(archiveString(folder.path(name)), &error);
         ASSERT_TRUE(archive) << name << " " << (error ? error->description()->UTF8String() : "");
         for (const std::string& line : ourListing(archive))
             ours.push_back(line);
     }
     EXPECT_EQ(ours, expected);
 
-    Ref<YJUnzipArchive> deflated = YJUnzipArchive::initWithPath_error(string(folder.path("deflated.zip")), nullptr);
+    Ref<YJUnzipArchive> deflated = YJUnzipArchive::initWithPath_error(archiveString(folder.path("deflated.zip")), nullptr);
     EXPECT_EQ(deflated->entryNamed(NS("tree/link"))->fileType(), NSFileTypeSymbolicLink);
     EXPECT_EQ(deflated->entryNamed(NS("tree/folder/empty/"))->fileType(), NSFileTypeDirectory);
-    Ref<YJUnzipArchive> python = YJUnzipArchive::initWithPath_error(string(folder.path("python.zip")), nullptr);
+    Ref<YJUnzipArchive> python = YJUnzipArchive::initWithPath_error(archiveString(folder.path("python.zip")), nullptr);
     // Without a Unix mode an entry is a regular file, even when its name ends with "/".
     EXPECT_EQ(python->entryNamed(NS("no-mode-folder/"))->fileType(), NSFileTypeRegular);
 }
@@ -229,7 +229,7 @@ print('made')
 
     auto openArchive = [&](const char* name, NSInteger expectedCode) -> Ref<YJUnzipArchive> {
         Ref<NSError> error;
-        Ref<YJUnzipArchive> archive = YJUnzipArchive::initWithPath_error(string(folder.path(name)), &error);
+        Ref<YJUnzipArchive> archive = YJUnzipArchive::initWithPath_error(archiveString(folder.path(name)), &error);
         if (expectedCode) {
             EXPECT_FALSE(archive) << name;
             EXPECT_EQ(error ? error->code() : 0, expectedCode) << name;
@@ -243,7 +243,7 @@ print('made')
         if (!archive)
             continue;
         Ref<NSString> itemName = cast<YJUnzipEntry>(archive->entries()->firstObject())->name();
-        Ref<NSString> parentName = string(item);
+        Ref<NSString> parentName = archiveString(item);
         for (NSString* asked : {parentName.get(), itemName.get()}) {
             Ref<NSError> error;
             EXPECT_FALSE(archive->URLByWritingTemporaryCopyOfTopLevelEntryNamed_error(asked, &error)) << name;
@@ -271,13 +271,13 @@ with zipfile.ZipFile(sys.stdin.readline().strip(), 'w', zipfile.ZIP_BZIP2) as z:
 print('ok')
 )",
            {folder.path("bzip2.zip")});
-    Ref<YJUnzipArchive> source = YJUnzipArchive::initWithPath_error(string(folder.path("bzip2.zip")), nullptr);
+    Ref<YJUnzipArchive> source = YJUnzipArchive::initWithPath_error(archiveString(folder.path("bzip2.zip")), nullptr);
     ASSERT_TRUE(source);
     YJUnzipEntry* entry = source->entryNamed(NS("compressed.txt"));
     EXPECT_EQ(entry->compressionMethod(), 12u);
     EXPECT_TRUE(source->dataForEntry_raw_error(entry, true, nullptr));
 
-    Ref<YJZipArchive> copy = YJZipArchive::initWithPath_error(string(folder.path("copy.zip")), nullptr);
+    Ref<YJZipArchive> copy = YJZipArchive::initWithPath_error(archiveString(folder.path("copy.zip")), nullptr);
     Ref<NSError> error;
     EXPECT_FALSE(YJZipRawFileMember::initWithEntry_archive(entry, source)
                      ->appendToZipArchive_fileNamePrefix_error(copy, NS(""), &error));
@@ -296,7 +296,7 @@ with zipfile.ZipFile(sys.stdin.readline().strip(), 'w', zipfile.ZIP_DEFLATED) as
 print('ok')
 )",
            {folder.path("bomb.zip")});
-    Ref<YJUnzipArchive> archive = YJUnzipArchive::initWithPath_error(string(folder.path("bomb.zip")), nullptr);
+    Ref<YJUnzipArchive> archive = YJUnzipArchive::initWithPath_error(archiveString(folder.path("bomb.zip")), nullptr);
     ASSERT_TRUE(archive);
     YJUnzipEntry* zeros = archive->entryNamed(NS("Doc/zeros"));
     ASSERT_TRUE(zeros);
@@ -348,7 +348,7 @@ print('ok')
            {folder.root()});
 
     // The read by name and the temporary copy both take the first of two entries of one name.
-    Ref<YJUnzipArchive> twice = YJUnzipArchive::initWithPath_error(string(folder.path("twice.zip")), nullptr);
+    Ref<YJUnzipArchive> twice = YJUnzipArchive::initWithPath_error(archiveString(folder.path("twice.zip")), nullptr);
     ASSERT_TRUE(twice);
     EXPECT_EQ(twice->dataForEntry_error(twice->entryNamed(NS("Doc/a.txt")), nullptr)->view(), "first");
     Ref<NSURL> copy = twice->URLByWritingTemporaryCopyOfTopLevelEntryNamed_error(NS("Doc"), nullptr);
@@ -358,14 +358,14 @@ print('ok')
     fs::remove_all(fs::path(copy->path()->UTF8String()).parent_path());
 
     Ref<NSError> error;
-    Ref<YJUnzipArchive> cp437 = YJUnzipArchive::initWithPath_error(string(folder.path("cp437.zip")), &error);
+    Ref<YJUnzipArchive> cp437 = YJUnzipArchive::initWithPath_error(archiveString(folder.path("cp437.zip")), &error);
     ASSERT_TRUE(cp437) << (error ? error->description()->UTF8String() : "");
-    YJUnzipEntry* coffee = cp437->entryNamed(string("Doc/caf\u00e9.txt"));
+    YJUnzipEntry* coffee = cp437->entryNamed(archiveString("Doc/caf\u00e9.txt"));
     ASSERT_TRUE(coffee);
     EXPECT_EQ(cp437->dataForEntry_error(coffee, nullptr)->view(), "coffee");
     EXPECT_TRUE(cp437->entryNamed(NS("Doc/plain.txt")));
 
-    Ref<YJUnzipArchive> escaping = YJUnzipArchive::initWithPath_error(string(folder.path("cp437-escape.zip")), nullptr);
+    Ref<YJUnzipArchive> escaping = YJUnzipArchive::initWithPath_error(archiveString(folder.path("cp437-escape.zip")), nullptr);
     ASSERT_TRUE(escaping);
     EXPECT_FALSE(escaping->URLByWritingTemporaryCopyOfTopLevelEntryNamed_error(NS("Doc"), &error));
     EXPECT_EQ(error ? error->code() : 0, YJUnzipReadError);

@@ -47,7 +47,7 @@ VORN_PROPERTIES(BoundModel,
     VORN_READONLY_PROPERTY(items, &BoundModel::items),
     VORN_READONLY_PROPERTY(tags, &BoundModel::tags))
 
-std::string text(NSObject* value) {
+std::string boundText(NSObject* value) {
     if (!value)
         return "-";
     if (auto* array = cast<NSArray>(value))
@@ -55,7 +55,7 @@ std::string text(NSObject* value) {
     if (auto* set = cast<NSSet>(value)) {
         Ref<NSArray> sorted = set->allObjects()->sortedArrayUsingComparator(
             [](NSObject* a, NSObject* b) { return static_cast<NSString*>(a)->compare(static_cast<NSString*>(b)); });
-        return "{" + text(sorted) + "}";
+        return "{" + boundText(sorted) + "}";
     }
     return value->description()->UTF8String();
 }
@@ -81,9 +81,9 @@ class Notices : public NSObject {
 public:
     std::vector<std::string> seen;
     void observeValueForKeyPath_ofObject_change_context(NSString*, NSObject*, NSDictionary* change, void*) override {
-        seen.push_back(text(change->objectForKey(NSKeyValueChangeKindKey)) + " " +
-                       text(change->objectForKey(NSKeyValueChangeOldKey)) + ">" +
-                       text(change->objectForKey(NSKeyValueChangeNewKey)));
+        seen.push_back(boundText(change->objectForKey(NSKeyValueChangeKindKey)) + " " +
+                       boundText(change->objectForKey(NSKeyValueChangeOldKey)) + ">" +
+                       boundText(change->objectForKey(NSKeyValueChangeNewKey)));
     }
 };
 
@@ -97,12 +97,12 @@ TEST(TQBinding, MirrorsValuesOnceTheSourceChanges) {
         source, NS("name"), destination, NS("name"));
     EXPECT_TRUE(binding->isMemberOfClass(TQObjectBinding::classObject()));
     EXPECT_TRUE(binding->isEnabled());
-    EXPECT_EQ(text(destination->name()), "-") << "nothing written before a change";
+    EXPECT_EQ(boundText(destination->name()), "-") << "nothing written before a change";
     binding->propagateCurrentValue();
-    EXPECT_EQ(text(destination->name()), "first");
+    EXPECT_EQ(boundText(destination->name()), "first");
 
     source->setName(NS("second"));
-    EXPECT_EQ(text(destination->name()), "second");
+    EXPECT_EQ(boundText(destination->name()), "second");
     source->setName(NSNull::null());
     EXPECT_FALSE(destination->name()) << "the null marker arrives as none";
     binding->propagateCurrentValue();
@@ -116,24 +116,24 @@ TEST(TQBinding, MirrorsValuesOnceTheSourceChanges) {
     binding->enable();
     binding->disable();
     source->setName(NS("back on"));
-    EXPECT_EQ(text(destination->name()), "back on");
+    EXPECT_EQ(boundText(destination->name()), "back on");
     binding->disable();
     EXPECT_THROW(binding->disable(), NSException);
     binding->enable();
 
-    EXPECT_EQ(text(binding->humanReadableDescription()), "the name");
+    EXPECT_EQ(boundText(binding->humanReadableDescription()), "the name");
     EXPECT_FALSE(binding->shortHumanReadableDescription());
     binding->reset();
     EXPECT_EQ(source->resets, 1);
     Ref<NSMutableDictionary> debug = binding->debugDictionary();
-    EXPECT_EQ(text(debug->objectForKey(NS("destinationKeyPath"))), "name");
+    EXPECT_EQ(boundText(debug->objectForKey(NS("destinationKeyPath"))), "name");
     EXPECT_EQ(debug->objectForKey(NS("sourceObject")), source.get());
 
     binding->invalidate();
     EXPECT_EQ(source->invalidated, std::vector<TQBinding*>{binding.get()});
     EXPECT_FALSE(binding->sourceObject());
     source->setName(NS("after"));
-    EXPECT_EQ(text(destination->name()), "back on");
+    EXPECT_EQ(boundText(destination->name()), "back on");
     EXPECT_EQ(source->observationInfo(), nullptr);
 }
 
@@ -145,10 +145,10 @@ TEST(TQBinding, MirrorsInsertionsAndRemovalsOfArraysAtTheirIndexes) {
     Ref<TQArrayBinding> binding = make<TQArrayBinding>(source, NS("items"), destination, NS("items"));
 
     binding->mutableValue()->insertObjects_atIndexes(strings({"x", "y"}), indexes({0, 3}));
-    EXPECT_EQ(text(destination->items()), "x,a,b,y,c");
+    EXPECT_EQ(boundText(destination->items()), "x,a,b,y,c");
     binding->mutableValue()->removeObjectsAtIndexes(indexes({1, 4}));
-    EXPECT_EQ(text(destination->items()), "x,b,y");
-    EXPECT_EQ(text(source->items()), text(destination->items()));
+    EXPECT_EQ(boundText(destination->items()), "x,b,y");
+    EXPECT_EQ(boundText(source->items()), boundText(destination->items()));
 }
 
 TEST(TQBinding, MirrorsUnionsRemovalsAndReplacementsOfSets) {
@@ -162,11 +162,11 @@ TEST(TQBinding, MirrorsUnionsRemovalsAndReplacementsOfSets) {
     source->tags()->minusSet(set({"a"}));
     source->tags()->unionSet(set({"b"}));
     source->didChangeValueForKey_withSetMutation_usingObjects(NS("tags"), NSKeyValueSetSetMutation, set({"b"}));
-    EXPECT_EQ(text(destination->tags()), "{b,kept}");
+    EXPECT_EQ(boundText(destination->tags()), "{b,kept}");
 
     binding->mutableValue()->unionSet(set({"c", "d"}));
     binding->mutableValue()->minusSet(set({"b", "c"}));
-    EXPECT_EQ(text(destination->tags()), "{d,kept}");
+    EXPECT_EQ(boundText(destination->tags()), "{d,kept}");
 }
 
 TEST(TQBinding, RefusesChangesItsKindCannotMirror) {
@@ -178,7 +178,7 @@ TEST(TQBinding, RefusesChangesItsKindCannotMirror) {
         mutableArrayValueForKeyPath(source, NS("items"))->insertObjects_atIndexes(strings({"a"}), indexes({0}));
         FAIL() << "an insertion reached a single-value binding";
     } catch (const NSException& exception) {
-        EXPECT_EQ(text(exception.reason()).rfind("Don't know how to handle change {", 0), 0u);
+        EXPECT_EQ(boundText(exception.reason()).rfind("Don't know how to handle change {", 0), 0u);
     }
     EXPECT_FALSE(destination->name());
     single->invalidate();
@@ -248,7 +248,7 @@ TEST(TQSetMutableSet, AnnouncesWhatChangesAndKeepsTheFieldWhenMembersStay) {
         TQSetMutableSet(model, NS("tags"), nullptr, set({}));
         FAIL();
     } catch (const NSException& exception) {
-        EXPECT_EQ(text(exception.reason()),
+        EXPECT_EQ(boundText(exception.reason()),
                   "Must pass a non-NULL ivar pointer to void TQSetMutableSet(id, NSString *, NSMutableSet **, NSSet *).");
     }
 }

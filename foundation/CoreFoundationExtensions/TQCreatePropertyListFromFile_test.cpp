@@ -10,7 +10,7 @@
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
 
 namespace {
-std::string text(NSObject* value) { return value ? value->description()->UTF8String() : "-"; }
+std::string plistText(NSObject* value) { return value ? value->description()->UTF8String() : "-"; }
 }  // namespace
 
 TEST(TQCreatePropertyListFromFile, ReadsEitherFormAndReportsWhyNot) {
@@ -28,7 +28,7 @@ TEST(TQCreatePropertyListFromFile, ReadsEitherFormAndReportsWhyNot) {
     Ref<NSError> error;
     EXPECT_FALSE(TQCreatePropertyListFromFile(NSString::stringWithUTF8String(folder.path("missing.plist")), 0, &error));
     ASSERT_TRUE(error) << "the stream's open error";
-    EXPECT_EQ(error->code(), 2) << text(error);
+    EXPECT_EQ(error->code(), 2) << plistText(error);
 
     std::ofstream(folder.path("text.plist")) << "not a property list <";
     error = nullptr;
@@ -40,9 +40,9 @@ TEST(TQCreatePropertyListFromFile, ReadsEitherFormAndReportsWhyNot) {
         error = nullptr;
         EXPECT_FALSE(TQCreatePropertyListFromFile(path, 0, &error));
         ASSERT_TRUE(error);
-        EXPECT_EQ(text(error->domain()), "NSCocoaErrorDomain");
+        EXPECT_EQ(plistText(error->domain()), "NSCocoaErrorDomain");
         EXPECT_EQ(error->code(), 256);
-        EXPECT_EQ(text(error->userInfo()->objectForKey(NSFilePathErrorKey)), path ? "" : "-");
+        EXPECT_EQ(plistText(error->userInfo()->objectForKey(NSFilePathErrorKey)), path ? "" : "-");
     }
     EXPECT_FALSE(TQCreatePropertyListFromFile(NS(""), 0, nullptr)) << "without an error out-parameter";
 }

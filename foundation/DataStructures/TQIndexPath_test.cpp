@@ -7,7 +7,7 @@
 
 namespace {
 
-std::string text(NSString* string) { return string ? string->UTF8String() : "(null)"; }
+std::string pathText(NSString* string) { return string ? string->UTF8String() : "(null)"; }
 
 Ref<TQIndexPath> path(std::initializer_list<NSUInteger> indexes) {
     Ref<TQIndexPath> built = TQIndexPath::emptyIndexPath();
@@ -26,20 +26,20 @@ VORN_DEFINE_CLASS(TaggedIndexPath, TQIndexPath)
 TEST(TQIndexPath, AppendsSharingTheParentAndReadsIndexesBack) {
     TQIndexPath* empty = TQIndexPath::emptyIndexPath();
     EXPECT_EQ(empty->length(), 0u);
-    EXPECT_EQ(text(empty->description()), "");
+    EXPECT_EQ(pathText(empty->description()), "");
     EXPECT_FALSE(empty->indexPathByRemovingLastIndex());
     EXPECT_EQ(TQIndexPath::emptyIndexPath(), empty);
 
     Ref<TQIndexPath> four = TQIndexPath::indexPathWithIndex(4);
     EXPECT_EQ(four->length(), 1u);
-    EXPECT_EQ(text(four->description()), "4");
+    EXPECT_EQ(pathText(four->description()), "4");
     EXPECT_EQ(four->indexPathByRemovingLastIndex(), empty);
 
     Ref<TQIndexPath> oneTwo = path({1, 2});
     Ref<TQIndexPath> oneTwoThree = oneTwo->indexPathByAddingIndex(3);
     Ref<TQIndexPath> oneTwoNine = oneTwo->indexPathByAddingIndex(0xFFFFFFFF);
-    EXPECT_EQ(text(oneTwoThree->description()), "1.2.3");
-    EXPECT_EQ(text(oneTwoNine->description()), "1.2.4294967295");
+    EXPECT_EQ(pathText(oneTwoThree->description()), "1.2.3");
+    EXPECT_EQ(pathText(oneTwoNine->description()), "1.2.4294967295");
     EXPECT_EQ(oneTwoThree->indexPathByRemovingLastIndex(), oneTwo.get());
     EXPECT_EQ(oneTwoNine->indexPathByRemovingLastIndex(), oneTwo.get());
     EXPECT_EQ(oneTwoThree->length(), 3u);
@@ -70,8 +70,8 @@ TEST(TQIndexPath, ComparesIndexByIndexWithParentsFirstOrLast) {
         {path({0xFFFFFFFF}), path({1}), NSOrderedDescending, NSOrderedDescending},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.left->compare(c.right), c.parentsFirst) << text(c.left->description()) << " " << text(c.right->description());
-        EXPECT_EQ(c.left->parentsLastCompare(c.right), c.parentsLast) << text(c.left->description());
+        EXPECT_EQ(c.left->compare(c.right), c.parentsFirst) << pathText(c.left->description()) << " " << pathText(c.right->description());
+        EXPECT_EQ(c.left->parentsLastCompare(c.right), c.parentsLast) << pathText(c.left->description());
     }
     Ref<TQIndexPath> same = path({5});
     EXPECT_EQ(same->compare(same), NSOrderedSame);
@@ -83,5 +83,5 @@ TEST(TQIndexPath, AppendingKeepsTheReceiversClass) {
     Ref<TQIndexPath> tagged = make<TaggedIndexPath>();
     Ref<TQIndexPath> longer = tagged->indexPathByAddingIndex(7)->indexPathByAddingIndex(8);
     EXPECT_TRUE(longer->isKindOfClass(TaggedIndexPath::classObject()));
-    EXPECT_EQ(text(longer->description()), "7.8");
+    EXPECT_EQ(pathText(longer->description()), "7.8");
 }

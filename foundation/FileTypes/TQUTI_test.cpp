@@ -44,7 +44,7 @@ const char* const InfoPlist = R"(<?xml version="1.0" encoding="UTF-8"?>
 </array>
 </dict></plist>)";
 
-std::string text(NSObject* value) { return value ? value->description()->UTF8String() : "-"; }
+std::string typeText(NSObject* value) { return value ? value->description()->UTF8String() : "-"; }
 
 // The type tables are built once per process, from the main bundle of the first look-up: the
 // suite makes the fixture the main bundle for that look-up and keeps what it logged.
@@ -82,7 +82,7 @@ TEST_F(TQUTITest, PrefersTheBundlesTypesThenTheSystemsByKind) {
                           Case{"tarvel", false, "com.example.vornix.bundle"}, Case{"tarvel", true, "-"},
                           Case{"png", false, "public.png"}, Case{"JPEG", std::nullopt, "public.jpeg"},
                           Case{"png", true, "-"}, Case{"", std::nullopt, "-"}, Case{"unknown", false, "-"}}) {
-        EXPECT_EQ(text(TQUTIForFileExtensionIsDirectory(NSString::stringWithUTF8String(c.extension), c.directory)),
+        EXPECT_EQ(typeText(TQUTIForFileExtensionIsDirectory(NSString::stringWithUTF8String(c.extension), c.directory)),
                   c.expected)
             << c.extension << " " << (c.directory ? (*c.directory ? "directory" : "data") : "any");
     }
@@ -115,14 +115,14 @@ TEST_F(TQUTITest, TypesOfFilesOnDisk) {
     std::ofstream(folder.path("README")) << "text";
     symlink(folder.path("Database.vornx").c_str(), folder.path("link.vornx").c_str());
     Ref<NSError> error;
-    EXPECT_EQ(text(TQUTIForFileURL(folder.url("Database.vornx"), &error)), "com.example.vornix.package");
-    EXPECT_EQ(text(TQUTIForFileURL(folder.url("notes.txt"), &error)), "public.plain-text");
-    EXPECT_EQ(text(TQUTIForFileURL(folder.url("README"), &error)), "-");
-    EXPECT_EQ(text(TQUTIForFileURL(folder.url("link.vornx"), &error)), "-") << "a link is no package";
+    EXPECT_EQ(typeText(TQUTIForFileURL(folder.url("Database.vornx"), &error)), "com.example.vornix.package");
+    EXPECT_EQ(typeText(TQUTIForFileURL(folder.url("notes.txt"), &error)), "public.plain-text");
+    EXPECT_EQ(typeText(TQUTIForFileURL(folder.url("README"), &error)), "-");
+    EXPECT_EQ(typeText(TQUTIForFileURL(folder.url("link.vornx"), &error)), "-") << "a link is no package";
     EXPECT_FALSE(error);
 
     EXPECT_FALSE(TQUTIForFileURL(folder.url("missing.txt"), &error));
     ASSERT_TRUE(error);
-    EXPECT_EQ(text(error->domain()), "NSCocoaErrorDomain");
+    EXPECT_EQ(typeText(error->domain()), "NSCocoaErrorDomain");
     EXPECT_THROW(TQUTIForFileURL(NSURL::URLWithString(NS("https://example.com/a.txt")), nullptr), NSException);
 }

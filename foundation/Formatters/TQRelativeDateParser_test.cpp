@@ -16,7 +16,7 @@ using vorn_test::localText;
 namespace {
 
 // Wednesday, March 10, 2010, 14:30 in New York.
-constexpr NSTimeInterval march10 = 289942200.0;
+constexpr NSTimeInterval parserMarch10 = 289942200.0;
 
 Ref<NSString> string(const std::string& utf8) { return NSString::stringWithUTF8String(utf8); }
 
@@ -58,7 +58,7 @@ protected:
     }
 
     vorn_test::ScopedDefaultTimeZone zone{"America/New_York"};
-    Ref<NSDate> start = NSDate::dateWithTimeIntervalSinceReferenceDate(march10);
+    Ref<NSDate> start = NSDate::dateWithTimeIntervalSinceReferenceDate(parserMarch10);
 };
 
 }  // namespace
@@ -282,9 +282,9 @@ std::string icuStyleText(NSDate* date, const char* locale, icu::DateFormat::ESty
 }  // namespace
 
 TEST_F(RelativeDateParser, ReadsWhatICUWritesInEachLocale) {
-    VirtualClock clock(march10);
+    VirtualClock clock(parserMarch10);
     // Saturday, December 25, 2010, and Monday, February 7, 2011, each at noon.
-    const NSTimeInterval days[] = {march10 + 290 * 86400.0 - 2.5 * 3600, march10 + 334 * 86400.0 - 2.5 * 3600};
+    const NSTimeInterval days[] = {parserMarch10 + 290 * 86400.0 - 2.5 * 3600, parserMarch10 + 334 * 86400.0 - 2.5 * 3600};
     for (const char* locale : {"en_US", "en_GB", "de_DE"}) {
         Ref<TQRelativeDateParser> localeParser = parser(locale);
         for (NSTimeInterval day : days) {
@@ -310,7 +310,7 @@ TEST_F(RelativeDateParser, ReadsWhatICUWritesInEachLocale) {
                                                 "2010-03-11", "2010-03-12", "2010-03-13"};
         for (int weekday = 0; weekday < 7; ++weekday) {
             // March 7, 2010 was a Sunday.
-            Ref<NSDate> sameWeekday = NSDate::dateWithTimeIntervalSinceReferenceDate(march10 + (weekday - 3) * 86400.0);
+            Ref<NSDate> sameWeekday = NSDate::dateWithTimeIntervalSinceReferenceDate(parserMarch10 + (weekday - 3) * 86400.0);
             for (const char* pattern : {"EEEE", "EEE"}) {
                 std::string text = icuText(sameWeekday, locale, pattern);
                 Ref<NSDate> read;
@@ -322,7 +322,7 @@ TEST_F(RelativeDateParser, ReadsWhatICUWritesInEachLocale) {
 }
 
 TEST_F(RelativeDateParser, ReadsNumbersAndTimesInTheOrderOfEachLocale) {
-    VirtualClock clock(march10);
+    VirtualClock clock(parserMarch10);
     struct Case {
         const char* locale;
         const char* text;
@@ -349,7 +349,7 @@ TEST_F(RelativeDateParser, TheSharedParserFollowsTheCurrentLocale) {
     NSNotificationCenter::defaultCenter()->postNotificationName_object(NSCurrentLocaleDidChangeNotification, nullptr);
     TQRelativeDateParser* shared = TQRelativeDateParser::sharedParser();
     EXPECT_EQ(shared->locale()->localeIdentifier()->UTF8String(), "de_DE");
-    VirtualClock clock(march10);
+    VirtualClock clock(parserMarch10);
     Ref<NSDate> read;
     EXPECT_TRUE(shared->getDateValue_forString_error(&read, NS("25. Dezember"), nullptr));
     EXPECT_EQ(localText(read), "2010-12-25 00:00");

@@ -11,9 +11,9 @@
 
 namespace {
 
-std::string text(NSString* string) { return string ? string->UTF8String() : "(null)"; }
+std::string spanText(NSString* string) { return string ? string->UTF8String() : "(null)"; }
 
-Ref<NSString> string(const std::string& utf8) { return NSString::stringWithUTF8String(utf8); }
+Ref<NSString> spanString(const std::string& utf8) { return NSString::stringWithUTF8String(utf8); }
 
 Ref<TQTimeSpanFormatter> englishFormatter() {
     Ref<TQTimeSpanFormatter> formatter = make<TQTimeSpanFormatter>();
@@ -22,7 +22,7 @@ Ref<TQTimeSpanFormatter> englishFormatter() {
 }
 
 std::string written(TQTimeSpanFormatter* formatter, double hours) {
-    return text(formatter->stringForObjectValue(NSNumber::numberWithDouble(hours)));
+    return spanText(formatter->stringForObjectValue(NSNumber::numberWithDouble(hours)));
 }
 
 struct Reading {
@@ -34,8 +34,8 @@ struct Reading {
 Reading readBack(TQTimeSpanFormatter* formatter, const std::string& typed) {
     Reading reading{false, nullptr, ""};
     Ref<NSString> error;
-    reading.succeeded = formatter->getObjectValue_forString_errorDescription(&reading.value, string(typed), &error);
-    reading.error = text(error);
+    reading.succeeded = formatter->getObjectValue_forString_errorDescription(&reading.value, spanString(typed), &error);
+    reading.error = spanText(error);
     return reading;
 }
 
@@ -74,9 +74,9 @@ TEST(TQTimeSpanFormatter, WritesLengthsInTheUnitsShown) {
     EXPECT_EQ(written(formatter, 17.75), "2d 1h 45m");
     formatter->setFloatValuesInSeconds(true);
     EXPECT_EQ(written(formatter, 5400), "1h 30m");
-    EXPECT_EQ(text(formatter->stringForObjectValue(NSArray::arrayWithObject(NSNumber::numberWithInt(90)))), "1.5m");
-    EXPECT_EQ(text(formatter->stringForObjectValue(NS("5"))), "");
-    EXPECT_EQ(text(formatter->stringForObjectValue(NSNumber::numberWithDouble(1.0 / 0.0))), "");
+    EXPECT_EQ(spanText(formatter->stringForObjectValue(NSArray::arrayWithObject(NSNumber::numberWithInt(90)))), "1.5m");
+    EXPECT_EQ(spanText(formatter->stringForObjectValue(NS("5"))), "");
+    EXPECT_EQ(spanText(formatter->stringForObjectValue(NSNumber::numberWithDouble(1.0 / 0.0))), "");
 }
 
 TEST(TQTimeSpanFormatter, RoundsTheLastUnitAndMarksTheDirection) {
@@ -91,7 +91,7 @@ TEST(TQTimeSpanFormatter, RoundsTheLastUnitAndMarksTheDirection) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(written(formatter, c.hours), c.expected) << c.hours;
-    EXPECT_EQ(text(formatter->editingStringForObjectValue(NSNumber::numberWithDouble(1.3))), "1.3h");
+    EXPECT_EQ(spanText(formatter->editingStringForObjectValue(NSNumber::numberWithDouble(1.3))), "1.3h");
 }
 
 TEST(TQTimeSpanFormatter, WritesUnitWordsOrArchiveAbbreviations) {
@@ -109,23 +109,23 @@ TEST(TQTimeSpanFormatter, WritesUnitWordsOrArchiveAbbreviations) {
 TEST(TQTimeSpanFormatter, EditingTextsLeaveEmptyValuesEmpty) {
     Ref<TQTimeSpanFormatter> formatter = englishFormatter();
     Ref<TQTimeSpan> zero = TQTimeSpan::initWithTimeSpanFormatter(formatter);
-    EXPECT_EQ(text(formatter->editingStringForObjectValue(zero)), "");
-    EXPECT_EQ(text(formatter->stringForObjectValue(zero)), "0h");
-    EXPECT_EQ(text(formatter->editingStringForObjectValue(nullptr)), "");
-    EXPECT_EQ(text(formatter->editingStringForObjectValue(NSNull::null())), "");
+    EXPECT_EQ(spanText(formatter->editingStringForObjectValue(zero)), "");
+    EXPECT_EQ(spanText(formatter->stringForObjectValue(zero)), "0h");
+    EXPECT_EQ(spanText(formatter->editingStringForObjectValue(nullptr)), "");
+    EXPECT_EQ(spanText(formatter->editingStringForObjectValue(NSNull::null())), "");
 }
 
 TEST(TQTimeSpanFormatter, WritesASpanWithItsOwnAmountsWhenAskedTo) {
     Ref<TQTimeSpanFormatter> formatter = englishFormatter();
     formatter->setDisplayUnmodifiedTimeSpan(true);
-    EXPECT_EQ(text(formatter->stringForObjectValue(span(formatter, {{TQTimeSpanUnitYears, 1}, {TQTimeSpanUnitMinutes, 90}}))),
+    EXPECT_EQ(spanText(formatter->stringForObjectValue(span(formatter, {{TQTimeSpanUnitYears, 1}, {TQTimeSpanUnitMinutes, 90}}))),
               "1y 90m");
-    EXPECT_EQ(text(formatter->stringForObjectValue(span(formatter, {{TQTimeSpanUnitDays, -2}, {TQTimeSpanUnitHours, -1}}))),
+    EXPECT_EQ(spanText(formatter->stringForObjectValue(span(formatter, {{TQTimeSpanUnitDays, -2}, {TQTimeSpanUnitHours, -1}}))),
               "-2d 1h");
     // A later part of the other sign carries its own, so that the text reads back to the span.
-    EXPECT_EQ(text(formatter->stringForObjectValue(span(formatter, {{TQTimeSpanUnitWeeks, 1}, {TQTimeSpanUnitDays, -2}}))),
+    EXPECT_EQ(spanText(formatter->stringForObjectValue(span(formatter, {{TQTimeSpanUnitWeeks, 1}, {TQTimeSpanUnitDays, -2}}))),
               "1w -2d");
-    EXPECT_EQ(text(formatter->stringForObjectValue(span(formatter, {}))), "");
+    EXPECT_EQ(spanText(formatter->stringForObjectValue(span(formatter, {}))), "");
 }
 
 TEST(TQTimeSpanFormatter, ReadsPartsOfNumbersAndUnits) {
@@ -201,7 +201,7 @@ TEST(TQTimeSpanFormatter, WrittenSpansReadBackEqual) {
         for (NSUInteger unit = 0; unit < TQTimeSpanUnitCount; ++unit)
             formatter->setDisplaysUnit(static_cast<TQTimeSpanUnit>(unit), true);
         for (double hours : lengths) {
-            std::string typed = text(formatter->editingStringForObjectValue(NSNumber::numberWithDouble(hours)));
+            std::string typed = spanText(formatter->editingStringForObjectValue(NSNumber::numberWithDouble(hours)));
             Reading reading = readBack(formatter, typed);
             ASSERT_TRUE(reading.succeeded) << typed;
             EXPECT_NEAR(cast<NSNumber>(reading.value)->doubleValue(), hours, 1e-3) << typed;
@@ -216,7 +216,7 @@ TEST(TQTimeSpanFormatter, WrittenSpansReadBackEqual) {
             span(formatter, {{TQTimeSpanUnitDays, -2}, {TQTimeSpanUnitMinutes, -5}}),
         };
         for (const Ref<TQTimeSpan>& written : spans) {
-            std::string typed = text(formatter->editingStringForObjectValue(written));
+            std::string typed = spanText(formatter->editingStringForObjectValue(written));
             Reading reading = readBack(formatter, typed);
             ASSERT_TRUE(reading.succeeded) << typed;
             auto* read = cast<TQTimeSpan>(reading.value);
@@ -224,7 +224,7 @@ TEST(TQTimeSpanFormatter, WrittenSpansReadBackEqual) {
             if (setting.archiveWords)
                 EXPECT_NEAR(read->floatValueInSeconds(), written->floatValueInSeconds(), 0.5) << typed;
             else
-                EXPECT_TRUE(read->isEqual(written)) << typed << " read as " << text(read->shortDescription());
+                EXPECT_TRUE(read->isEqual(written)) << typed << " read as " << spanText(read->shortDescription());
         }
     }
 }
@@ -250,7 +250,7 @@ TEST(TQTimeSpan, CountsLengthsWithItsFormattersHoursAndComparesAmountsOnly) {
     EXPECT_EQ(copy->createdByFormatter(), work.get());
     EXPECT_FALSE(atWork->isZero());
 
-    std::string description = text(span(work, {{TQTimeSpanUnitMonths, 2}, {TQTimeSpanUnitHours, 1.5f}})->shortDescription());
+    std::string description = spanText(span(work, {{TQTimeSpanUnitMonths, 2}, {TQTimeSpanUnitHours, 1.5f}})->shortDescription());
     EXPECT_TRUE(description.starts_with("<TQTimeSpan: 0x")) << description;
     EXPECT_TRUE(description.ends_with(" -- 2mo 1.5h >")) << description;
 }
@@ -283,8 +283,8 @@ TEST(TQTimeSpanFormatter, ArchivesAndCopiesItsSettings) {
     EXPECT_TRUE(decoded->displayDays() && decoded->displaySeconds());
     EXPECT_TRUE(decoded->usesArchiveUnitStrings());
     EXPECT_FALSE(decoded->displayUnmodifiedTimeSpan());
-    EXPECT_EQ(text(decoded->numberFormatter()->locale()->localeIdentifier()), "en_US");
-    EXPECT_EQ(text(decoded->numberFormatter()->zeroSymbol()), "0");
+    EXPECT_EQ(spanText(decoded->numberFormatter()->locale()->localeIdentifier()), "en_US");
+    EXPECT_EQ(spanText(decoded->numberFormatter()->zeroSymbol()), "0");
 
     Ref<NSData> whole = archiver->archiverData();
     Ref<NSUnarchiver> truncated = make<NSUnarchiver>(whole->subdataWithRange(NSMakeRange(0, whole->length() - 3)));

@@ -8,12 +8,12 @@
 
 namespace {
 
-struct CountingDelegate : TQNetChangeNotifierDelegate {
+struct CountingChangeDelegate : TQNetChangeNotifierDelegate {
     int changes = 0;
     void netChangeNotifierNewChange(TQNetChangeNotifier*) override { ++changes; }
 };
 
-Ref<NSDate> date(NSTimeInterval seconds) { return NSDate::dateWithTimeIntervalSinceReferenceDate(seconds); }
+Ref<NSDate> dateAt(NSTimeInterval seconds) { return NSDate::dateWithTimeIntervalSinceReferenceDate(seconds); }
 
 Ref<NSData> changedRecord(const std::string& value) {
     return NSNetService::dataFromTXTRecordDictionary(
@@ -28,13 +28,13 @@ Ref<NSNetService> foundService(const char* name) {
 }  // namespace
 
 TEST(NetChangeNotifier, WritesTheChangedRecordAndReadsOnlyPlainDates) {
-    CountingDelegate delegate;
+    CountingChangeDelegate delegate;
     Ref<TQNetChangeNotifier> notifier =
-        TQNetChangeNotifier::initWithUUIDString_lastUpdateDate_delegate(NS("DB-1"), date(0), &delegate);
-    notifier->setLastChangedDate(date(283996800));
+        TQNetChangeNotifier::initWithUUIDString_lastUpdateDate_delegate(NS("DB-1"), dateAt(0), &delegate);
+    notifier->setLastChangedDate(dateAt(283996800));
     EXPECT_EQ(std::string(notifier->_txtRecordData()->view()), "\x18" "changed=283996800.000000");
     EXPECT_TRUE(notifier->notifierService()->TXTRecordData()->isEqualToData(notifier->_txtRecordData()));
-    EXPECT_TRUE(TQNetChangeNotifier::_changeDateForTXTRecordData(notifier->_txtRecordData())->isEqualToDate(date(283996800)));
+    EXPECT_TRUE(TQNetChangeNotifier::_changeDateForTXTRecordData(notifier->_txtRecordData())->isEqualToDate(dateAt(283996800)));
 
     const std::pair<std::string, double> readable[] = {{"283996801", 283996801}, {"-5.5", -5.5}, {"7.", 7}};
     for (const auto& [value, seconds] : readable) {
@@ -52,11 +52,11 @@ TEST(NetChangeNotifier, WritesTheChangedRecordAndReadsOnlyPlainDates) {
 }
 
 TEST(NetChangeNotifier, AnnouncesEachNewDateOnItsOneService) {
-    CountingDelegate delegate;
+    CountingChangeDelegate delegate;
     Ref<TQNetChangeNotifier> notifier =
-        TQNetChangeNotifier::initWithUUIDString_lastUpdateDate_delegate(NS("DB-1"), date(0), &delegate);
+        TQNetChangeNotifier::initWithUUIDString_lastUpdateDate_delegate(NS("DB-1"), dateAt(0), &delegate);
     EXPECT_FALSE(notifier->notifierService());
-    notifier->setLastChangedDate(date(10));
+    notifier->setLastChangedDate(dateAt(10));
     Ref<NSNetService> service(notifier->notifierService());
     ASSERT_TRUE(service);
     EXPECT_STREQ(service->type()->UTF8String().c_str(), "_tqchanges._tcp.");
@@ -67,23 +67,23 @@ TEST(NetChangeNotifier, AnnouncesEachNewDateOnItsOneService) {
     EXPECT_TRUE(cast<NSString>(nameParts->objectAtIndex(0))->isEqualToString(NS("DB-1")));
     EXPECT_EQ(cast<NSString>(nameParts->objectAtIndex(1))->length(), 11u);
 
-    notifier->setLastChangedDate(date(10));
-    notifier->setLastChangedDate(date(20));
+    notifier->setLastChangedDate(dateAt(10));
+    notifier->setLastChangedDate(dateAt(20));
     EXPECT_EQ(notifier->notifierService(), service.get());
     EXPECT_EQ(std::string(service->TXTRecordData()->view()), "\x11" "changed=20.000000");
 
     // Another notifier of the same database names its service apart.
     Ref<TQNetChangeNotifier> other =
-        TQNetChangeNotifier::initWithUUIDString_lastUpdateDate_delegate(NS("DB-1"), date(0), &delegate);
-    other->setLastChangedDate(date(10));
+        TQNetChangeNotifier::initWithUUIDString_lastUpdateDate_delegate(NS("DB-1"), dateAt(0), &delegate);
+    other->setLastChangedDate(dateAt(10));
     EXPECT_FALSE(other->notifierService()->name()->isEqualToString(service->name()));
 }
 
 TEST(NetChangeNotifier, WatchesOnlyTheOtherCopiesOfItsDatabase) {
-    CountingDelegate delegate;
+    CountingChangeDelegate delegate;
     Ref<TQNetChangeNotifier> notifier =
-        TQNetChangeNotifier::initWithUUIDString_lastUpdateDate_delegate(NS("DB-1"), date(0), &delegate);
-    notifier->setLastChangedDate(date(10));
+        TQNetChangeNotifier::initWithUUIDString_lastUpdateDate_delegate(NS("DB-1"), dateAt(0), &delegate);
+    notifier->setLastChangedDate(dateAt(10));
     std::string ownName = notifier->notifierService()->name()->UTF8String();
 
     const std::pair<std::string, bool> names[] = {
@@ -106,10 +106,10 @@ TEST(NetChangeNotifier, WatchesOnlyTheOtherCopiesOfItsDatabase) {
 }
 
 TEST(NetChangeNotifier, TellsTheDelegateOnlyOfChangesAfterItsLastUpdate) {
-    CountingDelegate delegate;
+    CountingChangeDelegate delegate;
     Ref<TQNetChangeNotifier> notifier =
-        TQNetChangeNotifier::initWithUUIDString_lastUpdateDate_delegate(NS("DB-1"), date(100), &delegate);
-    notifier->setLastChangedDate(date(500));
+        TQNetChangeNotifier::initWithUUIDString_lastUpdateDate_delegate(NS("DB-1"), dateAt(100), &delegate);
+    notifier->setLastChangedDate(dateAt(500));
     Ref<NSNetService> peer = foundService("DB-1:peer");
     notifier->netServiceBrowser_didFindService_moreComing(nullptr, peer, false);
 
@@ -125,7 +125,7 @@ TEST(NetChangeNotifier, TellsTheDelegateOnlyOfChangesAfterItsLastUpdate) {
     // The notifier never moves its last update itself: the same change is news again.
     notifier->netService_didUpdateTXTRecordData(peer, changedRecord("101.000000"));
     EXPECT_EQ(delegate.changes, 2);
-    notifier->setLastUpdateDate(date(200));
+    notifier->setLastUpdateDate(dateAt(200));
     notifier->netService_didUpdateTXTRecordData(peer, changedRecord("101.000000"));
     EXPECT_EQ(delegate.changes, 2);
     notifier->setLastUpdateDate(nullptr);

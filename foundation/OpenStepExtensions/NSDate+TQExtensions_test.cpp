@@ -19,15 +19,15 @@ constexpr NSTimeInterval may17 = 358942272.0;
 
 Ref<NSDate> dateAt(NSTimeInterval t) { return NSDate::dateWithTimeIntervalSinceReferenceDate(t); }
 
-std::string text(NSString* string) { return string ? string->UTF8String() : std::string("(null)"); }
+std::string dateText(NSString* string) { return string ? string->UTF8String() : std::string("(null)"); }
 
-Ref<NSString> string(const char* utf8) { return NSString::stringWithUTF8String(utf8); }
+Ref<NSString> dateString(const char* utf8) { return NSString::stringWithUTF8String(utf8); }
 
 // Switches the process's default time zone for one test.
 class DefaultTimeZone {
 public:
     explicit DefaultTimeZone(const char* name) : _previous(NSTimeZone::defaultTimeZone()) {
-        NSTimeZone::setDefaultTimeZone(NSTimeZone::timeZoneWithName(string(name)));
+        NSTimeZone::setDefaultTimeZone(NSTimeZone::timeZoneWithName(dateString(name)));
     }
     ~DefaultTimeZone() { NSTimeZone::setDefaultTimeZone(_previous); }
 
@@ -55,9 +55,9 @@ TEST(NSDateTQExtensions, WritersRoundToTheMillisecondAndCarryIntoTheNextSecond) 
     };
     for (const Case& c : cases) {
         Ref<NSDate> date = dateAt(c.t);
-        EXPECT_EQ(text(xmlString(date)), c.xml) << c.t;
-        EXPECT_EQ(text(icsDateString(date)), c.ics) << c.t;
-        EXPECT_EQ(text(vornixSyncTransactionDateString(date)), c.transaction) << c.t;
+        EXPECT_EQ(dateText(xmlString(date)), c.xml) << c.t;
+        EXPECT_EQ(dateText(icsDateString(date)), c.ics) << c.t;
+        EXPECT_EQ(dateText(vornixSyncTransactionDateString(date)), c.transaction) << c.t;
     }
     EXPECT_FALSE(xmlString(nullptr));
 }
@@ -66,19 +66,19 @@ TEST(NSDateTQExtensions, LocalWritersUseTheCurrentZoneOfEachCall) {
     Ref<NSDate> lateEvening = dateAt(may17 + 12 * 3600 - 0.0003);  // 22:11:11.9997 UTC
     {
         DefaultTimeZone zone("UTC");
-        EXPECT_EQ(text(xmlDateString(lateEvening)), "2012-05-17");
-        EXPECT_EQ(text(icsDateOnlyString(lateEvening)), "20120517");
+        EXPECT_EQ(dateText(xmlDateString(lateEvening)), "2012-05-17");
+        EXPECT_EQ(dateText(icsDateOnlyString(lateEvening)), "20120517");
     }
     {
         DefaultTimeZone zone("Pacific/Auckland");  // UTC+12 in May
-        EXPECT_EQ(text(xmlDateString(lateEvening)), "2012-05-18");
-        EXPECT_EQ(text(icsDateOnlyString(lateEvening)), "20120518");
+        EXPECT_EQ(dateText(xmlDateString(lateEvening)), "2012-05-18");
+        EXPECT_EQ(dateText(icsDateOnlyString(lateEvening)), "20120518");
     }
     {
         // 23:59:59.9996 local time is written as the next day.
         DefaultTimeZone zone("America/New_York");  // UTC-4 in May
         Ref<NSDate> almostMidnight = dateAt(may17 - 10 * 3600 - 11 * 60 - 12 + 4 * 3600 + 86400 - 0.0004);
-        EXPECT_EQ(text(xmlDateString(almostMidnight)), "2012-05-18");
+        EXPECT_EQ(dateText(xmlDateString(almostMidnight)), "2012-05-18");
     }
 }
 
@@ -116,7 +116,7 @@ TEST(NSDateTQExtensions, XMLDateTimeReaderAcceptsOnlyTheFixedForm) {
         {"2012-05-17T10:11:12\xC3\xA9Z", NAN},
     };
     for (const Case& c : cases) {
-        Ref<NSDate> date = NSDate_TQExtensions::initWithXMLString(string(c.text));
+        Ref<NSDate> date = NSDate_TQExtensions::initWithXMLString(dateString(c.text));
         if (std::isnan(c.expected)) {
             EXPECT_FALSE(date) << c.text;
         } else {
@@ -153,7 +153,7 @@ TEST(NSDateTQExtensions, UTCXMLDateTimesReadExactlyAsTheCalendarComposesThem) {
         parts->setSecond(0);
         Ref<NSDate> composed = NSDate_TQExtensions::gregorianUTCCalendar()->dateFromComponents(parts);
         ASSERT_TRUE(composed) << text;
-        Ref<NSDate> read = NSDate_TQExtensions::initWithXMLString(string(text));
+        Ref<NSDate> read = NSDate_TQExtensions::initWithXMLString(dateString(text));
         ASSERT_TRUE(read) << text;
         EXPECT_EQ(read->timeIntervalSinceReferenceDate(),
                   composed->dateByAddingTimeInterval(7.25)->timeIntervalSinceReferenceDate())
@@ -163,7 +163,7 @@ TEST(NSDateTQExtensions, UTCXMLDateTimesReadExactlyAsTheCalendarComposesThem) {
 
 TEST(NSDateTQExtensions, XMLDateTimeReaderLimitsOnlyTheStringFormToAHundredCharacters) {
     std::string longText = "2012-05-17T10:11:12+00:00" + std::string(200, 'x');
-    EXPECT_FALSE(NSDate_TQExtensions::initWithXMLString(string(longText.c_str())));
+    EXPECT_FALSE(NSDate_TQExtensions::initWithXMLString(dateString(longText.c_str())));
     Ref<NSDate> date = NSDate_TQExtensions::initWithXMLCString(longText.c_str());
     ASSERT_TRUE(date);
     EXPECT_EQ(date->timeIntervalSinceReferenceDate(), may17);
@@ -192,7 +192,7 @@ TEST(NSDateTQExtensions, DateOnlyReadersGiveLocalMidnight) {
     // The separators are not examined.
     EXPECT_TRUE(NSDate_TQExtensions::initWithXMLDateString(NS("2012/05/17"))->isEqualToDate(midnight));
     EXPECT_FALSE(NSDate_TQExtensions::initWithXMLDateString(NS("2012-5-17")));
-    EXPECT_EQ(text(xmlDateString(xmlDate)), "2012-05-17");
+    EXPECT_EQ(dateText(xmlDateString(xmlDate)), "2012-05-17");
 
     Ref<NSDate> icsDate = NSDate_TQExtensions::initWithICSDateOnlyString(NS("20120517"));
     ASSERT_TRUE(icsDate);
@@ -204,9 +204,9 @@ TEST(NSDateTQExtensions, DateOnlyReadersGiveLocalMidnight) {
 // that what is written reads back as the same day rather than as a year AD, or not at all.
 TEST(NSDateTQExtensions, YearsBeforeTheCommonEraReadBackAsTheSameDay) {
     for (const char* day : {"00000301", "00010301", "00040229"}) {
-        Ref<NSDate> date = NSDate_TQExtensions::initWithICSDateOnlyString(string(day));
+        Ref<NSDate> date = NSDate_TQExtensions::initWithICSDateOnlyString(dateString(day));
         ASSERT_TRUE(date) << day;
-        EXPECT_EQ(text(icsDateOnlyString(date)), day);
+        EXPECT_EQ(dateText(icsDateOnlyString(date)), day);
     }
     // 5577 BC: a leap year of the calendar then in force, whose 29 February does not exist AD.
     Ref<NSDateComponents> parts = make<NSDateComponents>();
@@ -216,28 +216,28 @@ TEST(NSDateTQExtensions, YearsBeforeTheCommonEraReadBackAsTheSameDay) {
     parts->setDay(29);
     Ref<NSDate> leapDay = NSCalendar::currentCalendar()->dateFromComponents(parts);
     ASSERT_TRUE(leapDay);
-    EXPECT_EQ(text(icsDateOnlyString(leapDay)), "-55760229");
+    EXPECT_EQ(dateText(icsDateOnlyString(leapDay)), "-55760229");
     // Before year 0 the text is never of a length that the readers take.
     parts->setYear(177);
-    EXPECT_EQ(text(icsDateOnlyString(NSCalendar::currentCalendar()->dateFromComponents(parts))), "-01760229");
-    EXPECT_EQ(text(xmlDateString(NSDate_TQExtensions::initWithXMLDateString(NS("0000-03-01")))), "0000-03-01");
+    EXPECT_EQ(dateText(icsDateOnlyString(NSCalendar::currentCalendar()->dateFromComponents(parts))), "-01760229");
+    EXPECT_EQ(dateText(xmlDateString(NSDate_TQExtensions::initWithXMLDateString(NS("0000-03-01")))), "0000-03-01");
 }
 
 TEST(NSDateTQExtensions, ICSDateTimeReaderIsAlwaysUTC) {
     for (NSString* form : {NS("20120517T101112"), NS("20120517T101112Z"), NS("20120517x101112?")}) {
         Ref<NSDate> date = NSDate_TQExtensions::initWithICSDateString(form);
-        ASSERT_TRUE(date) << text(form);
-        EXPECT_EQ(date->timeIntervalSinceReferenceDate(), may17) << text(form);
+        ASSERT_TRUE(date) << dateText(form);
+        EXPECT_EQ(date->timeIntervalSinceReferenceDate(), may17) << dateText(form);
     }
     EXPECT_FALSE(NSDate_TQExtensions::initWithICSDateString(NS("20120517T1011")));
-    EXPECT_FALSE(NSDate_TQExtensions::initWithICSDateString(string("20120517T10111\xC3\xA9")));
-    EXPECT_EQ(text(icsDateString(NSDate_TQExtensions::initWithICSDateString(NS("20120517T101112Z")))),
+    EXPECT_FALSE(NSDate_TQExtensions::initWithICSDateString(dateString("20120517T10111\xC3\xA9")));
+    EXPECT_EQ(dateText(icsDateString(NSDate_TQExtensions::initWithICSDateString(NS("20120517T101112Z")))),
               "20120517T101112Z");
 }
 
 TEST(NSDateTQExtensions, SharedUTCObjects) {
     NSTimeZone* utc = NSDate_TQExtensions::UTCTimeZone();
-    EXPECT_EQ(text(utc->name()), "UTC");
+    EXPECT_EQ(dateText(utc->name()), "UTC");
     EXPECT_EQ(utc->secondsFromGMT(), 0);
     EXPECT_EQ(NSDate_TQExtensions::gregorianUTCCalendar()->timeZone().get(), utc);
     EXPECT_EQ(NSDate_TQExtensions::gregorianUTCCalendar(), NSDate_TQExtensions::gregorianUTCCalendar());
@@ -282,7 +282,7 @@ TEST(HTTPDate_Integration, MatchesPython) {
         lines);
     ASSERT_EQ(python.size(), std::size(unixTimes));
     for (size_t i = 0; i < python.size(); ++i)
-        EXPECT_EQ(text(descriptionWithHTTPFormat(NSDate::dateWithTimeIntervalSince1970(unixTimes[i]))), python[i]);
+        EXPECT_EQ(dateText(descriptionWithHTTPFormat(NSDate::dateWithTimeIntervalSince1970(unixTimes[i]))), python[i]);
 }
 
 TEST(XMLDateReader_Integration, AgreesWithPython) {
@@ -306,7 +306,7 @@ TEST(XMLDateReader_Integration, AgreesWithPython) {
         lines);
     ASSERT_EQ(python.size(), lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
-        Ref<NSDate> date = NSDate_TQExtensions::initWithXMLString(string(accepted[i]));
+        Ref<NSDate> date = NSDate_TQExtensions::initWithXMLString(dateString(accepted[i]));
         ASSERT_TRUE(date) << accepted[i];
         EXPECT_NEAR(date->timeIntervalSince1970(), std::stod(python[i]), 1e-6) << accepted[i];
     }

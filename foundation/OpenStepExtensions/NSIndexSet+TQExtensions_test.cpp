@@ -13,7 +13,7 @@ Ref<NSIndexSet> setOf(std::initializer_list<NSUInteger> indexes) {
     return set;
 }
 
-std::string text(NSString* string) { return string ? string->UTF8String() : std::string("(null)"); }
+std::string setText(NSString* string) { return string ? string->UTF8String() : std::string("(null)"); }
 
 Ref<NSIndexSet> read(const char* string) {
     return NSIndexSet_TQExtensions::indexSetWithRangeString(string ? NSString::stringWithUTF8String(string) : nullptr);
@@ -24,7 +24,7 @@ std::string reasonOfReading(const char* string) {
     try {
         read(string);
     } catch (const NSException& exception) {
-        return text(exception.reason());
+        return setText(exception.reason());
     }
     return "no exception";
 }
@@ -32,10 +32,10 @@ std::string reasonOfReading(const char* string) {
 }  // namespace
 
 TEST(NSIndexSetTQExtensions, WritesRangeStrings) {
-    EXPECT_EQ(text(rangeString(setOf({}))), "");
-    EXPECT_EQ(text(rangeString(setOf({7}))), "7");
-    EXPECT_EQ(text(rangeString(setOf({0, 1}))), "0-1");
-    EXPECT_EQ(text(rangeString(setOf({1, 2, 3, 5, 9, 10}))), "1-3,5,9-10");
+    EXPECT_EQ(setText(rangeString(setOf({}))), "");
+    EXPECT_EQ(setText(rangeString(setOf({7}))), "7");
+    EXPECT_EQ(setText(rangeString(setOf({0, 1}))), "0-1");
+    EXPECT_EQ(setText(rangeString(setOf({1, 2, 3, 5, 9, 10}))), "1-3,5,9-10");
 }
 
 TEST(NSIndexSetTQExtensions, ReadsRangeStrings) {
@@ -61,7 +61,7 @@ TEST(NSIndexSetTQExtensions, ReadsRangeStrings) {
     Ref<NSMutableIndexSet> mutableSet =
         NSMutableIndexSet_TQExtensions::initWithRangeString(NSString::stringWithUTF8String("1-3,5,9-10"));
     mutableSet->addIndex(4);
-    EXPECT_EQ(text(rangeString(mutableSet)), "1-5,9-10");
+    EXPECT_EQ(setText(rangeString(mutableSet)), "1-5,9-10");
 }
 
 TEST(NSIndexSetTQExtensions, MalformedElementsAreInvalidCalls) {

@@ -45,7 +45,7 @@ VORN_PROPERTIES(TestConditionProbe, VORN_READONLY_PROPERTY(named, &TestCondition
                 VORN_READONLY_PROPERTY(missing, &TestConditionProbe::missing),
                 VORN_READONLY_PROPERTY(count, &TestConditionProbe::count))
 
-bool registered = [] {
+bool extensionMethodsRegistered = [] {
     Class* cls = TestConditionProbe::classObject();
     registerMethod<&TestConditionProbe::byteTwo>(cls, "byteTwo:");
     registerMethod<&TestConditionProbe::byteZero>(cls, "byteZero:");

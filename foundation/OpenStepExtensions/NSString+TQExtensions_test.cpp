@@ -11,7 +11,7 @@
 
 namespace {
 
-Ref<NSString> string(const char* utf8) { return NSString::stringWithUTF8String(utf8); }
+Ref<NSString> nsString(const char* utf8) { return NSString::stringWithUTF8String(utf8); }
 
 std::string text(NSString* string) { return string ? string->UTF8String() : std::string("(null)"); }
 
@@ -46,7 +46,7 @@ TEST(NSStringTQExtensions, EncodingTexts) {
         {"", kCFStringEncodingInvalidId},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(NSString_TQExtensions::cfStringEncodingForDefaultValue(string(c.value)), c.encoding) << c.value;
+        EXPECT_EQ(NSString_TQExtensions::cfStringEncodingForDefaultValue(nsString(c.value)), c.encoding) << c.value;
 
     EXPECT_EQ(text(NSString_TQExtensions::defaultValueForCFStringEncoding(kCFStringEncodingInvalidId)), "0");
     EXPECT_EQ(text(NSString_TQExtensions::defaultValueForCFStringEncoding(kCFStringEncodingUTF8)), "iana utf-8");
@@ -102,9 +102,9 @@ TEST(NSStringTQExtensions, SharedSpacesFromManyThreads) {
 
 TEST(NSStringTQExtensions, SmallQuestionsAndChanges) {
     for (const char* yes : {"50%", "2.5%", "%", "50%x"})
-        EXPECT_TRUE(isPercentage(string(yes))) << yes;
+        EXPECT_TRUE(isPercentage(nsString(yes))) << yes;
     for (const char* no : {"50", "a%", "5 %", ""})
-        EXPECT_FALSE(isPercentage(string(no))) << no;
+        EXPECT_FALSE(isPercentage(nsString(no))) << no;
 
     EXPECT_EQ(firstCharacter(NS("ab")), u'a');
     EXPECT_EQ(lastCharacter(NS("ab")), u'b');
@@ -115,7 +115,7 @@ TEST(NSStringTQExtensions, SmallQuestionsAndChanges) {
 
     EXPECT_EQ(text(stringByPaddingToLength(NS("abc"), 5)), "abc  ");
     EXPECT_EQ(text(stringByPaddingToLength(NS("abc"), 2)), "ab");
-    Ref<NSString> same = string("abc");
+    Ref<NSString> same = nsString("abc");
     EXPECT_EQ(stringByPaddingToLength(same, 3).get(), same.get());
 
     EXPECT_EQ(text(stringByRemovingWhitespace(NS(" a\tb\r\nc "))), "abc");
@@ -140,7 +140,7 @@ TEST(NSStringTQExtensions, UnderscoresCaseChanges) {
         {"anHTMLPage2Go", "AN_HTML_PAGE_2_GO"},
     };
     for (const auto& [input, expected] : cases)
-        EXPECT_EQ(text(stringByUppercasingAndUnderscoringCaseChanges(string(input))), expected) << input;
+        EXPECT_EQ(text(stringByUppercasingAndUnderscoringCaseChanges(nsString(input))), expected) << input;
     EXPECT_FALSE(stringByUppercasingAndUnderscoringCaseChanges(NS("")));
     EXPECT_EQ(raisedReason([] { stringByUppercasingAndUnderscoringCaseChanges(NS("foo_bar")); }),
               "Character: _, at index: 3, not found in lowercase, uppercase, or decimal digit character sets");
@@ -157,7 +157,7 @@ TEST(NSStringTQExtensions, NormalizesTextAndPaths) {
     EXPECT_EQ(text(stringByNormalizingWithOptions_locale(NS("istanbul"), TQStringNormalizationUppercase,
                                                          NSLocale::localeWithLocaleIdentifier(NS("tr_TR")))),
               "\u0130STANBUL");
-    Ref<NSString> unchanged = string("plain text");
+    Ref<NSString> unchanged = nsString("plain text");
     EXPECT_EQ(stringByNormalizingWithOptions_locale(unchanged, TQStringNormalizationLowercase, english).get(),
               unchanged.get());
 
@@ -165,13 +165,13 @@ TEST(NSStringTQExtensions, NormalizesTextAndPaths) {
         {"a/./b/../c", "a/c"}, {"../x", "x"}, {"/a/../..", ""}, {"a/b/../../../c", "c"}, {"/a/b/..", "/a"},
     };
     for (const auto& [path, expected] : paths)
-        EXPECT_EQ(text(stringByNormalizingPath(string(path))), expected) << path;
+        EXPECT_EQ(text(stringByNormalizingPath(nsString(path))), expected) << path;
 }
 
 TEST(NSStringTQExtensions, RegularExpressionRemovalAndReplacement) {
     Ref<TQRegularExpression> digits = TQRegularExpression::initWithString(NS("\\d+"));
     EXPECT_EQ(text(stringByRemovingRegularExpression(NS("a1b22c1"), digits)), "abc");
-    Ref<NSString> none = string("abc");
+    Ref<NSString> none = nsString("abc");
     EXPECT_EQ(stringByRemovingRegularExpression(none, digits).get(), none.get());
 
     EXPECT_EQ(text(stringByReplacingAllOccurrencesOfRegularExpressionString_withString(NS("a1b22c"), NS("\\d+"), NS("#"))),
@@ -199,7 +199,7 @@ TEST(NSStringTQExtensions, SplitsAndGroups) {
               "123 456 7");
     EXPECT_EQ(text(stringBySeparatingSubstringsOfLength_withString_startingFromBeginning(NS("123456"), 3, NS(","), false)),
               "123,456");
-    Ref<NSString> shortText = string("123");
+    Ref<NSString> shortText = nsString("123");
     EXPECT_EQ(stringBySeparatingSubstringsOfLength_withString_startingFromBeginning(shortText, 3, NS(","), true).get(),
               shortText.get());
     EXPECT_EQ(raisedReason([] {
@@ -238,7 +238,7 @@ TEST(NSStringTQExtensions, IndentsAndWraps) {
         {"ab", -4, 5, -1, "ab\n"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(text(stringByIndenting_andWordWrapping_withFirstLineIndent(string(c.input), c.indent, c.width,
+        EXPECT_EQ(text(stringByIndenting_andWordWrapping_withFirstLineIndent(nsString(c.input), c.indent, c.width,
                                                                              c.firstLineIndent)),
                   c.expected)
             << c.input;
@@ -249,7 +249,7 @@ TEST(NSStringTQExtensions, IndentsAndWraps) {
 }
 
 TEST(NSStringTQExtensions, FindsWithWrapAndWordRanges) {
-    Ref<NSString> line = string("cat dog cat dog");
+    Ref<NSString> line = nsString("cat dog cat dog");
     EXPECT_EQ(findString_selectedRange_options_wrap(line, NS("cat"), NSMakeRange(0, 3), 0, false), NSMakeRange(8, 3));
     EXPECT_EQ(findString_selectedRange_options_wrap(line, NS("cat"), NSMakeRange(8, 3), 0, false),
               NSMakeRange(NSNotFound, 0));
@@ -261,7 +261,7 @@ TEST(NSStringTQExtensions, FindsWithWrapAndWordRanges) {
     EXPECT_EQ(findString_selectedRange_options_wrap(line, NS("DOG"), NSMakeRange(0, 0), NSCaseInsensitiveSearch, false),
               NSMakeRange(4, 3));
 
-    Ref<NSString> words = string("one  two,three");
+    Ref<NSString> words = nsString("one  two,three");
     EXPECT_EQ(rangeOfWordContainingCharacter(words, 1), NSMakeRange(0, 3));
     EXPECT_EQ(rangeOfWordContainingCharacter(words, 3), NSMakeRange(3, 2));
     EXPECT_EQ(rangeOfWordContainingCharacter(words, 6), NSMakeRange(5, 9));

@@ -7,9 +7,9 @@
 
 namespace {
 
-Ref<NSString> string(const char* utf8) { return NSString::stringWithUTF8String(utf8); }
+Ref<NSString> headerString(const char* utf8) { return NSString::stringWithUTF8String(utf8); }
 
-std::string text(NSString* string) { return string ? string->UTF8String() : std::string("(null)"); }
+std::string wordsText(NSString* string) { return string ? string->UTF8String() : std::string("(null)"); }
 
 }  // namespace
 
@@ -26,15 +26,15 @@ TEST(NSStringTQMailHeaderWords, RFC822Words) {
         {"tab\there", "(null)"},
     };
     for (const auto& [input, expected] : cases)
-        EXPECT_EQ(text(asRFC822Word(string(input))), expected) << input;
+        EXPECT_EQ(wordsText(asRFC822Word(headerString(input))), expected) << input;
 }
 
 TEST(NSStringTQMailHeaderWords, PhrasesAndEncodedWords) {
-    Ref<NSString> name = string("John Smith");
+    Ref<NSString> name = headerString("John Smith");
     EXPECT_EQ(asRFC2047Phrase(name).get(), name.get());
-    EXPECT_EQ(text(asRFC2047Phrase(string("Smith, John"))), "\"Smith, John\"");
-    EXPECT_EQ(text(asRFC2047Phrase(string("caf\u00E9"))), "=?iso-8859-1?Q?caf=E9?=");
-    EXPECT_EQ(text(asRFC2047Phrase(string("=?a?="))), "\"=?a?=\"");
+    EXPECT_EQ(wordsText(asRFC2047Phrase(headerString("Smith, John"))), "\"Smith, John\"");
+    EXPECT_EQ(wordsText(asRFC2047Phrase(headerString("caf\u00E9"))), "=?iso-8859-1?Q?caf=E9?=");
+    EXPECT_EQ(wordsText(asRFC2047Phrase(headerString("=?a?="))), "\"=?a?=\"");
 
     const std::pair<const char*, const char*> words[] = {
         {"abc", "=?iso-8859-1?Q?abc?="},
@@ -49,7 +49,7 @@ TEST(NSStringTQMailHeaderWords, PhrasesAndEncodedWords) {
         {"\U0001F600", "=?utf-8?B?8J+YgA==?="},
     };
     for (const auto& [input, expected] : words)
-        EXPECT_EQ(text(asRFC2047EncodedWord(string(input))), expected) << input;
+        EXPECT_EQ(wordsText(asRFC2047EncodedWord(headerString(input))), expected) << input;
 }
 
 // Encoded words for texts in many scripts, read back by Python's email.header.
@@ -69,7 +69,7 @@ TEST(MailHeaderWords_Integration, PythonDecodesTheEncodedWords) {
     }
     std::vector<std::string> lines;
     for (const std::string& input : inputs)
-        lines.push_back(text(asRFC2047EncodedWord(string(input.c_str()))));
+        lines.push_back(wordsText(asRFC2047EncodedWord(headerString(input.c_str()))));
     const char* script = R"(
 import sys
 from email.header import decode_header

@@ -4,16 +4,16 @@
 
 namespace {
 
-Ref<NSString> string(const char* utf8) { return NSString::stringWithUTF8String(utf8); }
+Ref<NSString> pathString(const char* utf8) { return NSString::stringWithUTF8String(utf8); }
 
-std::string text(NSString* string) { return string ? string->UTF8String() : std::string("(null)"); }
+std::string pathsText(NSString* string) { return string ? string->UTF8String() : std::string("(null)"); }
 
 }  // namespace
 
 TEST(NSStringTQPathExtensions, PrettyPaths) {
-    EXPECT_EQ(text(prettyPathString(string("/Users/a/docs/notes.txt"))), "notes.txt \u2014 /Users/a/docs");
-    EXPECT_EQ(text(prettyPathString(string("/notes.txt"))), "notes.txt \u2014 /");
-    Ref<NSString> bare = string("notes.txt");
+    EXPECT_EQ(pathsText(prettyPathString(pathString("/Users/a/docs/notes.txt"))), "notes.txt \u2014 /Users/a/docs");
+    EXPECT_EQ(pathsText(prettyPathString(pathString("/notes.txt"))), "notes.txt \u2014 /");
+    Ref<NSString> bare = pathString("notes.txt");
     EXPECT_EQ(prettyPathString(bare).get(), bare.get());
     EXPECT_EQ(NSString_TQPathExtensions::pathSeparator(), u'/');
 }
@@ -35,8 +35,8 @@ TEST(NSStringTQPathExtensions, CommonRootsAndRelativePaths) {
         {"x/../y", "x/z", "(null)", "x"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(text(relativePathToFilename(string(c.from), string(c.to))), c.relative) << c.from << " " << c.to;
-        EXPECT_EQ(text(NSString_TQPathExtensions::commonRootPathOfFilename_andFilename(string(c.from), string(c.to))),
+        EXPECT_EQ(pathsText(relativePathToFilename(pathString(c.from), pathString(c.to))), c.relative) << c.from << " " << c.to;
+        EXPECT_EQ(pathsText(NSString_TQPathExtensions::commonRootPathOfFilename_andFilename(pathString(c.from), pathString(c.to))),
                   c.commonRoot)
             << c.from << " " << c.to;
     }
@@ -55,8 +55,8 @@ TEST(NSStringTQPathExtensions, SplitsTrailingCounters) {
     for (const Case& c : cases) {
         Ref<NSString> name;
         NSInteger counter = -1;
-        splitName_andCounter(string(c.input), &name, &counter);
-        EXPECT_EQ(text(name), c.name) << c.input;
+        splitName_andCounter(pathString(c.input), &name, &counter);
+        EXPECT_EQ(pathsText(name), c.name) << c.input;
         EXPECT_EQ(counter, c.counter) << c.input;
     }
 }

@@ -12,16 +12,16 @@
 
 namespace {
 
-Ref<NSString> string(const char* utf8) { return NSString::stringWithUTF8String(utf8); }
+Ref<NSString> encodingString(const char* utf8) { return NSString::stringWithUTF8String(utf8); }
 
-std::string text(NSString* string) { return string ? string->UTF8String() : std::string("(null)"); }
+std::string encodedText(NSString* string) { return string ? string->UTF8String() : std::string("(null)"); }
 
 std::vector<uint8_t> bytesOf(NSData* data) { return data ? data->byteVector() : std::vector<uint8_t>{0xDE, 0xAD}; }
 
-Ref<NSString> decode(const char* utf8) { return NSString_TQURLEncoding::decodeURLString(string(utf8)); }
+Ref<NSString> decode(const char* utf8) { return NSString_TQURLEncoding::decodeURLString(encodingString(utf8)); }
 
 Ref<NSString> encode(const char* utf8, bool asQuery, bool leaveSlashes, bool leaveColons) {
-    return NSString_TQURLEncoding::encodeURLString_asQuery_leaveSlashes_leaveColons(utf8 ? string(utf8) : nullptr,
+    return NSString_TQURLEncoding::encodeURLString_asQuery_leaveSlashes_leaveColons(utf8 ? encodingString(utf8) : nullptr,
                                                                                  asQuery, leaveSlashes, leaveColons);
 }
 
@@ -64,9 +64,9 @@ TEST(TQByteCharacters, CarryBytesThroughStrings) {
 
 TEST(TQByteCharacters, DecodeFastOrThroughThePlatform) {
     auto eAcute = make<NSString>(u"\uFAC3\uFAA9");
-    EXPECT_EQ(text(TQStringByFastDecodingByteCharacters(eAcute, kCFStringEncodingUTF8)), "\u00E9");
-    EXPECT_EQ(text(TQStringByPlatformDecodingByteCharacters(eAcute, kCFStringEncodingUTF8)), "\u00E9");
-    EXPECT_EQ(text(TQStringByFastDecodingByteCharacters(eAcute, kCFStringEncodingISOLatin1)), "\u00C3\u00A9");
+    EXPECT_EQ(encodedText(TQStringByFastDecodingByteCharacters(eAcute, kCFStringEncodingUTF8)), "\u00E9");
+    EXPECT_EQ(encodedText(TQStringByPlatformDecodingByteCharacters(eAcute, kCFStringEncodingUTF8)), "\u00E9");
+    EXPECT_EQ(encodedText(TQStringByFastDecodingByteCharacters(eAcute, kCFStringEncodingISOLatin1)), "\u00C3\u00A9");
     // Bytes the deferred encoding cannot place stay byte characters; invalid UTF-8 fails on the
     // platform's strict decoder.
     EXPECT_EQ(TQStringByFastDecodingByteCharacters(make<NSString>(u"a\uFAE9"), TQDeferredCFStringEncoding)->characters(),
@@ -83,7 +83,7 @@ TEST(TQByteCharacters, DecodeFastOrThroughThePlatform) {
     Ref<NSString> decoded = TQStringByFastDecodingByteCharacters(make<NSString>(units), kCFStringEncodingUTF8);
     EXPECT_EQ(decoded->characters(), std::u16string(8191, u'a') + u"\U0001F600" + std::u16string(9000, u'b'));
 
-    EXPECT_EQ(text([&] {
+    EXPECT_EQ(encodedText([&] {
                   try {
                       TQStringByFastDecodingByteCharacters(make<NSString>(u"\uFA41"), 0x0820);
                   } catch (const NSException& exception) {
@@ -171,25 +171,25 @@ TEST(NSStringTQURLEncoding, DecodesPercentEscapes) {
         {"plain", "plain"},    {"%%41", "%A"},          {"caf\u00E9%21", "caf\u00E9!"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(text(decode(c.input)), c.expected) << c.input;
-    Ref<NSString> plain = string("no escapes");
+        EXPECT_EQ(encodedText(decode(c.input)), c.expected) << c.input;
+    Ref<NSString> plain = encodingString("no escapes");
     EXPECT_EQ(NSString_TQURLEncoding::decodeURLString(plain).get(), plain.get());
     EXPECT_FALSE(NSString_TQURLEncoding::decodeURLString(nullptr));
 
-    EXPECT_EQ(text(NSString_TQURLEncoding::decodeURLString_encoding(NS("%41%E9"), TQDeferredCFStringEncoding)), "A%E9");
-    EXPECT_EQ(text(NSString_TQURLEncoding::decodeURLString_encoding(NS("x%41%E9"), TQDeferredCFStringEncoding)), "xA%E9");
-    EXPECT_EQ(text(NSString_TQURLEncoding::decodeURLString_encoding(NS("caf%E9"), kCFStringEncodingISOLatin1)),
+    EXPECT_EQ(encodedText(NSString_TQURLEncoding::decodeURLString_encoding(NS("%41%E9"), TQDeferredCFStringEncoding)), "A%E9");
+    EXPECT_EQ(encodedText(NSString_TQURLEncoding::decodeURLString_encoding(NS("x%41%E9"), TQDeferredCFStringEncoding)), "xA%E9");
+    EXPECT_EQ(encodedText(NSString_TQURLEncoding::decodeURLString_encoding(NS("caf%E9"), kCFStringEncodingISOLatin1)),
               "caf\u00E9");
     // Text the encoding cannot hold keeps its escapes.
-    EXPECT_EQ(text(NSString_TQURLEncoding::decodeURLString_encoding(NS("\u20AC%41"), kCFStringEncodingISOLatin1)),
+    EXPECT_EQ(encodedText(NSString_TQURLEncoding::decodeURLString_encoding(NS("\u20AC%41"), kCFStringEncodingISOLatin1)),
               "\u20AC%41");
 }
 
 TEST(NSStringTQURLEncoding, DefaultEncodingIsProcessWide) {
     EXPECT_EQ(NSString_TQURLEncoding::urlEncoding(), kCFStringEncodingUTF8);
     NSString_TQURLEncoding::setURLEncoding(kCFStringEncodingISOLatin1);
-    EXPECT_EQ(text(decode("caf%E9")), "caf\u00E9");
-    EXPECT_EQ(text(encode("caf\u00E9", false, false, false)), "caf%E9");
+    EXPECT_EQ(encodedText(decode("caf%E9")), "caf\u00E9");
+    EXPECT_EQ(encodedText(encode("caf\u00E9", false, false, false)), "caf%E9");
     NSString_TQURLEncoding::setURLEncoding(kCFStringEncodingInvalidId);
     EXPECT_EQ(NSString_TQURLEncoding::urlEncoding(), kCFStringEncodingUTF8);
 }
@@ -212,9 +212,9 @@ TEST(NSStringTQURLEncoding, EncodesThroughTheSelectedTable) {
         {nullptr, false, false, false, ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(text(encode(c.input, c.asQuery, c.leaveSlashes, c.leaveColons)), c.expected)
+        EXPECT_EQ(encodedText(encode(c.input, c.asQuery, c.leaveSlashes, c.leaveColons)), c.expected)
             << (c.input ? c.input : "(null)");
-    EXPECT_EQ(text(NSString_TQURLEncoding::encodeURLString_encoding_asQuery_leaveSlashes_leaveColons(
+    EXPECT_EQ(encodedText(NSString_TQURLEncoding::encodeURLString_encoding_asQuery_leaveSlashes_leaveColons(
                   NS("\u20AC1"), kCFStringEncodingISOLatin1, false, false, false)),
               "%3F1");
 }
@@ -234,8 +234,8 @@ TEST(NSStringTQURLEncoding, DataWithHexEscapes) {
         {"ab", "", {'a', 'b'}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(bytesOf(dataUsingCFEncoding_allowLossyConversion_hexEscapes(string(c.input), kCFStringEncodingUTF8,
-                                                                             false, string(c.escape))),
+        EXPECT_EQ(bytesOf(dataUsingCFEncoding_allowLossyConversion_hexEscapes(encodingString(c.input), kCFStringEncodingUTF8,
+                                                                             false, encodingString(c.escape))),
                   c.expected)
             << c.input;
     EXPECT_FALSE(dataUsingCFEncoding_allowLossyConversion_hexEscapes(NS("\u20AC%41"), kCFStringEncodingASCII, false,
@@ -255,10 +255,10 @@ TEST(NSStringTQURLEncoding, EscapesIRIsAsURIs) {
         {"", ""},         {"<\"#>", "%3C%22%23%3E"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(text(fullyEncodeAsIURI(string(c.input))), c.expected) << c.input;
-    EXPECT_EQ(text(fullyEncodeAsIURI(make<NSString>(u"\uFAFF x"))), "%FF%20x");
-    EXPECT_EQ(text(fullyEncodeAsIURIReference(string("a b#c d"))), "a%20b#c%20d");
-    EXPECT_EQ(text(fullyEncodeAsIURIReference(string("#x y#"))), "#x%20y#");
+        EXPECT_EQ(encodedText(fullyEncodeAsIURI(encodingString(c.input))), c.expected) << c.input;
+    EXPECT_EQ(encodedText(fullyEncodeAsIURI(make<NSString>(u"\uFAFF x"))), "%FF%20x");
+    EXPECT_EQ(encodedText(fullyEncodeAsIURIReference(encodingString("a b#c d"))), "a%20b#c%20d");
+    EXPECT_EQ(encodedText(fullyEncodeAsIURIReference(encodingString("#x y#"))), "#x%20y#");
 }
 
 // Percent decoding and encoding of generated texts, checked against Python's urllib.parse.
@@ -294,9 +294,9 @@ for line in sys.stdin:
     ASSERT_EQ(status, 0);
     ASSERT_EQ(python.size(), inputs.size());
     for (size_t i = 0; i < inputs.size(); ++i) {
-        std::string expected = vorn_test::hexOf(text(decode(inputs[i].c_str())));
+        std::string expected = vorn_test::hexOf(encodedText(decode(inputs[i].c_str())));
         for (int flags = 0; flags < 8; ++flags)
-            expected += " " + vorn_test::hexOf(text(encode(inputs[i].c_str(), flags & 4, flags & 1, flags & 2)));
+            expected += " " + vorn_test::hexOf(encodedText(encode(inputs[i].c_str(), flags & 4, flags & 1, flags & 2)));
         EXPECT_EQ(python[i], expected) << inputs[i];
     }
 }

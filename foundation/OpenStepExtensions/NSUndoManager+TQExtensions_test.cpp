@@ -27,7 +27,7 @@ VORN_PROPERTIES(UndoSubject, VORN_PROPERTY(title, &UndoSubject::title, &UndoSubj
     registerMethod<&UndoSubject::setTitle>(UndoSubject::classObject(), "setTitle:") &&
     registerMethod<&UndoSubject::moveTo>(UndoSubject::classObject(), "moveTo:row:column:offset:scale:cell:label:");
 
-std::string text(NSObject* value) { return value ? value->description()->UTF8String() : "-"; }
+std::string undoText(NSObject* value) { return value ? value->description()->UTF8String() : "-"; }
 
 // An undo manager grouping by hand, with the trace switched off again after each test.
 class UndoTest : public testing::Test {
@@ -50,11 +50,11 @@ TEST_F(UndoTest, NamesActionsOnlyInsideAGroupAndUndoesByKey) {
     undo->beginUndoGrouping();
     registerUndoWithValue_forKey_of(undo, NS("old"), NS("title"), subject);
     setActionNameIfGrouped(undo, nullptr);
-    EXPECT_EQ(text(undo->undoActionName()), "");
+    EXPECT_EQ(undoText(undo->undoActionName()), "");
     setActionNameIfGrouped(undo, NS("Rename"));
     undo->endUndoGrouping();
     setActionNameIfGrouped(undo, NS("Outside"));
-    EXPECT_EQ(text(undo->undoActionName()), "Rename");
+    EXPECT_EQ(undoText(undo->undoActionName()), "Rename");
 
     subject->setTitle(NS("new"));
     bool sawUndoing = false;
@@ -65,7 +65,7 @@ TEST_F(UndoTest, NamesActionsOnlyInsideAGroupAndUndoesByKey) {
     undo->undo();
     EXPECT_TRUE(sawUndoing);
     undo->undo();
-    EXPECT_EQ(text(subject->title()), "old");
+    EXPECT_EQ(undoText(subject->title()), "old");
 }
 
 TEST_F(UndoTest, TraceIndentsGroupsAndWhatTheyHold) {
@@ -84,8 +84,8 @@ TEST_F(UndoTest, TraceIndentsGroupsAndWhatTheyHold) {
     std::string stderrText = testing::internal::GetCapturedStderr();
 
     std::string p = address();
-    std::string target = text(shortDescription(subject));
-    EXPECT_EQ(text(loggingBuffer(undo)),
+    std::string target = undoText(shortDescription(subject));
+    EXPECT_EQ(undoText(loggingBuffer(undo)),
               "BEGIN UNDO GROUPING(" + p + ") {\n" +
               "  >> target=" + target + " selector=setValue:forKey: object=old\n" +
               "  " + target + " applyStyle {\n" +
@@ -100,10 +100,10 @@ TEST_F(UndoTest, TraceIndentsGroupsAndWhatTheyHold) {
               "REMOVE ACTIONS(" + p + ") target=" + target + "\n");
     EXPECT_NE(stderrText.find("Creating undo logging state for"), std::string::npos);
     EXPECT_EQ(stderrText.find("GROUPING"), std::string::npos) << "buffer only";
-    EXPECT_EQ(text(subject->title()), "old");
+    EXPECT_EQ(undoText(subject->title()), "old");
 
     clearLoggingBuffer(undo);
-    EXPECT_EQ(text(loggingBuffer(undo)), "");
+    EXPECT_EQ(undoText(loggingBuffer(undo)), "");
 }
 
 TEST_F(UndoTest, OptionsDecideWhereTheTraceGoes) {
@@ -125,9 +125,9 @@ TEST_F(UndoTest, OptionsDecideWhereTheTraceGoes) {
     undo->beginUndoGrouping();
     undo->endUndoGrouping();
     NSUndoManager_TQExtensions::setLoggingOptions(TQUndoLogToBuffer);
-    EXPECT_NE(text(loggingBuffer(undo)), "") << "the same options keep the buffers";
+    EXPECT_NE(undoText(loggingBuffer(undo)), "") << "the same options keep the buffers";
     NSUndoManager_TQExtensions::setLoggingOptions(TQUndoLogToBuffer | TQUndoLogWithoutArguments);
-    EXPECT_EQ(text(loggingBuffer(undo)), "") << "other options drop them";
+    EXPECT_EQ(undoText(loggingBuffer(undo)), "") << "other options drop them";
     NSUndoManager_TQExtensions::setLoggingOptions(0);
     undo->beginUndoGrouping();
     undo->endUndoGrouping();
@@ -152,10 +152,10 @@ TEST_F(UndoTest, TraceShowsInvocationsWithTheirArguments) {
     testing::internal::GetCapturedStderr();
 
     std::string p = address();
-    std::string target = text(shortDescription(subject));
+    std::string target = undoText(shortDescription(subject));
     std::string cellAddress = NSString::stringWithFormat(NS("%p"), static_cast<const void*>(&cell))->UTF8String();
     std::string groupEnd = "    } (" + p + ")END DISABLE UNDO REGISTRATION\n";
-    EXPECT_EQ(text(loggingBuffer(undo)),
+    EXPECT_EQ(undoText(loggingBuffer(undo)),
               "BEGIN UNDO GROUPING(" + p + ") {\n" +
               "  >>(" + p + ")>> " + target + " setTitle:  arg0(@):old\n" +
               "  >>(" + p + ")>> " + target + " moveTo:row:column:offset:scale:cell:label:  arg0(#):<Class:UndoSubject>" +
@@ -169,6 +169,6 @@ TEST_F(UndoTest, TraceShowsInvocationsWithTheirArguments) {
     sendToPreparedInvocationTarget(undo->prepareWithInvocationTarget(subject), "setTitle:", nullptr);
     undo->endUndoGrouping();
     testing::internal::GetCapturedStderr();
-    EXPECT_NE(text(loggingBuffer(undo)).find("  >>(" + p + ")>> " + target + " setTitle: \n"), std::string::npos)
-        << text(loggingBuffer(undo));
+    EXPECT_NE(undoText(loggingBuffer(undo)).find("  >>(" + p + ")>> " + target + " setTitle: \n"), std::string::npos)
+        << undoText(loggingBuffer(undo));
 }

@@ -59,7 +59,7 @@ for key in sorted(values):
     print('%s=%s:%r' % (key, type(v).__name__, v))
 )PY";
 
-std::string text(NSObject* value) { return value ? value->description()->UTF8String() : "-"; }
+std::string registryText(NSObject* value) { return value ? value->description()->UTF8String() : "-"; }
 
 }  // namespace
 
@@ -88,10 +88,10 @@ TEST(TQBundleRegistry_Integration, RegistersTheBundlesDefaultsAtLaunchInOrderOfP
     for (const Expected& e : {Expected{"Order1", "a"}, Expected{"Order2", "b"}, Expected{"Order3", "info"},
                               Expected{"Order4", "plugin"}, Expected{"Order5", "additional"},
                               Expected{"Order6", "additional"}}) {
-        EXPECT_EQ(text(TQPreference::preferenceForKey(NSString::stringWithUTF8String(e.key))->objectValue()), e.value)
+        EXPECT_EQ(registryText(TQPreference::preferenceForKey(NSString::stringWithUTF8String(e.key))->objectValue()), e.value)
             << e.key;
     }
-    EXPECT_EQ(text(launchKey->objectValue()), "from the bundle");
+    EXPECT_EQ(registryText(launchKey->objectValue()), "from the bundle");
 
     EXPECT_NE(log.find("TQBundleRegistry: Registering " + folder.path("App") + " (version 1.0) (1 registrations)"),
               std::string::npos)
@@ -101,10 +101,10 @@ TEST(TQBundleRegistry_Integration, RegistersTheBundlesDefaultsAtLaunchInOrderOfP
         << log;
     Ref<NSArray> known = TQBundleRegistry::knownBundles();
     ASSERT_EQ(known->count(), knownBefore + 3) << "the application, the plug-in and the invalid entry";
-    EXPECT_EQ(text(cast<NSDictionary>(known->objectAtIndex(knownBefore))->objectForKey(NS("loaded"))), "YES");
-    EXPECT_EQ(text(cast<NSDictionary>(known->objectAtIndex(knownBefore + 1))->objectForKey(NS("invalid"))),
+    EXPECT_EQ(registryText(cast<NSDictionary>(known->objectAtIndex(knownBefore))->objectForKey(NS("loaded"))), "YES");
+    EXPECT_EQ(registryText(cast<NSDictionary>(known->objectAtIndex(knownBefore + 1))->objectForKey(NS("invalid"))),
               "Not a valid bundle");
-    EXPECT_EQ(text(TQBundleRegistry::standardPath()), "(\n    Plugins\n)");
+    EXPECT_EQ(registryText(TQBundleRegistry::standardPath()), "(\n    Plugins\n)");
 
     auto versions = [](const char* identifier, const char* version) {
         return TQBundleRegistry::haveSoftwareVersionsInDictionary(NSDictionary::dictionaryWithObject_forKey(
@@ -120,9 +120,9 @@ TEST(TQBundleRegistry_Integration, RegistersTheBundlesDefaultsAtLaunchInOrderOfP
     Ref<NSObject> observer = make<NSObject>();
     TQPreference::addObserver_selector_forPreference(observer, [&](NSNotification*) { ++notices; }, launchKey);
     launchKey->setStringValue(NS("the user's"));
-    EXPECT_EQ(text(launchKey->objectValue()), "the user's");
+    EXPECT_EQ(registryText(launchKey->objectValue()), "the user's");
     launchKey->restoreDefaultValue();
-    EXPECT_EQ(text(launchKey->objectValue()), "from the bundle");
+    EXPECT_EQ(registryText(launchKey->objectValue()), "from the bundle");
     EXPECT_EQ(notices, 2);
     TQPreference::removeObserver_forPreference(observer, launchKey);
     NSBundle::setMainBundle(original);

@@ -39,7 +39,7 @@ const char* const Header = R"(<?xml version="1.0" encoding="UTF-8"?><plist versi
 
 void write(const std::string& path, const std::string& contents) { std::ofstream(path) << contents; }
 
-std::string text(NSObject* value) { return value ? value->description()->UTF8String() : "-"; }
+std::string bundleText(NSObject* value) { return value ? value->description()->UTF8String() : "-"; }
 
 bool contains(const std::string& log, const std::string& line) { return log.find(line) != std::string::npos; }
 
@@ -86,7 +86,7 @@ TEST(TQBundleRegistry, LogsAndSkipsWhatCannotBeRegistered) {
                                   "> (loaded) description:b]: refused on purpose"))
         << log;
     EXPECT_EQ(RegistrationRecorder::items(), (std::vector<std::string>{"first=a", "last=c"}));
-    EXPECT_EQ(text(NSUserDefaults::standardUserDefaults()->objectForKey(NS("RegistryUnitKey"))), "ok");
+    EXPECT_EQ(bundleText(NSUserDefaults::standardUserDefaults()->objectForKey(NS("RegistryUnitKey"))), "ok");
 
     EXPECT_FALSE(TQBundleRegistry::softwareVersionDictionary()->objectForKey(NS("com.example.broken")))
         << "an empty version is not recorded";
@@ -118,11 +118,11 @@ TEST(TQBundleRegistry, FindsBundlesInAFolderInSortedOrder) {
     ASSERT_EQ(found->count(), 2u);
     auto* invalid = cast<NSDictionary>(found->objectAtIndex(0));
     auto* valid = cast<NSDictionary>(found->objectAtIndex(1));
-    EXPECT_EQ(text(invalid->objectForKey(NS("path"))), folder.path("a.tarvel"));
-    EXPECT_EQ(text(invalid->objectForKey(NS("invalid"))), "Not a valid bundle");
+    EXPECT_EQ(bundleText(invalid->objectForKey(NS("path"))), folder.path("a.tarvel"));
+    EXPECT_EQ(bundleText(invalid->objectForKey(NS("invalid"))), "Not a valid bundle");
     EXPECT_FALSE(invalid->objectForKey(NS("bundle")));
-    EXPECT_EQ(text(valid->objectForKey(NS("path"))), folder.path("b.tarvel"));
-    EXPECT_EQ(text(valid->objectForKey(NS("text"))), "B, version 1");
+    EXPECT_EQ(bundleText(valid->objectForKey(NS("path"))), folder.path("b.tarvel"));
+    EXPECT_EQ(bundleText(valid->objectForKey(NS("text"))), "B, version 1");
     EXPECT_TRUE(cast<NSBundle>(valid->objectForKey(NS("bundle"))));
 
     EXPECT_FALSE(TQBundleRegistry::bundlesInDirectory_ignoringPaths(

@@ -9,19 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/TestSupport/BytesAndText.h"
 #include "foundation/XML/TQXMLDocument.h"
 
 namespace vorn_test {
-
-inline Ref<NSData> dataOf(std::string_view bytes) {
-    return NSData::dataWithBytes_length(bytes.data(), NSUIntegerFromSize(bytes.size()));
-}
-
-inline std::string textOf(NSData* data) { return data ? std::string(data->view()) : std::string("<null>"); }
-
-inline std::string textOf(NSString* string) { return string ? string->UTF8String() : std::string("<null>"); }
-
-inline Ref<NSString> string(std::string_view utf8) { return NSString::stringWithUTF8String(utf8); }
 
 // The parsed document, or null with the error.
 inline Ref<TQXMLDocument> parseDocument(std::string_view xml, TQXMLWhitespaceBehavior* behavior = nullptr,

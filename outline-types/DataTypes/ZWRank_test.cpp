@@ -10,7 +10,7 @@
 
 namespace {
 
-Ref<ZWRank> rank(std::vector<int> digits) {
+Ref<ZWRank> rankOf(std::vector<int> digits) {
     std::vector<int8_t> bytes(digits.begin(), digits.end());
     return ZWRank::newRankWithBytes_length(bytes.data(), static_cast<NSUInteger>(bytes.size()));
 }
@@ -53,25 +53,25 @@ TEST(ZWRank, BetweenBeforeAndAfter) {
     };
     for (const Case& c : cases) {
         std::string operation = c.operation;
-        Ref<ZWRank> result = operation == "between" ? ZWRank::newRankBetweenRank_andRank(rank(c.first), rank(c.second))
-                             : operation == "before" ? ZWRank::newRankBeforeRank(rank(c.first))
-                                                     : ZWRank::newRankAfterRank(rank(c.first));
-        EXPECT_EQ(digitsOf(result), c.expected) << operation << " " << rank(c.first)->description()->UTF8String();
+        Ref<ZWRank> result = operation == "between" ? ZWRank::newRankBetweenRank_andRank(rankOf(c.first), rankOf(c.second))
+                             : operation == "before" ? ZWRank::newRankBeforeRank(rankOf(c.first))
+                                                     : ZWRank::newRankAfterRank(rankOf(c.first));
+        EXPECT_EQ(digitsOf(result), c.expected) << operation << " " << rankOf(c.first)->description()->UTF8String();
     }
 }
 
 TEST(ZWRank, OrderIgnoresTrailingZerosAndPutsNothingLast) {
-    EXPECT_EQ(rank({5})->compareToRank(rank({5, -1})), NSOrderedDescending);
-    EXPECT_EQ(rank({5})->compareToRank(rank({5, 1})), NSOrderedAscending);
-    EXPECT_EQ(rank({5, 1})->compareToRank(rank({5, 1})), NSOrderedSame);
-    EXPECT_EQ(rank({})->compareToRank(rank({-1, 100})), NSOrderedDescending);
-    EXPECT_EQ(rank({})->compareToRank(nullptr), NSOrderedAscending);
+    EXPECT_EQ(rankOf({5})->compareToRank(rankOf({5, -1})), NSOrderedDescending);
+    EXPECT_EQ(rankOf({5})->compareToRank(rankOf({5, 1})), NSOrderedAscending);
+    EXPECT_EQ(rankOf({5, 1})->compareToRank(rankOf({5, 1})), NSOrderedSame);
+    EXPECT_EQ(rankOf({})->compareToRank(rankOf({-1, 100})), NSOrderedDescending);
+    EXPECT_EQ(rankOf({})->compareToRank(nullptr), NSOrderedAscending);
 
-    Ref<ZWRank> trimmed = rank({3, 0, 0});
+    Ref<ZWRank> trimmed = rankOf({3, 0, 0});
     EXPECT_EQ(trimmed->length(), 1u);
-    EXPECT_TRUE(trimmed->isEqual(rank({3})));
-    EXPECT_EQ(trimmed->hash(), rank({3})->hash());
-    EXPECT_EQ(rank({0, 0}).get(), ZWRank::zero());
+    EXPECT_TRUE(trimmed->isEqual(rankOf({3})));
+    EXPECT_EQ(trimmed->hash(), rankOf({3})->hash());
+    EXPECT_EQ(rankOf({0, 0}).get(), ZWRank::zero());
     EXPECT_EQ(ZWRank::zero()->length(), 0u);
     EXPECT_EQ(trimmed->copy().get(), trimmed.get());
 
@@ -79,7 +79,7 @@ TEST(ZWRank, OrderIgnoresTrailingZerosAndPutsNothingLast) {
     buffer[0] = 4, buffer[1] = -2, buffer[2] = 0;
     EXPECT_EQ(digitsOf(ZWRank::newRankWithBytesNoCopy_length(buffer, 3)), (std::vector<int>{4, -2}));
 
-    std::string description = rank({5, -3})->description()->UTF8String();
+    std::string description = rankOf({5, -3})->description()->UTF8String();
     EXPECT_TRUE(std::regex_match(description, std::regex("<ZWRank:0x[0-9a-f]+ 5, -3>"))) << description;
 }
 
@@ -92,7 +92,7 @@ TEST(ZWRank, BetweenStaysBetweenFarOutAndAtTheDigitLimits) {
     upper.push_back(-127);
     for (const auto& [low, high] : std::vector<std::pair<std::vector<int>, std::vector<int>>>{
              {lower, upper}, {{127, 127, 127}, {127, 127, 127, 1}}, {{-128}, {-128, 0, 1}}, {{-128, -128}, {-127}}}) {
-        Ref<ZWRank> a = rank(low), b = rank(high);
+        Ref<ZWRank> a = rankOf(low), b = rankOf(high);
         Ref<ZWRank> middle = ZWRank::newRankBetweenRank_andRank(a, b);
         EXPECT_EQ(a->compareToRank(middle), NSOrderedAscending);
         EXPECT_EQ(middle->compareToRank(b), NSOrderedAscending);
@@ -100,18 +100,18 @@ TEST(ZWRank, BetweenStaysBetweenFarOutAndAtTheDigitLimits) {
 }
 
 TEST(ZWRankPath, LevelsPrefixesAndOrder) {
-    Ref<ZWRankPath> one = ZWRankPath::rankPathWithRank(rank({1}));
-    Ref<ZWRankPath> oneTwo = one->rankPathByAddingRank(rank({2}));
-    Ref<ZWRankPath> oneThree = ZWRankPath::rankPathWithRank(rank({1}))->rankPathByAddingRank(rank({3}));
+    Ref<ZWRankPath> one = ZWRankPath::rankPathWithRank(rankOf({1}));
+    Ref<ZWRankPath> oneTwo = one->rankPathByAddingRank(rankOf({2}));
+    Ref<ZWRankPath> oneThree = ZWRankPath::rankPathWithRank(rankOf({1}))->rankPathByAddingRank(rankOf({3}));
 
     EXPECT_EQ(oneTwo->length(), 2u);
-    EXPECT_TRUE(oneTwo->rankAtPosition(0)->isEqual(rank({1})));
-    EXPECT_TRUE(oneTwo->rankAtPosition(1)->isEqual(rank({2})));
+    EXPECT_TRUE(oneTwo->rankAtPosition(0)->isEqual(rankOf({1})));
+    EXPECT_TRUE(oneTwo->rankAtPosition(1)->isEqual(rankOf({2})));
     EXPECT_EQ(oneTwo->rankAtPosition(2), nullptr);
     EXPECT_EQ(oneTwo->rankPathByRemovingLastRank(), one.get());
     EXPECT_EQ(ZWRankPath::emptyRankPath()->rankPathByRemovingLastRank(), nullptr);
 
-    EXPECT_TRUE(oneTwo->hasPrefix(ZWRankPath::rankPathWithRank(rank({1}))));
+    EXPECT_TRUE(oneTwo->hasPrefix(ZWRankPath::rankPathWithRank(rankOf({1}))));
     EXPECT_TRUE(oneTwo->hasPrefix(ZWRankPath::emptyRankPath()));
     EXPECT_TRUE(oneTwo->hasPrefix(oneTwo));
     EXPECT_FALSE(oneTwo->hasPrefix(oneThree));
@@ -121,14 +121,14 @@ TEST(ZWRankPath, LevelsPrefixesAndOrder) {
     EXPECT_EQ(oneTwo->compare(one), NSOrderedDescending);
     EXPECT_EQ(oneTwo->compare(oneThree), NSOrderedAscending);
     EXPECT_EQ(oneThree->compare(oneTwo), NSOrderedDescending);
-    EXPECT_EQ(oneTwo->compare(ZWRankPath::rankPathWithRank(rank({1}))->rankPathByAddingRank(rank({2}))),
+    EXPECT_EQ(oneTwo->compare(ZWRankPath::rankPathWithRank(rankOf({1}))->rankPathByAddingRank(rankOf({2}))),
               NSOrderedSame);
     EXPECT_EQ(oneTwo->compare(NS("not a path")), NSOrderedAscending);
     EXPECT_EQ(oneTwo->compare(nullptr), NSOrderedAscending);
 
     Ref<NSArray> ranks = oneTwo->copyRanks();
     ASSERT_EQ(ranks->count(), 2u);
-    EXPECT_TRUE(ranks->objectAtIndex(1)->isEqual(rank({2})));
+    EXPECT_TRUE(ranks->objectAtIndex(1)->isEqual(rankOf({2})));
     std::string description = oneTwo->description()->UTF8String();
     EXPECT_TRUE(std::regex_match(description, std::regex("<ZWRank:0x[0-9a-f]+ 1>: <ZWRank:0x[0-9a-f]+ 2>")))
         << description;

@@ -14,7 +14,7 @@ using namespace vorn_avfoundation;
 
 namespace {
 
-std::vector<uint8_t> contentsOf(const std::string& path) {
+std::vector<uint8_t> fileBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
 }
@@ -37,7 +37,7 @@ TEST(CAFFile, WhatTheWriterWritesReadsBackInEveryLayout) {
         ASSERT_TRUE(writer.open(path, c.format));
         ASSERT_TRUE(writer.append(c.frames.data(), c.frames.size()));
         ASSERT_TRUE(writer.finish());
-        std::vector<uint8_t> bytes = contentsOf(path);
+        std::vector<uint8_t> bytes = fileBytes(path);
         CAFContents contents;
         std::string reason;
         ASSERT_TRUE(readCAF(bytes.data(), bytes.size(), &contents, &reason)) << reason;
@@ -67,7 +67,7 @@ TEST(CAFFile, ADataChunkOfUnknownSizeReadsToTheLastWholeFrame) {
         ASSERT_TRUE(writer.append(frames, sizeof frames));
         // Dropped without finish: the process died.
     }
-    std::vector<uint8_t> bytes = contentsOf(path);
+    std::vector<uint8_t> bytes = fileBytes(path);
     CAFContents contents;
     std::string reason;
     ASSERT_TRUE(readCAF(bytes.data(), bytes.size(), &contents, &reason)) << reason;
@@ -82,7 +82,7 @@ TEST(CAFFile, FilesThatDoNotHoldPlayableSamplesAreRefused) {
     const uint8_t frame[] = {1, 2};
     ASSERT_TRUE(writer.append(frame, 2));
     ASSERT_TRUE(writer.finish());
-    const std::vector<uint8_t> good = contentsOf(folder.path("good.caf"));
+    const std::vector<uint8_t> good = fileBytes(folder.path("good.caf"));
     const size_t description = 8, data = 8 + 12 + 32;
     auto changed = [&](size_t at, std::vector<uint8_t> bytes) {
         std::vector<uint8_t> copy = good;

@@ -6,7 +6,7 @@
 
 namespace {
 
-Ref<CTFont> helvetica(CGFloat size = 20) { return CTFontCreateWithName(NS("Helvetica"), size, nullptr); }
+Ref<CTFont> lineFont(CGFloat size = 20) { return CTFontCreateWithName(NS("Helvetica"), size, nullptr); }
 
 Ref<NSAttributedString> text(const std::u16string& characters, CTFont* font) {
     return make<NSAttributedString>(NSString::stringWithUTF16(characters).get(),
@@ -22,7 +22,7 @@ std::vector<CTRun*> runsOf(CTLine* line) {
 }
 
 TEST(CTLine, RunsFollowAttributeChangesAndCoverTheText) {
-    Ref<CTFont> font = helvetica();
+    Ref<CTFont> font = lineFont();
     Ref<NSMutableAttributedString> string = make<NSMutableAttributedString>(text(u"plain bold plain", font.get()).get());
     Ref<CTFont> bold = CTFontCreateWithName(NS("Helvetica-Bold"), 20, nullptr);
     string->setAttributes_range(NSDictionary::dictionaryWithObject_forKey(bold.get(), kCTFontAttributeName).get(),
@@ -51,7 +51,7 @@ TEST(CTLine, RunsFollowAttributeChangesAndCoverTheText) {
 }
 
 TEST(CTLine, ARunInAFallbackFaceNamesTheFontItIsDrawnWith) {
-    Ref<CTFont> font = helvetica();
+    Ref<CTFont> font = lineFont();
     Ref<CTLine> line = CTLineCreateWithAttributedString(text(u"ab \u05D0\u05D1", font.get()).get());
     std::vector<CTRun*> runs = runsOf(line.get());
     ASSERT_EQ(runs.size(), 2u);
@@ -66,7 +66,7 @@ TEST(CTLine, ARunInAFallbackFaceNamesTheFontItIsDrawnWith) {
 }
 
 TEST(CTLine, TrailingWhitespaceCountsInTheWidthAndIsReportedApart) {
-    Ref<CTFont> font = helvetica();
+    Ref<CTFont> font = lineFont();
     Ref<CTLine> bare = CTLineCreateWithAttributedString(text(u"word", font.get()).get());
     Ref<CTLine> spaced = CTLineCreateWithAttributedString(text(u"word   ", font.get()).get());
     double spaces = CTLineGetTrailingWhitespaceWidth(spaced.get());
@@ -77,7 +77,7 @@ TEST(CTLine, TrailingWhitespaceCountsInTheWidthAndIsReportedApart) {
 }
 
 TEST(CTLine, LoneSurrogateIsShapedAsOneCharacterAndKeepsTheIndexes) {
-    Ref<CTFont> font = helvetica();
+    Ref<CTFont> font = lineFont();
     // A lone high surrogate, then a pair, then a lone low surrogate.
     std::u16string characters = u"a\xD800" u"b\U0001D538c\xDC00" u"d";
     Ref<CTLine> line = CTLineCreateWithAttributedString(text(characters, font.get()).get());
@@ -97,7 +97,7 @@ TEST(CTLine, LoneSurrogateIsShapedAsOneCharacterAndKeepsTheIndexes) {
 }
 
 TEST(CTLine, CaretOffsetsAndIndexesAgreeAndClampOutsideTheLine) {
-    Ref<CTFont> font = helvetica();
+    Ref<CTFont> font = lineFont();
     Ref<CTLine> line = CTLineCreateWithAttributedString(text(u"caret", font.get()).get());
     CGFloat width = CTLineGetTypographicBounds(line.get(), nullptr, nullptr, nullptr);
     for (CFIndex index = 0; index <= 5; ++index) {
@@ -116,7 +116,7 @@ TEST(CTLine, CaretOffsetsAndIndexesAgreeAndClampOutsideTheLine) {
 }
 
 TEST(CTLine, ImageBoundsAreTheInkAboveTheBaseline) {
-    Ref<CTFont> font = helvetica(40);
+    Ref<CTFont> font = lineFont(40);
     Ref<CTLine> line = CTLineCreateWithAttributedString(text(u"HH", font.get()).get());
     CGRect ink = CTLineGetImageBounds(line.get(), nullptr);
     EXPECT_NEAR(ink.origin.y, 0, 0.5);
@@ -126,7 +126,7 @@ TEST(CTLine, ImageBoundsAreTheInkAboveTheBaseline) {
 }
 
 TEST(CTLine, EmptyTextAndRangesOutsideTheTextGiveSoundLines) {
-    Ref<CTFont> font = helvetica(12);
+    Ref<CTFont> font = lineFont(12);
     Ref<CTLine> empty = CTLineCreateWithAttributedString(make<NSAttributedString>().get());
     CGFloat ascent;
     EXPECT_EQ(CTLineGetTypographicBounds(empty.get(), &ascent, nullptr, nullptr), 0);
@@ -160,7 +160,7 @@ std::vector<std::pair<CGGlyph, CFIndex>> glyphsOf(CTLine* line) {
 }
 
 TEST(CTLine, TruncatedLinesFitWithTheTokenWhereTextWasCut) {
-    Ref<CTFont> font = helvetica();
+    Ref<CTFont> font = lineFont();
     Ref<NSAttributedString> string = text(u"The quick brown fox jumps over the lazy dog", font.get());
     Ref<CTLine> line = CTLineCreateWithAttributedString(string.get());
     Ref<CTLine> tilde = CTLineCreateWithAttributedString(text(u"~~", font.get()).get());
@@ -231,7 +231,7 @@ CTRunDelegateCallbacks attachmentCallbacks() {
 
 TEST(CTRunDelegate, PlaceholderTakesTheDelegatesRoomAndIsReleasedOnceWhenTheLastLineGoes) {
     Attachment attachment{30, 8, 44};
-    Ref<CTFont> font = helvetica(12);
+    Ref<CTFont> font = lineFont(12);
     Ref<CTLine> first, second;
     {
         CTRunDelegateCallbacks callbacks = attachmentCallbacks();

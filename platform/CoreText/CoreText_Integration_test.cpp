@@ -19,7 +19,7 @@ namespace {
 using vorn_test::commandOutput;
 using vorn_test::utf16IndexOfByte;
 
-Ref<NSAttributedString> text(const std::u16string& characters, CTFont* font) {
+Ref<NSAttributedString> attributedText(const std::u16string& characters, CTFont* font) {
     return make<NSAttributedString>(NSString::stringWithUTF16(characters).get(),
                                     NSDictionary::dictionaryWithObject_forKey(font, kCTFontAttributeName).get());
 }
@@ -31,7 +31,7 @@ struct Glyph {
     bool rightToLeft;
 };
 
-std::vector<Glyph> glyphsOf(CTLine* line) {
+std::vector<Glyph> shapedGlyphs(CTLine* line) {
     std::vector<Glyph> glyphs;
     NSArray* runs = CTLineGetGlyphRuns(line);
     for (NSUInteger r = 0; r < runs->count(); ++r) {
@@ -47,8 +47,8 @@ TEST(CoreText_Integration, RunGlyphsAndPositionsMatchHarfBuzzForTheSameFontFile)
     const CGFloat size = 48;
     Ref<CTFont> font = CTFontCreateWithName(NS("DejaVu Sans"), size, nullptr);
     const std::u16string characters = u"Affine caf\u00e9 \U0001D538 office!";
-    Ref<CTLine> line = CTLineCreateWithAttributedString(text(characters, font.get()).get());
-    std::vector<Glyph> ours = glyphsOf(line.get());
+    Ref<CTLine> line = CTLineCreateWithAttributedString(attributedText(characters, font.get()).get());
+    std::vector<Glyph> ours = shapedGlyphs(line.get());
 
     vorn_test::TemporaryFolder folder("coretext-hb");
     std::string utf8 = NSString::stringWithUTF16(characters)->UTF8String();
@@ -167,7 +167,7 @@ TEST(CoreText_Integration, MixedDirectionLinesFollowTheBidiAlgorithm) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(NSString::stringWithUTF16(c.text)->UTF8String()));
-        Ref<NSMutableAttributedString> string = make<NSMutableAttributedString>(text(c.text, font.get()).get());
+        Ref<NSMutableAttributedString> string = make<NSMutableAttributedString>(attributedText(c.text, font.get()).get());
         CTWritingDirection direction = c.direction;
         CTParagraphStyleSetting setting{kCTParagraphStyleSpecifierBaseWritingDirection, 1, &direction};
         Ref<NSMutableDictionary> attributes = NSMutableDictionary::dictionaryWithDictionary(
@@ -179,7 +179,7 @@ TEST(CoreText_Integration, MixedDirectionLinesFollowTheBidiAlgorithm) {
         const std::vector<CFIndex>& order = visual.first;
         const std::vector<bool>& rightToLeft = visual.second;
 
-        std::vector<Glyph> glyphs = glyphsOf(line.get());
+        std::vector<Glyph> glyphs = shapedGlyphs(line.get());
         std::vector<CFIndex> shown;
         for (const Glyph& glyph : glyphs) {
             shown.push_back(glyph.index);

@@ -18,7 +18,7 @@ namespace {
 
 NSString* const testType = NS("_vornixtest._tcp.");
 
-struct Recorder : NSNetServiceDelegate, NSNetServiceBrowserDelegate {
+struct ServiceRecorder : NSNetServiceDelegate, NSNetServiceBrowserDelegate {
     std::vector<std::string> events;
     std::vector<Ref<NSNetService>> found;
     std::string lastRecord;
@@ -75,8 +75,8 @@ protected:
 }  // namespace
 
 TEST_F(NetService_Integration, PublishedServiceIsFoundResolvedMonitoredAndRemoved) {
-    Recorder publisher;
-    Recorder watcher;
+    ServiceRecorder publisher;
+    ServiceRecorder watcher;
     std::string name = uniqueName("beacon");
     Ref<NSNetService> service = NSNetService::initWithDomain_type_name_port(
         NS("local."), testType, NSString::stringWithUTF8String(name), 4321);
@@ -91,7 +91,7 @@ TEST_F(NetService_Integration, PublishedServiceIsFoundResolvedMonitoredAndRemove
     ASSERT_TRUE(runUntil([&] { return watcher.saw("found " + name); }));
     Ref<NSNetService> seen;
     for (NSNetService* candidate : watcher.found)
-        if (Recorder::name(candidate) == name)
+        if (ServiceRecorder::name(candidate) == name)
             seen = Ref<NSNetService>(candidate);
     EXPECT_STREQ(seen->type()->UTF8String().c_str(), "_vornixtest._tcp.");
     EXPECT_STREQ(seen->domain()->UTF8String().c_str(), "local.");
@@ -131,8 +131,8 @@ TEST_F(NetService_Integration, PublishedServiceIsFoundResolvedMonitoredAndRemove
 }
 
 TEST_F(NetService_Integration, ReportsCollisionsTimeOutsAndRefusedRecords) {
-    Recorder first;
-    Recorder second;
+    ServiceRecorder first;
+    ServiceRecorder second;
     Ref<NSString> name = NSString::stringWithUTF8String(uniqueName("taken"));
     Ref<NSNetService> original = NSNetService::initWithDomain_type_name_port(NS("local."), testType, name, 1);
     original->setDelegate(&first);

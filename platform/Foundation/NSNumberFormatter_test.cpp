@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string text(NSObject* value) { return value ? value->description()->UTF8String() : "(null)"; }
+std::string formattedText(NSObject* value) { return value ? value->description()->UTF8String() : "(null)"; }
 
 Ref<NSNumberFormatter> decimalFormatter(const char* locale) {
     Ref<NSNumberFormatter> formatter = make<NSNumberFormatter>();
@@ -28,23 +28,23 @@ std::string prefix(NSNumberFormatter* formatter, const char* utf8) {
     Ref<NSError> error;
     if (!formatter->getObjectValue_forString_range_error(&number, string, &range, &error))
         return "none";
-    return text(number) + "/" + std::to_string(range.length);
+    return formattedText(number) + "/" + std::to_string(range.length);
 }
 
 }  // namespace
 
 TEST(NSNumberFormatter, WritesInTheLocalesConventions) {
     Ref<NSNumberFormatter> english = decimalFormatter("en_US");
-    EXPECT_EQ(text(english->stringFromNumber(NSNumber::numberWithDouble(1920.25))), "1,920.25");
-    EXPECT_EQ(text(english->stringFromNumber(NSNumber::numberWithDouble(1.0 / 3))), "0.333");
-    EXPECT_EQ(text(english->stringFromNumber(NSNumber::numberWithFloat(0.1f))), "0.1");
-    EXPECT_EQ(text(english->stringFromNumber(NSNumber::numberWithLongLong(-12345678901LL))), "-12,345,678,901");
-    EXPECT_EQ(text(decimalFormatter("de_DE")->stringFromNumber(NSNumber::numberWithDouble(1920.25))), "1.920,25");
+    EXPECT_EQ(formattedText(english->stringFromNumber(NSNumber::numberWithDouble(1920.25))), "1,920.25");
+    EXPECT_EQ(formattedText(english->stringFromNumber(NSNumber::numberWithDouble(1.0 / 3))), "0.333");
+    EXPECT_EQ(formattedText(english->stringFromNumber(NSNumber::numberWithFloat(0.1f))), "0.1");
+    EXPECT_EQ(formattedText(english->stringFromNumber(NSNumber::numberWithLongLong(-12345678901LL))), "-12,345,678,901");
+    EXPECT_EQ(formattedText(decimalFormatter("de_DE")->stringFromNumber(NSNumber::numberWithDouble(1920.25))), "1.920,25");
     EXPECT_FALSE(english->stringFromNumber(NSNumber::numberWithDouble(0.0 / 0.0)));
     english->setZeroSymbol(NS("none"));
-    EXPECT_EQ(text(english->stringFromNumber(NSNumber::numberWithDouble(-0.0))), "none");
+    EXPECT_EQ(formattedText(english->stringFromNumber(NSNumber::numberWithDouble(-0.0))), "none");
     english->setNumberStyle(NSNumberFormatterNoStyle);
-    EXPECT_EQ(text(english->stringFromNumber(NSNumber::numberWithDouble(1920.6))), "1921");
+    EXPECT_EQ(formattedText(english->stringFromNumber(NSNumber::numberWithDouble(1920.6))), "1921");
 }
 
 TEST(NSNumberFormatter, ReadsTheLongestNumberAtTheStart) {
@@ -60,12 +60,12 @@ TEST(NSNumberFormatter, ReadsTheLongestNumberAtTheStart) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(prefix(english, c.text), c.expected) << c.text;
-    EXPECT_EQ(text(english->numberFromString(NS("42"))), "42");
+    EXPECT_EQ(formattedText(english->numberFromString(NS("42"))), "42");
     EXPECT_FALSE(english->numberFromString(NS("42h")));
     english->setGeneratesDecimalNumbers(true);
     Ref<NSNumber> decimal = english->numberFromString(NS("0.1"));
     EXPECT_TRUE(cast<NSDecimalNumber>(decimal));
-    EXPECT_EQ(text(decimal), "0.1");
+    EXPECT_EQ(formattedText(decimal), "0.1");
 }
 
 TEST(NSNumberFormatter, ArchivesAndCopiesItsSettings) {
@@ -79,11 +79,11 @@ TEST(NSNumberFormatter, ArchivesAndCopiesItsSettings) {
     Ref<NSUnarchiver> unarchiver = make<NSUnarchiver>(archiver->archiverData());
     ASSERT_TRUE(decoded->initWithCoder(unarchiver));
     EXPECT_TRUE(unarchiver->isAtEnd());
-    EXPECT_EQ(text(decoded->locale()->localeIdentifier()), "de_DE");
+    EXPECT_EQ(formattedText(decoded->locale()->localeIdentifier()), "de_DE");
     EXPECT_EQ(decoded->numberStyle(), NSNumberFormatterDecimalStyle);
     EXPECT_EQ(decoded->formatterBehavior(), NSNumberFormatterBehavior10_4);
-    EXPECT_EQ(text(decoded->zeroSymbol()), "0");
+    EXPECT_EQ(formattedText(decoded->zeroSymbol()), "0");
 
     Ref<NSNumberFormatter> copy = cast<NSNumberFormatter>(formatter->copy());
-    EXPECT_EQ(text(copy->stringFromNumber(NSNumber::numberWithDouble(2.5))), "2,5");
+    EXPECT_EQ(formattedText(copy->stringFromNumber(NSNumber::numberWithDouble(2.5))), "2,5");
 }

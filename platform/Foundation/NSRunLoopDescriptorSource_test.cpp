@@ -36,12 +36,12 @@ struct DescriptorPair {
 };
 
 void writeText(int descriptor, const std::string& text) {
-    ASSERT_EQ(write(descriptor, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ASSERT_EQ(::write(descriptor, text.data(), text.size()), static_cast<ssize_t>(text.size()));
 }
 
 std::string readText(int descriptor) {
     char buffer[256];
-    ssize_t count = read(descriptor, buffer, sizeof buffer);
+    ssize_t count = ::read(descriptor, buffer, sizeof buffer);
     return count > 0 ? std::string(buffer, static_cast<size_t>(count)) : std::string();
 }
 

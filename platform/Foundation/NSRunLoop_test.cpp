@@ -14,7 +14,7 @@
 
 namespace {
 
-bool pump(NSString* mode = NSDefaultRunLoopMode) {
+bool runOnePass(NSString* mode = NSDefaultRunLoopMode) {
     return NSRunLoop::currentRunLoop()->runMode_beforeDate(mode, NSDate::distantPast());
 }
 
@@ -90,7 +90,7 @@ TEST(NSRunLoop, APassRunsItsStagesInOrder) {
     std::string& stages = recorder.stages;
     Ref<NSRunLoop> loop = NSRunLoop::currentRunLoop();
 
-    EXPECT_FALSE(pump()) << "nothing to run: the loop returns at once";
+    EXPECT_FALSE(runOnePass()) << "nothing to run: the loop returns at once";
     EXPECT_EQ(stages, "");
 
     Ref<NSTimer> timer = NSTimer::scheduledTimerWithTimeInterval_repeats_block(0, false, [&](NSTimer*) { stages += 't'; });
@@ -98,14 +98,14 @@ TEST(NSRunLoop, APassRunsItsStagesInOrder) {
         stages += 'p';
         EXPECT_EQ(NSRunLoop::currentRunLoop()->currentMode(), NSDefaultRunLoopMode);
     });
-    EXPECT_TRUE(pump());
+    EXPECT_TRUE(runOnePass());
     EXPECT_EQ(stages, "ETtSpWX");
 
     // A perform queued during a pass runs in the next one; a timer firing does not end a run.
     stages.clear();
     loop->performBlock([&] { loop->performBlock([&] { stages += 'q'; }); });
-    pump();
-    pump();
+    runOnePass();
+    runOnePass();
     EXPECT_EQ(stages, "ETSWXETSqWX");
 }
 
@@ -128,7 +128,7 @@ TEST(NSRunLoop, ObserversRunByOrderAndOnlyForTheirStagesAndModes) {
 
     auto runOnce = [&](NSString* mode) {
         loop->performInModes_block(NSArray::arrayWithObject(mode), [] {});
-        pump(mode);
+        runOnePass(mode);
     };
     runOnce(NSDefaultRunLoopMode);
     runOnce(UITrackingRunLoopMode);
@@ -152,7 +152,7 @@ TEST(NSRunLoop, NestedRunsInAnotherModeLeaveRunningCalloutsAlone) {
                 // A callout spinning a nested loop (a modal screen) is not called again inside it.
                 ++depth;
                 loop->performInModes_block(NSArray::arrayWithObject(UITrackingRunLoopMode), [&] { calls += "p"; });
-                pump(UITrackingRunLoopMode);
+                runOnePass(UITrackingRunLoopMode);
                 --depth;
             }
         });
@@ -165,11 +165,11 @@ TEST(NSRunLoop, NestedRunsInAnotherModeLeaveRunningCalloutsAlone) {
         loop->addTimer_forMode(commonTimer, NSRunLoopCommonModes);
         loop->performInModes_block(NSArray::arrayWithObject(UITrackingRunLoopMode), [&] { calls += "q"; });
         ++depth;
-        pump(UITrackingRunLoopMode);
+        runOnePass(UITrackingRunLoopMode);
         --depth;
         EXPECT_EQ(loop->currentMode(), NSDefaultRunLoopMode);
     });
-    pump();
+    runOnePass();
     EXPECT_EQ(calls, "outer t(UITrackingRunLoopMode)qw1w0p");
     EXPECT_EQ(loop->currentMode(), nullptr);
     endOfPass->invalidate();
@@ -237,7 +237,7 @@ TEST(NSRunLoop, PerformOnMainThreadWaitsUntilDone) {
     performSelectorOnMainThread_withObject_waitUntilDone(recipient, VORN_SELECTOR(TestRunLoopRecipient, take), nullptr, true);
     performSelectorOnMainThread_withObject_waitUntilDone(recipient, VORN_SELECTOR(TestRunLoopRecipient, take), NS("later"), false);
     EXPECT_EQ(recipient->received.size(), 2u);
-    pump();
+    runOnePass();
     EXPECT_EQ(recipient->received, (std::vector<std::string>{"hi", "nil", "later"}));
 }
 
@@ -274,7 +274,7 @@ TEST(NSRunLoop, DelayedPerformsRunInALaterPassAndCanBeCancelled) {
     performSelector_withObject_afterDelay(recipient, take, nullptr, 5);
     EXPECT_TRUE(recipient->received.empty()) << "a delay of 0 never sends during the call";
     EXPECT_EQ(recipient->retainCount(), 5);
-    pump();
+    runOnePass();
     EXPECT_EQ(recipient->received, std::vector<std::string>{"now"});
 
     // Cancelling compares the argument by equality and null with null.
@@ -284,14 +284,14 @@ TEST(NSRunLoop, DelayedPerformsRunInALaterPassAndCanBeCancelled) {
     NSObject_NSDelayedPerforming::cancelPreviousPerformRequestsWithTarget_selector_object(
         recipient, Selector("other", [](NSObject*, NSObject*) {}), NS("b"));
     clock.set(5);
-    pump();
+    runOnePass();
     EXPECT_EQ(recipient->received, (std::vector<std::string>{"now", "b"}));
 
     performSelector_withObject_afterDelay(recipient, take, NS("c"), 1);
     NSObject_NSDelayedPerforming::cancelPreviousPerformRequestsWithTarget(recipient);
     EXPECT_EQ(recipient->retainCount(), 1) << "cancelling lets go of the target";
     clock.set(10);
-    pump();
+    runOnePass();
     EXPECT_EQ(recipient->received.size(), 2u);
 }
 
@@ -327,7 +327,7 @@ TEST(NSRunLoop, MisuseIsRefused) {
     EXPECT_THROW(workerLoop->addDescriptorSource_forMode(source, NSDefaultRunLoopMode), NSException);
     source->invalidate();
     EXPECT_THROW(workerLoop->runMode_beforeDate(NSDefaultRunLoopMode, nullptr), NSException);
-    EXPECT_THROW(pump(NSRunLoopCommonModes), NSException);
+    EXPECT_THROW(runOnePass(NSRunLoopCommonModes), NSException);
     timer->invalidate();
 
     Ref<NSObject> plain = make<NSObject>();

@@ -8,7 +8,7 @@
 namespace {
 
 // Runs one pass of the current loop without waiting.
-void pump(NSString* mode = NSDefaultRunLoopMode) {
+void pumpTimers(NSString* mode = NSDefaultRunLoopMode) {
     NSRunLoop::currentRunLoop()->runMode_beforeDate(mode, NSDate::distantPast());
 }
 
@@ -32,12 +32,12 @@ TEST(NSTimer, OneShotFiresOnceWhenItsDateHasCome) {
     EXPECT_DOUBLE_EQ(timer->fireDate()->timeIntervalSinceReferenceDate(), 1005);
     EXPECT_EQ(timer->timeInterval(), 0);
     clock.advance(4.999);
-    pump();
+    pumpTimers();
     EXPECT_EQ(fired, 0);
     clock.advance(0.001);
-    pump();
+    pumpTimers();
     clock.advance(100);
-    pump();
+    pumpTimers();
     EXPECT_EQ(fired, 1);
     EXPECT_FALSE(timer->isValid());
 }
@@ -54,13 +54,13 @@ TEST(NSTimer, RepeatingKeepsItsRhythmAndSkipsMissedFirings) {
     // A late pass fires once and moves to the next date of the schedule, not to now + interval.
     for (const Step& step : {Step{9, 10}, Step{10, 20}, Step{23, 30}, Step{75, 80}, Step{80, 90}}) {
         clock.set(step.now);
-        pump();
+        pumpTimers();
         EXPECT_DOUBLE_EQ(timer->fireDate()->timeIntervalSinceReferenceDate(), step.nextFire) << step.now;
     }
     EXPECT_EQ(firedAt, (std::vector<NSTimeInterval>{10, 23, 75, 80}));
     timer->invalidate();
     clock.set(200);
-    pump();
+    pumpTimers();
     EXPECT_EQ(firedAt.size(), 4u);
 }
 
@@ -72,10 +72,10 @@ TEST(NSTimer, DueTimersFireInDateOrderAndFollowANewFireDate) {
     Ref<NSTimer> moved = NSTimer::scheduledTimerWithTimeInterval_repeats_block(2, false, [&](NSTimer*) { order.push_back(2); });
     moved->setFireDate(NSDate::dateWithTimeIntervalSinceReferenceDate(50));
     clock.set(10);
-    pump();
+    pumpTimers();
     EXPECT_EQ(order, (std::vector<int>{1, 3}));
     clock.set(50);
-    pump();
+    pumpTimers();
     EXPECT_EQ(order, (std::vector<int>{1, 3, 2}));
 }
 
@@ -87,7 +87,7 @@ TEST(NSTimer, TargetIsHeldUntilInvalidated) {
     EXPECT_EQ(counter->retainCount(), 2);
     EXPECT_TRUE(timer->userInfo()->isEqual(NS("info")));
     clock.set(3.5);
-    pump();
+    pumpTimers();
     timer->fire();
     EXPECT_EQ(counter->count, 2);
     EXPECT_TRUE(timer->isValid());
@@ -110,9 +110,9 @@ TEST(NSTimer, FiresOnlyInItsModes) {
     Ref<NSTimer> common = add("common", NSRunLoopCommonModes);
     Ref<NSTimer> custom = add("custom", NS("CustomMode"));
     clock.set(5);
-    pump(UITrackingRunLoopMode);
+    pumpTimers(UITrackingRunLoopMode);
     EXPECT_EQ(fired, (std::vector<std::string>{"tracking", "common"}));
-    pump(NSDefaultRunLoopMode);
+    pumpTimers(NSDefaultRunLoopMode);
     EXPECT_EQ(fired, (std::vector<std::string>{"tracking", "common", "default"}));
     EXPECT_TRUE(custom->isValid());
     custom->invalidate();

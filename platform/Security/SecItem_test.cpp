@@ -17,15 +17,15 @@
 
 namespace {
 
-Ref<NSData> bytes(const char* text) { return NSData::dataWithBytes_length(text, NSUIntegerFromSize(strlen(text))); }
+Ref<NSData> secretBytes(const char* text) { return NSData::dataWithBytes_length(text, NSUIntegerFromSize(strlen(text))); }
 
 Ref<NSDictionary> itemAttributes(const char* service, const char* account, const char* secret) {
     return NSDictionary::dictionaryWithPairs({{kSecClass, kSecClassGenericPassword},
                                               {kSecAttrService, NSString::stringWithUTF8String(service)},
-                                              {kSecAttrAccount, bytes(account)},
+                                              {kSecAttrAccount, secretBytes(account)},
                                               {kSecAttrPort, NSNumber::numberWithInt(8443)},
                                               {kSecAttrAccessible, kSecAttrAccessibleAfterFirstUnlock},
-                                              {kSecValueData, bytes(secret)}});
+                                              {kSecValueData, secretBytes(secret)}});
 }
 
 Ref<NSDictionary> serviceQuery(const char* service) {
@@ -70,8 +70,8 @@ TEST_F(KeychainFileTest, StoresFindsAndDeletesItemsInAPrivateFile) {
     ASSERT_TRUE(items);
     ASSERT_EQ(items->count(), 1u);
     NSDictionary* item = cast<NSDictionary>(items->objectAtIndex(0));
-    EXPECT_TRUE(cast<NSData>(item->objectForKey(kSecAttrAccount))->isEqualToData(bytes("anna")));
-    EXPECT_TRUE(cast<NSData>(item->objectForKey(kSecValueData))->isEqualToData(bytes("pw-1")));
+    EXPECT_TRUE(cast<NSData>(item->objectForKey(kSecAttrAccount))->isEqualToData(secretBytes("anna")));
+    EXPECT_TRUE(cast<NSData>(item->objectForKey(kSecValueData))->isEqualToData(secretBytes("pw-1")));
     EXPECT_EQ(cast<NSNumber>(item->objectForKey(kSecAttrPort))->intValue(), 8443);
     EXPECT_TRUE(cast<NSString>(item->objectForKey(kSecAttrAccessible))->isEqualToString(kSecAttrAccessibleAfterFirstUnlock));
 

@@ -31,7 +31,7 @@ VORN_DEFINE_CLASS(TestActionResponder, UIView)
 
 namespace {
 
-bool registered = [] {
+bool responderMethodsRegistered = [] {
     Class* cls = TestActionResponder::classObject();
     registerMethod<&TestActionResponder::copy_>(cls, "copy:");
     registerMethod<&TestActionResponder::paste_forEvent>(cls, "paste:forEvent:");
@@ -43,7 +43,7 @@ class TestDelegateResponder : public UIResponder, public UIApplicationDelegate {
 
 struct ResponderChain : testing::Test {
     void SetUp() override {
-        ASSERT_TRUE(registered);
+        ASSERT_TRUE(responderMethodsRegistered);
         application = make<UIApplication>();
         UIApplication::setSharedApplication(application.get());
         application->setDelegate(delegate.get());

@@ -10,20 +10,11 @@
 #include "platform/UIKit/NSText.h"
 #include "platform/UIKit/TextBox.h"
 #include "platform/UIKit/UIFont.h"
+#include "platform/UIKit/UIDataDetectorTypes.h"
 #include "platform/UIKit/UIScrollView.h"
 #include "platform/UIKit/UITextInput.h"
 
 class UITextView;
-
-// The platform's numbers.
-enum UIDataDetectorTypes : NSUInteger {
-    UIDataDetectorTypePhoneNumber = 1 << 0,
-    UIDataDetectorTypeLink = 1 << 1,
-    UIDataDetectorTypeAddress = 1 << 2,
-    UIDataDetectorTypeCalendarEvent = 1 << 3,
-    UIDataDetectorTypeNone = 0,
-    UIDataDetectorTypeAll = 0xFFFFFFFF,
-};
 
 inline NSString* const UITextViewTextDidBeginEditingNotification = NS("UITextViewTextDidBeginEditingNotification");
 inline NSString* const UITextViewTextDidChangeNotification = NS("UITextViewTextDidChangeNotification");

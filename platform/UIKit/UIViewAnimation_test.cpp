@@ -30,7 +30,7 @@ VORN_DEFINE_CLASS(TestAnimationListener, NSObject)
 
 namespace {
 
-bool registered = [] {
+bool animationMethodsRegistered = [] {
     Class* cls = TestAnimationListener::classObject();
     registerMethod<&TestAnimationListener::willStart_context>(cls, "animationWillStart:context:");
     registerMethod<&TestAnimationListener::didStop_finished_context>(cls, "animationDidStop:finished:context:");
@@ -53,7 +53,7 @@ struct ViewAnimation : testing::Test {
 };
 
 TEST_F(ViewAnimation, BlockChangesShowOverTheDurationAlongTheCurveAndThenComplete) {
-    ASSERT_TRUE(registered);
+    ASSERT_TRUE(animationMethodsRegistered);
     std::vector<std::string> completions;
     UIView::animateWithDuration_delay_options_animations_completion(
         2, 0, UIViewAnimationOptionCurveLinear,

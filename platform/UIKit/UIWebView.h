@@ -11,6 +11,7 @@
 // did-finish or did-fail from the run loop.
 #include <vector>
 
+#include "platform/UIKit/UIDataDetectorTypes.h"
 #include "platform/UIKit/UIScrollView.h"
 #include "platform/UIKit/WebDocument.h"
 #include "platform/URLLoading/NSURLConnection.h"
@@ -29,15 +30,6 @@ enum UIWebViewNavigationType : NSInteger {
     UIWebViewNavigationTypeReload = 3,
     UIWebViewNavigationTypeFormResubmitted = 4,
     UIWebViewNavigationTypeOther = 5,
-};
-
-enum UIDataDetectorTypes : NSUInteger {
-    UIDataDetectorTypePhoneNumber = 1 << 0,
-    UIDataDetectorTypeLink = 1 << 1,
-    UIDataDetectorTypeAddress = 1 << 2,
-    UIDataDetectorTypeCalendarEvent = 1 << 3,
-    UIDataDetectorTypeNone = 0,
-    UIDataDetectorTypeAll = 0xffffffff,
 };
 
 // The script that removes the "_blank" targets of a page's links, forms, areas and bases.

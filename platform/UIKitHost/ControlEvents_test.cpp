@@ -24,7 +24,7 @@ VORN_DEFINE_CLASS(TestEventRecorder, NSObject)
 
 namespace {
 
-bool registered = [] {
+bool controlEventMethodsRegistered = [] {
     Class* cls = TestEventRecorder::classObject();
     registerMethod<&TestEventRecorder::down>(cls, "down");
     registerMethod<&TestEventRecorder::enter>(cls, "enter");
@@ -39,7 +39,7 @@ using Trace = std::vector<std::string>;
 
 struct ControlEvents : vorn_test::ApplicationFixture {
     void watch(UIControl* control) {
-        ASSERT_TRUE(registered);
+        ASSERT_TRUE(controlEventMethodsRegistered);
         window->addSubview(control);
         const struct {
             const char* action;

@@ -33,7 +33,7 @@ VORN_DEFINE_CLASS(TestControlTarget, UIView)
 
 namespace {
 
-bool registered = [] {
+bool trackingMethodsRegistered = [] {
     Class* cls = TestControlTarget::classObject();
     registerMethod<&TestControlTarget::down>(cls, "down");
     registerMethod<&TestControlTarget::repeat>(cls, "repeat");
@@ -50,7 +50,7 @@ bool registered = [] {
 
 struct ControlTracking : testing::Test {
     void SetUp() override {
-        ASSERT_TRUE(registered);
+        ASSERT_TRUE(trackingMethodsRegistered);
         UIApplication::setSharedApplication(application.get());
         window->makeKeyAndVisible();
         window->addSubview(container.get());

@@ -74,7 +74,7 @@ VORN_DEFINE_CLASS(ReplayScreen, UIViewController)
 
 namespace {
 
-bool registered = [] {
+bool replayMethodsRegistered = [] {
     registerMethod<&ReplayScreen::tapped_>(ReplayScreen::classObject(), "tapped:");
     registerMethod<&ReplayScreen::done_>(ReplayScreen::classObject(), "done:");
     return true;
@@ -145,7 +145,7 @@ std::string commandsFor(StackApplication& app, const std::string& window) {
 }
 
 TEST(ControllerReplay_Integration, TapsOnAStackAndAFormSheetAndTheirReplayTellTheSame) {
-    ASSERT_TRUE(registered);
+    ASSERT_TRUE(replayMethodsRegistered);
     vorn_test::DesktopSession desktop("controller-replay");
     ASSERT_TRUE(desktop.started()) << desktop.problem();
 

@@ -38,7 +38,7 @@ VORN_DEFINE_CLASS(TestGestureTarget, NSObject)
 
 namespace {
 
-bool registered = [] {
+bool gestureMethodsRegistered = [] {
     registerMethod<&TestGestureTarget::handle>(TestGestureTarget::classObject(), "handle:");
     return true;
 }();
@@ -69,7 +69,7 @@ struct Refusing : NSObject, UIGestureRecognizerDelegate {
 
 struct Gestures : testing::Test {
     void SetUp() override {
-        ASSERT_TRUE(registered);
+        ASSERT_TRUE(gestureMethodsRegistered);
         UIApplication::setSharedApplication(application.get());
         window->makeKeyAndVisible();
         window->addSubview(view.get());

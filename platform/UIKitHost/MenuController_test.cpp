@@ -38,20 +38,20 @@ VORN_DEFINE_CLASS(MenuTestResponder, UIView)
 
 namespace {
 
-bool registered = [] {
+bool menuMethodsRegistered = [] {
     registerMethod<&MenuTestResponder::flag_>(MenuTestResponder::classObject(), "flag:");
     registerMethod<&MenuTestResponder::copy_>(MenuTestResponder::classObject(), "copy:");
     return true;
 }();
 
-std::string rectText(CGRect r) {
+std::string menuRectText(CGRect r) {
     return std::to_string(int(r.origin.x)) + "," + std::to_string(int(r.origin.y)) + " " +
            std::to_string(int(r.size.width)) + "x" + std::to_string(int(r.size.height));
 }
 
 struct EditMenu : vorn_test::ApplicationFixture {
     void SetUp() override {
-        ASSERT_TRUE(registered);
+        ASSERT_TRUE(menuMethodsRegistered);
         responder->trace = &trace;
         window->addSubview(responder.get());
         for (NSString* name : {UIMenuControllerWillShowMenuNotification, UIMenuControllerDidShowMenuNotification,
@@ -116,7 +116,7 @@ TEST_F(EditMenu, StandsBelowATargetNearTheTopOrWhenAskedAndNeedsSomethingToShow)
         menu->setArrowDirection(c.arrow);
         menu->setTargetRect_inView(c.target, responder.get());
         menu->setMenuVisible(true);
-        EXPECT_EQ(rectText(menu->menuFrame()), c.frame) << c.arrow;
+        EXPECT_EQ(menuRectText(menu->menuFrame()), c.frame) << c.arrow;
         menu->setMenuVisible(false);
     }
     auto top = make<MenuTestResponder>(CGRectMake(0, 0, 768, 60));

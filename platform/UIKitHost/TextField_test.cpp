@@ -42,7 +42,7 @@ VORN_DEFINE_CLASS(TextFieldEvents, NSObject)
 
 namespace {
 
-bool registered = [] {
+bool textFieldMethodsRegistered = [] {
     Class* cls = TextFieldEvents::classObject();
     registerMethod<&TextFieldEvents::began>(cls, "began");
     registerMethod<&TextFieldEvents::changed>(cls, "changed");
@@ -58,7 +58,7 @@ std::string selectionOf(UITextField* field) {
 
 struct TextFieldEditing : vorn_test::ApplicationFixture {
     void SetUp() override {
-        ASSERT_TRUE(registered);
+        ASSERT_TRUE(textFieldMethodsRegistered);
         field->setBorderStyle(UITextBorderStyleRoundedRect);
         field->setClearButtonMode(UITextFieldViewModeWhileEditing);
         window->addSubview(field.get());

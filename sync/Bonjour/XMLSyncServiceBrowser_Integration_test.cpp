@@ -23,7 +23,7 @@
 
 namespace {
 
-bool runUntil(const std::function<bool()>& condition, NSTimeInterval seconds = 15) {
+bool runLoopUntil(const std::function<bool()>& condition, NSTimeInterval seconds = 15) {
     return NSRunLoop::currentRunLoop()->runMode_untilCondition_beforeDate(
         NSDefaultRunLoopMode, condition, NSDate::dateWithTimeIntervalSinceNow(seconds));
 }
@@ -79,22 +79,22 @@ TEST_F(SyncPeers_Integration, ABrowserKeepsOnlyItsServerAndFollowsItsTails) {
 
     Ref<XMLSyncServiceBrowser> browser = XMLSyncServiceBrowser::initServerBrowser(serverIdentifier);
     std::set<std::string> twoServers{unique("first-"), unique("second-")};
-    ASSERT_TRUE(runUntil([&] { return entryNames(browser) == twoServers; })) << ::testing::PrintToString(entryNames(browser));
+    ASSERT_TRUE(runLoopUntil([&] { return entryNames(browser) == twoServers; })) << ::testing::PrintToString(entryNames(browser));
     EXPECT_EQ(texts(browser->tailIdentifiers()), (std::set<std::string>{"aaa", "bbb", "ccc"}));
-    runUntil([] { return false; }, 1.0);
+    runLoopUntil([] { return false; }, 1.0);
     EXPECT_EQ(entryNames(browser), twoServers) << "services of other servers, or with both or neither key, are ignored";
 
     // A change of one server's record updates the tails; a record that turns to another server
     // drops its entry.
     ASSERT_TRUE(first->setTXTRecordData(XMLSyncTXTRecordDataFromDictionary(record({{"s", identifier.c_str()}, {"t", "aaa,eee"}}), false)));
-    ASSERT_TRUE(runUntil([&] { return texts(browser->tailIdentifiers()) == std::set<std::string>{"aaa", "ccc", "eee"}; }))
+    ASSERT_TRUE(runLoopUntil([&] { return texts(browser->tailIdentifiers()) == std::set<std::string>{"aaa", "ccc", "eee"}; }))
         << ::testing::PrintToString(texts(browser->tailIdentifiers()));
     ASSERT_TRUE(second->setTXTRecordData(XMLSyncTXTRecordDataFromDictionary(record({{"s", "someone-else"}, {"t", "ccc"}}), false)));
-    ASSERT_TRUE(runUntil([&] { return entryNames(browser) == std::set<std::string>{unique("first-")}; }));
+    ASSERT_TRUE(runLoopUntil([&] { return entryNames(browser) == std::set<std::string>{unique("first-")}; }));
     EXPECT_EQ(texts(browser->tailIdentifiers()), (std::set<std::string>{"aaa", "eee"}));
 
     first->stop();
-    ASSERT_TRUE(runUntil([&] { return browser->entries()->count() == 0; }));
+    ASSERT_TRUE(runLoopUntil([&] { return browser->entries()->count() == 0; }));
     EXPECT_EQ(browser->tailIdentifiers()->count(), 0u);
     browser->invalidate();
 }
@@ -108,7 +108,7 @@ TEST_F(SyncPeers_Integration, ResolvingPinsTheServerAndLeavesAnOfflineEntryWhenI
     Ref<NSNetService> server = publish(name, 4441, record({{"s", identifier.c_str()}}));
 
     XMLSyncServiceBrowser* browser = XMLSyncServiceBrowser::allServersBrowser();
-    ASSERT_TRUE(runUntil([&] { return browser->entryForClientURI(slashed) != nullptr; }));
+    ASSERT_TRUE(runLoopUntil([&] { return browser->entryForClientURI(slashed) != nullptr; }));
     Ref<NSURL> url = browser->resolveClientURI(clientURI);
     ASSERT_TRUE(url);
     EXPECT_STREQ(url->scheme()->UTF8String().c_str(), "https");
@@ -124,14 +124,14 @@ TEST_F(SyncPeers_Integration, ResolvingPinsTheServerAndLeavesAnOfflineEntryWhenI
 
     server->stop();
     std::string offline = name + " (offline)";
-    ASSERT_TRUE(runUntil([&] { return entryNames(browser) == std::set<std::string>{offline}; }))
+    ASSERT_TRUE(runLoopUntil([&] { return entryNames(browser) == std::set<std::string>{offline}; }))
         << ::testing::PrintToString(entryNames(browser));
     EXPECT_FALSE(browser->entryForClientURI(clientURI)) << "an offline entry has no host to sync with";
     EXPECT_FALSE(browser->resolveClientURI(clientURI));
     EXPECT_STREQ(browser->serverNameForURI(clientURI)->UTF8String().c_str(), offline.c_str());
 
     Ref<NSNetService> back = publish(name, 4442, record({{"s", identifier.c_str()}}));
-    ASSERT_TRUE(runUntil([&] { return entryNames(browser) == std::set<std::string>{name}; }))
+    ASSERT_TRUE(runLoopUntil([&] { return entryNames(browser) == std::set<std::string>{name}; }))
         << "the cached entry goes once the server resolves again";
     back->stop();
     TQSDAVFileManager::removeTrustedHost(url->host());
@@ -154,15 +154,15 @@ TEST_F(SyncPeers_Integration, TheRegistrationPublishesItsServerAndSortedTails) {
     };
     // The daemon's browser runs outside this process's run loop: give the publication its turns
     // first.
-    runUntil([] { return false; }, 2.0);
+    runLoopUntil([] { return false; }, 2.0);
     std::string line;
-    ASSERT_TRUE(runUntil([&] { return !(line = browsed()).empty(); })) << vorn_test::commandOutput("avahi-browse -rtp _vornx-sync._tcp");
+    ASSERT_TRUE(runLoopUntil([&] { return !(line = browsed()).empty(); })) << vorn_test::commandOutput("avahi-browse -rtp _vornx-sync._tcp");
     EXPECT_NE(line.find("\"t=a1,b2\""), std::string::npos) << line;
     EXPECT_NE(line.find(";" + std::to_string(registration->port()) + ";"), std::string::npos) << line;
 
     registration->setTailTransactionIdentifiers(NSArray::array());
-    runUntil([] { return false; }, 2.0);
-    ASSERT_TRUE(runUntil([&] { return (line = browsed()).find("t=") == std::string::npos && !line.empty(); }, 10))
+    runLoopUntil([] { return false; }, 2.0);
+    ASSERT_TRUE(runLoopUntil([&] { return (line = browsed()).find("t=") == std::string::npos && !line.empty(); }, 10))
         << line;
 
     // The published port stays reserved until the registration is invalidated.

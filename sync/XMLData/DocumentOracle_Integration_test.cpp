@@ -29,7 +29,7 @@ namespace {
 
 const std::string kOracle = std::string("python3 ") + VORNIX_SOURCE_DIR + "/sync/TestSupport/document_oracle.py";
 
-std::string stringOf(NSObject* value) { return value ? value->description()->UTF8String() : "(null)"; }
+std::string documentStringOf(NSObject* value) { return value ? value->description()->UTF8String() : "(null)"; }
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
@@ -39,7 +39,7 @@ void writeZip(const std::string& path, const std::string& elements, const Entrie
     all.insert(all.end(), files.begin(), files.end());
     Ref<NSError> error;
     Ref<YJZipArchive> zip = YJZipArchive::initWithPath_error(NSString::stringWithUTF8String(path), &error);
-    ASSERT_TRUE(zip) << stringOf(error);
+    ASSERT_TRUE(zip) << documentStringOf(error);
     for (const auto& [name, data] : all)
         ASSERT_TRUE(zip->appendEntryNamed_fileType_contents_date_error(
             NSString::stringWithUTF8String(name), nullptr, NSData::dataWithBytes_length(data.data(), data.size()),
@@ -62,7 +62,7 @@ protected:
         Ref<NSError> error;
         ASSERT_TRUE(store->attachToExistingFileAtAbsoluteURL_usingExistingCache_status_appendingWarningsToArray_error(
             folder.url(name), usingExistingCache, owner.get(), NSMutableArray::array(), &error))
-            << stringOf(error);
+            << documentStringOf(error);
     }
 
     void close() {
@@ -80,9 +80,9 @@ protected:
             request->setEntity(store->model()->entityNamed(entityName));
             Ref<NSMutableArray> fetched = store->editingContext()->executeFetchRequest_error(request, nullptr);
             for (const id& object : *fetched)
-                found.push_back(stringOf(entityName) + ":" +
-                                stringOf(static_cast<VYVObject*>(object.get())->objectID()->primaryKey()) + ":" +
-                                stringOf(object->valueForKey(TQMNameKey)));
+                found.push_back(documentStringOf(entityName) + ":" +
+                                documentStringOf(static_cast<VYVObject*>(object.get())->objectID()->primaryKey()) + ":" +
+                                documentStringOf(object->valueForKey(TQMNameKey)));
         }
         std::sort(found.begin(), found.end());
         return found;
@@ -116,7 +116,7 @@ TEST_F(DocumentOracle_Integration, ExportedCopyIsTheReplayedLogAndReadsBackAsThe
     Ref<NSError> error;
     ASSERT_TRUE(store->writeEntireContentsToNewWrapperAtAbsoluteURL_exporting_originalContentsURL_error(
         folder.url("Copy.vornix"), true, folder.url("Document.vornix"), &error))
-        << stringOf(error);
+        << documentStringOf(error);
     EXPECT_EQ(vorn_test::commandOutput(kOracle + " export " + source + " " + folder.path("Copy.vornix")), "ok\n");
 
     close();

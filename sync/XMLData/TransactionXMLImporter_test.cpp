@@ -21,11 +21,11 @@ using namespace xml_test;
 
 namespace {
 
-std::string stringOf(NSObject* value) { return value ? value->description()->UTF8String() : "(null)"; }
+std::string importerStringOf(NSObject* value) { return value ? value->description()->UTF8String() : "(null)"; }
 
 std::string keyOf(NSObject* object) {
     auto* persistent = cast<VYVObject>(object);
-    return persistent ? stringOf(persistent->objectID()->primaryKey()) : "-";
+    return persistent ? importerStringOf(persistent->objectID()->primaryKey()) : "-";
 }
 
 // "Entity:id name parent context" for every object the context inserted, sorted.
@@ -36,9 +36,9 @@ std::string describeInserted(VYVEditingContext* context) {
         auto* object = cast<VYVObject>(member);
         if (!object || object->isDeleted())
             continue;
-        std::string line = stringOf(object->entity()->name()) + ":" + keyOf(object);
+        std::string line = importerStringOf(object->entity()->name()) + ":" + keyOf(object);
         if (object->entity()->attributesByName()->objectForKey(TQMNameKey))
-            line += " " + stringOf(object->valueForKey(TQMNameKey));
+            line += " " + importerStringOf(object->valueForKey(TQMNameKey));
         if (object->entity()->relationshipsByName()->objectForKey(TQMParentKey))
             line += " ^" + keyOf(object->valueForKey(TQMParentKey));
         if (object->entity()->relationshipsByName()->objectForKey(TQMContextKey))
@@ -79,30 +79,30 @@ TEST_F(TransactionXMLImporterTest, OperationsOnExistingAndMissingObjects) {
         "<task id=\"gone\" op=\"delete\"/>"
         "<task id=\"t2\" op=\"delete\"/>"
         "<folder id=\"f1\"><name>again</name></folder>";
-    ASSERT_TRUE(apply(transaction, &error)) << stringOf(error);
-    EXPECT_EQ(stringOf(transactionImporter->transactionName()), "20120101000000=a+b.zip");
+    ASSERT_TRUE(apply(transaction, &error)) << importerStringOf(error);
+    EXPECT_EQ(importerStringOf(transactionImporter->transactionName()), "20120101000000=a+b.zip");
 
     TQMTask* t1 = object<TQMTask>(TQMTaskEntityName, "t1");
     ASSERT_TRUE(t1);
-    EXPECT_EQ(stringOf(t1->valueForKey(TQMNameKey)), "renamed");
+    EXPECT_EQ(importerStringOf(t1->valueForKey(TQMNameKey)), "renamed");
     // An update is the object's whole state: the flag it leaves out goes back to its default.
-    EXPECT_EQ(stringOf(t1->valueForKey(TQMFlaggedKey)), "0");
-    EXPECT_EQ(stringOf(object(TQMTaskEntityName, "t9")->valueForKey(TQMNameKey)), "nine");
-    EXPECT_EQ(stringOf(object(TQMContextEntityName, "c1")->valueForKey(TQMNameKey)), "c1");
-    EXPECT_EQ(stringOf(object(TQMContextEntityName, "c1")->valueForKey(TQMRankKey)), "5");
-    EXPECT_EQ(stringOf(object(TQMContextEntityName, "c9")->valueForKey(TQMNameKey)), "revived");
-    EXPECT_EQ(stringOf(object(TQMFolderEntityName, "f1")->valueForKey(TQMNameKey)), "again");
+    EXPECT_EQ(importerStringOf(t1->valueForKey(TQMFlaggedKey)), "0");
+    EXPECT_EQ(importerStringOf(object(TQMTaskEntityName, "t9")->valueForKey(TQMNameKey)), "nine");
+    EXPECT_EQ(importerStringOf(object(TQMContextEntityName, "c1")->valueForKey(TQMNameKey)), "c1");
+    EXPECT_EQ(importerStringOf(object(TQMContextEntityName, "c1")->valueForKey(TQMRankKey)), "5");
+    EXPECT_EQ(importerStringOf(object(TQMContextEntityName, "c9")->valueForKey(TQMNameKey)), "revived");
+    EXPECT_EQ(importerStringOf(object(TQMFolderEntityName, "f1")->valueForKey(TQMNameKey)), "again");
     VYVObject* t2 = object(TQMTaskEntityName, "t2");
     EXPECT_TRUE(!t2 || t2->isDeleted());
-    ASSERT_TRUE(save(&error)) << stringOf(error);
+    ASSERT_TRUE(save(&error)) << importerStringOf(error);
 
     // Applying the same transaction again changes nothing: inserts update, deletes of what is
     // gone are skipped.
     Ref<NSMutableArray> before = fetch(TQMTaskEntityName);
-    ASSERT_TRUE(apply(transaction, &error)) << stringOf(error);
-    ASSERT_TRUE(save(&error)) << stringOf(error);
+    ASSERT_TRUE(apply(transaction, &error)) << importerStringOf(error);
+    ASSERT_TRUE(save(&error)) << importerStringOf(error);
     EXPECT_EQ(fetch(TQMTaskEntityName)->count(), before->count());
-    EXPECT_EQ(stringOf(object(TQMTaskEntityName, "t9")->valueForKey(TQMNameKey)), "nine");
+    EXPECT_EQ(importerStringOf(object(TQMTaskEntityName, "t9")->valueForKey(TQMNameKey)), "nine");
 }
 
 TEST_F(TransactionXMLImporterTest, HierarchyAttributesFollowTheReadRanksAndNames) {
@@ -124,7 +124,7 @@ TEST_F(TransactionXMLImporterTest, HierarchyAttributesFollowTheReadRanksAndNames
                       "<context id=\"c5\"><name>parent after</name><rank>8</rank></context>"
                       "<folder id=\"f1\" op=\"update\"><name>renamed</name><rank>6</rank></folder>",
                       &error))
-        << stringOf(error);
+        << importerStringOf(error);
 
     for (NSString* entityName : {TQMContextEntityName, TQMFolderEntityName, TQMTaskEntityName}) {
         Ref<NSMutableArray> objects = fetch(entityName);
@@ -133,14 +133,14 @@ TEST_F(TransactionXMLImporterTest, HierarchyAttributesFollowTheReadRanksAndNames
             SCOPED_TRACE(keyOf(named));
             Ref<TQMIndexPath> computed = named->_computeRankPath();
             EXPECT_TRUE(computed->isEqual(named->valueForKey(TQMRankPathKey)))
-                << stringOf(named->valueForKey(TQMRankPathKey)) << " instead of " << stringOf(computed);
-            EXPECT_EQ(stringOf(named->valueForKey(TQMHierarchicalNameKey)), stringOf(named->computedHierarchicalName()));
+                << importerStringOf(named->valueForKey(TQMRankPathKey)) << " instead of " << importerStringOf(computed);
+            EXPECT_EQ(importerStringOf(named->valueForKey(TQMHierarchicalNameKey)), importerStringOf(named->computedHierarchicalName()));
         }
     }
     auto* deepest = object<TQMContext>(TQMContextEntityName, "c3");
     ASSERT_TRUE(deepest);
     EXPECT_EQ(cast<TQMIndexPath>(deepest->valueForKey(TQMRankPathKey))->length(), 3u);
-    std::string name = stringOf(deepest->valueForKey(TQMHierarchicalNameKey));
+    std::string name = importerStringOf(deepest->valueForKey(TQMHierarchicalNameKey));
     EXPECT_NE(name.find("top"), std::string::npos) << name;
     EXPECT_NE(name.find("middle"), std::string::npos) << name;
 }
@@ -150,14 +150,14 @@ TEST_F(TransactionXMLImporterTest, ReferenceToAnUnlistedObjectFindsItInTheCache)
     ASSERT_TRUE(save());
     context->reset();
     Ref<NSError> error;
-    ASSERT_TRUE(apply("<task id=\"t5\"><task idref=\"t1\"/><name>child</name></task>", &error)) << stringOf(error);
+    ASSERT_TRUE(apply("<task id=\"t5\"><task idref=\"t1\"/><name>child</name></task>", &error)) << importerStringOf(error);
     TQMTask* child = object<TQMTask>(TQMTaskEntityName, "t5");
     ASSERT_TRUE(child);
     Ref<TQMTask> parent = cast<TQMTask>(child->valueForKey(TQMParentKey));
     ASSERT_TRUE(parent);
     EXPECT_EQ(keyOf(parent), "t1");
     EXPECT_FALSE(parent->isInserted());
-    EXPECT_EQ(stringOf(parent->valueForKey(TQMFlaggedKey)), "1");
+    EXPECT_EQ(importerStringOf(parent->valueForKey(TQMFlaggedKey)), "1");
 }
 
 TEST_F(TransactionXMLImporterTest, FailuresLeaveNothingHalfApplied) {
@@ -174,7 +174,7 @@ TEST_F(TransactionXMLImporterTest, FailuresLeaveNothingHalfApplied) {
         Ref<NSError> error;
         EXPECT_FALSE(apply(test.elements, &error)) << test.elements;
         ASSERT_TRUE(error);
-        EXPECT_TRUE(underlyingErrorWithDomain_code(error, XMLDataErrorDomain, test.code)) << stringOf(error);
+        EXPECT_TRUE(underlyingErrorWithDomain_code(error, XMLDataErrorDomain, test.code)) << importerStringOf(error);
         EXPECT_FALSE(context->hasChanges()) << test.elements;
         EXPECT_FALSE(object(TQMTaskEntityName, "a")) << test.elements;
     }
@@ -193,9 +193,9 @@ TEST_F(TransactionXMLImporterTest, LargeTransactionsFindTheirObjectsWithinSQLite
     ASSERT_TRUE(save());
     sqlite3_limit(context->database()->_sqlite(), SQLITE_LIMIT_VARIABLE_NUMBER, 600);
     Ref<NSError> error;
-    ASSERT_TRUE(apply(elements, &error)) << stringOf(error);
+    ASSERT_TRUE(apply(elements, &error)) << importerStringOf(error);
     EXPECT_TRUE(transactionImporter->insertedObjects()->count() == 0);
-    EXPECT_EQ(stringOf(object(TQMTaskEntityName, "t699")->valueForKey(TQMNameKey)), "updated");
+    EXPECT_EQ(importerStringOf(object(TQMTaskEntityName, "t699")->valueForKey(TQMNameKey)), "updated");
 }
 
 class DocumentXMLImporterTest : public XMLStoreTest {
@@ -205,17 +205,17 @@ protected:
         Ref<DocumentXMLImporter> importer = DocumentXMLImporter::
             initWithEditingContext_configuration_absoluteURL_resetIdentifiersOnAllImportedObjects_shouldResetDates_error(
                 context, configuration, transactions.url(), resetIdentifiers, false, &error);
-        EXPECT_TRUE(importer) << stringOf(error);
+        EXPECT_TRUE(importer) << importerStringOf(error);
         if (importer)
-            EXPECT_TRUE(importer->read_status_appendingWarningsToArray(&error, nullptr, nullptr)) << stringOf(error);
+            EXPECT_TRUE(importer->read_status_appendingWarningsToArray(&error, nullptr, nullptr)) << importerStringOf(error);
         return importer;
     }
 
     void applyEachTransaction() {
         Ref<NSError> error;
         Ref<XMLTransactionGraph> graph = XMLTransactionGraph::initWithDocumentURL_error(transactions.url(), &error);
-        ASSERT_TRUE(graph) << stringOf(error);
-        ASSERT_TRUE(applyTransactionsInTurn(graph, context, configuration, &error)) << stringOf(error);
+        ASSERT_TRUE(graph) << importerStringOf(error);
+        ASSERT_TRUE(applyTransactionsInTurn(graph, context, configuration, &error)) << importerStringOf(error);
     }
 
     void reopenEmptyCache() {
@@ -238,10 +238,10 @@ TEST_F(DocumentXMLImporterTest, ReadsTheLatestStateOfEveryObject) {
     Ref<DocumentXMLImporter> importer = readFolder();
     ASSERT_TRUE(importer);
     EXPECT_EQ(describeInserted(context), "Context:c1 Home ^-\nTask:t1 first ^- @c1\n");
-    EXPECT_EQ(stringOf(importer->transactionNameForIdentifier(NS("t1"))), "20120101000000=a+b.zip");
-    EXPECT_EQ(stringOf(importer->transactionNameForIdentifier(NS("c1"))), "00000000000000=R+a.zip");
-    EXPECT_EQ(stringOf(importer->tailTransactionIdentifier()), "b");
-    EXPECT_EQ(stringOf(importer->rootTransactionIdentifier()), "R");
+    EXPECT_EQ(importerStringOf(importer->transactionNameForIdentifier(NS("t1"))), "20120101000000=a+b.zip");
+    EXPECT_EQ(importerStringOf(importer->transactionNameForIdentifier(NS("c1"))), "00000000000000=R+a.zip");
+    EXPECT_EQ(importerStringOf(importer->tailTransactionIdentifier()), "b");
+    EXPECT_EQ(importerStringOf(importer->rootTransactionIdentifier()), "R");
     EXPECT_TRUE(importer->wasCompressed());
 }
 
@@ -252,7 +252,7 @@ TEST_F(DocumentXMLImporterTest, ResetIdentifiersMakeASecondCopy) {
     Ref<NSMutableArray> named = NSMutableArray::array();
     Ref<NSSet> inserted = context->insertedObjects();
     for (NSObject* member : *inserted)
-        if (stringOf(cast<VYVObject>(member)->valueForKey(TQMNameKey)) == "one")
+        if (importerStringOf(cast<VYVObject>(member)->valueForKey(TQMNameKey)) == "one")
             named->addObject(member);
     ASSERT_EQ(named->count(), 2u);
     EXPECT_NE(keyOf(named->objectAtIndex(0)), "t1");

@@ -12,7 +12,7 @@ using namespace xml_test;
 
 namespace {
 
-std::string stringOf(NSObject* value) { return value ? value->description()->UTF8String() : "(null)"; }
+std::string objectStringOf(NSObject* value) { return value ? value->description()->UTF8String() : "(null)"; }
 
 class ValueFormTest : public XMLStoreTest {};
 
@@ -43,10 +43,10 @@ TEST_F(ValueFormTest, ReadsEachFormFromOutsideText) {
         std::string key = "t" + std::to_string(&test - cases);
         Ref<NSError> error;
         ASSERT_TRUE(import("<task id=\"" + key + "\">" + std::string(test.element) + "</task>", &error))
-            << stringOf(error);
+            << objectStringOf(error);
         auto* read = object<TQMTask>(TQMTaskEntityName, key.c_str());
         ASSERT_TRUE(read);
-        EXPECT_EQ(stringOf(read->valueForKey(test.key)), test.expected);
+        EXPECT_EQ(objectStringOf(read->valueForKey(test.key)), test.expected);
     }
 }
 
@@ -63,8 +63,8 @@ TEST_F(ValueFormTest, UnreadableDataAndRealsReadAsNoValue) {
     EXPECT_FALSE(place->valueForKey(TQMLatitudeKey));
     EXPECT_FALSE(place->valueForKey(TQMLongitudeKey));
     EXPECT_FALSE(place->valueForKey(TQMRadiusKey));
-    EXPECT_EQ(stringOf(place->valueForKey(TQMAltitudeKey)), "12.5");
-    EXPECT_EQ(stringOf(place->valueForKey(TQMNotificationFlagsKey)), "2147483647");
+    EXPECT_EQ(objectStringOf(place->valueForKey(TQMAltitudeKey)), "12.5");
+    EXPECT_EQ(objectStringOf(place->valueForKey(TQMNotificationFlagsKey)), "2147483647");
 }
 
 TEST_F(ValueFormTest, DefaultsAreLeftOutAndReadBackAsDefaults) {

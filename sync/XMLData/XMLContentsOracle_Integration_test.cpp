@@ -22,7 +22,7 @@ namespace {
 
 const std::string kOracle = std::string("python3 ") + VORNIX_SOURCE_DIR + "/sync/TestSupport/contents_oracle.py";
 
-std::string stringOf(NSObject* value) { return value ? value->description()->UTF8String() : "(null)"; }
+std::string contentsStringOf(NSObject* value) { return value ? value->description()->UTF8String() : "(null)"; }
 
 Ref<NSDate> date(const char* text) { return NSDate_TQExtensions::initWithXMLString(NSString::stringWithUTF8String(text)); }
 
@@ -89,7 +89,7 @@ TEST_F(ContentsOracle_Integration, PythonReadsTheDocumentsAndZipsWeWrite) {
         SCOPED_TRACE(compact ? "compact" : "readable");
         exporter->setCompressesXML(compact);
         Ref<NSData> xml = exporter->generateXMLData(&error);
-        ASSERT_TRUE(xml) << stringOf(error);
+        ASSERT_TRUE(xml) << contentsStringOf(error);
         writeFile(folder.path("contents.xml"), xml);
         std::string described = vorn_test::commandOutput(kOracle + " describe " + folder.path("contents.xml"));
         EXPECT_EQ(described,
@@ -109,7 +109,7 @@ TEST_F(ContentsOracle_Integration, PythonReadsTheDocumentsAndZipsWeWrite) {
     }
     ASSERT_TRUE(exporter->writeToAbsoluteURL_attributes_error(
         NSURL::fileURLWithPath(NSString::stringWithUTF8String(folder.path("t.zip"))), nullptr, &error))
-        << stringOf(error);
+        << contentsStringOf(error);
     EXPECT_EQ(vorn_test::commandOutput(kOracle + " zip " + folder.path("t.zip")),
               "entry contents.xml <?xml version=\"1.0\" encoding=\"utf-8\" sta\n"
               "entry data/att1/receipt.png png\n"
@@ -123,41 +123,41 @@ TEST_F(ContentsOracle_Integration, WeReadWhatPythonWritesFromTheVocabulary) {
         importer = make<ExistingObjectsImporter>(context, configuration, NSString::stringWithUTF8String(name));
         return importer->readXMLData_fileURL_error(readFile(folder.path(name)), nullptr, &error);
     };
-    ASSERT_TRUE(read("entities.xml")) << stringOf(error);
-    ASSERT_TRUE(save(&error)) << stringOf(error);
+    ASSERT_TRUE(read("entities.xml")) << contentsStringOf(error);
+    ASSERT_TRUE(save(&error)) << contentsStringOf(error);
     auto value = [&](NSString* entity, const char* key, NSString* name) {
         VYVObject* found = object(entity, key);
-        return found ? stringOf(found->valueForKey(name)) : std::string("missing");
+        return found ? contentsStringOf(found->valueForKey(name)) : std::string("missing");
     };
-    EXPECT_EQ(stringOf(object<TQMSetting>(TQMSettingEntityName, "DueSoonInterval")->value()), "7200");
+    EXPECT_EQ(contentsStringOf(object<TQMSetting>(TQMSettingEntityName, "DueSoonInterval")->value()), "7200");
     EXPECT_EQ(value(TQMSettingEntityName, "DueSoonInterval", TQMCreationOrdinalKey), "3");
     EXPECT_EQ(value(TQMContextEntityName, "c1", TQMActiveKey), "0");
     EXPECT_EQ(value(TQMContextEntityName, "c1", TQMAllowsNextActionKey), "0");
     EXPECT_EQ(value(TQMContextEntityName, "c1", TQMRadiusKey), "0.5");
     EXPECT_EQ(value(TQMContextEntityName, "c1", TQMDateModifiedKey), "2012-05-15 08:00:00 +0000");
-    EXPECT_EQ(value(TQMContextEntityName, "c2", TQMParentKey), stringOf(object(TQMContextEntityName, "c1")));
+    EXPECT_EQ(value(TQMContextEntityName, "c2", TQMParentKey), contentsStringOf(object(TQMContextEntityName, "c1")));
     EXPECT_EQ(value(TQMFolderEntityName, "f1", TQMRankKey), "-2");
     TQMProjectInfo* plan = object<TQMTask>(TQMTaskEntityName, "p1")->projectInfo();
     ASSERT_TRUE(plan);
-    EXPECT_EQ(stringOf(plan->valueForKey(TQMFolderKey)), stringOf(object(TQMFolderEntityName, "f1")));
-    EXPECT_EQ(stringOf(plan->valueForKey(TQMNextReviewDateKey)), "2012-06-01 00:00:00 +0000");
-    EXPECT_EQ(stringOf(plan->valueForKey(TQMStatusKey)), "inactive");
+    EXPECT_EQ(contentsStringOf(plan->valueForKey(TQMFolderKey)), contentsStringOf(object(TQMFolderEntityName, "f1")));
+    EXPECT_EQ(contentsStringOf(plan->valueForKey(TQMNextReviewDateKey)), "2012-06-01 00:00:00 +0000");
+    EXPECT_EQ(contentsStringOf(plan->valueForKey(TQMStatusKey)), "inactive");
     EXPECT_EQ(value(TQMTaskEntityName, "a1", TQMSequentialKey), "0");
     EXPECT_EQ(value(TQMTaskEntityName, "a1", TQMEstimatedMinutesKey), "15");
     EXPECT_EQ(value(TQMTaskEntityName, "a1", TQMRepetitionMethodStringKey), "start-after-completion");
     EXPECT_EQ(utf8(cast<NSData>(object(TQMTaskEntityName, "a1")->valueForKey(TQMNoteXMLDataKey))),
               "<text><p><run><lit>two  spaces</lit></run></p></text>");
     EXPECT_EQ(value(TQMTaskEntityName, "i1", TQMInInboxKey), "1");
-    EXPECT_EQ(value(TQMAttachmentEntityName, "att1", TQMTaskKey), stringOf(object(TQMTaskEntityName, "a1")));
+    EXPECT_EQ(value(TQMAttachmentEntityName, "att1", TQMTaskKey), contentsStringOf(object(TQMTaskEntityName, "a1")));
     id perspective = TQMSetting::propertyListForData(cast<NSData>(object(TQMPerspectiveEntityName, "ps1")->valueForKey(NS("valueData"))));
-    EXPECT_EQ(stringOf(cast<NSDictionary>(perspective) ? cast<NSDictionary>(perspective)->objectForKey(NS("name")) : nullptr), "Today");
+    EXPECT_EQ(contentsStringOf(cast<NSDictionary>(perspective) ? cast<NSDictionary>(perspective)->objectForKey(NS("name")) : nullptr), "Today");
 
-    ASSERT_TRUE(read("older.xml")) << stringOf(error);
-    EXPECT_EQ(stringOf(object<TQMTask>(TQMTaskEntityName, "o1")->projectInfo()->valueForKey(TQMReviewRepetitionStringKey)),
+    ASSERT_TRUE(read("older.xml")) << contentsStringOf(error);
+    EXPECT_EQ(contentsStringOf(object<TQMTask>(TQMTaskEntityName, "o1")->projectInfo()->valueForKey(TQMReviewRepetitionStringKey)),
               "@3m");
     EXPECT_EQ(value(TQMTaskEntityName, "o2", TQMRepetitionRuleStringKey), "FREQ=DAILY;INTERVAL=2");
     EXPECT_EQ(value(TQMTaskEntityName, "o2", TQMRepetitionMethodStringKey), "fixed");
-    EXPECT_EQ(value(TQMAttachmentEntityName, "o3", TQMTaskKey), stringOf(object(TQMTaskEntityName, "o2")));
+    EXPECT_EQ(value(TQMAttachmentEntityName, "o3", TQMTaskKey), contentsStringOf(object(TQMTaskEntityName, "o2")));
     EXPECT_EQ(value(TQMTaskEntityName, "u2", TQMRankKey), "3");
     EXPECT_EQ(value(TQMTaskEntityName, "u2", TQMNameKey), "(null)");
     EXPECT_EQ(value(TQMContextEntityName, "d1", TQMNameKey), "first");
@@ -166,7 +166,7 @@ TEST_F(ContentsOracle_Integration, WeReadWhatPythonWritesFromTheVocabulary) {
     EXPECT_EQ(error->code(), XMLDataErrorEntityMismatch);
     error = nullptr;
     EXPECT_FALSE(read("newer.xml"));
-    EXPECT_TRUE(causedByUserCancelling(error)) << stringOf(error);
+    EXPECT_TRUE(causedByUserCancelling(error)) << contentsStringOf(error);
 }
 
 TEST_F(ContentsOracle_Integration, LibraryExportedAndReadIntoAnEmptyStoreDumpsEqual) {
@@ -179,9 +179,9 @@ TEST_F(ContentsOracle_Integration, LibraryExportedAndReadIntoAnEmptyStoreDumpsEq
     ASSERT_TRUE(exporter->writeToAbsoluteURL_attributes_error(
         NSURL::fileURLWithPath(NSString::stringWithUTF8String(folder.path("all.zip"))), nullptr, &error));
     Ref<YJUnzipArchive> archive = YJUnzipArchive::initWithPath_error(NSString::stringWithUTF8String(folder.path("all.zip")), &error);
-    ASSERT_TRUE(archive) << stringOf(error);
+    ASSERT_TRUE(archive) << contentsStringOf(error);
     Ref<NSData> contents = archive->dataForEntry_error(cast<YJUnzipEntry>(archive->entries()->objectAtIndex(0)), &error);
-    ASSERT_TRUE(contents) << stringOf(error);
+    ASSERT_TRUE(contents) << contentsStringOf(error);
 
     closeStore();
     ASSERT_TRUE(NSFileManager::defaultManager()->removeItemAtPath_error(NSString::stringWithUTF8String(folder.path("cache.db")),
@@ -189,8 +189,8 @@ TEST_F(ContentsOracle_Integration, LibraryExportedAndReadIntoAnEmptyStoreDumpsEq
     openStore();
     configuration = XMLMakeTransactionContentsConfiguration(context->database()->model(), true);
     importer = make<ExistingObjectsImporter>(context, configuration, NS("all.zip"));
-    ASSERT_TRUE(importer->readXMLData_fileURL_error(contents, nullptr, &error)) << stringOf(error);
-    ASSERT_TRUE(save(&error)) << stringOf(error);
+    ASSERT_TRUE(importer->readXMLData_fileURL_error(contents, nullptr, &error)) << contentsStringOf(error);
+    ASSERT_TRUE(save(&error)) << contentsStringOf(error);
     Ref<NSDictionary> after = context->dumpAsDictionary(&error);
     for (const auto& entity : *before) {
         if (cast<NSString>(entity.key)->isEqualToString(NS("__metadata__")))
@@ -205,9 +205,9 @@ TEST_F(ContentsOracle_Integration, LibraryExportedAndReadIntoAnEmptyStoreDumpsEq
                 a->removeObjectForKey(transient);
                 b->removeObjectForKey(transient);
             }
-            EXPECT_TRUE(a->isEqual(b)) << stringOf(object.key) << "\n" << stringOf(a) << "\n" << stringOf(b);
+            EXPECT_TRUE(a->isEqual(b)) << contentsStringOf(object.key) << "\n" << contentsStringOf(a) << "\n" << contentsStringOf(b);
         }
-        EXPECT_EQ(was->count(), now->count()) << stringOf(entity.key);
+        EXPECT_EQ(was->count(), now->count()) << contentsStringOf(entity.key);
     }
 }
 

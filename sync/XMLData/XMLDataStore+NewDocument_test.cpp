@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string stringOf(NSObject* value) { return value ? value->description()->UTF8String() : "(null)"; }
+std::string newDocumentStringOf(NSObject* value) { return value ? value->description()->UTF8String() : "(null)"; }
 
 std::vector<std::string> folderNames(const std::string& folder) {
     std::vector<std::string> names;
@@ -39,7 +39,7 @@ std::vector<std::string> folderNames(const std::string& folder) {
 std::string contentsOf(const std::string& zipPath) {
     Ref<NSError> error;
     Ref<YJUnzipArchive> archive = YJUnzipArchive::initWithPath_error(NSString::stringWithUTF8String(zipPath), &error);
-    EXPECT_TRUE(archive) << stringOf(error);
+    EXPECT_TRUE(archive) << newDocumentStringOf(error);
     if (!archive)
         return "";
     for (const id& item : *archive->entries()) {
@@ -80,7 +80,7 @@ protected:
         Ref<NSError> error;
         ASSERT_TRUE(store->attachToExistingFileAtAbsoluteURL_usingExistingCache_status_appendingWarningsToArray_error(
             folder.url("Document.vornix"), true, owner.get(), NSMutableArray::array(), &error))
-            << stringOf(error);
+            << newDocumentStringOf(error);
     }
 
     vorn_test::TemporaryFolder folder;
@@ -94,11 +94,11 @@ TEST_F(XMLDataStoreNewDocumentTest, NewDocumentIsOneRootWithEveryObjectAndTheSto
     Ref<NSError> error;
     ASSERT_TRUE(store->writeEntireContentsToNewWrapperAtAbsoluteURL_exporting_originalContentsURL_error(
         folder.url("New.vornix"), false, nullptr, &error))
-        << stringOf(error);
+        << newDocumentStringOf(error);
     std::vector<std::string> names = folderNames(folder.path("New.vornix"));
     ASSERT_EQ(names.size(), 1u);
-    std::string root = stringOf(store->rootTransactionIdentifier());
-    std::string tail = stringOf(store->tailTransactionIdentifier());
+    std::string root = newDocumentStringOf(store->rootTransactionIdentifier());
+    std::string tail = newDocumentStringOf(store->tailTransactionIdentifier());
     EXPECT_EQ(names[0], "00000000000000=" + root + "+" + tail + ".zip");
     EXPECT_EQ(contentsOf(folder.path("New.vornix/" + names[0])).find("<context"), std::string::npos);
     EXPECT_EQ(folderNames(folder.root()), (std::vector<std::string>{"New.vornix", "home"})) << "no staging folder left";
@@ -107,9 +107,9 @@ TEST_F(XMLDataStoreNewDocumentTest, NewDocumentIsOneRootWithEveryObjectAndTheSto
     Ref<VYVObject> office = VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(
         TQMContextEntityName, store->editingContext(), NS("c1"));
     office->setValue_forKey(NS("Office"), TQMNameKey);
-    ASSERT_TRUE(store->saveTransaction(&error)) << stringOf(error);
+    ASSERT_TRUE(store->saveTransaction(&error)) << newDocumentStringOf(error);
     Ref<XMLTransactionGraph> graph = XMLTransactionGraph::initWithDocumentURL_error(folder.url("New.vornix"), &error);
-    ASSERT_TRUE(graph) << stringOf(error);
+    ASSERT_TRUE(graph) << newDocumentStringOf(error);
     EXPECT_EQ(graph->orderedTransactions()->count(), 2u);
 
     error = nullptr;
@@ -128,7 +128,7 @@ TEST_F(XMLDataStoreNewDocumentTest, ExistingFileAtTheTargetIsNeverReplaced) {
         folder.url("Taken.vornix"), false, nullptr, &error));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), 9);
-    EXPECT_NE(stringOf(error).find("already a file located there"), std::string::npos) << stringOf(error);
+    EXPECT_NE(newDocumentStringOf(error).find("already a file located there"), std::string::npos) << newDocumentStringOf(error);
     EXPECT_TRUE(fs::is_regular_file(folder.path("Taken.vornix")));
     EXPECT_EQ(folderNames(folder.root()), (std::vector<std::string>{"Taken.vornix", "home"}));
 }
@@ -138,14 +138,14 @@ TEST_F(XMLDataStoreNewDocumentTest, ExportIsACompactCopyThatContinuesTheSameHist
     Ref<NSError> error;
     ASSERT_TRUE(store->writeEntireContentsToNewWrapperAtAbsoluteURL_exporting_originalContentsURL_error(
         folder.url("Copy.vornix"), true, folder.url("Document.vornix"), &error))
-        << stringOf(error);
+        << newDocumentStringOf(error);
     EXPECT_EQ(folderNames(folder.path("Copy.vornix")), (std::vector<std::string>{"00000000000000=ROOT+d1.zip"}));
     std::string xml = contentsOf(folder.path("Copy.vornix/00000000000000=ROOT+d1.zip"));
     EXPECT_NE(xml.find("<name>Work</name>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<name>Home</name>"), std::string::npos) << xml;
     EXPECT_EQ(xml.find(" op="), std::string::npos) << xml;
-    EXPECT_EQ(stringOf(store->rootTransactionIdentifier()), "ROOT");
-    EXPECT_EQ(stringOf(store->tailTransaction()->fileName()), "00000000000000=ROOT+d1.zip");
+    EXPECT_EQ(newDocumentStringOf(store->rootTransactionIdentifier()), "ROOT");
+    EXPECT_EQ(newDocumentStringOf(store->tailTransaction()->fileName()), "00000000000000=ROOT+d1.zip");
 
     Ref<VYVObject> pending = VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(
         TQMContextEntityName, store->editingContext(), NS("c3"));
@@ -165,7 +165,7 @@ TEST_F(XMLDataStoreNewDocumentTest, ExportOfANeverSavedStoreIsRefused) {
         folder.url("Copy.vornix"), true, folder.url("New.vornix"), &error));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), 9);
-    EXPECT_NE(stringOf(error).find("save-as-copy"), std::string::npos);
+    EXPECT_NE(newDocumentStringOf(error).find("save-as-copy"), std::string::npos);
 }
 
 // The store's objects of the entity without a parent, by rank: "name" or "name*" for an imported
@@ -175,7 +175,7 @@ std::vector<std::string> topLevelByRank(XMLDataStore* store, NSString* entityNam
     request->setEntity(store->model()->entityNamed(entityName));
     Ref<NSError> error;
     Ref<NSMutableArray> found = store->editingContext()->executeFetchRequest_error(request, &error);
-    EXPECT_TRUE(found) << stringOf(error);
+    EXPECT_TRUE(found) << newDocumentStringOf(error);
     found->sortUsingDescriptors(TQMRankSortDescriptors());
     std::vector<std::string> names;
     for (const id& object : *found) {
@@ -183,8 +183,8 @@ std::vector<std::string> topLevelByRank(XMLDataStore* store, NSString* entityNam
         bool has = held && (!cast<NSNumber>(held) || cast<NSNumber>(held)->boolValue());
         if (has != value)
             continue;
-        std::string key = stringOf(static_cast<VYVObject*>(object.get())->objectID()->primaryKey());
-        names.push_back(stringOf(object->valueForKey(TQMNameKey)) + (key.size() > 3 ? "*" : ""));
+        std::string key = newDocumentStringOf(static_cast<VYVObject*>(object.get())->objectID()->primaryKey());
+        names.push_back(newDocumentStringOf(object->valueForKey(TQMNameKey)) + (key.size() > 3 ? "*" : ""));
     }
     return names;
 }
@@ -217,8 +217,8 @@ TEST_F(XMLDataStoreNewDocumentTest, ImportingTwiceGivesTwoIndependentCopiesAtThe
         ASSERT_TRUE(store->importContentsOfURL_sectionsContainer_sectionsChildIndex_existingSectionSiblings_contextsContainer_contextsChildIndex_existingContextSiblings_appendingWarningsToArray_error(
             folder.url("Default.vornix"), nullptr, 0, NSArray::arrayWithObject(mine), nullptr, 1,
             NSArray::arrayWithObjects({home, work}), NSMutableArray::array(), &error))
-            << stringOf(error);
-        ASSERT_TRUE(store->saveTransaction(&error)) << stringOf(error);
+            << newDocumentStringOf(error);
+        ASSERT_TRUE(store->saveTransaction(&error)) << newDocumentStringOf(error);
     }
     EXPECT_EQ(topLevelByRank(store, TQMFolderEntityName, TQMParentKey, false),
               (std::vector<std::string>{"Personal*", "Personal*", "Mine"}));

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kOracle = std::string("python3 ") + VORNIX_SOURCE_DIR + "/sync/TestSupport/store_oracle.py";
+const std::string kStoreOracle = std::string("python3 ") + VORNIX_SOURCE_DIR + "/sync/TestSupport/store_oracle.py";
 
 class XMLDataStoreOracle_Integration : public ::testing::Test {
 protected:
@@ -80,8 +80,8 @@ TEST_F(XMLDataStoreOracle_Integration, RebuildRollForwardAndRebuildAgainReadTheO
             SCOPED_TRACE("seed " + std::to_string(seed) + ", cache of the first " + std::to_string(prefix));
             fs::remove_all(document());
             fs::remove_all(folder.path("home"));
-            std::string write = kOracle + " write " + document() + " " + std::to_string(seed) + " ";
-            std::string expect = kOracle + " expect " + document();
+            std::string write = kStoreOracle + " write " + document() + " " + std::to_string(seed) + " ";
+            std::string expect = kStoreOracle + " expect " + document();
             vorn_test::commandOutput(write + std::to_string(prefix));
             Ref<XMLDataStore> rebuilt = open(true);
             EXPECT_TRUE(rebuilt->recached());

@@ -34,7 +34,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string stringOf(NSObject* value) { return value ? value->description()->UTF8String() : "(null)"; }
+std::string storeStringOf(NSObject* value) { return value ? value->description()->UTF8String() : "(null)"; }
 
 class XMLDataStoreTest : public ::testing::Test {
 public:
@@ -63,7 +63,7 @@ public:
         if (outError)
             *outError = error;
         else
-            EXPECT_TRUE(attached) << stringOf(error);
+            EXPECT_TRUE(attached) << storeStringOf(error);
         return attached;
     }
 
@@ -86,11 +86,11 @@ public:
         request->setEntity(store->model()->entityNamed(TQMContextEntityName));
         Ref<NSError> error;
         Ref<NSMutableArray> found = context()->executeFetchRequest_error(request, &error);
-        EXPECT_TRUE(found) << stringOf(error);
+        EXPECT_TRUE(found) << storeStringOf(error);
         std::vector<std::string> names;
         if (found)
             for (const id& object : *found)
-                names.push_back(stringOf(object->valueForKey(TQMNameKey)));
+                names.push_back(storeStringOf(object->valueForKey(TQMNameKey)));
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -115,7 +115,7 @@ public:
         if (outError)
             *outError = error;
         else
-            EXPECT_TRUE(saved) << stringOf(error);
+            EXPECT_TRUE(saved) << storeStringOf(error);
         return saved;
     }
 
@@ -133,12 +133,12 @@ TEST_F(XMLDataStoreTest, FirstOpenRebuildsTheCacheInTheApplicationCachesFolder) 
     open();
     EXPECT_TRUE(store->recached());
     EXPECT_EQ(contextNames(), std::vector<std::string>{"Office"});
-    EXPECT_EQ(stringOf(store->rootTransactionIdentifier()), "ROOT");
+    EXPECT_EQ(storeStringOf(store->rootTransactionIdentifier()), "ROOT");
     EXPECT_EQ(store->transactionCountDuringAttach(), 1u);
-    EXPECT_EQ(stringOf(store->tailTransactionIdentifier()), "d0");
-    EXPECT_EQ(stringOf(storedTails()), stringOf(NSArray::arrayWithObjects({NS("d0")})));
+    EXPECT_EQ(storeStringOf(store->tailTransactionIdentifier()), "d0");
+    EXPECT_EQ(storeStringOf(storedTails()), storeStringOf(NSArray::arrayWithObjects({NS("d0")})));
     std::string expected = std::string(ApplicationContainerPath(ApplicationContainerFolder::Caches)->UTF8String());
-    EXPECT_EQ(std::string(cachePath()->UTF8String()).rfind(expected, 0), 0u) << stringOf(cachePath());
+    EXPECT_EQ(std::string(cachePath()->UTF8String()).rfind(expected, 0), 0u) << storeStringOf(cachePath());
     EXPECT_TRUE(fs::exists(cachePath()->UTF8String()));
     EXPECT_FALSE(owner->fractions.empty());
 }
@@ -154,10 +154,10 @@ TEST_F(XMLDataStoreTest, SaveWritesOneTransactionThatBecomesTheOnlyTail) {
     std::string written = names[0].rfind("0000", 0) == 0 ? names[1] : names[0];
     EXPECT_NE(written.find("=d0+"), std::string::npos) << written;
     EXPECT_EQ(store->lastWrittenTransactions()->count(), 1u);
-    EXPECT_EQ(stringOf(store->tailTransaction()->fileName()), written);
+    EXPECT_EQ(storeStringOf(store->tailTransaction()->fileName()), written);
     EXPECT_EQ(store->transactionCountDuringAttach(), 2u);
-    EXPECT_EQ(stringOf(storedTails()),
-              stringOf(NSArray::arrayWithObjects({store->tailTransactionIdentifier()})));
+    EXPECT_EQ(storeStringOf(storedTails()),
+              storeStringOf(NSArray::arrayWithObjects({store->tailTransactionIdentifier()})));
 
     // The log alone gives the same document.
     close();
@@ -173,8 +173,8 @@ TEST_F(XMLDataStoreTest, SaveOfDerivedValuesOnlyWritesNoTransaction) {
     ASSERT_TRUE(context()->hasChanges());
     save();
     EXPECT_EQ(zipNames(documentPath()).size(), 1u);
-    EXPECT_EQ(stringOf(store->tailTransactionIdentifier()), "d0");
-    EXPECT_EQ(stringOf(storedTails()), stringOf(NSArray::arrayWithObjects({NS("d0")})));
+    EXPECT_EQ(storeStringOf(store->tailTransactionIdentifier()), "d0");
+    EXPECT_EQ(storeStringOf(storedTails()), storeStringOf(NSArray::arrayWithObjects({NS("d0")})));
     EXPECT_FALSE(context()->hasChanges());
 }
 
@@ -186,7 +186,7 @@ TEST_F(XMLDataStoreTest, SaveAfterOpeningTwoTailsJoinsThem) {
     addContext("c4", "Joined");
     save();
     EXPECT_EQ(store->lastWrittenTransactions()->count(), 1u);
-    std::string name = stringOf(store->tailTransaction()->fileName());
+    std::string name = storeStringOf(store->tailTransaction()->fileName());
     EXPECT_NE(name.find("=a1+b1+"), std::string::npos) << name;
 }
 
@@ -196,7 +196,7 @@ TEST_F(XMLDataStoreTest, SaveIntoAMissingFolderFailsBeforeAnythingIsMade) {
     fs::rename(documentPath(), folder.path("Moved"));
     Ref<NSError> error;
     EXPECT_FALSE(save(&error));
-    EXPECT_TRUE(underlyingErrorWithDomain_code(error, TQMModelErrorDomain, XMLDataStoreErrorCannotSave)) << stringOf(error);
+    EXPECT_TRUE(underlyingErrorWithDomain_code(error, TQMModelErrorDomain, XMLDataStoreErrorCannotSave)) << storeStringOf(error);
     EXPECT_TRUE(context()->hasChanges());
 }
 
@@ -244,8 +244,8 @@ TEST_F(XMLDataStoreTest, ReopeningAfterPulledTransactionsRollsForward) {
         EXPECT_FALSE(store->recached());
         EXPECT_EQ(contextNames(), test.names);
         EXPECT_FALSE(fs::exists(std::string(cachePath()->UTF8String()) + ".rolling_forward"));
-        EXPECT_EQ(stringOf(storedTails()), stringOf(NSArray::arrayWithObjects({test.tail})));
-        EXPECT_EQ(stringOf(store->tailTransactionIdentifier()), stringOf(test.tail));
+        EXPECT_EQ(storeStringOf(storedTails()), storeStringOf(NSArray::arrayWithObjects({test.tail})));
+        EXPECT_EQ(storeStringOf(store->tailTransactionIdentifier()), storeStringOf(test.tail));
         close();
     }
 }
@@ -260,16 +260,16 @@ std::vector<std::string> describeCache(TQMEditingContext* context, VYVModel* mod
         Ref<NSError> error;
         Ref<NSMutableArray> found = context->executeFetchRequest_error(request, &error);
         if (!found)
-            return {"fetch failed: " + stringOf(error)};
+            return {"fetch failed: " + storeStringOf(error)};
         for (const id& member : *found) {
             auto* object = cast<VYVObject>(member.get());
-            std::string line = stringOf(entityName) + " " + stringOf(object->objectID()->primaryKey()) + " \"" +
-                               stringOf(object->valueForKey(TQMNameKey)) + "\"";
+            std::string line = storeStringOf(entityName) + " " + storeStringOf(object->objectID()->primaryKey()) + " \"" +
+                               storeStringOf(object->valueForKey(TQMNameKey)) + "\"";
             if (entityName == TQMTaskEntityName)
                 for (NSString* key : {TQMContextKey, TQMParentKey}) {
                     auto* related = cast<VYVObject>(object->valueForKey(key).get());
-                    line += " " + stringOf(key) + " " +
-                            (related ? stringOf(related->objectID()->primaryKey()) : std::string("-"));
+                    line += " " + storeStringOf(key) + " " +
+                            (related ? storeStringOf(related->objectID()->primaryKey()) : std::string("-"));
                 }
             lines.push_back(line);
         }
@@ -281,8 +281,8 @@ std::vector<std::string> describeCache(TQMEditingContext* context, VYVModel* mod
 std::vector<std::string> describeRefusal(NSError* error) {
     NSError* unreadable = underlyingErrorWithDomain_code(error, XMLDataErrorDomain, XMLDataErrorUnreadableDocument);
     if (!unreadable)
-        return {"error " + stringOf(error)};
-    std::string suggestion = stringOf(unreadable->localizedRecoverySuggestion());
+        return {"error " + storeStringOf(error)};
+    std::string suggestion = storeStringOf(unreadable->localizedRecoverySuggestion());
     // The transaction is named by its file; the description around the name is the object's.
     std::smatch name;
     std::regex_search(suggestion, name, std::regex("[0-9]{14}=[^ >]*\\.zip"));
@@ -381,7 +381,7 @@ TEST_F(XMLDataStoreTest, CachesThatCannotBeTrustedAreRebuilt) {
         open();
         EXPECT_TRUE(store->recached());
         EXPECT_FALSE(fs::exists(path + ".rolling_forward"));
-        EXPECT_EQ(stringOf(store->_objectForValidatorKey(XMLDataStoreValidatorObjectsVersionKey)), "1");
+        EXPECT_EQ(storeStringOf(store->_objectForValidatorKey(XMLDataStoreValidatorObjectsVersionKey)), "1");
         close();
     }
 }
@@ -402,7 +402,7 @@ TEST_F(XMLDataStoreTest, AttachingTwiceFailsAndChangesNothing) {
     EXPECT_FALSE(store->attachToExistingFileAtAbsoluteURL_usingExistingCache_status_appendingWarningsToArray_error(
         documentURL(), true, owner.get(), nullptr, &error));
     EXPECT_TRUE(underlyingErrorWithDomain_code(error, TQMModelErrorDomain, XMLDataStoreErrorAlreadyAttached));
-    EXPECT_EQ(stringOf(store->rootTransactionIdentifier()), "ROOT");
+    EXPECT_EQ(storeStringOf(store->rootTransactionIdentifier()), "ROOT");
     EXPECT_EQ(contextNames(), std::vector<std::string>{"Office"});
 }
 
@@ -416,7 +416,7 @@ TEST_F(XMLDataStoreTest, CompactionLowersTheCountButNeverBelowOne) {
     Ref<NSError> error;
     Ref<NSArray> five = NSArray::arrayWithObjects({NS("a.zip"), NS("b.zip"), NS("c.zip"), NS("d.zip"), NS("e.zip")});
     EXPECT_TRUE(store->synchronizerCompactedTransactionsNamed_intoTransactionNamed_error(five, NS("r.zip"), &error))
-        << stringOf(error);
+        << storeStringOf(error);
     EXPECT_EQ(store->transactionCountDuringAttach(), 2u);
     EXPECT_TRUE(store->synchronizerCompactedTransactionsNamed_intoTransactionNamed_error(five, NS("r.zip"), &error));
     EXPECT_EQ(store->transactionCountDuringAttach(), 1u);
@@ -453,16 +453,16 @@ TEST_F(XMLDataStoreFailedWriteTest, NextSaveWritesTheUnwrittenChangesEvenWithout
     EXPECT_FALSE(save(&error));
     restoreFolder();
     EXPECT_TRUE(underlyingErrorWithDomain_code(error, TQMModelErrorDomain, XMLDataStoreErrorCannotWriteTransaction))
-        << stringOf(error);
+        << storeStringOf(error);
     ASSERT_TRUE(store->unwrittenOperationSet());
     EXPECT_EQ(zipNames(documentPath()).size(), 1u);
     EXPECT_FALSE(context()->hasChanges());
-    EXPECT_EQ(stringOf(store->tailTransactionIdentifier()), "d0");
+    EXPECT_EQ(storeStringOf(store->tailTransactionIdentifier()), "d0");
 
     save();
     EXPECT_FALSE(store->unwrittenOperationSet());
     EXPECT_EQ(zipNames(documentPath()).size(), 2u);
-    std::string name = stringOf(store->tailTransaction()->fileName());
+    std::string name = storeStringOf(store->tailTransaction()->fileName());
     EXPECT_NE(name.find("=d0+"), std::string::npos) << name;
     close();
     fs::remove_all(folder.path("home"));
@@ -508,7 +508,7 @@ TEST_F(XMLDataStoreFailedWriteTest, IncorporationWritesTheUnwrittenChangesFirst)
     restoreFolder();
     writeTransaction("20200101000000=d0+p1.zip", "<context id=\"c3\"><name>Pulled</name></context>");
     EXPECT_TRUE(store->incorporateNewTransactionsFromDocumentURL_status_error(documentURL(), owner.get(), &error))
-        << stringOf(error);
+        << storeStringOf(error);
     EXPECT_FALSE(store->unwrittenOperationSet());
     EXPECT_EQ(zipNames(documentPath()).size(), 3u);
     EXPECT_EQ(contextNames(), (std::vector<std::string>{"Home", "Office", "Pulled"}));
@@ -534,7 +534,7 @@ TEST_F(XMLDataStoreTest, ReloadingTheGraphOnEveryTransactionHasNoEffect) {
     open();
     addContext("c2", "Home");
     Ref<NSError> error;
-    EXPECT_TRUE(save(&error)) << stringOf(error);
+    EXPECT_TRUE(save(&error)) << storeStringOf(error);
     NSUserDefaults::standardUserDefaults()->setBool_forKey(false, NS("ReloadTransactionGraphOnEveryTransaction"));
 }
 
@@ -553,7 +553,7 @@ TEST_F(XMLDataStoreTest, PostConnectionUpdatesSendOrphanedTasksToTheInboxAndSave
     store->performPostConnectionUpdates();
     Ref<NSError> error;
     id task = context()->fetchObjectWithPrimaryKey_entityName_error(NS("t1"), TQMTaskEntityName, &error);
-    ASSERT_TRUE(cast<VYVObject>(task)) << stringOf(error);
+    ASSERT_TRUE(cast<VYVObject>(task)) << storeStringOf(error);
     EXPECT_TRUE(cast<NSNumber>(task->valueForKey(TQMInInboxKey))->boolValue());
     EXPECT_FALSE(context()->hasChanges());
     EXPECT_EQ(zipNames(documentPath()).size(), 3u);
@@ -613,7 +613,7 @@ TEST_F(XMLDataStoreTest, RollingForwardOneAtATimeMergedOrRebuildingAgree) {
             writeTransaction(log[index].first, log[index].second);
             Ref<NSError> error;
             EXPECT_TRUE(store->incorporateNewTransactionsFromDocumentURL_status_error(documentURL(), owner.get(), &error))
-                << stringOf(error);
+                << storeStringOf(error);
         }
         close();
         for (size_t index = cut + 3; index < log.size(); ++index)

@@ -11,7 +11,7 @@ using namespace xml_test;
 
 namespace {
 
-std::string stringOf(NSObject* value) { return value ? value->description()->UTF8String() : "(null)"; }
+std::string importedStringOf(NSObject* value) { return value ? value->description()->UTF8String() : "(null)"; }
 
 class XMLImporterTest : public XMLStoreTest {};
 
@@ -22,9 +22,9 @@ TEST_F(XMLImporterTest, WrongRootElementNamesBothNames) {
     ASSERT_TRUE(error);
     EXPECT_TRUE(error->domain()->isEqualToString(XMLDataErrorDomain));
     EXPECT_EQ(error->code(), XMLDataErrorCannotRead);
-    EXPECT_NE(stringOf(error).find("Root element name is \\\"other\\\", but we expected \\\"vornix\\\""),
+    EXPECT_NE(importedStringOf(error).find("Root element name is \\\"other\\\", but we expected \\\"vornix\\\""),
               std::string::npos)
-        << stringOf(error);
+        << importedStringOf(error);
 }
 
 TEST_F(XMLImporterTest, FormatVersionOfTheNamespace) {
@@ -42,13 +42,13 @@ TEST_F(XMLImporterTest, FormatVersionOfTheNamespace) {
         SCOPED_TRACE(test.namespace_->UTF8String());
         Ref<NSError> error;
         bool read = import("<context id=\"c1\"><name>n</name></context>", &error, test.namespace_);
-        EXPECT_EQ(read, test.read) << stringOf(error);
+        EXPECT_EQ(read, test.read) << importedStringOf(error);
         if (!test.read) {
-            EXPECT_TRUE(causedByUserCancelling(error)) << stringOf(error);
+            EXPECT_TRUE(causedByUserCancelling(error)) << importedStringOf(error);
             EXPECT_TRUE(underlyingErrorWithDomain_code(error, XMLDataErrorDomain, XMLDataErrorCannotRead));
             // The user is told why, not "(null)".
             std::string version = lastPathComponent(test.namespace_)->UTF8String();
-            EXPECT_EQ(stringOf(error->localizedRecoverySuggestion()),
+            EXPECT_EQ(importedStringOf(error->localizedRecoverySuggestion()),
                       "Error reading XML: The document was written in format " + version +
                           " by a newer version of the application; this version reads format v1. [contents.xml]");
         }
@@ -78,11 +78,11 @@ TEST_F(XMLImporterTest, ToleratesUnknownElementsDuplicatesAndLeftovers) {
                        "<folder id=\"f1\"><name>after</name><summary><children-count>3</children-count></summary>"
                        "</folder>",
                        &error))
-        << stringOf(error);
-    EXPECT_EQ(stringOf(object(TQMContextEntityName, "c1")->valueForKey(TQMNameKey)), "first");
+        << importedStringOf(error);
+    EXPECT_EQ(importedStringOf(object(TQMContextEntityName, "c1")->valueForKey(TQMNameKey)), "first");
     // An element out of order stops the reading of what follows it.
-    EXPECT_EQ(stringOf(object(TQMContextEntityName, "c1")->valueForKey(TQMRankKey)), "0");
-    EXPECT_EQ(stringOf(object(TQMFolderEntityName, "f1")->valueForKey(TQMNameKey)), "after");
+    EXPECT_EQ(importedStringOf(object(TQMContextEntityName, "c1")->valueForKey(TQMRankKey)), "0");
+    EXPECT_EQ(importedStringOf(object(TQMFolderEntityName, "f1")->valueForKey(TQMNameKey)), "after");
 }
 
 TEST_F(XMLImporterTest, ReferenceMayComeBeforeTheElement) {
@@ -90,7 +90,7 @@ TEST_F(XMLImporterTest, ReferenceMayComeBeforeTheElement) {
     Ref<VYVObject> place = cast<VYVObject>(object(TQMTaskEntityName, "t1")->valueForKey(TQMContextKey));
     ASSERT_TRUE(place);
     EXPECT_EQ(place.get(), object(TQMContextEntityName, "c1"));
-    EXPECT_EQ(stringOf(place->valueForKey(TQMNameKey)), "Home");
+    EXPECT_EQ(importedStringOf(place->valueForKey(TQMNameKey)), "Home");
     EXPECT_EQ(importer->insertedObjects()->count(), 2u);
 }
 
@@ -98,7 +98,7 @@ TEST_F(XMLImporterTest, IdentifierAskedForUnderAnotherEntityFails) {
     Ref<NSError> error;
     EXPECT_FALSE(import("<task id=\"t1\"><context idref=\"x1\"/></task><task id=\"x1\"/>", &error));
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->code(), XMLDataErrorEntityMismatch) << stringOf(error);
+    EXPECT_EQ(error->code(), XMLDataErrorEntityMismatch) << importedStringOf(error);
 }
 
 TEST_F(XMLImporterTest, UnreadableInputFailsAsUnreadable) {
@@ -132,8 +132,8 @@ TEST_F(XMLImporterTest, DeeplyNestedContentReadsWithoutExhaustingTheStack) {
     ASSERT_TRUE(import("<task id=\"t1\"><name>" + open + "deep" + close + "</name><note>" + open + "x" + close +
                            "</note></task>",
                        &error))
-        << stringOf(error);
-    EXPECT_EQ(stringOf(object(TQMTaskEntityName, "t1")->valueForKey(TQMNameKey)), "deep");
+        << importedStringOf(error);
+    EXPECT_EQ(importedStringOf(object(TQMTaskEntityName, "t1")->valueForKey(TQMNameKey)), "deep");
 }
 
 TEST_F(XMLImporterTest, TopLevelInsertedObjects) {

@@ -14,7 +14,7 @@ using namespace xml_test;
 
 namespace {
 
-std::string stringOf(NSObject* value) { return value ? value->description()->UTF8String() : "(null)"; }
+std::string streamingStringOf(NSObject* value) { return value ? value->description()->UTF8String() : "(null)"; }
 
 // The document from its root's start tag on: the two frames differ only in the root attributes.
 std::string afterRootStartTag(const std::string& xml) {
@@ -75,16 +75,16 @@ TEST_F(StreamingDocumentTest, StreamedBytesAreTheTreeWritersBytes) {
             exporter->operations[object(TQMTaskEntityName, "i1")] = XMLOperationUpdate;
             Ref<NSError> error;
             Ref<NSData> streamed = exporter->generateXMLData(&error);
-            ASSERT_TRUE(streamed) << stringOf(error);
+            ASSERT_TRUE(streamed) << streamingStringOf(error);
 
             Ref<TQXMLDocument> tree = make<TQXMLDocument>();
             ASSERT_TRUE(tree->initWithRootElementName_namespaceURL_whitespaceBehavior_stringEncoding_error(
                 NS("vornix"), NSURL::URLWithString(configuration->namespace_()),
                 compact ? configuration->compressedWhitespaceBehavior() : configuration->whitespaceBehavior(),
                 NSUTF8StringEncoding, &error));
-            ASSERT_TRUE(exporter->appendDocumentContent_error(tree, &error)) << stringOf(error);
+            ASSERT_TRUE(exporter->appendDocumentContent_error(tree, &error)) << streamingStringOf(error);
             Ref<NSData> built = tree->xmlData(&error);
-            ASSERT_TRUE(built) << stringOf(error);
+            ASSERT_TRUE(built) << streamingStringOf(error);
 
             std::string expected = afterRootStartTag(utf8(built));
             EXPECT_EQ(afterRootStartTag(utf8(streamed)), expected);

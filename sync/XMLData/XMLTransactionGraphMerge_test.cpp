@@ -11,7 +11,7 @@ using namespace xml_test;
 
 namespace {
 
-std::string text(NSString* string) { return string ? string->UTF8String() : "(null)"; }
+std::string mergeText(NSString* string) { return string ? string->UTF8String() : "(null)"; }
 
 // "name id[/op][>reference...]" for each element of the merged document, in document order.
 std::string describe(TQXMLDocument* document) {
@@ -20,15 +20,15 @@ std::string describe(TQXMLDocument* document) {
         auto* element = cast<TQXMLElement>(child.get());
         if (!element)
             continue;
-        described += (described.empty() ? "" : " ") + text(element->name()) + ":" +
-                     text(element->attributeNamed(NS("id")));
+        described += (described.empty() ? "" : " ") + mergeText(element->name()) + ":" +
+                     mergeText(element->attributeNamed(NS("id")));
         if (NSString* op = element->attributeNamed(NS("op")))
-            described += "/" + text(op);
+            described += "/" + mergeText(op);
         if (element->children())
             for (const id& grandchild : *element->children())
                 if (auto* reference = cast<TQXMLElement>(grandchild.get()))
                     if (NSString* idref = reference->attributeNamed(NS("idref")))
-                        described += ">" + text(idref);
+                        described += ">" + mergeText(idref);
     }
     return described;
 }
@@ -55,7 +55,7 @@ protected:
         if (outError)
             *outError = error;
         else
-            EXPECT_TRUE(document) << (error ? text(error->description()) : "");
+            EXPECT_TRUE(document) << (error ? mergeText(error->description()) : "");
         return document;
     }
 
@@ -63,14 +63,14 @@ protected:
         Ref<NSError> error;
         Ref<XMLTransactionGraph> built =
             XMLTransactionGraph::initWithDocumentURL_error(transactionFolder.url(), &error);
-        EXPECT_TRUE(built) << (error ? text(error->description()) : "");
+        EXPECT_TRUE(built) << (error ? mergeText(error->description()) : "");
         return built;
     }
 
     std::string recordedFileName(const char* identifier) {
         auto* transaction =
             cast<XMLTransaction>(elementIDToTransaction->objectForKey(NSString::stringWithUTF8String(identifier)));
-        return transaction ? text(transaction->fileName()) : "(none)";
+        return transaction ? mergeText(transaction->fileName()) : "(none)";
     }
 
     TransactionFolder transactionFolder;
@@ -91,12 +91,12 @@ TEST_F(XMLTransactionGraphMergeTest, WholeHistoryKeepsLatestElementsAndDropsDele
     Ref<TQXMLDocument> merged =
         history->mergedXMLDocument_configuration_wasCompressed_elementOrder_elementIDToTransaction_status_appendingWarningsToArray(
             &error, configuration, nullptr, nullptr, elementIDToTransaction, nullptr, nullptr);
-    ASSERT_TRUE(merged) << (error ? text(error->description()) : "");
+    ASSERT_TRUE(merged) << (error ? mergeText(error->description()) : "");
     EXPECT_EQ(describe(merged), "context:c1 task:t1/update task:t3");
     auto* context = cast<TQXMLElement>(merged->rootElement()->firstChildNamed(NS("context")));
     auto* name = context ? cast<TQXMLElement>(context->firstChildNamed(NS("name"))) : nullptr;
     ASSERT_TRUE(name && name->childrenCount() == 1);
-    EXPECT_EQ(text(cast<NSString>(name->childAtIndex(0))), "Home");
+    EXPECT_EQ(mergeText(cast<NSString>(name->childAtIndex(0))), "Home");
     EXPECT_EQ(recordedFileName("t1"), "20120101000000=a+b.zip");
     EXPECT_EQ(recordedFileName("c1"), "00000000000000=R+a.zip");
     EXPECT_EQ(recordedFileName("t2"), "(none)");
@@ -177,8 +177,8 @@ TEST_F(XMLTransactionGraphMergeTest, UnreadableContents) {
         EXPECT_FALSE(merge(ordered->subarrayWithRange(NSMakeRange(test.last, 1)), &error));
         ASSERT_TRUE(error);
         EXPECT_EQ(error->code(), XMLDataErrorUnreadableDocument);
-        EXPECT_NE(text(error->localizedRecoverySuggestion()).find(test.suggestion), std::string::npos)
-            << text(error->localizedRecoverySuggestion());
+        EXPECT_NE(mergeText(error->localizedRecoverySuggestion()).find(test.suggestion), std::string::npos)
+            << mergeText(error->localizedRecoverySuggestion());
     }
 
     Ref<XMLTransaction> outsider = XMLTransaction::initWithFileInfo_error(
@@ -197,7 +197,7 @@ TEST_F(XMLTransactionGraphMergeTest, UnreadableContents) {
     EXPECT_FALSE(XMLTransactionGraph::unzipArchiveForTransactionURL_error(
         NSURL::URLWithString(NS("https://host/doc/x.zip")), &error));
     ASSERT_TRUE(error);
-    EXPECT_NE(text(error->localizedRecoverySuggestion()).find("Only support loading documents that are local."),
+    EXPECT_NE(mergeText(error->localizedRecoverySuggestion()).find("Only support loading documents that are local."),
               std::string::npos);
 }
 

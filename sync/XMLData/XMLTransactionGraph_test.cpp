@@ -12,7 +12,7 @@ using namespace xml_test;
 
 namespace {
 
-std::string text(NSString* string) { return string ? string->UTF8String() : "(null)"; }
+std::string graphText(NSString* string) { return string ? string->UTF8String() : "(null)"; }
 
 // Destinations of the transactions, in the array's order, or sorted for a set.
 std::string destinations(NSArray* transactions) {
@@ -20,14 +20,14 @@ std::string destinations(NSArray* transactions) {
         return "(null)";
     std::string joined;
     for (const id& member : *transactions)
-        joined += (joined.empty() ? "" : ",") + text(cast<XMLTransaction>(member.get())->destinationIdentifier());
+        joined += (joined.empty() ? "" : ",") + graphText(cast<XMLTransaction>(member.get())->destinationIdentifier());
     return joined;
 }
 
 std::string destinations(NSSet* transactions) {
     if (!transactions)
         return "(null)";
-    return text(XMLTransactionGraph::sortedIdentifiersForTransactions(transactions->allObjects())
+    return graphText(XMLTransactionGraph::sortedIdentifiersForTransactions(transactions->allObjects())
                     ->componentsJoinedByString(NS(",")));
 }
 
@@ -52,7 +52,7 @@ protected:
         if (outError)
             *outError = error;
         else
-            EXPECT_TRUE(built) << (error ? text(error->description()) : "");
+            EXPECT_TRUE(built) << (error ? graphText(error->description()) : "");
         return built;
     }
 
@@ -63,11 +63,11 @@ TEST_F(XMLTransactionGraphTest, LinearHistory) {
     names({"00000000000000=R+a.zip", "20120101000000=a+b.zip", "20120101000001=b+c.zip", "notes.txt"});
     Ref<XMLTransactionGraph> history = graph();
     ASSERT_TRUE(history);
-    EXPECT_EQ(text(history->rootTransactionIdentifier()), "R");
+    EXPECT_EQ(graphText(history->rootTransactionIdentifier()), "R");
     EXPECT_EQ(destinations(history->orderedTransactions()), "a,b,c");
-    EXPECT_EQ(text(history->orderedTransactionIdentifiers()->componentsJoinedByString(NS(","))), "R,a,b,c");
+    EXPECT_EQ(graphText(history->orderedTransactionIdentifiers()->componentsJoinedByString(NS(","))), "R,a,b,c");
     EXPECT_EQ(destinations(history->tailTransactions()), "c");
-    EXPECT_EQ(text(history->tailTransactionIdentifier()), "c");
+    EXPECT_EQ(graphText(history->tailTransactionIdentifier()), "c");
     EXPECT_EQ(history->transactionCount(), 3u);
     EXPECT_EQ(history->unfilteredFileInfos()->count(), 4u);
     EXPECT_TRUE(history->transactionIdentifierReachable(NS("R")));
@@ -77,7 +77,7 @@ TEST_F(XMLTransactionGraphTest, LinearHistory) {
     EXPECT_EQ(destinations(history->consequentTransactionsForTransactionIdentifier(NS("a"))), "b,c");
     EXPECT_FALSE(history->compactedTransactions());
     EXPECT_FALSE(history->disconnectedTransactions());
-    EXPECT_TRUE(text(history->documentURL()->absoluteString()).ends_with("/"));
+    EXPECT_TRUE(graphText(history->documentURL()->absoluteString()).ends_with("/"));
 }
 
 TEST_F(XMLTransactionGraphTest, LoneRootIsRootAndTail) {
@@ -97,7 +97,7 @@ TEST_F(XMLTransactionGraphTest, ConcurrentTransactionsOrderByDateThenFileName) {
     ASSERT_TRUE(history);
     EXPECT_EQ(destinations(history->orderedTransactions()), "a,y,b,z,j");
     EXPECT_EQ(destinations(history->tailTransactions()), "j");
-    EXPECT_EQ(text(history->sortedTailTransactionIdentifiers()->componentsJoinedByString(NS(","))), "j");
+    EXPECT_EQ(graphText(history->sortedTailTransactionIdentifiers()->componentsJoinedByString(NS(","))), "j");
 }
 
 TEST_F(XMLTransactionGraphTest, UnreadableFolders) {
@@ -128,8 +128,8 @@ TEST_F(XMLTransactionGraphTest, UnreadableFolders) {
         EXPECT_FALSE(XMLTransactionGraph::initWithDocumentURL_error(caseFolder.url(), &error)) << test.suggestion;
         ASSERT_TRUE(error) << test.suggestion;
         EXPECT_EQ(error->code(), test.code) << test.suggestion;
-        EXPECT_NE(text(error->localizedRecoverySuggestion()).find(test.suggestion), std::string::npos)
-            << text(error->localizedRecoverySuggestion());
+        EXPECT_NE(graphText(error->localizedRecoverySuggestion()).find(test.suggestion), std::string::npos)
+            << graphText(error->localizedRecoverySuggestion());
     }
 }
 
@@ -182,14 +182,14 @@ TEST_F(XMLTransactionGraphTest, BarrenRootOffersRepair) {
     EXPECT_FALSE(graph(&error));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), XMLDataErrorUnreadableDocument);
-    EXPECT_NE(text(error->localizedRecoverySuggestion()).find("Found disconnected root transactions"),
+    EXPECT_NE(graphText(error->localizedRecoverySuggestion()).find("Found disconnected root transactions"),
               std::string::npos);
-    EXPECT_NE(text(error->localizedRecoverySuggestion()).find("00000000000000=R+z.zip"), std::string::npos);
+    EXPECT_NE(graphText(error->localizedRecoverySuggestion()).find("00000000000000=R+z.zip"), std::string::npos);
     auto* attempter = cast<TQMultipleOptionErrorRecovery>(error->recoveryAttempter());
     ASSERT_TRUE(attempter);
     TQErrorRecovery* repair = attempter->firstRecoveryOfClass(XMLBarrenRootRecovery::classObject());
     ASSERT_TRUE(repair);
-    EXPECT_EQ(text(repair->localizedRecoveryOption()), "Repair");
+    EXPECT_EQ(graphText(repair->localizedRecoveryOption()), "Repair");
     EXPECT_TRUE(attempter->firstRecoveryOfClass(TQCancelErrorRecovery::classObject()));
 
     EXPECT_TRUE(repair->attemptRecoveryFromError(error));
@@ -247,7 +247,7 @@ TEST_F(XMLTransactionGraphTest, RollForwardSuffix) {
 }
 
 TEST(XMLTransactionGraphClassTest, SortedIdentifiersUsePlainComparison) {
-    EXPECT_EQ(text(XMLTransactionGraph::sortedTransactionIdentifiers(strings({"b", "B", "a", "_", "-"}))
+    EXPECT_EQ(graphText(XMLTransactionGraph::sortedTransactionIdentifiers(strings({"b", "B", "a", "_", "-"}))
                        ->componentsJoinedByString(NS(","))),
               "-,B,_,a,b");
 }

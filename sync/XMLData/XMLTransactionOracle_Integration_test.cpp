@@ -22,10 +22,10 @@ namespace {
 
 const std::string kOracle = std::string("python3 ") + VORNIX_SOURCE_DIR + "/sync/TestSupport/transaction_oracle.py";
 
-std::string stringOf(NSObject* value) { return value ? value->description()->UTF8String() : "(null)"; }
+std::string transactionStringOf(NSObject* value) { return value ? value->description()->UTF8String() : "(null)"; }
 
 std::string joined(NSArray* identifiers) {
-    return stringOf(identifiers->componentsJoinedByString(NS(" ")));
+    return transactionStringOf(identifiers->componentsJoinedByString(NS(" ")));
 }
 
 // The sections of the oracle's output, each headed by a line "KEYWORD NAME".
@@ -91,8 +91,8 @@ TEST_F(TransactionOracle_Integration, RandomLogsAgreeOnHistoryAndRows) {
             NSURL::fileURLWithPath_isDirectory(NSString::stringWithUTF8String(logs.path("seed-" + seed)), true);
         Ref<NSError> error;
         Ref<XMLTransactionGraph> graph = XMLTransactionGraph::initWithDocumentURL_error(logURL, &error);
-        ASSERT_TRUE(graph) << stringOf(error);
-        EXPECT_EQ("root " + stringOf(graph->rootTransactionIdentifier()), lines[0]);
+        ASSERT_TRUE(graph) << transactionStringOf(error);
+        EXPECT_EQ("root " + transactionStringOf(graph->rootTransactionIdentifier()), lines[0]);
         EXPECT_EQ("tails " + joined(graph->sortedTailTransactionIdentifiers()), lines[1]);
         Ref<NSArray> ordered = graph->orderedTransactionIdentifiers();
         EXPECT_EQ("order " + joined(ordered->subarrayWithRange(NSMakeRange(1, ordered->count() - 1))), lines[2]);
@@ -101,15 +101,15 @@ TEST_F(TransactionOracle_Integration, RandomLogsAgreeOnHistoryAndRows) {
         Ref<DocumentXMLImporter> importer =
             DocumentXMLImporter::initWithEditingContext_configuration_absoluteURL_error(context, configuration, logURL,
                                                                                         &error);
-        ASSERT_TRUE(importer) << stringOf(error);
-        ASSERT_TRUE(importer->read_status_appendingWarningsToArray(&error, nullptr, nullptr)) << stringOf(error);
-        ASSERT_TRUE(save(&error)) << stringOf(error);
+        ASSERT_TRUE(importer) << transactionStringOf(error);
+        ASSERT_TRUE(importer->read_status_appendingWarningsToArray(&error, nullptr, nullptr)) << transactionStringOf(error);
+        ASSERT_TRUE(save(&error)) << transactionStringOf(error);
         caches[seed].first = keepCache("rebuilt-" + seed + ".db");
 
         reopenEmptyCache();
         ASSERT_TRUE(applyTransactionsInTurn(graph, context, configuration, &error,
                                             [this](Ref<NSError>* outError) { return save(outError); }))
-            << stringOf(error);
+            << transactionStringOf(error);
         caches[seed].second = keepCache("applied-" + seed + ".db");
     }
 

@@ -6,7 +6,7 @@
 
 namespace {
 
-std::string text(NSString* string) { return string ? string->UTF8String() : "(null)"; }
+std::string transactionText(NSString* string) { return string ? string->UTF8String() : "(null)"; }
 
 Ref<NSArray> identifiers(std::initializer_list<const char*> names) {
     Ref<NSMutableArray> array = NSMutableArray::array();
@@ -40,7 +40,7 @@ TEST(XMLTransactionNameTest, MakingNames) {
             XMLTransaction::transactionFileNameForSourceIdentifiers_destinationIdentifier_rootIdentifier_dateString_error(
                 identifiers(test.sources), NSString::stringWithUTF8String(test.destination), NS("root1"),
                 NSString::stringWithUTF8String(test.dateString), &error);
-        EXPECT_EQ(text(name), test.expected) << (error ? text(error->description()) : "");
+        EXPECT_EQ(transactionText(name), test.expected) << (error ? transactionText(error->description()) : "");
     }
 }
 
@@ -67,12 +67,12 @@ TEST(XMLTransactionNameTest, RefusedNames) {
         Ref<NSString> name =
             XMLTransaction::transactionFileNameForSourceIdentifiers_destinationIdentifier_rootIdentifier_dateString_error(
                 identifiers(test.sources), test.destination, test.root, test.dateString, &error);
-        EXPECT_FALSE(name) << text(name);
+        EXPECT_FALSE(name) << transactionText(name);
         ASSERT_TRUE(error);
         EXPECT_TRUE(error->domain()->isEqualToString(XMLDataErrorDomain));
         EXPECT_EQ(error->code(), test.code) << test.suggestion;
-        EXPECT_NE(text(error->localizedRecoverySuggestion()).find(test.suggestion), std::string::npos)
-            << text(error->localizedRecoverySuggestion());
+        EXPECT_NE(transactionText(error->localizedRecoverySuggestion()).find(test.suggestion), std::string::npos)
+            << transactionText(error->localizedRecoverySuggestion());
     }
 }
 
@@ -95,12 +95,12 @@ TEST(XMLTransactionNameTest, ParsingNames) {
     for (const Case& test : cases) {
         Ref<NSError> error;
         Ref<XMLTransaction> transaction = transactionNamed(NSString::stringWithUTF8String(test.name), &error);
-        ASSERT_TRUE(transaction) << test.name << ": " << (error ? text(error->description()) : "");
+        ASSERT_TRUE(transaction) << test.name << ": " << (error ? transactionText(error->description()) : "");
         EXPECT_EQ(transaction->isRoot(), test.root) << test.name;
-        EXPECT_EQ(text(transaction->sourceIdentifiers()->componentsJoinedByString(NS(","))), test.sources) << test.name;
-        EXPECT_EQ(text(transaction->destinationIdentifier()), test.destination) << test.name;
-        EXPECT_EQ(text(transaction->dateString()), test.dateString) << test.name;
-        EXPECT_EQ(text(transaction->fileName()), test.name);
+        EXPECT_EQ(transactionText(transaction->sourceIdentifiers()->componentsJoinedByString(NS(","))), test.sources) << test.name;
+        EXPECT_EQ(transactionText(transaction->destinationIdentifier()), test.destination) << test.name;
+        EXPECT_EQ(transactionText(transaction->dateString()), test.dateString) << test.name;
+        EXPECT_EQ(transactionText(transaction->fileName()), test.name);
     }
 }
 
@@ -130,8 +130,8 @@ TEST(XMLTransactionNameTest, UnparsableNames) {
         EXPECT_FALSE(transactionNamed(name, &error)) << test.name;
         ASSERT_TRUE(error) << test.name;
         EXPECT_EQ(error->code(), test.code) << test.name;
-        EXPECT_NE(text(error->localizedRecoverySuggestion()).find(test.suggestion), std::string::npos)
-            << test.name << ": " << text(error->localizedRecoverySuggestion());
+        EXPECT_NE(transactionText(error->localizedRecoverySuggestion()).find(test.suggestion), std::string::npos)
+            << test.name << ": " << transactionText(error->localizedRecoverySuggestion());
         EXPECT_FALSE(XMLTransaction::destinationIdentifierForTransactionFileName(name)) << test.name;
     }
     std::string longest = "20120517101112=a+" + std::string(234, 'b') + ".zip";
@@ -145,8 +145,8 @@ TEST(XMLTransactionNameTest, MadeNamesParseBack) {
             identifiers({"b-2", "a_1"}), NS("Zz9"), NS("r"), NS("20300101000000"), nullptr);
     Ref<XMLTransaction> transaction = transactionNamed(name);
     ASSERT_TRUE(transaction);
-    EXPECT_EQ(text(transaction->sourceIdentifiers()->componentsJoinedByString(NS(","))), "a_1,b-2");
-    EXPECT_EQ(text(XMLTransaction::destinationIdentifierForTransactionFileName(name)), "Zz9");
+    EXPECT_EQ(transactionText(transaction->sourceIdentifiers()->componentsJoinedByString(NS(","))), "a_1,b-2");
+    EXPECT_EQ(transactionText(XMLTransaction::destinationIdentifierForTransactionFileName(name)), "Zz9");
 }
 
 TEST(XMLTransactionNameTest, OrderingByDateThenName) {
@@ -162,10 +162,10 @@ TEST(XMLTransactionNameTest, OrderingByDateThenName) {
 TEST(XMLTransactionNameTest, URLInsideTheFolder) {
     Ref<NSURL> url = XMLTransaction::urlForTransactionNamed_relativeToDocumentURL(
         NS("20120517101112=a+b.zip"), NSURL::URLWithString(NS("https://host/docs/My%20Tasks.vornix")));
-    EXPECT_EQ(text(url->absoluteString()), "https://host/docs/My%20Tasks.vornix/20120517101112%3Da%2Bb.zip");
+    EXPECT_EQ(transactionText(url->absoluteString()), "https://host/docs/My%20Tasks.vornix/20120517101112%3Da%2Bb.zip");
     Ref<XMLTransaction> transaction = transactionNamed(NS("20120517101112=a+b.zip"));
-    EXPECT_EQ(text(transaction->shortDescription()).find("<XMLTransaction:"), 0u);
-    EXPECT_NE(text(transaction->shortDescription()).find(" 20120517101112=a+b.zip>"), std::string::npos);
+    EXPECT_EQ(transactionText(transaction->shortDescription()).find("<XMLTransaction:"), 0u);
+    EXPECT_NE(transactionText(transaction->shortDescription()).find(" 20120517101112=a+b.zip>"), std::string::npos);
 }
 
 TEST(XMLTransactionNameTest, NewIdentifiersAndDatesFitNames) {
@@ -173,7 +173,7 @@ TEST(XMLTransactionNameTest, NewIdentifiersAndDatesFitNames) {
     EXPECT_TRUE(XMLTransactionCheckIdentifier(identifier, nullptr));
     EXPECT_FALSE(identifier->isEqualToString(XMLTransaction::createTransactionIdentifier()));
     Ref<NSString> date = XMLTransaction::stringForTransactionDate(NSDate::dateWithTimeIntervalSinceReferenceDate(3600.5));
-    EXPECT_EQ(text(date), "20010101010000");
+    EXPECT_EQ(transactionText(date), "20010101010000");
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ std::string text(NSObject* object) {
     return string ? string->UTF8String() : std::string();
 }
 
-Ref<NSArray> strings(std::initializer_list<const char*> items) {
+Ref<NSArray> clientStrings(std::initializer_list<const char*> items) {
     Ref<NSMutableArray> array = make<NSMutableArray>();
     for (const char* item : items)
         array->addObject(NSString::stringWithUTF8String(item));
@@ -67,7 +67,7 @@ protected:
         Ref<NSDate> date = syncNow()->dateByAddingTimeInterval(-daysAgo * 86400);
         Ref<NSDictionary> plist = NSDictionary::dictionaryWithPairs({
             {XMLSyncClientIdentifierKey, NSString::stringWithUTF8String(identifier)},
-            {XMLSyncClientTailIdentifiersKey, strings(tails)},
+            {XMLSyncClientTailIdentifiersKey, clientStrings(tails)},
             {XMLSyncClientLastSyncDateKey, date},
         });
         writeRaw(text(XMLSyncClientFileName(plist)), plistData(plist));
@@ -95,7 +95,7 @@ protected:
 };
 
 TEST_F(XMLSyncClientTest, NewDeviceGetsAnIdentifierThatLaterStatesCarry) {
-    Ref<NSMutableDictionary> first = XMLSyncClientPropertyList(strings({"tailA"}), nullptr, false);
+    Ref<NSMutableDictionary> first = XMLSyncClientPropertyList(clientStrings({"tailA"}), nullptr, false);
     std::string identifier = text(first->objectForKey(XMLSyncClientIdentifierKey));
     EXPECT_EQ(identifier.size(), 11u);
     EXPECT_EQ(text(XMLSyncClientIdentifierPreference()->stringValue()), identifier);
@@ -109,7 +109,7 @@ TEST_F(XMLSyncClientTest, NewDeviceGetsAnIdentifierThatLaterStatesCarry) {
     Ref<NSMutableDictionary> previous = NSMutableDictionary::dictionaryWithDictionary(first);
     Ref<NSDate> registered = NSDate::dateWithTimeIntervalSinceReferenceDate(1000);
     previous->setObject_forKey(registered, XMLSyncClientRegistrationDateKey);
-    Ref<NSMutableDictionary> later = XMLSyncClientPropertyList(strings({"tailB"}), previous, true);
+    Ref<NSMutableDictionary> later = XMLSyncClientPropertyList(clientStrings({"tailB"}), previous, true);
     EXPECT_EQ(text(later->objectForKey(XMLSyncClientIdentifierKey)), identifier);
     EXPECT_TRUE(later->objectForKey(XMLSyncClientRegistrationDateKey)->isEqual(registered));
     std::vector<std::string> keys;
@@ -122,7 +122,7 @@ TEST_F(XMLSyncClientTest, NewDeviceGetsAnIdentifierThatLaterStatesCarry) {
 
     // A previous state without an identifier gets one for this file only.
     previous->removeObjectForKey(XMLSyncClientIdentifierKey);
-    Ref<NSMutableDictionary> orphan = XMLSyncClientPropertyList(strings({}), previous, true);
+    Ref<NSMutableDictionary> orphan = XMLSyncClientPropertyList(clientStrings({}), previous, true);
     EXPECT_NE(text(orphan->objectForKey(XMLSyncClientIdentifierKey)), identifier);
     EXPECT_EQ(text(XMLSyncClientIdentifierPreference()->stringValue()), identifier);
 }
@@ -148,7 +148,7 @@ TEST_F(XMLSyncClientTest, WritingReportsToTheStatusAndReadsBack) {
     Ref<XMLSynchronizer> sync = synchronizer(nullptr, status);
     Ref<NSError> error;
     Ref<TQSFileInfo> info =
-        sync->_thread_writeClientInfoWithTailIdentifiers_fileManager_error(strings({"t1", "t2"}), manager, &error);
+        sync->_thread_writeClientInfoWithTailIdentifiers_fileManager_error(clientStrings({"t1", "t2"}), manager, &error);
     ASSERT_TRUE(info) << text(error ? error->description() : nullptr);
     NSRunLoop::currentRunLoop()->runMode_beforeDate(NSDefaultRunLoopMode, NSDate::distantPast());
     EXPECT_EQ(status->events(), (std::vector<std::string>{"willFinish", "didFinish"}));
@@ -165,7 +165,7 @@ TEST_F(XMLSyncClientTest, WritingReportsToTheStatusAndReadsBack) {
     auto* clients = cast<NSArray>(groups->objectForKey(sync->lastClientState()->objectForKey(XMLSyncClientIdentifierKey)));
     ASSERT_TRUE(clients && clients->count() == 1);
     auto* client = cast<XMLSyncClient>(clients->firstObject());
-    EXPECT_TRUE(client->tailIdentifiers()->isEqual(strings({"t1", "t2"})));
+    EXPECT_TRUE(client->tailIdentifiers()->isEqual(clientStrings({"t1", "t2"})));
     EXPECT_TRUE(client->lastSyncDate()->isEqual(syncNow()));
     EXPECT_NE(text(client->name()), "Unnamed");
 }
@@ -176,20 +176,20 @@ TEST_F(XMLSyncClientTest, DeferredIntegrationKeepsThePreviousTails) {
     Ref<NSError> error;
     // Nothing to keep: nothing is written.
     EXPECT_FALSE(synchronizer(nullptr, status)
-                     ->_thread_writeClientInfoWithTailIdentifiers_fileManager_error(strings({"new"}), manager, &error));
+                     ->_thread_writeClientInfoWithTailIdentifiers_fileManager_error(clientStrings({"new"}), manager, &error));
     EXPECT_EQ(error->code(), XMLSyncErrorIntegrationDeferred);
     EXPECT_TRUE(remoteNames().empty());
 
     Ref<NSDictionary> previous = NSDictionary::dictionaryWithPairs(
-        {{XMLSyncClientIdentifierKey, NS("prevClient1")}, {XMLSyncClientTailIdentifiersKey, strings({"old"})}});
+        {{XMLSyncClientIdentifierKey, NS("prevClient1")}, {XMLSyncClientTailIdentifiersKey, clientStrings({"old"})}});
     Ref<XMLSynchronizer> sync = synchronizer(previous, status);
     error = nullptr;
-    EXPECT_FALSE(sync->_thread_writeClientInfoWithTailIdentifiers_fileManager_error(strings({"new"}), manager, &error));
+    EXPECT_FALSE(sync->_thread_writeClientInfoWithTailIdentifiers_fileManager_error(clientStrings({"new"}), manager, &error));
     EXPECT_EQ(error->code(), XMLSyncErrorIntegrationDeferred);
     Ref<NSDictionary> groups = grouped(&error);
     ASSERT_TRUE(groups);
     auto* client = cast<XMLSyncClient>(cast<NSArray>(groups->objectForKey(NS("prevClient1")))->firstObject());
-    EXPECT_TRUE(client->tailIdentifiers()->isEqual(strings({"old"})));
+    EXPECT_TRUE(client->tailIdentifiers()->isEqual(clientStrings({"old"})));
     EXPECT_TRUE(client->propertyList()->objectForKey(XMLSyncClientChangesNotYetIntegratedKey));
 }
 
@@ -204,12 +204,12 @@ TEST_F(XMLSyncClientTest, ClientFilesFromOtherDevicesAreChecked) {
     const std::string big(XMLSyncClientMaximumFileLength + 1, ' ');
     const Case cases[] = {
         {"not a property list", NSData::dataWithBytes_length("garbage", 7)},
-        {"not a dictionary", plistData(strings({"a"}))},
-        {"no identifier", plist({{XMLSyncClientTailIdentifiersKey, strings({"t"})}})},
+        {"not a dictionary", plistData(clientStrings({"a"}))},
+        {"no identifier", plist({{XMLSyncClientTailIdentifiersKey, clientStrings({"t"})}})},
         {"identifier of another type",
-         plist({{XMLSyncClientIdentifierKey, NSNumber::numberWithInt(7)}, {XMLSyncClientTailIdentifiersKey, strings({})}})},
+         plist({{XMLSyncClientIdentifierKey, NSNumber::numberWithInt(7)}, {XMLSyncClientTailIdentifiersKey, clientStrings({})}})},
         {"identifier that is no identifier",
-         plist({{XMLSyncClientIdentifierKey, NS("a/b")}, {XMLSyncClientTailIdentifiersKey, strings({})}})},
+         plist({{XMLSyncClientIdentifierKey, NS("a/b")}, {XMLSyncClientTailIdentifiersKey, clientStrings({})}})},
         {"no tails", plist({{XMLSyncClientIdentifierKey, NS("c1")}})},
         {"tails not an array", plist({{XMLSyncClientIdentifierKey, NS("c1")}, {XMLSyncClientTailIdentifiersKey, NS("t")}})},
         {"tails holding a number",
@@ -237,7 +237,7 @@ TEST_F(XMLSyncClientTest, GroupingUsesAndRenewsTheCache) {
     // A cached name is not read again: its file may even be unreadable.
     writeRaw("20250101000000=cached.client", NSData::dataWithBytes_length("garbage", 7));
     Ref<NSDictionary> cachedContent = NSDictionary::dictionaryWithPairs(
-        {{XMLSyncClientIdentifierKey, NS("cached")}, {XMLSyncClientTailIdentifiersKey, strings({"z"})},
+        {{XMLSyncClientIdentifierKey, NS("cached")}, {XMLSyncClientTailIdentifiersKey, clientStrings({"z"})},
          {XMLSyncClientLastSyncDateKey, NS("not a date")}});
     XMLSynchronizer::clientInfoCachePreference()->setDictionaryValue(NSDictionary::dictionaryWithPairs(
         {{NS("20250101000000=cached.client"), cachedContent}, {NS("gone.client"), cachedContent}}));
@@ -261,7 +261,7 @@ TEST_F(XMLSyncClientTest, GroupingUsesAndRenewsTheCache) {
     for (const id& item : *recent) {
         auto* client = cast<XMLSyncClient>(item);
         if (text(client->identifier()) == "clientOne")
-            EXPECT_TRUE(client->tailIdentifiers()->isEqual(strings({"b"})));
+            EXPECT_TRUE(client->tailIdentifiers()->isEqual(clientStrings({"b"})));
     }
     ASSERT_TRUE(XMLSynchronizer::deleteClientsWithIdentifier_remoteDatabaseURL_error(NS("clientOne"), folder.url("remote/"), &error));
     ASSERT_TRUE(XMLSynchronizer::deleteClientsWithIdentifier_remoteDatabaseURL_error(NS("nobody"), folder.url("remote/"), &error));

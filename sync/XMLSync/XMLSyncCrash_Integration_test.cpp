@@ -24,12 +24,12 @@ using sync_test::DeviceRun;
 using sync_test::shellQuoted;
 using sync_test::SyncDeviceProcesses;
 
-const std::string Oracle = VORNIX_SOURCE_DIR "/sync/XMLSync/TestSupport/convergence_oracle.py";
+const std::string ConvergenceOracle = VORNIX_SOURCE_DIR "/sync/XMLSync/TestSupport/convergence_oracle.py";
 // The calls that put a step on disk: file writes (SQLite's among them), renames, flushes.
 const char* const LocalSteps = "write,pwrite64,rename,renameat,renameat2,fsync,fdatasync,ftruncate,unlink,unlinkat";
 
-std::string oracle(const std::string& arguments) {
-    return vorn_test::commandOutput(sync_test::python() + " " + shellQuoted(Oracle) + " " + arguments);
+std::string runConvergenceOracle(const std::string& arguments) {
+    return vorn_test::commandOutput(sync_test::python() + " " + shellQuoted(ConvergenceOracle) + " " + arguments);
 }
 
 void replaceFolder(const fs::path& target, const fs::path& source) {
@@ -112,7 +112,7 @@ protected:
         dav_test::run("chown -R www-data:www-data " + server().string());
     }
 
-    std::string rows() { return oracle("rows " + shellQuoted(devices.cachePath("A"))); }
+    std::string rows() { return runConvergenceOracle("rows " + shellQuoted(devices.cachePath("A"))); }
 
     // After a kill: the document opens, its cache holds either state the interrupted command
     // went between, and two clean syncs bring it to every acknowledged save.
@@ -126,7 +126,7 @@ protected:
             DeviceRun synced = devices.sync("A", url());
             ASSERT_EQ(synced.status, 0) << synced.output;
         }
-        EXPECT_EQ(rows(), oracle("expect " + shellQuoted(devices.archive().string())));
+        EXPECT_EQ(rows(), runConvergenceOracle("expect " + shellQuoted(devices.archive().string())));
     }
 
     // Nothing but transactions and client files in the database folder, nothing beside it.
@@ -179,7 +179,7 @@ TEST_F(XMLSaveCrash_Integration, AnInterruptedRollForwardIsRebuiltAtTheNextSync)
     ASSERT_EQ(synced.status, 0) << synced.output;
     EXPECT_NE(synced.output.find("opened rebuilt"), std::string::npos) << synced.output;
     EXPECT_FALSE(fs::exists(devices.cachePath("A") + ".rolling_forward"));
-    EXPECT_EQ(rows(), oracle("expect " + shellQuoted(devices.archive().string())));
+    EXPECT_EQ(rows(), runConvergenceOracle("expect " + shellQuoted(devices.archive().string())));
 }
 
 TEST_F(XMLSyncRunCrash_Integration, AKillAtAnyStepOfASyncRunLeavesADocumentThatSyncs) {

@@ -26,7 +26,7 @@ const std::string oldName = "00000000000000=oldRoot+old.zip";
 const char* const transactionNames[] = {"00000000000000=rootID+aaa.zip", "20260102000000=aaa+bbb.zip",
                                         "20260103000000=bbb+ccc.zip"};
 
-Ref<NSURL> urlOf(const std::string& text) { return NSURL::URLWithString(NSString::stringWithUTF8String(text)); }
+Ref<NSURL> replaceURL(const std::string& text) { return NSURL::URLWithString(NSString::stringWithUTF8String(text)); }
 
 Ref<NSData> dataOf(const std::string& text) {
     return NSData::dataWithBytes_length(text.data(), NSUIntegerFromSize(text.size()));
@@ -57,10 +57,10 @@ protected:
     // A remote folder made through the server, holding one old root transaction.
     void makeRemote(const std::string& path) {
         Ref<NSError> error;
-        Ref<TQSFileManager> manager = TQSFileManager::fileManagerWithBaseURL_error(urlOf(server().url("/")), &error);
-        ASSERT_TRUE(manager->createDirectoryAtURL_attributes_error(urlOf(server().url(path + "/")), nullptr, &error));
-        ASSERT_TRUE(manager->createDirectoryAtURL_attributes_error(urlOf(server().url(path + "/db/")), nullptr, &error));
-        ASSERT_TRUE(manager->writeData_toURL_atomically_error(dataOf("old"), urlOf(server().url(path + "/db/" + oldName)),
+        Ref<TQSFileManager> manager = TQSFileManager::fileManagerWithBaseURL_error(replaceURL(server().url("/")), &error);
+        ASSERT_TRUE(manager->createDirectoryAtURL_attributes_error(replaceURL(server().url(path + "/")), nullptr, &error));
+        ASSERT_TRUE(manager->createDirectoryAtURL_attributes_error(replaceURL(server().url(path + "/db/")), nullptr, &error));
+        ASSERT_TRUE(manager->writeData_toURL_atomically_error(dataOf("old"), replaceURL(server().url(path + "/db/" + oldName)),
                                                               false, &error));
     }
 
@@ -83,7 +83,7 @@ protected:
 TEST_F(XMLSynchronizerReplace_Integration, ReplacesRemoteFoldersWithAClientFileInside) {
     makeRemote("/replace-existing");
     for (const char* path : {"/replace-existing", "/replace-missing"}) {
-        Ref<NSURL> remote = urlOf(server().url(std::string(path) + "/db/"));
+        Ref<NSURL> remote = replaceURL(server().url(std::string(path) + "/db/"));
         Ref<XMLSynchronizer> sync = synchronizer(XMLSynchronizerTypeReplaceRemoteWithLocal, remote);
         Ref<NSError> error;
         ASSERT_TRUE(replace(remote, local.url("db/"), sync, XMLSynchronizerTypeReplaceRemoteWithLocal, &error))
@@ -105,7 +105,7 @@ TEST_F(XMLSynchronizerReplace_Integration, ReplacesRemoteFoldersWithAClientFileI
 
 TEST_F(XMLSynchronizerReplace_Integration, ReplacesTheLocalFolderFromTheServer) {
     makeRemote("/replace-local");
-    Ref<NSURL> remote = urlOf(server().url("/replace-local/db/"));
+    Ref<NSURL> remote = replaceURL(server().url("/replace-local/db/"));
     Ref<XMLSynchronizer> sync = synchronizer(XMLSynchronizerTypeReplaceLocalWithRemote, remote);
     Ref<NSError> error;
     ASSERT_TRUE(replace(local.url("db/"), remote, sync, XMLSynchronizerTypeReplaceLocalWithRemote, &error))
@@ -123,7 +123,7 @@ TEST_F(XMLSynchronizerReplace_Integration, ReplacesTheLocalFolderFromTheServer) 
 TEST_F(XMLSynchronizerReplace_Integration, ACopyWhoseRegistrationFailsNeverGoesLive) {
     makeRemote("/replace-unregistered");
     sync_test::FaultProxy proxy(server().port(), {"PUT:1:507"});
-    Ref<NSURL> remote = urlOf(proxy.url("/replace-unregistered/db/"));
+    Ref<NSURL> remote = replaceURL(proxy.url("/replace-unregistered/db/"));
     Ref<XMLSynchronizer> sync = synchronizer(XMLSynchronizerTypeReplaceLocalWithRemote, remote);
     Ref<NSError> error;
     EXPECT_FALSE(replace(local.url("db/"), remote, sync, XMLSynchronizerTypeReplaceLocalWithRemote, &error));
@@ -150,7 +150,7 @@ TEST_F(XMLSynchronizerReplace_Integration, FailuresLeaveTheRemoteFolderAsItWas) 
         std::string path = "/replace-fault-" + std::to_string(++index);
         makeRemote(path);
         sync_test::FaultProxy proxy(server().port(), {c.rule});
-        Ref<NSURL> remote = urlOf(proxy.url(path + "/db/"));
+        Ref<NSURL> remote = replaceURL(proxy.url(path + "/db/"));
         Ref<NSError> error;
         EXPECT_FALSE(replace(remote, local.url("db/"), nullptr, -1, &error)) << c.name;
         EXPECT_TRUE(error) << c.name;
@@ -165,7 +165,7 @@ TEST_F(XMLSynchronizerReplace_Integration, FailuresLeaveTheRemoteFolderAsItWas) 
 TEST_F(XMLSynchronizerReplace_Integration, ASpurious404NeverReplacesTheRemoteDatabase) {
     makeRemote("/spurious");
     sync_test::FaultProxy proxy(server().port(), {"PROPFIND:1:404"});
-    Ref<NSURL> remote = urlOf(proxy.url("/spurious/db/"));
+    Ref<NSURL> remote = replaceURL(proxy.url("/spurious/db/"));
     Ref<NSError> error;
     Ref<XMLSynchronizer> sync =
         XMLSynchronizer::startBackgroundSynchronization_localDatabaseURL_remoteDatabaseURL_lastClientState_configuration_statusObject_error(
@@ -182,12 +182,12 @@ TEST_F(XMLSynchronizerReplace_Integration, ASpurious404NeverReplacesTheRemoteDat
 TEST_F(XMLSynchronizerReplace_Integration, MovesWithoutOverwriteLeaveTheDestinationAlone) {
     makeRemote("/no-overwrite");
     Ref<NSError> error;
-    Ref<TQSFileManager> manager = TQSFileManager::fileManagerWithBaseURL_error(urlOf(server().url("/")), &error);
-    ASSERT_TRUE(manager->writeData_toURL_atomically_error(dataOf("new"), urlOf(server().url("/no-overwrite/new.zip")),
+    Ref<TQSFileManager> manager = TQSFileManager::fileManagerWithBaseURL_error(replaceURL(server().url("/")), &error);
+    ASSERT_TRUE(manager->writeData_toURL_atomically_error(dataOf("new"), replaceURL(server().url("/no-overwrite/new.zip")),
                                                           false, &error));
     auto* dav = cast<TQSDAVFileManager>(manager.get());
-    EXPECT_FALSE(dav->moveURL_toURL_overwrite_error(urlOf(server().url("/no-overwrite/new.zip")),
-                                                    urlOf(server().url("/no-overwrite/db/" + oldName)), false, &error));
+    EXPECT_FALSE(dav->moveURL_toURL_overwrite_error(replaceURL(server().url("/no-overwrite/new.zip")),
+                                                    replaceURL(server().url("/no-overwrite/db/" + oldName)), false, &error));
     EXPECT_TRUE(XMLSyncIsDAVStatusError(error, 412));
     EXPECT_EQ(contentsOf(server().root() / "no-overwrite" / "db" / oldName), "old");
 }

@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> namesIn(const std::string& path, const std::string& suffix = ".zip") {
+std::vector<std::string> synchronizedNamesIn(const std::string& path, const std::string& suffix = ".zip") {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(path)) {
         std::string name = entry.path().filename().string();
@@ -60,9 +60,9 @@ TEST_F(XMLSynchronizerTest, EqualFoldersCopyNothingAndRegisterTheClient) {
     files("local", {"00000000000000=R+a.zip", "20260101000000=a+b.zip"});
     files("remote", {"00000000000000=R+a.zip", "20260101000000=a+b.zip"});
     EXPECT_FALSE(sync());
-    EXPECT_EQ(namesIn(folder.path("local")), namesIn(folder.path("remote")));
-    EXPECT_EQ(namesIn(folder.path("local")).size(), 2u);
-    EXPECT_EQ(namesIn(folder.path("remote"), ".client").size(), 1u);
+    EXPECT_EQ(synchronizedNamesIn(folder.path("local")), synchronizedNamesIn(folder.path("remote")));
+    EXPECT_EQ(synchronizedNamesIn(folder.path("local")).size(), 2u);
+    EXPECT_EQ(synchronizedNamesIn(folder.path("remote"), ".client").size(), 1u);
     std::vector<std::string> events = status->events();
     EXPECT_EQ(events.front(), "started");
     EXPECT_NE(std::find(events.begin(), events.end(), "willFinish"), events.end());
@@ -74,8 +74,8 @@ TEST_F(XMLSynchronizerTest, DivergedFoldersPullJoinAndPush) {
     files("local", {"00000000000000=R+a.zip", "20260101000000=a+local1.zip"});
     files("remote", {"00000000000000=R+a.zip", "20260101000001=a+remote1.zip"});
     EXPECT_FALSE(sync());
-    std::vector<std::string> local = namesIn(folder.path("local"));
-    EXPECT_EQ(local, namesIn(folder.path("remote")));
+    std::vector<std::string> local = synchronizedNamesIn(folder.path("local"));
+    EXPECT_EQ(local, synchronizedNamesIn(folder.path("remote")));
     ASSERT_EQ(local.size(), 4u);
     std::string join;
     for (const std::string& name : local)
@@ -92,14 +92,14 @@ TEST_F(XMLSynchronizerTest, DivergedFoldersPullJoinAndPush) {
 
     // The next sync finds one tail on each side and writes no further join.
     EXPECT_FALSE(sync());
-    EXPECT_EQ(namesIn(folder.path("local")).size(), 4u);
+    EXPECT_EQ(synchronizedNamesIn(folder.path("local")).size(), 4u);
 }
 
 TEST_F(XMLSynchronizerTest, ATailTheOtherSideContinuedIsNoJoinSource) {
     files("local", {"00000000000000=R+a.zip", "20260101000000=a+b.zip"});
     files("remote", {"00000000000000=R+a.zip", "20260101000000=a+b.zip", "20260101000001=b+c.zip"});
     EXPECT_FALSE(sync());
-    EXPECT_EQ(namesIn(folder.path("local")).size(), 3u);
+    EXPECT_EQ(synchronizedNamesIn(folder.path("local")).size(), 3u);
     EXPECT_TRUE(lastState->objectForKey(NS("tailIdentifiers"))->isEqual(NSArray::arrayWithObject(NS("c"))));
 }
 
@@ -110,13 +110,13 @@ TEST_F(XMLSynchronizerTest, AMissingSideBecomesACopyOfTheOther) {
 
     files("local", {"00000000000000=R+a.zip", "20260101000000=a+b.zip"});
     EXPECT_FALSE(sync());
-    EXPECT_EQ(namesIn(folder.path("remote")), namesIn(folder.path("local")));
-    EXPECT_EQ(namesIn(folder.path("remote"), ".client").size(), 1u);
+    EXPECT_EQ(synchronizedNamesIn(folder.path("remote")), synchronizedNamesIn(folder.path("local")));
+    EXPECT_EQ(synchronizedNamesIn(folder.path("remote"), ".client").size(), 1u);
 
     fs::remove_all(folder.path("local"));
     EXPECT_FALSE(sync());
-    EXPECT_EQ(namesIn(folder.path("local")).size(), 2u);
-    EXPECT_EQ(namesIn(folder.root(), "").size(), 2u) << "nothing staged or moved aside is left";
+    EXPECT_EQ(synchronizedNamesIn(folder.path("local")).size(), 2u);
+    EXPECT_EQ(synchronizedNamesIn(folder.root(), "").size(), 2u) << "nothing staged or moved aside is left";
 }
 
 TEST_F(XMLSynchronizerTest, DesyncErrors) {
@@ -152,7 +152,7 @@ TEST_F(XMLSynchronizerTest, DesyncErrors) {
         Ref<NSError> error = sync();
         ASSERT_TRUE(error) << c.name;
         EXPECT_EQ(error->code(), c.code) << c.name;
-        EXPECT_EQ(namesIn(folder.path("remote"), ".client").size(), 0u) << c.name;
+        EXPECT_EQ(synchronizedNamesIn(folder.path("remote"), ".client").size(), 0u) << c.name;
     }
 }
 

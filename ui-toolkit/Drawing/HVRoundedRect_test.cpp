@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr CGRect Shape = {{10, 20}, {100, 60}};
+constexpr CGRect RoundedShape = {{10, 20}, {100, 60}};
 
 CGPoint firstPoint(CGPathRef path) {
     return path->elements().empty() ? CGPointMake(-1, -1) : path->elements().front().points[0];
@@ -12,18 +12,18 @@ CGPoint firstPoint(CGPathRef path) {
 
 TEST(HVRoundedRect, TheWholeShapeStartsMidwayAlongTheMaxYEdgeAndCloses) {
     Ref<CGMutablePath> path = CGPathCreateMutable();
-    HVAddRoundedRectToPath(path.get(), Shape, 8);
+    HVAddRoundedRectToPath(path.get(), RoundedShape, 8);
     EXPECT_EQ(firstPoint(path.get()).x, 60);
     EXPECT_EQ(firstPoint(path.get()).y, 80);
     EXPECT_EQ(path->elements().back().type, kCGPathElementCloseSubpath);
-    EXPECT_TRUE(CGRectEqualToRect(CGPathGetBoundingBox(path.get()), Shape));
+    EXPECT_TRUE(CGRectEqualToRect(CGPathGetBoundingBox(path.get()), RoundedShape));
 }
 
 TEST(HVRoundedRect, AllCornersAndEdgesMakeTheSameShapeFromCornerZero) {
     Ref<CGMutablePath> whole = CGPathCreateMutable();
-    HVAddRoundedRectToPath(whole.get(), Shape, 8);
+    HVAddRoundedRectToPath(whole.get(), RoundedShape, 8);
     Ref<CGMutablePath> masked = CGPathCreateMutable();
-    HVAddRoundedRectWithCorners(masked.get(), Shape, 8, 0xFF);
+    HVAddRoundedRectWithCorners(masked.get(), RoundedShape, 8, 0xFF);
     EXPECT_EQ(firstPoint(masked.get()).x, 10);
     EXPECT_EQ(firstPoint(masked.get()).y, 28);
     EXPECT_TRUE(CGRectEqualToRect(CGPathGetBoundingBox(masked.get()), CGPathGetBoundingBox(whole.get())));
@@ -38,11 +38,11 @@ TEST(HVRoundedRect, AllCornersAndEdgesMakeTheSameShapeFromCornerZero) {
 
 TEST(HVRoundedRect, OtherTargetsAndNoEdgesAddNothing) {
     Ref<CGMutablePath> path = CGPathCreateMutable();
-    HVAddRoundedRectWithCorners(path.get(), Shape, 8, 0x0F);
+    HVAddRoundedRectWithCorners(path.get(), RoundedShape, 8, 0x0F);
     EXPECT_TRUE(CGPathIsEmpty(path.get()));
     Ref<NSObject> stranger = make<NSObject>();
-    HVAddRoundedRectWithCorners(stranger.get(), Shape, 8, 0xFF);
-    HVAddRoundedRectWithCorners(nullptr, Shape, 8, 0xFF);
+    HVAddRoundedRectWithCorners(stranger.get(), RoundedShape, 8, 0xFF);
+    HVAddRoundedRectWithCorners(nullptr, RoundedShape, 8, 0xFF);
 }
 
 }  // namespace

@@ -31,13 +31,13 @@ using vorn_test::DesktopStep;
 using vorn_test::Names;
 
 // The zoom of a panel just opened may end at another scale in the window than headless.
-constexpr double ZoomNotCompared = 1.0;
+constexpr double InfoZoomNotCompared = 1.0;
 // While a search field has the keyboard its caret blinks, on the real clock in the window.
 constexpr double Caret = 0.01;
 
-ActionEditor* editor() { return cast<ActionEditor>(ItemEditor::currentItemEditor()); }
+ActionEditor* infoEditor() { return cast<ActionEditor>(ItemEditor::currentItemEditor()); }
 
-ActionEditorInfoTab* infoTab() { return editor() ? cast<ActionEditorInfoTab>(editor()->editorTabWithTag(1)) : nullptr; }
+ActionEditorInfoTab* infoTab() { return infoEditor() ? cast<ActionEditorInfoTab>(infoEditor()->editorTabWithTag(1)) : nullptr; }
 
 ToOneRelationshipController* pickerIn(UIPopoverController* popover) {
     auto* navigation = popover ? cast<UINavigationController>(popover->contentViewController()) : nullptr;
@@ -53,7 +53,7 @@ ToOneRelationshipController* openPicker() {
     return pickerIn(tab->projectPopover());
 }
 
-CGPoint centre(UIView* view) { return view ? vorn_test::centreInWindow(view) : CGPointZero; }
+CGPoint centreOf(UIView* view) { return view ? vorn_test::centreInWindow(view) : CGPointZero; }
 
 CGPoint pickerRow(NSInteger section) {
     ToOneRelationshipController* picker = openPicker();
@@ -73,10 +73,10 @@ CGPoint firstInboxRow(DesktopAppRun& run) {
         return CGPointZero;
     table->layoutIfNeeded();
     auto* cell = cast<ActionCell>(table->cellForRowAtIndexPath(indexPathForRow_inSection(0, 0)));
-    return cell ? centre(cell->actionView()) : CGPointZero;
+    return cell ? centreOf(cell->actionView()) : CGPointZero;
 }
 
-std::string text(NSObject* value) { return value ? value->description()->UTF8String() : "-"; }
+std::string valueText(NSObject* value) { return value ? value->description()->UTF8String() : "-"; }
 
 // The name of the action the run opened, which the cache is asked for after Done.
 std::string& openedAction() {
@@ -85,18 +85,18 @@ std::string& openedAction() {
 }
 
 Names infoState(DesktopAppRun& run) {
-    ActionEditor* shown = editor();
+    ActionEditor* shown = infoEditor();
     if (!shown) {
         const std::string cache = run.controller->dataStore()->database()->connectedURL()->path()->UTF8String();
         return {"no editor", "cache " + vorn_test::editorsOracleLine({"task", cache, openedAction()})};
     }
     auto* action = cast<TQMTask>(shown->content());
-    openedAction() = text(action->valueForKey(TQMNameKey).get());
+    openedAction() = valueText(action->valueForKey(TQMNameKey).get());
     Names state = {"tab " + std::to_string(shown->selectedEditorTab()->tag()), "name " + openedAction(),
-                   "context " + text(action->valueForKey(TQMContextKey).get()),
-                   "parent " + text(action->parent() ? action->parent()->valueForKey(TQMNameKey).get() : nullptr)};
+                   "context " + valueText(action->valueForKey(TQMContextKey).get()),
+                   "parent " + valueText(action->parent() ? action->parent()->valueForKey(TQMNameKey).get() : nullptr)};
     if (ToOneRelationshipController* picker = openPicker()) {
-        state.push_back("picker " + text(picker->title()) + ", typed " + text(picker->searchBar()->text()));
+        state.push_back("picker " + valueText(picker->title()) + ", typed " + valueText(picker->searchBar()->text()));
         state.push_back("matches " + std::to_string(picker->matches()->count()));
     }
     return state;
@@ -105,22 +105,22 @@ Names infoState(DesktopAppRun& run) {
 TEST(ActionEditorInfoDesktop_Integration, AContextFoundAndAProjectCreatedByTypingAreStoredAsInTheHeadlessRun) {
     vorn_test::YJIUseSourceTreeResources();
     const std::vector<DesktopStep> steps = {
-        {"row", DesktopStep::Press, firstInboxRow, 0.1, "", ZoomNotCompared},
+        {"row", DesktopStep::Press, firstInboxRow, 0.1, "", InfoZoomNotCompared},
         // In the window the zoom's last step waits for the next input: a press on the tab
         // already shown lets it end before a popover is placed beside the panel.
         {"info tab", DesktopStep::Press, [](DesktopAppRun&) { return vorn_test::editorTabButtonCentre(1); }},
-        {"context", DesktopStep::Press, [](DesktopAppRun&) { return centre(infoTab()->contextButton()); }},
+        {"context", DesktopStep::Press, [](DesktopAppRun&) { return centreOf(infoTab()->contextButton()); }},
         {"context search", DesktopStep::Press,
-         [](DesktopAppRun&) { return centre(openPicker() ? openPicker()->searchBar() : nullptr); }, 0.1, "", Caret},
+         [](DesktopAppRun&) { return centreOf(openPicker() ? openPicker()->searchBar() : nullptr); }, 0.1, "", Caret},
         {"context letters", DesktopStep::Type, nullptr, 0, "cal", Caret},
         {"context match", DesktopStep::Press, [](DesktopAppRun&) { return pickerRow(0); }},
-        {"project", DesktopStep::Press, [](DesktopAppRun&) { return centre(infoTab()->projectButton()); }},
+        {"project", DesktopStep::Press, [](DesktopAppRun&) { return centreOf(infoTab()->projectButton()); }},
         {"project search", DesktopStep::Press,
-         [](DesktopAppRun&) { return centre(openPicker() ? openPicker()->searchBar() : nullptr); }, 0.1, "", Caret},
+         [](DesktopAppRun&) { return centreOf(openPicker() ? openPicker()->searchBar() : nullptr); }, 0.1, "", Caret},
         {"project name", DesktopStep::Type, nullptr, 0, "Garden shed", Caret},
         {"create project", DesktopStep::Press, [](DesktopAppRun&) { return pickerRow(1); }},
         {"done", DesktopStep::Press,
-         [](DesktopAppRun&) { return centre(editor() ? editor()->navigationBar()->rightButtonView() : nullptr); }},
+         [](DesktopAppRun&) { return centreOf(infoEditor() ? infoEditor()->navigationBar()->rightButtonView() : nullptr); }},
     };
     const vorn_test::SteppedRun run =
         vorn_test::playStepsHeadlessAndInTheWindow("info-desktop", steps, infoState, 3.0);
