@@ -1,5 +1,6 @@
 #include "app/Controllers/OutlineTableView.h"
 
+#include "app/Classes/AppController.h"
 #include "app/Controllers/OutlineHeaderView.h"
 
 VORN_DEFINE_CLASS(OutlineTableView, UITableView)
@@ -16,6 +17,12 @@ OutlineHeaderView* OutlineTableView::outlineHeaderView() {
 }
 
 void OutlineTableView::layoutSubviews() {
+    // The rows and section views it would make read the model: while a worker owns the database
+    // the table keeps what it shows and lays out on a later pass.
+    if (!AppController::listsMayReadModel()) {
+        setNeedsLayout();
+        return;
+    }
     UITableView::layoutSubviews();
     OutlineHeaderView* band = outlineHeaderView();
     if (band->superview() == this)

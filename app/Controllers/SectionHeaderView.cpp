@@ -346,6 +346,12 @@ void SectionHeaderView::expansionAnimationDidStop(NSString* animationID, NSNumbe
 // Layout.
 
 void SectionHeaderView::layoutSubviews() {
+    // Its node, title and counts come from the model: while a worker owns the database the header
+    // keeps what it shows and lays out on a later pass.
+    if (!AppController::listsMayReadModel()) {
+        setNeedsLayout();
+        return;
+    }
     UIView::layoutSubviews();
     const CGRect b = bounds();
     const NSUInteger depth = _outlineNode ? _outlineNode->depth() : 0;
