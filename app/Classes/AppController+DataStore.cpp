@@ -73,7 +73,16 @@ bool AppController::_mainThreadCanUseDatabase() {
     // An incorporation's worker owns the database from its start until its end is handled here,
     // also in the moment before the worker has taken the lock: quick entry opened from the bezel
     // then would otherwise make its new action in the context the worker is about to fold into.
-    return databaseReady() && _dataStore && !_incorporationInProgress && _backgroundOperationLock->condition() == 0;
+    return databaseReady() && _dataStore && !databaseOwnedByWorker();
+}
+
+bool AppController::databaseOwnedByWorker() {
+    return _incorporationInProgress || _backgroundOperationLock->condition() != 0;
+}
+
+bool AppController::listsMayReadModel() {
+    AppController* controller = appController();
+    return !controller || !controller->databaseOwnedByWorker();
 }
 
 // Sync is off and the store counted more transactions than the preference allows.
@@ -97,13 +106,15 @@ UIBackgroundTaskIdentifier AppController::_beginProcessingDatabaseInBackgroundTh
 
 void AppController::_finishProcessingDatabaseInBackgroundThread(UIBackgroundTaskIdentifier identifier) {
     TQMTaskElapsedDateController::setTimersDisabled(false);
+    _backgroundOperationLock->lock();
+    _backgroundOperationLock->unlockWithCondition(0);
+    // Queued after the lock is given back, so that the main thread finds the database free.
     Ref<AppController> self = this;
     performOnMainThread([self] {
         if (TQMDataStoreCaches* caches = self->caches())
             caches->resetTaskElapsedDateTimers();
+        self->_updateListsHeldBackByWorker();
     });
-    _backgroundOperationLock->lock();
-    _backgroundOperationLock->unlockWithCondition(0);
     if (identifier != UIBackgroundTaskInvalid)
         if (UIApplication* application = UIApplication::sharedApplication())
             UIApplication_BackgroundTasks::endBackgroundTask(application, identifier);

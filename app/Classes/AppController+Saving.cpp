@@ -1,7 +1,8 @@
 // Saving after each undo group: the one undo manager that the editing context and every screen
 // share is watched, and the change of an event becomes one transaction when its outermost group
 // closes; an undo or redo becomes one of its own at its checkpoint. Saves that come while a worker
-// owns the database wait for the next one. The visible lists reload once per run-loop pass.
+// owns the database wait for the next one. The visible lists reload once per run-loop pass, and
+// not while a worker owns the database.
 #include "app/Classes/AppController.h"
 
 #include "app/Classes/AppScreenAnswers.h"
@@ -159,7 +160,8 @@ void AppController::_setNeedsUpdate() {
 void AppController::_updateIfNeeded() {
     NSObject_NSDelayedPerforming::cancelPreviousPerformRequestsWithTarget_selector_object(
         this, updateIfNeededSelector(), nullptr);
-    if (!_flags.needsUpdate)
+    // While a worker owns the database the request waits for it to be handed back.
+    if (!_flags.needsUpdate || databaseOwnedByWorker())
         return;
     _flags.needsUpdate = false;
     _updateReviewSession();
@@ -168,6 +170,13 @@ void AppController::_updateIfNeeded() {
     if (_contentViewController)
         if (UIViewController* top = _contentViewController->topViewController())
             AppScreenUpdateOutline(top, true);
+}
+
+// Called from both ends of a worker's hand-back (the lock given back, an incorporation's end
+// handled here), in either order: the later one finds the database free.
+void AppController::_updateListsHeldBackByWorker() {
+    if (_flags.needsUpdate && !databaseOwnedByWorker())
+        _setNeedsUpdate();
 }
 
 // Automatic changes.

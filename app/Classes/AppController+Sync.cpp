@@ -311,7 +311,8 @@ Ref<XMLTransactionGraph> AppController::incorporatePulledTransactionsIfReady() {
     _detachWorker([this] { _backgroundIncorporatePulledTransactions(); });
 
     // The bezel, its Quick Entry button and the quick-entry editor keep working; timers and
-    // performs of the default mode wait. Opening quick entry ends the wait early.
+    // performs of the default mode wait. Opening quick entry ends the wait early; the worker
+    // still owns the database then, and the notifiers and lists wait for its end.
     Ref<NSRunLoop> runLoop = NSRunLoop::currentRunLoop();
     auto finished = [this] { return !_incorporationInProgress || _quickEntry; };
     while (!finished())
@@ -319,7 +320,6 @@ Ref<XMLTransactionGraph> AppController::incorporatePulledTransactionsIfReady() {
                                                         NSDate::dateWithTimeIntervalSinceNow(IncorporationRetryDelay)))
             std::this_thread::yield();
 
-    _setNotifiersEnabled(true);
     return _incorporationInProgress ? nullptr : graphAfterIncorporatingPulledTransactions();
 }
 
@@ -360,6 +360,8 @@ void AppController::_incorporatePulledTransactionsTerminatedWithError(NSError* e
         _finishedIncorporatingTransactionsSuccessfully(false);
         presentError(error);
     }
+    _setNotifiersEnabled(true);
+    _updateListsHeldBackByWorker();
 }
 
 void AppController::_finishedIncorporatingTransactionsSuccessfully(bool success) {

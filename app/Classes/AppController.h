@@ -202,6 +202,13 @@ public:
     // The main thread may use the database: an open has completed, a store is present and no
     // worker owns it.
     bool _mainThreadCanUseDatabase();
+    // A worker owns the database: an incorporation from its start until its end is handled here,
+    // or any worker holding the background-operation lock (an open, a compaction).
+    bool databaseOwnedByWorker();
+    // Whether the lists on screen may read the model now: not while a worker of the installed
+    // delegate owns the database. A list held back keeps what it shows and asks again on the next
+    // layout pass; the reload asked for meanwhile comes when the database is handed back.
+    static bool listsMayReadModel();
     ConditionLock* backgroundOperationLock() const { return _backgroundOperationLock.get(); }
     // Whether a worker of this delegate has been started and not yet ended (the lock tells only
     // of the one that owns the database, not of those started or waiting for it).
@@ -232,6 +239,8 @@ public:
     bool saveTransactionIfNeeded(Ref<NSError>* outError);
     void _setNeedsUpdate();
     void _updateIfNeeded();
+    // The main thread has the database back: the reload that waited for it is due.
+    void _updateListsHeldBackByWorker();
     bool shouldApplyAutomaticChanges() override;
     void viewAllowingAutomaticChangesWillAppear(UIViewController* controller);
     void viewAllowingAutomaticChangesDidAppear(UIViewController* controller);

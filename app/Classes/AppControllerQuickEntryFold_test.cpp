@@ -1,6 +1,6 @@
-// Quick entry during an incorporation. Not in the ThreadSanitizer program: once quick entry has
-// ended the nested loop, the main thread's lists go on reading the model while the worker still
-// folds into it.
+// Quick entry during an incorporation: once quick entry has ended the nested loop, the worker
+// still folds into the model while the main thread turns its loop, and nothing on the main thread
+// may read the model until the worker has finished. Built into the ThreadSanitizer program too.
 #include <gtest/gtest.h>
 
 #include "app/Classes/Editors/ItemEditor.h"

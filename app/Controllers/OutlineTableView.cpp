@@ -1,6 +1,8 @@
 #include "app/Controllers/OutlineTableView.h"
 
+#include "app/Classes/AppController.h"
 #include "app/Controllers/OutlineHeaderView.h"
+#include "app/Controllers/OutlineSubview.h"
 
 VORN_DEFINE_CLASS(OutlineTableView, UITableView)
 
@@ -16,22 +18,47 @@ OutlineHeaderView* OutlineTableView::outlineHeaderView() {
 }
 
 void OutlineTableView::layoutSubviews() {
+    // The rows and section views it would make read the model: while a worker owns the database
+    // the table keeps what it shows and lays out on a later pass.
+    if (!AppController::listsMayReadModel()) {
+        setNeedsLayout();
+        return;
+    }
     UITableView::layoutSubviews();
     OutlineHeaderView* band = outlineHeaderView();
+    CGRect bandFrame = band->frame();
+    bandFrame.origin = contentOffset();
+    band->setFrame(bandFrame);
+    // Moving a subview lays the table out again: a stack already in order is left alone, or the
+    // table would lay out (and its headers count) on every frame.
+    if (band->superview() == this && isStackedAboveBand(band))
+        return;
     if (band->superview() == this)
         bringSubviewToFront(band);
     else
         addSubview(band);
-    CGRect bandFrame = band->frame();
-    bandFrame.origin = contentOffset();
-    band->setFrame(bandFrame);
+    Ref<NSArray> views = subviews();
+    for (const id& object : views->objects()) {
+        auto* view = static_cast<UIView*>(object.get());
+        if (view != band && floatsAboveBand(view))
+            bringSubviewToFront(view);
+    }
+}
+
+bool OutlineTableView::floatsAboveBand(UIView* view) {
+    auto* outlineSubview = dynamic_cast<OutlineSubview*>(view);
+    return !outlineSubview || outlineSubview->shouldFloatAboveOutlineHeaderView();
+}
+
+bool OutlineTableView::isStackedAboveBand(UIView* band) {
+    bool aboveBand = false;
     Ref<NSArray> views = subviews();
     for (const id& object : views->objects()) {
         auto* view = static_cast<UIView*>(object.get());
         if (view == band)
-            continue;
-        auto* outlineSubview = dynamic_cast<OutlineSubview*>(view);
-        if (!outlineSubview || outlineSubview->shouldFloatAboveOutlineHeaderView())
-            bringSubviewToFront(view);
+            aboveBand = true;
+        else if (floatsAboveBand(view) != aboveBand)
+            return false;
     }
+    return aboveBand;
 }

@@ -20,5 +20,9 @@ public:
     void layoutSubviews() override;
 
 private:
+    static bool floatsAboveBand(UIView* view);
+    // The views beneath the band, then the band, then the views that float above it.
+    bool isStackedAboveBand(UIView* band);
+
     Ref<OutlineHeaderView> _outlineHeaderView;
 };

@@ -346,6 +346,12 @@ void SectionHeaderView::expansionAnimationDidStop(NSString* animationID, NSNumbe
 // Layout.
 
 void SectionHeaderView::layoutSubviews() {
+    // Its node, title and counts come from the model: while a worker owns the database the header
+    // keeps what it shows and lays out on a later pass.
+    if (!AppController::listsMayReadModel()) {
+        setNeedsLayout();
+        return;
+    }
     UIView::layoutSubviews();
     const CGRect b = bounds();
     const NSUInteger depth = _outlineNode ? _outlineNode->depth() : 0;
@@ -392,7 +398,8 @@ void SectionHeaderView::layoutSubviews() {
         const CGSize flag = sizeOf(images().danglingFlag);
         _flagGutter->setFrame(CGRectMake(CGRectGetMaxX(frame()) - flag.width,
                                          b.origin.y + b.size.height / 2 - flag.height / 2 + 4, flag.width, flag.height));
-        insertSubview_atIndex(_flagGutter, 0);
+        if (subviews()->firstObject() != static_cast<NSObject*>(_flagGutter.get()))
+            insertSubview_atIndex(_flagGutter, 0);
     } else {
         _flagGutter->removeFromSuperview();
     }
@@ -418,22 +425,22 @@ void SectionHeaderView::layoutForCurrentNodeStateWithLeftBuffer(CGFloat left) {
     if (_stateView->image())
         titleWidth = _stateView->frame().origin.x - titleX - 4;
     _titleLabel->setFrame(CGRectMake(titleX, TitleTop, titleWidth, _titleLabel->font()->lineHeight()));
-    _countLabel->removeFromSuperview();
-    _dueSoonCountLabel->removeFromSuperview();
-    _overdueCountLabel->removeFromSuperview();
     _lastCounts = SectionHeaderCounts();
 
     auto* model = cast<TQMObject>(_outlineNode->representedObject());
     const bool inbox = InboxOutlineNode::isInboxOutlineNode(_outlineNode);
     if (!inbox && !model) {
+        showCountLabels(false);
         CGRect frame = _titleLabel->frame();
         frame.origin.y = CenteredTitleTop;
         _titleLabel->setFrame(frame);
         colourLabels(nameWasEmpty, _lastCounts);
         return;
     }
-    if (model && model->hasBeenDeletedOrInvalidated())
+    if (model && model->hasBeenDeletedOrInvalidated()) {
+        showCountLabels(false);
         return;
+    }
     OutlineController* list = currentList();
     const NSInteger style = list ? list->viewStyle() : _outlineNode->outlineController()
                                                            ? _outlineNode->outlineController()->viewStyle()
@@ -441,7 +448,7 @@ void SectionHeaderView::layoutForCurrentNodeStateWithLeftBuffer(CGFloat left) {
     _lastCounts = SectionHeaderCounting::countsForNode(_outlineNode, style);
     _countLabel->setText(SectionHeaderCounting::countText(_lastCounts));
     sizeToText(_countLabel, titleX, CGRectGetMaxY(_titleLabel->frame()));
-    addSubview(_countLabel);
+    showSubview(_countLabel, true);
     placeBadges(_lastCounts);
     colourLabels(nameWasEmpty, _lastCounts);
 }
@@ -452,18 +459,34 @@ void SectionHeaderView::placeBadges(const SectionHeaderCounts& counts) {
         _dueSoonCountLabel->setText(NSString::stringWithFormat(AppLocalizedString(NS("%@%d due soon")).get(),
                                                                bulletSeparator(), int(counts.dueSoon)));
         sizeToText(_dueSoonCountLabel, CGRectGetMaxX(count), count.origin.y);
-        addSubview(_dueSoonCountLabel);
+        showSubview(_dueSoonCountLabel, true);
     } else {
+        showSubview(_dueSoonCountLabel, false);
         _dueSoonCountLabel->setFrame(CGRectZero);
     }
     if (counts.overdue > 0) {
         _overdueCountLabel->setText(NSString::stringWithFormat(AppLocalizedString(NS("%@%d overdue")).get(),
                                                                bulletSeparator(), int(counts.overdue)));
         sizeToText(_overdueCountLabel, CGRectGetMaxX(count) + _dueSoonCountLabel->frame().size.width, count.origin.y);
-        addSubview(_overdueCountLabel);
+        showSubview(_overdueCountLabel, true);
     } else {
+        showSubview(_overdueCountLabel, false);
         _overdueCountLabel->setFrame(CGRectZero);
     }
+}
+
+// Taking a label out and putting it back on every layout would lay the header out again on the
+// next frame, and so on every frame: a label is added or removed only when that changes.
+void SectionHeaderView::showSubview(UIView* view, bool shown) {
+    if (shown && view->superview() != this)
+        addSubview(view);
+    else if (!shown && view->superview() == this)
+        view->removeFromSuperview();
+}
+
+void SectionHeaderView::showCountLabels(bool shown) {
+    for (UILabel* label : {_countLabel.get(), _dueSoonCountLabel.get(), _overdueCountLabel.get()})
+        showSubview(label, shown);
 }
 
 void SectionHeaderView::colourLabels(bool nameWasEmpty, const SectionHeaderCounts& counts) {

@@ -102,6 +102,8 @@ private:
     NSObject* representedModelObject() const;
     Ref<NSString> titleText(bool* nameWasEmpty);
     void placeBadges(const SectionHeaderCounts& counts);
+    void showSubview(UIView* view, bool shown);
+    void showCountLabels(bool shown);
     void colourLabels(bool nameWasEmpty, const SectionHeaderCounts& counts);
     bool touchIsOnDisclosure(NSSet* touches);
 
