@@ -100,13 +100,21 @@ TableViewRefreshOperation::refreshOperationWithPreviousIndex_currentIndex_previo
     NSUInteger previousIndex, NSUInteger currentIndex, NSObject* previousItem, NSObject* currentItem,
     UITableViewRowAnimation outAnimation, UITableViewRowAnimation inAnimation) {
     Ref<TableViewRefreshOperation> operation = make<TableViewRefreshOperation>();
-    operation->_previousIndex = previousIndex;
-    operation->_currentIndex = currentIndex;
-    operation->_previousItem = previousItem;
-    operation->_currentItem = currentItem;
-    operation->_outAnimation = outAnimation;
-    operation->_inAnimation = inAnimation;
+    operation->setIndexes_items_animations(previousIndex, currentIndex, previousItem, currentItem, outAnimation,
+                                           inAnimation);
     return operation;
+}
+
+void TableViewRefreshOperation::setIndexes_items_animations(NSUInteger previousIndex, NSUInteger currentIndex,
+                                                             NSObject* previousItem, NSObject* currentItem,
+                                                             UITableViewRowAnimation outAnimation,
+                                                             UITableViewRowAnimation inAnimation) {
+    _previousIndex = previousIndex;
+    _currentIndex = currentIndex;
+    _previousItem = previousItem;
+    _currentItem = currentItem;
+    _outAnimation = outAnimation;
+    _inAnimation = inAnimation;
 }
 
 void TableViewRefreshOperation::insertAndDeleteRowsInSectionsInTableView_childKey_childPersistentIdentifierKey(

@@ -116,6 +116,12 @@ public:
     Ref<NSString> description() override;
 
 private:
+    // The comparison makes its refreshes together in blocks (ObjectBlock) and fills them in.
+    friend class TableViewOperation;
+    void setIndexes_items_animations(NSUInteger previousIndex, NSUInteger currentIndex, NSObject* previousItem,
+                                     NSObject* currentItem, UITableViewRowAnimation outAnimation,
+                                     UITableViewRowAnimation inAnimation);
+
     UITableViewRowAnimation _outAnimation = UITableViewRowAnimationFade;
     UITableViewRowAnimation _inAnimation = UITableViewRowAnimationFade;
     NSUInteger _previousIndex = 0;
