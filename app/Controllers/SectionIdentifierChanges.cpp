@@ -1,0 +1,92 @@
+#include "app/Controllers/SectionIdentifierChanges.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "app/Controllers/FlattenedSection.h"
+#include "platform/Foundation/FlatHashIndex.h"
+
+namespace {
+
+// Distinct identifiers in one flat table: a list of 10,000 rows is indexed without an allocation
+// per row, and strings are matched by the hash they keep rather than by a copy of their text.
+class IdentifierSet {
+    auto matching(NSString* identifier) const {
+        return [this, identifier](uint32_t position) {
+            NSString* member = _members[position].get();
+            return member == identifier || member->isEqual(identifier);
+        };
+    }
+
+public:
+    explicit IdentifierSet(size_t expected) {
+        _members.reserve(expected);
+        _index.reserve(expected);
+    }
+
+    size_t count() const { return _members.size(); }
+    // The position of the member equal to the identifier, or FlatHashIndex::notFound.
+    uint32_t find(NSString* identifier) const { return _index.find(identifier->hash(), matching(identifier)); }
+    // Whether the identifier was new.
+    bool add(Ref<NSString> identifier) {
+        auto [position, added] = _index.findOrInsert(identifier->hash(), uint32_t(_members.size()), matching(identifier));
+        if (added)
+            _members.push_back(std::move(identifier));
+        return added;
+    }
+
+private:
+    std::vector<Ref<NSString>> _members;
+    FlatHashIndex _index;
+};
+
+Ref<NSString> identifierOf(id value) {
+    Ref<NSString> string = cast<NSString>(value.get());
+    return string ? string : Ref<NSString>(NS(""));
+}
+
+// Visits each section's identifier and each row's while the visitor answers true.
+template <class Visit>
+void visitIdentifiers(NSArray* sections, Visit&& visit) {
+    for (const id& object : sections->objects()) {
+        auto* section = cast<FlattenedSection>(object.get());
+        if (!visit(identifierOf(section->persistentIdentifier())))
+            return;
+        if (NSArray* rows = section->children())
+            for (const id& row : rows->objects())
+                if (!visit(identifierOf(row->valueForKey(NS("persistentIdentifier")))))
+                    return;
+    }
+}
+
+size_t identifierCapacity(NSArray* sections) {
+    size_t count = sections->count();
+    for (const id& object : sections->objects())
+        if (NSArray* rows = cast<FlattenedSection>(object.get())->children())
+            count += rows->count();
+    return count;
+}
+
+}  // namespace
+
+size_t countChangedSectionIdentifiers(NSArray* previousSections, NSArray* currentSections, size_t limit) {
+    IdentifierSet previous(identifierCapacity(previousSections));
+    visitIdentifiers(previousSections, [&](Ref<NSString> identifier) {
+        previous.add(std::move(identifier));
+        return true;
+    });
+    std::vector<bool> kept(previous.count(), false);
+    IdentifierSet added(0);
+    visitIdentifiers(currentSections, [&](Ref<NSString> identifier) {
+        const uint32_t position = previous.find(identifier.get());
+        if (position != FlatHashIndex::notFound)
+            kept[position] = true;
+        else
+            added.add(std::move(identifier));
+        return added.count() <= limit;
+    });
+    size_t changes = added.count();
+    for (size_t position = 0; position < kept.size() && changes <= limit; ++position)
+        changes += kept[position] ? 0 : 1;
+    return std::min(changes, limit + 1);
+}
