@@ -8,8 +8,23 @@
 
 namespace {
 
+// An identifier as the count takes it: a string, with its hash.
+struct Identifier {
+    Ref<NSString> string;
+    uint32_t hash;
+};
+
+// A string counts as itself; anything else, or nothing, as the empty string. The hash given is
+// the value's own.
+Identifier identifierOf(NSObject* value, uint32_t hash) {
+    if (auto* string = cast<NSString>(value))
+        return {string, hash};
+    NSString* empty = NS("");
+    return {empty, uint32_t(empty->hash())};
+}
+
 // Distinct identifiers in one flat table: a list of 10,000 rows is indexed without an allocation
-// per row, and strings are matched by the hash they keep rather than by a copy of their text.
+// per row, and strings are matched by the hashes they keep rather than by copies of their text.
 class IdentifierSet {
     auto matching(NSString* identifier) const {
         return [this, identifier](uint32_t position) {
@@ -26,13 +41,14 @@ public:
 
     size_t count() const { return _members.size(); }
     // The position of the member equal to the identifier, or FlatHashIndex::notFound.
-    uint32_t find(NSString* identifier) const { return _index.find(identifier->hash(), matching(identifier)); }
-    // Whether the identifier was new.
-    bool add(Ref<NSString> identifier) {
-        auto [position, added] = _index.findOrInsert(identifier->hash(), uint32_t(_members.size()), matching(identifier));
+    uint32_t find(const Identifier& identifier) const {
+        return _index.find(identifier.hash, matching(identifier.string.get()));
+    }
+    void add(Identifier identifier) {
+        auto [position, added] =
+            _index.findOrInsert(identifier.hash, uint32_t(_members.size()), matching(identifier.string.get()));
         if (added)
-            _members.push_back(std::move(identifier));
-        return added;
+            _members.push_back(std::move(identifier.string));
     }
 
 private:
@@ -40,22 +56,18 @@ private:
     FlatHashIndex _index;
 };
 
-Ref<NSString> identifierOf(id value) {
-    Ref<NSString> string = cast<NSString>(value.get());
-    return string ? string : Ref<NSString>(NS(""));
-}
-
 // Visits each section's identifier and each row's while the visitor answers true.
 template <class Visit>
 void visitIdentifiers(NSArray* sections, Visit&& visit) {
     for (const id& object : sections->objects()) {
         auto* section = cast<FlattenedSection>(object.get());
-        if (!visit(identifierOf(section->persistentIdentifier())))
+        Ref<NSString> sectionIdentifier = section->persistentIdentifier();
+        if (!visit(identifierOf(sectionIdentifier, sectionIdentifier ? uint32_t(sectionIdentifier->hash()) : 0)))
             return;
-        if (NSArray* rows = section->children())
-            for (const id& row : rows->objects())
-                if (!visit(identifierOf(row->valueForKey(NS("persistentIdentifier")))))
-                    return;
+        const IdentifiedItems& rows = section->identifiedRows();
+        for (NSUInteger position = 0; position < rows.count(); ++position)
+            if (!visit(identifierOf(rows.identifier(position), rows.hash(position))))
+                return;
     }
 }
 
@@ -71,14 +83,14 @@ size_t identifierCapacity(NSArray* sections) {
 
 size_t countChangedSectionIdentifiers(NSArray* previousSections, NSArray* currentSections, size_t limit) {
     IdentifierSet previous(identifierCapacity(previousSections));
-    visitIdentifiers(previousSections, [&](Ref<NSString> identifier) {
+    visitIdentifiers(previousSections, [&](Identifier identifier) {
         previous.add(std::move(identifier));
         return true;
     });
     std::vector<bool> kept(previous.count(), false);
     IdentifierSet added(0);
-    visitIdentifiers(currentSections, [&](Ref<NSString> identifier) {
-        const uint32_t position = previous.find(identifier.get());
+    visitIdentifiers(currentSections, [&](Identifier identifier) {
+        const uint32_t position = previous.find(identifier);
         if (position != FlatHashIndex::notFound)
             kept[position] = true;
         else

@@ -67,4 +67,15 @@ TEST(SectionIdentifierChanges, CountsEachIdentifierOnceWhereverItStands) {
         EXPECT_EQ(countChangedSectionIdentifiers(sections(c.previous), sections(c.current), c.limit), c.expected) << c.what;
 }
 
+TEST(SectionIdentifierChanges, ASectionGivenNewRowsIsReadAgain) {
+    Ref<NSArray> previous = sections({{"P", {"a", "b"}}});
+    Ref<NSArray> current = sections({{"P", {"a", "b"}}});
+    ASSERT_EQ(countChangedSectionIdentifiers(previous, current, 50), 0u);
+    // The rows were read and kept by the count above; new rows replace them.
+    Ref<NSMutableArray> rows = NSMutableArray::array();
+    rows->addObject(row("c"));
+    cast<FlattenedSection>(current->objectAtIndex(0))->setChildren(rows);
+    EXPECT_EQ(countChangedSectionIdentifiers(previous, current, 50), 3u);
+}
+
 }  // namespace

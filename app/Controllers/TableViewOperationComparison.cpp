@@ -22,10 +22,10 @@ void readDebugLoggingPreference() {
 
 constexpr NSUInteger none = static_cast<NSUInteger>(NSNotFound);
 
-// One list's items with their identifiers, held for the comparison, indexed by identifier in one
-// flat table so that indexing a long list makes no allocation per item. As in a map from
-// identifier to item, an identifier names the last item that has it; the index answers that
-// item's places in the list, which are one place unless an item stands in the list more than once.
+// One list's items indexed by identifier in one flat table, so that indexing a long list makes no
+// allocation per item. As in a map from identifier to item, an identifier names the last item
+// that has it; the index answers that item's places in the list, which are one place unless an
+// item stands in the list more than once.
 class IndexedItems {
     struct Entry {
         NSObject* identifier;
@@ -45,33 +45,23 @@ class IndexedItems {
 public:
     static constexpr uint32_t noEntry = FlatHashIndex::notFound;
 
-    IndexedItems(NSArray* array, NSString* key) {
-        if (!array)
-            return;
-        const size_t count = array->objects().size();
-        _items.reserve(count);
-        _identifiers.reserve(count);
-        _hashes.reserve(count);
+    explicit IndexedItems(const IdentifiedItems& read) : _read(read) {
+        const NSUInteger count = read.count();
         _entryAt.reserve(count);
         _entries.reserve(count);
         _index.reserve(count);
         bool repeats = false;
-        for (const id& item : array->objects()) {
-            const NSUInteger position = NSUIntegerFromSize(_items.size());
-            _items.push_back(item.get());
-            _identifiers.push_back(item->valueForKey(key));
-            NSObject* identifier = _identifiers.back().get();
-            const uint32_t hash = identifier ? identifier->hash() : 0;
-            _hashes.push_back(hash);
+        for (NSUInteger position = 0; position < count; ++position) {
+            NSObject* identifier = read.identifier(position);
             if (!identifier) {
                 _entryAt.push_back(noEntry);
                 continue;
             }
-            auto [entry, added] = _index.findOrInsert(hash, uint32_t(_entries.size()), matching(identifier));
+            auto [entry, added] = _index.findOrInsert(read.hash(position), uint32_t(_entries.size()), matching(identifier));
             if (added) {
-                _entries.push_back(Entry{identifier, item.get(), position});
+                _entries.push_back(Entry{identifier, read.item(position), position});
             } else {
-                _entries[entry].item = item.get();
+                _entries[entry].item = read.item(position);
                 repeats = true;
             }
             _entryAt.push_back(entry);
@@ -80,10 +70,10 @@ public:
             linkPlacesOfRepeatedItems();
     }
 
-    NSUInteger count() const { return NSUIntegerFromSize(_items.size()); }
-    NSObject* item(NSUInteger position) const { return _items[position]; }
-    NSObject* identifier(NSUInteger position) const { return _identifiers[position].get(); }
-    uint32_t hash(NSUInteger position) const { return _hashes[position]; }
+    NSUInteger count() const { return _read.count(); }
+    NSObject* item(NSUInteger position) const { return _read.item(position); }
+    NSObject* identifier(NSUInteger position) const { return _read.identifier(position); }
+    uint32_t hash(NSUInteger position) const { return _read.hash(position); }
 
     // The entry of an identifier equal to the other list's identifier with that hash, or noEntry
     // (also once it is erased).
@@ -111,13 +101,13 @@ private:
     // Where an identifier repeats, its entry names the last item that has it: the places of that
     // item are chained from its first one.
     void linkPlacesOfRepeatedItems() {
-        _nextPlace.assign(_items.size(), none);
+        _nextPlace.assign(count(), none);
         std::vector<NSUInteger> last(_entries.size(), none);
         for (Entry& entry : _entries)
             entry.first = none;
         for (NSUInteger position = 0; position < count(); ++position) {
             const uint32_t index = _entryAt[position];
-            if (index == noEntry || _items[position] != _entries[index].item)
+            if (index == noEntry || _read.item(position) != _entries[index].item)
                 continue;
             if (last[index] == none)
                 _entries[index].first = position;
@@ -127,9 +117,7 @@ private:
         }
     }
 
-    std::vector<NSObject*> _items;
-    std::vector<id> _identifiers;
-    std::vector<uint32_t> _hashes;
+    const IdentifiedItems& _read;
     std::vector<uint32_t> _entryAt;
     std::vector<Entry> _entries;
     std::vector<NSUInteger> _nextPlace;
@@ -150,9 +138,22 @@ Ref<NSArray> TableViewOperation::
     tableViewOperationsForPreviousItems_currentItems_persistentIdentifierKey_numberOfPreviousItems_numberOfCurrentItems_outAnimation_inAnimation(
         NSArray* previousItems, NSArray* currentItems, NSString* persistentIdentifierKey, NSUInteger numberOfPreviousItems,
         NSUInteger numberOfCurrentItems, UITableViewRowAnimation outAnimation, UITableViewRowAnimation inAnimation) {
+    return tableViewOperationsForIdentifiedItems(IdentifiedItems(previousItems, persistentIdentifierKey),
+                                                 IdentifiedItems(currentItems, persistentIdentifierKey),
+                                                 numberOfPreviousItems, numberOfCurrentItems, outAnimation, inAnimation,
+                                                 true);
+}
+
+Ref<NSArray> TableViewOperation::tableViewOperationsForIdentifiedItems(const IdentifiedItems& previousItems,
+                                                                       const IdentifiedItems& currentItems,
+                                                                       NSUInteger numberOfPreviousItems,
+                                                                       NSUInteger numberOfCurrentItems,
+                                                                       UITableViewRowAnimation outAnimation,
+                                                                       UITableViewRowAnimation inAnimation,
+                                                                       bool withRefreshes) {
     readDebugLoggingPreference();
-    IndexedItems previous(previousItems, persistentIdentifierKey);
-    IndexedItems current(currentItems, persistentIdentifierKey);
+    IndexedItems previous(previousItems);
+    IndexedItems current(currentItems);
     std::vector<id> refreshes;
     std::vector<id> others;
 
@@ -191,10 +192,12 @@ Ref<NSArray> TableViewOperation::
                 NSIndexSet::indexSetWithIndex(j), inAnimation));
             continue;
         }
-        Ref<TableViewRefreshOperation> refresh = block.make<TableViewRefreshOperation>();
-        refresh->setIndexes_items_animations(position, j, previous.itemOfEntry(survivor), current.item(j), outAnimation,
-                                             inAnimation);
-        refreshes.push_back(std::move(refresh));
+        if (withRefreshes) {
+            Ref<TableViewRefreshOperation> refresh = block.make<TableViewRefreshOperation>();
+            refresh->setIndexes_items_animations(position, j, previous.itemOfEntry(survivor), current.item(j),
+                                                 outAnimation, inAnimation);
+            refreshes.push_back(std::move(refresh));
+        }
         searchStart = position + 1;
     }
 
