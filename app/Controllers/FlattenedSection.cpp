@@ -13,6 +13,24 @@ VORN_PROPERTIES(FlattenedSection, VORN_PROPERTY(children, &FlattenedSection::chi
 
 void FlattenedSection::setOutlineNode(OutlineNode* node) { _outlineNode = node; }
 
+void FlattenedSection::setChildren(NSArray* children) {
+    _children = children;
+    _identifiedRows.reset();
+}
+
+const IdentifiedItems& FlattenedSection::identifiedRows() {
+    if (!_identifiedRows)
+        _identifiedRows.emplace(_children, NS("persistentIdentifier"));
+    return *_identifiedRows;
+}
+
+const IdentifiedItems* FlattenedSection::identifiedChildren(NSString* childKey, NSString* identifierKey) {
+    if (!childKey || !identifierKey || !childKey->isEqualToString(NS("children")) ||
+        !identifierKey->isEqualToString(NS("persistentIdentifier")))
+        return nullptr;
+    return &identifiedRows();
+}
+
 Ref<NSString> FlattenedSection::persistentIdentifier() {
     Ref<NSString> identifier = _outlineNode ? _outlineNode->persistentIdentifier() : nullptr;
     if (_folderCap || _sectionCap)

@@ -4,15 +4,13 @@
 // expanding and collapsing nodes from their headers.
 #include "app/Controllers/OutlineController.h"
 
-#include <string>
-#include <unordered_set>
-
 #include "app/Controllers/FlattenedSection.h"
 #include "app/Controllers/FlattenedSectionFooterRow.h"
 #include "app/Controllers/FooterCell.h"
 #include "app/Controllers/FooterView.h"
 #include "app/Controllers/OutlineRowCells.h"
 #include "app/Controllers/SectionHeaderView.h"
+#include "app/Controllers/SectionIdentifierChanges.h"
 #include "app/Controllers/TableViewOperation.h"
 #include "platform/Foundation/NSDictionary.h"
 #include "platform/Foundation/NSException.h"
@@ -29,31 +27,6 @@ namespace {
 // More changed identifiers than this reload the table rather than animate every change.
 constexpr size_t MostAnimatedIdentifierChanges = 50;
 constexpr NSTimeInterval UpdateAnimationDuration = 0.3;
-
-std::string utf8(NSObject* object) {
-    auto* string = cast<NSString>(object);
-    return string ? string->UTF8String() : std::string();
-}
-
-// Every section's identifier and every row's.
-std::unordered_set<std::string> identifiersOfSections(NSArray* sections) {
-    std::unordered_set<std::string> identifiers;
-    for (const id& object : sections->objects()) {
-        auto* section = cast<FlattenedSection>(object.get());
-        identifiers.insert(utf8(section->persistentIdentifier().get()));
-        if (NSArray* rows = section->children())
-            for (const id& row : rows->objects())
-                identifiers.insert(utf8(row->valueForKey(NS("persistentIdentifier")).get()));
-    }
-    return identifiers;
-}
-
-size_t countMissing(const std::unordered_set<std::string>& from, const std::unordered_set<std::string>& in) {
-    size_t missing = 0;
-    for (const std::string& identifier : from)
-        missing += in.count(identifier) == 0;
-    return missing;
-}
 
 }  // namespace
 
@@ -98,10 +71,7 @@ void OutlineController::updateOutlineWithOutAnimation_inAnimation_savingScrollPo
     UITableView* table = _tableView;
     const NSInteger currentCount = numberOfSectionsInTableView(table);
 
-    const auto previousIdentifiers = identifiersOfSections(previous);
-    const auto currentIdentifiers = identifiersOfSections(current);
-    const size_t changes =
-        countMissing(previousIdentifiers, currentIdentifiers) + countMissing(currentIdentifiers, previousIdentifiers);
+    const size_t changes = countChangedSectionIdentifiers(previous, current, MostAnimatedIdentifierChanges);
 
     // The table must show what the previous sections describe, or operations computed against
     // them would be applied to some other state.

@@ -100,25 +100,48 @@ TableViewRefreshOperation::refreshOperationWithPreviousIndex_currentIndex_previo
     NSUInteger previousIndex, NSUInteger currentIndex, NSObject* previousItem, NSObject* currentItem,
     UITableViewRowAnimation outAnimation, UITableViewRowAnimation inAnimation) {
     Ref<TableViewRefreshOperation> operation = make<TableViewRefreshOperation>();
-    operation->_previousIndex = previousIndex;
-    operation->_currentIndex = currentIndex;
-    operation->_previousItem = previousItem;
-    operation->_currentItem = currentItem;
-    operation->_outAnimation = outAnimation;
-    operation->_inAnimation = inAnimation;
+    operation->setIndexes_items_animations(previousIndex, currentIndex, previousItem, currentItem, outAnimation,
+                                           inAnimation);
     return operation;
 }
 
+void TableViewRefreshOperation::setIndexes_items_animations(NSUInteger previousIndex, NSUInteger currentIndex,
+                                                             NSObject* previousItem, NSObject* currentItem,
+                                                             UITableViewRowAnimation outAnimation,
+                                                             UITableViewRowAnimation inAnimation) {
+    _previousIndex = previousIndex;
+    _currentIndex = currentIndex;
+    _previousItem = previousItem;
+    _currentItem = currentItem;
+    _outAnimation = outAnimation;
+    _inAnimation = inAnimation;
+}
+
+namespace {
+
+// The item's children with their identifiers: those the item keeps, else read into `read`.
+const IdentifiedItems& identifiedChildren(NSObject* item, NSString* childKey, NSString* identifierKey,
+                                          IdentifiedItems& read) {
+    if (auto* keeper = dynamic_cast<KeepsIdentifiedChildren*>(item))
+        if (const IdentifiedItems* kept = keeper->identifiedChildren(childKey, identifierKey))
+            return *kept;
+    read = IdentifiedItems(cast<NSArray>(item ? item->valueForKey(childKey).get() : nullptr), identifierKey);
+    return read;
+}
+
+}  // namespace
+
 void TableViewRefreshOperation::insertAndDeleteRowsInSectionsInTableView_childKey_childPersistentIdentifierKey(
     UITableView* tableView, NSString* childKey, NSString* childPersistentIdentifierKey) {
-    Ref<NSArray> previousChildren = cast<NSArray>(_previousItem ? _previousItem->valueForKey(childKey) : nullptr);
-    Ref<NSArray> currentChildren = cast<NSArray>(_currentItem ? _currentItem->valueForKey(childKey) : nullptr);
-    NSUInteger previousCount = previousChildren ? previousChildren->count() : 0;
-    NSUInteger currentCount = currentChildren ? currentChildren->count() : 0;
-    Ref<NSArray> operations =
-        tableViewOperationsForPreviousItems_currentItems_persistentIdentifierKey_numberOfPreviousItems_numberOfCurrentItems_outAnimation_inAnimation(
-            previousChildren, currentChildren, childPersistentIdentifierKey, previousCount, currentCount, _outAnimation,
-            _inAnimation);
+    IdentifiedItems previousRead, currentRead;
+    const IdentifiedItems& previousChildren =
+        identifiedChildren(_previousItem, childKey, childPersistentIdentifierKey, previousRead);
+    const IdentifiedItems& currentChildren =
+        identifiedChildren(_currentItem, childKey, childPersistentIdentifierKey, currentRead);
+    // A refresh of a row does nothing but show in the log.
+    Ref<NSArray> operations = tableViewOperationsForIdentifiedItems(previousChildren, currentChildren,
+                                                                    previousChildren.count(), currentChildren.count(),
+                                                                    _outAnimation, _inAnimation, debugLoggingEnabled());
     for (const id& object : operations->objects()) {
         auto* operation = static_cast<TableViewOperation*>(object.get());
         if (debugLoggingEnabled())

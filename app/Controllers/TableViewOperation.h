@@ -8,6 +8,7 @@
 // The comparison keeps the survivors' relative order, so the deletes and inserts it answers,
 // applied in one batch of table updates, turn the previous list into the current one. The
 // identifiers within one list must be distinct; an item whose identifier is null is never matched.
+#include "app/Controllers/IdentifiedItems.h"
 #include "foundation/Base/TQObject.h"
 #include "platform/Foundation/NSArray.h"
 #include "platform/Foundation/NSIndexSet.h"
@@ -24,6 +25,15 @@ public:
         NSArray* previousItems, NSArray* currentItems, NSString* persistentIdentifierKey, NSUInteger numberOfPreviousItems,
         NSUInteger numberOfCurrentItems, UITableViewRowAnimation outAnimation, UITableViewRowAnimation inAnimation);
 
+    // The same for two lists read already; without the refreshes, for a caller that has no use
+    // for them, when withRefreshes is false.
+    static Ref<NSArray> tableViewOperationsForIdentifiedItems(const IdentifiedItems& previousItems,
+                                                              const IdentifiedItems& currentItems,
+                                                              NSUInteger numberOfPreviousItems,
+                                                              NSUInteger numberOfCurrentItems,
+                                                              UITableViewRowAnimation outAnimation,
+                                                              UITableViewRowAnimation inAnimation, bool withRefreshes);
+
     // The (row, section) paths of the set's positions in ascending order, all in the section.
     static Ref<NSArray> indexPathsForSectionIndex_indexSet(NSUInteger sectionIndex, NSIndexSet* indexSet);
 
@@ -32,7 +42,8 @@ public:
     static bool debugLoggingEnabled();
 
     // Applies the operation to whole sections; a refresh compares the rows of the two sections,
-    // read through the child key, by the child identifier key.
+    // read through the child key, by the child identifier key (as a section that keeps its
+    // children read answers them, see KeepsIdentifiedChildren).
     virtual void insertAndDeleteRowsInSectionsInTableView_childKey_childPersistentIdentifierKey(
         UITableView* tableView, NSString* childKey, NSString* childPersistentIdentifierKey);
     // Applies the operation to the rows of one section: deletes at the previous section index,
@@ -116,6 +127,12 @@ public:
     Ref<NSString> description() override;
 
 private:
+    // The comparison makes its refreshes together in blocks (ObjectBlock) and fills them in.
+    friend class TableViewOperation;
+    void setIndexes_items_animations(NSUInteger previousIndex, NSUInteger currentIndex, NSObject* previousItem,
+                                     NSObject* currentItem, UITableViewRowAnimation outAnimation,
+                                     UITableViewRowAnimation inAnimation);
+
     UITableViewRowAnimation _outAnimation = UITableViewRowAnimationFade;
     UITableViewRowAnimation _inAnimation = UITableViewRowAnimationFade;
     NSUInteger _previousIndex = 0;

@@ -224,7 +224,7 @@ void UITableView::ensureLoaded() {
         reloadData();
 }
 
-void UITableView::rebuildLayout() {
+void UITableView::rebuildLayout(const KnownRowHeights& known) {
     _layout.reset(_tableHeaderView ? _tableHeaderView->frame().size.height : 0);
     const NSInteger sections = _dataSource ? std::max<NSInteger>(0, _dataSource->numberOfSectionsInTableView(this)) : 0;
     const bool rowHeights = _tableDelegate && _tableDelegate->answersHeightForRows();
@@ -238,10 +238,11 @@ void UITableView::rebuildLayout() {
             _layout.appendUniformSection(header, rows, _rowHeight, footer);
             continue;
         }
-        std::vector<CGFloat> heights(static_cast<size_t>(rows));
+        std::vector<CGFloat> heights = known ? known(section, rows) : std::vector<CGFloat>(size_t(rows), UnknownRowHeight);
         for (NSInteger row = 0; row < rows; ++row)
-            heights[size_t(row)] = _tableDelegate->tableView_heightForRowAtIndexPath(
-                this, indexPathForRow_inSection(row, section).get());
+            if (heights[size_t(row)] == UnknownRowHeight)
+                heights[size_t(row)] = _tableDelegate->tableView_heightForRowAtIndexPath(
+                    this, indexPathForRow_inSection(row, section).get());
         _layout.appendSection(header, heights, footer);
     }
     _layout.setTableFooterHeight(_tableFooterView ? _tableFooterView->frame().size.height : 0);

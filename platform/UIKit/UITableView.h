@@ -15,6 +15,7 @@
 // animation block (the caller's, when one is open). Editing (UITableViewEditing.cpp): insertion
 // and deletion controls at the cells' left, a delete confirmation at their right after a swipe,
 // and reorder controls that drag a row to a place the delegate may change.
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -229,8 +230,13 @@ private:
     static void withoutAnimation(const std::function<void()>& change);
     // Loads the table the first time it is asked about.
     void ensureLoaded();
-    // Asks the data source and the delegate for counts and heights.
-    void rebuildLayout();
+    // A section's row heights that the table already knows, given the section and its number of
+    // rows: UnknownRowHeight where the delegate must be asked.
+    using KnownRowHeights = std::function<std::vector<CGFloat>(NSInteger section, NSInteger rows)>;
+    static constexpr CGFloat UnknownRowHeight = -1;
+    // Asks the data source and the delegate for counts and heights (the row heights that are not
+    // known already).
+    void rebuildLayout(const KnownRowHeights& known = nullptr);
     // Shows the cells and section views of what shows, making and recycling as needed.
     void layoutVisibleViews();
     void configureEditingState(UITableViewCell* cell, RowKey row, bool animated);

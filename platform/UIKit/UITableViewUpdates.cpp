@@ -251,7 +251,46 @@ void UITableView::applyUpdates(std::unique_ptr<PendingUpdate> updates) {
         hideDeleteConfirmation();
     _pressedRow.reset();
 
-    rebuildLayout();
+    // Rows that stay keep the heights the table knows; the delegate is asked only for the rows
+    // that arrive and the ones reloaded. A batch that changes nothing asks for every height again,
+    // which is how a caller animates rows to new heights.
+    const bool changesRows = !u.deletedSections.empty() || !u.insertedSections.empty() || !u.reloadedSections.empty() ||
+                             !u.deletedRows.empty() || !u.insertedRows.empty() || !u.reloadedRows.empty();
+    if (!changesRows) {
+        rebuildLayout();
+    } else {
+        std::vector<NSInteger> sectionFrom(size_t(newSections), -1);
+        for (NSInteger o = 0; o < oldSections; ++o)
+            if (const NSInteger n = sectionTo[size_t(o)]; n >= 0 && !u.reloadedSections.count(o))
+                sectionFrom[size_t(n)] = o;
+        const vorn_uikit::TableLayout before = std::move(_layout);
+        rebuildLayout([&](NSInteger n, NSInteger rows) {
+            std::vector<CGFloat> heights(size_t(rows), UnknownRowHeight);
+            const NSInteger o = n < newSections ? sectionFrom[size_t(n)] : -1;
+            if (o < 0)
+                return heights;
+            const std::vector<NSInteger>& dels = deletedIn[o];
+            const std::vector<NSInteger>& ins = insertedIn[n];
+            const std::vector<NSInteger> reloads = rowsOf(u.reloadedRows, o);
+            auto del = dels.begin(), in = ins.begin(), reload = reloads.begin();
+            // The rows that stay fill the places no insert takes, in their old order.
+            for (NSInteger r = 0, k = 0; r < rows; ++r) {
+                if (in != ins.end() && *in == r) {
+                    ++in;
+                    continue;
+                }
+                for (; del != dels.end() && *del <= k; ++del)
+                    if (*del == k)
+                        ++k;
+                while (reload != reloads.end() && *reload < k)
+                    ++reload;
+                if (reload == reloads.end() || *reload != k)
+                    heights[size_t(r)] = before.row(o, k).height;
+                ++k;
+            }
+            return heights;
+        });
+    }
     auto oldCells = std::move(_visibleCells);
     _visibleCells.clear();
     auto oldHeaders = std::move(_headerViews), oldFooters = std::move(_footerViews);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -262,6 +263,67 @@ TEST_F(TableView, SectionUpdatesMoveTheSectionsThatStay) {
     EXPECT_EQ(visibleTitles(table.get()), (Titles{"n0", "a0", "a1", "c0", "c1"}));
     EXPECT_EQ(table->numberOfSections(), 3);
     EXPECT_EQ(rect(table->rectForSection(1)), "0,66 400x110");
+}
+
+TEST_F(TableView, ABatchAsksTheHeightsOfTheRowsItBringsAndKeepsTheOthers) {
+    using Sections = std::vector<std::vector<std::string>>;
+    using Heights = std::vector<std::vector<CGFloat>>;
+    const struct Case {
+        const char* what;
+        Sections now;
+        Heights nowHeights;
+        std::function<void(UITableView*)> update;
+        Titles asked;
+    } cases[] = {
+        {"rows deleted, inserted and reloaded", {{"a", "x", "c", "d"}, {"y", "e", "f"}}, {{10, 15, 33, 40}, {25, 50, 60}},
+         [](UITableView* t) {
+             t->deleteRowsAtIndexPaths_withRowAnimation(paths({{0, 1}}).get(), UITableViewRowAnimationFade);
+             t->insertRowsAtIndexPaths_withRowAnimation(paths({{0, 1}, {1, 0}}).get(), UITableViewRowAnimationFade);
+             t->reloadRowsAtIndexPaths_withRowAnimation(paths({{0, 2}}).get(), UITableViewRowAnimationFade);
+         },
+         {"0.1", "0.2", "1.0"}},
+        {"a section inserted before one that stays, one deleted", {{"n", "m"}, {"e", "f"}}, {{5, 6}, {50, 60}},
+         [](UITableView* t) {
+             t->deleteSections_withRowAnimation(NSIndexSet::indexSetWithIndex(0).get(), UITableViewRowAnimationFade);
+             t->insertSections_withRowAnimation(NSIndexSet::indexSetWithIndex(0).get(), UITableViewRowAnimationFade);
+         },
+         {"0.0", "0.1"}},
+        {"a section reloaded", {{"a", "b", "c", "d"}, {"e", "f"}}, {{10, 20, 30, 40}, {55, 65}},
+         [](UITableView* t) {
+             t->reloadSections_withRowAnimation(NSIndexSet::indexSetWithIndex(1).get(), UITableViewRowAnimationFade);
+         },
+         {"1.0", "1.1"}},
+        // An empty batch is how a caller animates rows to heights they changed.
+        {"nothing but new heights", {{"a", "b", "c", "d"}, {"e", "f"}}, {{10, 20, 30, 40}, {50, 90}},
+         [](UITableView*) {}, {"0.0", "0.1", "0.2", "0.3", "1.0", "1.1"}},
+    };
+    for (const Case& c : cases) {
+        source.sections = {{"a", "b", "c", "d"}, {"e", "f"}};
+        source.heights = {{10, 20, 30, 40}, {50, 60}};
+        show();
+        source.sections = c.now;
+        source.heights = c.nowHeights;
+        source.heightsAsked.clear();
+        table->beginUpdates();
+        c.update(table.get());
+        table->endUpdates();
+        EXPECT_EQ(source.heightsAsked, c.asked) << c.what;
+        run("advance 0.5\n");
+        // Where every row lies is where a table loaded afresh puts it.
+        Ref<UITableView> fresh = make<UITableView>(CGRectMake(0, 0, 400, 300), UITableViewStylePlain);
+        fresh->setDataSource(&source);
+        fresh->setDelegate(&source);
+        for (NSInteger section = 0; section < NSInteger(c.now.size()); ++section)
+            for (NSInteger row = 0; row < NSInteger(c.now[size_t(section)].size()); ++row) {
+                Ref<NSIndexPath> path = indexPathForRow_inSection(row, section);
+                EXPECT_EQ(rect(table->rectForRowAtIndexPath(path.get())), rect(fresh->rectForRowAtIndexPath(path.get())))
+                    << c.what << " " << TestTableSource::name(path.get());
+            }
+        EXPECT_EQ(table->contentSize().height, fresh->contentSize().height) << c.what;
+        fresh->setDataSource(nullptr);
+        fresh->setDelegate(nullptr);
+        table->removeFromSuperview();
+    }
 }
 
 TEST_F(TableView, AnInconsistentBatchRaisesAndLeavesTheTableAsItWasFitToBeRemoved) {

@@ -30,6 +30,8 @@ public:
     std::function<void(UITableViewCell*, NSIndexPath*)> configure;
     std::vector<std::string> trace;
     int cellsMade = 0;
+    // The rows whose heights the table asked for, by name.
+    std::vector<std::string> heightsAsked;
 
     static std::string name(NSIndexPath* path) {
         return path ? std::to_string(section(path)) + "." + std::to_string(row(path)) : "none";
@@ -81,6 +83,7 @@ public:
 
     bool answersHeightForRows() const override { return !heights.empty(); }
     CGFloat tableView_heightForRowAtIndexPath(UITableView*, NSIndexPath* path) override {
+        heightsAsked.push_back(name(path));
         return heights[size_t(section(path))][size_t(row(path))];
     }
     CGFloat tableView_heightForHeaderInSection(UITableView* table, NSInteger s) override {
