@@ -34,13 +34,11 @@ NSUInteger availableTaskCount(TQMContext* context) {
     return tasks ? tasks->count() : 0;
 }
 
+// The context's children as the cache holds them; most contexts have none, and those are not
+// copied into an array.
 Ref<NSArray> childrenOf(TQMContext* context) {
-    Ref<NSMutableArray> children = NSMutableArray::array();
-    if (context)
-        if (Ref<NSSet> all = context->allChildrenRelationshipCacheManager()->allObjectsForSourceObject(context))
-            for (const id& child : *all)
-                children->addObject(child.get());
-    return children;
+    Ref<NSSet> all = context ? context->allChildrenRelationshipCacheManager()->allObjectsForSourceObject(context) : nullptr;
+    return all && all->count() ? all->allObjects() : nullptr;
 }
 
 // What the distance order reads of a near context, read once for a whole sort; the rank path
@@ -205,8 +203,7 @@ void NearContext::computeEffectiveTaskCounts_forSubcontexts(EffectiveTaskCounts*
             counts->dueSoonCount += unsignedValue(subcontext, TQMLocalNumberOfDueSoonTasksKey);
             counts->overdueCount += unsignedValue(subcontext, TQMLocalNumberOfOverdueTasksKey);
         }
-        Ref<NSArray> children = childrenOf(subcontext);
-        if (children->count())
+        if (Ref<NSArray> children = childrenOf(subcontext))
             computeEffectiveTaskCounts_forSubcontexts(counts, children.get());
     }
 }
