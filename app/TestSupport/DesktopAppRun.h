@@ -173,7 +173,10 @@ public:
 
     std::string framePath(size_t frame) const { return _folder + "/frame-" + std::to_string(frame) + ".png"; }
     // Shell words that take the next frame and leave its mark.
-    std::string take() { return " && import -window $WINDOW png24:" + framePath(_requested) + mark(); }
+    std::string take() {
+        const std::string picture = " && import -window $WINDOW png24:" + framePath(_requested);
+        return picture + mark();
+    }
     // Shell words that leave the next mark without a frame: the test looks at the state (and may
     // leave words for the script to read) before the script goes on.
     std::string mark() {
