@@ -1,6 +1,9 @@
 #include "app/Nearby/NearContext.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "app/Classes/Editors/EditorStrings.h"
@@ -31,21 +34,58 @@ NSUInteger availableTaskCount(TQMContext* context) {
     return tasks ? tasks->count() : 0;
 }
 
+// The context's children as the cache holds them; most contexts have none, and those are not
+// copied into an array.
 Ref<NSArray> childrenOf(TQMContext* context) {
-    Ref<NSMutableArray> children = NSMutableArray::array();
-    if (context)
-        if (Ref<NSSet> all = context->allChildrenRelationshipCacheManager()->allObjectsForSourceObject(context))
-            for (const id& child : *all)
-                children->addObject(child.get());
-    return children;
+    Ref<NSSet> all = context ? context->allChildrenRelationshipCacheManager()->allObjectsForSourceObject(context) : nullptr;
+    return all && all->count() ? all->allObjects() : nullptr;
 }
 
-NSComparisonResult compareRankPaths(TQMContext* first, TQMContext* second) {
-    id firstPath = first ? first->valueForKey(TQMRankPathKey) : nullptr;
-    id secondPath = second ? second->valueForKey(TQMRankPathKey) : nullptr;
+// What the distance order reads of a near context, read once for a whole sort; the rank path
+// only when a comparison comes to it.
+struct DistanceKey {
+    DistanceKey(NearContext* nearContext, TQMContext* context, CLLocationDistance distance)
+        : nearContext(nearContext), context(context), distance(distance),
+          alwaysHere(context && effectiveLocationType(context) == TQMContextLocationTypeAlwaysHere) {}
+
+    id rankPath() const {
+        if (!rankPathRead && context)
+            cachedRankPath = context->valueForKey(TQMRankPathKey);
+        rankPathRead = true;
+        return cachedRankPath;
+    }
+
+    Ref<NearContext> nearContext;
+    TQMContext* context;
+    CLLocationDistance distance;
+    bool alwaysHere;
+    mutable id cachedRankPath;
+    mutable bool rankPathRead = false;
+};
+
+DistanceKey keyOf(NearContext* nearContext) {
+    return DistanceKey(nearContext, nearContext->context(), nearContext->distance());
+}
+
+NSComparisonResult compareRankPaths(const DistanceKey& first, const DistanceKey& second) {
+    id firstPath = first.rankPath();
+    id secondPath = second.rankPath();
     if (!firstPath || !secondPath)
         return firstPath ? NSOrderedAscending : secondPath ? NSOrderedDescending : NSOrderedSame;
     return sendMessage<NSComparisonResult>(firstPath, "compare:", secondPath.get());
+}
+
+NSComparisonResult compareByDistance(const DistanceKey& mine, const DistanceKey& theirs) {
+    // Two "always here" contexts would each come first; their outline order decides instead.
+    if (mine.alwaysHere && theirs.alwaysHere)
+        return compareRankPaths(mine, theirs);
+    if (mine.alwaysHere)
+        return NSOrderedAscending;
+    if (theirs.alwaysHere)
+        return NSOrderedDescending;
+    if (std::fabs(mine.distance - theirs.distance) < NearContext::SameDistanceTolerance)
+        return compareRankPaths(mine, theirs);
+    return mine.distance < theirs.distance ? NSOrderedAscending : NSOrderedDescending;
 }
 
 Ref<NSString> coordinateText(CLLocation* location) {
@@ -138,21 +178,7 @@ void NearContext::candidateSearch_didFailWithError(NearbyContextCandidateSearch*
 }
 
 NSComparisonResult NearContext::compareByDistance(NearContext* other) {
-    TQMContext* mine = liveContext();
-    TQMContext* theirs = other ? other->liveContext() : nullptr;
-    const bool mineAlwaysHere = mine && effectiveLocationType(mine) == TQMContextLocationTypeAlwaysHere;
-    const bool theirsAlwaysHere = theirs && effectiveLocationType(theirs) == TQMContextLocationTypeAlwaysHere;
-    // Two "always here" contexts would each come first; their outline order decides instead.
-    if (mineAlwaysHere && theirsAlwaysHere)
-        return compareRankPaths(mine, theirs);
-    if (mineAlwaysHere)
-        return NSOrderedAscending;
-    if (theirsAlwaysHere)
-        return NSOrderedDescending;
-    const CLLocationDistance otherDistance = other ? other->_distance : UnknownDistance;
-    if (std::fabs(_distance - otherDistance) < SameDistanceTolerance)
-        return compareRankPaths(mine, theirs);
-    return _distance < otherDistance ? NSOrderedAscending : NSOrderedDescending;
+    return ::compareByDistance(keyOf(this), other ? keyOf(other) : DistanceKey(nullptr, nullptr, UnknownDistance));
 }
 
 CLLocationCoordinate2D NearContext::coordinate() const {
@@ -177,8 +203,7 @@ void NearContext::computeEffectiveTaskCounts_forSubcontexts(EffectiveTaskCounts*
             counts->dueSoonCount += unsignedValue(subcontext, TQMLocalNumberOfDueSoonTasksKey);
             counts->overdueCount += unsignedValue(subcontext, TQMLocalNumberOfOverdueTasksKey);
         }
-        Ref<NSArray> children = childrenOf(subcontext);
-        if (children->count())
+        if (Ref<NSArray> children = childrenOf(subcontext))
             computeEffectiveTaskCounts_forSubcontexts(counts, children.get());
     }
 }
@@ -268,33 +293,35 @@ Ref<NSMutableDictionary> NearContext::debugDictionary() {
 }
 
 Ref<NSArray> NearContextsSortedByDistance(NSArray* nearContexts) {
-    std::vector<Ref<NearContext>> items;
+    std::vector<DistanceKey> items;
     if (nearContexts)
         for (const id& object : *nearContexts)
             if (auto* nearContext = cast<NearContext>(object.get()))
-                items.push_back(nearContext);
+                items.push_back(keyOf(nearContext));
     // A bottom-up merge sort: each step takes one element from one run or the other, so any
     // answers of the comparison leave a permutation of the input, and equal keys keep their
     // order.
-    std::vector<Ref<NearContext>> merged(items.size());
+    std::vector<DistanceKey> merged;
+    merged.reserve(items.size());
     for (size_t width = 1; width < items.size(); width *= 2) {
+        merged.clear();
         for (size_t start = 0; start < items.size(); start += 2 * width) {
             const size_t middle = std::min(start + width, items.size());
             const size_t end = std::min(start + 2 * width, items.size());
-            size_t left = start, right = middle, out = start;
+            size_t left = start, right = middle;
             while (left < middle && right < end)
-                merged[out++] = items[right]->compareByDistance(items[left].get()) == NSOrderedAscending
-                                    ? items[right++]
-                                    : items[left++];
+                merged.push_back(::compareByDistance(items[right], items[left]) == NSOrderedAscending
+                                     ? std::move(items[right++])
+                                     : std::move(items[left++]));
             while (left < middle)
-                merged[out++] = items[left++];
+                merged.push_back(std::move(items[left++]));
             while (right < end)
-                merged[out++] = items[right++];
+                merged.push_back(std::move(items[right++]));
         }
         items.swap(merged);
     }
     Ref<NSMutableArray> sorted = NSMutableArray::array();
-    for (const Ref<NearContext>& nearContext : items)
-        sorted->addObject(nearContext.get());
+    for (const DistanceKey& item : items)
+        sorted->addObject(item.nearContext.get());
     return sorted;
 }

@@ -41,9 +41,13 @@ NearbyContextAnnotationView::NearbyContextAnnotationView(NSObject* annotation, N
     remeasure();
 }
 
-CGSize NearbyContextAnnotationView::measuredSize() {
-    if (!annotation())
-        return CGSizeMake(MinimumWidth, BubbleHeight);
+namespace {
+
+bool sameText(NSString* a, NSString* b) { return a == b || (a && b && a->isEqualToString(b)); }
+
+}  // namespace
+
+void NearbyContextAnnotationView::measureTexts() {
     const Artwork& art = artwork();
     _titleSize = _title ? sizeWithFont_forWidth_lineBreakMode(_title.get(), art.titleFont.get(), art.textWidthLimit,
                                                               NSLineBreakByTruncatingTail)
@@ -52,28 +56,41 @@ CGSize NearbyContextAnnotationView::measuredSize() {
                                                                            art.textWidthLimit,
                                                                            NSLineBreakByTruncatingTail)
                                      : CGSizeZero;
-    const CGFloat width =
-        std::ceil(std::max(MinimumWidth, std::max(_titleSize.width, _numberContainedSize.width) + art.capAllowance));
+}
+
+CGSize NearbyContextAnnotationView::measuredSize() {
+    if (!annotation())
+        return CGSizeMake(MinimumWidth, BubbleHeight);
+    const CGFloat width = std::ceil(std::max(
+        MinimumWidth, std::max(_titleSize.width, _numberContainedSize.width) + artwork().capAllowance));
     UIImage* dot = annotationImage();
     return CGSizeMake(width, BubbleHeight + (dot ? dot->size().height : 0));
 }
 
-void NearbyContextAnnotationView::remeasure() {
+bool NearbyContextAnnotationView::remeasure() {
     MKAnnotation* adopted = MKAnnotationOf(annotation());
-    _title = adopted ? adopted->title() : nullptr;
-    _subtitle = adopted ? adopted->subtitle() : nullptr;
-    const CGSize size = measuredSize();
+    Ref<NSString> title = adopted ? adopted->title() : nullptr;
+    Ref<NSString> subtitle = adopted ? adopted->subtitle() : nullptr;
+    // A map refresh gives the views back to pins of the same contexts: texts measured before
+    // are not laid out again.
+    const bool changed = !sameText(title.get(), _title.get()) || !sameText(subtitle.get(), _subtitle.get());
+    _title = title;
+    _subtitle = subtitle;
+    if (changed)
+        measureTexts();
     CGRect frame = this->frame();
-    frame.size = size;
+    frame.size = measuredSize();
     setFrame(frame);
+    return changed;
 }
 
 CGSize NearbyContextAnnotationView::sizeThatFits(CGSize) { return measuredSize(); }
 
 void NearbyContextAnnotationView::setAnnotation(NSObject* annotation) {
+    const bool hadAnnotation = this->annotation() != nullptr;
     MKAnnotationView::setAnnotation(annotation);
-    remeasure();
-    setNeedsDisplay();
+    if (remeasure() || hadAnnotation != (annotation != nullptr))
+        setNeedsDisplay();
 }
 
 void NearbyContextAnnotationView::setAnnotationImage(UIImage* image) {
@@ -91,6 +108,8 @@ void NearbyContextAnnotationView::setAnnotationBackgroundImage(UIImage* image) {
 }
 
 void NearbyContextAnnotationView::setBodyHidden(bool hidden) {
+    if (hidden == _bodyHidden)
+        return;
     _bodyHidden = hidden;
     setNeedsDisplay();
 }

@@ -51,9 +51,11 @@ public:
     void drawRect(CGRect rect) override;
 
 private:
-    // Reads the annotation's texts, measures them and sizes the view to them. The texts are kept
-    // for drawing: a near context's subtitle counts actions, which is worth doing once.
-    void remeasure();
+    // Reads the annotation's texts, measures those that changed and sizes the view to them;
+    // answers whether they changed. The texts are kept for drawing: a near context's subtitle
+    // counts actions, which is worth doing once.
+    bool remeasure();
+    void measureTexts();
     CGSize measuredSize();
 
     Ref<NSString> _title;

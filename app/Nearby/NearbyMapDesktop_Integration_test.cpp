@@ -1,19 +1,24 @@
-// The nearby map in the desktop window under a private X display: a pin dropped for a context is
-// dragged by xdotool past the drag threshold and its checkmark clicked; the context's place is
-// where the pin landed, and the transaction written for it carries that place, as Python's
-// zipfile and XML reader find it in the package (at the single precision of the XML).
+// The nearby map in the desktop window under a private X display: a pin dropped on the map is
+// dragged by xdotool past the drag threshold, its checkmark clicked and a context picked in the
+// popover's context picker; the context's place is where the pin landed, and the transaction
+// written for it carries that place, as Python's zipfile and XML reader find it in the package
+// (at the single precision of the XML).
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 
+#include "app/Classes/Editors/ToOneRelationshipController.h"
 #include "app/Classes/VornContentViewController.h"
+#include "app/Nearby/CandidateLocationPopoverController.h"
 #include "app/Nearby/NearbyMapController.h"
 #include "app/TestSupport/DesktopAppRun.h"
 #include "foundation/TestSupport/PythonOracle.h"
 #include "model/TQMContext+LocationAwareness.h"
 #include "model/TestSupport/TQMTestObjects.h"
 #include "platform/CoreLocation/TestSupport/LocationTrace.h"
+#include "platform/UIKit/NSIndexPath+UIKitAdditions.h"
 #include "platform/UIKitHost/TestSupport/DesktopSession.h"
 #include "ui-toolkit/TestSupport/ToolkitFixture.h"
 
@@ -44,7 +49,23 @@ print('%s %s' % place if place else 'none')
 
 std::string word(double value) { return std::to_string(int(std::lround(value))); }
 
-TEST(NearbyMapDesktop_Integration, APinDraggedInTheWindowGivesItsContextThePlaceWhereItLanded) {
+// The middle of the picker's row of the context, scrolled into sight; the origin without one.
+CGPoint pickerRowCentre(NearbyMapController* map, TQMContext* context) {
+    CandidateLocationPopoverController* popover = map->candidatePopoverController();
+    ToOneRelationshipController* picker = popover ? popover->contextPickerController() : nullptr;
+    if (!picker || !picker->view()->window() || !picker->masterList())
+        return CGPointZero;
+    const NSUInteger index = picker->masterList()->indexOfObject(context);
+    if (index == NSNotFound)
+        return CGPointZero;
+    Ref<NSIndexPath> row = indexPathForRow_inSection(NSInteger(index), 1);
+    picker->tableView()->scrollToRowAtIndexPath_atScrollPosition_animated(row.get(), UITableViewScrollPositionMiddle, false);
+    picker->tableView()->layoutIfNeeded();
+    UITableViewCell* cell = picker->tableView()->cellForRowAtIndexPath(row.get());
+    return cell ? vorn_test::centreInWindow(cell) : CGPointZero;
+}
+
+TEST(NearbyMapDesktop_Integration, APinDraggedInTheWindowGivesThePickedContextThePlaceWhereItLanded) {
     vorn_test::YJIUseSourceTreeResources();
     vorn_test::TemporaryFolder container("nearby-desktop-home");
     vorn_test::ScopedEnvironment environment;
@@ -56,13 +77,21 @@ TEST(NearbyMapDesktop_Integration, APinDraggedInTheWindowGivesItsContextThePlace
     vorn_test::FreshLocationService fresh;
     fresh.service().setAuthorizationStatus(kCLAuthorizationStatusAuthorized);
     vorn_test::DesktopAppRun run;
+    vorn_test::TemporaryFolder marks("nearby-desktop-marks");
+    const std::string rowFile = marks.path("row");
+    Ref<NearbyMapController> map;
+    Ref<TQMContext> office;
+    // Once the popover shows its picker, the Office row's place in the window for the script.
+    CGPoint row{};
+    vorn_test::DesktopFrames picker(marks.root(), [&](size_t) {
+        row = pickerRowCentre(map.get(), office.get());
+        std::ofstream(rowFile) << word(row.x) << " " << word(row.y) << "\n";
+    });
     vorn_test::DesktopSession session("nearby-desktop");
     ASSERT_TRUE(session.started()) << session.problem();
     vorn_test::sendLaunch(&run.bridge);
 
     constexpr CGFloat DragX = 40, DragY = 24;
-    Ref<NearbyMapController> map;
-    Ref<TQMContext> office;
     CGPoint grab{}, checkmark{}, pinPoint{};
     CLLocationCoordinate2D expected{}, slack{};
     session.playShell(
@@ -74,10 +103,13 @@ TEST(NearbyMapDesktop_Integration, APinDraggedInTheWindowGivesItsContextThePlace
             for (int step = 1; step <= 4; ++step)
                 script += " && " + at + word(grab.x + DragX * step / 4) + " " + word(grab.y + DragY * step / 4) +
                           " && sleep 0.15";
-            // The pin's point lands under the finger, and its callout moves with it.
+            // The pin's point lands under the finger, and its callout moves with it. The
+            // checkmark pans the map to the pin and opens the context picker beside it.
             const CGPoint moved = CGPointMake(grab.x + DragX - pinPoint.x, grab.y + DragY - pinPoint.y);
             script += " && xdotool mouseup 1 && sleep 1.5 && " + at + word(checkmark.x + moved.x) + " " +
-                      word(checkmark.y + moved.y) + " && xdotool mousedown 1 && sleep 0.1 && xdotool mouseup 1 && sleep 1.5";
+                      word(checkmark.y + moved.y) + " && xdotool mousedown 1 && sleep 0.1 && xdotool mouseup 1 && sleep 2" +
+                      picker.mark() + " && " + at + "$(cat " + rowFile +
+                      ") && xdotool mousedown 1 && sleep 0.1 && xdotool mouseup 1 && sleep 1.5";
             return script;
         },
         [&] {
@@ -91,7 +123,7 @@ TEST(NearbyMapDesktop_Integration, APinDraggedInTheWindowGivesItsContextThePlace
             fresh.service().deliverLocation(make<CLLocation>(CLLocationCoordinate2D{48.85, 2.35}, 0, 10, -1, 1001.0));
             vorn_test::runPendingLocationEvents();
             vorn_test::DesktopSession::runFor(&run.bridge, 2.5, [] { return false; });
-            map->navigateDroppingPinForContext(nullptr, office.get());
+            map->dropPin(nullptr);
             vorn_test::DesktopSession::runFor(&run.bridge, 1.5, [] { return false; });
             MKMapView* mapView = map->mapView();
             MKAnnotationView* pin = map->targetPosition() ? mapView->viewForAnnotation(map->targetPosition()) : nullptr;
@@ -107,8 +139,10 @@ TEST(NearbyMapDesktop_Integration, APinDraggedInTheWindowGivesItsContextThePlace
                 mapView->convertPoint_toCoordinateFromView(CGPointMake(landing.x + 2, landing.y + 2), nullptr);
             slack = {std::fabs(aside.latitude - expected.latitude), std::fabs(aside.longitude - expected.longitude)};
         });
+    EXPECT_EQ(picker.seen(), 1u) << "the script reached the picker";
+    EXPECT_FALSE(row.x == 0 && row.y == 0) << "the popover showed the context picker with the Office row";
     ASSERT_TRUE(office);
-    ASSERT_EQ(locationType(office.get()), TQMContextLocationTypeExact) << "the checkmark gave the context its place";
+    ASSERT_EQ(locationType(office.get()), TQMContextLocationTypeExact) << "the picked context got the pin's place";
     Ref<CLLocation> stored = location(office.get());
     EXPECT_NEAR(stored->coordinate().latitude, expected.latitude, slack.latitude) << "within two points of the landing";
     EXPECT_NEAR(stored->coordinate().longitude, expected.longitude, slack.longitude);

@@ -9,6 +9,7 @@
 #include "app/Classes/VornContentViewController.h"
 #include "app/Classes/VornSidebarViewController.h"
 #include "app/Nearby/CandidateContext.h"
+#include "app/Nearby/ActionableInstructionView.h"
 #include "app/Nearby/CandidateLocationPopoverController.h"
 #include "app/Nearby/EditingContextTargetPosition.h"
 #include "app/Nearby/InstructionView.h"
@@ -428,6 +429,35 @@ TEST_F(NearbyMapTest, PinsAndPopoversInBothOrientations) {
     host.advance(1);
     ASSERT_NE(map->candidatePopoverController(), nullptr);
     expectAppGolden("nearby_map_place_popover_landscape");
+}
+
+// The map's bubbles turned on their side with the map: the featured one at the top (no context
+// has a place), the plain one at the bottom (the only place is beyond the distance limit), and
+// the offer to search again, which takes the plain one's place once the map is panned away. The
+// first two were shown upright and placed again by the turn; the offer is shown on its side.
+TEST_F(NearbyMapTest, BubblesTurnWithTheMapIntoLandscape) {
+    action("a", contextObject("Home"));
+    openMap();
+    ASSERT_TRUE(map->instructionView()->isFeatured());
+    run("rotate landscape-left\nadvance 1");
+    expectAppGolden("nearby_map_featured_bubble_landscape");
+
+    run("rotate portrait\nadvance 1");
+    action("b", placed("Far", 30, 1));
+    setPreference(NearbyDistanceLimitKey, NSNumber::numberWithFloat(0.5).get());
+    openMap();
+    ASSERT_EQ(bubble(), text(NearbyNoActionsText));
+    run("rotate landscape-left\nadvance 1");
+    expectAppGolden("nearby_map_plain_bubble_landscape");
+
+    map->setLastMapsSearchString(NS("bakery"));
+    map->mapView()->setCenterCoordinate(at(400, 400)->coordinate());
+    host.advance(0.5);
+    ActionableInstructionView* offer = map->actionableInstructionView();
+    ASSERT_NE(offer, nullptr);
+    ASSERT_NE(offer->superview(), nullptr) << "the map away from the position offers to search there";
+    EXPECT_EQ(bubble(), "") << "the plain bubble gave way";
+    expectAppGolden("nearby_map_search_again_bubble_landscape");
 }
 
 }  // namespace

@@ -154,6 +154,34 @@ TEST_F(NearbyViews, ABubblePinIsBetweenAHundredAndTwoHundredPointsWide) {
     EXPECT_TRUE(CGSizeEqualToSize(empty->frame().size, CGSizeMake(100, 57)));
 }
 
+TEST_F(NearbyViews, AReusedBubblePinTakesTheSizeOfItsNewTexts) {
+    Ref<NamedPlace> shortName = make<NamedPlace>(NS("Hi"), NS("1 action"));
+    Ref<NamedPlace> sameTexts = make<NamedPlace>(NS("Hi"), NS("1 action"));
+    Ref<NamedPlace> longName = make<NamedPlace>(NS("The hardware store by the river"), NS("1 action"));
+    Ref<NamedPlace> longCount = make<NamedPlace>(NS("Hi"), NS("12 available actions • 3 due soon • 2 overdue"));
+    Ref<NearbyContextAnnotationView> pin = make<NearbyContextAnnotationView>(shortName.get(), NS("NearContext"));
+    const CGSize small = pin->frame().size;
+    const struct {
+        NamedPlace* place;
+        bool wider;
+    } cases[] = {{sameTexts.get(), false}, {longName.get(), true}, {shortName.get(), false}, {longCount.get(), true}};
+    const NearbyContextAnnotationView::Artwork& art = NearbyContextAnnotationView::artwork();
+    for (const auto& c : cases) {
+        pin->setAnnotation(c.place);
+        const std::string name = c.place->title()->UTF8String() + std::string(" / ") + c.place->subtitle()->UTF8String();
+        EXPECT_EQ(pin->frame().size.width > small.width, c.wider) << name;
+        EXPECT_DOUBLE_EQ(pin->titleSize().width, sizeWithFont_forWidth_lineBreakMode(c.place->title().get(), art.titleFont.get(),
+                                                                                      art.textWidthLimit, NSLineBreakByTruncatingTail)
+                                                      .width)
+            << name;
+        EXPECT_DOUBLE_EQ(pin->numberContainedSize().width,
+                         sizeWithFont_forWidth_lineBreakMode(c.place->subtitle().get(), art.subtitleFont.get(),
+                                                             art.textWidthLimit, NSLineBreakByTruncatingTail)
+                             .width)
+            << name;
+    }
+}
+
 TEST_F(NearbyViews, BubblesPinsAndHeadersGallery) {
     window->setBackgroundColor(UIColor::colorWithRed_green_blue_alpha(0.85, 0.87, 0.82, 1).get());
     Ref<InstructionView> searching = make<InstructionView>(CGRectMake(40, 30, 340, 10));

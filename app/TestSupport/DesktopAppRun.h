@@ -186,9 +186,14 @@ public:
     std::string framePath(size_t frame) const { return _folder + "/frame-" + std::to_string(frame) + ".png"; }
     // Shell words that take the next frame and leave its mark.
     std::string take() {
+        const std::string picture = " && import -window $WINDOW png24:" + framePath(_requested);
+        return picture + mark();
+    }
+    // Shell words that leave the next mark without a frame: the test looks at the state (and may
+    // leave words for the script to read) before the script goes on.
+    std::string mark() {
         const size_t frame = _requested++;
-        return " && import -window $WINDOW png24:" + framePath(frame) + " && touch " + markPath(frame) +
-               " && while [ ! -e " + answerPath(frame) + " ]; do sleep 0.05; done";
+        return " && touch " + markPath(frame) + " && while [ ! -e " + answerPath(frame) + " ]; do sleep 0.05; done";
     }
     size_t seen() const { return _seen; }
 

@@ -1,5 +1,6 @@
 #include "platform/Foundation/Clock.h"
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 
@@ -15,10 +16,17 @@ std::function<NSTimeInterval()>& source() {
     return installed;
 }
 
+// Whether a source is installed, read without the lock: the system clock needs none, and
+// caches that note each use read the clock very often.
+std::atomic<bool>& sourceInstalled() {
+    static std::atomic<bool> installed{false};
+    return installed;
+}
+
 }  // namespace
 
 NSTimeInterval Clock::now() {
-    {
+    if (sourceInstalled().load(std::memory_order_acquire)) {
         std::lock_guard guard(sourceLock());
         if (source())
             return source()();
@@ -30,4 +38,5 @@ NSTimeInterval Clock::now() {
 void Clock::setSource(std::function<NSTimeInterval()> newSource) {
     std::lock_guard guard(sourceLock());
     source() = std::move(newSource);
+    sourceInstalled().store(static_cast<bool>(source()), std::memory_order_release);
 }

@@ -335,8 +335,11 @@ void MKMapView::placeAnnotationViews() {
             continue;
         const CGPoint at = pointForMapPoint(p);
         const CGPoint offset = view->centerOffset();
-        // Whole device pixels, so pictures stay sharp.
-        view->setCenter(CGPointMake(std::round((at.x + offset.x) * scale) / scale, std::round((at.y + offset.y) * scale) / scale));
+        // The view's corner on whole device pixels, whatever its size, so that its picture stays
+        // sharp and is copied rather than resampled.
+        const CGSize half = CGSizeMake(view->bounds().size.width / 2, view->bounds().size.height / 2);
+        view->setCenter(CGPointMake(std::round((at.x + offset.x - half.width) * scale) / scale + half.width,
+                                    std::round((at.y + offset.y - half.height) * scale) / scale + half.height));
     }
     if (!added)
         return;
@@ -410,8 +413,8 @@ Ref<MKAnnotationView> MKMapView::dequeueReusableAnnotationViewWithIdentifier(NSS
     auto found = _reusable.find(identifier->UTF8String());
     if (found == _reusable.end() || found->second.empty())
         return nullptr;
-    Ref<MKAnnotationView> view = found->second.back();
-    found->second.pop_back();
+    Ref<MKAnnotationView> view = found->second.front();
+    found->second.pop_front();
     view->prepareForReuse();
     return view;
 }

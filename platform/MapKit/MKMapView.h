@@ -14,6 +14,7 @@
 // While it shows the user's location, a location manager of its own feeds MKUserLocation.
 //
 // The delegate is not held. Main thread only.
+#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -161,7 +162,9 @@ private:
     MKMapRect _visible = MKMapRectWorld;
 
     std::vector<Marked> _annotations;
-    std::unordered_map<std::string, std::vector<Ref<MKAnnotationView>>> _reusable;
+    // Views retired from sight, oldest first: a refresh that removes the annotations and adds
+    // them again in the same order gives each view back to the same place.
+    std::unordered_map<std::string, std::deque<Ref<MKAnnotationView>>> _reusable;
     Ref<NSObject> _selected;
     Ref<MKCalloutView> _callout;
     std::vector<Laid> _overlays;

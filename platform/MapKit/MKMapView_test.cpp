@@ -126,9 +126,30 @@ TEST_F(MKMapViewTest, ViewsComeForAnnotationsInSightAndAreReusedWhenTheyLeaveIt)
     MKAnnotationView* stillQueued = versaillesView == louvreView.get() ? pantheonView.get() : louvreView.get();
     map->removeAnnotation(versailles.get());
     EXPECT_EQ(map->annotations()->count(), 2u);
-    EXPECT_EQ(map->dequeueReusableAnnotationViewWithIdentifier(NS("pin")).get(), versaillesView);
+    // The view that left sight first serves first.
     EXPECT_EQ(map->dequeueReusableAnnotationViewWithIdentifier(NS("pin")).get(), stillQueued);
+    EXPECT_EQ(map->dequeueReusableAnnotationViewWithIdentifier(NS("pin")).get(), versaillesView);
     EXPECT_EQ(map->dequeueReusableAnnotationViewWithIdentifier(NS("pin")), nullptr);
+}
+
+TEST_F(MKMapViewTest, AViewOfOddSizeHasItsCornerOnWholePixelsWhereverTheMapIs) {
+    auto louvre = place(48.8606, 2.3376, "Louvre");
+    map->addAnnotation(louvre.get());
+    render();
+    MKAnnotationView* view = map->viewForAnnotation(louvre.get());
+    ASSERT_NE(view, nullptr);
+    view->setBounds(CGRectMake(0, 0, 21, 35));
+    view->setCenterOffset(CGPointMake(0, -17.5));
+    for (double east : {0.0, 0.00011, 0.00023, 0.00037}) {
+        map->setCenterCoordinate(CLLocationCoordinate2DMake(48.857 + east, 2.34 + east));
+        map->layoutIfNeeded();
+        const CGRect frame = view->frame();
+        EXPECT_EQ(frame.origin.x, std::round(frame.origin.x)) << east << ": a picture between pixels is resampled";
+        EXPECT_EQ(frame.origin.y, std::round(frame.origin.y)) << east;
+        const CGPoint at = map->convertCoordinate_toPointToView(louvre->coordinate(), map.get());
+        EXPECT_NEAR(CGRectGetMidX(frame), at.x, 0.5) << east;
+        EXPECT_NEAR(CGRectGetMaxY(frame), at.y, 0.5) << east;
+    }
 }
 
 TEST_F(MKMapViewTest, TapsSelectShowTheCalloutAndReachItsAccessory) {
