@@ -5,7 +5,9 @@
 # higher cost makes CTest start them first rather than leave them to run alone at the end. They
 # mostly wait on the processes they start, which a loaded or two-core machine slows several-fold,
 # so they get a longer limit than the unit suites. The suites that replay input in a real window
-# (...Desktop_Integration) are the longest of all and start before the rest.
+# (...Desktop_Integration) are the longest of all and start before the rest. The end-to-end walk
+# (...EndToEndDesktop_Integration) drives the program started on its own, which on a saturated
+# machine falls behind the input it is sent: it runs with no other suite beside it.
 execute_process(COMMAND ${PROGRAM} --gtest_list_tests
   OUTPUT_VARIABLE listing
   RESULT_VARIABLE result)
@@ -18,10 +20,14 @@ foreach(line IN LISTS lines)
   # Suite lines start in the first column: "Suite." or "Prefix/Suite.  # TypeParam = ...".
   if(line MATCHES "^([^ #][^ ]*)\\.")
     set(suite ${CMAKE_MATCH_1})
+    set(serial FALSE)
     if(suite MATCHES "Desktop_Integration$")
       set(label integration)
       set(cost 100)
       set(timeout 900)
+      if(suite MATCHES "EndToEndDesktop_Integration$")
+        set(serial TRUE)
+      endif()
     elseif(suite MATCHES "_Integration$")
       set(label integration)
       set(cost 10)
@@ -33,7 +39,7 @@ foreach(line IN LISTS lines)
     endif()
     string(APPEND content
       "add_test([=[${PREFIX}.${suite}]=] [=[${PROGRAM}]=] [=[--gtest_filter=${suite}.*]=])\n"
-      "set_tests_properties([=[${PREFIX}.${suite}]=] PROPERTIES LABELS ${label} COST ${cost} TIMEOUT ${timeout})\n")
+      "set_tests_properties([=[${PREFIX}.${suite}]=] PROPERTIES LABELS ${label} COST ${cost} TIMEOUT ${timeout} RUN_SERIAL ${serial})\n")
   endif()
 endforeach()
 file(WRITE ${OUTPUT} "${content}")
