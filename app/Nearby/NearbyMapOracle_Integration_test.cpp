@@ -115,6 +115,21 @@ protected:
                         {TQMEffectiveContainingProjectInfoActiveKey, tqm_test::yes()}});
     }
 
+    // The map at the content root, with the device at the centre and the manager's report a
+    // second later.
+    void openMapAtTheCentre() {
+        map = make<NearbyMapController>();
+        map->initWithArchiveDictionary(nullptr);
+        controller->contentViewController()->setRootViewController_animated(map.get(), false);
+        deliverFix(1001.0);
+    }
+    // A fix at the centre stamped at the given time, and the manager's report a second later.
+    void deliverFix(double timestamp) {
+        fresh.service().deliverLocation(make<CLLocation>(CLLocationCoordinate2D{Latitude, Longitude}, 0, 10, -1, timestamp));
+        vorn_test::runPendingLocationEvents();
+        host.advance(1.1);
+    }
+
     static constexpr float Limit = 20;
     static constexpr double Latitude = 48.85, Longitude = 2.35;
     vorn_test::FreshLocationService fresh;
@@ -139,16 +154,9 @@ TEST_F(NearbyMapOracle_Integration, PinsAndRowsAreTheContextsTheCacheSaysAreNear
     busy(anywhere);
     settle();
 
-    map = make<NearbyMapController>();
-    map->initWithArchiveDictionary(nullptr);
-    controller->contentViewController()->setRootViewController_animated(map.get(), false);
-    fresh.service().deliverLocation(make<CLLocation>(CLLocationCoordinate2D{Latitude, Longitude}, 0, 10, -1, 1001.0));
-    vorn_test::runPendingLocationEvents();
-    host.advance(1.1);
+    openMapAtTheCentre();
     map->showList(nullptr);
-    fresh.service().deliverLocation(make<CLLocation>(CLLocationCoordinate2D{Latitude, Longitude}, 0, 10, -1, 1002.0));
-    vorn_test::runPendingLocationEvents();
-    host.advance(1.1);
+    deliverFix(1002.0);
 
     std::vector<std::string> shown;
     for (Ref<NSArray> all = map->nearContextAnnotations(); const id& annotation : *all)
@@ -175,12 +183,7 @@ TEST_F(NearbyMapOracle_Integration, PinsStandWherePyprojProjectsTheirPlaces) {
         busy(placedAt(name.c_str(), place[0], place[1], rank++));
     }
     settle();
-    map = make<NearbyMapController>();
-    map->initWithArchiveDictionary(nullptr);
-    controller->contentViewController()->setRootViewController_animated(map.get(), false);
-    fresh.service().deliverLocation(make<CLLocation>(CLLocationCoordinate2D{Latitude, Longitude}, 0, 10, -1, 1001.0));
-    vorn_test::runPendingLocationEvents();
-    host.advance(1.1);
+    openMapAtTheCentre();
     host.advance(1.5);
     render();
 
