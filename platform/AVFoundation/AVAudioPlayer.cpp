@@ -88,12 +88,16 @@ void AVAudioPlayer::fill(uint8_t* buffer, size_t length) {
     std::memcpy(buffer, _contents.data.data() + position, taken);
     // Silence is zero in every layout this plays.
     std::memset(buffer + taken, 0, length - taken);
-    _position = position + taken;
+    std::vector<float> samples;
     if (_meteringEnabled && taken > 0) {
-        const size_t sampleBytes = _contents.format.bitsPerChannel / 8;
-        std::vector<float> samples(taken / sampleBytes);
+        samples.resize(taken / (_contents.format.bitsPerChannel / 8));
         decodeSamples(buffer, samples.size(), _contents.format, samples.data());
-        _meter.addFrames(samples.data(), samples.size() / _contents.format.channels);
+    }
+    {
+        std::lock_guard<std::mutex> hold(_playedLock);
+        if (!samples.empty())
+            _meter.addFrames(samples.data(), samples.size() / _contents.format.channels);
+        _position = position + taken;
     }
     if (_position >= _contents.data.size() && !_endReported.exchange(true)) {
         Ref<AVAudioPlayer> player = this;

@@ -4,6 +4,7 @@
 // delegate; stop before that tells nothing. Meters, when enabled, measure what was played since
 // the previous updateMeters.
 #include <atomic>
+#include <mutex>
 
 #include "platform/AVFoundation/AVAudioSession.h"
 #include "platform/AVFoundation/AudioMeter.h"
@@ -40,7 +41,10 @@ public:
 
     bool isMeteringEnabled() const { return _meteringEnabled; }
     void setMeteringEnabled(bool enabled) { _meteringEnabled = enabled; }
-    void updateMeters() { _meter.update(); }
+    void updateMeters() {
+        std::lock_guard<std::mutex> hold(_playedLock);
+        _meter.update();
+    }
     float averagePowerForChannel(NSUInteger channel) const { return _meter.averagePower(channel); }
     float peakPowerForChannel(NSUInteger channel) const { return _meter.peakPower(channel); }
 
@@ -57,6 +61,9 @@ private:
     vorn_audio::SDLAudioDevice _device;
     vorn_avfoundation::AudioMeter _meter;
     std::atomic<size_t> _position{0};
+    // The meter counts a buffer and the position moves past it as one step, so the levels an
+    // update takes describe exactly the samples up to the position at that moment.
+    std::mutex _playedLock;
     std::atomic<bool> _meteringEnabled{false};
     std::atomic<bool> _endReported{false};
     bool _playing = false;

@@ -27,8 +27,8 @@ namespace {
 constexpr int Rate = 44100;
 
 // One sampling step of the meters (the timer's updateLevels) with where the playback stood
-// just before and just after it: the levels describe samples played between the step before's
-// "before" and this step's "after".
+// just before and just after it: when the playback moved on between two steps, the levels
+// describe samples played between the step before's "before" and this step's "after".
 struct MeterReading {
     double playedBefore;
     double playedAfter;
@@ -64,8 +64,10 @@ void expectMetersAgreeWithSox(const std::vector<MeterReading>& readings, const s
     for (size_t index = 1; index < readings.size(); ++index) {
         const MeterReading& previous = readings[index - 1];
         const MeterReading& reading = readings[index];
-        if (reading.playedAfter <= previous.playedAfter)
-            continue;  // nothing new was played: the levels stay as they were
+        // An update that finds nothing new played keeps the levels it had, so only a reading whose
+        // playback moved on between the two steps is sure to describe new samples.
+        if (reading.playedBefore <= previous.playedAfter)
+            continue;
         const double from = previous.playedBefore, to = reading.playedAfter;
         if (to <= 0.49) {
             ++inTone;
