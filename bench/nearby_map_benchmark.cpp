@@ -3,9 +3,12 @@
 // ordered, the map's annotations replaced, their bubble views reused), against the same search
 // by the contexts manager alone plus the same annotations replaced on a bare map view. The
 // counter "pan max frame ms" is the slowest of 30 frames of a pan over the refreshed map, each
-// laid out and rendered, against the 16 ms of a frame.
+// laid out and rendered, against the 16 ms of a frame; "pan median frame ms" is their median,
+// which a busy machine's one late frame does not move.
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Nearby/NearbyAppDelegate.h"
 #include "app/Nearby/NearbyMapController.h"
@@ -138,9 +141,9 @@ void NearbyMapRefresh(benchmark::State& state) {
     mapView->layer()->renderInContext(context.get());
     const MKMapRect start = mapView->visibleMapRect();
     const double mapPointsPerPoint = start.size.width / bounds.size.width;
-    double slowest = 0;
+    std::vector<double> frames;
     for (int frame = 1; frame <= PanFrames; ++frame) {
-        slowest = std::max(slowest, vorn_bench::secondsOf([&] {
+        frames.push_back(vorn_bench::secondsOf([&] {
             MKMapRect shown = start;
             shown.origin.x += frame * PanStep * mapPointsPerPoint;
             shown.origin.y += frame * PanStep * mapPointsPerPoint / 2;
@@ -151,7 +154,9 @@ void NearbyMapRefresh(benchmark::State& state) {
             CGContextFlush(context.get());
         }));
     }
-    state.counters["pan max frame ms"] = slowest * 1e3;
+    std::sort(frames.begin(), frames.end());
+    state.counters["pan max frame ms"] = frames.back() * 1e3;
+    state.counters["pan median frame ms"] = frames[frames.size() / 2] * 1e3;
     benchmark::DoNotOptimize(screen);
 }
 

@@ -131,7 +131,13 @@ Ref<NSSet> TQMQualifiedRelationshipCacheManager::allObjectsForSourceObject(NSObj
 
 Ref<NSMutableArray> TQMQualifiedRelationshipCacheManager::allObjectsForSourceObject_sortedUsingDescriptors(
     NSObject* sourceObject, NSArray* sortDescriptors) {
-    Ref<NSMutableArray> objects = NSMutableArray::arrayWithArray(allObjectsForSourceObject(sourceObject)->allObjects());
+    // Copied out of the set once, straight into the array that is sorted and answered.
+    Ref<NSSet> all = allObjectsForSourceObject(sourceObject);
+    std::vector<id> members;
+    members.reserve(all->count());
+    for (const id& member : *all)
+        members.push_back(member);
+    Ref<NSMutableArray> objects = make<NSMutableArray>(std::move(members));
     objects->sortUsingDescriptors(sortDescriptors);
     return objects;
 }

@@ -179,6 +179,33 @@ def draw_pointer(draw, w, h, s, colour):
     return None
 
 
+def draw_location_arrow(draw, w, h, s, colour):
+    # The arrow of "go to my position": a dart pointing up and to the right, notched at its tail.
+    points = [(w * 0.9, h * 0.1), (w * 0.52, h * 0.9), (w * 0.45, h * 0.55), (w * 0.1, h * 0.48)]
+    draw.polygon(points, fill=colour + (255,))
+    return None
+
+
+def draw_crosshair(draw, w, h, s, colour):
+    # A ring with four hairs reaching past it, open in the middle.
+    stroke = max(1, int(w * 0.1))
+    draw.ellipse((w * 0.18, h * 0.18, w * 0.82, h * 0.82), outline=colour + (255,), width=stroke)
+    for start, end in (((w * 0.5, 0), (w * 0.5, h * 0.35)), ((w * 0.5, h * 0.65), (w * 0.5, h - 1)),
+                       ((0, h * 0.5), (w * 0.35, h * 0.5)), ((w * 0.65, h * 0.5), (w - 1, h * 0.5))):
+        draw.line((start, end), fill=colour + (255,), width=stroke)
+    return None
+
+
+def draw_pin(draw, w, h, s, colour):
+    # A map pin: a needle with its point at the bottom centre under a round head with a highlight.
+    draw.line(((w * 0.5, h * 0.45), (w * 0.5, h - 1)), fill=(210, 212, 216, 255), width=max(1, int(w * 0.08)))
+    head = (w * 0.28, h * 0.05, w * 0.72, h * 0.49)
+    draw.ellipse(head, fill=shade(colour, 0.7))
+    draw.ellipse((head[0] + s, head[1] + s, head[2] - s, head[3] - s), fill=colour + (255,))
+    draw.ellipse((w * 0.37, h * 0.13, w * 0.5, h * 0.26), fill=shade(colour, 1.6))
+    return None
+
+
 def render(width, height, scale, style, colour):
     s = scale * SUPERSAMPLE
     w, h = width * s, height * s
@@ -225,6 +252,12 @@ def render(width, height, scale, style, colour):
         draw_ring(draw, w, h, s, colour)
     elif style == "pointer":
         draw_pointer(draw, w, h, s, colour)
+    elif style == "location-arrow":
+        draw_location_arrow(draw, w, h, s, colour)
+    elif style == "crosshair":
+        draw_crosshair(draw, w, h, s, colour)
+    elif style == "pin":
+        draw_pin(draw, w, h, s, colour)
     else:
         raise SystemExit("unknown style %r" % style)
     if mask is not None:

@@ -78,9 +78,10 @@ bool NearbyContextAnnotationView::remeasure() {
     _subtitle = subtitle;
     if (changed)
         measureTexts();
-    CGRect frame = this->frame();
-    frame.size = measuredSize();
-    setFrame(frame);
+    const CGSize size = measuredSize();
+    const CGRect frame = this->frame();
+    if (frame.size.width != size.width || frame.size.height != size.height)
+        setFrame(CGRectMake(frame.origin.x, frame.origin.y, size.width, size.height));
     return changed;
 }
 
@@ -103,6 +104,9 @@ void NearbyContextAnnotationView::setAnnotationImage(UIImage* image) {
 }
 
 void NearbyContextAnnotationView::setAnnotationBackgroundImage(UIImage* image) {
+    // The map clears the image on every view it hands out: most have none to clear.
+    if (image == annotationBackgroundImage())
+        return;
     _annotationBackgroundImageView->setImage(image);
     setNeedsLayout();
 }

@@ -73,6 +73,8 @@ void NSMutableArray::sortUsingComparator(const NSComparator& comparator) {
 }
 
 void NSMutableArray::sortUsingDescriptors(NSArray* sortDescriptors) {
+    if (_objects.size() < 2)
+        return;
     // Sorted aside, as the comparator sort is.
     std::vector<id> sorted = NSSortDescriptorsSortedObjects(_objects, sortDescriptors);
     _objects = std::move(sorted);

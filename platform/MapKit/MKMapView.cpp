@@ -287,7 +287,10 @@ Ref<MKAnnotationView> MKMapView::makeViewForAnnotation(NSObject* annotation) {
         pin->setCanShowCallout(true);
         view = Ref<MKAnnotationView>(pin.get());
     }
-    view->setAnnotation(annotation);
+    // A delegate that dequeues a view sets its annotation itself; setting it again would make a
+    // view that reads its texts from the annotation read them twice.
+    if (view->annotation() != annotation)
+        view->setAnnotation(annotation);
     view->setMapView(this);
     _annotationLayer->addSubview(view.get());
     return view;
