@@ -188,8 +188,17 @@ Ref<NSString> NSDateFormatter::format(icu::SimpleDateFormat* formatter, NSDate* 
     double milliseconds = date->timeIntervalSince1970() * 1000.0;
     if (!std::isfinite(milliseconds))
         return nullptr;
+    // ICU formats a bare date in a clone of the formatter's calendar, made and freed each time so
+    // that a formatter may be shared between threads. Ours is used under its owner's lock or by
+    // one call alone, so the date goes into the formatter's own calendar, as the clone would.
+    auto* calendar = const_cast<icu::Calendar*>(formatter->getCalendar());
+    UErrorCode status = U_ZERO_ERROR;
+    calendar->setTime(milliseconds, status);
     icu::UnicodeString text;
-    formatter->format(milliseconds, text);
+    if (U_SUCCESS(status)) {
+        icu::FieldPosition position(icu::FieldPosition::DONT_CARE);
+        formatter->format(*calendar, text, position);
+    }
     return stringFromUnicode(text);
 }
 

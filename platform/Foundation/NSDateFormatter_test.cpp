@@ -71,3 +71,25 @@ TEST(NSDateFormatter, ReadsWholeTextsInItsPatternAndCopiesItsSettings) {
     EXPECT_EQ(text(copy->stringForObjectValue(date)), "2012-05-17 19:11");
     EXPECT_FALSE(copy->stringForObjectValue(NS("not a date")));
 }
+
+// One formatter takes each date into the same calendar: a date formatted after another, in
+// either order and after a parse, shows nothing of the one before (its offset included).
+TEST(NSDateFormatter, EachDateFormatsAloneWhateverCameBefore) {
+    Ref<NSDateFormatter> formatter = formatterIn("en_US");
+    formatter->setTimeZone(NSTimeZone::timeZoneWithName(NS("Europe/Berlin")));
+    formatter->setDateFormat(NS("yyyy-MM-dd HH:mm xxx"));
+    const std::pair<double, const char*> dates[] = {
+        {1337249472, "2012-05-17 12:11 +02:00"},
+        {1356048000, "2012-12-21 01:00 +01:00"},
+        {1330516799, "2012-02-29 12:59 +01:00"},
+        {-946080000, "1940-01-09 01:00 +01:00"},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < std::size(dates); ++i) {
+            const auto& [seconds, expected] = dates[round == 0 ? i : std::size(dates) - 1 - i];
+            EXPECT_EQ(text(formatter->stringFromDate(NSDate::dateWithTimeIntervalSince1970(seconds))), expected);
+        }
+        EXPECT_EQ(text(formatter->dateFromString(NS("2012-05-17 12:11 +02:00"))),
+                  text(NSDate::dateWithTimeIntervalSince1970(1337249460)));
+    }
+}

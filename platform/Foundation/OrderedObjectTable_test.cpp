@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/Foundation/Foundation.h"
 
@@ -73,4 +75,46 @@ TEST(OrderedObjectTable, ACopyHoldsItsMembersOnlyOnceItChanges) {
     original.clear();
     EXPECT_EQ(key->retainCount(), held);
     EXPECT_TRUE(copy.find(key));
+}
+
+// Small tables scan their entries and larger ones index them: a table that grows past a few
+// dozen entries, shrinks back to two (compacting on the way) and grows again finds every key it
+// holds, with its value, and none it lost, in insertion order throughout.
+TEST(OrderedObjectTable, FindsItsKeysWhileGrowingAndShrinking) {
+    const size_t most = 24;
+    auto key = [](size_t i) { return text(("k" + std::to_string(i)).c_str()); };
+    OrderedObjectTable table;
+    std::vector<size_t> held;
+    auto expectHeld = [&](const char* step) {
+        SCOPED_TRACE(std::string(step) + " with " + std::to_string(held.size()) + " entries");
+        std::string expected;
+        for (size_t i : held) {
+            const OrderedObjectTable::Entry* entry = table.find(key(i));
+            ASSERT_TRUE(entry);
+            EXPECT_EQ(static_cast<NSString*>(entry->value.get())->UTF8String(), std::to_string(i));
+            expected += (expected.empty() ? "k" : " k") + std::to_string(i) + "=" + std::to_string(i);
+        }
+        EXPECT_EQ(listing(table), expected);
+        EXPECT_EQ(table.count(), held.size());
+        EXPECT_FALSE(table.find(key(most + 1)));
+    };
+    for (size_t i = 0; i < most; ++i) {
+        table.set(key(i), text(std::to_string(i).c_str()));
+        EXPECT_FALSE(table.insert(key(i)));
+        held.push_back(i);
+        expectHeld("growing");
+    }
+    while (held.size() > 2) {
+        EXPECT_TRUE(table.remove(key(held.front())));
+        EXPECT_FALSE(table.find(key(held.front())));
+        held.erase(held.begin());
+        expectHeld("shrinking");
+    }
+    for (size_t i = 0; i < most; ++i) {
+        if (std::find(held.begin(), held.end(), i) == held.end()) {
+            table.set(key(i), text(std::to_string(i).c_str()));
+            held.push_back(i);
+        }
+        expectHeld("growing again");
+    }
 }

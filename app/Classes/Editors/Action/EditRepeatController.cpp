@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "app/Classes/Editors/EditorModelAccess.h"
 #include "app/Classes/Editors/EditorStrings.h"
@@ -203,14 +204,14 @@ Ref<JKWCalRepetition> EditRepeatController::repetition() const {
         return nullptr;
     const int32_t interval = std::max(_interval, 1);
     if (_repetitionDaysOfWeek && _repetitionDaysOfWeek->count() > 0) {
-        Ref<NSMutableArray> days = NSMutableArray::array();
+        std::vector<id> days;
         for (NSUInteger day = 0; day < 7; ++day)
             if (_repetitionDaysOfWeek->containsIndex(day))
-                days->addObject(JKWCalRepetitionDayOfWeek::dayOfWeek(static_cast<int32_t>(day)).get());
+                days.emplace_back(JKWCalRepetitionDayOfWeek::dayOfWeek(static_cast<int32_t>(day)));
         return JKWCalRepetition::
             initWithFrequency_interval_daysOfTheWeek_firstWeekday_daysOfTheMonth_monthsOfTheYear_weeksOfTheYear_daysOfTheYear_setPositions_end(
-                JKWRepetitionFrequencyWeekly, interval, days.get(), firstWeekday(), nullptr, nullptr, nullptr, nullptr,
-                nullptr, nullptr);
+                JKWRepetitionFrequencyWeekly, interval, make<NSArray>(std::move(days)).get(), firstWeekday(), nullptr,
+                nullptr, nullptr, nullptr, nullptr, nullptr);
     }
     return JKWCalRepetition::initWithFrequency_interval_end(_unit, interval, nullptr);
 }
