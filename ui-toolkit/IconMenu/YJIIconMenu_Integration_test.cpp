@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "platform/Foundation/NSRunLoop.h"
+#include "platform/Foundation/NSTimer.h"
 #include "platform/UIKit/UIApplication.h"
 #include "platform/UIKit/UIScreen.h"
 #include "platform/UIKit/UIWindow.h"
@@ -15,6 +17,7 @@
 #include "ui-toolkit/IconMenu/YJIIconMenuController.h"
 #include "ui-toolkit/IconMenu/YJIIconMenuItemView.h"
 #include "ui-toolkit/IconMenu/YJIIconMenuView.h"
+#include "ui-toolkit/Overlay/YJIOverlayView.h"
 #include "ui-toolkit/TestSupport/SolidImage.h"
 
 namespace {
@@ -51,6 +54,15 @@ struct IconMenuApplication : YJIIconMenuItemDelegate {
         }
     }
 
+    // Whether an item's tooltip stands over the target: it leaves when its fade ends.
+    bool showsTooltip() const {
+        Ref<NSArray> views = target->subviews();
+        for (const id& view : *views)
+            if (cast<YJIOverlayView>(view.get()))
+                return true;
+        return false;
+    }
+
     Trace trace;
     // Told the trace's length each time a line joins it.
     std::function<void(size_t lines)> traced;
@@ -64,7 +76,8 @@ struct IconMenuApplication : YJIIconMenuItemDelegate {
 
 // Each press, slide and release waits until the program has traced it before the next is sent:
 // the press is recognised only after its short duration, and a slide that reached a program
-// running behind (both read at once) would be a slide of a press not yet begun.
+// running behind (both read at once) would be a slide of a press not yet begun. The script ends
+// once the program has settled.
 std::string iconMenuScript(const vorn_test::DesktopSession& desktop, const std::string& window) {
     auto at = [&](int x, int y) { return " mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y); };
     std::string script = "xdotool windowfocus --sync " + window;
@@ -75,7 +88,7 @@ std::string iconMenuScript(const vorn_test::DesktopSession& desktop, const std::
         script += " && xdotool" + at(179 + slide, 176) + traced();
         script += " && xdotool mouseup 1" + traced();
     }
-    return script;
+    return script + " && " + desktop.awaitSignal("settled");
 }
 
 TEST(YJIIconMenu_Integration, PressesPastTheHysteresisLiveAndReplayed) {
@@ -86,6 +99,13 @@ TEST(YJIIconMenu_Integration, PressesPastTheHysteresisLiveAndReplayed) {
     std::vector<HostEvent> recorded;
     {
         IconMenuApplication app;
+        // Settled once the last release is traced and its tooltip has faded: a window closed
+        // mid-fade would leave the fade holding the tooltip.
+        Ref<NSTimer> settled = NSTimer::timerWithTimeInterval_repeats_block(0.05, true, [&](NSTimer*) {
+            if (app.trace.size() == expected.size() && !app.showsTooltip())
+                desktop.raiseSignal("settled");
+        });
+        NSRunLoop::currentRunLoop()->addTimer_forMode(settled.get(), NSRunLoopCommonModes);
         desktop.playShell(
             &app.bridge, [&](const std::string& window) { return iconMenuScript(desktop, window); },
             [&] {
@@ -93,6 +113,7 @@ TEST(YJIIconMenu_Integration, PressesPastTheHysteresisLiveAndReplayed) {
                 app.bridge.touches.clear();
                 app.traced = [&](size_t lines) { desktop.raiseSignal("line-" + std::to_string(lines)); };
             });
+        settled->invalidate();
         recorded = app.bridge.touches;
         ASSERT_FALSE(recorded.empty()) << "no touches reached the window";
         EXPECT_EQ(app.trace, expected);
