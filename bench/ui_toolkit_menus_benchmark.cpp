@@ -3,6 +3,10 @@
 // framesetter and their lines drawn directly; and 1,000 completion-match labels drawn, against
 // the same underlined lines in the same font and colour made, cut to the label's width where
 // they are wider, and drawn directly.
+//
+// The overlay draws its translucent box under the text, which the direct drawing has no part
+// of: the text's layout and drawing cost the same on both sides, and nearly all the overlay's
+// extra time is the box's pixels blended over what lies under them.
 #include <random>
 #include <vector>
 

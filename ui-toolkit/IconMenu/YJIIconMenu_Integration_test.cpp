@@ -4,6 +4,10 @@
 // replays the touches the desktop host handed over.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "platform/Foundation/NSRunLoop.h"
+#include "platform/Foundation/NSTimer.h"
 #include "platform/UIKit/UIApplication.h"
 #include "platform/UIKit/UIScreen.h"
 #include "platform/UIKit/UIWindow.h"
@@ -13,6 +17,7 @@
 #include "ui-toolkit/IconMenu/YJIIconMenuController.h"
 #include "ui-toolkit/IconMenu/YJIIconMenuItemView.h"
 #include "ui-toolkit/IconMenu/YJIIconMenuView.h"
+#include "ui-toolkit/Overlay/YJIOverlayView.h"
 #include "ui-toolkit/TestSupport/SolidImage.h"
 
 namespace {
@@ -42,11 +47,25 @@ struct IconMenuApplication : YJIIconMenuItemDelegate {
         const char* phases[] = {"possible", "began", "changed", "ended", "cancelled", "failed"};
         // Moves within the hysteresis may come as several changes; only what they decide counts.
         std::string line = std::string(phases[recognizer->state()]) + (controller->overcameHysteresis() ? " overcame" : "");
-        if (trace.empty() || trace.back() != line)
+        if (trace.empty() || trace.back() != line) {
             trace.push_back(line);
+            if (traced)
+                traced(trace.size());
+        }
+    }
+
+    // Whether an item's tooltip stands over the target: it leaves when its fade ends.
+    bool showsTooltip() const {
+        Ref<NSArray> views = target->subviews();
+        for (const id& view : *views)
+            if (cast<YJIOverlayView>(view.get()))
+                return true;
+        return false;
     }
 
     Trace trace;
+    // Told the trace's length each time a line joins it.
+    std::function<void(size_t lines)> traced;
     Ref<UIApplication> application = make<UIApplication>();
     vorn_test::TouchRecordingBridge bridge{application.get()};
     Ref<UIWindow> window = make<UIWindow>(UIScreen::mainScreen()->bounds());
@@ -55,12 +74,21 @@ struct IconMenuApplication : YJIIconMenuItemDelegate {
     Ref<YJIIconMenuController> controller = make<YJIIconMenuController>();
 };
 
-std::string commandsFor(const std::string& window) {
+// Each press, slide and release waits until the program has traced it before the next is sent:
+// the press is recognised only after its short duration, and a slide that reached a program
+// running behind (both read at once) would be a slide of a press not yet begun. The script ends
+// once the program has settled.
+std::string iconMenuScript(const vorn_test::DesktopSession& desktop, const std::string& window) {
     auto at = [&](int x, int y) { return " mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y); };
-    std::string c = "windowfocus --sync " + window;
-    for (int slide : {10, 11})
-        c += at(179, 176) + " mousedown 1 sleep 0.2" + at(179 + slide, 176) + " sleep 0.2 mouseup 1 sleep 0.5";
-    return c;
+    std::string script = "xdotool windowfocus --sync " + window;
+    int lines = 0;
+    auto traced = [&] { return " && " + desktop.awaitSignal("line-" + std::to_string(++lines)); };
+    for (int slide : {10, 11}) {
+        script += " && xdotool" + at(179, 176) + " mousedown 1" + traced();
+        script += " && xdotool" + at(179 + slide, 176) + traced();
+        script += " && xdotool mouseup 1" + traced();
+    }
+    return script + " && " + desktop.awaitSignal("settled");
 }
 
 TEST(YJIIconMenu_Integration, PressesPastTheHysteresisLiveAndReplayed) {
@@ -71,10 +99,21 @@ TEST(YJIIconMenu_Integration, PressesPastTheHysteresisLiveAndReplayed) {
     std::vector<HostEvent> recorded;
     {
         IconMenuApplication app;
-        desktop.play(&app.bridge, commandsFor, [&] {
-            app.trace.clear();
-            app.bridge.touches.clear();
+        // Settled once the last release is traced and its tooltip has faded: a window closed
+        // mid-fade would leave the fade holding the tooltip.
+        Ref<NSTimer> settled = NSTimer::timerWithTimeInterval_repeats_block(0.05, true, [&](NSTimer*) {
+            if (app.trace.size() == expected.size() && !app.showsTooltip())
+                desktop.raiseSignal("settled");
         });
+        NSRunLoop::currentRunLoop()->addTimer_forMode(settled.get(), NSRunLoopCommonModes);
+        desktop.playShell(
+            &app.bridge, [&](const std::string& window) { return iconMenuScript(desktop, window); },
+            [&] {
+                app.trace.clear();
+                app.bridge.touches.clear();
+                app.traced = [&](size_t lines) { desktop.raiseSignal("line-" + std::to_string(lines)); };
+            });
+        settled->invalidate();
         recorded = app.bridge.touches;
         ASSERT_FALSE(recorded.empty()) << "no touches reached the window";
         EXPECT_EQ(app.trace, expected);

@@ -145,7 +145,8 @@ Ref<NSString> YJIOverlayView::text() const { return _attributedText ? _attribute
 void YJIOverlayView::setAttributedText(NSAttributedString* text) {
     if (_attributedText == text || (_attributedText && text && _attributedText->isEqual(text)))
         return;
-    _attributedText = text ? make<NSAttributedString>(text) : nullptr;
+    // A copy of immutable text is the text itself: only a mutable one is copied.
+    _attributedText = text ? cast<NSAttributedString>(text->copy()) : nullptr;
     _textLayout = nullptr;
     if (_attributedText) {
         Ref<NSAttributedString> display = YJICreateTransformedAttributedString(_attributedText.get(), nullptr);

@@ -4,6 +4,7 @@
 // Tests that need it fail when the display cannot start; they never skip.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -79,7 +80,22 @@ public:
         host.close();
     }
 
+    // Shell words that wait until the test has raised the signal of the name, for at most the
+    // seconds given, then go on either way (a test that never raises it sees its trace fall
+    // short rather than hang). A script waits on the program's state where what it sends next
+    // means something else before the program has acted on what came before: a move sent
+    // before the press it slides was recognised is a move of a press not yet begun.
+    std::string awaitSignal(const std::string& name, double seconds = 10) const {
+        const int tries = std::max(1, static_cast<int>(seconds / SignalPoll));
+        return "for n in $(seq " + std::to_string(tries) + "); do [ -e " + signalPath(name) +
+               " ] && break; sleep " + std::to_string(SignalPoll) + "; done";
+    }
+    void raiseSignal(const std::string& name) const { std::ofstream(signalPath(name)).put('\n'); }
+
 private:
+    static constexpr double SignalPoll = 0.02;
+    std::string signalPath(const std::string& name) const { return _folder.path("signal-" + name); }
+
     XvfbDisplay _display{1100, 1100};
     TemporaryFolder _folder;
     ScopedEnvironment _environment;
