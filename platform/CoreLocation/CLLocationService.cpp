@@ -16,6 +16,14 @@ namespace {
 constexpr NSString* RegionsFileName = NS("MonitoredLocationRegions.plist");
 constexpr NSString* AccuracyKey = NS("DesiredAccuracy");
 
+// Every region asked for is looked for among the watched ones: the strings' kept hashes turn
+// most of them away without comparing characters.
+bool sameIdentifier(CLRegion* region, CLRegion* other) {
+    NSString* identifier = region->identifier();
+    NSString* otherIdentifier = other->identifier();
+    return identifier->hash() == otherIdentifier->hash() && identifier->isEqualToString(otherIdentifier);
+}
+
 Ref<NSString> regionsFilePath(Ref<NSError>* outError) {
     Ref<NSString> folder = ApplicationContainerDirectory(ApplicationContainerFolder::Preferences, outError);
     return folder ? stringByAppendingPathComponent(folder.get(), RegionsFileName) : nullptr;
@@ -117,10 +125,15 @@ void CLLocationService::failRegionLater(CLLocationManager* manager, CLRegion* re
         std::vector<Refusal> refusals = std::move(_refusals);
         _refusals.clear();
         _refusalBatchOpen = false;
-        for (const Refusal& refusal : refusals)
+        // Errors cannot change: refusals with one code share one.
+        Ref<NSError> error;
+        for (const Refusal& refusal : refusals) {
+            if (!error || error->code() != refusal.code)
+                error = CLErrorWithCode(refusal.code);
             if (CLLocationManagerDelegate* delegate = refusal.manager->delegate())
-                delegate->locationManager_monitoringDidFailForRegion_withError(
-                    refusal.manager.get(), refusal.region.get(), CLErrorWithCode(refusal.code).get());
+                delegate->locationManager_monitoringDidFailForRegion_withError(refusal.manager.get(),
+                                                                             refusal.region.get(), error.get());
+        }
     });
     _refusalBatchOpen = true;
 }
@@ -145,7 +158,7 @@ void CLLocationService::startMonitoring(CLLocationManager* manager, CLRegion* re
         return;
     }
     const bool replaces = std::any_of(_watches.begin(), _watches.end(), [&](const Watch& w) {
-        return w.region->identifier()->isEqualToString(region->identifier());
+        return sameIdentifier(w.region, region);
     });
     const bool usable = CLLocationCoordinate2DIsValid(region->center()) && std::isfinite(region->radius()) &&
                         region->radius() >= 0;
@@ -164,7 +177,7 @@ void CLLocationService::addWatch(CLRegion* region, CLLocationAccuracy accuracy) 
         watch.side = region->distanceFromCenter(_lastLocation->coordinate()) <= region->radius() ? Side::Inside
                                                                                                  : Side::Outside;
     auto same = std::find_if(_watches.begin(), _watches.end(), [&](const Watch& w) {
-        return w.region->identifier()->isEqualToString(region->identifier());
+        return sameIdentifier(w.region, region);
     });
     if (same != _watches.end())
         *same = std::move(watch);
@@ -176,10 +189,10 @@ void CLLocationService::stopMonitoring(CLRegion* region) {
     if (!region)
         return;
     std::erase_if(_pendingRegions, [&](const PendingRegion& p) {
-        return p.region->identifier()->isEqualToString(region->identifier());
+        return sameIdentifier(p.region, region);
     });
     const size_t before = _watches.size();
-    std::erase_if(_watches, [&](const Watch& w) { return w.region->identifier()->isEqualToString(region->identifier()); });
+    std::erase_if(_watches, [&](const Watch& w) { return sameIdentifier(w.region, region); });
     if (_watches.size() != before)
         regionsChanged();
 }
@@ -202,17 +215,18 @@ void CLLocationService::regionsChanged() {
     if (_regionsChanged)
         return;
     _regionsChanged = true;
-    later([this] { synchronize(); });
+    later([this] { saveChangedRegions(); });
 }
 
 void CLLocationService::synchronize() {
+    saveChangedRegions();
+    _regionsFile.flush();
+}
+
+void CLLocationService::saveChangedRegions() {
     if (!_regionsChanged)
         return;
     _regionsChanged = false;
-    saveRegions();
-}
-
-void CLLocationService::saveRegions() {
     Ref<NSMutableArray> list = NSMutableArray::array();
     for (const Watch& w : _watches) {
         Ref<NSMutableDictionary> form = NSMutableDictionary::dictionaryWithDictionary(w.region->propertyList().get());
@@ -220,19 +234,10 @@ void CLLocationService::saveRegions() {
         list->addObject(form.get());
     }
     Ref<NSError> error;
-    Ref<NSString> path = regionsFilePath(&error);
-    Ref<NSData> data = path ? NSPropertyListSerialization::dataWithPropertyList_format_options_error(
-                                  list.get(), NSPropertyListXMLFormat_v1_0, 0, &error)
-                            : nullptr;
-    // Regions stopped and asked for again in one pass leave the file as it was.
-    if (data && _savedRegions && data->isEqual(_savedRegions))
-        return;
-    if (!data || !data->writeToFile_options_error(path.get(), NSDataWritingAtomic, &error)) {
+    if (Ref<NSString> path = regionsFilePath(&error))
+        _regionsFile.write(path, list);
+    else
         NSLog(NS("The watched location regions could not be kept: %@"), error.get());
-        _savedRegions = nullptr;
-        return;
-    }
-    _savedRegions = data;
 }
 
 void CLLocationService::loadRegions() {
@@ -240,7 +245,8 @@ void CLLocationService::loadRegions() {
     Ref<NSError> error;
     Ref<NSString> path = regionsFilePath(&error);
     Ref<NSData> data = path ? NSData::dataWithContentsOfFile(path.get()) : nullptr;
-    _savedRegions = data;
+    // Regions stopped and asked for again leave a file that already holds them as it is.
+    _regionsFile.setKnownContents(path, data);
     if (!data)
         return;
     id plist = NSPropertyListSerialization::propertyListWithData_options_format_error(data.get(), 0, nullptr, &error);
