@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/Foundation/ApplicationContainer.h"
 #include "platform/Foundation/NSData.h"
@@ -234,9 +235,13 @@ void CLLocationService::saveChangedRegions() {
         list->addObject(form.get());
     }
     Ref<NSError> error;
-    if (Ref<NSString> path = regionsFilePath(&error))
+    if (Ref<NSString> path = regionsFilePath(&error)) {
         _regionsFile.write(path, list);
-    else
+        // A process that ends through exit still waits for the regions it handed over. Set
+        // up with the first write, so it runs before what was made until then goes away.
+        [[maybe_unused]] static const bool flushesAtExit =
+            std::atexit([] { CLLocationService::shared()._regionsFile.flush(); }) == 0;
+    } else
         NSLog(NS("The watched location regions could not be kept: %@"), error.get());
 }
 

@@ -10,9 +10,9 @@
 // counts as none. The file is replaced once per pass of the main run loop after a change (an
 // application that re-registers its regions changes them many times in one pass), on a worker
 // thread, so that forcing it to the disk does not hold up the loop; synchronize waits for it, as
-// a relaunch does before it reads the file. Where the device stood is not kept: after a
-// launch the first fix decides it without reporting a crossing, as it does for a region that
-// starts being watched.
+// do a relaunch before it reads the file and a process that ends through exit. Where the device
+// stood is not kept: after a launch the first fix decides it without reporting a crossing, as
+// it does for a region that starts being watched.
 //
 // Fixes go to the managers at once, in the order the managers were made; decisions of the user
 // or the system (the prompt's answer, a refusal, a region that cannot be watched) go out on the
