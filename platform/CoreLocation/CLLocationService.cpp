@@ -17,14 +17,6 @@ namespace {
 constexpr NSString* RegionsFileName = NS("MonitoredLocationRegions.plist");
 constexpr NSString* AccuracyKey = NS("DesiredAccuracy");
 
-// Every region asked for is looked for among the watched ones: the strings' kept hashes turn
-// most of them away without comparing characters.
-bool sameIdentifier(CLRegion* region, CLRegion* other) {
-    NSString* identifier = region->identifier();
-    NSString* otherIdentifier = other->identifier();
-    return identifier->hash() == otherIdentifier->hash() && identifier->isEqualToString(otherIdentifier);
-}
-
 Ref<NSString> regionsFilePath(Ref<NSError>* outError) {
     Ref<NSString> folder = ApplicationContainerDirectory(ApplicationContainerFolder::Preferences, outError);
     return folder ? stringByAppendingPathComponent(folder.get(), RegionsFileName) : nullptr;
@@ -158,9 +150,7 @@ void CLLocationService::startMonitoring(CLLocationManager* manager, CLRegion* re
         failRegionLater(manager, region, kCLErrorRegionMonitoringDenied);
         return;
     }
-    const bool replaces = std::any_of(_watches.begin(), _watches.end(), [&](const Watch& w) {
-        return sameIdentifier(w.region, region);
-    });
+    const bool replaces = findWatch(region) != _watches.end();
     const bool usable = CLLocationCoordinate2DIsValid(region->center()) && std::isfinite(region->radius()) &&
                         region->radius() >= 0;
     if (!_regionMonitoringAvailable || _failsRegionMonitoring || !usable ||
@@ -172,14 +162,23 @@ void CLLocationService::startMonitoring(CLLocationManager* manager, CLRegion* re
     regionsChanged();
 }
 
+// Every region asked for is looked for among the watched ones: the identifiers' hashes, kept
+// with the watches, turn most of them away without reaching the strings.
+std::vector<CLLocationService::Watch>::iterator CLLocationService::findWatch(CLRegion* region) {
+    NSString* identifier = region->identifier();
+    const NSUInteger hash = identifier->hash();
+    return std::find_if(_watches.begin(), _watches.end(), [&](const Watch& w) {
+        return w.identifierHash == hash && w.region->identifier()->isEqualToString(identifier);
+    });
+}
+
 void CLLocationService::addWatch(CLRegion* region, CLLocationAccuracy accuracy) {
-    Watch watch{region, std::isfinite(accuracy) && accuracy > 0 ? accuracy : 0, Side::Unknown};
+    Watch watch{region, region->identifier()->hash(), std::isfinite(accuracy) && accuracy > 0 ? accuracy : 0,
+                Side::Unknown};
     if (_lastLocation && mayLocate())
         watch.side = region->distanceFromCenter(_lastLocation->coordinate()) <= region->radius() ? Side::Inside
                                                                                                  : Side::Outside;
-    auto same = std::find_if(_watches.begin(), _watches.end(), [&](const Watch& w) {
-        return sameIdentifier(w.region, region);
-    });
+    auto same = findWatch(region);
     if (same != _watches.end())
         *same = std::move(watch);
     else
@@ -190,12 +189,13 @@ void CLLocationService::stopMonitoring(CLRegion* region) {
     if (!region)
         return;
     std::erase_if(_pendingRegions, [&](const PendingRegion& p) {
-        return sameIdentifier(p.region, region);
+        return p.region->identifier()->isEqualToString(region->identifier());
     });
-    const size_t before = _watches.size();
-    std::erase_if(_watches, [&](const Watch& w) { return sameIdentifier(w.region, region); });
-    if (_watches.size() != before)
-        regionsChanged();
+    auto watched = findWatch(region);
+    if (watched == _watches.end())
+        return;
+    _watches.erase(watched);
+    regionsChanged();
 }
 
 Ref<NSSet> CLLocationService::monitoredRegions() const {

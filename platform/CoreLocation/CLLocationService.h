@@ -87,6 +87,7 @@ private:
     enum class Side { Unknown, Inside, Outside };
     struct Watch {
         Ref<CLRegion> region;
+        NSUInteger identifierHash = 0;
         CLLocationDistance exitMargin = 0;
         Side side = Side::Unknown;
     };
@@ -109,6 +110,8 @@ private:
     // Marks the regions for the write of this pass of the main run loop.
     void regionsChanged();
     void addWatch(CLRegion* region, CLLocationAccuracy accuracy);
+    // The watch of the region's identifier, or the end.
+    std::vector<Watch>::iterator findWatch(CLRegion* region);
     void watchRegions(CLLocation* fix);
     void answerPrompt();
     void tellManagersOfStatus();
