@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <numeric>
 
 #include "app/Forecast/ForecastLocalizedString.h"
 #include "app/Nearby/LocationManager.h"
@@ -455,8 +456,7 @@ NearbyRegionMonitoringCoordinator::_availableTaskContextsMeasuredFrom(CLLocation
 
 std::vector<size_t> NearbyRegionMonitoringCoordinator::_nearestFirst(const std::vector<MeasuredContext>& measured) {
     std::vector<size_t> order(measured.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
+    std::iota(order.begin(), order.end(), size_t{0});
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b) { return measured[a].distance < measured[b].distance; });
     return order;
