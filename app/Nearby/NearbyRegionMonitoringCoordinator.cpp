@@ -438,7 +438,7 @@ NearbyRegionMonitoringCoordinator::_availableTaskContextsMeasuredFrom(CLLocation
     const double defaultRadius = _nearbyAlertDistancePreference->doubleValue() * 1000;
     for (const id& object : *_availableTaskContexts) {
         auto* context = cast<TQMContext>(object.get());
-        MeasuredContext entry{object, false, {}, identifierOf(context), false, 0, HUGE_VAL};
+        MeasuredContext entry{object, false, {}, context->persistentIdentifier(), false, 0, HUGE_VAL};
         entry.hasPlace = locationCoordinate(context, &entry.place);
         // _shouldMonitorRegionForContext, with the place already read.
         entry.monitored = entry.hasPlace && TQMContext_LocationAwareness::isFixedLocationType(locationType(context)) &&
