@@ -112,16 +112,20 @@ bool isEffectiveFixedLocationType(TQMContext* self) {
     return TQMContext_LocationAwareness::isFixedLocationType(effectiveLocationType(self)) && effectiveLocation(self);
 }
 
-Ref<CLLocation> location(TQMContext* self) {
+bool locationCoordinate(TQMContext* self, CLLocationCoordinate2D* coordinate) {
     if (!self)
-        return nullptr;
+        return false;
     Ref<NSNumber> latitude = numberForKey(self, TQMLatitudeKey);
     Ref<NSNumber> longitude = numberForKey(self, TQMLongitudeKey);
     if (!latitude || !longitude)
-        return nullptr;
-    const CLLocationCoordinate2D coordinate =
-        CLLocationCoordinate2DMake(latitude->doubleValue(), longitude->doubleValue());
-    if (!CLLocationCoordinate2DIsValid(coordinate))
+        return false;
+    *coordinate = CLLocationCoordinate2DMake(latitude->doubleValue(), longitude->doubleValue());
+    return CLLocationCoordinate2DIsValid(*coordinate);
+}
+
+Ref<CLLocation> location(TQMContext* self) {
+    CLLocationCoordinate2D coordinate;
+    if (!locationCoordinate(self, &coordinate))
         return nullptr;
     return make<CLLocation>(coordinate.latitude, coordinate.longitude);
 }
@@ -258,10 +262,14 @@ void getLocationTypeDescription_valueDescription(TQMContext* self, Ref<NSString>
         *valueDescription = locationValueDescription(self);
 }
 
-double ContextNotificationRadiusInMeters(TQMContext* context) {
+double ContextOwnNotificationRadiusInMeters(TQMContext* context) {
     Ref<NSNumber> radius = context ? numberForKey(context, TQMRadiusKey) : nullptr;
     const double kilometres = radius ? radius->doubleValue() : 0;
-    if (std::isfinite(kilometres) && kilometres > 0)
-        return kilometres * 1000;
+    return std::isfinite(kilometres) && kilometres > 0 ? kilometres * 1000 : 0;
+}
+
+double ContextNotificationRadiusInMeters(TQMContext* context) {
+    if (const double own = ContextOwnNotificationRadiusInMeters(context); own > 0)
+        return own;
     return TQPreference::preferenceForKey(NS("NearbyAlertDistance"))->doubleValue() * 1000;
 }

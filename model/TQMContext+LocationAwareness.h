@@ -45,6 +45,8 @@ bool isEffectiveFixedLocationType(TQMContext* self);
 
 // Null unless both coordinates are present and make a place on Earth.
 Ref<CLLocation> location(TQMContext* self);
+// The coordinate of location, without making a location; false when location is null.
+bool locationCoordinate(TQMContext* self, CLLocationCoordinate2D* coordinate);
 // A location stores its coordinate and leaves "locationName"; null clears the coordinates and
 // "locationName" (radius, altitude and flags stay).
 void setLocation(TQMContext* self, CLLocation* location);
@@ -77,3 +79,5 @@ void getLocationTypeDescription_valueDescription(TQMContext* self, Ref<NSString>
 // The alert radius in metres: the context's "radius" (kilometres) when it is above 0, else the
 // preference "NearbyAlertDistance" (kilometres).
 double ContextNotificationRadiusInMeters(TQMContext* context);
+// The first half of that: the context's own radius in metres, 0 when the preference applies.
+double ContextOwnNotificationRadiusInMeters(TQMContext* context);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <numeric>
 
 #include "app/Forecast/ForecastLocalizedString.h"
 #include "app/Nearby/LocationManager.h"
@@ -22,6 +23,7 @@
 #include "object-database/VYVDatabase.h"
 #include "object-database/VYVPredicateBuilding.h"
 #include "platform/CoreLocation/CLError.h"
+#include "platform/CoreLocation/CLGeodesy.h"
 #include "platform/Foundation/KeyValueCoding.h"
 #include "platform/Foundation/LoadTimeRegistration.h"
 #include "platform/Foundation/MessageSend.h"
@@ -75,9 +77,14 @@ TQMDataStoreCaches* delegateCaches() {
 Ref<NSString> identifierOf(NSObject* context) { return cast<NSString>(context->valueForKey(TQMPersistentIdentifierKey)); }
 
 // The region watching a place whose alert reaches alertRadius metres around it.
-Ref<CLRegion> regionAround(CLLocation* place, NSString* identifier, double alertRadius) {
+Ref<CLRegion> regionAround(CLLocationCoordinate2D place, NSString* identifier, double alertRadius) {
     return CLRegion::circularRegionWithCenter_radius_identifier(
-        place->coordinate(), LocationManager::monitoredRegionRadiusFromRegionRadius(alertRadius), identifier);
+        place, LocationManager::monitoredRegionRadiusFromRegionRadius(alertRadius), identifier);
+}
+
+CLLocationDistance distanceBetween(CLLocation* fix, CLLocationCoordinate2D place) {
+    const CLLocationCoordinate2D from = fix->coordinate();
+    return vorn_location::ellipsoidalDistance(from.latitude, from.longitude, place.latitude, place.longitude);
 }
 
 bool nearbyAlertsEnabled() { return TQPreference::preferenceForKey(NS("EnableNearbyAlerts"))->boolValue(); }
@@ -359,7 +366,8 @@ bool NearbyRegionMonitoringCoordinator::_shouldMonitorRegionForContext(TQMContex
 Ref<CLRegion> NearbyRegionMonitoringCoordinator::_regionForContextMonitoring(TQMContext* context) {
     Ref<CLLocation> place = ::location(context);
     Ref<NSString> identifier = identifierOf(context);
-    return place && identifier ? regionAround(place, identifier, ContextNotificationRadiusInMeters(context)) : nullptr;
+    return place && identifier ? regionAround(place->coordinate(), identifier, ContextNotificationRadiusInMeters(context))
+                               : nullptr;
 }
 
 CLRegion* NearbyRegionMonitoringCoordinator::_monitoredRegionForContext(TQMContext* context) {
@@ -426,24 +434,32 @@ NearbyRegionMonitoringCoordinator::_availableTaskContextsMeasuredFrom(CLLocation
     if (!_availableTaskContexts)
         return measured;
     measured.reserve(_availableTaskContexts->count());
+    // ContextNotificationRadiusInMeters, with the preference read once for all.
+    const double defaultRadius = _nearbyAlertDistancePreference->doubleValue() * 1000;
     for (const id& object : *_availableTaskContexts) {
         auto* context = cast<TQMContext>(object.get());
-        MeasuredContext entry{object, ::location(context), identifierOf(context), false, 0, HUGE_VAL};
+        MeasuredContext entry{object, false, {}, context->persistentIdentifier(), false, 0, HUGE_VAL};
+        entry.hasPlace = locationCoordinate(context, &entry.place);
         // _shouldMonitorRegionForContext, with the place already read.
-        entry.monitored = entry.place && TQMContext_LocationAwareness::isFixedLocationType(locationType(context)) &&
+        entry.monitored = entry.hasPlace && TQMContext_LocationAwareness::isFixedLocationType(locationType(context)) &&
                           locationNotificationTrigger(context) != TQMContextLocationNotificationTriggerNone;
-        if (entry.monitored)
-            entry.radius = ContextNotificationRadiusInMeters(context);
-        if (entry.place && location)
-            entry.distance = location->distanceFromLocation(entry.place);
+        if (entry.monitored) {
+            const double own = ContextOwnNotificationRadiusInMeters(context);
+            entry.radius = own > 0 ? own : defaultRadius;
+        }
+        if (entry.hasPlace && location)
+            entry.distance = distanceBetween(location, entry.place);
         measured.push_back(std::move(entry));
     }
     return measured;
 }
 
-void NearbyRegionMonitoringCoordinator::_sortByDistance(std::vector<MeasuredContext>& measured) {
-    std::stable_sort(measured.begin(), measured.end(),
-                     [](const MeasuredContext& a, const MeasuredContext& b) { return a.distance < b.distance; });
+std::vector<size_t> NearbyRegionMonitoringCoordinator::_nearestFirst(const std::vector<MeasuredContext>& measured) {
+    std::vector<size_t> order(measured.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return measured[a].distance < measured[b].distance; });
+    return order;
 }
 
 Ref<NSArray> NearbyRegionMonitoringCoordinator::_availableTaskContextsSortedByDistance() {
@@ -451,19 +467,20 @@ Ref<NSArray> NearbyRegionMonitoringCoordinator::_availableTaskContextsSortedByDi
         return NSArray::array();
     if (!_monitoringSignificantLocationChanges || !_location)
         return _availableTaskContexts->allObjects();
-    std::vector<MeasuredContext> measured = _availableTaskContextsMeasuredFrom(_location);
-    _sortByDistance(measured);
+    const std::vector<MeasuredContext> measured = _availableTaskContextsMeasuredFrom(_location);
     Ref<NSMutableArray> sorted = NSMutableArray::array();
-    for (const MeasuredContext& entry : measured)
-        sorted->addObject(entry.context.get());
+    for (size_t position : _nearestFirst(measured))
+        sorted->addObject(measured[position].context.get());
     return sorted;
 }
 
 void NearbyRegionMonitoringCoordinator::_startMonitoringRegionsForMeasuredContexts(
-    const std::vector<MeasuredContext>& measured) {
-    for (const MeasuredContext& entry : measured)
+    const std::vector<MeasuredContext>& measured, const std::vector<size_t>& order) {
+    for (size_t position : order) {
+        const MeasuredContext& entry = measured[position];
         if (entry.monitored && entry.identifier)
             _locationManager->startMonitoringForRegion(regionAround(entry.place, entry.identifier, entry.radius));
+    }
 }
 
 void NearbyRegionMonitoringCoordinator::_stopMonitoringRegions() {
@@ -686,8 +703,7 @@ void NearbyRegionMonitoringCoordinator::locationManager_didUpdateLocations(CLLoc
         // with the contexts as read for this fix).
         _stopMonitoringRegions();
         if (reorders) {
-            _sortByDistance(measured);
-            _startMonitoringRegionsForMeasuredContexts(measured);
+            _startMonitoringRegionsForMeasuredContexts(measured, _nearestFirst(measured));
         } else {
             _startMonitoringRegionsForContexts(_availableTaskContextsSortedByDistance());
         }
@@ -702,7 +718,7 @@ void NearbyRegionMonitoringCoordinator::_triggerEntranceIfInRadiusForMeasuredCon
         return;
     // An arrival: outside before, inside now. Staying inside does not alert again.
     auto* context = cast<TQMContext>(entry.context.get());
-    if (!(previous->distanceFromLocation(entry.place) < entry.radius))
+    if (!(distanceBetween(previous, entry.place) < entry.radius))
         _handleRegionMonitoring_transition(_regionForContextMonitoring(context), NearbyRegionTransitionEntering);
 }
 

@@ -115,8 +115,9 @@ private:
     // serves the checks, the nearest-first order and the regions asked for again.
     struct MeasuredContext {
         id context;
-        // Its place, null without one.
-        Ref<CLLocation> place;
+        // Its place, when it has one.
+        bool hasPlace;
+        CLLocationCoordinate2D place;
         Ref<NSString> identifier;
         // _shouldMonitorRegionForContext, and then its alert radius in metres.
         bool monitored;
@@ -126,9 +127,10 @@ private:
     };
     // The watched contexts in the set's order, each measured from the location.
     std::vector<MeasuredContext> _availableTaskContextsMeasuredFrom(CLLocation* location);
-    // Nearest first; contexts equally far keep their order.
-    static void _sortByDistance(std::vector<MeasuredContext>& measured);
-    void _startMonitoringRegionsForMeasuredContexts(const std::vector<MeasuredContext>& measured);
+    // Their positions, nearest first; contexts equally far keep their order.
+    static std::vector<size_t> _nearestFirst(const std::vector<MeasuredContext>& measured);
+    void _startMonitoringRegionsForMeasuredContexts(const std::vector<MeasuredContext>& measured,
+                                                    const std::vector<size_t>& order);
     // An arrival alert when the fix is inside the context's radius and previous was not.
     void _triggerEntranceIfInRadiusForMeasuredContext(const MeasuredContext& entry, CLLocation* previous);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/Foundation/ApplicationContainer.h"
 #include "platform/Foundation/NSData.h"
@@ -117,10 +118,15 @@ void CLLocationService::failRegionLater(CLLocationManager* manager, CLRegion* re
         std::vector<Refusal> refusals = std::move(_refusals);
         _refusals.clear();
         _refusalBatchOpen = false;
-        for (const Refusal& refusal : refusals)
+        // Errors cannot change: refusals with one code share one.
+        Ref<NSError> error;
+        for (const Refusal& refusal : refusals) {
+            if (!error || error->code() != refusal.code)
+                error = CLErrorWithCode(refusal.code);
             if (CLLocationManagerDelegate* delegate = refusal.manager->delegate())
-                delegate->locationManager_monitoringDidFailForRegion_withError(
-                    refusal.manager.get(), refusal.region.get(), CLErrorWithCode(refusal.code).get());
+                delegate->locationManager_monitoringDidFailForRegion_withError(refusal.manager.get(),
+                                                                             refusal.region.get(), error.get());
+        }
     });
     _refusalBatchOpen = true;
 }
@@ -144,9 +150,7 @@ void CLLocationService::startMonitoring(CLLocationManager* manager, CLRegion* re
         failRegionLater(manager, region, kCLErrorRegionMonitoringDenied);
         return;
     }
-    const bool replaces = std::any_of(_watches.begin(), _watches.end(), [&](const Watch& w) {
-        return w.region->identifier()->isEqualToString(region->identifier());
-    });
+    const bool replaces = findWatch(region) != _watches.end();
     const bool usable = CLLocationCoordinate2DIsValid(region->center()) && std::isfinite(region->radius()) &&
                         region->radius() >= 0;
     if (!_regionMonitoringAvailable || _failsRegionMonitoring || !usable ||
@@ -158,14 +162,23 @@ void CLLocationService::startMonitoring(CLLocationManager* manager, CLRegion* re
     regionsChanged();
 }
 
+// Every region asked for is looked for among the watched ones: the identifiers' hashes, kept
+// with the watches, turn most of them away without reaching the strings.
+std::vector<CLLocationService::Watch>::iterator CLLocationService::findWatch(CLRegion* region) {
+    NSString* identifier = region->identifier();
+    const NSUInteger hash = identifier->hash();
+    return std::find_if(_watches.begin(), _watches.end(), [&](const Watch& w) {
+        return w.identifierHash == hash && w.region->identifier()->isEqualToString(identifier);
+    });
+}
+
 void CLLocationService::addWatch(CLRegion* region, CLLocationAccuracy accuracy) {
-    Watch watch{region, std::isfinite(accuracy) && accuracy > 0 ? accuracy : 0, Side::Unknown};
+    Watch watch{region, region->identifier()->hash(), std::isfinite(accuracy) && accuracy > 0 ? accuracy : 0,
+                Side::Unknown};
     if (_lastLocation && mayLocate())
         watch.side = region->distanceFromCenter(_lastLocation->coordinate()) <= region->radius() ? Side::Inside
                                                                                                  : Side::Outside;
-    auto same = std::find_if(_watches.begin(), _watches.end(), [&](const Watch& w) {
-        return w.region->identifier()->isEqualToString(region->identifier());
-    });
+    auto same = findWatch(region);
     if (same != _watches.end())
         *same = std::move(watch);
     else
@@ -178,10 +191,11 @@ void CLLocationService::stopMonitoring(CLRegion* region) {
     std::erase_if(_pendingRegions, [&](const PendingRegion& p) {
         return p.region->identifier()->isEqualToString(region->identifier());
     });
-    const size_t before = _watches.size();
-    std::erase_if(_watches, [&](const Watch& w) { return w.region->identifier()->isEqualToString(region->identifier()); });
-    if (_watches.size() != before)
-        regionsChanged();
+    auto watched = findWatch(region);
+    if (watched == _watches.end())
+        return;
+    _watches.erase(watched);
+    regionsChanged();
 }
 
 Ref<NSSet> CLLocationService::monitoredRegions() const {
@@ -202,17 +216,18 @@ void CLLocationService::regionsChanged() {
     if (_regionsChanged)
         return;
     _regionsChanged = true;
-    later([this] { synchronize(); });
+    later([this] { saveChangedRegions(); });
 }
 
 void CLLocationService::synchronize() {
+    saveChangedRegions();
+    _regionsFile.flush();
+}
+
+void CLLocationService::saveChangedRegions() {
     if (!_regionsChanged)
         return;
     _regionsChanged = false;
-    saveRegions();
-}
-
-void CLLocationService::saveRegions() {
     Ref<NSMutableArray> list = NSMutableArray::array();
     for (const Watch& w : _watches) {
         Ref<NSMutableDictionary> form = NSMutableDictionary::dictionaryWithDictionary(w.region->propertyList().get());
@@ -220,19 +235,14 @@ void CLLocationService::saveRegions() {
         list->addObject(form.get());
     }
     Ref<NSError> error;
-    Ref<NSString> path = regionsFilePath(&error);
-    Ref<NSData> data = path ? NSPropertyListSerialization::dataWithPropertyList_format_options_error(
-                                  list.get(), NSPropertyListXMLFormat_v1_0, 0, &error)
-                            : nullptr;
-    // Regions stopped and asked for again in one pass leave the file as it was.
-    if (data && _savedRegions && data->isEqual(_savedRegions))
-        return;
-    if (!data || !data->writeToFile_options_error(path.get(), NSDataWritingAtomic, &error)) {
+    if (Ref<NSString> path = regionsFilePath(&error)) {
+        _regionsFile.write(path, list);
+        // A process that ends through exit still waits for the regions it handed over. Set
+        // up with the first write, so it runs before what was made until then goes away.
+        [[maybe_unused]] static const bool flushesAtExit =
+            std::atexit([] { CLLocationService::shared()._regionsFile.flush(); }) == 0;
+    } else
         NSLog(NS("The watched location regions could not be kept: %@"), error.get());
-        _savedRegions = nullptr;
-        return;
-    }
-    _savedRegions = data;
 }
 
 void CLLocationService::loadRegions() {
@@ -240,7 +250,8 @@ void CLLocationService::loadRegions() {
     Ref<NSError> error;
     Ref<NSString> path = regionsFilePath(&error);
     Ref<NSData> data = path ? NSData::dataWithContentsOfFile(path.get()) : nullptr;
-    _savedRegions = data;
+    // Regions stopped and asked for again leave a file that already holds them as it is.
+    _regionsFile.setKnownContents(path, data);
     if (!data)
         return;
     id plist = NSPropertyListSerialization::propertyListWithData_options_format_error(data.get(), 0, nullptr, &error);

@@ -8,10 +8,11 @@
 // The watched regions are kept in the container's preferences folder, so they outlive the
 // process as the platform keeps them across launches; a file that cannot be read is logged and
 // counts as none. The file is replaced once per pass of the main run loop after a change (an
-// application that re-registers its regions changes them many times in one pass), and at once
-// by synchronize and before a relaunch reads it. Where the device stood is not kept: after a
-// launch the first fix decides it without reporting a crossing, as it does for a region that
-// starts being watched.
+// application that re-registers its regions changes them many times in one pass), on a worker
+// thread, so that forcing it to the disk does not hold up the loop; synchronize waits for it, as
+// do a relaunch before it reads the file and a process that ends through exit. Where the device
+// stood is not kept: after a launch the first fix decides it without reporting a crossing, as
+// it does for a region that starts being watched.
 //
 // Fixes go to the managers at once, in the order the managers were made; decisions of the user
 // or the system (the prompt's answer, a refusal, a region that cannot be watched) go out on the
@@ -21,8 +22,8 @@
 #include "platform/CoreLocation/CLError.h"
 #include "platform/CoreLocation/CLLocationManager.h"
 #include "platform/CoreLocation/CLLocationTrack.h"
-#include "platform/Foundation/NSData.h"
 #include "platform/Foundation/NSTimer.h"
+#include "platform/Foundation/PropertyListFileWriter.h"
 
 class CLLocationService {
 public:
@@ -70,7 +71,8 @@ public:
     // watched regions again, as a new launch of the application finds them; settings go back to
     // their defaults when asked.
     void relaunch(bool resetSettings);
-    // Writes the watched regions now when they changed since they were last written.
+    // Writes the watched regions when they changed since they were last written, and waits
+    // until the file holds them.
     void synchronize();
 
     // From the managers.
@@ -85,6 +87,7 @@ private:
     enum class Side { Unknown, Inside, Outside };
     struct Watch {
         Ref<CLRegion> region;
+        NSUInteger identifierHash = 0;
         CLLocationDistance exitMargin = 0;
         Side side = Side::Unknown;
     };
@@ -102,10 +105,13 @@ private:
     CLLocationService();
     void resetSettings();
     void loadRegions();
-    void saveRegions();
+    // Hands the regions to the file's writer when they changed since.
+    void saveChangedRegions();
     // Marks the regions for the write of this pass of the main run loop.
     void regionsChanged();
     void addWatch(CLRegion* region, CLLocationAccuracy accuracy);
+    // The watch of the region's identifier, or the end.
+    std::vector<Watch>::iterator findWatch(CLRegion* region);
     void watchRegions(CLLocation* fix);
     void answerPrompt();
     void tellManagersOfStatus();
@@ -125,8 +131,7 @@ private:
     bool _failsRegionMonitoring = false;
     bool _promptPending = false;
     bool _regionsChanged = false;
-    // What the regions' file holds, as last read or written; null when unknown.
-    Ref<NSData> _savedRegions;
+    PropertyListFileWriter _regionsFile;
     std::vector<Refusal> _refusals;
     bool _refusalBatchOpen = false;
 
