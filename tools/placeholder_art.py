@@ -34,6 +34,29 @@ def draw_button(draw, w, h, s, colour):
     return mask
 
 
+def draw_low_button(image, w, h, s, colour):
+    # A button in the lower part of the image: its layout hangs the image higher than the text
+    # it sits behind, and the clear band on top keeps it off the text above.
+    clear = 10 * s
+    body = Image.new("RGBA", (w, h - clear), colour + (0,))
+    body.putalpha(draw_button(ImageDraw.Draw(body), w, h - clear, s, colour))
+    image.paste(body, (0, clear))
+
+
+def draw_footer(draw, w, h, s, colour):
+    # The bottom of a card: a short lip with rounded lower corners under the last row, and a
+    # shadow fading into the gap before the next card; the rest stays clear.
+    lip = 6 * s
+    radius = 5 * s
+    draw.rounded_rectangle((0, -radius, w - 1, lip - 1), radius, fill=shade(colour, 0.6))
+    draw.rounded_rectangle((s, -radius, w - 1 - s, lip - 1 - s), radius - s, fill=colour + (255,))
+    shadow = 4 * s
+    for row in range(shadow):
+        alpha = int(60 * (1 - row / shadow) ** 2)
+        draw.line((radius, lip + row, w - 1 - radius, lip + row), fill=(0, 0, 0, alpha))
+    return None
+
+
 def draw_outline(draw, w, h, s, colour):
     draw.rounded_rectangle((0, 0, w - 1, h - 1), 5 * s, outline=shade(colour, 1, 200), width=s)
     return None
@@ -214,6 +237,10 @@ def render(width, height, scale, style, colour):
     mask = None
     if style == "button":
         mask = draw_button(draw, w, h, s, colour)
+    elif style == "low-button":
+        draw_low_button(image, w, h, s, colour)
+    elif style == "footer":
+        draw_footer(draw, w, h, s, colour)
     elif style == "outline":
         draw_outline(draw, w, h, s, colour)
     elif style == "back":

@@ -58,7 +58,7 @@ TEST_F(HomeSidebarTest, RowsFollowTheStoredOrderThenTheRestByIdentifier) {
         {"stored value of the wrong kind",
          [&] { defaults->setObject_forKey(NS("projects"), HomeSidebarOrderKey); },
          {"contexts", "flagged", "forecast", "map", "projects", "review"}},
-        {"no stored order, perspective order changed, a favourite and the debug row",
+        {"the registered order, perspective order changed, a favourite and the debug row",
          [&] {
              perspective("starred");
              context->settingWrapper()->setObject_forKey(storedArray({NS("starred")}).get(), NS("PerspectiveOrder"));
@@ -69,7 +69,7 @@ TEST_F(HomeSidebarTest, RowsFollowTheStoredOrderThenTheRestByIdentifier) {
                  HomeSidebarArchiveKey);
              defaults->setBool_forKey(true, EnableSignificantLocationDebugScreenKey);
          },
-         {"contexts", "flagged", "forecast", "map", "perspectives", "projects", "review", "significant", "starred"}},
+         {"projects", "contexts", "map", "forecast", "flagged", "review", "perspectives", "significant", "starred"}},
     };
     for (const auto& c : cases) {
         clearPreferences();
@@ -91,8 +91,8 @@ TEST_F(HomeSidebarTest, FavouritesAndTheOrderAreSavedAndReadBack) {
                                                    indexPathForRow_inSection(0, 0).get());
     Ref<HomeController> again = make<HomeController>();
     EXPECT_EQ(strings(again->orderedSidebarIdentifiers()),
-              (std::vector<std::string>{"p1", "contexts", "flagged", "forecast", "map", "perspectives", "projects",
-                                        "review"}));
+              (std::vector<std::string>{"p1", "projects", "contexts", "map", "forecast", "flagged", "review",
+                                        "perspectives"}));
     ASSERT_NE(again->sidebarNodeForIdentifier(NS("p1")), nullptr);
     EXPECT_TRUE(again->sidebarNodeForIdentifier(NS("p1"))->title()->isEqual(NS("p1")));
     auto* archive = cast<NSDictionary>(NSUserDefaults::standardUserDefaults()->objectForKey(HomeSidebarArchiveKey).get());

@@ -74,8 +74,6 @@ void restoreCapturePreferences() {
 class SetUpRemindersCaptureTest : public vorn_test::AppFixture {
 protected:
     SetUpRemindersCaptureTest() {
-        // The preferences go to the store folder's container for the test's life.
-        std::filesystem::create_directories(std::string(getenv("VORNIX_HOME")) + "/Library/Preferences");
         restoreCapturePreferences();
         delegate.store = eventStore.get();
         ForecastAppDelegate::setCurrent(&delegate);

@@ -1,8 +1,8 @@
 #pragma once
 // Tests of the sidebars and the saved navigation state: the delegate of TaskQueryFixture (a
 // store handed to it) with its split view, sidebar and content controllers made in the
-// fixture's window, the sidebar container in place, and the preferences these screens keep
-// removed before and after each test.
+// fixture's window, the sidebar container in place, the application's defaults registered, and
+// the preferences these screens keep removed before and after each test.
 #include "app/Classes/AppController.h"
 #include "app/Classes/HomeController.h"
 #include "app/Classes/InteriorNavigationController.h"
@@ -12,6 +12,7 @@
 #include "app/Classes/VornSidebarViewController.h"
 #include "app/TestSupport/TaskQueryFixture.h"
 #include "app/Controllers/OutlineController.h"
+#include "foundation/Preferences/TQBundleRegistry.h"
 #include "model/TQMObject+Names.h"
 #include "platform/Foundation/NSUserDefaults.h"
 
@@ -37,6 +38,10 @@ inline std::vector<std::string> describeStack(NSArray* controllers) {
 class NavigationFixture : public TaskQueryFixture {
 protected:
     NavigationFixture() {
+        // The application's registered defaults (the home list's default order among them) stay
+        // registered for the rest of the process once any test has launched the application;
+        // registering them here makes these tests read the same defaults whichever ran before.
+        TQBundleRegistry::registerKnownBundles();
         clearPreferences();
         controller->setWindow(window.get());
         controller->_createViewsIfNeeded();
