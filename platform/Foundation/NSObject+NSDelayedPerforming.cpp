@@ -17,39 +17,17 @@ struct PendingPerform {
     Ref<NSTimer> timer;
 };
 
-// Set once this thread's list of pending sends has been destroyed. Trivially destructible, so
-// it can still be read while the thread's other storage is torn down.
-thread_local bool threadPerformsEnded = false;
-
 // The pending sends of this thread. Each is scheduled on this thread's run loop, so it fires
-// here and only this thread ever touches the list. When the thread ends its loop runs no more:
-// the sends still due are dropped, letting go of their targets and arguments.
-struct ThreadPerforms {
-    std::vector<PendingPerform> pending;
-    ~ThreadPerforms() {
-        threadPerformsEnded = true;
-        std::vector<PendingPerform> dropped = std::move(pending);
-        for (auto& perform : dropped)
-            perform.timer->invalidate();
-    }
-};
-
-// Null once the thread is ending: objects that outlive its storage (a process-wide object that
-// holds a view, say) may still cancel their sends as they go, and find nothing to cancel.
-std::vector<PendingPerform>* pendingPerforms() {
-    if (threadPerformsEnded)
-        return nullptr;
-    thread_local ThreadPerforms performs;
-    return &performs.pending;
+// here and only this thread ever touches the list.
+std::vector<PendingPerform>& pendingPerforms() {
+    thread_local std::vector<PendingPerform> pending;
+    return pending;
 }
 
 template <class Match>
 void cancelMatching(Match match) {
-    std::vector<PendingPerform>* list = pendingPerforms();
-    if (!list)
-        return;
     std::vector<PendingPerform> cancelled;
-    auto& pending = *list;
+    auto& pending = pendingPerforms();
     auto kept = std::stable_partition(pending.begin(), pending.end(), [&](const auto& p) { return !match(p); });
     std::move(kept, pending.end(), std::back_inserter(cancelled));
     pending.erase(kept, pending.end());
@@ -68,16 +46,12 @@ void performSelector_withObject_afterDelay(NSObject* self, const Selector& selec
 
 void performSelector_withObject_afterDelay_inModes(NSObject* self, const Selector& selector, NSObject* argument,
                                                    NSTimeInterval delay, NSArray* modes) {
-    std::vector<PendingPerform>* pending = pendingPerforms();
-    if (!pending)
-        return;
     Ref<NSTimer> timer = NSTimer::timerWithTimeInterval_repeats_block(
         delay, false, [target = id(self), selector, argument = id(argument)](NSTimer* fired) {
-            if (std::vector<PendingPerform>* list = pendingPerforms())
-                std::erase_if(*list, [fired](const auto& p) { return p.timer == fired; });
+            std::erase_if(pendingPerforms(), [fired](const auto& p) { return p.timer == fired; });
             selector.perform(target, argument);
         });
-    pending->push_back(PendingPerform{self, selector.name(), argument, timer});
+    pendingPerforms().push_back(PendingPerform{self, selector.name(), argument, timer});
     Ref<NSRunLoop> runLoop = NSRunLoop::currentRunLoop();
     for (const id& mode : *modes)
         runLoop->addTimer_forMode(timer, cast<NSString>(mode));

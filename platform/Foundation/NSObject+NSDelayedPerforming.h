@@ -1,9 +1,8 @@
 #pragma once
 // Sending an operation to an object later, on the current thread: through a timer on the
 // current run loop, in the default mode unless modes are given. The target and the argument
-// are held until the operation has been sent or cancelled, or the thread has ended: its end
-// drops the sends still due. A delay of 0 sends it in the next pass of the loop, never during
-// the current call.
+// are held until the operation has been sent or cancelled. A delay of 0 sends it in the next
+// pass of the loop, never during the current call.
 #include "platform/Foundation/NSObject.h"
 #include "platform/Foundation/Selector.h"
 

@@ -295,36 +295,6 @@ TEST(NSRunLoop, DelayedPerformsRunInALaterPassAndCanBeCancelled) {
     EXPECT_EQ(recipient->received.size(), 2u);
 }
 
-namespace {
-
-// Cancels its pending sends as it goes, as a view does.
-struct TestCancellingRecipient : NSObject {
-    VORN_DECLARE_CLASS(TestCancellingRecipient)
-public:
-    ~TestCancellingRecipient() override { NSObject_NSDelayedPerforming::cancelPreviousPerformRequestsWithTarget(this); }
-};
-VORN_DEFINE_CLASS(TestCancellingRecipient, NSObject)
-
-// Made in a thread before the thread's first delayed send, so it is torn down after the
-// thread's own storage, as a process-wide object that holds a view outlives the main thread's.
-struct TestOutlivingHolder {
-    Ref<NSObject> object = make<TestCancellingRecipient>();
-};
-
-}  // namespace
-
-TEST(NSRunLoop, AThreadsEndDropsTheSendsStillDueAndLaterCancelsFindNothing) {
-    Ref<TestRunLoopRecipient> recipient = make<TestRunLoopRecipient>();
-    std::thread worker([&] {
-        thread_local TestOutlivingHolder holder;
-        (void)holder;
-        performSelector_withObject_afterDelay(recipient, VORN_SELECTOR(TestRunLoopRecipient, take), NS("late"), 60);
-    });
-    worker.join();
-    EXPECT_EQ(recipient->retainCount(), 1) << "the thread's end lets go of the targets of sends still due";
-    EXPECT_TRUE(recipient->received.empty());
-}
-
 TEST(NSRunLoop, RunUntilDateStopsAtItsLimit) {
     VirtualClock clock(0);
     Ref<NSRunLoop> loop = NSRunLoop::currentRunLoop();
