@@ -81,6 +81,7 @@ void SDLWindow::close() {
     if (_window)
         SDL_DestroyWindow(_window);
     _window = nullptr;
+    _frame = nullptr;
     _descriptor = -1;
     _nativeWindow = 0;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -94,15 +95,16 @@ void SDLWindow::setTitle(const std::string& title) {
 void SDLWindow::present(HostDelegate* delegate) {
     if (!_window)
         return;
-    Ref<CGContext> context = vorn_host::makeWindowContext(_windowSize, _scale);
-    vorn_host::drawWindow(delegate, context.get(), _windowSize);
-    int width = static_cast<int>(CGBitmapContextGetWidth(context.get()));
-    int height = static_cast<int>(CGBitmapContextGetHeight(context.get()));
+    // drawWindow paints every pixel (black first), so nothing of the last frame shows through.
+    CGContextRef context = vorn_host::reuseWindowContext(_frame, _windowSize, _scale);
+    vorn_host::drawWindow(delegate, context, _windowSize);
+    int width = static_cast<int>(CGBitmapContextGetWidth(context));
+    int height = static_cast<int>(CGBitmapContextGetHeight(context));
     // The bitmap's premultiplied words of the machine's order are SDL's ARGB8888; the window
     // draws nothing under them, so they are copied as they are.
     SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(
-        CGBitmapContextGetData(context.get()), width, height, 32,
-        static_cast<int>(CGBitmapContextGetBytesPerRow(context.get())), SDL_PIXELFORMAT_ARGB8888);
+        CGBitmapContextGetData(context), width, height, 32,
+        static_cast<int>(CGBitmapContextGetBytesPerRow(context)), SDL_PIXELFORMAT_ARGB8888);
     SDL_Surface* window = SDL_GetWindowSurface(_window);
     if (frame && window) {
         SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);

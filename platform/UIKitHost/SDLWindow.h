@@ -5,6 +5,7 @@
 // fit the desktop's (a 768-pixel-high laptop), the picture and the input scaled together.
 #include <functional>
 
+#include "platform/CoreGraphics/CGContext.h"
 #include "platform/Foundation/NSError.h"
 #include "platform/UIKitHost/HostDelegate.h"
 #include "platform/UIKitHost/SDLEventTranslator.h"
@@ -50,6 +51,8 @@ public:
 
 private:
     SDL_Window* _window = nullptr;
+    // The bitmap each frame is drawn into, kept while the window's pixel size stays.
+    Ref<CGContext> _frame;
     CGSize _windowSize{};
     CGFloat _scale = 1;
     int _descriptor = -1;

@@ -18,6 +18,18 @@ Ref<CGContext> makeWindowContext(CGSize windowSize, CGFloat scale) {
     return context;
 }
 
+CGContextRef reuseWindowContext(Ref<CGContext>& kept, CGSize windowSize, CGFloat scale) {
+    const auto width = static_cast<size_t>(std::lround(windowSize.width * scale));
+    const auto height = static_cast<size_t>(std::lround(windowSize.height * scale));
+    if (kept && CGBitmapContextGetWidth(kept.get()) == width && CGBitmapContextGetHeight(kept.get()) == height) {
+        CGContextBeginPath(kept.get());
+        CGContextSetTextMatrix(kept.get(), CGAffineTransformIdentity);
+        return kept.get();
+    }
+    kept = makeWindowContext(windowSize, scale);
+    return kept.get();
+}
+
 void drawWindow(HostDelegate* delegate, CGContextRef context, CGSize windowSize) {
     CGContextSaveGState(context);
     CGContextSetBlendMode(context, kCGBlendModeCopy);

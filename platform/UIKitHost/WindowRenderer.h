@@ -9,6 +9,10 @@ namespace vorn_host {
 
 // A bitmap context of the window's pixel size, its space in flipped points.
 Ref<CGContext> makeWindowContext(CGSize windowSize, CGFloat scale);
+// The kept context when it has the window's pixel size, ready to draw again (its path and text
+// matrix, which outlive a drawing's saved states, put back); otherwise a new one, which it keeps.
+// Drawing every frame into one bitmap spares a window-sized allocation and its page faults.
+CGContextRef reuseWindowContext(Ref<CGContext>& kept, CGSize windowSize, CGFloat scale);
 // Asks the delegate to draw the window into the context, which is current meanwhile.
 void drawWindow(HostDelegate* delegate, CGContextRef context, CGSize windowSize);
 Ref<CGImage> renderWindow(HostDelegate* delegate, CGSize windowSize, CGFloat scale);
