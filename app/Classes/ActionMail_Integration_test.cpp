@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/Classes/Application.h"
+#include "app/Classes/Editors/Action/ActionEditor.h"
 #include "app/Classes/TQMURLParser.h"
 #include "app/TestSupport/URLCommandFixture.h"
 #include "foundation/TestSupport/PythonOracle.h"
@@ -129,6 +130,24 @@ TEST_F(ActionMail_Integration, ActionMailsAsHTMLWithItsAddLinkAndAttachmentsAndT
         found |= describe(task->name()) == "Pay rent & bills? @home" && describe(task->plainTextNote()) == "Call = first; then pay.";
     }
     EXPECT_TRUE(found);
+}
+
+TEST_F(ActionMail_Integration, TheEditorsMailButtonOpensTheComposerOnItsAction) {
+    launchWithDatabase();
+    TQMTask* action = tqm_test::insertTestTask(controller->editingContext(), "mailed", {{TQMNameKey, NS("Call the bank")}});
+    endEvent();
+    Ref<ActionEditor> editor = make<ActionEditor>();
+    editor->setAction(action);
+    editor->presentEditorAnimated(false);
+    endEvent();
+
+    editor->sendActionViaEmail(nullptr);
+    passTime(1);
+    auto* composer = cast<MFMailComposeViewController>(topModal());
+    ASSERT_NE(composer, nullptr) << "the editor went away and nothing took its place";
+    EXPECT_EQ(describe(composer->message().subject), "Call the bank");
+    composer->mailComposeDelegate = nullptr;
+    composer->cancelComposition();
 }
 
 TEST_F(ActionMail_Integration, MailtoLinksGoToTheComposerUnlessTheyMustGoToTheSystem) {

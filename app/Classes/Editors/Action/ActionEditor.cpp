@@ -129,9 +129,7 @@ void ActionEditor::sendActionViaEmail(NSObject*) {
         if (!delegate)
             return;
         delegate->saveTransactionIfNeeded();
-        // The mail composer belongs to the application delegate, when it offers one.
-        if (respondsToSelector(delegate, "mailAction:"))
-            sendMessage<void>(delegate, "mailAction:", self->action());
+        delegate->mailAction(cast<TQMTask>(self->action()));
     });
 }
 
