@@ -20,8 +20,8 @@ VORN_PROPERTIES(JKWDavPrincipal, VORN_READONLY_PROPERTY(principalLookupFailure,
 
 namespace {
 
-NSString* const davNamespace = NS("DAV:");
-NSString* const calDavNamespace = NS("urn:ietf:params:xml:ns:caldav");
+NSString* const principalDavNamespace = NS("DAV:");
+NSString* const principalCalDavNamespace = NS("urn:ietf:params:xml:ns:caldav");
 NSString* const wellKnownPath = NS("/.well-known/caldav");
 NSString* const proxyWriteSuffix = NS("/calendar-proxy-write/");
 
@@ -29,7 +29,7 @@ Ref<NSString> withFinalSlash(NSString* text) {
     return text->hasSuffix(NS("/")) ? Ref<NSString>(text) : text->stringByAppendingString(NS("/"));
 }
 
-bool isElementNamed(NSObject* node, NSString* name) {
+bool isDavElementNamed(NSObject* node, NSString* name) {
     auto* element = cast<TQXMLElement>(node);
     return element && element->name()->isEqualToString(name);
 }
@@ -38,13 +38,13 @@ bool isElementNamed(NSObject* node, NSString* name) {
 std::vector<Ref<NSString>> hrefsOf(TQXMLElement* element) {
     std::vector<Ref<NSString>> hrefs;
     for (NSUInteger index = 0; element && index < element->childrenCount(); ++index) {
-        if (isElementNamed(element->childAtIndex(index), NS("href")))
+        if (isDavElementNamed(element->childAtIndex(index), NS("href")))
             hrefs.push_back(JKWDavTrimmedText(element->childAtIndex(index)));
     }
     return hrefs;
 }
 
-void appendEmptyElement(TQXMLDocument* body, NSString* name, NSString* namespaceName) {
+void appendEmptyProperty(TQXMLDocument* body, NSString* name, NSString* namespaceName) {
     JKWDavMultistatus::pushElement_namespace(body, name, namespaceName);
     body->popElement();
 }
@@ -120,9 +120,9 @@ void JKWDavPrincipal::findPrincipalURLForCurrentUserWithContext(NSObject* contex
 }
 
 void JKWDavPrincipal::findPrincipalAtPath(NSString* path, NSObject* context) {
-    Ref<TQXMLDocument> body = JKWDavMultistatus::bodyWithRoot_namespace(NS("propfind"), davNamespace);
+    Ref<TQXMLDocument> body = JKWDavMultistatus::bodyWithRoot_namespace(NS("propfind"), principalDavNamespace);
     body->pushElement(NS("prop"));
-    appendEmptyElement(body, NS("current-user-principal"), nullptr);
+    appendEmptyProperty(body, NS("current-user-principal"), nullptr);
     body->popElement();
     Ref<NSURL> url = NSURL_Resolving::URLWithString_relativeToURL(path, _account->server());
     queuePropfind(url, NS("0"), body, context, completion(&JKWDavPrincipal::principalURLDone));
@@ -163,13 +163,13 @@ void JKWDavPrincipal::principalURLDone(JKWDavRequest* request) {
 }
 
 void JKWDavPrincipal::requestProperties() {
-    Ref<TQXMLDocument> body = JKWDavMultistatus::bodyWithRoot_namespace(NS("propfind"), davNamespace);
+    Ref<TQXMLDocument> body = JKWDavMultistatus::bodyWithRoot_namespace(NS("propfind"), principalDavNamespace);
     body->pushElement(NS("prop"));
-    appendEmptyElement(body, NS("displayname"), davNamespace);
+    appendEmptyProperty(body, NS("displayname"), principalDavNamespace);
     for (NSString* name : {NS("calendar-user-address-set"), NS("calendar-home-set"), NS("schedule-outbox-URL")})
-        appendEmptyElement(body, name, calDavNamespace);
-    appendEmptyElement(body, NS("group-membership"), davNamespace);
-    appendEmptyElement(body, NS("principal-collection-set"), davNamespace);
+        appendEmptyProperty(body, name, principalCalDavNamespace);
+    appendEmptyProperty(body, NS("group-membership"), principalDavNamespace);
+    appendEmptyProperty(body, NS("principal-collection-set"), principalDavNamespace);
     body->popElement();
     queuePropfind(_principalURL, NS("0"), body, nullptr, completion(&JKWDavPrincipal::propertiesDone));
 }
@@ -256,12 +256,12 @@ void JKWDavPrincipal::failLogin(NSInteger code, NSString* description, bool reme
 }
 
 void JKWDavPrincipal::listCalendars() {
-    Ref<TQXMLDocument> body = JKWDavMultistatus::bodyWithRoot_namespace(NS("propfind"), davNamespace);
+    Ref<TQXMLDocument> body = JKWDavMultistatus::bodyWithRoot_namespace(NS("propfind"), principalDavNamespace);
     body->pushElement(NS("prop"));
-    appendEmptyElement(body, NS("resourcetype"), davNamespace);
-    appendEmptyElement(body, NS("displayname"), davNamespace);
-    appendEmptyElement(body, NS("calendar-description"), calDavNamespace);
-    appendEmptyElement(body, NS("supported-calendar-component-set"), calDavNamespace);
+    appendEmptyProperty(body, NS("resourcetype"), principalDavNamespace);
+    appendEmptyProperty(body, NS("displayname"), principalDavNamespace);
+    appendEmptyProperty(body, NS("calendar-description"), principalCalDavNamespace);
+    appendEmptyProperty(body, NS("supported-calendar-component-set"), principalCalDavNamespace);
     body->popElement();
     queuePropfind(_calendarHomeURL, NS("1"), body, nullptr, completion(&JKWDavPrincipal::calendarsDone));
 }
@@ -397,17 +397,17 @@ void JKWDavPrincipal::reportPrincipalInfoForUserAddress_context(NSString* addres
         return;
     }
     _desiredUserAddress = address;
-    Ref<TQXMLDocument> body = JKWDavMultistatus::bodyWithRoot_namespace(NS("principal-property-search"), davNamespace);
+    Ref<TQXMLDocument> body = JKWDavMultistatus::bodyWithRoot_namespace(NS("principal-property-search"), principalDavNamespace);
     body->pushElement(NS("property-search"));
     body->pushElement(NS("prop"));
-    appendEmptyElement(body, NS("calendar-user-address-set"), calDavNamespace);
+    appendEmptyProperty(body, NS("calendar-user-address-set"), principalCalDavNamespace);
     body->popElement();
     body->appendElement_containingString(NS("match"), address);
     body->popElement();
     body->pushElement(NS("prop"));
-    appendEmptyElement(body, NS("displayname"), nullptr);
-    appendEmptyElement(body, NS("calendar-user-address-set"), calDavNamespace);
-    appendEmptyElement(body, NS("principal-URL"), nullptr);
+    appendEmptyProperty(body, NS("displayname"), nullptr);
+    appendEmptyProperty(body, NS("calendar-user-address-set"), principalCalDavNamespace);
+    appendEmptyProperty(body, NS("principal-URL"), nullptr);
     body->popElement();
     Ref<NSMutableURLRequest> request = NSMutableURLRequest::requestWithURL(_principalCollectionURL);
     request->setHTTPMethod(NS("REPORT"));
@@ -458,12 +458,12 @@ Ref<JKWDavConnection> JKWDavPrincipal::createCalendarAtPath_withName_andDescript
     Ref<NSURL> url = NSURL_Resolving::URLWithString_relativeToURL(folder, _calendarHomeURL);
     Ref<JKWDavConnection> connection =
         JKWDavConnection::initWithCalendarName_description_URL_forPrincipal(name, description, url, this);
-    Ref<TQXMLDocument> body = JKWDavMultistatus::bodyWithRoot_namespace(NS("mkcalendar"), calDavNamespace);
-    JKWDavMultistatus::pushElement_namespace(body, NS("set"), davNamespace);
-    JKWDavMultistatus::pushElement_namespace(body, NS("prop"), davNamespace);
-    body->appendElement_containingString(NS("displayname"), name)->setAttribute_string(NS("xmlns"), davNamespace);
+    Ref<TQXMLDocument> body = JKWDavMultistatus::bodyWithRoot_namespace(NS("mkcalendar"), principalCalDavNamespace);
+    JKWDavMultistatus::pushElement_namespace(body, NS("set"), principalDavNamespace);
+    JKWDavMultistatus::pushElement_namespace(body, NS("prop"), principalDavNamespace);
+    body->appendElement_containingString(NS("displayname"), name)->setAttribute_string(NS("xmlns"), principalDavNamespace);
     body->appendElement_containingString(NS("calendar-description"), description)
-        ->setAttribute_string(NS("xmlns"), calDavNamespace);
+        ->setAttribute_string(NS("xmlns"), principalCalDavNamespace);
     body->popElement();
     body->popElement();
     Ref<NSMutableURLRequest> request = NSMutableURLRequest::requestWithURL(url);

@@ -113,6 +113,7 @@ function(vornix_library name)
   set_property(GLOBAL PROPERTY VORNIX_LINKS_${name} ${ARG_LINKS})
   set_property(GLOBAL APPEND PROPERTY VORNIX_LIBRARIES ${name})
   vornix_precompile_headers(${name} ${ARG_PRECOMPILED})
+  vornix_compile_sources_together(${name})
   if(VORNIX_THREAD_SANITIZER AND ARG_THREADED_TESTS)
     list(TRANSFORM ARG_THREADED_TESTS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
     set_property(GLOBAL APPEND PROPERTY VORNIX_THREADED_TEST_SOURCES ${ARG_THREADED_TESTS})
@@ -219,6 +220,13 @@ endfunction()
 # keeps to itself (its anonymous namespace) must differ from those of the other test files of its
 # program, which the compiler reports as a redefinition or an ambiguous call when they do not.
 function(vornix_compile_test_files_together target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+endfunction()
+
+# A library's sources likewise, eight to a unit: what the headers instantiate is compiled once per
+# unit instead of once per file. The same rule holds for the names a source keeps to itself
+# (anonymous namespace, static): they must differ from those of the other sources of its library.
+function(vornix_compile_sources_together target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
 endfunction()
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string textOf(NSString* string) { return string ? string->UTF8String() : std::string(); }
+std::string utf8Of(NSString* string) { return string ? string->UTF8String() : std::string(); }
 
 // "EEE, dd MMM yyyy HH:mm:ss 'GMT'" in English; null for any other text.
 Ref<NSDate> dateFromHTTPDate(NSString* text) {
@@ -87,7 +87,7 @@ bool hasDotSegment(const std::string& path) {
 // A length as a plain decimal count; 0, as for an item whose length is not known, when the text
 // is not one (a sign, other characters, a count beyond 64 bits).
 int64_t contentLengthOf(NSString* text, NSString* reference) {
-    std::string digits = textOf(text);
+    std::string digits = utf8Of(text);
     size_t first = digits.find_first_not_of(" \t\r\n");
     size_t last = digits.find_last_not_of(" \t\r\n");
     digits = first == std::string::npos ? std::string() : digits.substr(first, last - first + 1);
@@ -124,7 +124,7 @@ Ref<TQSFileInfo> recordOfResponse(TQXMLElement* response, NSURL* itemURL, NSStri
                 if (NSObject* tag = child->firstChildNamed(NS("getetag")))
                     eTag = Ref<NSString>(TQXMLCharacterDataOfElement(tag).get());
             } else if (isNamed(child, "status")) {
-                std::string status = textOf(TQXMLCharacterDataOfElement(child));
+                std::string status = utf8Of(TQXMLCharacterDataOfElement(child));
                 size_t space = status.find(' ');
                 if (space != std::string::npos && space + 1 < status.size() && status[space + 1] == '2')
                     exists = true;
@@ -155,8 +155,8 @@ bool TQSDAVURLLiesUnder(NSURL* item, NSURL* folder) {
     if (!same(item->scheme(), folder->scheme()) || !same(item->host(), folder->host()) ||
         !same(item->port(), folder->port()))
         return false;
-    std::string folderPath = textOf(folder->path());
-    std::string itemPath = textOf(item->path());
+    std::string folderPath = utf8Of(folder->path());
+    std::string itemPath = utf8Of(item->path());
     if (hasDotSegment(itemPath))
         return false;
     if (folderPath.empty() || folderPath.back() != '/')

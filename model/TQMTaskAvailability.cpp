@@ -24,12 +24,12 @@
 
 namespace {
 
-bool isTrue(NSObject* value) {
+bool isTrueNumber(NSObject* value) {
     auto* number = cast<NSNumber>(value);
     return number && number->boolValue();
 }
 
-bool boolFor(TQMTask* task, NSString* key) { return isTrue(TQMPrimitiveValue(task, key)); }
+bool boolFor(TQMTask* task, NSString* key) { return isTrueNumber(TQMPrimitiveValue(task, key)); }
 
 NSDate* dateFor(TQMTask* task, NSString* key) {
     // The object keeps its values while it is registered, so the borrowed pointer stays valid.
@@ -44,7 +44,7 @@ uint32_t unsignedFor(TQMTask* task, NSString* key) {
 // Sets the boolean when it differs or is missing; true when it set.
 bool storeBool(TQMTask* task, NSString* key, bool value) {
     NSObject* current = TQMPrimitiveValue(task, key);
-    if (current && isTrue(current) == value)
+    if (current && isTrueNumber(current) == value)
         return false;
     return VYVObjectSetPrimitiveValueIfChanged(task, key, NSNumber::numberWithBool(value), nullptr);
 }
@@ -291,9 +291,9 @@ TQMTaskTreeUpdateResult TQMTask::_updateTaskTree() {
         context.projectActive = isStatus(project, TQMStatusActive) && folderActive;
         context.projectRemaining =
             (isStatus(project, TQMStatusActive) || isStatus(project, TQMStatusInactive)) && folderActive;
-        walkBlocked = !isStatus(project, TQMStatusActive) || !isTrue(project->valueForKey(TQMFolderEffectiveActiveKey));
+        walkBlocked = !isStatus(project, TQMStatusActive) || !isTrueNumber(project->valueForKey(TQMFolderEffectiveActiveKey));
     } else {
-        context.projectActive = context.projectRemaining = isTrue(valueForSetting(TQMInboxIsActiveSetting));
+        context.projectActive = context.projectRemaining = isTrueNumber(valueForSetting(TQMInboxIsActiveSetting));
     }
     _updateEffectiveDatesFromAncestorDateToStart_dateDue_now_context(nullptr, nullptr, context.now, context);
     _calculateBottomUpSummaries();
@@ -439,7 +439,7 @@ TQMTaskNextTaskState TQMTask::_updateNextTask_currentDate(TQMTaskNextTaskState s
         bool futureStart = boolFor(task, TQMBlockedByFutureStartDateKey);
         if (children.empty() && !out.blocked) {
             if (TQMContext* context = contextOf(task))
-                out.blocked = !isTrue(context->effectiveActive()) || !isTrue(context->valueForKey(TQMAllowsNextActionKey));
+                out.blocked = !isTrueNumber(context->effectiveActive()) || !isTrueNumber(context->valueForKey(TQMAllowsNextActionKey));
             else
                 out.blocked = actionsWithoutContextsAreBlocked()->boolValue();
         }
@@ -654,7 +654,7 @@ TQMTaskAvailability TQMProjectAvailabilityCode(TQMProjectInfo* project) {
         return code;
     if (isStatus(project, TQMStatusInactive) || isStatus(project, TQMStatusDropped))
         return TQMTaskAvailabilityNotAvailable;
-    bool singletons = isTrue(project->valueForKey(TQMContainsSingletonActionsKey));
+    bool singletons = isTrueNumber(project->valueForKey(TQMContainsSingletonActionsKey));
     return singletons || project->valueForKey(TQMNextTaskKey) ? TQMTaskAvailabilityAvailable
                                                                : TQMTaskAvailabilityNotAvailable;
 }

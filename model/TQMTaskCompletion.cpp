@@ -25,7 +25,7 @@
 
 namespace {
 
-bool isTrue(NSObject* value) {
+bool isTrueFlag(NSObject* value) {
     auto* number = cast<NSNumber>(value);
     return number && number->boolValue();
 }
@@ -134,7 +134,7 @@ void TQMTask::setDateCompleted_updateProjectState(NSDate* date, bool updateProje
         NSNotificationCenter::defaultCenter()->postNotificationName_object_userInfo(
             TQMTaskCompletedNotification, editingContext(),
             NSDictionary::dictionaryWithObject_forKey(this, TQMTaskCompletedTaskKey));
-        if (parentTask && isTrue(VYVObjectGetPrimitiveValueForKey(parentTask, TQMCompleteWhenChildrenCompleteKey)))
+        if (parentTask && isTrueFlag(VYVObjectGetPrimitiveValueForKey(parentTask, TQMCompleteWhenChildrenCompleteKey)))
             parentTask->_completeWithDateIfAllChildrenCompleted(date);
     }
 }
@@ -375,14 +375,14 @@ void TQMTask::setEstimatedTimeSpan(TQTimeSpan* span) {
 }
 
 int32_t TQMTask::flaggedEffectiveBooleanState() {
-    if (isTrue(VYVObjectGetPrimitiveValueForKey(this, TQMFlaggedKey)))
+    if (isTrueFlag(VYVObjectGetPrimitiveValueForKey(this, TQMFlaggedKey)))
         return 1;
-    return isTrue(VYVObjectGetPrimitiveValueForKey(this, TQMEffectiveFlaggedKey)) ? 2 : 0;
+    return isTrueFlag(VYVObjectGetPrimitiveValueForKey(this, TQMEffectiveFlaggedKey)) ? 2 : 0;
 }
 
 void TQMTask::setFlaggedEffectiveBooleanState(int32_t state) {
     bool flagged = state != 0;
-    if (flagged != isTrue(VYVObjectGetPrimitiveValueForKey(this, TQMFlaggedKey)))
+    if (flagged != isTrueFlag(VYVObjectGetPrimitiveValueForKey(this, TQMFlaggedKey)))
         setFlagged(NSNumber::numberWithBool(flagged));
 }
 

@@ -32,7 +32,7 @@ VORN_PROPERTIES(TQMTask, VORN_PROPERTY(inInbox, &TQMTask::ownInInbox, &TQMTask::
 
 namespace {
 
-bool isTrue(NSObject* value) {
+bool isTrueValue(NSObject* value) {
     auto* number = cast<NSNumber>(value);
     return number && number->boolValue();
 }
@@ -316,9 +316,9 @@ Ref<NSString> TQMTask::defaultNameForKey(NSString*) {
 }
 
 void TQMTask::setInInbox(NSNumber* value) {
-    bool inbox = isTrue(value);
+    bool inbox = isTrueValue(value);
     id current = VYVObjectGetPrimitiveValueForKey(this, TQMInInboxKey);
-    if (current && isTrue(current) == inbox)
+    if (current && isTrueValue(current) == inbox)
         return;
     VYVObjectSetPrimitiveValueIfChanged(this, TQMInInboxKey, NSNumber::numberWithBool(inbox), nullptr);
     if (auto* context = cast<TQMEditingContext>(editingContext()))
@@ -380,12 +380,12 @@ TQMProjectInfo* TQMTask::_updateContainingProject() {
 
 void TQMTask::_recursiveSetContainingProjectContainsSingletons() {
     TQMProjectInfo* project = storedContainingProjectInfo();
-    bool singletons = project && isTrue(project->valueForKey(TQMContainsSingletonActionsKey));
+    bool singletons = project && isTrueValue(project->valueForKey(TQMContainsSingletonActionsKey));
     _recursiveSetContainingProjectContainsSingletons(NSNumber::numberWithBool(singletons));
 }
 
 void TQMTask::_recursiveSetContainingProjectContainsSingletons(NSNumber* containsSingletons) {
-    Ref<NSNumber> value = NSNumber::numberWithBool(isTrue(containsSingletons));
+    Ref<NSNumber> value = NSNumber::numberWithBool(isTrueValue(containsSingletons));
     VYVObjectSetPrimitiveValueIfChanged(this, TQMContainingProjectContainsSingletonsKey, value, nullptr);
     for (const Ref<TQMTask>& task : descendantsBottomUp(this))
         VYVObjectSetPrimitiveValueIfChanged(task, TQMContainingProjectContainsSingletonsKey, value, nullptr);
@@ -439,11 +439,11 @@ void TQMTask::willSave() {
     bool ownInbox = ownInInbox();
     bool underInbox = above && inInbox(above);
 
-    if (project && isTrue(project->valueForKey(TQMContainsSingletonActionsKey)) &&
-        isTrue(VYVObjectGetPrimitiveValueForKey(this, TQMSequentialKey)))
+    if (project && isTrueValue(project->valueForKey(TQMContainsSingletonActionsKey)) &&
+        isTrueValue(VYVObjectGetPrimitiveValueForKey(this, TQMSequentialKey)))
         VYVObjectSetPrimitiveValueIfChanged(this, TQMSequentialKey, NSNumber::numberWithBool(false), nullptr);
     if (TQMProjectInfo* containing = storedContainingProjectInfo())
-        if (isTrue(containing->valueForKey(TQMContainsSingletonActionsKey)) &&
+        if (isTrueValue(containing->valueForKey(TQMContainsSingletonActionsKey)) &&
             VYVObjectGetPrimitiveValueForKey(this, TQMNextTaskOfProjectInfoKey).get() == containing)
             setValue_forKey(nullptr, TQMNextTaskOfProjectInfoKey);
     if (above && project) {

@@ -22,7 +22,7 @@ XML_ARCHIVING(TQMFolder, TQMFolderXMLArchiving)
 
 namespace {
 
-bool boolForKey(VYVObject* object, NSString* key) {
+bool primitiveBoolForKey(VYVObject* object, NSString* key) {
     Ref<NSNumber> number = cast<NSNumber>(object->valueForKey(key));
     return number && number->boolValue();
 }
@@ -182,7 +182,7 @@ bool TQMContextXMLArchiving::writeContentsXML_exporter_error(VYVObject* object, 
                                                              XMLExporter* exporter, Ref<NSError>* outError) {
     if (!TQMActiveObjectXMLArchiving::writeContentsXML_exporter_error(object, document, exporter, outError))
         return false;
-    if (!boolForKey(object, TQMAllowsNextActionKey))
+    if (!primitiveBoolForKey(object, TQMAllowsNextActionKey))
         XMLDocumentAppendElementWithString(document, NS("prohibits-next-action"), NS("true"));
     writeLocation(object, document);
     return true;

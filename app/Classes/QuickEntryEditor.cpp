@@ -30,7 +30,7 @@ constexpr NSString* AttachmentsKey = NS("attachments");
 constexpr NSString* AttachmentNumberKey = NS("attachmentNumber");
 constexpr NSString* DateAddedKey = NS("dateAdded");
 
-AppController* application() { return cast<AppController>(AppController_Common::appController()); }
+AppController* quickEntryApplication() { return cast<AppController>(AppController_Common::appController()); }
 
 NSInteger integerForKey(NSUserDefaults* defaults, NSString* key) {
     auto* number = cast<NSNumber>(defaults->objectForKey(key).get());
@@ -131,7 +131,7 @@ void QuickEntryEditor::done(NSObject*) {}
 
 void QuickEntryEditor::save(NSObject*) {
     Ref<QuickEntryEditor> hold = this;
-    AppController* delegate = application();
+    AppController* delegate = quickEntryApplication();
     if (delegate)
         delegate->quickEntryWillClose(this);
     setDismissing(true);
@@ -145,7 +145,7 @@ void QuickEntryEditor::save(NSObject*) {
 
 void QuickEntryEditor::cancel(NSObject* sender) {
     Ref<QuickEntryEditor> hold = this;
-    AppController* delegate = application();
+    AppController* delegate = quickEntryApplication();
     if (delegate)
         delegate->quickEntryWillClose(this);
     editorWillCancel();
@@ -163,7 +163,7 @@ void QuickEntryEditor::applicationWillTerminate(NSNotification*) {
     endEditing_avoidKeyboardAnimation(true, true);
     editorWillSave();
     _save(true);
-    if (AppController* delegate = application())
+    if (AppController* delegate = quickEntryApplication())
         delegate->quickEntryDidClose(this);
 }
 
@@ -188,7 +188,7 @@ void QuickEntryEditor::_save(bool final) {
 }
 
 void QuickEntryEditor::addQuickEntriesToInbox() {
-    AppController* delegate = application();
+    AppController* delegate = quickEntryApplication();
     TQMEditingContext* context = delegate ? delegate->editingContext() : nullptr;
     if (!context)
         return;

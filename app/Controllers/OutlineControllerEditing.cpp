@@ -38,10 +38,10 @@
 
 namespace {
 
-AppController* application() { return AppController_Common::appController(); }
+AppController* editingApplication() { return AppController_Common::appController(); }
 
 TQMEditingContext* editingContext() {
-    AppController* app = application();
+    AppController* app = editingApplication();
     return app ? app->editingContext() : nullptr;
 }
 
@@ -173,7 +173,7 @@ void OutlineController::newContext(NSObject* sender) {
     made->becomeLastChildOf(parent);
     nameUndo(NS("New Context"));
     ContainerEditorOpening::presentEditorForObject(made.get(), true);
-    NSObject* app = application();
+    NSObject* app = editingApplication();
     if (respondsToSelector(app, "focusOnContainer:"))
         sendMessage<void>(app, "focusOnContainer:", static_cast<NSObject*>(made.get()));
 }
@@ -186,7 +186,7 @@ void OutlineController::newAction(NSObject* sender) {
     if (!cast<TQMProjectInfo>(from) && !cast<TQMContext>(from))
         from = _topLevelObject;
     if (!context || !(cast<TQMProjectInfo>(from) || cast<TQMContext>(from)) || !isLive(from)) {
-        if (AppController* app = application())
+        if (AppController* app = editingApplication())
             app->showQuickEntry(true);
         return;
     }
@@ -216,7 +216,7 @@ void OutlineController::newAction(NSObject* sender) {
 // The clipboard.
 
 void OutlineController::copyActionCell(ActionCell* cell) {
-    AppController* app = application();
+    AppController* app = editingApplication();
     if (cell && cell->action() && app)
         writeToPasteboard_withDataStore(cell->action(), UIPasteboard::generalPasteboard(), app->dataStore());
 }
@@ -235,7 +235,7 @@ void OutlineController::cutActionCell(ActionCell* cell) {
 }
 
 Ref<TQMTask> OutlineController::_taskFromPasteboard() {
-    AppController* app = application();
+    AppController* app = editingApplication();
     TQMEditingContext* context = editingContext();
     if (!app || !context)
         return nullptr;
@@ -262,7 +262,7 @@ void OutlineController::pasteActionCell(ActionCell* cell) {
 
 void OutlineController::pasteActionIntoInbox() {
     Ref<TQMTask> pasted = _taskFromPasteboard();
-    AppController* app = application();
+    AppController* app = editingApplication();
     if (!pasted || !app)
         return;
     pasted->setValue_forKey(NSNumber::numberWithBool(true), TQMInInboxKey);
@@ -274,7 +274,7 @@ void OutlineController::pasteActionIntoInbox() {
 }
 
 void OutlineController::pasteActionIntoProject(TQMProjectInfo* project) {
-    AppController* app = application();
+    AppController* app = editingApplication();
     Ref<TQMTask> pasted = project ? _taskFromPasteboard() : nullptr;
     if (!pasted || !app)
         return;
@@ -296,7 +296,7 @@ void OutlineController::deleteActionCell(ActionCell* cell) {
 }
 
 void OutlineController::_saveAndUpdate() {
-    if (AppController* app = application())
+    if (AppController* app = editingApplication())
         app->saveTransactionIfNeeded();
     updateOutlineWithAnimation(true);
 }
@@ -339,7 +339,7 @@ void OutlineController::moveTask_nearTask_shouldPlaceBefore(TQMTask* task, TQMTa
 
 void OutlineController::setEditing_animated(bool editing, bool animated) {
     if (_hasMadeChanges) {
-        if (AppController* app = application())
+        if (AppController* app = editingApplication())
             app->saveTransactionIfNeeded();
         updateOutlineWithAnimation(animated);
         _hasMadeChanges = false;
@@ -347,7 +347,7 @@ void OutlineController::setEditing_animated(bool editing, bool animated) {
     VornViewController::setEditing_animated(editing, animated);
     if (_tableView)
         _tableView->setEditing_animated(editing, animated);
-    if (AppController* app = application())
+    if (AppController* app = editingApplication())
         if (VornContentViewController* content = app->contentViewController())
             content->updateToolbarAnimated(animated);
 }

@@ -19,7 +19,7 @@
 
 namespace {
 
-AppController* application() { return AppController_Common::appController(); }
+AppController* searchApplication() { return AppController_Common::appController(); }
 
 Ref<NSString> nameOf(NSObject* object) { return cast<NSString>(object->valueForKey(NS("name")).get()); }
 
@@ -49,7 +49,7 @@ void OutlineController::dismissSearchControllerAnimated(bool animated) {
 
 void OutlineController::filterContentForSearchText(NSString* text) {
     _filteredListContent = NSMutableArray::array();
-    AppController* app = application();
+    AppController* app = searchApplication();
     TQMEditingContext* context = app ? app->editingContext() : nullptr;
     if (!text || text->length() == 0 || !context)
         return;
@@ -106,7 +106,7 @@ void OutlineController::searchDisplayController_didLoadSearchResultsTableView(UI
 void OutlineController::searchDisplayControllerDidEndSearch(UISearchDisplayController*) {
     _searchBar->resignFirstResponder();
     _searchBar->removeFromSuperview();
-    if (AppController* app = application()) {
+    if (AppController* app = searchApplication()) {
         app->viewAllowingAutomaticChangesWillAppear(this);
         app->viewAllowingAutomaticChangesDidAppear(this);
     }

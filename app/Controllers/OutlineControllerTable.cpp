@@ -95,7 +95,7 @@ NSInteger indentationLevelForTask(TQMTask* task) {
     return level;
 }
 
-Ref<NSString> nameOf(NSObject* object) {
+Ref<NSString> nameOfObject(NSObject* object) {
     return object ? cast<NSString>(object->valueForKey(NS("name")).get()) : nullptr;
 }
 
@@ -210,7 +210,7 @@ Ref<UITableViewCell> OutlineController::_cellForRowObject(id rowObject, UITableV
 void OutlineController::_setUpActionCell(UITableViewCell* cell, TQMTask* task, OutlineNode* sectionNode) {
     Ref<UIColor> color = colorForAvailability(TQMTaskAvailabilityCode(task));
     Ref<NSString> containerName =
-        _showProjectsAtTopLevel ? nameOf(task->context()) : nameOf(task->containingProjectTask());
+        _showProjectsAtTopLevel ? nameOfObject(task->context()) : nameOfObject(task->containingProjectTask());
     Ref<NSString> dateString =
         _dateStringForTask_collationIdentifier(task, sectionNode ? sectionNode->collationIdentifier() : nullptr);
     ActionRowSettings settings;

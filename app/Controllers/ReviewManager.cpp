@@ -27,7 +27,7 @@ VORN_DEFINE_CLASS(ReviewManager, TQObject)
 
 namespace {
 
-TQMEditingContext* applicationContext() {
+TQMEditingContext* reviewEditingContext() {
     AppController* app = AppController_Common::appController();
     return app ? app->editingContext() : nullptr;
 }
@@ -177,7 +177,7 @@ void ReviewManager::updateReviewSessionWithProjectIdentifier(NSString* identifie
 }
 
 void ReviewManager::updateReviewSession() {
-    TQMEditingContext* context = applicationContext();
+    TQMEditingContext* context = reviewEditingContext();
     if (!_reviewSessionActive || !context)
         return;
     context->processPendingChanges();
@@ -297,7 +297,7 @@ void ReviewManager::setCurrentReviewMasterController(ReviewMasterController* con
 }
 
 TQMProjectInfo* ReviewManager::_projectWithIdentifier(NSString* identifier) {
-    TQMEditingContext* context = applicationContext();
+    TQMEditingContext* context = reviewEditingContext();
     if (!context || !identifier)
         return nullptr;
     Ref<NSArray> found = fetchProjectInfos(context, [identifier](NSString* primaryKey) {
@@ -307,7 +307,7 @@ TQMProjectInfo* ReviewManager::_projectWithIdentifier(NSString* identifier) {
 }
 
 void ReviewManager::_editingContextObjectsDidChange(NSNotification* notification) {
-    TQMEditingContext* context = applicationContext();
+    TQMEditingContext* context = reviewEditingContext();
     if (!context || notification->object() != static_cast<NSObject*>(context))
         return;
     NSDictionary* info = notification->userInfo();

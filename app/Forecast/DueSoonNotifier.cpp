@@ -48,7 +48,7 @@ NSString* const DueSoonTasksKey = NS("dueSoonTasks");
 // Tells the notifier's own observations of "effectiveDateDue" from those of its base class.
 int dueDateObservationContext;
 
-bool debugLogging() {
+bool notifierDebugLogging() {
     static const bool enabled = TQPreference::preferenceForKey(NS("DueSoonNotifierDebug"))->boolValue();
     return enabled;
 }
@@ -89,7 +89,7 @@ void DueSoonNotifier::setEnabled(bool enabled) {
     if (enabled == _enabled)
         return;
     _enabled = enabled;
-    if (debugLogging())
+    if (notifierDebugLogging())
         NSLog(NS("DueSoonNotifier.enabled toggled to %@"), enabled ? NS("YES") : NS("NO"));
     if (enabled)
         startObservingDueSoonTasks();
@@ -130,7 +130,7 @@ void DueSoonNotifier::cancelAllScheduledDueTaskNotifications() {
     if (!application)
         return;
     application->cancelAllLocalNotifications();
-    if (debugLogging())
+    if (notifierDebugLogging())
         NSLog(NS("cancelled all local notifications"));
 }
 
@@ -195,7 +195,7 @@ void DueSoonNotifier::startObservingDueSoonTasks() {
     if (_dueSoonTasks || !editingContext)
         return;
     Ref<NSPredicate> predicate = DueSoonTaskPredicate(DueSoonWindowDays);
-    if (debugLogging())
+    if (notifierDebugLogging())
         NSLog(NS("dueSoonPredicate = %@"), predicate);
     Ref<TQMLiveFetch> fetch = make<TQMLiveFetch>()->initWithEditingContext_entityName_predicate_persistentIdentifier(
         editingContext, TQMTaskEntityName, predicate, NS("com.tarvelworks.vornix.live_fetch.DueSoonNotifier"));
@@ -229,7 +229,7 @@ void DueSoonNotifier::significantTimeChange(NSNotification*) {
     if (!_dueSoonTaskFetch)
         return;
     Ref<NSPredicate> predicate = DueSoonTaskPredicate(DueSoonWindowDays);
-    if (debugLogging())
+    if (notifierDebugLogging())
         NSLog(NS("Received UIApplicationSignificantTimeChangeNotification, dueSoonPredicate = %@"), predicate);
     // The fetch announces its reset with the refetched objects, which the binding applies as a
     // whole new set: setDueSoonTasks adds and removes the difference.
@@ -249,7 +249,7 @@ void DueSoonNotifier::scheduleDueTaskNotifications(bool inForeground) {
     }
     if (!_dueSoonTasks)
         return;
-    if (debugLogging())
+    if (notifierDebugLogging())
         NSLog(NS("initiating attempt to schedule alerts for %@ handling"), inForeground ? NS("in-app") : NS("iOS"));
     const double coalesceInterval = TQPreference::preferenceForKey(NS("DueAlertCoalesceInterval"))->doubleValue();
     Ref<NSString> soundName = notificationSoundName();
@@ -309,7 +309,7 @@ Ref<UILocalNotification> DueSoonNotifier::newDueTaskNotification(NSDate* dueDate
             NSString::stringWithFormat(ForecastLocalizedString(NS("%@ (and %u more)")), title, extraTasks));
     else
         notification->setAlertBody(title);
-    if (debugLogging())
+    if (notifierDebugLogging())
         NSLog(NS("Created local notification: %@:"), notification);
     return notification;
 }
@@ -325,7 +325,7 @@ void DueSoonNotifier::handleLocalNotification(UILocalNotification* notification)
         scheduleDueTaskNotificationsForCurrentApplicationState();
         return;
     }
-    if (debugLogging())
+    if (notifierDebugLogging())
         NSLog(NS("handling iOS presented local notification with redirect to forecast with url %@"), urlString);
     openForecastWithURLString(urlString);
 }
@@ -338,7 +338,7 @@ void DueSoonNotifier::showInAppAlert(UILocalNotification* notification) {
         alert->addButtonWithTitle(ForecastLocalizedString(NS("View")));
         _alertURLStrings.emplace_back(alert.get(), cast<NSString>(urlString->copy()));
     }
-    if (debugLogging())
+    if (notifierDebugLogging())
         NSLog(NS("showing in-app UIAlertView for %@"), notification->alertBody());
     alert->show();
 }

@@ -17,7 +17,7 @@ VORN_LOAD_TIME_REGISTRATION_END
 
 namespace {
 
-bool isPad() { return UIDevice::currentDevice()->userInterfaceIdiom() == UIUserInterfaceIdiomPad; }
+bool runsOnPad() { return UIDevice::currentDevice()->userInterfaceIdiom() == UIUserInterfaceIdiomPad; }
 
 constexpr CGFloat SegmentedControlMargin = 20;
 
@@ -48,10 +48,10 @@ void ContextLocationNotificationRegionSizeController::loadView() {
     _tableView = make<UITableView>(UIScreen::mainScreen()->applicationFrame(), UITableViewStyleGrouped);
     _tableView->setDataSource(this);
     _tableView->setDelegate(this);
-    if (isPad())
+    if (runsOnPad())
         _tableView->setScrollEnabled(false);
     // The header of the sizes: one segment a size, the small one first.
-    const CGFloat width = isPad() ? contentSizeForViewInPopover().width : _tableView->bounds().size.width;
+    const CGFloat width = runsOnPad() ? contentSizeForViewInPopover().width : _tableView->bounds().size.width;
     _tableHeaderView = make<UIView>(CGRectMake(0, 0, width, HeaderHeight));
     _tableHeaderView->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
     _regionSizeSegmentedControl = make<UISegmentedControl>(

@@ -74,7 +74,7 @@ TQMDataStoreCaches* delegateCaches() {
     return store ? store->caches() : nullptr;
 }
 
-Ref<NSString> identifierOf(NSObject* context) { return cast<NSString>(context->valueForKey(TQMPersistentIdentifierKey)); }
+Ref<NSString> contextIdentifier(NSObject* context) { return cast<NSString>(context->valueForKey(TQMPersistentIdentifierKey)); }
 
 // The region watching a place whose alert reaches alertRadius metres around it.
 Ref<CLRegion> regionAround(CLLocationCoordinate2D place, NSString* identifier, double alertRadius) {
@@ -365,13 +365,13 @@ bool NearbyRegionMonitoringCoordinator::_shouldMonitorRegionForContext(TQMContex
 
 Ref<CLRegion> NearbyRegionMonitoringCoordinator::_regionForContextMonitoring(TQMContext* context) {
     Ref<CLLocation> place = ::location(context);
-    Ref<NSString> identifier = identifierOf(context);
+    Ref<NSString> identifier = contextIdentifier(context);
     return place && identifier ? regionAround(place->coordinate(), identifier, ContextNotificationRadiusInMeters(context))
                                : nullptr;
 }
 
 CLRegion* NearbyRegionMonitoringCoordinator::_monitoredRegionForContext(TQMContext* context) {
-    Ref<NSString> identifier = identifierOf(context);
+    Ref<NSString> identifier = contextIdentifier(context);
     if (!identifier)
         return nullptr;
     Ref<NSSet> regions = _locationManager->monitoredRegions();
@@ -401,7 +401,7 @@ void NearbyRegionMonitoringCoordinator::_updateMonitoringRegions() {
     Ref<NSMutableDictionary> watchedByIdentifier = NSMutableDictionary::dictionary();
     if (_availableTaskContexts)
         for (const id& context : *_availableTaskContexts)
-            if (Ref<NSString> identifier = identifierOf(context))
+            if (Ref<NSString> identifier = contextIdentifier(context))
                 watchedByIdentifier->setObject_forKey(context, identifier);
     Ref<NSMutableSet> done = NSMutableSet::set();
     Ref<NSSet> regions = _locationManager->monitoredRegions();
@@ -586,7 +586,7 @@ void NearbyRegionMonitoringCoordinator::_handleContextMonitoring_transition(TQMC
     Ref<NSString> message = _alertMessageForContext(context);
     if (!message)
         return;
-    Ref<NSString> identifier = identifierOf(context);
+    Ref<NSString> identifier = contextIdentifier(context);
     UIApplication* application = UIApplication::existingApplication();
     if (!application)
         return;

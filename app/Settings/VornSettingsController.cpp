@@ -80,7 +80,7 @@ constexpr DueSoonChoice DueSoonChoices[] = {
 // The colour of the badge header's text.
 constexpr CGFloat BadgeLabelRed = 0.298039, BadgeLabelGreen = 0.337255, BadgeLabelBlue = 0.423529;
 
-TQMEditingContext* appEditingContext() {
+TQMEditingContext* settingsEditingContext() {
     AppController* delegate = AppController_Common::appController();
     return delegate ? delegate->editingContext() : nullptr;
 }
@@ -156,7 +156,7 @@ NSArray* VornSettingsController::dueSoonSecondSettingsOptions() {
 }
 
 NSInteger VornSettingsController::dueSoonDaysPreferenceInterval() {
-    TQMEditingContext* context = appEditingContext();
+    TQMEditingContext* context = settingsEditingContext();
     if (!context)
         return 0;
     id value = TQMSettingWrapper::settingWrapperForEditingContext(context)->valueForKey(TQMDueSoonIntervalSetting);
@@ -345,7 +345,7 @@ Ref<UITableViewCell> VornSettingsController::databaseCell() {
 // The due-soon picker.
 
 NSUInteger VornSettingsController::_dueSoonChoiceIndex() const {
-    TQMEditingContext* context = appEditingContext();
+    TQMEditingContext* context = settingsEditingContext();
     if (!context)
         return NSUInteger(NSNotFound);
     id value = TQMSettingWrapper::settingWrapperForEditingContext(context)->valueForKey(TQMDueSoonIntervalSetting);
@@ -382,7 +382,7 @@ void VornSettingsController::_changeDueSoon() {
 void VornSettingsController::_optionDueSoonPicked(NSObject* sender) {
     auto* picker = cast<OptionPickerController>(sender);
     const NSInteger index = picker ? picker->selectedItemIndex() : NSInteger(NSNotFound);
-    TQMEditingContext* context = appEditingContext();
+    TQMEditingContext* context = settingsEditingContext();
     if (context && index >= 0 && NSUInteger(index) < _soonSeconds->count())
         TQMSettingWrapper::settingWrapperForEditingContext(context)->setValue_forKey(
             _soonSeconds->objectAtIndex(NSUInteger(index)), TQMDueSoonIntervalSetting);

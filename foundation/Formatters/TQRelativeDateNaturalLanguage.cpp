@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr NSCalendarUnit moment = NSCalendarUnitEra | NSCalendarUnitYear | NSCalendarUnitMonth | NSCalendarUnitDay |
+constexpr NSCalendarUnit spokenMoment = NSCalendarUnitEra | NSCalendarUnitYear | NSCalendarUnitMonth | NSCalendarUnitDay |
                                   NSCalendarUnitHour | NSCalendarUnitMinute | NSCalendarUnitSecond;
 
 void skipWhitespace(NSScanner* scanner) {
@@ -71,7 +71,7 @@ Ref<NSDate> TQRelativeDateParser::_parseDateNaturalLangauge_withDate_timeSpecifi
     scanner->setCaseSensitive(false);
 
     Ref<NSDate> working = startingDate;
-    Ref<NSDateComponents> components = calendar->components_fromDate(moment, working);
+    Ref<NSDateComponents> components = calendar->components_fromDate(spokenMoment, working);
     if (!components)
         return nullptr;
     Ref<NSDateComponents> offset = make<NSDateComponents>();
@@ -131,7 +131,7 @@ Ref<NSDate> TQRelativeDateParser::_parseDateNaturalLangauge_withDate_timeSpecifi
                     stringByReplacingKeysInDictionary_startingDelimiter_endingDelimiter_removeUndefinedKeys(
                         entry.value, templates, NS("$("), NS(")"), true),
                     working, timeSpecific, useEndOfDuration, calendar, outError);
-                components = working ? calendar->components_fromDate(moment, working) : nullptr;
+                components = working ? calendar->components_fromDate(spokenMoment, working) : nullptr;
                 if (!components)
                     return nullptr;
             }
@@ -225,7 +225,7 @@ Ref<NSDate> TQRelativeDateParser::_parseDateNaturalLangauge_withDate_timeSpecifi
             scanNames(words.englishShortdays, false);
         if (weekday != -1) {
             working = _modifyDate_withWeekday_withModifier_calendar(working, weekday, modifier, calendar);
-            components = working ? calendar->components_fromDate(moment, working) : nullptr;
+            components = working ? calendar->components_fromDate(spokenMoment, working) : nullptr;
             if (!components)
                 return nullptr;
             modifier = TQRelativeDateModifierNone;

@@ -25,7 +25,7 @@ using TQRelativeDatePatterns::matches;
 namespace {
 
 constexpr NSCalendarUnit dayUnits = NSCalendarUnitEra | NSCalendarUnitYear | NSCalendarUnitMonth | NSCalendarUnitDay;
-constexpr NSCalendarUnit moment = dayUnits | NSCalendarUnitHour | NSCalendarUnitMinute | NSCalendarUnitSecond;
+constexpr NSCalendarUnit parsedMoment = dayUnits | NSCalendarUnitHour | NSCalendarUnitMinute | NSCalendarUnitSecond;
 
 Ref<NSCalendar> localGregorianCalendar() {
     Ref<NSCalendar> calendar = NSCalendar::calendarWithIdentifier(NSCalendarIdentifierGregorian);
@@ -303,7 +303,7 @@ Ref<NSDateComponents> TQRelativeDateParser::_parseTime_withDate_withTimeFormat_c
     if (!isTimeOfDay(hour, minute, second))
         return nullptr;
 
-    Ref<NSDateComponents> components = calendar->components_fromDate(moment, date);
+    Ref<NSDateComponents> components = calendar->components_fromDate(parsedMoment, date);
     if (!components)
         return nullptr;
     components->setSecond(second < 0 ? 0 : second);

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr NSUInteger notFound = NSUInteger(NSNotFound);
+constexpr NSUInteger noMatch = NSUInteger(NSNotFound);
 
 }  // namespace
 
@@ -23,13 +23,13 @@ bool containsCharacterInTQCharacterSet(NSString* self, TQCharacterSet* set) {
 
 bool containsCharacterInSet(NSString* self, NSCharacterSet* set) {
     return self && rangeOfCharacterFromSet(self->characters(), set, 0, NSMakeRange(0, self->length())).location !=
-                       notFound;
+                       noMatch;
 }
 
 bool containsString_options(NSString* self, NSString* string, NSUInteger options) {
     if (!string || string->length() == 0)
         return true;
-    return self && self->rangeOfString_options(string, options).location != notFound;
+    return self && self->rangeOfString_options(string, options).location != noMatch;
 }
 
 bool containsString(NSString* self, NSString* string) { return containsString_options(self, string, 0); }
@@ -43,21 +43,21 @@ bool hasLeadingWhitespace(NSString* self) {
 
 NSUInteger indexOfCharacterNotRepresentableInCFEncoding_range(NSString* self, CFStringEncoding encoding, NSRange range) {
     if (!self || range.location > self->length() || range.length > self->length() - range.location)
-        return notFound;
+        return noMatch;
     NSUInteger converted = convertibleUnitCount(self->characters().substr(range.location, range.length), encoding);
-    return converted == range.length ? notFound : range.location + converted;
+    return converted == range.length ? noMatch : range.location + converted;
 }
 
 NSUInteger indexOfCharacterNotRepresentableInCFEncoding(NSString* self, CFStringEncoding encoding) {
     return self ? indexOfCharacterNotRepresentableInCFEncoding_range(self, encoding, NSMakeRange(0, self->length()))
-                : notFound;
+                : noMatch;
 }
 
 NSRange rangeOfCharactersNotRepresentableInCFEncoding(NSString* self, CFStringEncoding encoding) {
     if (!self)
-        return NSRange{notFound, 0};
+        return NSRange{noMatch, 0};
     NSUInteger start = indexOfCharacterNotRepresentableInCFEncoding(self, encoding);
-    if (start == notFound)
+    if (start == noMatch)
         return NSMakeRange(self->length(), 0);
     std::u16string_view text = self->characters();
     UErrorCode status = U_ZERO_ERROR;

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr uint32_t kUnrecorded = UINT32_MAX;
+constexpr uint32_t kUnrecordedOffset = UINT32_MAX;
 // Testing a character against a set scans the set; long sets cost a step per this many members.
 constexpr uint64_t kSetMembersPerStep = 32;
 
@@ -113,7 +113,7 @@ TQRegularExpressionMatcher::Outcome TQRegularExpressionMatcher::attempt(bool lin
     auto bufferedEnd = _scanner->inputStringPosition + uint32_t(_scanner->scanEnd - _scanner->inputBuffer);
     _stepLimit = kBaseStepBudget + kStepsPerCharacter * uint64_t(bufferedEnd - _searchStart);
     if (_groups)
-        std::fill(_groups->begin(), _groups->end(), NSMakeRange(kUnrecorded, kUnrecorded));
+        std::fill(_groups->begin(), _groups->end(), NSMakeRange(kUnrecordedOffset, kUnrecordedOffset));
     _scanner->setRewindMark();
     Outcome outcome = run(0, lineStart);
     _choices.clear();

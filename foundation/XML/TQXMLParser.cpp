@@ -21,7 +21,7 @@ VORN_DEFINE_CLASS(TQXMLParser, TQObject)
 
 namespace {
 
-constexpr const char* kXMLNSNamespace = "http://www.w3.org/2000/xmlns/";
+constexpr const char* kXMLNSNamespaceURI = "http://www.w3.org/2000/xmlns/";
 constexpr const char* kXMLNamespace = "http://www.w3.org/XML/1998/namespace";
 // XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NSCLEAN | XML_PARSE_NOCDATA | XML_PARSE_HUGE
 constexpr int kParserOptions = 0x86802;
@@ -42,7 +42,7 @@ std::string_view bytes(const xmlChar* text) {
 }
 
 // ASCII, most of what documents hold, widens straight into the string object.
-Ref<NSString> stringFromUTF8(std::string_view utf8) {
+Ref<NSString> parsedString(std::string_view utf8) {
     Ref<NSString> string = NSString::stringWithUTF8String(utf8);
     return string ? string : NSString::string();
 }
@@ -99,7 +99,7 @@ struct TQXMLParser::State {
         auto found = whitespaceRuns.find(utf8);
         if (found != whitespaceRuns.end())
             return found->second;
-        Ref<NSString> string = stringFromUTF8(utf8);
+        Ref<NSString> string = parsedString(utf8);
         if (utf8.size() <= 64 && whitespaceRuns.size() < 256)
             whitespaceRuns.emplace(std::string(utf8), string);
         return string;
@@ -207,13 +207,13 @@ void startElement(void* context, const xmlChar* localName, const xmlChar*, const
                 continue;
             }
             attributeQNames->addObject(
-                state->intern(reinterpret_cast<const xmlChar*>(kXMLNSNamespace), prefix ? prefix : BAD_CAST ""));
-            attributeValues->addObject(stringFromUTF8(bytes(namespaceName)));
+                state->intern(reinterpret_cast<const xmlChar*>(kXMLNSNamespaceURI), prefix ? prefix : BAD_CAST ""));
+            attributeValues->addObject(parsedString(bytes(namespaceName)));
         }
         for (int i = 0; i < attributeCount; ++i) {
             const xmlChar** attribute = attributes + 5 * i;
             TQXMLQName* qname = state->intern(attribute[2], attribute[0]);
-            Ref<NSString> value = stringFromUTF8(std::string_view(reinterpret_cast<const char*>(attribute[3]),
+            Ref<NSString> value = parsedString(std::string_view(reinterpret_cast<const char*>(attribute[3]),
                                                                   static_cast<size_t>(attribute[4] - attribute[3])));
             if (qname == state->xmlIDName)
                 identifier = value;
@@ -284,7 +284,7 @@ void characters(void* context, const xmlChar* text, int length) {
         return;
     std::string_view utf8(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
     if (holdsNonWhitespace(text, length))
-        state->target->parser_addString(state->parser, stringFromUTF8(utf8));
+        state->target->parser_addString(state->parser, parsedString(utf8));
     else if (state->behaviorStack.back() == TQXMLWhitespaceBehaviorTypePreserve)
         state->target->parser_addWhitespace(state->parser, state->whitespaceString(utf8));
 }
@@ -292,8 +292,8 @@ void characters(void* context, const xmlChar* text, int length) {
 void processingInstruction(void* context, const xmlChar* name, const xmlChar* value) {
     TQXMLParser::State* state = stateOf(context);
     if (state->target)
-        state->target->parser_addProcessingInstructionNamed_value(state->parser, stringFromUTF8(bytes(name)),
-                                                                  stringFromUTF8(bytes(value)));
+        state->target->parser_addProcessingInstructionNamed_value(state->parser, parsedString(bytes(name)),
+                                                                  parsedString(bytes(value)));
 }
 
 void externalSubset(void* context, const xmlChar*, const xmlChar* publicID, const xmlChar* systemID) {
@@ -302,11 +302,11 @@ void externalSubset(void* context, const xmlChar*, const xmlChar* publicID, cons
         return;
     Ref<NSURL> url;
     if (systemID) {
-        url = NSURL::URLWithString(stringFromUTF8(bytes(systemID)));
+        url = NSURL::URLWithString(parsedString(bytes(systemID)));
         if (!url)
             NSLog(NS("Unable to create URL from system id '%s'."), reinterpret_cast<const char*>(systemID));
     }
-    state->target->parser_setSystemID_publicID(state->parser, url, publicID ? stringFromUTF8(bytes(publicID)) : nullptr);
+    state->target->parser_setSystemID_publicID(state->parser, url, publicID ? parsedString(bytes(publicID)) : nullptr);
 }
 
 void structuredError(void* context, xmlErrorPtr record) {
@@ -407,11 +407,11 @@ bool TQXMLParser::initWithData_whitespaceBehavior_defaultWhitespaceBehavior_targ
             NSStringEncoding encoding = 0;
             if (encodingName)
                 encoding = CFStringConvertEncodingToNSStringEncoding(
-                    CFStringConvertIANACharSetNameToEncoding(stringFromUTF8(bytes(encodingName))));
+                    CFStringConvertIANACharSetNameToEncoding(parsedString(bytes(encodingName))));
             _encoding = markedEncoding ? markedEncoding : encoding ? encoding : NSUTF8StringEncoding;
             _loadWarnings = make<NSArray>(state.warnings->objects());
             const xmlChar* version = state.context->version;
-            _versionString = version && *version ? stringFromUTF8(bytes(version)) : Ref<NSString>(NS("1.0"));
+            _versionString = version && *version ? parsedString(bytes(version)) : Ref<NSString>(NS("1.0"));
             _standalone = static_cast<int8_t>(state.context->standalone);
         }
         // Entity declarations make the library keep a stand-in document of its own.

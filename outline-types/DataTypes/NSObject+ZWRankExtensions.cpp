@@ -7,7 +7,7 @@ namespace {
 bool everyObjectCanBeRanked(NSObject*, NSString*) { return true; }
 
 VORN_LOAD_TIME_REGISTRATION_BEGIN
-[[maybe_unused]] const bool registered =
+[[maybe_unused]] const bool rankKeysRegistered =
     registerMethod<&everyObjectCanBeRanked>(NSObject::classObject(), "canByRankedByKey:");
 VORN_LOAD_TIME_REGISTRATION_END
 

@@ -15,7 +15,7 @@ bool stringMatches(NSString* self, NSString* term) {
 bool attributedStringMatches(NSAttributedString* self, NSString* term) { return stringMatches(self->string(), term); }
 
 VORN_LOAD_TIME_REGISTRATION_BEGIN
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool searchKeysRegistered = [] {
     registerMethod<&nothingMatches>(NSObject::classObject(), "matchesStringSearchTerm:");
     registerMethod<&stringMatches>(NSString::classObject(), "matchesStringSearchTerm:");
     registerMethod<&attributedStringMatches>(NSAttributedString::classObject(), "matchesStringSearchTerm:");

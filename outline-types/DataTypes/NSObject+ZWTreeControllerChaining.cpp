@@ -10,7 +10,7 @@ id controllerOfNode(ZWTreeNode* self) { return self->associatedTreeController();
 id controllerItself(ZWTreeController* self) { return self; }
 
 VORN_LOAD_TIME_REGISTRATION_BEGIN
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool chainingKeysRegistered = [] {
     registerMethod<&noController>(NSObject::classObject(), "associatedTreeController");
     registerMethod<&controllerOfNode>(ZWTreeNode::classObject(), "associatedTreeController");
     registerMethod<&controllerItself>(ZWTreeController::classObject(), "associatedTreeController");

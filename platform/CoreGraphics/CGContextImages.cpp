@@ -35,7 +35,7 @@ cairo_pattern_t* imagePattern(cairo_surface_t* surface, cairo_filter_t filter) {
     return pattern;
 }
 
-cairo_matrix_t cairoMatrix(CGAffineTransform t) {
+cairo_matrix_t imageSpaceMatrix(CGAffineTransform t) {
     cairo_matrix_t matrix;
     cairo_matrix_init(&matrix, t.a, t.b, t.c, t.d, t.tx, t.ty);
     return matrix;
@@ -161,7 +161,7 @@ void CGContext::setPatternSource(cairo_t* target, CGColor* color, CGFloat alpha)
     cairo_get_matrix(target, &user);
     CGAffineTransform userToSurface{user.xx, user.yx, user.xy, user.yy, user.x0, user.y0};
     CGAffineTransform patternToCell = CGAffineTransformMake(sx, 0, 0, -sy, 0, height);
-    cairo_matrix_t matrix = cairoMatrix(CGAffineTransformConcat(
+    cairo_matrix_t matrix = imageSpaceMatrix(CGAffineTransformConcat(
         CGAffineTransformConcat(userToSurface, CGAffineTransformInvert(toSurface)), patternToCell));
     cairo_pattern_set_matrix(source, &matrix);
     cairo_set_source(target, source);

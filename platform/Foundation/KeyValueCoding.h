@@ -115,8 +115,11 @@ void setKeyValue(NSObject* object, NSObject* value, NSString* key) {
 #define VORN_READONLY_PROPERTY(name, getter) KeyValueProperty{u"" #name, &vorn_detail::getKeyValue<getter>, nullptr}
 
 // Registers the class's key-value coding table at load time.
-#define VORN_PROPERTIES(Name, ...)                                 \
+// A class may list properties in several sources, which may be compiled as one unit: each list's
+// flag takes a name of its own from the unit's counter.
+#define VORN_PROPERTIES(Name, ...) VORN_PROPERTIES_NAMED(Name, VORN_CONCAT(vorn_properties_##Name##_, __COUNTER__), __VA_ARGS__)
+#define VORN_PROPERTIES_NAMED(Name, flag, ...)                     \
     VORN_LOAD_TIME_REGISTRATION_BEGIN                              \
-    [[maybe_unused]] static const bool vorn_properties_##Name =    \
+    [[maybe_unused]] static const bool flag =                      \
         (Name::classObject()->addProperties({__VA_ARGS__}), true); \
     VORN_LOAD_TIME_REGISTRATION_END

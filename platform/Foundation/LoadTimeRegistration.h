@@ -13,3 +13,8 @@
 #define VORN_LOAD_TIME_REGISTRATION_BEGIN
 #define VORN_LOAD_TIME_REGISTRATION_END
 #endif
+
+// Pastes two tokens after expanding them, so that __COUNTER__ gives each registration's global a
+// name of its own within a translation unit.
+#define VORN_CONCAT_EXPANDED(a, b) a##b
+#define VORN_CONCAT(a, b) VORN_CONCAT_EXPANDED(a, b)

@@ -19,7 +19,7 @@
 
 namespace {
 
-std::string pathBytes(NSString* path) { return path ? path->UTF8String() : std::string(); }
+std::string itemPathBytes(NSString* path) { return path ? path->UTF8String() : std::string(); }
 
 bool fail(Ref<NSError>* outError, int errorNumber, const std::string& path, bool writing) {
     if (outError)
@@ -223,7 +223,7 @@ bool moveAcrossFileSystems(const std::string& from, const std::string& to, int& 
 }  // namespace
 
 Ref<NSArray> NSFileManager::contentsOfDirectoryAtPath_error(NSString* path, Ref<NSError>* outError) {
-    std::string folder = pathBytes(path);
+    std::string folder = itemPathBytes(path);
     std::vector<std::string> names;
     if (!readDirectory(folder, names)) {
         failListing(outError, errno, folder);
@@ -239,7 +239,7 @@ Ref<NSArray> NSFileManager::contentsOfDirectoryAtPath_error(NSString* path, Ref<
 
 Ref<NSArray> NSFileManager::subpathsOfDirectoryAtPath_error(NSString* path, Ref<NSError>* outError) {
     auto paths = NSMutableArray::array();
-    if (!collectSubpaths(pathBytes(path), std::string(), paths, outError))
+    if (!collectSubpaths(itemPathBytes(path), std::string(), paths, outError))
         return nullptr;
     return paths;
 }
@@ -248,7 +248,7 @@ bool NSFileManager::createDirectoryAtPath_withIntermediateDirectories_attributes
                                                                                        bool intermediates,
                                                                                        NSDictionary* attributes,
                                                                                        Ref<NSError>* outError) {
-    std::string target = pathBytes(path);
+    std::string target = itemPathBytes(path);
     mode_t mode = requestedMode(attributes);
     if (!intermediates) {
         if (mkdir(target.c_str(), mode) != 0)
@@ -276,8 +276,8 @@ bool NSFileManager::createDirectoryAtPath_withIntermediateDirectories_attributes
 }
 
 bool NSFileManager::moveItemAtPath_toPath_error(NSString* path, NSString* destination, Ref<NSError>* outError) {
-    std::string from = pathBytes(path);
-    std::string to = pathBytes(destination);
+    std::string from = itemPathBytes(path);
+    std::string to = itemPathBytes(destination);
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return true;
     int errorNumber = errno;
@@ -297,7 +297,7 @@ bool NSFileManager::moveItemAtPath_toPath_error(NSString* path, NSString* destin
 }
 
 bool NSFileManager::removeItemAtPath_error(NSString* path, Ref<NSError>* outError) {
-    std::string target = pathBytes(path);
+    std::string target = itemPathBytes(path);
     int errorNumber = 0;
     if (removeTree(target, errorNumber))
         return true;

@@ -85,21 +85,21 @@ FoldedText fold(std::u16string_view text, NSUInteger options) {
     return folded;
 }
 
-bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool isAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 NSComparisonResult compareFolded(std::u16string_view a, std::u16string_view b, bool numeric) {
     size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
-        if (numeric && isDigit(a[i]) && isDigit(b[j])) {
+        if (numeric && isAsciiDigit(a[i]) && isAsciiDigit(b[j])) {
             size_t aStart = i, bStart = j;
             while (aStart < a.size() && a[aStart] == u'0')
                 ++aStart;
             while (bStart < b.size() && b[bStart] == u'0')
                 ++bStart;
             size_t aEnd = aStart, bEnd = bStart;
-            while (aEnd < a.size() && isDigit(a[aEnd]))
+            while (aEnd < a.size() && isAsciiDigit(a[aEnd]))
                 ++aEnd;
-            while (bEnd < b.size() && isDigit(b[bEnd]))
+            while (bEnd < b.size() && isAsciiDigit(b[bEnd]))
                 ++bEnd;
             if (aEnd - aStart != bEnd - bStart)
                 return aEnd - aStart < bEnd - bStart ? NSOrderedAscending : NSOrderedDescending;

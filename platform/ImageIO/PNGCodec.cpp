@@ -6,8 +6,8 @@ namespace vorn_imageio {
 
 namespace {
 
-constexpr png_uint_32 MaximumSide = 32767;
-constexpr size_t MaximumBytes = size_t(256) << 20;
+constexpr png_uint_32 MaximumPNGSide = 32767;
+constexpr size_t MaximumPNGBytes = size_t(256) << 20;
 
 }  // namespace
 
@@ -19,8 +19,8 @@ Ref<CGImage> decodePNG(NSData* data) {
     bool gray = !(image.format & PNG_FORMAT_FLAG_COLOR), alpha = image.format & PNG_FORMAT_FLAG_ALPHA;
     image.format = gray && !alpha ? PNG_FORMAT_GRAY : alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
     size_t channels = PNG_IMAGE_PIXEL_CHANNELS(image.format);
-    if (image.width == 0 || image.height == 0 || image.width > MaximumSide || image.height > MaximumSide ||
-        size_t(image.width) * image.height * channels > MaximumBytes) {
+    if (image.width == 0 || image.height == 0 || image.width > MaximumPNGSide || image.height > MaximumPNGSide ||
+        size_t(image.width) * image.height * channels > MaximumPNGBytes) {
         png_image_free(&image);
         return nullptr;
     }

@@ -12,7 +12,7 @@ namespace {
 using vorn_uikit::recentLayout;
 using vorn_uikit::roundedUp;
 
-constexpr CGFloat Unlimited = std::numeric_limits<CGFloat>::infinity();
+constexpr CGFloat UnlimitedExtent = std::numeric_limits<CGFloat>::infinity();
 
 vorn_text::StyledText styled(NSString* string, UIFont* font) {
     return vorn_text::StyledText::plain(std::u16string(string->characters()), font->face());
@@ -45,7 +45,7 @@ CGFloat fittedSize(NSString* string, UIFont* font, CGFloat minFontSize, CGFloat 
 }  // namespace
 
 CGSize sizeWithFont(NSString* string, UIFont* font) {
-    return sizeWithFont_forWidth_lineBreakMode(string, font, Unlimited, NSLineBreakByWordWrapping);
+    return sizeWithFont_forWidth_lineBreakMode(string, font, UnlimitedExtent, NSLineBreakByWordWrapping);
 }
 
 CGSize sizeWithFont_forWidth_lineBreakMode(NSString* string, UIFont* font, CGFloat width, NSLineBreakMode mode) {
@@ -76,7 +76,7 @@ CGSize sizeWithFont_constrainedToSize_lineBreakMode(NSString* string, UIFont* fo
 }
 
 CGSize drawAtPoint_withFont(NSString* string, CGPoint point, UIFont* font) {
-    return drawAtPoint_forWidth_withFont_lineBreakMode(string, point, Unlimited, font, NSLineBreakByWordWrapping);
+    return drawAtPoint_forWidth_withFont_lineBreakMode(string, point, UnlimitedExtent, font, NSLineBreakByWordWrapping);
 }
 
 CGSize drawAtPoint_forWidth_withFont_lineBreakMode(NSString* string, CGPoint point, CGFloat width, UIFont* font,

@@ -25,9 +25,9 @@ VORN_LOAD_TIME_REGISTRATION_BEGIN
     registerMethod<&UIAlertView::textFieldReturned_>(UIAlertView::classObject(), "_alertTextFieldReturned:");
 VORN_LOAD_TIME_REGISTRATION_END
 
-constexpr CGFloat Padding = 16;
-constexpr CGFloat Gap = 8;
-constexpr CGFloat CornerRadius = 10;
+constexpr CGFloat AlertPadding = 16;
+constexpr CGFloat AlertGap = 8;
+constexpr CGFloat AlertCornerRadius = 10;
 constexpr CGFloat FieldGap = 6;
 
 Ref<UILabel> makeLabel(UIFont* font) {
@@ -46,7 +46,7 @@ CGFloat textHeight(UILabel* label, CGFloat width) {
 }
 
 CGFloat fieldsHeight(size_t count) {
-    return count == 0 ? 0 : Padding + CGFloat(count) * UIAlertView::TextFieldHeight + CGFloat(count - 1) * FieldGap;
+    return count == 0 ? 0 : AlertPadding + CGFloat(count) * UIAlertView::TextFieldHeight + CGFloat(count - 1) * FieldGap;
 }
 
 // What each style's fields hide as they are typed.
@@ -120,7 +120,7 @@ void UIAlertView::setAlertViewStyle(UIAlertViewStyle style) {
         field->removeFromSuperview();
     _textFields.clear();
     for (const bool hidesText : secure) {
-        Ref<UITextField> field = make<UITextField>(CGRectMake(0, 0, Width - 2 * Padding, TextFieldHeight));
+        Ref<UITextField> field = make<UITextField>(CGRectMake(0, 0, Width - 2 * AlertPadding, TextFieldHeight));
         field->setBorderStyle(UITextBorderStyleRoundedRect);
         field->setBackgroundColor(UIColor::whiteColor().get());
         field->setFont(UIFont::systemFontOfSize(16).get());
@@ -179,53 +179,53 @@ void UIAlertView::textFieldReturned_(NSObject* sender) {
 }
 
 CGSize UIAlertView::sizeThatFits(CGSize) {
-    const CGFloat textWidth = Width - 2 * Padding;
-    CGFloat height = Padding + textHeight(_titleLabel.get(), textWidth);
+    const CGFloat textWidth = Width - 2 * AlertPadding;
+    CGFloat height = AlertPadding + textHeight(_titleLabel.get(), textWidth);
     if (const CGFloat message = textHeight(_messageLabel.get(), textWidth))
-        height += Gap + message;
+        height += AlertGap + message;
     height += fieldsHeight(_textFields.size());
     const NSInteger rows = buttonsInARow() ? 1 : numberOfButtons();
     if (rows > 0)
-        height += Padding + rows * ButtonHeight + (rows - 1) * Gap;
-    return CGSizeMake(Width, height + Padding);
+        height += AlertPadding + rows * ButtonHeight + (rows - 1) * AlertGap;
+    return CGSizeMake(Width, height + AlertPadding);
 }
 
 void UIAlertView::layoutSubviews() {
-    const CGFloat textWidth = Width - 2 * Padding;
-    CGFloat y = Padding;
+    const CGFloat textWidth = Width - 2 * AlertPadding;
+    CGFloat y = AlertPadding;
     const CGFloat title = textHeight(_titleLabel.get(), textWidth);
-    _titleLabel->setFrame(CGRectMake(Padding, y, textWidth, title));
+    _titleLabel->setFrame(CGRectMake(AlertPadding, y, textWidth, title));
     y += title;
     if (const CGFloat message = textHeight(_messageLabel.get(), textWidth)) {
-        y += Gap;
-        _messageLabel->setFrame(CGRectMake(Padding, y, textWidth, message));
+        y += AlertGap;
+        _messageLabel->setFrame(CGRectMake(AlertPadding, y, textWidth, message));
         y += message;
     }
     for (const Ref<UITextField>& field : _textFields) {
-        y += field == _textFields.front() ? Padding : FieldGap;
-        field->setFrame(CGRectMake(Padding, y, textWidth, TextFieldHeight));
+        y += field == _textFields.front() ? AlertPadding : FieldGap;
+        field->setFrame(CGRectMake(AlertPadding, y, textWidth, TextFieldHeight));
         y += TextFieldHeight;
     }
-    y += Padding;
+    y += AlertPadding;
     if (buttonsInARow()) {
         // The cancel button on the left.
-        const CGFloat width = (textWidth - Gap) / 2;
+        const CGFloat width = (textWidth - AlertGap) / 2;
         const NSInteger left = _cancelButtonIndex == 1 ? 1 : 0;
-        _buttonViews[size_t(left)]->setFrame(CGRectMake(Padding, y, width, ButtonHeight));
-        _buttonViews[size_t(1 - left)]->setFrame(CGRectMake(Padding + width + Gap, y, width, ButtonHeight));
+        _buttonViews[size_t(left)]->setFrame(CGRectMake(AlertPadding, y, width, ButtonHeight));
+        _buttonViews[size_t(1 - left)]->setFrame(CGRectMake(AlertPadding + width + AlertGap, y, width, ButtonHeight));
         return;
     }
     for (NSInteger index = 0; index < numberOfButtons(); ++index) {
         if (index == _cancelButtonIndex)
             continue;
-        _buttonViews[size_t(index)]->setFrame(CGRectMake(Padding, y, textWidth, ButtonHeight));
-        y += ButtonHeight + Gap;
+        _buttonViews[size_t(index)]->setFrame(CGRectMake(AlertPadding, y, textWidth, ButtonHeight));
+        y += ButtonHeight + AlertGap;
     }
     if (_cancelButtonIndex >= 0 && _cancelButtonIndex < numberOfButtons())
-        _buttonViews[size_t(_cancelButtonIndex)]->setFrame(CGRectMake(Padding, y, textWidth, ButtonHeight));
+        _buttonViews[size_t(_cancelButtonIndex)]->setFrame(CGRectMake(AlertPadding, y, textWidth, ButtonHeight));
 }
 
-void UIAlertView::drawRect(CGRect) { vorn_uikit::drawPanel(UIGraphicsGetCurrentContext(), bounds(), CornerRadius); }
+void UIAlertView::drawRect(CGRect) { vorn_uikit::drawPanel(UIGraphicsGetCurrentContext(), bounds(), AlertCornerRadius); }
 
 void UIAlertView::show() {
     setOpaque(false);

@@ -19,7 +19,7 @@ namespace {
 
 NSString* const ScheduledKey = NS("scheduled");
 NSString* const WaitingKey = NS("waiting");
-NSString* const BadgeKey = NS("applicationIconBadgeNumber");
+NSString* const ScheduledBadgeKey = NS("applicationIconBadgeNumber");
 
 // When it fires with the device in the zone; one without a fire date is due at once.
 NSTimeInterval fireTime(UILocalNotification* notification, NSTimeZone* zone) {
@@ -95,7 +95,7 @@ void UILocalNotificationScheduler::load() {
     };
     read(ScheduledKey, _scheduled);
     read(WaitingKey, _waiting);
-    if (auto* badge = journal ? cast<NSNumber>(journal->objectForKey(BadgeKey)) : nullptr)
+    if (auto* badge = journal ? cast<NSNumber>(journal->objectForKey(ScheduledBadgeKey)) : nullptr)
         _badgeNumber = badge->integerValue();
     if (readable) {
         keepSoonest();
@@ -139,7 +139,7 @@ bool UILocalNotificationScheduler::synchronize(Ref<NSError>* outError) {
     auto journal = NSDictionary::dictionaryWithPairs({
         {ScheduledKey, arrayOf(_scheduled, true)},
         {WaitingKey, arrayOf(_waiting, true)},
-        {BadgeKey, NSNumber::numberWithInteger(_badgeNumber)},
+        {ScheduledBadgeKey, NSNumber::numberWithInteger(_badgeNumber)},
     });
     Ref<NSData> data = folder ? NSPropertyListSerialization::dataWithPropertyList_format_options_error(
                                     journal.get(), NSPropertyListXMLFormat_v1_0, 0, &error)

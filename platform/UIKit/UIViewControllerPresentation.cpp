@@ -25,7 +25,7 @@ VORN_LOAD_TIME_REGISTRATION_BEGIN
         UIViewController::classObject(), "dismissViewControllerAnimated:completion:");
 VORN_LOAD_TIME_REGISTRATION_END
 
-void tell(UIViewController* controller, SEL operation, bool animated) {
+void tellPresented(UIViewController* controller, SEL operation, bool animated) {
     sendMessage<void>(controller, operation, animated);
 }
 
@@ -223,9 +223,9 @@ void UIViewController::present(UIViewController* controller, bool animated, Comp
     if (covering)
         presented->setFrame(shown);
 
-    tell(controller, "viewWillAppear:", animated);
+    tellPresented(controller, "viewWillAppear:", animated);
     if (covering)
-        tell(this, "viewWillDisappear:", animated);
+        tellPresented(this, "viewWillDisappear:", animated);
     // Kept by the presented controller, it holds neither controller: a presentation whose
     // animation never ends goes away with them.
     record->pendingEnd = [controller, covering, animated, completion = std::move(completion)] {
@@ -236,9 +236,9 @@ void UIViewController::present(UIViewController* controller, bool animated, Comp
         if (covering && presenter && !presenter->_dismissing &&
             presenter->_view->superview() == shown->_presentation->shownView->superview())
             presenter->_view->removeFromSuperview();
-        tell(shown.get(), "viewDidAppear:", animated);
+        tellPresented(shown.get(), "viewDidAppear:", animated);
         if (covering && presenter)
-            tell(presenter.get(), "viewDidDisappear:", animated);
+            tellPresented(presenter.get(), "viewDidDisappear:", animated);
         if (completion)
             completion();
     };
@@ -301,9 +301,9 @@ void UIViewController::dismiss(bool animated, Completion completion) {
         returning->setFrame(lowest->frame());
         lowest->superview()->insertSubview_belowSubview(returning, lowest);
     }
-    tell(top, "viewWillDisappear:", animated);
+    tellPresented(top, "viewWillDisappear:", animated);
     if (covering)
-        tell(this, "viewWillAppear:", animated);
+        tellPresented(this, "viewWillAppear:", animated);
     Ref<UIViewController> presenter = this;
     auto dimming = cast<UIDimmingView>(shownView);
     UIView* moving = dimming ? dimming->container() : shownView;
@@ -342,7 +342,7 @@ void UIViewController::finishDismissal(bool animated) {
     }
     if (!shown)
         return;
-    tell(top.get(), "viewDidDisappear:", animated);
+    tellPresented(top.get(), "viewDidDisappear:", animated);
     if (covering)
-        tell(this, "viewDidAppear:", animated);
+        tellPresented(this, "viewDidAppear:", animated);
 }

@@ -33,7 +33,7 @@ NSInteger defaultPort(NSString* scheme) { return scheme && scheme->isEqualToStri
 
 NSInteger portOf(NSURL* url) { return url->port() ? url->port()->intValue() : defaultPort(url->scheme()); }
 
-bool sameString(NSString* a, NSString* b) { return a == b || (a && b && a->isEqualToString(b)); }
+bool equalStrings(NSString* a, NSString* b) { return a == b || (a && b && a->isEqualToString(b)); }
 
 NSInteger errorCodeForResult(CURLcode result) {
     switch (result) {
@@ -122,8 +122,8 @@ void NSURLConnection::sendRequest(NSURLRequest* request) {
     _responseDelivered = false;
     _heldResponse = nullptr;
     NSURL* url = request->URL();
-    bool sameServer = _credentialSpace && url && sameString(url->host(), _credentialSpace->host()) &&
-                      sameString(url->scheme(), _credentialSpace->protocol()) &&
+    bool sameServer = _credentialSpace && url && equalStrings(url->host(), _credentialSpace->host()) &&
+                      equalStrings(url->scheme(), _credentialSpace->protocol()) &&
                       portOf(url) == _credentialSpace->port();
     _sentCredential = sameServer && _credential;
     _transfer = URLTransfer::transferForRequest(request, _sentCredential ? _credential.get() : nullptr,
@@ -240,7 +240,7 @@ bool NSURLConnection::followRedirect(NSHTTPURLResponse* response) {
     Ref<NSURL> to = NSURL_Resolving::URLWithString_relativeToURL(response->valueForHTTPHeaderField(NS("Location")), from);
     if (!to || !to->scheme())
         return false;
-    if (sameString(from->scheme(), NS("https")) && !sameString(to->scheme(), NS("https"))) {
+    if (equalStrings(from->scheme(), NS("https")) && !equalStrings(to->scheme(), NS("https"))) {
         NSLog(NS("Refusing the redirect of %@ to %@: it would leave a secure connection."), from, to);
         return false;
     }
@@ -251,7 +251,7 @@ bool NSURLConnection::followRedirect(NSHTTPURLResponse* response) {
     Ref<NSMutableURLRequest> proposed = _currentRequest->mutableRequest();
     proposed->setURL(to);
     NSInteger status = response->statusCode();
-    bool post = sameString(_currentRequest->HTTPMethod(), NS("POST"));
+    bool post = equalStrings(_currentRequest->HTTPMethod(), NS("POST"));
     if (status == 303 || ((status == 301 || status == 302) && post)) {
         proposed->setHTTPMethod(NS("GET"));
         proposed->setHTTPBody(nullptr);

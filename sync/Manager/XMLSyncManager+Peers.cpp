@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr NSInteger configurationErrorCode = 16;
+constexpr NSInteger peerConfigurationErrorCode = 16;
 constexpr NSInteger bonjourServerUnsupportedErrorCode = 50;
 constexpr NSInteger serverNotFoundErrorCode = 51;
 
@@ -37,7 +37,7 @@ Ref<NSURL> XMLSyncManager::_resolvedRemoteDatabaseURL_inBrowser_error(NSURL* uri
     }
     if (uri && TQSFileManager::fileManagerClassForURLScheme(uri->scheme()))
         return Ref<NSURL>(uri);
-    XMLDataFillError(outError, configurationErrorCode, NS("Cannot configure synchronization."),
+    XMLDataFillError(outError, peerConfigurationErrorCode, NS("Cannot configure synchronization."),
                      NSString::stringWithFormat(XMLDataLocalizedString(NS("Unable to resolve URI \"%@\".")),
                                                 uri ? uri->absoluteString() : NS("")));
     return nullptr;

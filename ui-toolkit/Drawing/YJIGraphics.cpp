@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr CGFloat LargestBitmapSide = 32767;
+constexpr CGFloat LargestContextSide = 32767;
 
 // For each begin not yet ended on this thread, whether it made a context.
 std::vector<bool>& begunContexts() {
@@ -17,7 +17,7 @@ std::vector<bool>& begunContexts() {
 }
 
 bool usableSide(CGFloat points, CGFloat scale) {
-    return std::isfinite(points) && points > 0 && std::ceil(points * scale) <= LargestBitmapSide;
+    return std::isfinite(points) && points > 0 && std::ceil(points * scale) <= LargestContextSide;
 }
 
 }  // namespace

@@ -55,9 +55,9 @@ CGGradient* borderRing() {
     return gradient;
 }
 
-bool isEmpty(NSString* string) { return !string || string->length() == 0; }
+bool isEmptyText(NSString* string) { return !string || string->length() == 0; }
 
-bool sameText(NSString* a, NSString* b) { return (isEmpty(a) && isEmpty(b)) || (a && b && a->isEqual(b)); }
+bool sameText(NSString* a, NSString* b) { return (isEmptyText(a) && isEmptyText(b)) || (a && b && a->isEqual(b)); }
 
 }  // namespace
 
@@ -195,7 +195,7 @@ Ref<UIFont> RepeatInspectorTextWell::valueFont() const {
 
 Ref<UIFont> RepeatInspectorTextWell::sentenceFont() const { return _formatFont ? _formatFont : valueFont(); }
 
-Ref<NSString> RepeatInspectorTextWell::shownValue() const { return isEmpty(_text.get()) ? Ref<NSString>(EmptyValue) : _text; }
+Ref<NSString> RepeatInspectorTextWell::shownValue() const { return isEmptyText(_text.get()) ? Ref<NSString>(EmptyValue) : _text; }
 
 Ref<NSAttributedString> RepeatInspectorTextWell::formattedText() const {
     Ref<UIColor> colour = usesHighlightedLook() ? highlightedTextColor() : textColor();

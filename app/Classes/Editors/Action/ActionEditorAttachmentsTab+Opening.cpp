@@ -19,7 +19,7 @@
 
 namespace {
 
-AppController* application() { return cast<AppController>(AppController_Common::appController()); }
+AppController* openingApplication() { return cast<AppController>(AppController_Common::appController()); }
 
 // The wrapper's files at the path: regular files and folders; links are left out, since a link
 // from another device could point anywhere.
@@ -152,7 +152,7 @@ void ActionEditorAttachmentsTab::loadDocument(NSObject* attachment, NSString* ex
     NSString* name = nameOfAttachment(attachment);
     web->setDocumentTitle(name && name->length() ? name : EditorLocalizedString(NS("Attachment")).get());
     web->setURL(NSURL::fileURLWithPath(shown.get()).get());
-    if (AppController* delegate = application())
+    if (AppController* delegate = openingApplication())
         delegate->presentModalViewController_animated(web.get(), true);
 }
 

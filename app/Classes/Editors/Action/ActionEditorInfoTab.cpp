@@ -47,8 +47,8 @@ VORN_LOAD_TIME_REGISTRATION_END
 namespace {
 
 // The platform's rectangle-corner bits.
-constexpr uint32_t TopLeft = 1, TopRight = 2, BottomLeft = 4, BottomRight = 8;
-constexpr uint32_t AllCorners = TopLeft | TopRight | BottomLeft | BottomRight;
+constexpr uint32_t TopLeft = 1, TopRight = 2, BottomLeft = 4, BottomRightCorner = 8;
+constexpr uint32_t AllFourCorners = TopLeft | TopRight | BottomLeft | BottomRightCorner;
 
 AppController* application() { return cast<AppController>(AppController_Common::appController()); }
 
@@ -96,11 +96,11 @@ void ActionEditorInfoTab::setup() {
     }
     if (_projectButton) {
         _projectButton->clearButton()->addTarget_action_forControlEvents(this, "clearProject:", UIControlEventTouchUpInside);
-        _projectButton->setCornerMask(AllCorners & ~BottomRight);
+        _projectButton->setCornerMask(AllFourCorners & ~BottomRightCorner);
     }
     if (_contextButton) {
         _contextButton->clearButton()->addTarget_action_forControlEvents(this, "clearContext:", UIControlEventTouchUpInside);
-        _contextButton->setCornerMask(AllCorners & ~BottomRight);
+        _contextButton->setCornerMask(AllFourCorners & ~BottomRightCorner);
     }
 }
 
@@ -129,7 +129,7 @@ void ActionEditorInfoTab::updateRow(LabeledValueButton* button, UIButton* goTo, 
         return;
     if (loading) {
         button->setEnabled(false);
-        button->setCornerMask(AllCorners);
+        button->setCornerMask(AllFourCorners);
         button->setValueTitle_forState(nullptr, UIControlStateNormal);
         button->setShowsClearButton(false);
         if (goTo)
@@ -143,7 +143,7 @@ void ActionEditorInfoTab::updateRow(LabeledValueButton* button, UIButton* goTo, 
     if (goTo)
         goTo->setHidden(!hasValue || isEditingNewAction());
     const bool goToShown = goTo && !goTo->isHidden();
-    button->setCornerMask(goToShown ? (AllCorners & ~(TopRight | BottomRight)) : AllCorners);
+    button->setCornerMask(goToShown ? (AllFourCorners & ~(TopRight | BottomRightCorner)) : AllFourCorners);
     if (goTo) {
         CGRect frame = button->frame();
         const CGRect goToFrame = goTo->frame();

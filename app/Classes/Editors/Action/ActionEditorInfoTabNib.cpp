@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr CGFloat RowX = 20;
-constexpr CGFloat RowHeight = 44;
+constexpr CGFloat InfoRowX = 20;
+constexpr CGFloat InfoRowHeight = 44;
 constexpr CGFloat GoToWidth = 44;
 constexpr CGFloat ButtonsY = 186;
 constexpr CGFloat ButtonWidth = 150;
@@ -21,29 +21,29 @@ constexpr CGFloat ButtonWidth = 150;
 Ref<NSArray> buildInfoTab(NSObject* owner, NSDictionary*, NSMutableArray*) {
     const CGRect pageFrame = ActionEditorNibGeometry::tabPageFrame();
     Ref<UIView> page = make<UIView>(pageFrame);
-    const CGFloat rowsWidth = pageFrame.size.width - 2 * RowX;
+    const CGFloat rowsWidth = pageFrame.size.width - 2 * InfoRowX;
     const CGFloat valueWidth = rowsWidth - GoToWidth;
     Ref<LabeledValueButton> type =
-        makeTabPageRow(page.get(), CGRectMake(RowX, ActionEditorInfoTab::ContextRowY, rowsWidth, RowHeight), owner,
+        makeTabPageRow(page.get(), CGRectMake(InfoRowX, ActionEditorInfoTab::ContextRowY, rowsWidth, InfoRowHeight), owner,
                        "showActionGroupTypePopover:");
     Ref<LabeledValueButton> context =
-        makeTabPageRow(page.get(), CGRectMake(RowX, ActionEditorInfoTab::ContextRowYWithType, valueWidth, RowHeight),
+        makeTabPageRow(page.get(), CGRectMake(InfoRowX, ActionEditorInfoTab::ContextRowYWithType, valueWidth, InfoRowHeight),
                        owner, "showContextPopover:");
     Ref<LabeledValueButton> project =
-        makeTabPageRow(page.get(), CGRectMake(RowX, ActionEditorInfoTab::ProjectRowYWithType, valueWidth, RowHeight),
+        makeTabPageRow(page.get(), CGRectMake(InfoRowX, ActionEditorInfoTab::ProjectRowYWithType, valueWidth, InfoRowHeight),
                        owner, "showProjectPopover:");
     Ref<UIButton> goToContext = makeTabPageButton(
-        page.get(), CGRectMake(RowX + valueWidth, ActionEditorInfoTab::ContextRowYWithType, GoToWidth, RowHeight),
+        page.get(), CGRectMake(InfoRowX + valueWidth, ActionEditorInfoTab::ContextRowYWithType, GoToWidth, InfoRowHeight),
         owner, "goToContext:");
     Ref<UIButton> goToProject = makeTabPageButton(
-        page.get(), CGRectMake(RowX + valueWidth, ActionEditorInfoTab::ProjectRowYWithType, GoToWidth, RowHeight),
+        page.get(), CGRectMake(InfoRowX + valueWidth, ActionEditorInfoTab::ProjectRowYWithType, GoToWidth, InfoRowHeight),
         owner, "goToProject:");
     for (UIButton* goTo : {goToContext.get(), goToProject.get()})
         goTo->setTitle_forState(NS("\u2192"), UIControlStateNormal);
-    Ref<UIButton> flag = makeTabPageButton(page.get(), CGRectMake(RowX, ButtonsY, ButtonWidth, RowHeight), owner,
+    Ref<UIButton> flag = makeTabPageButton(page.get(), CGRectMake(InfoRowX, ButtonsY, ButtonWidth, InfoRowHeight), owner,
                                            "toggleFlaggedStatus:");
     Ref<UIButton> move = makeTabPageButton(
-        page.get(), CGRectMake(RowX + ButtonWidth + RowX, ButtonsY, ButtonWidth, RowHeight), owner, "showMovePopover:");
+        page.get(), CGRectMake(InfoRowX + ButtonWidth + InfoRowX, ButtonsY, ButtonWidth, InfoRowHeight), owner, "showMovePopover:");
     if (auto* tab = cast<ActionEditorInfoTab>(owner)) {
         tab->setView(page.get());
         tab->setActionGroupTypeButton(type.get());

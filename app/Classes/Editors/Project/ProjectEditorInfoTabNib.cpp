@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr CGFloat RowX = 20;
-constexpr CGFloat RowHeight = 44;
+constexpr CGFloat InfoRowX = 20;
+constexpr CGFloat InfoRowHeight = 44;
 constexpr CGFloat GoToWidth = 44;
 constexpr CGFloat TypeRowY = 19, StatusRowY = 74, ContextRowY = 129, ButtonsY = 186;
 constexpr CGFloat ButtonWidth = 150;
@@ -22,20 +22,20 @@ constexpr CGFloat ButtonWidth = 150;
 Ref<NSArray> buildProjectInfoTab(NSObject* owner, NSDictionary*, NSMutableArray*) {
     const CGRect pageFrame = ActionEditorNibGeometry::tabPageFrame();
     Ref<UIView> page = make<UIView>(pageFrame);
-    const CGFloat rowsWidth = pageFrame.size.width - 2 * RowX;
+    const CGFloat rowsWidth = pageFrame.size.width - 2 * InfoRowX;
     Ref<LabeledValueButton> type =
-        makeTabPageRow(page.get(), CGRectMake(RowX, TypeRowY, rowsWidth, RowHeight), owner, "showProjectTypePopover:");
-    Ref<LabeledValueButton> status = makeTabPageRow(page.get(), CGRectMake(RowX, StatusRowY, rowsWidth, RowHeight),
+        makeTabPageRow(page.get(), CGRectMake(InfoRowX, TypeRowY, rowsWidth, InfoRowHeight), owner, "showProjectTypePopover:");
+    Ref<LabeledValueButton> status = makeTabPageRow(page.get(), CGRectMake(InfoRowX, StatusRowY, rowsWidth, InfoRowHeight),
                                                     owner, "showProjectStatusPopover:");
     Ref<LabeledValueButton> context = makeTabPageRow(
-        page.get(), CGRectMake(RowX, ContextRowY, rowsWidth - GoToWidth, RowHeight), owner, "showContextPopover:");
+        page.get(), CGRectMake(InfoRowX, ContextRowY, rowsWidth - GoToWidth, InfoRowHeight), owner, "showContextPopover:");
     Ref<UIButton> goToContext = makeTabPageButton(
-        page.get(), CGRectMake(RowX + rowsWidth - GoToWidth, ContextRowY, GoToWidth, RowHeight), owner, "goToContext:");
+        page.get(), CGRectMake(InfoRowX + rowsWidth - GoToWidth, ContextRowY, GoToWidth, InfoRowHeight), owner, "goToContext:");
     goToContext->setTitle_forState(NS("\u2192"), UIControlStateNormal);
-    Ref<UIButton> flag = makeTabPageButton(page.get(), CGRectMake(RowX, ButtonsY, ButtonWidth, RowHeight), owner,
+    Ref<UIButton> flag = makeTabPageButton(page.get(), CGRectMake(InfoRowX, ButtonsY, ButtonWidth, InfoRowHeight), owner,
                                            "toggleFlaggedStatus:");
     Ref<UIButton> move = makeTabPageButton(
-        page.get(), CGRectMake(RowX + ButtonWidth + RowX, ButtonsY, ButtonWidth, RowHeight), owner, "showMovePopover:");
+        page.get(), CGRectMake(InfoRowX + ButtonWidth + InfoRowX, ButtonsY, ButtonWidth, InfoRowHeight), owner, "showMovePopover:");
     if (auto* tab = cast<ProjectEditorInfoTab>(owner)) {
         tab->setView(page.get());
         tab->setProjectTypeButton(type.get());
