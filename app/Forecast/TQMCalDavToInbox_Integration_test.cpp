@@ -258,6 +258,15 @@ TEST_F(CalDavCapture_Integration, ACrashBeforeTheSaveLeavesEveryToDoOnTheServer)
     client("make Reminders reminders VTODO");
     put("reminders", "one", todo("one", ""));
     put("reminders", "two", todo("two", ""));
+    auto relaunched = [] {
+        NSString* identifier = NSBundle::mainBundle()->bundleIdentifier();
+        return make<NSUserDefaults>(
+            stringByAppendingPathComponent(
+                ApplicationContainerPath(ApplicationContainerFolder::Preferences),
+                NSString::stringWithFormat(NS("%@.plist"), identifier ? identifier : NS("vornix"))),
+            nullptr);
+    };
+    ASSERT_FALSE(relaunched()->boolForKey(TQMCalDavCaptureInProgressDefault));
 
     const pid_t child = fork();
     ASSERT_NE(child, -1);
@@ -273,14 +282,9 @@ TEST_F(CalDavCapture_Integration, ACrashBeforeTheSaveLeavesEveryToDoOnTheServer)
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the capture never reached the save";
 
     EXPECT_EQ(left("reminders"), "one two");
-    NSString* identifier = NSBundle::mainBundle()->bundleIdentifier();
-    Ref<NSUserDefaults> relaunched = make<NSUserDefaults>(
-        stringByAppendingPathComponent(
-            ApplicationContainerPath(ApplicationContainerFolder::Preferences),
-            NSString::stringWithFormat(NS("%@.plist"), identifier ? identifier : NS("vornix"))),
-        nullptr);
-    EXPECT_TRUE(relaunched->boolForKey(TQMCalDavCaptureInProgressDefault));
-    EXPECT_FALSE(relaunched->objectForKey(TQMCalDavPendingDeletionsDefault));
+    Ref<NSUserDefaults> afterCrash = relaunched();
+    EXPECT_TRUE(afterCrash->boolForKey(TQMCalDavCaptureInProgressDefault));
+    EXPECT_FALSE(afterCrash->objectForKey(TQMCalDavPendingDeletionsDefault));
 }
 
 TEST_F(CalDavCapture_Integration, ACaptureCutShortAsksToDisableOrRetryInTheForeground) {
