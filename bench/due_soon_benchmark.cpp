@@ -34,6 +34,9 @@ public:
     void checkForReminders() override {}
     EKEventStore* eventStore() override { return nullptr; }
     bool saveTransactionIfNeeded(Ref<NSError>*) override { return true; }
+    void registerForEventStoreNotifications() override {}
+    void unregisterFromEventStoreNotifications() override {}
+    void showHelpBookAnchor(NSString*) override {}
 
 private:
     TQMEditingContext* _context;

@@ -13,13 +13,16 @@
 #include "app/Forecast/ForecastController.h"
 #include "app/Forecast/TQMRemindersImporter.h"
 #include "app/Nearby/NearbyAppDelegate.h"
+#include "app/Nearby/NearbyMapController.h"
 #include "app/Nearby/NearbyRegionMonitoringCoordinator.h"
 #include "app/TestSupport/AppControllerFixture.h"
 #include "foundation/Preferences/TQPreference.h"
 #include "foundation/TestSupport/ChangedPreferences.h"
 #include "model/TQMEditingContext.h"
+#include "model/TQMContext.h"
 #include "model/TQMModelKeys.h"
 #include "model/TQMTask.h"
+#include "model/TestSupport/TQMTestObjects.h"
 #include "platform/EventKit/EventStoreKeys.h"
 #include "platform/EventKit/StoreFolder.h"
 #include "platform/Foundation/NSData.h"
@@ -167,6 +170,35 @@ TEST_F(AppControllerNotifiersTest, ForecastLinksOpenOnTheActionsDueDayAndAnythin
         }
     }
     EXPECT_EQ(topAlert(), nullptr) << "a missing action is no error";
+}
+
+// A notification naming a context is a location alert, not a due alert: the map opens with the
+// context selected; one naming a context that is gone opens nothing, not even the forecast.
+TEST_F(AppControllerNotifiersTest, ALocationAlertTheSystemShowedOpensTheMapOnItsContext) {
+    openNewDatabase();
+    auto* office = cast<TQMContext>(
+        tqm_test::insertNamedTestObject(controller->editingContext(), TQMContextEntityName, "Office"));
+    ASSERT_TRUE(controller->saveTransactionIfNeeded());
+    controller->focusOnContainer(nullptr);
+    auto alertFor = [](NSString* identifier) {
+        Ref<UILocalNotification> shown = make<UILocalNotification>();
+        shown->setAlertBody(NS("Arriving at Office"));
+        shown->setUserInfo(NSDictionary::dictionaryWithObject_forKey(identifier, NearbyRegionTransitionedForContextIdentifier));
+        return shown;
+    };
+    UIViewController* before = controller->contentViewController()->topViewController();
+    controller->application_didReceiveLocalNotification(UIApplication::sharedApplication(), alertFor(NS("no-such-context")));
+    host.advance(1);
+    EXPECT_EQ(controller->contentViewController()->topViewController(), before);
+
+    controller->application_didReceiveLocalNotification(UIApplication::sharedApplication(),
+                                                        alertFor(office->persistentIdentifier()));
+    host.advance(1);
+    auto* map = cast<NearbyMapController>(controller->contentViewController()->topViewController());
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->selectedContext(), office);
+    EXPECT_EQ(selectedHomeRow(), "map");
+    EXPECT_EQ(forecastOnTop(), nullptr);
 }
 
 TEST_F(AppControllerNotifiersTest, TheNotifierAndTheRegionCoordinatorFollowTheStore) {

@@ -1,7 +1,12 @@
 // Capture from a private Radicale server: to-dos put there by Python's caldav client (an
 // independent client) become inbox actions and leave the server, unless they cannot be
 // represented, the save fails or the list is missing; a to-do whose DELETE is still owed is
-// deleted, not captured again; and a capture cut short asks whether to go on.
+// deleted, not captured again, also after a real refusal; a crash before the save leaves the
+// to-dos; and a capture cut short asks whether to go on.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 
 #include "app/Forecast/TQMCalDavToInbox.h"
@@ -9,8 +14,12 @@
 #include "app/TestSupport/RecordingImporterDelegate.h"
 #include "calendar/TestSupport/RadicaleServer.h"
 #include "platform/EventKit/TestSupport/CalendarStoreFixture.h"
+#include "platform/Foundation/ApplicationContainer.h"
+#include "platform/Foundation/NSBundle.h"
+#include "platform/Foundation/NSPathUtilities.h"
 #include "platform/Foundation/NSUserDefaults.h"
 #include "platform/Foundation/TestSupport/CommandOutput.h"
+#include "sync/XMLSync/TestSupport/FaultProxy.h"
 
 namespace forecast_test {
 namespace {
@@ -213,6 +222,69 @@ TEST_F(CalDavCapture_Integration, AToDoWhoseDeleteIsOwedIsDeletedAndNotCapturedT
     EXPECT_EQ(left("reminders"), "");
     EXPECT_FALSE(NSUserDefaults::standardUserDefaults()->objectForKey(TQMCalDavPendingDeletionsDefault))
         << "every owed DELETE went through";
+}
+
+TEST_F(CalDavCapture_Integration, AToDoWhoseDeleteTheServerRefusedIsDeletedLaterAndNotCapturedTwice) {
+    client("make Reminders reminders VTODO");
+    put("reminders", "first", todo("first", ""));
+    put("reminders", "second", todo("second", ""));
+    sync_test::FaultProxy proxy(RadicaleServer::shared().port(), {"DELETE:1:403"});
+    TQMCalDavToInbox::setServerURL(NSURL::URLWithString(NSString::stringWithUTF8String(proxy.url("/"))));
+    TQMCalDavToInbox::setCalDavUser(NS("alice"));
+
+    RecordingImporterDelegate refused;
+    captureAndWait(refused);
+    EXPECT_EQ(refused.reports, std::vector<std::string>{"incorporated"}) << "the tasks were saved";
+    EXPECT_EQ(inbox(), (std::vector<std::string>{"first||||", "second||||"}));
+    const std::string kept = left("reminders");
+    ASSERT_TRUE(kept == "first" || kept == "second") << "one DELETE was refused: " << kept;
+    auto* owed = cast<NSDictionary>(
+        NSUserDefaults::standardUserDefaults()->objectForKey(TQMCalDavPendingDeletionsDefault).get());
+    ASSERT_TRUE(owed);
+    EXPECT_EQ(owed->count(), 1u);
+    EXPECT_TRUE(owed->objectForKey(NSString::stringWithUTF8String(kept))) << owed->description()->UTF8String();
+
+    RecordingImporterDelegate retried;
+    captureAndWait(retried);
+    EXPECT_EQ(retried.reports, std::vector<std::string>{"nothing"}) << "nothing new was captured";
+    EXPECT_EQ(inbox(), (std::vector<std::string>{"first||||", "second||||"}));
+    EXPECT_EQ(left("reminders"), "");
+    EXPECT_FALSE(NSUserDefaults::standardUserDefaults()->objectForKey(TQMCalDavPendingDeletionsDefault));
+}
+
+// The crash is real: a child process captures and is killed as the application begins to save.
+// What a relaunch reads from the preferences file: the capture's mark, and no DELETE owed.
+TEST_F(CalDavCapture_Integration, ACrashBeforeTheSaveLeavesEveryToDoOnTheServer) {
+    client("make Reminders reminders VTODO");
+    put("reminders", "one", todo("one", ""));
+    put("reminders", "two", todo("two", ""));
+    auto relaunched = [] {
+        NSString* identifier = NSBundle::mainBundle()->bundleIdentifier();
+        return make<NSUserDefaults>(
+            stringByAppendingPathComponent(
+                ApplicationContainerPath(ApplicationContainerFolder::Preferences),
+                NSString::stringWithFormat(NS("%@.plist"), identifier ? identifier : NS("vornix"))),
+            nullptr);
+    };
+    ASSERT_FALSE(relaunched()->boolForKey(TQMCalDavCaptureInProgressDefault));
+
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        delegate.beforeSave = [] { raise(SIGKILL); };
+        RecordingImporterDelegate importerDelegate;
+        TQMCalDavToInbox::sharedInstance()->fetchRemindersUsingEditingContext_delegate(context, &importerDelegate);
+        runLoopFor(60, [&] { return !importerDelegate.reports.empty(); });
+        _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the capture never reached the save";
+
+    EXPECT_EQ(left("reminders"), "one two");
+    Ref<NSUserDefaults> afterCrash = relaunched();
+    EXPECT_TRUE(afterCrash->boolForKey(TQMCalDavCaptureInProgressDefault));
+    EXPECT_FALSE(afterCrash->objectForKey(TQMCalDavPendingDeletionsDefault));
 }
 
 TEST_F(CalDavCapture_Integration, ACaptureCutShortAsksToDisableOrRetryInTheForeground) {

@@ -1,13 +1,16 @@
 // The due-soon calendar uploaded to a private Apache WebDAV server with the sync credentials,
-// fetched back with curl and read by python3-icalendar.
+// fetched back with curl and read by python3-icalendar, against the due-soon actions of the
+// store's SQLite cache.
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
 #include "app/Forecast/TQMDueSoonICSExporter.h"
 #include "app/Forecast/TestSupport/ForecastStoreTest.h"
 #include "file-store/TQSDAVFileManager.h"
 #include "file-store/TestSupport/ApacheServer.h"
+#include "object-database/VYVDatabase.h"
 #include "platform/Foundation/NSNotificationCenter.h"
+#include "platform/Foundation/NSURL.h"
 #include "platform/Foundation/TestSupport/CommandOutput.h"
 #include "platform/URLLoading/NSURLAuthenticationChallenge.h"
 #include "sync/Manager/XMLSyncManager.h"
@@ -32,18 +35,8 @@ public:
     void DAVFileManager_validateCertificateForChallenge(TQSDAVFileManager*, NSURLAuthenticationChallenge*) override {}
 };
 
-// Each event as "UID|DTSTART in UTC|SUMMARY|TRIGGER", in file order, as python3-icalendar reads it.
-constexpr const char* ReadEvents = R"(
-import sys, icalendar, datetime
-calendar = icalendar.Calendar.from_ical(open(sys.argv[1], 'rb').read())
-assert str(calendar['X-WR-CALNAME']) == 'Vornix Reminders'
-for event in calendar.walk('VEVENT'):
-    start = event.decoded('DTSTART')
-    assert start.utcoffset() == datetime.timedelta(0) and event.decoded('DTEND') == start
-    alarm = event.walk('VALARM')[0]
-    print('%s|%s|%s|%s' % (event['UID'], start.strftime('%Y-%m-%d %H:%M'), event.decoded('SUMMARY').decode(),
-                           alarm.decoded('TRIGGER')))
-)";
+constexpr const char* CalendarOracle =
+    "/usr/bin/python3 " VORNIX_SOURCE_DIR "/app/Forecast/TestSupport/due_soon_calendar_oracle.py";
 
 class DueSoonICSExport_Integration : public ForecastStoreTest {
 protected:
@@ -52,7 +45,6 @@ protected:
         std::filesystem::path folder = ApacheServer::shared().root() / "basic" / "export";
         std::filesystem::create_directories(folder);
         dav_test::run("chown -R www-data:www-data " + (ApacheServer::shared().root() / "basic").string());
-        std::ofstream(scratch.path("read_events.py")) << ReadEvents;
         TQMDueSoonICSExporter::setDueSoonEnabled_inEditingContext(true, context);
         NSNotificationCenter::defaultCenter()->addObserver_selector_name_object(
             observer, [this](NSNotification*) { ++notices; }, TQMDueSoonICSExporterDidExportCalendarNotification,
@@ -73,14 +65,28 @@ protected:
     int notices = 0;
 };
 
-TEST_F(DueSoonICSExport_Integration, TheUploadedFileHoldsTheDueSoonActionsAsACalendarReadsThem) {
-    NSTimeZone::setDefaultTimeZone(NSTimeZone::timeZoneWithName(NS("America/New_York")).get());
-    inboxTask("call", March10 + Day + 14 * Hour)->setValue_forKey(NS("Call Ann, Bob; \"Cy\"\nabout it"), TQMNameKey);
-    inboxTask("later", March10 + 13 * Day + 15 * Hour);
-    inboxTask("beyond", March10 + 15 * Day);
-    inboxTask("done", March10 + 2 * Day)->setValue_forKey(NSDate::date(), TQMDateCompletedKey);
+// In Berlin, with summer time beginning inside the fortnight: the window's edges are local
+// midnights, so its last hour of winter time is not counted twice.
+TEST_F(DueSoonICSExport_Integration, TheUploadedFileHoldsTheCachesDueSoonActionsAsACalendarReadsThem) {
+    constexpr NSTimeInterval March20 = March10 + 10 * Day;
+    // 2026-04-02 22:00 UTC: midnight in Berlin, fourteen days after March 20.
+    constexpr NSTimeInterval WindowEnd = March20 + 13 * Day + 22 * Hour;
+    NSTimeZone::setDefaultTimeZone(NSTimeZone::timeZoneWithName(NS("Europe/Berlin")).get());
+    clock.set(March20 + 10 * Hour);
+    TQMProjectInfo* active = project("active");
+    TQMProjectInfo* onHold = project("on hold", {{TQMStatusKey, TQMStatusInactive}});
+    auto due = [](NSTimeInterval at) { return NSDate::dateWithTimeIntervalSinceReferenceDate(at); };
+    inboxTask("call", March20 + Day + 14 * Hour)
+        ->setValue_forKey(NS("Call Ann, Bob; \"Cy\"\nabout it \\ or not"), TQMNameKey);
+    inboxTask("earlier today", March20 - 0.5 * Hour);
+    inboxTask("yesterday", March20 - 1.5 * Hour);
+    inboxTask("last minute", WindowEnd - 60);
+    inboxTask("beyond", WindowEnd);
+    inboxTask("done", March20 + 2 * Day)->setValue_forKey(NSDate::date(), TQMDateCompletedKey);
+    task("in a project", {{TQMParentKey, active->valueForKey(TQMTaskKey)}, {TQMDateDueKey, due(March20 + 5 * Day)}});
+    task("held", {{TQMParentKey, onHold->valueForKey(TQMTaskKey)}, {TQMDateDueKey, due(March20 + 6 * Day)}});
+    TQMDueSoonICSExporter::setSelectedAlarmIndex_inEditingContext(2, context);
     ASSERT_TRUE(save());
-    TQMDueSoonICSExporter::setSelectedAlarmIndex_inEditingContext(1, context);
     syncTo("/basic/export/Vornix.vornx");
 
     TQMDueSoonICSExporter::exportDueSoonItemsFromEditingContext(context);
@@ -90,9 +96,13 @@ TEST_F(DueSoonICSExport_Integration, TheUploadedFileHoldsTheDueSoonActionsAsACal
     const std::string file = scratch.path("fetched.ics");
     vorn_test::commandOutput("curl -sSf -u " + std::string(ApacheServer::user) + ":" + ApacheServer::password + " -o " +
                              file + " " + ApacheServer::shared().url("/basic/export/Vornix-Reminders.ics"));
-    EXPECT_EQ(vorn_test::commandOutput("/usr/bin/python3 " + scratch.path("read_events.py") + " " + file),
-              "call|2026-03-11 14:00|Due: Call Ann, Bob; \"Cy\"\nabout it|-1 day, 23:55:00\n"
-              "later|2026-03-23 15:00|Due: later|-1 day, 23:55:00\n");
+    std::ostringstream expectedCommand;
+    expectedCommand.precision(17);
+    expectedCommand << CalendarOracle << " expected '" << store->database()->connectedURL()->path()->UTF8String()
+                    << "' " << NSDate::date()->timeIntervalSinceReferenceDate() << " Europe/Berlin";
+    const std::string expected = vorn_test::commandOutput(expectedCommand.str());
+    EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 4) << expected;
+    EXPECT_EQ(vorn_test::commandOutput(std::string(CalendarOracle) + " file " + file), expected);
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(ApacheServer::shared().root() / "basic" / "export"))
         names.push_back(entry.path().filename().string());

@@ -2,6 +2,9 @@
 // store, the choice of the list, and the paths that must neither lose nor double a reminder.
 #include "app/Forecast/TQMEventKitToInbox.h"
 
+#include <filesystem>
+#include <thread>
+
 #include "app/Forecast/TestSupport/RemindersStoreTest.h"
 #include "app/TestSupport/RecordingImporterDelegate.h"
 #include "model/TQMEditingContext.h"
@@ -201,6 +204,48 @@ TEST_F(TQMEventKitToInboxTest, AFailedSaveDeletesTheNewTasksAndLeavesTheReminder
     context->processPendingChanges();
     EXPECT_EQ(inbox(), std::vector<std::string>{});
     EXPECT_EQ(remindersLeftIn("inbox-list"), std::vector<std::string>{"call back"});
+}
+
+// The list turns read-only while the tasks are being saved, as when another program changes it:
+// the reminders cannot be removed, so the saved tasks are deleted again and saved, leaving one
+// copy of each reminder, in the store.
+TEST_F(TQMEventKitToInboxTest, ARemovalTheStoreRefusesDeletesTheSavedTasksAndReportsOneFailure) {
+    writeList("inbox-list", "Reminders", {reminder("call back"), reminder("buy milk")});
+    delegate.beforeSave = [this] {
+        if (delegate.saves > 1)
+            return;
+        Ref<NSMutableDictionary> list = NSMutableDictionary::dictionaryWithDictionary(readStoreFile("inbox-list.calendar"));
+        list->setObject_forKey(tqm_test::no(), CalendarAllowsContentModificationsKey);
+        writeStoreFile("inbox-list.calendar", list);
+        ASSERT_TRUE(runLoopUntil([&] {
+            Ref<NSArray> lists = eventStore->calendarsForEntityType(EKEntityTypeReminder);
+            return lists->count() == 1 && !cast<EKCalendar>(lists->objectAtIndex(0))->allowsContentModifications();
+        }));
+    };
+    RecordingImporterDelegate importerDelegate;
+    fetchAndWait(importerDelegate);
+    EXPECT_EQ(importerDelegate.reports, std::vector<std::string>{"nothing EKErrorDomain 6"});
+    EXPECT_EQ(delegate.saves, 2) << "the tasks' deletion is saved too";
+    EXPECT_FALSE(context->hasChanges());
+    EXPECT_EQ(inbox(), std::vector<std::string>{});
+    EXPECT_EQ(remindersLeftIn("inbox-list"), (std::vector<std::string>{"call back", "buy milk"}));
+}
+
+TEST_F(TQMEventKitToInboxTest, WithoutAListOrOffTheMainThreadTheDelegateHearsWhyAndNothingIsMade) {
+    RecordingImporterDelegate offMain;
+    std::thread([&] {
+        TQMEventKitToInbox::sharedInstance()->fetchRemindersUsingEditingContext_delegate(context, &offMain);
+    }).join();
+    const std::string domain = TQMEventKitToInboxErrorDomain->UTF8String();
+    EXPECT_EQ(offMain.reports, std::vector<std::string>{"nothing " + domain + " 100"});
+
+    std::filesystem::remove(storeFile("inbox-list.calendar"));
+    ASSERT_TRUE(runLoopUntil([&] { return eventStore->calendarsForEntityType(EKEntityTypeReminder)->count() == 0; }));
+    RecordingImporterDelegate noList;
+    fetchAndWait(noList);
+    EXPECT_EQ(noList.reports, std::vector<std::string>{"nothing " + domain + " 101"});
+    EXPECT_EQ(delegate.saves, 0);
+    EXPECT_FALSE(TQMEventKitToInbox::sharedInstance()->isFetchingReminders());
 }
 
 TEST_F(TQMEventKitToInboxTest, AStoreClosedDuringTheFetchGetsNothingAndTheDelegateHearsOfACancel) {

@@ -40,6 +40,7 @@ public:
     }
 
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(_port) + path; }
+    int port() const { return _port; }
 
     ~RadicaleServer() {
         kill(_pid, SIGTERM);

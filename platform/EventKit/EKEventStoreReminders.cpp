@@ -91,14 +91,17 @@ void EKEventStore::cancelFetchRequest(NSObject* request) {
 
 bool EKEventStore::removeReminder_commit_error(EKReminder* reminder, bool commit, Ref<NSError>* outError) {
     EKCalendar* calendar = reminder ? reminder->calendar() : nullptr;
-    bool known = false;
+    // The list as the store holds it now: another program may have made it read-only since the
+    // reminder was fetched.
+    EKCalendar* current = nullptr;
     const auto files = snapshot();
     for (const CalendarFile& file : *files)
-        known = known || (calendar && file.calendar->calendarIdentifier()->isEqualToString(calendar->calendarIdentifier()));
-    if (!known || !calendar->allowsContentModifications()) {
+        if (calendar && file.calendar->calendarIdentifier()->isEqualToString(calendar->calendarIdentifier()))
+            current = file.calendar.get();
+    if (!current || !current->allowsContentModifications()) {
         if (outError)
             *outError = NSError::errorWithDomain_code_userInfo(
-                EKErrorDomain, known ? EKErrorCalendarReadOnly : EKErrorObjectBelongsToDifferentStore, nullptr);
+                EKErrorDomain, current ? EKErrorCalendarReadOnly : EKErrorObjectBelongsToDifferentStore, nullptr);
         return false;
     }
     {

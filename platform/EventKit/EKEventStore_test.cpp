@@ -210,11 +210,16 @@ TEST_F(EKEventStoreTest, ARemovalFromAReadOnlyOrUnknownListIsRefused) {
                             {{CalendarAllowsContentModificationsKey, NSNumber::numberWithBool(false)}}));
     auto store = make<EKEventStore>();
     Ref<EKCalendar> stranger = EKCalendar::calendarWithStoreDictionary(calendar("stranger", EKEntityTypeReminder, {}).get());
+    // The list as it was before another program made it read-only.
+    Ref<EKCalendar> formerlyWritable =
+        EKCalendar::calendarWithStoreDictionary(calendar("fixed", EKEntityTypeReminder, {}).get());
+    ASSERT_TRUE(formerlyWritable->allowsContentModifications());
     const struct {
         Ref<EKCalendar> list;
         NSInteger code;
     } cases[] = {{cast<EKCalendar>(store->calendarsForEntityType(EKEntityTypeReminder)->objectAtIndex(0)),
                   EKErrorCalendarReadOnly},
+                 {formerlyWritable, EKErrorCalendarReadOnly},
                  {stranger, EKErrorObjectBelongsToDifferentStore}};
     for (const auto& c : cases) {
         Ref<EKReminder> item = EKReminder::reminderWithStoreDictionary(c.list.get(), reminder("a").get());

@@ -2,6 +2,7 @@
 // A store test for the forecast and capture code: the store's editing context behind a stand-in
 // application delegate that records what it is asked, a shared application, the clock standing
 // at 2026-03-10 08:00 UTC in the UTC zone, and the preferences a test changes put back after it.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ public:
     EKEventStore* eventStore() override { return store; }
     bool saveTransactionIfNeeded(Ref<NSError>* error) override {
         ++saves;
+        if (beforeSave)
+            beforeSave();
         if (saveError) {
             if (error)
                 *error = saveError;
@@ -43,6 +46,8 @@ public:
     TQMEditingContext* context = nullptr;
     EKEventStore* store = nullptr;
     Ref<NSError> saveError;
+    // Run as a save begins: a test can stop the process there.
+    std::function<void()> beforeSave;
     std::vector<std::string> openedURLs;
     std::vector<std::string> helpAnchors;
     // "register" and "unregister", in the order asked.
