@@ -107,18 +107,26 @@ TEST_F(NavigationStateTest, SavedStacksComeBackAfterARelaunch) {
     ASSERT_EQ(sidebarStack(), sidebar);
     controller->_saveNavigationState();
 
-    // What is stored is a property list that another reader understands.
+    // What is stored is a property list that another reader understands, and what that reader
+    // writes back (in the binary form) restores the same stacks.
     Ref<NSData> data = NSPropertyListSerialization::dataWithPropertyList_format_options_error(
         savedState().get(), NSPropertyListXMLFormat_v1_0, 0, nullptr);
     ASSERT_TRUE(data);
     const std::string path = folder.path("state.plist");
+    const std::string rewritten = folder.path("rewritten.plist");
     ASSERT_TRUE(data->writeToFile_options_error(NSString::stringWithUTF8String(path).get(), 0, nullptr));
     EXPECT_EQ(vorn_test::commandOutput(
                   "/usr/bin/python3 -c 'import plistlib,sys; s = plistlib.load(open(sys.argv[1], \"rb\")); "
                   "print([a[\"controllerClass\"] for a in s[\"Sidebar\"]], [a.get(\"targetId\") for a in "
-                  "s[\"Content\"]], s[\"Sidebar\"][1].get(\"showsProjectsAtTopLevel\"))' " +
-                  path),
+                  "s[\"Content\"]], s[\"Sidebar\"][1].get(\"showsProjectsAtTopLevel\")); "
+                  "plistlib.dump(s, open(sys.argv[2], \"wb\"), fmt=plistlib.FMT_BINARY)' " +
+                  path + " " + rewritten),
               "['HomeController', 'LibraryController', 'LibraryController'] ['Outer', 'Inner', 'Deep'] True\n");
+    Ref<NSData> back = NSData::dataWithContentsOfFile(NSString::stringWithUTF8String(rewritten).get());
+    ASSERT_TRUE(back);
+    id readBack = NSPropertyListSerialization::propertyListWithData_options_format_error(back.get(), 0, nullptr, nullptr);
+    ASSERT_TRUE(readBack);
+    NSUserDefaults::standardUserDefaults()->setObject_forKey(readBack.get(), AppControllerSavedNavigationStateKey);
 
     resetStacks();
     controller->_reloadNavigationState();

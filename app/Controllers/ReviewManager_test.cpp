@@ -185,6 +185,34 @@ TEST_F(ReviewManagerTest, ScreensHearTheListAndTheProjectAndTheSessionEndsAfterB
     EXPECT_EQ(manager->projects()->count(), 0u);
 }
 
+TEST_F(ReviewManagerTest, AReviewedProjectComesDueAgainOnTheDayOfItsNextReview) {
+    TQMProjectInfo* a = dueProject("A", today.get());
+    dueProject("B", today.get());
+    save();
+    manager->beginReviewSession();
+    manager->markProjectReviewed(a);
+    auto* next = cast<NSDate>(a->valueForKey(TQMNextReviewDateKey).get());
+    ASSERT_NE(next, nullptr);
+    const NSTimeInterval nextDay = next->timeIntervalSinceReferenceDate();
+    EXPECT_GT(nextDay, today->timeIntervalSinceReferenceDate() + 6 * 86400);
+    // A project is due once the clock reaches the start of its review day, not a second before.
+    const struct {
+        const char* name;
+        NSTimeInterval now;
+        bool due;
+    } cases[] = {
+        {"the evening before", nextDay - 1, false},
+        {"the start of the day", nextDay, true},
+    };
+    for (const auto& c : cases) {
+        host.clock().set(c.now);
+        manager->beginReviewSession();
+        EXPECT_EQ(ReviewManager::projectNeedsReview(a), c.due) << c.name;
+        EXPECT_EQ(manager->projects()->containsObject(a), c.due) << c.name;
+        EXPECT_EQ(manager->projects()->count(), c.due ? 2u : 1u) << c.name;  // B stays due
+    }
+}
+
 class ReviewManager_Integration : public ReviewManagerTest {};
 
 TEST_F(ReviewManager_Integration, MarkReviewedSavesTheNextReviewDateOfTheInterval) {
