@@ -2,7 +2,9 @@
 #include "app/Classes/PlaceholderViewControllers.h"
 #include "app/Controllers/InboxController.h"
 #include "app/Controllers/OutlineController.h"
+#include "app/Controllers/ReviewManager.h"
 #include "app/Controllers/ReviewSidebarController.h"
+#include "app/Controllers/SectionHeaderView.h"
 #include "app/TestSupport/NavigationFixture.h"
 #include "platform/Foundation/NSData.h"
 #include "platform/Foundation/NSPropertyListSerialization.h"
@@ -248,6 +250,33 @@ TEST_F(NavigationStateTest, OpeningTheReviewTwicePushesOneReviewList) {
     controller->openReviewControllerWithProject(nullptr);
     host.advance(1);
     EXPECT_EQ(sidebarStack(), (Names{"HomeController", "ReviewSidebarController"}));
+}
+
+// The section header's menu reaches the window through the application's operations by name.
+TEST_F(NavigationStateTest, ASectionHeadersFocusAndReviewItemsOpenTheirScreens) {
+    Ref<OutlineController> list = outlineOf(inner);
+    Ref<SectionHeaderView> header = make<SectionHeaderView>(CGRectMake(0, 0, 703, 58));
+    header->setOutlineNode(make<OutlineNode>(list.get(), deep, nullptr).get());
+    const struct {
+        const char* name;
+        void (SectionHeaderView::*item)(NSObject*);
+        Names sidebar;
+        Names contentNames;
+    } cases[] = {
+        {"Focus",
+         &SectionHeaderView::focus,
+         {"HomeController", "LibraryController", "LibraryController:Outer", "LibraryController:Inner"},
+         {"OutlineController:Deep"}},
+        {"Review", &SectionHeaderView::reviewProject, {"HomeController", "ReviewSidebarController"}, {"ReviewController:Deep"}},
+    };
+    for (const auto& c : cases) {
+        resetStacks();
+        (header.get()->*c.item)(nullptr);
+        host.advance(1);
+        EXPECT_EQ(sidebarStack(), c.sidebar) << c.name;
+        EXPECT_EQ(contentStack(), c.contentNames) << c.name;
+    }
+    EXPECT_EQ(ReviewManager::sharedReviewManager()->projectInReview(), deep);
 }
 
 }  // namespace
