@@ -52,6 +52,16 @@ protected:
     TQMProjectInfo* dueProject(const char* name, NSDate* next, TQMFolder* in = nullptr) {
         return project(name, in, {{TQMReviewRepetitionStringKey, NS("@1w")}, {TQMNextReviewDateKey, next}});
     }
+    // Projects A and B due today, saved; the session begun on A, and A marked reviewed. Answers A.
+    TQMProjectInfo* markOneOfTwoReviewed() {
+        TQMProjectInfo* a = dueProject("A", today.get());
+        dueProject("B", today.get());
+        save();
+        manager->beginReviewSession();
+        manager->selectProjectForReview(a);
+        manager->markProjectReviewed(a);
+        return a;
+    }
 
     ReviewManager* manager = ReviewManager::sharedReviewManager();
     Ref<NSDate> today;
@@ -186,11 +196,7 @@ TEST_F(ReviewManagerTest, ScreensHearTheListAndTheProjectAndTheSessionEndsAfterB
 }
 
 TEST_F(ReviewManagerTest, AReviewedProjectComesDueAgainOnTheDayOfItsNextReview) {
-    TQMProjectInfo* a = dueProject("A", today.get());
-    dueProject("B", today.get());
-    save();
-    manager->beginReviewSession();
-    manager->markProjectReviewed(a);
+    TQMProjectInfo* a = markOneOfTwoReviewed();
     auto* next = cast<NSDate>(a->valueForKey(TQMNextReviewDateKey).get());
     ASSERT_NE(next, nullptr);
     const NSTimeInterval nextDay = next->timeIntervalSinceReferenceDate();
@@ -216,12 +222,7 @@ TEST_F(ReviewManagerTest, AReviewedProjectComesDueAgainOnTheDayOfItsNextReview) 
 class ReviewManager_Integration : public ReviewManagerTest {};
 
 TEST_F(ReviewManager_Integration, MarkReviewedSavesTheNextReviewDateOfTheInterval) {
-    TQMProjectInfo* a = dueProject("A", today.get());
-    dueProject("B", today.get());
-    save();
-    manager->beginReviewSession();
-    manager->selectProjectForReview(a);
-    manager->markProjectReviewed(a);
+    TQMProjectInfo* a = markOneOfTwoReviewed();
     EXPECT_EQ(nameOf(manager->projectInReview()), "B");
     EXPECT_TRUE(manager->projects()->containsObject(a));
     EXPECT_FALSE(ReviewManager::projectNeedsReview(a));
