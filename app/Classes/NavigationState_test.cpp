@@ -267,7 +267,10 @@ TEST_F(NavigationStateTest, ASectionHeadersFocusAndReviewItemsOpenTheirScreens) 
          &SectionHeaderView::focus,
          {"HomeController", "LibraryController", "LibraryController:Outer", "LibraryController:Inner"},
          {"OutlineController:Deep"}},
-        {"Review", &SectionHeaderView::reviewProject, {"HomeController", "ReviewSidebarController"}, {"ReviewController:Deep"}},
+        {"Review",
+         &SectionHeaderView::reviewProject,
+         {"HomeController", "ReviewSidebarController"},
+         {"ReviewController:Deep"}},
     };
     for (const auto& c : cases) {
         resetStacks();
