@@ -166,6 +166,52 @@ TEST_F(NavigationStateTest, ArchivesThatDoNotRestoreEndTheirStack) {
     EXPECT_EQ(contentStack(), Names{"InboxController"});
 }
 
+TEST_F(NavigationStateTest, ArchivedTargetsOfAnotherKindEndTheirStack) {
+    task("An action");
+    save();
+    using Pairs = std::initializer_list<std::pair<NSString*, id>>;
+    auto archive = [](NSString* className, Pairs pairs) {
+        Ref<NSMutableDictionary> dictionary = NSMutableDictionary::dictionary();
+        dictionary->setObject_forKey(className, ArchiveControllerClassKey);
+        for (const auto& [key, value] : pairs)
+            dictionary->setObject_forKey(value.get(), key);
+        return dictionary;
+    };
+    const Pairs action = {{ArchiveTargetEntityKey, TQMTaskEntityName}, {ArchiveTargetIdKey, NS("An action")}};
+    const Pairs folder = {{ArchiveTargetEntityKey, TQMFolderEntityName}, {ArchiveTargetIdKey, NS("Outer")}};
+    const Pairs number = {{ArchiveTargetKey, NSNumber::numberWithInt(3)}};
+    const struct {
+        const char* name;
+        bool inSidebar;
+        NSString* screen;
+        Pairs target;
+        Names restored;
+    } cases[] = {
+        {"an action in the library", true, NS("LibraryController"), action, {"HomeController"}},
+        {"a number in the library", true, NS("LibraryController"), number, {"HomeController"}},
+        {"a folder in the library", true, NS("LibraryController"), folder, {"HomeController", "LibraryController:Outer"}},
+        {"an action in a list", false, NS("OutlineController"), action, {"InboxController"}},
+        {"a list of values in a list", false, NS("OutlineController"),
+         {{ArchiveTargetKey, NSArray::arrayWithObject(NS("a"))}}, {"InboxController"}},
+        {"the actions without a context", false, NS("OutlineController"), {{ArchiveTargetKey, NS("No Context")}},
+         {"OutlineController"}},
+        {"a folder for a perspective", false, NS("PerspectiveActionListController"), folder, {"InboxController"}},
+        {"a number for the review", false, NS("ReviewController"), number, {"InboxController"}},
+    };
+    for (const auto& c : cases) {
+        Ref<NSMutableDictionary> state = NSMutableDictionary::dictionary();
+        Ref<NSArray> stack = c.inSidebar ? NSArray::arrayWithObjects({archive(NS("HomeController"), {}).get(),
+                                                                      archive(c.screen, c.target).get()})
+                                         : NSArray::arrayWithObject(archive(c.screen, c.target).get());
+        state->setObject_forKey(stack.get(), c.inSidebar ? NS("Sidebar") : NS("Content"));
+        NSUserDefaults::standardUserDefaults()->setObject_forKey(state.get(), AppControllerSavedNavigationStateKey);
+        resetStacks();
+        controller->_reloadNavigationState();
+        host.advance(1);
+        EXPECT_EQ(c.inSidebar ? sidebarStack() : contentStack(), c.restored) << c.name;
+    }
+}
+
 TEST_F(NavigationStateTest, SavingWithoutAStoreKeepsTheLastState) {
     container();
     controller->_saveNavigationState();
