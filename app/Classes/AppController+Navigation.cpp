@@ -32,7 +32,9 @@ VORN_LOAD_TIME_REGISTRATION_BEGIN
 [[maybe_unused]] static const bool navigationOperationsRegistered =
     registerMethod<&AppController::navigateToDetailsForModelObject>(AppController::classObject(),
                                                                    "navigateToDetailsForModelObject:") &&
-    registerMethod<&AppController::focusOnContainer>(AppController::classObject(), "focusOnContainer:");
+    registerMethod<&AppController::focusOnContainer>(AppController::classObject(), "focusOnContainer:") &&
+    registerMethod<&AppController::openReviewControllerWithProject>(AppController::classObject(),
+                                                                    "openReviewControllerWithProject:");
 VORN_LOAD_TIME_REGISTRATION_END
 
 namespace {

@@ -99,6 +99,8 @@ bool ArchivingViewController::setTargetPropertyFromArchiveDictionary_onControlle
     } else {
         value = archive->objectForKey(ArchiveTargetKey);
     }
+    if (!archiving->acceptsArchivedTarget(value.get()))
+        return false;
     controller->setValue_forKey(value.get(), property);
     return true;
 }

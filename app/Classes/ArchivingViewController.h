@@ -28,6 +28,9 @@ public:
     virtual Ref<NSMutableDictionary> archiveDictionary();
     // The name of the property that holds the screen's target; null for none.
     virtual NSString* objectPropertyNameForArchiveDictionary() { return nullptr; }
+    // Whether the value (null for none) can be the screen's target. An archive comes from stored
+    // preferences and may name any object or value; one of another kind restores no screen.
+    virtual bool acceptsArchivedTarget(NSObject*) { return true; }
     // Optional: whether the screen answers setClearsSelectionOnViewWillAppear.
     virtual bool answersClearsSelectionOnViewWillAppear() const { return false; }
     virtual void setClearsSelectionOnViewWillAppear(bool) {}
@@ -49,7 +52,7 @@ public:
     // "controllerClass" and the target keys of the controller.
     static Ref<NSMutableDictionary> targetPropertyArchiveDictionaryForController(UIViewController* controller);
     // YES when the target was restored or there was nothing to restore; NO when the archived
-    // database object no longer exists.
+    // database object no longer exists or the screen takes no target of its kind.
     static bool setTargetPropertyFromArchiveDictionary_onController(NSDictionary* archive, UIViewController* controller);
 
     // The restorable screens, by class name.

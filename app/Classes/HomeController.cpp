@@ -100,6 +100,21 @@ Ref<SidebarNode> makeBuiltInNode(const BuiltInNode& spec) {
     return node;
 }
 
+// The node's drill-down when it is one of the list's own; null otherwise. A stored favourite
+// names its drill-down, and another operation of the list's (or one taking other arguments)
+// must not be sent by a tap.
+NSString* ownDrillDown(SidebarNode* node) {
+    NSString* name = node->drillDownSelectorString();
+    if (!name)
+        return nullptr;
+    size_t count = 0;
+    const BuiltInNode* nodes = builtInNodes(&count);
+    for (size_t index = 0; index < count; ++index)
+        if (nodes[index].drillDown && name->isEqual(nodes[index].drillDown))
+            return name;
+    return nullptr;
+}
+
 Ref<SidebarNode> makePerspectiveNode(NSString* identifier) {
     Ref<SidebarNode> node = make<SidebarNode>();
     Ref<NSMutableDictionary> state = NSMutableDictionary::dictionary();
@@ -351,14 +366,14 @@ Ref<UITableViewCell> HomeController::tableView_cellForRowAtIndexPath(UITableView
     SidebarNode* node = _sidebarNodeAtIndex(NSUInteger(row(indexPath)));
     if (!node)
         return cell;
-    if (node->drillDownSelectorString() && node->controllerState()) {
+    NSString* drillDown = ownDrillDown(node);
+    if (drillDown && node->controllerState()) {
         Ref<SidebarDisclosureButton> button = make<SidebarDisclosureButton>(SidebarDisclosureButtonOptionWidenTouchArea);
         button->sizeToFit();
         button->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
-        button->addTarget_action_forControlEvents(this, node->drillDownSelectorString()->UTF8String(),
-                                                  UIControlEventTouchUpInside);
+        button->addTarget_action_forControlEvents(this, drillDown->UTF8String(), UIControlEventTouchUpInside);
         cell->setAccessoryView(button.get());
-    } else if (node->drillDownSelectorString()) {
+    } else if (drillDown) {
         cell->setAccessoryView(make<UIImageView>(UIImage::imageNamed(NS("SidebarChevron.png")).get()).get());
     }
     cell->vornLabel()->setText(node->title());
@@ -387,18 +402,12 @@ void HomeController::tableView_didSelectRowAtIndexPath(UITableView*, NSIndexPath
         if (auto* className = cast<NSString>(state->objectForKey(SidebarNodeControllerStateClassKey)))
             archive->setObject_forKey(className, ArchiveControllerClassKey);
         screen = ArchivingViewController::controllerFromArchiveDictionary(archive.get());
-    } else if (node->drillDownSelectorString() && node->drillDownSelectorString()->length() > 0) {
-        performDrillDown(node->drillDownSelectorString());
+    } else if (NSString* drillDown = ownDrillDown(node)) {
+        const std::string selector = drillDown->UTF8String();
+        sendMessage<void>(this, selector, static_cast<NSObject*>(this));
     }
     if (screen)
         sidebar_lists::showAtContentRoot(screen.get());
-}
-
-void HomeController::performDrillDown(NSString* name) {
-    // Only the list's own drill-downs: the name may come from a stored favourite.
-    const std::string selector = name->UTF8String();
-    if (respondsToSelector(this, selector))
-        sendMessage<void>(this, selector, static_cast<NSObject*>(this));
 }
 
 void HomeController::tableView_didDeselectRowAtIndexPath(UITableView*, NSIndexPath*) {

@@ -85,8 +85,6 @@ public:
     void _restoreArchivedSelectedIndexPath();
 
 private:
-    void performDrillDown(NSString* name);
-
     Ref<UITableView> _tableView;
     Ref<NSIndexPath> _archivedSelectedIndexPath;
     bool _clearsSelectionOnViewWillAppear = false;

@@ -10,6 +10,7 @@
 #include "model/TQMSettingWrapper.h"
 #include "platform/Foundation/NSNumber.h"
 #include "platform/UIKit/NSIndexPath+UIKitAdditions.h"
+#include "platform/UIKit/UIButton.h"
 
 namespace {
 
@@ -133,6 +134,41 @@ TEST_F(HomeSidebarTest, ChoosingARowShowsItsScreenDrillsDownOrOpensNothing) {
         EXPECT_EQ(content()->topViewController()->objectClass()->name(), c.contentTop) << c.identifier;
         EXPECT_EQ(interior()->topViewController()->objectClass()->name(), c.sidebarTop) << c.identifier;
         EXPECT_FALSE(container()->inboxButtonSelected()) << c.identifier;
+    }
+}
+
+// A stored row names its screen and drill-down by name: only the list's own are followed.
+TEST_F(HomeSidebarTest, AStoredRowThatNamesNoneOfTheListsScreensOrDrillDownsOpensNothing) {
+    const struct {
+        const char* name;
+        Ref<NSDictionary> archive;
+    } cases[] = {
+        {"an operation of the list's that is no drill-down",
+         NSDictionary::dictionaryWithPairs({{NS("title"), NS("Odd")}, {NS("drillDownSelector"), NS("viewWillAppear:")}})},
+        {"a class that is no screen",
+         NSDictionary::dictionaryWithPairs(
+             {{NS("title"), NS("Odd")},
+              {NS("controllerState"),
+               NSDictionary::dictionaryWithPairs({{SidebarNodeControllerStateClassKey, NS("NSUserDefaults")}})}})},
+    };
+    for (const auto& c : cases) {
+        container()->openInbox(nullptr);
+        interior()->popToRootViewControllerAnimated(false);
+        host.advance(1);
+        NSUserDefaults::standardUserDefaults()->setObject_forKey(
+            NSDictionary::dictionaryWithPairs({{NS("odd"), c.archive}}).get(), HomeSidebarArchiveKey);
+        Ref<HomeController> home = make<HomeController>();
+        home->view();
+        const NSUInteger row = home->orderedSidebarIdentifiers()->indexOfObject(NS("odd"));
+        ASSERT_NE(row, NSUInteger(NSNotFound)) << c.name;
+        Ref<NSIndexPath> path = indexPathForRow_inSection(NSInteger(row), 0);
+        Ref<UITableViewCell> cell = home->tableView_cellForRowAtIndexPath(home->tableView(), path.get());
+        if (auto* disclosure = cast<UIButton>(cell->accessoryView()))
+            disclosure->sendActionsForControlEvents(UIControlEventTouchUpInside);
+        home->tableView_didSelectRowAtIndexPath(home->tableView(), path.get());
+        host.advance(1);
+        EXPECT_EQ(content()->topViewController()->objectClass()->name(), "InboxController") << c.name;
+        EXPECT_EQ(interior()->topViewController()->objectClass()->name(), "HomeController") << c.name;
     }
 }
 

@@ -95,6 +95,12 @@ LibraryController::~LibraryController() {
     }
 }
 
+// A folder or a context, whose children the list shows, or a project: the list takes any other
+// object for a project.
+bool LibraryController::acceptsArchivedTarget(NSObject* value) {
+    return !value || cast<TQMFolder>(value) || cast<TQMContext>(value) || cast<TQMProjectInfo>(value);
+}
+
 bool LibraryController::initWithArchiveDictionary(NSDictionary* archive) {
     auto* shows = cast<NSNumber>(archive->objectForKey(ShowsProjectsAtTopLevelKey));
     _showProjectsAtTopLevel = shows && shows->boolValue();

@@ -32,6 +32,7 @@ public:
     bool initWithArchiveDictionary(NSDictionary* archive) override;
     Ref<NSMutableDictionary> archiveDictionary() override;
     NSString* objectPropertyNameForArchiveDictionary() override { return NS("topLevelObject"); }
+    bool acceptsArchivedTarget(NSObject* value) override;
     bool answersClearsSelectionOnViewWillAppear() const override { return true; }
     void setClearsSelectionOnViewWillAppear(bool clears) override { clearsSelectionOnViewWillAppear = clears; }
 

@@ -2,7 +2,9 @@
 #include "app/Classes/PlaceholderViewControllers.h"
 #include "app/Controllers/InboxController.h"
 #include "app/Controllers/OutlineController.h"
+#include "app/Controllers/ReviewManager.h"
 #include "app/Controllers/ReviewSidebarController.h"
+#include "app/Controllers/SectionHeaderView.h"
 #include "app/TestSupport/NavigationFixture.h"
 #include "platform/Foundation/NSData.h"
 #include "platform/Foundation/NSPropertyListSerialization.h"
@@ -107,18 +109,26 @@ TEST_F(NavigationStateTest, SavedStacksComeBackAfterARelaunch) {
     ASSERT_EQ(sidebarStack(), sidebar);
     controller->_saveNavigationState();
 
-    // What is stored is a property list that another reader understands.
+    // What is stored is a property list that another reader understands, and what that reader
+    // writes back (in the binary form) restores the same stacks.
     Ref<NSData> data = NSPropertyListSerialization::dataWithPropertyList_format_options_error(
         savedState().get(), NSPropertyListXMLFormat_v1_0, 0, nullptr);
     ASSERT_TRUE(data);
     const std::string path = folder.path("state.plist");
+    const std::string rewritten = folder.path("rewritten.plist");
     ASSERT_TRUE(data->writeToFile_options_error(NSString::stringWithUTF8String(path).get(), 0, nullptr));
     EXPECT_EQ(vorn_test::commandOutput(
                   "/usr/bin/python3 -c 'import plistlib,sys; s = plistlib.load(open(sys.argv[1], \"rb\")); "
                   "print([a[\"controllerClass\"] for a in s[\"Sidebar\"]], [a.get(\"targetId\") for a in "
-                  "s[\"Content\"]], s[\"Sidebar\"][1].get(\"showsProjectsAtTopLevel\"))' " +
-                  path),
+                  "s[\"Content\"]], s[\"Sidebar\"][1].get(\"showsProjectsAtTopLevel\")); "
+                  "plistlib.dump(s, open(sys.argv[2], \"wb\"), fmt=plistlib.FMT_BINARY)' " +
+                  path + " " + rewritten),
               "['HomeController', 'LibraryController', 'LibraryController'] ['Outer', 'Inner', 'Deep'] True\n");
+    Ref<NSData> back = NSData::dataWithContentsOfFile(NSString::stringWithUTF8String(rewritten).get());
+    ASSERT_TRUE(back);
+    id readBack = NSPropertyListSerialization::propertyListWithData_options_format_error(back.get(), 0, nullptr, nullptr);
+    ASSERT_TRUE(readBack);
+    NSUserDefaults::standardUserDefaults()->setObject_forKey(readBack.get(), AppControllerSavedNavigationStateKey);
 
     resetStacks();
     controller->_reloadNavigationState();
@@ -154,6 +164,52 @@ TEST_F(NavigationStateTest, ArchivesThatDoNotRestoreEndTheirStack) {
     host.advance(1);
     EXPECT_EQ(sidebarStack(), (Names{"HomeController", "LibraryController:Outer"}));
     EXPECT_EQ(contentStack(), Names{"InboxController"});
+}
+
+TEST_F(NavigationStateTest, ArchivedTargetsOfAnotherKindEndTheirStack) {
+    task("An action");
+    save();
+    using Pairs = std::initializer_list<std::pair<NSString*, id>>;
+    auto archive = [](NSString* className, Pairs pairs) {
+        Ref<NSMutableDictionary> dictionary = NSMutableDictionary::dictionary();
+        dictionary->setObject_forKey(className, ArchiveControllerClassKey);
+        for (const auto& [key, value] : pairs)
+            dictionary->setObject_forKey(value.get(), key);
+        return dictionary;
+    };
+    const Pairs action = {{ArchiveTargetEntityKey, TQMTaskEntityName}, {ArchiveTargetIdKey, NS("An action")}};
+    const Pairs folder = {{ArchiveTargetEntityKey, TQMFolderEntityName}, {ArchiveTargetIdKey, NS("Outer")}};
+    const Pairs number = {{ArchiveTargetKey, NSNumber::numberWithInt(3)}};
+    const struct {
+        const char* name;
+        bool inSidebar;
+        NSString* screen;
+        Pairs target;
+        Names restored;
+    } cases[] = {
+        {"an action in the library", true, NS("LibraryController"), action, {"HomeController"}},
+        {"a number in the library", true, NS("LibraryController"), number, {"HomeController"}},
+        {"a folder in the library", true, NS("LibraryController"), folder, {"HomeController", "LibraryController:Outer"}},
+        {"an action in a list", false, NS("OutlineController"), action, {"InboxController"}},
+        {"a list of values in a list", false, NS("OutlineController"),
+         {{ArchiveTargetKey, NSArray::arrayWithObject(NS("a"))}}, {"InboxController"}},
+        {"the actions without a context", false, NS("OutlineController"), {{ArchiveTargetKey, NS("No Context")}},
+         {"OutlineController"}},
+        {"a folder for a perspective", false, NS("PerspectiveActionListController"), folder, {"InboxController"}},
+        {"a number for the review", false, NS("ReviewController"), number, {"InboxController"}},
+    };
+    for (const auto& c : cases) {
+        Ref<NSMutableDictionary> state = NSMutableDictionary::dictionary();
+        Ref<NSArray> stack = c.inSidebar ? NSArray::arrayWithObjects({archive(NS("HomeController"), {}).get(),
+                                                                      archive(c.screen, c.target).get()})
+                                         : NSArray::arrayWithObject(archive(c.screen, c.target).get());
+        state->setObject_forKey(stack.get(), c.inSidebar ? NS("Sidebar") : NS("Content"));
+        NSUserDefaults::standardUserDefaults()->setObject_forKey(state.get(), AppControllerSavedNavigationStateKey);
+        resetStacks();
+        controller->_reloadNavigationState();
+        host.advance(1);
+        EXPECT_EQ(c.inSidebar ? sidebarStack() : contentStack(), c.restored) << c.name;
+    }
 }
 
 TEST_F(NavigationStateTest, SavingWithoutAStoreKeepsTheLastState) {
@@ -240,6 +296,36 @@ TEST_F(NavigationStateTest, OpeningTheReviewTwicePushesOneReviewList) {
     controller->openReviewControllerWithProject(nullptr);
     host.advance(1);
     EXPECT_EQ(sidebarStack(), (Names{"HomeController", "ReviewSidebarController"}));
+}
+
+// The section header's menu reaches the window through the application's operations by name.
+TEST_F(NavigationStateTest, ASectionHeadersFocusAndReviewItemsOpenTheirScreens) {
+    Ref<OutlineController> list = outlineOf(inner);
+    Ref<SectionHeaderView> header = make<SectionHeaderView>(CGRectMake(0, 0, 703, 58));
+    header->setOutlineNode(make<OutlineNode>(list.get(), deep, nullptr).get());
+    const struct {
+        const char* name;
+        void (SectionHeaderView::*item)(NSObject*);
+        Names sidebar;
+        Names contentNames;
+    } cases[] = {
+        {"Focus",
+         &SectionHeaderView::focus,
+         {"HomeController", "LibraryController", "LibraryController:Outer", "LibraryController:Inner"},
+         {"OutlineController:Deep"}},
+        {"Review",
+         &SectionHeaderView::reviewProject,
+         {"HomeController", "ReviewSidebarController"},
+         {"ReviewController:Deep"}},
+    };
+    for (const auto& c : cases) {
+        resetStacks();
+        (header.get()->*c.item)(nullptr);
+        host.advance(1);
+        EXPECT_EQ(sidebarStack(), c.sidebar) << c.name;
+        EXPECT_EQ(contentStack(), c.contentNames) << c.name;
+    }
+    EXPECT_EQ(ReviewManager::sharedReviewManager()->projectInReview(), deep);
 }
 
 }  // namespace

@@ -118,6 +118,13 @@ OutlineController* OutlineController::currentOutline() {
 
 NSString* OutlineController::objectPropertyNameForArchiveDictionary() { return NS("topLevelObject"); }
 
+// A folder, a context or a project, or a string for the actions without a context: the lists
+// take any other object for a project.
+bool OutlineController::acceptsArchivedTarget(NSObject* value) {
+    return !value || cast<TQMFolder>(value) || cast<TQMContext>(value) || cast<TQMProjectInfo>(value) ||
+           cast<NSString>(value);
+}
+
 bool OutlineController::initWithArchiveDictionary(NSDictionary* archive) {
     if (!VornViewController::initWithArchiveDictionary(archive))
         return false;

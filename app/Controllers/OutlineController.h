@@ -82,6 +82,7 @@ public:
     bool initWithArchiveDictionary(NSDictionary* archive) override;
     Ref<NSMutableDictionary> archiveDictionary() override;
     NSString* objectPropertyNameForArchiveDictionary() override;
+    bool acceptsArchivedTarget(NSObject* value) override;
 
     // Lifecycle.
     void loadView() override;

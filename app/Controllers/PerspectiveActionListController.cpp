@@ -47,6 +47,10 @@ struct Group {
 
 }  // namespace
 
+bool PerspectiveActionListController::acceptsArchivedTarget(NSObject* value) {
+    return !value || cast<TQMPerspective>(value);
+}
+
 void PerspectiveActionListController::updateOutlineNodes() {
     if (!_perspective)
         return;

@@ -15,6 +15,7 @@ class PerspectiveActionListController : public OutlineController {
     VORN_DECLARE_CLASS(PerspectiveActionListController)
 public:
     NSString* objectPropertyNameForArchiveDictionary() override { return NS("perspective"); }
+    bool acceptsArchivedTarget(NSObject* value) override;
 
     TQMPerspective* perspective() const { return _perspective; }
     // Only kept: the list shows it on its next update.

@@ -86,6 +86,8 @@ ReviewController::~ReviewController() {
     }
 }
 
+bool ReviewController::acceptsArchivedTarget(NSObject* value) { return !value || cast<NSString>(value); }
+
 void ReviewController::setArchivedCurrentProjectIdentifier(NSString* identifier) {
     _archivedCurrentProjectIdentifier = identifier ? cast<NSString>(identifier->copy()) : nullptr;
 }

@@ -42,6 +42,8 @@ public:
     ~ReviewController() override;
 
     NSString* objectPropertyNameForArchiveDictionary() override { return NS("archivedCurrentProjectIdentifier"); }
+    // The project's identifier.
+    bool acceptsArchivedTarget(NSObject* value) override;
 
     void loadView() override;
     void viewDidLoad() override;

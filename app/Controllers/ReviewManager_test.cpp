@@ -52,6 +52,16 @@ protected:
     TQMProjectInfo* dueProject(const char* name, NSDate* next, TQMFolder* in = nullptr) {
         return project(name, in, {{TQMReviewRepetitionStringKey, NS("@1w")}, {TQMNextReviewDateKey, next}});
     }
+    // Projects A and B due today, saved; the session begun on A, and A marked reviewed. Answers A.
+    TQMProjectInfo* markOneOfTwoReviewed() {
+        TQMProjectInfo* a = dueProject("A", today.get());
+        dueProject("B", today.get());
+        save();
+        manager->beginReviewSession();
+        manager->selectProjectForReview(a);
+        manager->markProjectReviewed(a);
+        return a;
+    }
 
     ReviewManager* manager = ReviewManager::sharedReviewManager();
     Ref<NSDate> today;
@@ -185,15 +195,34 @@ TEST_F(ReviewManagerTest, ScreensHearTheListAndTheProjectAndTheSessionEndsAfterB
     EXPECT_EQ(manager->projects()->count(), 0u);
 }
 
+TEST_F(ReviewManagerTest, AReviewedProjectComesDueAgainOnTheDayOfItsNextReview) {
+    TQMProjectInfo* a = markOneOfTwoReviewed();
+    auto* next = cast<NSDate>(a->valueForKey(TQMNextReviewDateKey).get());
+    ASSERT_NE(next, nullptr);
+    const NSTimeInterval nextDay = next->timeIntervalSinceReferenceDate();
+    EXPECT_GT(nextDay, today->timeIntervalSinceReferenceDate() + 6 * 86400);
+    // A project is due once the clock reaches the start of its review day, not a second before.
+    const struct {
+        const char* name;
+        NSTimeInterval now;
+        bool due;
+    } cases[] = {
+        {"the evening before", nextDay - 1, false},
+        {"the start of the day", nextDay, true},
+    };
+    for (const auto& c : cases) {
+        host.clock().set(c.now);
+        manager->beginReviewSession();
+        EXPECT_EQ(ReviewManager::projectNeedsReview(a), c.due) << c.name;
+        EXPECT_EQ(manager->projects()->containsObject(a), c.due) << c.name;
+        EXPECT_EQ(manager->projects()->count(), c.due ? 2u : 1u) << c.name;  // B stays due
+    }
+}
+
 class ReviewManager_Integration : public ReviewManagerTest {};
 
 TEST_F(ReviewManager_Integration, MarkReviewedSavesTheNextReviewDateOfTheInterval) {
-    TQMProjectInfo* a = dueProject("A", today.get());
-    dueProject("B", today.get());
-    save();
-    manager->beginReviewSession();
-    manager->selectProjectForReview(a);
-    manager->markProjectReviewed(a);
+    TQMProjectInfo* a = markOneOfTwoReviewed();
     EXPECT_EQ(nameOf(manager->projectInReview()), "B");
     EXPECT_TRUE(manager->projects()->containsObject(a));
     EXPECT_FALSE(ReviewManager::projectNeedsReview(a));
