@@ -226,8 +226,13 @@ endfunction()
 # A library's sources likewise, eight to a unit: what the headers instantiate is compiled once per
 # unit instead of once per file. The same rule holds for the names a source keeps to itself
 # (anonymous namespace, static): they must differ from those of the other sources of its library.
+# GCC takes a source included into its unit for a header, and warns of a class there whose members
+# use that source's anonymous namespace, which is sound in a source of its own.
 function(vornix_compile_sources_together target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 # The headers nearly every source includes, parsed once per target instead of once per file:
