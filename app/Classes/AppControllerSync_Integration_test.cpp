@@ -139,6 +139,7 @@ TEST_F(AppControllerSync_Integration, DesyncKeepingEitherDatabaseReplacesTheOthe
     EXPECT_EQ(startedTypes.front(), XMLSynchronizerTypeReplaceLocalWithRemote);
     EXPECT_TRUE(inboxHas("Kept on the device"));
     EXPECT_FALSE(inboxHas("Lost on the device"));
+    EXPECT_EQ(propfindTransactions(url), serverTransactions("desync"));
     EXPECT_EQ(vorn_test::compareServerAndDeviceTransactions(url, controller->dataStoreURL()->path()->UTF8String()),
               vorn_test::sameTransactions(serverTransactions("desync").size()));
 }
@@ -158,6 +159,7 @@ TEST_F(AppControllerSync_Integration, WhenNeitherSideHasADatabaseANewOneIsCreate
     EXPECT_TRUE(controller->localDataStoreExists());
     EXPECT_FALSE(controller->lastSyncError()) << controller->lastSyncError();
     EXPECT_EQ(serverTransactions("fresh"), localTransactions());
+    EXPECT_EQ(propfindTransactions(remote(ApacheServer::shared().url(""), "fresh")), serverTransactions("fresh"));
 }
 
 // The typed passwords reach the keychain alone: not the log, the sync error, the preferences
@@ -236,6 +238,7 @@ TEST_F(AppControllerSync_Integration, AFoldThatCannotRollForwardEndsItsWaitAndTh
     std::vector<std::string> names = xml_test::contextNames(controller->dataStore());
     EXPECT_NE(std::find(names.begin(), names.end(), "Orchard"), names.end()) << "the pulled edit is not in the rebuilt store";
     EXPECT_FALSE(controller->lastSyncError()) << controller->lastSyncError();
+    EXPECT_EQ(propfindTransactions(url), sync_test::transactionNamesIn(folder));
     EXPECT_EQ(vorn_test::compareServerAndDeviceTransactions(url, controller->dataStoreURL()->path()->UTF8String()),
               vorn_test::sameTransactions(sync_test::transactionNamesIn(folder).size()));
 }
@@ -288,6 +291,7 @@ TEST_F(AppControllerSync_Integration, TheTrustPromptDecidesWhetherASelfSignedSer
         syncNowAndWait();  // the prompt answered was an earlier sync's, which had ended
     EXPECT_FALSE(serverTransactions("trusted").empty());
     EXPECT_EQ(serverTransactions("trusted"), localTransactions());
+    EXPECT_EQ(propfindTransactions(url), serverTransactions("trusted"));
     EXPECT_FALSE(trustedHost()) << "Continue trusts until the application ends, and is not kept";
     syncNowAndWait();
     UIAlertView* shown = topAlert();
@@ -345,6 +349,7 @@ TEST_F(AppControllerSync_Integration, AnEditPulledWhileTheKeyboardIsUpIsFoldedIn
     EXPECT_LE(Clock::now() - hiddenAt, 0.05 + 1e-9);
     EXPECT_TRUE(folded()) << "not folded in within 0.05 s of the keyboard hiding";
     EXPECT_FALSE(controller->incorporationPending());
+    EXPECT_EQ(propfindTransactions(url), sync_test::transactionNamesIn(ApacheServer::shared().root() / "keyboard" / "db"));
     field->removeFromSuperview();
 }
 
@@ -378,6 +383,7 @@ TEST_F(AppControllerSync_Integration, ASettingsLinkConfirmedWithReplaceSetsUpSyn
     EXPECT_EQ(set ? set->description()->UTF8String() : "", address);
     EXPECT_FALSE(controller->lastSyncError()) << controller->lastSyncError();
     EXPECT_EQ(sync_test::transactionNamesIn(folder), localTransactions());
+    EXPECT_EQ(propfindTransactions(address), localTransactions());
 }
 
 }  // namespace
