@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Classes/VornSplitViewController.h"
 #include "app/TestSupport/AppControllerFixture.h"
 #include "file-store/TQSDAVFileManager.h"
 #include "foundation/Preferences/TQPreference.h"
@@ -37,7 +38,15 @@ Ref<NSString> fingerprintOf(const std::string& leaf) {
 
 class AppControllerTrustPromptTest : public vorn_test::AppControllerFixture {
 protected:
-    AppControllerTrustPromptTest() { launch(); }
+    // With a database open: without one, cancelling the prompt goes back to the sync set-up.
+    void SetUp() override {
+        launch();
+        controller->createLocalDataStore();
+        finishWorkers();
+        ASSERT_TRUE(controller->dataStore());
+        if (UIViewController* firstRun = controller->splitViewController()->modalViewController())
+            firstRun->dismissModalViewControllerAnimated(false);
+    }
     ~AppControllerTrustPromptTest() override {
         dismissAlerts();
         forgetTrust();
@@ -49,8 +58,8 @@ protected:
         TQSDAVFileManager::removeTrustedHost(TrustedDAVHost);
     }
 
-    // The trust prompt on screen, or null. Trusting starts a sync, which without a sync address
-    // reports its error in an alert of its own.
+    // The trust prompt on screen, or null. Trusting syncs, which without a sync address reports
+    // its error in an alert of its own.
     static YJICertificateTrustAlert* shownTrustPrompt() {
         for (UIAlertView* alert : visibleAlerts())
             if (auto* prompt = dynamic_cast<YJICertificateTrustAlert*>(alert->delegate()))
