@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "app/Classes/VornSplitViewController.h"
 #include "app/TestSupport/AppControllerFixture.h"
 #include "file-store/TQSDAVFileManager.h"
 #include "foundation/Preferences/TQPreference.h"
@@ -39,14 +38,7 @@ Ref<NSString> fingerprintOf(const std::string& leaf) {
 class AppControllerTrustPromptTest : public vorn_test::AppControllerFixture {
 protected:
     // With a database open: without one, cancelling the prompt goes back to the sync set-up.
-    void SetUp() override {
-        launch();
-        controller->createLocalDataStore();
-        finishWorkers();
-        ASSERT_TRUE(controller->dataStore());
-        if (UIViewController* firstRun = controller->splitViewController()->modalViewController())
-            firstRun->dismissModalViewControllerAnimated(false);
-    }
+    void SetUp() override { launchWithNewDatabase(); }
     ~AppControllerTrustPromptTest() override {
         dismissAlerts();
         forgetTrust();
