@@ -79,8 +79,13 @@ void AppController::_saveNavigationState() {
                     .get(),
                 ContentStateKey);
     }
+    // A state equal to the one stored is not written again: each write forces the whole
+    // preferences file to the disk, and the state is saved before every incorporation of pulled
+    // changes, mostly unchanged.
     NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
-    defaults->setObject_forKey(state.get(), AppControllerSavedNavigationStateKey);
+    Ref<NSObject> stored = defaults->objectForKey(AppControllerSavedNavigationStateKey);
+    if (!stored || !stored->isEqual(state.get()))
+        defaults->setObject_forKey(state.get(), AppControllerSavedNavigationStateKey);
     defaults->synchronize();
 }
 

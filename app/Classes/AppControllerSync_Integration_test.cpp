@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdio>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "app/Classes/VornSplitViewController.h"
@@ -16,7 +18,9 @@
 #include "object-database/VYVDatabase.h"
 #include "platform/UIKit/AlertPresenter.h"
 #include "platform/Foundation/Clock.h"
+#include "platform/Foundation/NSData.h"
 #include "platform/Foundation/NSNotificationCenter.h"
+#include "platform/Foundation/NSUserDefaults.h"
 #include "platform/UIKit/UIKeyboard.h"
 #include "platform/UIKit/UITextField.h"
 #include "sync/XMLData/XMLDataStore.h"
@@ -29,6 +33,23 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// What the process logs from its making until taken (or its end, when a test stops early).
+class LoggedDuringScope {
+public:
+    LoggedDuringScope() { testing::internal::CaptureStderr(); }
+    ~LoggedDuringScope() {
+        if (!_taken)
+            (void)take();
+    }
+    std::string take() {
+        _taken = true;
+        return testing::internal::GetCapturedStderr();
+    }
+
+private:
+    bool _taken = false;
+};
 
 class AppControllerSync_Integration : public vorn_test::AppSyncFixture {
 protected:
@@ -118,6 +139,7 @@ TEST_F(AppControllerSync_Integration, DesyncKeepingEitherDatabaseReplacesTheOthe
     EXPECT_EQ(startedTypes.front(), XMLSynchronizerTypeReplaceLocalWithRemote);
     EXPECT_TRUE(inboxHas("Kept on the device"));
     EXPECT_FALSE(inboxHas("Lost on the device"));
+    EXPECT_EQ(propfindTransactions(url), serverTransactions("desync"));
     EXPECT_EQ(vorn_test::compareServerAndDeviceTransactions(url, controller->dataStoreURL()->path()->UTF8String()),
               vorn_test::sameTransactions(serverTransactions("desync").size()));
 }
@@ -137,22 +159,30 @@ TEST_F(AppControllerSync_Integration, WhenNeitherSideHasADatabaseANewOneIsCreate
     EXPECT_TRUE(controller->localDataStoreExists());
     EXPECT_FALSE(controller->lastSyncError()) << controller->lastSyncError();
     EXPECT_EQ(serverTransactions("fresh"), localTransactions());
+    EXPECT_EQ(propfindTransactions(remote(ApacheServer::shared().url(""), "fresh")), serverTransactions("fresh"));
 }
 
+// The typed passwords reach the keychain alone: not the log, the sync error, the preferences
+// or any other file of the container.
 TEST_F(AppControllerSync_Integration, ATypedPasswordSyncsAndIsKeptAfterAWrongOneAskedAgain) {
+    const std::string wrongPassword = "Wr0ng-typed-pw";
     const std::string url = remote(ApacheServer::shared().url(""), "typed");
     openDatabaseWithAction("Typed password's action");
     setSyncAddress(url);
+    LoggedDuringScope log;
     controller->synchronizeNow();
 
     YJIPasswordAlert* prompt = waitForAlert<YJIPasswordAlert>();
     ASSERT_TRUE(prompt) << "no password alert came up";
     prompt->usernameTextField()->setText(NS("sync"));
-    typeAndReturn(prompt->passwordTextField(), NS("wrong"));
+    typeAndReturn(prompt->passwordTextField(), NSString::stringWithUTF8String(wrongPassword));
     ASSERT_TRUE(waitUntil([&] { return topAlert() != prompt->alertView(); })) << "the return key sends the password";
     prompt = waitForAlert<YJIPasswordAlert>();
     ASSERT_TRUE(prompt) << "a refused password asks again";
     EXPECT_TRUE(serverTransactions("typed").empty());
+    Ref<NSError> refusal = controller->lastSyncError();
+    EXPECT_FALSE(refusal && refusal->description()->UTF8String().find(wrongPassword) != std::string::npos)
+        << "the refused password is in the sync error";
     typeAndReturn(prompt->passwordTextField(), NS("s3cret"));
 
     ASSERT_TRUE(waitUntil([this] { return !serverTransactions("typed").empty() && !syncing(); }))
@@ -163,6 +193,54 @@ TEST_F(AppControllerSync_Integration, ATypedPasswordSyncsAndIsKeptAfterAWrongOne
     EXPECT_EQ(propfindTransactions(url), serverTransactions("typed"));
     Ref<NSString> kept = storedPassword(ApacheServer::shared().port(), NS("http"));
     EXPECT_TRUE(kept && kept->isEqualToString(NS("s3cret"))) << "the keychain keeps the accepted password";
+
+    const std::string logged = log.take();
+    const std::string preferences =
+        NSUserDefaults::standardUserDefaults()->dictionaryRepresentation()->description()->UTF8String();
+    for (const std::string& password : {wrongPassword, std::string("s3cret")}) {
+        EXPECT_EQ(logged.find(password), std::string::npos) << password << " is in the log";
+        EXPECT_EQ(preferences.find(password), std::string::npos) << password << " is in the preferences";
+        for (const auto& entry : fs::recursive_directory_iterator(container.root())) {
+            if (!entry.is_regular_file() || entry.path().parent_path().filename() == "Keychains")
+                continue;
+            std::ifstream file(entry.path(), std::ios::binary);
+            std::string contents{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+            EXPECT_EQ(contents.find(password), std::string::npos) << password << " is in " << entry.path();
+        }
+    }
+}
+
+// A fold that cannot roll forward during a sync (here an earlier fold's marker is left behind)
+// ends the main thread's wait and answers nothing; when the sync has ended the store is reopened
+// from a rebuilt cache, with the pulled edit in it.
+TEST_F(AppControllerSync_Integration, AFoldThatCannotRollForwardEndsItsWaitAndTheStoreIsRebuiltAfterTheSync) {
+    const std::string url = ApacheServer::shared().url("/roll-forward/db/");
+    const fs::path folder = ApacheServer::shared().root() / "roll-forward" / "db";
+    openDatabaseWithAction("Before the failed fold");
+    setSyncAddress(url);
+    syncNowAndWait();
+    ASSERT_FALSE(sync_test::transactionNamesIn(folder).empty());
+    xml_test::writeTestTransaction(folder.string(),
+                                   "20260105000000=" + std::string(controller->dataStore()->tailTransactionIdentifier()->UTF8String()) + "+rf1.zip",
+                                   "<context id=\"rf1\"><name>Orchard</name></context>");
+    Ref<NSError> error;
+    Ref<NSString> marker = controller->dataStore()->connectedURL()->path()->stringByAppendingFormat(
+        NS(".%@"), XMLDataStoreRollForwardMarkerExtension);
+    ASSERT_TRUE(NSData::data()->writeToFile_options_error(marker, 0, &error)) << error;
+    Ref<XMLDataStore> failing = controller->dataStore();
+
+    syncNowAndWait();
+    EXPECT_FALSE(controller->incorporationInProgress());
+    ASSERT_TRUE(waitUntil([&] {
+        finishWorkers();
+        return controller->dataStore() && controller->dataStore() != failing.get() && controller->_mainThreadCanUseDatabase();
+    })) << "the store was not reopened";
+    std::vector<std::string> names = xml_test::contextNames(controller->dataStore());
+    EXPECT_NE(std::find(names.begin(), names.end(), "Orchard"), names.end()) << "the pulled edit is not in the rebuilt store";
+    EXPECT_FALSE(controller->lastSyncError()) << controller->lastSyncError();
+    EXPECT_EQ(propfindTransactions(url), sync_test::transactionNamesIn(folder));
+    EXPECT_EQ(vorn_test::compareServerAndDeviceTransactions(url, controller->dataStoreURL()->path()->UTF8String()),
+              vorn_test::sameTransactions(sync_test::transactionNamesIn(folder).size()));
 }
 
 TEST_F(AppControllerSync_Integration, CancellingThePasswordEndsTheSyncWithoutAskingAgainOrStoringAPassword) {
@@ -213,6 +291,7 @@ TEST_F(AppControllerSync_Integration, TheTrustPromptDecidesWhetherASelfSignedSer
         syncNowAndWait();  // the prompt answered was an earlier sync's, which had ended
     EXPECT_FALSE(serverTransactions("trusted").empty());
     EXPECT_EQ(serverTransactions("trusted"), localTransactions());
+    EXPECT_EQ(propfindTransactions(url), serverTransactions("trusted"));
     EXPECT_FALSE(trustedHost()) << "Continue trusts until the application ends, and is not kept";
     syncNowAndWait();
     UIAlertView* shown = topAlert();
@@ -270,6 +349,7 @@ TEST_F(AppControllerSync_Integration, AnEditPulledWhileTheKeyboardIsUpIsFoldedIn
     EXPECT_LE(Clock::now() - hiddenAt, 0.05 + 1e-9);
     EXPECT_TRUE(folded()) << "not folded in within 0.05 s of the keyboard hiding";
     EXPECT_FALSE(controller->incorporationPending());
+    EXPECT_EQ(propfindTransactions(url), sync_test::transactionNamesIn(ApacheServer::shared().root() / "keyboard" / "db"));
     field->removeFromSuperview();
 }
 
@@ -303,6 +383,7 @@ TEST_F(AppControllerSync_Integration, ASettingsLinkConfirmedWithReplaceSetsUpSyn
     EXPECT_EQ(set ? set->description()->UTF8String() : "", address);
     EXPECT_FALSE(controller->lastSyncError()) << controller->lastSyncError();
     EXPECT_EQ(sync_test::transactionNamesIn(folder), localTransactions());
+    EXPECT_EQ(propfindTransactions(address), localTransactions());
 }
 
 }  // namespace

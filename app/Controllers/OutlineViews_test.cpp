@@ -145,6 +145,15 @@ TEST_F(OutlineViews, HeaderBandRepeatsTheTopOfItsBackground) {
     ASSERT_TRUE(band->image());
     EXPECT_EQ(band->image()->size().width, background->size().width);
     EXPECT_EQ(band->image()->size().height, 58);
+
+    // A list built again takes the band already drawn; one of another height gets its own.
+    Ref<OutlineHeaderView> same = make<OutlineHeaderView>(CGRectMake(0, 0, 703, 58));
+    same->setBackgroundImage(background);
+    EXPECT_EQ(same->image(), band->image());
+    Ref<OutlineHeaderView> higher = make<OutlineHeaderView>(CGRectMake(0, 0, 703, 102));
+    higher->setBackgroundImage(background);
+    ASSERT_TRUE(higher->image());
+    EXPECT_EQ(higher->image()->size().height, 102);
 }
 
 }  // namespace

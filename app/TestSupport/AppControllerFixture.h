@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/Classes/AppController.h"
+#include "app/Classes/VornSplitViewController.h"
 #include "app/TestSupport/AppFixture.h"
 #include "platform/Foundation/ApplicationContainer.h"
 #include "platform/Foundation/TestSupport/ScopedEnvironment.h"
@@ -76,6 +77,15 @@ protected:
         event.type = HostEventType::Launch;
         host.send(event);
         host.advance(0);
+    }
+    // Launches with a new database open and nothing in front of it.
+    void launchWithNewDatabase() {
+        launch();
+        controller->createLocalDataStore();
+        finishWorkers();
+        ASSERT_TRUE(controller->dataStore());
+        if (UIViewController* firstRun = controller->splitViewController()->modalViewController())
+            firstRun->dismissModalViewControllerAnimated(false);
     }
 
     TemporaryFolder container{"vornix-shell"};

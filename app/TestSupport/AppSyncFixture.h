@@ -33,10 +33,11 @@ public:
         return decoded;
     }
     // The transaction names the server lists for the folder, read by curl rather than by our
-    // WebDAV client.
+    // WebDAV client (which for the TLS ports takes the self-signed certificate as it is).
     static std::set<std::string> propfindTransactions(const std::string& url) {
+        const std::string insecure = url.starts_with("https:") ? "-k " : "";
         sync_test::DeviceRun listing = sync_test::runCommand(
-            "curl -s -f -u sync:s3cret -X PROPFIND -H 'Depth: 1' " + sync_test::shellQuoted(url));
+            "curl -s -f " + insecure + "-u sync:s3cret -X PROPFIND -H 'Depth: 1' " + sync_test::shellQuoted(url));
         EXPECT_EQ(listing.status, 0) << listing.output;
         std::set<std::string> names;
         static const std::regex href("<(?:[A-Za-z]+:)?href>[^<]*/([^/<]+\\.zip)</(?:[A-Za-z]+:)?href>");

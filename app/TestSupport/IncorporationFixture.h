@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/Classes/VornSplitViewController.h"
 #include "app/TestSupport/AppControllerFixture.h"
 #include "sync/TestSupport/XMLTestContexts.h"
 #include "sync/XMLData/XMLDataStore.h"
@@ -16,12 +15,7 @@ namespace vorn_test {
 class IncorporationFixture : public AppControllerFixture {
 protected:
     void SetUp() override {
-        launch();
-        controller->createLocalDataStore();
-        finishWorkers();
-        ASSERT_TRUE(controller->dataStore());
-        if (UIViewController* firstRun = controller->splitViewController()->modalViewController())
-            firstRun->dismissModalViewControllerAnimated(false);
+        launchWithNewDatabase();
         ASSERT_TRUE(controller->shouldApplyAutomaticChanges());
     }
     // A transaction of another device after this one's tail, as a sync would have pulled it.

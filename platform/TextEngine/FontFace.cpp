@@ -5,6 +5,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <map>
 #include <tuple>
@@ -14,6 +15,9 @@
 namespace vorn_text {
 
 namespace {
+
+// Enough for the fonts of a screen's labels, buttons and cells.
+constexpr size_t RecentFacesKept = 32;
 
 std::string lowercase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -108,10 +112,14 @@ std::shared_ptr<const FontFace> FontFace::make(std::string fontName, std::string
                                                CGFloat size) {
     // Faces do not change once made, and making one asks the font configuration for a match,
     // which costs more than laying out a line: a face still in use is shared. The table holds no
-    // face alive, and forgets those gone whenever it has doubled since it last did.
+    // face alive, and forgets those gone whenever it has doubled since it last did. The last few
+    // faces made are kept alive besides: a label starts with the system font before its own is
+    // set, and a screen built again asks for the fonts its last copy let go.
     using Key = std::tuple<std::string, std::string, bool, bool, CGFloat>;
     static auto* const faces = new std::map<Key, std::weak_ptr<const FontFace>>;
     static size_t sizeAfterSweep = 0;
+    static auto* const recent = new std::array<std::shared_ptr<const FontFace>, RecentFacesKept>;
+    static size_t nextRecent = 0;
     std::lock_guard guard(engineLock());
     Key key{fontName, family, bold, italic, size};
     if (auto found = faces->find(key); found != faces->end())
@@ -123,6 +131,8 @@ std::shared_ptr<const FontFace> FontFace::make(std::string fontName, std::string
     }
     std::shared_ptr<const FontFace> face(new FontFace(std::move(fontName), std::move(family), bold, italic, size));
     (*faces)[std::move(key)] = face;
+    (*recent)[nextRecent] = face;
+    nextRecent = (nextRecent + 1) % recent->size();
     return face;
 }
 

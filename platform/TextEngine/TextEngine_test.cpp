@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "platform/TextEngine/FontFace.h"
 #include "platform/TextEngine/ParagraphLayout.h"
@@ -81,6 +82,19 @@ TEST(FontFace, MetricsScaleWithTheSizeAndAddUpToTheLineHeight) {
     EXPECT_NE(std::find(families.begin(), families.end(), "Helvetica Neue"), families.end());
     std::vector<std::string> faces = fontNamesForFamily("Helvetica");
     EXPECT_EQ(faces, (std::vector<std::string>{"Helvetica", "Helvetica-Italic", "Helvetica-Bold", "Helvetica-BoldItalic"}));
+}
+
+// A label starts with the system font before its own is set: the face its predecessor let go is
+// still there for the next one, and faces made later do not push out one in use.
+TEST(FontFace, AFaceLetGoIsKeptForTheNextToAskAndOneInUseIsShared) {
+    std::weak_ptr<const FontFace> released = FontFace::family("Helvetica", false, false, 17.5);
+    EXPECT_FALSE(released.expired());
+    EXPECT_EQ(FontFace::family("Helvetica", false, false, 17.5), released.lock());
+
+    Font held = FontFace::named("Helvetica-Bold", 9.5);
+    for (int size = 1; size <= 40; ++size)
+        (void)FontFace::named("Helvetica", size);
+    EXPECT_EQ(FontFace::named("Helvetica-Bold", 9.5), held);
 }
 
 std::u16string textOf(const std::u16string& text, const LayoutLine& line) { return text.substr(line.start, line.length); }
