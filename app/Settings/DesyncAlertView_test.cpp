@@ -21,19 +21,19 @@ Ref<NSError> errorWith(const char* description, const char* suggestion) {
     return NSError::errorWithDomain_code_userInfo(NS("test"), 1, info.get());
 }
 
-std::string text(NSString* string) { return string ? string->UTF8String() : "(none)"; }
+std::string shownText(NSString* string) { return string ? string->UTF8String() : "(none)"; }
 
 std::vector<std::string> buttonTitles(UIAlertView* alert) {
     std::vector<std::string> titles;
     for (NSInteger index = 0; index < alert->numberOfButtons(); ++index)
-        titles.push_back(text(alert->buttonTitleAtIndex(index)));
+        titles.push_back(shownText(alert->buttonTitleAtIndex(index)));
     return titles;
 }
 
 std::vector<std::string> buttonTitles(UIActionSheet* sheet) {
     std::vector<std::string> titles;
     for (NSInteger index = 0; index < sheet->numberOfButtons(); ++index)
-        titles.push_back(text(sheet->buttonTitleAtIndex(index)));
+        titles.push_back(shownText(sheet->buttonTitleAtIndex(index)));
     return titles;
 }
 
@@ -68,14 +68,14 @@ TEST_F(DesyncAlertViewTest, TheQuestionJoinsTheDescriptionAndTheSuggestion) {
     for (const auto& c : cases) {
         Ref<NSError> error = errorWith(c.description, c.suggestion);
         Ref<DesyncAlertView> alert = make<DesyncAlertView>(error.get());
-        EXPECT_EQ(text(alert->title()), "(none)");
-        EXPECT_EQ(text(alert->message()), c.question);
+        EXPECT_EQ(shownText(alert->title()), "(none)");
+        EXPECT_EQ(shownText(alert->message()), c.question);
         EXPECT_EQ(buttonTitles(alert.get()),
                   (std::vector<std::string>{"Cancel", "Keep Device Database", "Keep Sync Database"}));
         EXPECT_EQ(alert->cancelButtonIndex(), 0);
 
         Ref<DesyncAlertSheet> sheet = make<DesyncAlertSheet>(error.get());
-        EXPECT_EQ(text(sheet->title()), c.question);
+        EXPECT_EQ(shownText(sheet->title()), c.question);
         EXPECT_EQ(buttonTitles(sheet.get()),
                   (std::vector<std::string>{"Keep Device Database", "Keep Sync Database", "Cancel"}));
         EXPECT_EQ(sheet->cancelButtonIndex(), 2);
