@@ -436,6 +436,39 @@ TEST(CGContext, PatternsRepeatTheirCellFromTheBaseOrigin) {
     expectPixel(bitmap.at(2, 7), {0, 0, 0, 0});
 }
 
+// Counts the cells it draws: each drawing of the cell calls it once per neighbouring cell.
+void drawCountedChecker(void* info, CGContextRef context) {
+    ++*static_cast<int*>(info);
+    drawChecker(nullptr, context);
+}
+
+TEST(CGContext, APatternsCellIsDrawnOnceForTheFillsAtItsSize) {
+    int drawn = 0;
+    CGPatternCallbacks callbacks{0, drawCountedChecker, nullptr};
+    Ref<CGPattern> pattern = CGPatternCreate(&drawn, CGRectMake(0, 0, 4, 4), CGAffineTransformIdentity, 4, 4,
+                                             kCGPatternTilingConstantSpacing, true, &callbacks);
+    RGBABitmap bitmap(8, 8);
+    CGContextRef context = bitmap.context();
+    CGContextSetFillColorSpace(context, CGColorSpaceCreatePattern(nullptr).get());
+    const CGFloat alpha = 1;
+    CGContextSetFillPattern(context, pattern.get(), &alpha);
+    CGContextFillRect(context, CGRectMake(0, 0, 8, 8));
+    const int onceDrawn = drawn;
+    ASSERT_GT(onceDrawn, 0);
+    CGContextFillRect(context, CGRectMake(0, 0, 8, 8));
+    EXPECT_EQ(drawn, onceDrawn) << "the same size reuses the cell";
+
+    // Another context of the same resolution shows the kept cell, tiled as before.
+    RGBABitmap other(8, 8);
+    CGContextRef second = other.context();
+    CGContextSetFillColorSpace(second, CGColorSpaceCreatePattern(nullptr).get());
+    CGContextSetFillPattern(second, pattern.get(), &alpha);
+    CGContextFillRect(second, CGRectMake(0, 0, 8, 8));
+    EXPECT_EQ(drawn, onceDrawn);
+    expectPixel(other.at(4, 7), {0, 255, 0, 255});
+    expectPixel(other.at(2, 7), {0, 0, 0, 0});
+}
+
 TEST(CGContext, StrokesFollowLineWidthDashAndHairline) {
     RGBABitmap bitmap(20, 5);
     CGContextRef context = bitmap.context();
