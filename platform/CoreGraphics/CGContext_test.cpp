@@ -419,15 +419,24 @@ void drawChecker(void*, CGContextRef context) {
     CGContextFillRect(context, CGRectMake(0, 0, 2, 2));
 }
 
-TEST(CGContext, PatternsRepeatTheirCellFromTheBaseOrigin) {
-    CGPatternCallbacks callbacks{0, drawChecker, nullptr};
-    Ref<CGPattern> pattern = CGPatternCreate(nullptr, CGRectMake(0, 0, 4, 4), CGAffineTransformIdentity, 4, 4,
-                                             kCGPatternTilingConstantSpacing, true, &callbacks);
-    RGBABitmap bitmap(8, 8);
-    CGContextRef context = bitmap.context();
+// A 4-point cell with its lower left 2 points green, drawn by the callback.
+Ref<CGPattern> checkerPattern(void* info, CGPatternDrawPatternCallback draw) {
+    const CGPatternCallbacks callbacks{0, draw, nullptr};
+    return CGPatternCreate(info, CGRectMake(0, 0, 4, 4), CGAffineTransformIdentity, 4, 4,
+                           kCGPatternTilingConstantSpacing, true, &callbacks);
+}
+
+void fillWithPattern(CGContextRef context, CGPattern* pattern) {
     CGContextSetFillColorSpace(context, CGColorSpaceCreatePattern(nullptr).get());
     const CGFloat alpha = 1;
-    CGContextSetFillPattern(context, pattern.get(), &alpha);
+    CGContextSetFillPattern(context, pattern, &alpha);
+}
+
+TEST(CGContext, PatternsRepeatTheirCellFromTheBaseOrigin) {
+    Ref<CGPattern> pattern = checkerPattern(nullptr, drawChecker);
+    RGBABitmap bitmap(8, 8);
+    CGContextRef context = bitmap.context();
+    fillWithPattern(context, pattern.get());
     CGContextTranslateCTM(context, 1, 1);  // the tiling stays put in the base space
     CGContextFillRect(context, CGRectMake(-1, -1, 8, 8));
     for (size_t x : {0u, 4u})
@@ -444,14 +453,10 @@ void drawCountedChecker(void* info, CGContextRef context) {
 
 TEST(CGContext, APatternsCellIsDrawnOnceForTheFillsAtItsSize) {
     int drawn = 0;
-    CGPatternCallbacks callbacks{0, drawCountedChecker, nullptr};
-    Ref<CGPattern> pattern = CGPatternCreate(&drawn, CGRectMake(0, 0, 4, 4), CGAffineTransformIdentity, 4, 4,
-                                             kCGPatternTilingConstantSpacing, true, &callbacks);
+    Ref<CGPattern> pattern = checkerPattern(&drawn, drawCountedChecker);
     RGBABitmap bitmap(8, 8);
     CGContextRef context = bitmap.context();
-    CGContextSetFillColorSpace(context, CGColorSpaceCreatePattern(nullptr).get());
-    const CGFloat alpha = 1;
-    CGContextSetFillPattern(context, pattern.get(), &alpha);
+    fillWithPattern(context, pattern.get());
     CGContextFillRect(context, CGRectMake(0, 0, 8, 8));
     const int onceDrawn = drawn;
     ASSERT_GT(onceDrawn, 0);
@@ -461,8 +466,7 @@ TEST(CGContext, APatternsCellIsDrawnOnceForTheFillsAtItsSize) {
     // Another context of the same resolution shows the kept cell, tiled as before.
     RGBABitmap other(8, 8);
     CGContextRef second = other.context();
-    CGContextSetFillColorSpace(second, CGColorSpaceCreatePattern(nullptr).get());
-    CGContextSetFillPattern(second, pattern.get(), &alpha);
+    fillWithPattern(second, pattern.get());
     CGContextFillRect(second, CGRectMake(0, 0, 8, 8));
     EXPECT_EQ(drawn, onceDrawn);
     expectPixel(other.at(4, 7), {0, 255, 0, 255});
