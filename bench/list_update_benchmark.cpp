@@ -62,6 +62,9 @@ void CompletionUpdate(benchmark::State& state) {
     Ref<CGContext> bitmap = vorn_bench::windowBitmap(size_t(bounds.size.width), size_t(bounds.size.height));
     NSUndoManager* undo = AppController::sharedUndoManager();
     const NSInteger rowsBefore = rowCount(list->tableView());
+    // The window as a person sees it before completing anything: drawn once already.
+    window->layer()->renderPresentationInContext(bitmap.get());
+    CGContextFlush(bitmap.get());
 
     std::vector<double> frames;
     auto ours = [&] {

@@ -83,6 +83,24 @@ TEST_F(NavigationStateTest, TheSearchLinkSearchesTheListInFrontOrTheInbox) {
     }
 }
 
+TEST_F(NavigationStateTest, AListThatSearchesHoldsBackAutomaticChangesUntilTheSearchEnds) {
+    resetStacks();
+    content()->setRootViewController_animated(outlineOf(top).get(), false);
+    host.advance(1);
+    ASSERT_TRUE(controller->openURL(NSURL::URLWithString(NS("vornix:///search?q=milk")).get()));
+    host.advance(1);
+    OutlineController* outline = OutlineController::currentOutline();
+    ASSERT_NE(outline, nullptr);
+    ASSERT_TRUE(outline->isSearchActive());
+    // The search alone holds them back, not the keyboard it brings up.
+    controller->setKeyboardVisible(false);
+    EXPECT_FALSE(controller->shouldApplyAutomaticChanges());
+    outline->dismissSearchControllerAnimated(false);
+    host.advance(1);
+    controller->setKeyboardVisible(false);
+    EXPECT_TRUE(controller->shouldApplyAutomaticChanges());
+}
+
 TEST_F(NavigationStateTest, NothingSavedOpensTheInbox) {
     for (NSObject* stored : {static_cast<NSObject*>(nullptr), static_cast<NSObject*>(NS("not a dictionary"))}) {
         resetStacks();

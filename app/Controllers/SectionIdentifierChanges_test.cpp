@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,67 @@ TEST(SectionIdentifierChanges, CountsEachIdentifierOnceWhereverItStands) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(countChangedSectionIdentifiers(sections(c.previous), sections(c.current), c.limit), c.expected) << c.what;
+}
+
+// The count as the lists' sets of identifiers define it.
+size_t countedBySets(const std::vector<SectionSpec>& previous, const std::vector<SectionSpec>& current, size_t limit) {
+    auto identifiers = [](const std::vector<SectionSpec>& specs) {
+        std::set<std::string> found;
+        for (const SectionSpec& spec : specs) {
+            found.insert(spec.identifier);
+            for (const std::string& name : spec.rows)
+                found.insert(name == "-" || name == "#" ? "" : name);
+        }
+        return found;
+    };
+    const std::set<std::string> before = identifiers(previous), after = identifiers(current);
+    size_t changes = 0;
+    for (const std::string& identifier : before)
+        changes += after.count(identifier) ? 0 : 1;
+    for (const std::string& identifier : after)
+        changes += before.count(identifier) ? 0 : 1;
+    return std::min(changes, limit + 1);
+}
+
+TEST(SectionIdentifierChanges, RandomEditsCountAsTheSetsOfIdentifiersDo) {
+    std::mt19937 random(591);
+    // Few names, so that identifiers repeat within and across sections, and rows without a
+    // string identifier.
+    const std::vector<std::string> names = {"a", "b", "c", "d", "e", "f", "g", "h", "P", "Q", "", "-", "#"};
+    auto anyName = [&] { return names[random() % names.size()]; };
+    for (int round = 0; round < 400; ++round) {
+        std::vector<SectionSpec> previous;
+        for (int section = int(random() % 4); section >= 0; --section) {
+            previous.push_back({std::string(1, char('P' + random() % 4)), {}});
+            for (int rows = int(random() % 6); rows > 0; --rows)
+                previous.back().rows.push_back(anyName());
+        }
+        std::vector<SectionSpec> current = previous;
+        for (int edits = int(random() % 4); edits > 0; --edits) {
+            SectionSpec& section = current[random() % current.size()];
+            const size_t at = section.rows.empty() ? 0 : random() % section.rows.size();
+            switch (random() % 4) {
+            case 0: section.rows.insert(section.rows.begin() + long(at), anyName()); break;
+            case 1:
+                if (!section.rows.empty())
+                    section.rows.erase(section.rows.begin() + long(at));
+                break;
+            case 2:
+                if (!section.rows.empty())
+                    section.rows[at] = anyName();
+                break;
+            default:
+                if (current.size() > 1)
+                    current.erase(current.begin() + long(random() % current.size()));
+                else
+                    section.identifier = anyName();
+            }
+        }
+        const size_t limit = random() % 2 ? 50 : random() % 4;
+        EXPECT_EQ(countChangedSectionIdentifiers(sections(previous), sections(current), limit),
+                  countedBySets(previous, current, limit))
+            << "round " << round;
+    }
 }
 
 TEST(SectionIdentifierChanges, ASectionGivenNewRowsIsReadAgain) {

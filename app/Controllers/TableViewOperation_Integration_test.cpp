@@ -1,5 +1,5 @@
-// The comparison against a model of it in Python, written from its description alone: for
-// random lists of distinct identifiers both answer the same operations, and the model checks
+// The comparison against a model of it in Python, written from its description alone: for the
+// edge cases and random lists of distinct identifiers both answer the same operations, and the model checks
 // that the deletes and then the inserts turn the previous list into the current one.
 #include <gtest/gtest.h>
 
@@ -84,10 +84,34 @@ for line in sys.stdin:
                     for o in ops))
 )PY";
 
-TEST(TableViewOperationModel_Integration, AgreesWithAPythonModelOnRandomLists) {
+TEST(TableViewOperationModel_Integration, AgreesWithAPythonModelOnTheEdgeCasesAndRandomLists) {
+    std::vector<std::string> inputs, expected;
+    auto compareBoth = [&](const std::string& previous, const std::string& current, NSUInteger previousCount,
+                           NSUInteger currentCount) {
+        Ref<NSArray> operations = TableViewOperation::
+            tableViewOperationsForPreviousItems_currentItems_persistentIdentifierKey_numberOfPreviousItems_numberOfCurrentItems_outAnimation_inAnimation(
+                vorn_test::itemsNamed(previous), vorn_test::itemsNamed(current), NS("persistentIdentifier"),
+                previousCount, currentCount, UITableViewRowAnimationLeft, UITableViewRowAnimationRight);
+        std::string line;
+        for (const std::string& description : vorn_test::describeOperations(operations))
+            line += (line.empty() ? "" : "; ") + description;
+        expected.push_back(line);
+        inputs.push_back((previous.empty() ? "-" : previous) + " " + (current.empty() ? "-" : current) + " " +
+                         std::to_string(previousCount) + " " + std::to_string(currentCount));
+    };
+    // The worked example, unchanged lists, rows shown but not passed on either side, a swap, and
+    // deletes and inserts alone.
+    const struct {
+        const char *previous, *current;
+        NSUInteger previousCount, currentCount;
+    } edgeCases[] = {{"ABCD", "CADE", 4, 4}, {"ABC", "ABC", 3, 3}, {"", "XY", 3, 2}, {"", "", 0, 2},
+                     {"AB", "", 2, 0},       {"AB", "BA", 2, 2},   {"ABCDE", "BDE", 5, 3}, {"AC", "ABCD", 2, 4},
+                     {"", "", 0, 0}};
+    for (const auto& c : edgeCases)
+        compareBoth(c.previous, c.current, c.previousCount, c.currentCount);
+
     std::mt19937 random(59);
     const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    std::vector<std::string> inputs, expected;
     for (int round = 0; round < 400; ++round) {
         std::string pool = alphabet;
         std::shuffle(pool.begin(), pool.end(), random);
@@ -103,17 +127,7 @@ TEST(TableViewOperationModel_Integration, AgreesWithAPythonModelOnRandomLists) {
         // Now and then the table shows rows that were not passed.
         NSUInteger previousCount = previous.empty() ? NSUInteger(random() % 3) : NSUIntegerFromSize(previous.size());
         NSUInteger currentCount = current.empty() ? NSUInteger(random() % 3) : NSUIntegerFromSize(current.size());
-
-        Ref<NSArray> operations = TableViewOperation::
-            tableViewOperationsForPreviousItems_currentItems_persistentIdentifierKey_numberOfPreviousItems_numberOfCurrentItems_outAnimation_inAnimation(
-                vorn_test::itemsNamed(previous), vorn_test::itemsNamed(current), NS("persistentIdentifier"),
-                previousCount, currentCount, UITableViewRowAnimationLeft, UITableViewRowAnimationRight);
-        std::string line;
-        for (const std::string& description : vorn_test::describeOperations(operations))
-            line += (line.empty() ? "" : "; ") + description;
-        expected.push_back(line);
-        inputs.push_back((previous.empty() ? "-" : previous) + " " + (current.empty() ? "-" : current) + " " +
-                         std::to_string(previousCount) + " " + std::to_string(currentCount));
+        compareBoth(previous, current, previousCount, currentCount);
     }
     int status = -1;
     std::vector<std::string> answers = vorn_test::runPython(comparisonModel, inputs, &status);

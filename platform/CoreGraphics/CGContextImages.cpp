@@ -123,9 +123,9 @@ void CGContext::setPatternSource(cairo_t* target, CGColor* color, CGFloat alpha)
     int height = std::clamp(static_cast<int>(std::ceil(yStep * scaleY)), 1, 4096);
     CGFloat sx = width / xStep, sy = height / yStep;
 
-    cairo_surface_t* cell = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    {
-        auto cellContext = make<CGContext>(cell, CGSize{CGFloat(width), CGFloat(height)},
+    cairo_surface_t* cell = pattern->cellSurface(width, height, [&] {
+        cairo_surface_t* drawn = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        auto cellContext = make<CGContext>(drawn, CGSize{CGFloat(width), CGFloat(height)},
                                            CGAffineTransformMake(1, 0, 0, -1, 0, height));
         cellContext->setCTM(CGAffineTransformMakeScale(sx, sy));
         // Whatever of the neighbouring cells reaches into this one is drawn too.
@@ -138,7 +138,8 @@ void CGContext::setPatternSource(cairo_t* target, CGColor* color, CGFloat alpha)
             }
         }
         cellContext->flush();
-    }
+        return drawn;
+    });
     CGFloat rgba[4];
     color->getRGBA(rgba);
     if (!pattern->isColored() || rgba[3] * alpha < 1) {

@@ -419,21 +419,58 @@ void drawChecker(void*, CGContextRef context) {
     CGContextFillRect(context, CGRectMake(0, 0, 2, 2));
 }
 
-TEST(CGContext, PatternsRepeatTheirCellFromTheBaseOrigin) {
-    CGPatternCallbacks callbacks{0, drawChecker, nullptr};
-    Ref<CGPattern> pattern = CGPatternCreate(nullptr, CGRectMake(0, 0, 4, 4), CGAffineTransformIdentity, 4, 4,
-                                             kCGPatternTilingConstantSpacing, true, &callbacks);
-    RGBABitmap bitmap(8, 8);
-    CGContextRef context = bitmap.context();
+// A 4-point cell with its lower left 2 points green, drawn by the callback.
+Ref<CGPattern> checkerPattern(void* info, CGPatternDrawPatternCallback draw) {
+    const CGPatternCallbacks callbacks{0, draw, nullptr};
+    return CGPatternCreate(info, CGRectMake(0, 0, 4, 4), CGAffineTransformIdentity, 4, 4,
+                           kCGPatternTilingConstantSpacing, true, &callbacks);
+}
+
+void fillWithPattern(CGContextRef context, CGPattern* pattern) {
     CGContextSetFillColorSpace(context, CGColorSpaceCreatePattern(nullptr).get());
     const CGFloat alpha = 1;
-    CGContextSetFillPattern(context, pattern.get(), &alpha);
+    CGContextSetFillPattern(context, pattern, &alpha);
+}
+
+TEST(CGContext, PatternsRepeatTheirCellFromTheBaseOrigin) {
+    Ref<CGPattern> pattern = checkerPattern(nullptr, drawChecker);
+    RGBABitmap bitmap(8, 8);
+    CGContextRef context = bitmap.context();
+    fillWithPattern(context, pattern.get());
     CGContextTranslateCTM(context, 1, 1);  // the tiling stays put in the base space
     CGContextFillRect(context, CGRectMake(-1, -1, 8, 8));
     for (size_t x : {0u, 4u})
         expectPixel(bitmap.at(x, 7), {0, 255, 0, 255});
     expectPixel(bitmap.at(4, 3), {0, 255, 0, 255});
     expectPixel(bitmap.at(2, 7), {0, 0, 0, 0});
+}
+
+// Counts the cells it draws: each drawing of the cell calls it once per neighbouring cell.
+void drawCountedChecker(void* info, CGContextRef context) {
+    ++*static_cast<int*>(info);
+    drawChecker(nullptr, context);
+}
+
+TEST(CGContext, APatternsCellIsDrawnOnceForTheFillsAtItsSize) {
+    int drawn = 0;
+    Ref<CGPattern> pattern = checkerPattern(&drawn, drawCountedChecker);
+    RGBABitmap bitmap(8, 8);
+    CGContextRef context = bitmap.context();
+    fillWithPattern(context, pattern.get());
+    CGContextFillRect(context, CGRectMake(0, 0, 8, 8));
+    const int onceDrawn = drawn;
+    ASSERT_GT(onceDrawn, 0);
+    CGContextFillRect(context, CGRectMake(0, 0, 8, 8));
+    EXPECT_EQ(drawn, onceDrawn) << "the same size reuses the cell";
+
+    // Another context of the same resolution shows the kept cell, tiled as before.
+    RGBABitmap other(8, 8);
+    CGContextRef second = other.context();
+    fillWithPattern(second, pattern.get());
+    CGContextFillRect(second, CGRectMake(0, 0, 8, 8));
+    EXPECT_EQ(drawn, onceDrawn);
+    expectPixel(other.at(4, 7), {0, 255, 0, 255});
+    expectPixel(other.at(2, 7), {0, 0, 0, 0});
 }
 
 TEST(CGContext, StrokesFollowLineWidthDashAndHairline) {

@@ -1,5 +1,7 @@
 #include "platform/CoreGraphics/CGPattern.h"
 
+#include <cairo.h>
+
 #include "platform/Foundation/Class.h"
 
 VORN_DEFINE_CLASS(CGPattern, NSObject)
@@ -15,6 +17,8 @@ CGPattern::CGPattern(void* info, CGRect bounds, CGAffineTransform matrix, CGFloa
       _callbacks(callbacks) {}
 
 CGPattern::~CGPattern() {
+    if (_cell)
+        cairo_surface_destroy(_cell);
     if (_callbacks.releaseInfo)
         _callbacks.releaseInfo(_info);
 }
@@ -22,6 +26,16 @@ CGPattern::~CGPattern() {
 void CGPattern::drawCell(CGContext* context) const {
     if (_callbacks.drawPattern)
         _callbacks.drawPattern(_info, context);
+}
+
+cairo_surface_t* CGPattern::cellSurface(int width, int height, const std::function<cairo_surface_t*()>& draw) {
+    std::lock_guard guard(_cellLock);
+    if (!_cell || cairo_image_surface_get_width(_cell) != width || cairo_image_surface_get_height(_cell) != height) {
+        if (_cell)
+            cairo_surface_destroy(_cell);
+        _cell = draw();
+    }
+    return cairo_surface_reference(_cell);
 }
 
 Ref<CGPattern> CGPatternCreate(void* info, CGRect bounds, CGAffineTransform matrix, CGFloat xStep, CGFloat yStep,

@@ -2,10 +2,14 @@
 // A tile drawn by a callback and repeated over what is filled or stroked with it. The pattern's
 // matrix maps its space to the base space of the context it paints in, whatever that context's
 // current transform is.
+#include <functional>
+#include <mutex>
+
 #include "platform/CoreGraphics/CGAffineTransform.h"
 #include "platform/Foundation/NSObject.h"
 
 class CGContext;
+typedef struct _cairo_surface cairo_surface_t;
 
 enum CGPatternTiling : int32_t {
     kCGPatternTilingNoDistortion = 0,
@@ -37,6 +41,11 @@ public:
     bool isColored() const { return _isColored; }
     // Draws one cell into a context whose space is the pattern's.
     void drawCell(CGContext* context) const;
+    // The cell in pixels of that size, made by `draw` unless the last fill at that size made it
+    // already: a cell is the same every time it is drawn, and a picture repeated behind a window
+    // would otherwise be drawn again, at the window's size, for every frame. The caller owns a
+    // reference to the surface.
+    cairo_surface_t* cellSurface(int width, int height, const std::function<cairo_surface_t*()>& draw);
 
 private:
     void* _info = nullptr;
@@ -46,6 +55,8 @@ private:
     CGFloat _yStep = 0;
     bool _isColored = true;
     CGPatternCallbacks _callbacks{};
+    std::mutex _cellLock;
+    cairo_surface_t* _cell = nullptr;
 };
 
 using CGPatternRef = CGPattern*;
