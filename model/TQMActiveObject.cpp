@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "model/TQMEditingContext.h"
+#include "model/TQMIsTrue.h"
 #include "model/TQMLoadedSlot.h"
 #include "model/TQMModelKeys.h"
 #include "model/TQMVisitedSet.h"
@@ -18,15 +19,6 @@ VORN_PROPERTIES(TQMActiveObject, VORN_PROPERTY(active, &TQMActiveObject::active,
                               &TQMActiveObject::setEffectiveActive),
                 VORN_PROPERTY(hidden, &TQMActiveObject::hidden, &TQMActiveObject::setHidden),
                 VORN_READONLY_PROPERTY(effectiveHidden, &TQMActiveObject::effectiveHidden))
-
-namespace {
-
-bool isTrue(NSObject* value) {
-    auto* number = cast<NSNumber>(value);
-    return number && number->boolValue();
-}
-
-}  // namespace
 
 void TQMActiveObjectClassOperations::addDerivedPropertyNames_withEntity(NSMutableSet* names, VYVEntity* entity) {
     TQMTreeObjectClassOperations::addDerivedPropertyNames_withEntity(names, entity);
@@ -53,7 +45,7 @@ bool TQMActiveObject::calculateEffectiveActive(TQMActiveObject* object) {
             walked.push_back(current);
         }
         auto* active = cast<TQMActiveObject>(current);
-        if (active && !isTrue(active->active())) {
+        if (active && !TQMIsTrue(active->active())) {
             answer = false;
             break;
         }
@@ -86,7 +78,7 @@ void TQMActiveObject::setEffectiveActive(NSNumber* effectiveActive) {
 bool TQMActiveObject::updateEffectiveActive() {
     bool computed = calculateEffectiveActive(this);
     id current = effectiveActive();
-    if (current && isTrue(current) == computed)
+    if (current && TQMIsTrue(current) == computed)
         return false;
     setEffectiveActive(NSNumber::numberWithBool(computed));
     return true;
@@ -100,11 +92,11 @@ void TQMActiveObject::effectiveActiveChanged() {
             activeChild->updateEffectiveActive();
 }
 
-Ref<NSNumber> TQMActiveObject::hidden() { return NSNumber::numberWithBool(!isTrue(active())); }
+Ref<NSNumber> TQMActiveObject::hidden() { return NSNumber::numberWithBool(!TQMIsTrue(active())); }
 
 void TQMActiveObject::setHidden(NSNumber* hidden) { setActive(NSNumber::numberWithBool(!(hidden && hidden->boolValue()))); }
 
-Ref<NSNumber> TQMActiveObject::effectiveHidden() { return NSNumber::numberWithBool(!isTrue(effectiveActive())); }
+Ref<NSNumber> TQMActiveObject::effectiveHidden() { return NSNumber::numberWithBool(!TQMIsTrue(effectiveActive())); }
 
 void TQMActiveObject::parentChanged(TQMTreeObject* oldParent, TQMTreeObject* newParent) {
     TQMTreeObject::parentChanged(oldParent, newParent);

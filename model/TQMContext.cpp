@@ -1,9 +1,9 @@
 #include "model/TQMContext.h"
 
-
 #include "model/TQMDataStore.h"
 #include "model/TQMDataStoreCaches.h"
 #include "model/TQMErrors.h"
+#include "model/TQMIsTrue.h"
 #include "model/TQMModelKeys.h"
 #include "model/TQMProjectInfo.h"
 #include "model/TQMQualifiedRelationshipCacheManager.h"
@@ -22,14 +22,9 @@ VORN_PROPERTIES(TQMContext, VORN_PROPERTY(status, &TQMContext::status, &TQMConte
 
 namespace {
 
-bool isTrue(NSObject* value) {
-    auto* number = cast<NSNumber>(value);
-    return number && number->boolValue();
-}
-
 bool boolForKey(NSObject* object, NSString* key) {
     id value = object->valueForKey(key);
-    return isTrue(value);
+    return TQMIsTrue(value);
 }
 
 NSUInteger unsignedForKey(NSObject* object, NSString* key) {
@@ -50,9 +45,9 @@ Ref<NSString> TQMContext::displayStringForEmptyName() { return TQMLocalizedStrin
 Ref<NSString> TQMContext::description() { return computedHierarchicalName(); }
 
 NSString* TQMContext::status() {
-    if (!isTrue(active()))
+    if (!TQMIsTrue(active()))
         return TQMStatusDropped;
-    return isTrue(allowsNextAction()) ? TQMStatusActive : TQMStatusInactive;
+    return TQMIsTrue(allowsNextAction()) ? TQMStatusActive : TQMStatusInactive;
 }
 
 void TQMContext::setStatus(NSString* status) {
@@ -94,7 +89,7 @@ void TQMContext::setAllowsNextAction(NSNumber* allows) {
         assignNextTaskOf(project);
 }
 
-bool TQMContext::prohibitsNextAction() { return !isTrue(allowsNextAction()); }
+bool TQMContext::prohibitsNextAction() { return !TQMIsTrue(allowsNextAction()); }
 
 void TQMContext::setProhibitsNextAction(bool prohibits) { setAllowsNextAction(NSNumber::numberWithBool(!prohibits)); }
 

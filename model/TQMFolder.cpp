@@ -8,6 +8,7 @@
 #include "model/TQMDataStoreCaches.h"
 #include "model/TQMEditingContext.h"
 #include "model/TQMErrors.h"
+#include "model/TQMIsTrue.h"
 #include "model/TQMModelKeys.h"
 #include "model/TQMProjectInfo.h"
 #include "model/TQMQualifiedRelationshipCacheManager.h"
@@ -27,14 +28,9 @@ VORN_PROPERTIES(TQMFolder, VORN_PROPERTY(status, &TQMFolder::status, &TQMFolder:
 
 namespace {
 
-bool isTrue(NSObject* value) {
-    auto* number = cast<NSNumber>(value);
-    return number && number->boolValue();
-}
-
 bool boolForKey(NSObject* object, NSString* key) {
     id value = object ? object->valueForKey(key) : nullptr;
-    return isTrue(value);
+    return TQMIsTrue(value);
 }
 
 uint64_t unsignedForKey(NSObject* object, NSString* key) {
@@ -67,7 +63,7 @@ NSObject* containerOf(NSObject* member) {
 
 }  // namespace
 
-NSString* TQMFolder::status() { return isTrue(active()) ? TQMStatusActive : TQMStatusDropped; }
+NSString* TQMFolder::status() { return TQMIsTrue(active()) ? TQMStatusActive : TQMStatusDropped; }
 
 void TQMFolder::setStatus(NSString* status) {
     bool active = !status || cast<NSNull>(status) || status->isEqualToString(TQMStatusActive);

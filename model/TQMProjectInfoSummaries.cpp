@@ -5,6 +5,7 @@
 #include "model/TQMDataStoreCaches.h"
 #include "model/TQMEditingContext.h"
 #include "model/TQMFolder.h"
+#include "model/TQMIsTrue.h"
 #include "model/TQMModelKeys.h"
 #include "model/TQMProjectInfo.h"
 #include "model/TQMRepetitionInterval.h"
@@ -17,11 +18,6 @@
 #include "platform/Foundation/NSNumber.h"
 
 namespace {
-
-bool isTrue(NSObject* value) {
-    auto* number = cast<NSNumber>(value);
-    return number && number->boolValue();
-}
 
 TQMFolder* folderOf(TQMProjectInfo* project) {
     id value = VYVObjectGetPrimitiveValueForKey(project, TQMFolderKey);
@@ -88,8 +84,8 @@ void TQMProjectInfo::setContainsSingletonActions(NSNumber* containsSingletonActi
     if (!VYVObjectSetPrimitiveValueIfChanged(this, TQMContainsSingletonActionsKey, containsSingletonActions, nullptr))
         return;
     TQMTask* root = task();
-    if (isTrue(containsSingletonActions)) {
-        if (root && isTrue(VYVObjectGetPrimitiveValueForKey(root, TQMSequentialKey)))
+    if (TQMIsTrue(containsSingletonActions)) {
+        if (root && TQMIsTrue(VYVObjectGetPrimitiveValueForKey(root, TQMSequentialKey)))
             root->setSequential(NSNumber::numberWithBool(false));
         if (VYVObjectGetPrimitiveValueForKey(this, TQMNextTaskKey))
             needsSummaryUpdate(NS("becoming singleton project and has next task"));
@@ -120,7 +116,7 @@ void TQMProjectInfo::setFolder(TQMFolder* folder) {
 }
 
 void TQMProjectInfo::folderChanged(TQMFolder* folder) {
-    bool active = !folder || isTrue(folder->effectiveActive());
+    bool active = !folder || TQMIsTrue(folder->effectiveActive());
     setFolderEffectiveActive(NSNumber::numberWithBool(active));
 }
 
@@ -158,7 +154,7 @@ void TQMProjectInfo::updateSummaries() {
     }
     for (auto [projectKey, taskKey] : {std::pair{TQMTaskBlockedKey, TQMBlockedKey},
                                        std::pair{TQMTaskBlockedByFutureStartDateKey, TQMBlockedByFutureStartDateKey}}) {
-        Ref<NSNumber> value = NSNumber::numberWithBool(isTrue(VYVObjectGetPrimitiveValueForKey(root, taskKey)));
+        Ref<NSNumber> value = NSNumber::numberWithBool(TQMIsTrue(VYVObjectGetPrimitiveValueForKey(root, taskKey)));
         if (VYVSetValueIfChanged(this, projectKey, value, nullptr))
             folderNeedsSummaryUpdate(this, NS("project blocked changed"));
     }
@@ -179,7 +175,7 @@ void TQMProjectInfo::assignNextTask() {
     storeCount(this, TQMNumberOfDueSoonTasksKey, tree.dueSoonCount, NS("project due soon task count"));
     storeCount(this, TQMNumberOfAvailableTasksKey, tree.availableCount, NS("project available task count"));
     storeCount(this, TQMNumberOfRemainingTasksKey, tree.remainingCount, NS("project remaining task count"));
-    bool singletons = isTrue(VYVObjectGetPrimitiveValueForKey(this, TQMContainsSingletonActionsKey));
+    bool singletons = TQMIsTrue(VYVObjectGetPrimitiveValueForKey(this, TQMContainsSingletonActionsKey));
     VYVSetValueIfChanged(this, TQMNextTaskKey, singletons ? nullptr : tree.nextTask.get(), nullptr);
 }
 
@@ -189,7 +185,7 @@ bool TQMProjectInfo::representsObject(NSObject* object) {
 
 void TQMProjectInfo::willSave() {
     TQMObject::willSave();
-    if (!hasBeenDeletedOrInvalidated() && isTrue(VYVObjectGetPrimitiveValueForKey(this, TQMContainsSingletonActionsKey)))
+    if (!hasBeenDeletedOrInvalidated() && TQMIsTrue(VYVObjectGetPrimitiveValueForKey(this, TQMContainsSingletonActionsKey)))
         VYVSetValueIfChanged(this, TQMNextTaskKey, nullptr, nullptr);
 }
 

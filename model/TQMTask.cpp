@@ -5,6 +5,7 @@
 #include "foundation/Base/KZProgrammerErrors.h"
 #include "model/TQMEditingContext.h"
 #include "model/TQMErrors.h"
+#include "model/TQMIsTrue.h"
 #include "model/TQMLoadedSlot.h"
 #include "model/TQMModelKeys.h"
 #include "model/TQMProjectInfo.h"
@@ -17,15 +18,6 @@
 
 VORN_DEFINE_CLASS(TQMTask, TQMTreeObject)
 VYV_CLASS_OPERATIONS(TQMTask, TQMTaskClassOperations)
-
-namespace {
-
-bool isTrue(NSObject* value) {
-    auto* number = cast<NSNumber>(value);
-    return number && number->boolValue();
-}
-
-}  // namespace
 
 void TQMTaskClassOperations::addDerivedPropertyNames_withEntity(NSMutableSet* names, VYVEntity* entity) {
     TQMTreeObjectClassOperations::addDerivedPropertyNames_withEntity(names, entity);
@@ -71,7 +63,7 @@ bool TQMTask::isAction(NSObject* object) {
     if (!task || inInbox(task))
         return false;
     TQMProjectInfo* project = task->projectInfo();
-    return !project || !isTrue(project->valueForKey(TQMContainsSingletonActionsKey));
+    return !project || !TQMIsTrue(project->valueForKey(TQMContainsSingletonActionsKey));
 }
 
 TQMProjectInfo* TQMTask::projectInfo() {
@@ -79,7 +71,7 @@ TQMProjectInfo* TQMTask::projectInfo() {
     return cast<TQMProjectInfo>(TQMPrimitiveValue(this, TQMProjectInfoKey));
 }
 
-bool TQMTask::ownInInbox() { return isTrue(TQMPrimitiveValue(this, TQMInInboxKey)); }
+bool TQMTask::ownInInbox() { return TQMIsTrue(TQMPrimitiveValue(this, TQMInInboxKey)); }
 
 NSObject* TQMTask::rankContainer() {
     if (ownInInbox())
@@ -112,13 +104,13 @@ void TQMTask::_updateEffectiveFlaggedIfNeeded(bool onlyIfNeeded) {
         pending.pop_back();
         if (!seen.insert(task.get()))
             continue;
-        bool effective = isTrue(TQMPrimitiveValue(task, TQMFlaggedKey));
+        bool effective = TQMIsTrue(TQMPrimitiveValue(task, TQMFlaggedKey));
         if (!effective) {
             TQMTreeObject* above = task->parent();
-            effective = above && isTrue(TQMPrimitiveValue(above, TQMEffectiveFlaggedKey));
+            effective = above && TQMIsTrue(TQMPrimitiveValue(above, TQMEffectiveFlaggedKey));
         }
         NSObject* current = TQMPrimitiveValue(task, TQMEffectiveFlaggedKey);
-        bool changed = !current || isTrue(current) != effective;
+        bool changed = !current || TQMIsTrue(current) != effective;
         if (!changed && onlyIfNeeded)
             continue;
         if (changed)

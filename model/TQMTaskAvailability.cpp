@@ -13,6 +13,7 @@
 #include "model/TQMContext.h"
 #include "model/TQMDataStore.h"
 #include "model/TQMDataStoreCaches.h"
+#include "model/TQMIsTrue.h"
 #include "model/TQMLoadedSlot.h"
 #include "model/TQMModelKeys.h"
 #include "model/TQMProjectInfo.h"
@@ -24,12 +25,7 @@
 
 namespace {
 
-bool isTrueNumber(NSObject* value) {
-    auto* number = cast<NSNumber>(value);
-    return number && number->boolValue();
-}
-
-bool boolFor(TQMTask* task, NSString* key) { return isTrueNumber(TQMPrimitiveValue(task, key)); }
+bool boolFor(TQMTask* task, NSString* key) { return TQMIsTrue(TQMPrimitiveValue(task, key)); }
 
 NSDate* dateFor(TQMTask* task, NSString* key) {
     // The object keeps its values while it is registered, so the borrowed pointer stays valid.
@@ -44,7 +40,7 @@ uint32_t unsignedFor(TQMTask* task, NSString* key) {
 // Sets the boolean when it differs or is missing; true when it set.
 bool storeBool(TQMTask* task, NSString* key, bool value) {
     NSObject* current = TQMPrimitiveValue(task, key);
-    if (current && isTrueNumber(current) == value)
+    if (current && TQMIsTrue(current) == value)
         return false;
     return VYVObjectSetPrimitiveValueIfChanged(task, key, NSNumber::numberWithBool(value), nullptr);
 }
@@ -291,9 +287,9 @@ TQMTaskTreeUpdateResult TQMTask::_updateTaskTree() {
         context.projectActive = isStatus(project, TQMStatusActive) && folderActive;
         context.projectRemaining =
             (isStatus(project, TQMStatusActive) || isStatus(project, TQMStatusInactive)) && folderActive;
-        walkBlocked = !isStatus(project, TQMStatusActive) || !isTrueNumber(project->valueForKey(TQMFolderEffectiveActiveKey));
+        walkBlocked = !isStatus(project, TQMStatusActive) || !TQMIsTrue(project->valueForKey(TQMFolderEffectiveActiveKey));
     } else {
-        context.projectActive = context.projectRemaining = isTrueNumber(valueForSetting(TQMInboxIsActiveSetting));
+        context.projectActive = context.projectRemaining = TQMIsTrue(valueForSetting(TQMInboxIsActiveSetting));
     }
     _updateEffectiveDatesFromAncestorDateToStart_dateDue_now_context(nullptr, nullptr, context.now, context);
     _calculateBottomUpSummaries();
@@ -439,7 +435,7 @@ TQMTaskNextTaskState TQMTask::_updateNextTask_currentDate(TQMTaskNextTaskState s
         bool futureStart = boolFor(task, TQMBlockedByFutureStartDateKey);
         if (children.empty() && !out.blocked) {
             if (TQMContext* context = contextOf(task))
-                out.blocked = !isTrueNumber(context->effectiveActive()) || !isTrueNumber(context->valueForKey(TQMAllowsNextActionKey));
+                out.blocked = !TQMIsTrue(context->effectiveActive()) || !TQMIsTrue(context->valueForKey(TQMAllowsNextActionKey));
             else
                 out.blocked = actionsWithoutContextsAreBlocked()->boolValue();
         }
@@ -654,7 +650,7 @@ TQMTaskAvailability TQMProjectAvailabilityCode(TQMProjectInfo* project) {
         return code;
     if (isStatus(project, TQMStatusInactive) || isStatus(project, TQMStatusDropped))
         return TQMTaskAvailabilityNotAvailable;
-    bool singletons = isTrueNumber(project->valueForKey(TQMContainsSingletonActionsKey));
+    bool singletons = TQMIsTrue(project->valueForKey(TQMContainsSingletonActionsKey));
     return singletons || project->valueForKey(TQMNextTaskKey) ? TQMTaskAvailabilityAvailable
                                                                : TQMTaskAvailabilityNotAvailable;
 }

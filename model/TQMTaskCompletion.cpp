@@ -7,6 +7,7 @@
 #include "model/RKXMLText.h"
 #include "model/TQMAttachment.h"
 #include "model/TQMContainerDescription.h"
+#include "model/TQMIsTrue.h"
 #include "model/TQMLoadedSlot.h"
 #include "model/TQMModelKeys.h"
 #include "model/TQMProjectInfo.h"
@@ -24,11 +25,6 @@
 #include "model/TQMVisitedSet.h"
 
 namespace {
-
-bool isTrueFlag(NSObject* value) {
-    auto* number = cast<NSNumber>(value);
-    return number && number->boolValue();
-}
 
 bool sameDate(NSObject* a, NSObject* b) { return a == b || (a && b && a->isEqual(b)); }
 
@@ -134,7 +130,7 @@ void TQMTask::setDateCompleted_updateProjectState(NSDate* date, bool updateProje
         NSNotificationCenter::defaultCenter()->postNotificationName_object_userInfo(
             TQMTaskCompletedNotification, editingContext(),
             NSDictionary::dictionaryWithObject_forKey(this, TQMTaskCompletedTaskKey));
-        if (parentTask && isTrueFlag(VYVObjectGetPrimitiveValueForKey(parentTask, TQMCompleteWhenChildrenCompleteKey)))
+        if (parentTask && TQMIsTrue(VYVObjectGetPrimitiveValueForKey(parentTask, TQMCompleteWhenChildrenCompleteKey)))
             parentTask->_completeWithDateIfAllChildrenCompleted(date);
     }
 }
@@ -375,14 +371,14 @@ void TQMTask::setEstimatedTimeSpan(TQTimeSpan* span) {
 }
 
 int32_t TQMTask::flaggedEffectiveBooleanState() {
-    if (isTrueFlag(VYVObjectGetPrimitiveValueForKey(this, TQMFlaggedKey)))
+    if (TQMIsTrue(VYVObjectGetPrimitiveValueForKey(this, TQMFlaggedKey)))
         return 1;
-    return isTrueFlag(VYVObjectGetPrimitiveValueForKey(this, TQMEffectiveFlaggedKey)) ? 2 : 0;
+    return TQMIsTrue(VYVObjectGetPrimitiveValueForKey(this, TQMEffectiveFlaggedKey)) ? 2 : 0;
 }
 
 void TQMTask::setFlaggedEffectiveBooleanState(int32_t state) {
     bool flagged = state != 0;
-    if (flagged != isTrueFlag(VYVObjectGetPrimitiveValueForKey(this, TQMFlaggedKey)))
+    if (flagged != TQMIsTrue(VYVObjectGetPrimitiveValueForKey(this, TQMFlaggedKey)))
         setFlagged(NSNumber::numberWithBool(flagged));
 }
 

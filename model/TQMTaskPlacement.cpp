@@ -11,6 +11,7 @@
 #include "model/TQMDataStore.h"
 #include "model/TQMDataStoreCaches.h"
 #include "model/TQMEditingContext.h"
+#include "model/TQMIsTrue.h"
 #include "model/TQMLoadedSlot.h"
 #include "model/TQMFolder.h"
 #include "model/TQMModel.h"
@@ -31,11 +32,6 @@ VORN_PROPERTIES(TQMTask, VORN_PROPERTY(inInbox, &TQMTask::ownInInbox, &TQMTask::
                 VORN_PROPERTY(flagged, &TQMTask::flagged, &TQMTask::setFlagged))
 
 namespace {
-
-bool isTrueValue(NSObject* value) {
-    auto* number = cast<NSNumber>(value);
-    return number && number->boolValue();
-}
 
 // The context keeps its registered objects, so borrowed pointers to them stay valid.
 template <class T>
@@ -316,9 +312,9 @@ Ref<NSString> TQMTask::defaultNameForKey(NSString*) {
 }
 
 void TQMTask::setInInbox(NSNumber* value) {
-    bool inbox = isTrueValue(value);
+    bool inbox = TQMIsTrue(value);
     id current = VYVObjectGetPrimitiveValueForKey(this, TQMInInboxKey);
-    if (current && isTrueValue(current) == inbox)
+    if (current && TQMIsTrue(current) == inbox)
         return;
     VYVObjectSetPrimitiveValueIfChanged(this, TQMInInboxKey, NSNumber::numberWithBool(inbox), nullptr);
     if (auto* context = cast<TQMEditingContext>(editingContext()))
@@ -380,12 +376,12 @@ TQMProjectInfo* TQMTask::_updateContainingProject() {
 
 void TQMTask::_recursiveSetContainingProjectContainsSingletons() {
     TQMProjectInfo* project = storedContainingProjectInfo();
-    bool singletons = project && isTrueValue(project->valueForKey(TQMContainsSingletonActionsKey));
+    bool singletons = project && TQMIsTrue(project->valueForKey(TQMContainsSingletonActionsKey));
     _recursiveSetContainingProjectContainsSingletons(NSNumber::numberWithBool(singletons));
 }
 
 void TQMTask::_recursiveSetContainingProjectContainsSingletons(NSNumber* containsSingletons) {
-    Ref<NSNumber> value = NSNumber::numberWithBool(isTrueValue(containsSingletons));
+    Ref<NSNumber> value = NSNumber::numberWithBool(TQMIsTrue(containsSingletons));
     VYVObjectSetPrimitiveValueIfChanged(this, TQMContainingProjectContainsSingletonsKey, value, nullptr);
     for (const Ref<TQMTask>& task : descendantsBottomUp(this))
         VYVObjectSetPrimitiveValueIfChanged(task, TQMContainingProjectContainsSingletonsKey, value, nullptr);
@@ -439,11 +435,11 @@ void TQMTask::willSave() {
     bool ownInbox = ownInInbox();
     bool underInbox = above && inInbox(above);
 
-    if (project && isTrueValue(project->valueForKey(TQMContainsSingletonActionsKey)) &&
-        isTrueValue(VYVObjectGetPrimitiveValueForKey(this, TQMSequentialKey)))
+    if (project && TQMIsTrue(project->valueForKey(TQMContainsSingletonActionsKey)) &&
+        TQMIsTrue(VYVObjectGetPrimitiveValueForKey(this, TQMSequentialKey)))
         VYVObjectSetPrimitiveValueIfChanged(this, TQMSequentialKey, NSNumber::numberWithBool(false), nullptr);
     if (TQMProjectInfo* containing = storedContainingProjectInfo())
-        if (isTrueValue(containing->valueForKey(TQMContainsSingletonActionsKey)) &&
+        if (TQMIsTrue(containing->valueForKey(TQMContainsSingletonActionsKey)) &&
             VYVObjectGetPrimitiveValueForKey(this, TQMNextTaskOfProjectInfoKey).get() == containing)
             setValue_forKey(nullptr, TQMNextTaskOfProjectInfoKey);
     if (above && project) {

@@ -19,12 +19,6 @@ SharedMask makeMask(int width, int height) {
 
 namespace {
 
-cairo_matrix_t cairoMatrix(CGAffineTransform t) {
-    cairo_matrix_t matrix;
-    cairo_matrix_init(&matrix, t.a, t.b, t.c, t.d, t.tx, t.ty);
-    return matrix;
-}
-
 cairo_operator_t cairoOperator(CGBlendMode mode) {
     static constexpr cairo_operator_t Operators[] = {
         CAIRO_OPERATOR_OVER,          CAIRO_OPERATOR_MULTIPLY,       CAIRO_OPERATOR_SCREEN,
@@ -134,7 +128,7 @@ void CGContext::resetState(CGSize deviceSize, CGAffineTransform deviceToSurface)
 }
 
 void CGContext::applyMatrix() {
-    cairo_matrix_t matrix = cairoMatrix(CGAffineTransformConcat(state().ctm, _deviceToSurface));
+    cairo_matrix_t matrix = vorn_cg::cairoMatrix(CGAffineTransformConcat(state().ctm, _deviceToSurface));
     cairo_set_matrix(_cr, &matrix);
 }
 
@@ -231,7 +225,7 @@ void CGContext::compositeLayer(cairo_surface_t* layer, cairo_surface_t* coverage
     cairo_save(_cr);
     cairo_identity_matrix(_cr);
     // Device space is y-up; the surface's rows run down.
-    cairo_matrix_t toSurface = cairoMatrix(_deviceToSurface);
+    cairo_matrix_t toSurface = vorn_cg::cairoMatrix(_deviceToSurface);
     cairo_operator_t op = cairoOperator(current.blendMode);
     cairo_set_operator(_cr, op);
     auto put = [&](cairo_surface_t* surface, double dx, double dy) {

@@ -35,12 +35,6 @@ cairo_pattern_t* imagePattern(cairo_surface_t* surface, cairo_filter_t filter) {
     return pattern;
 }
 
-cairo_matrix_t imageSpaceMatrix(CGAffineTransform t) {
-    cairo_matrix_t matrix;
-    cairo_matrix_init(&matrix, t.a, t.b, t.c, t.d, t.tx, t.ty);
-    return matrix;
-}
-
 }  // namespace
 
 void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
@@ -162,7 +156,7 @@ void CGContext::setPatternSource(cairo_t* target, CGColor* color, CGFloat alpha)
     cairo_get_matrix(target, &user);
     CGAffineTransform userToSurface{user.xx, user.yx, user.xy, user.yy, user.x0, user.y0};
     CGAffineTransform patternToCell = CGAffineTransformMake(sx, 0, 0, -sy, 0, height);
-    cairo_matrix_t matrix = imageSpaceMatrix(CGAffineTransformConcat(
+    cairo_matrix_t matrix = vorn_cg::cairoMatrix(CGAffineTransformConcat(
         CGAffineTransformConcat(userToSurface, CGAffineTransformInvert(toSurface)), patternToCell));
     cairo_pattern_set_matrix(source, &matrix);
     cairo_set_source(target, source);

@@ -9,6 +9,12 @@
 
 namespace vorn_cg {
 
+inline cairo_matrix_t cairoMatrix(CGAffineTransform t) {
+    cairo_matrix_t matrix;
+    cairo_matrix_init(&matrix, t.a, t.b, t.c, t.d, t.tx, t.ty);
+    return matrix;
+}
+
 // An 8-bit coverage surface of the device size, shared between saved states until changed.
 using SharedMask = std::shared_ptr<cairo_surface_t>;
 SharedMask makeMask(int width, int height);

@@ -29,7 +29,6 @@ VORN_PROPERTIES(XMLSyncManager, VORN_READONLY_PROPERTY(isSyncing, &XMLSyncManage
 
 namespace {
 
-constexpr NSInteger configurationErrorCode = 16;
 constexpr NSInteger syncInProgressErrorCode = 17;
 
 Ref<NSURL> withTrailingSlash(NSURL* url) {
@@ -72,7 +71,7 @@ bool XMLSyncManager::initWithLocalDatabaseURL_configuration_error(NSURL* localDa
     }
     Ref<NSURL> uri = NSURL::URLWithString(text);
     if (!uri) {
-        XMLDataFillError(outError, configurationErrorCode, NS("Cannot configure synchronization."),
+        XMLDataFillError(outError, XMLSyncManagerConfigurationErrorCode, NS("Cannot configure synchronization."),
                          NSString::stringWithFormat(
                              XMLDataLocalizedString(NS("Unable to create remote database URI from string \"%@\".")), text));
         return false;

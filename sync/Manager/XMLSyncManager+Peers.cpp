@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr NSInteger peerConfigurationErrorCode = 16;
 constexpr NSInteger bonjourServerUnsupportedErrorCode = 50;
 constexpr NSInteger serverNotFoundErrorCode = 51;
 
@@ -37,7 +36,7 @@ Ref<NSURL> XMLSyncManager::_resolvedRemoteDatabaseURL_inBrowser_error(NSURL* uri
     }
     if (uri && TQSFileManager::fileManagerClassForURLScheme(uri->scheme()))
         return Ref<NSURL>(uri);
-    XMLDataFillError(outError, peerConfigurationErrorCode, NS("Cannot configure synchronization."),
+    XMLDataFillError(outError, XMLSyncManagerConfigurationErrorCode, NS("Cannot configure synchronization."),
                      NSString::stringWithFormat(XMLDataLocalizedString(NS("Unable to resolve URI \"%@\".")),
                                                 uri ? uri->absoluteString() : NS("")));
     return nullptr;

@@ -15,7 +15,6 @@ VORN_DEFINE_CLASS(XMLSyncManager, NSObject)
 
 namespace {
 
-constexpr NSInteger syncConfigurationErrorCode = 16;
 NSString* const documentName = NS("Vornix.vornx");
 NSString* const settingsLinkBase = NS("vornix:///setup-sync");
 NSString* const debugDefault = NS("TQSFileManagerDebug");
@@ -84,7 +83,7 @@ bool XMLSyncURIValidate(NSURL* url, Ref<NSError>* outError) {
     if (!hasScheme(url, XMLSyncBonjourScheme)) {
         Class* managerClass = TQSFileManager::fileManagerClassForURLScheme(url->scheme());
         if (!managerClass) {
-            XMLDataFillError(outError, syncConfigurationErrorCode, NS("Unable to change sync location."),
+            XMLDataFillError(outError, XMLSyncManagerConfigurationErrorCode, NS("Unable to change sync location."),
                              NSString::stringWithFormat(
                                  XMLDataLocalizedString(NS("\"%@\" is not a supported sync URL scheme. Please check the "
                                                            "format of your URL to ensure it is correct.")),
@@ -100,7 +99,7 @@ bool XMLSyncURIValidate(NSURL* url, Ref<NSError>* outError) {
                                       "URL to ensure it is correct.")
                                  : NS("Sync locations of type \"%@\" should not have a host. Please check the format "
                                       "of your URL to ensure it is correct.");
-    XMLDataFillError(outError, syncConfigurationErrorCode, NS("Unable to change sync location."),
+    XMLDataFillError(outError, XMLSyncManagerConfigurationErrorCode, NS("Unable to change sync location."),
                      NSString::stringWithFormat(XMLDataLocalizedString(format), url->scheme()));
     return false;
 }
@@ -182,7 +181,7 @@ bool XMLSyncManager::setSyncURIDisplayString_error(NSString* text, Ref<NSError>*
         return setSyncURI_error(nullptr, outError);
     Ref<NSURL> parsed = NSURL::URLWithString(text);
     if (!parsed || !parsed->scheme()) {
-        XMLDataFillError(outError, syncConfigurationErrorCode, NS("Unable to change sync location."),
+        XMLDataFillError(outError, XMLSyncManagerConfigurationErrorCode, NS("Unable to change sync location."),
                          NSString::stringWithFormat(XMLDataLocalizedString(NS("\"%@\" is not a valid URL.")), text));
         return false;
     }
@@ -196,7 +195,7 @@ bool XMLSyncManager::setSyncURIDisplayString_error(NSString* text, Ref<NSError>*
                                               documentName);
     Ref<NSURL> final = NSURL::URLWithString(location);
     if (!final) {
-        XMLDataFillError(outError, syncConfigurationErrorCode, NS("Unable to change sync location."),
+        XMLDataFillError(outError, XMLSyncManagerConfigurationErrorCode, NS("Unable to change sync location."),
                          NSString::stringWithFormat(XMLDataLocalizedString(NS("\"%@\" is not a valid URL.")), text));
         return false;
     }

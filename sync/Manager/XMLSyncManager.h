@@ -30,6 +30,8 @@ inline constexpr NSString* XMLSyncManagerFinishedSyncNotification = NS("XMLSyncM
 inline constexpr NSString* XMLSyncBonjourScheme = NS("x-vornix-sync");
 // The host of our own sync service, for the accounts on it.
 inline constexpr NSString* XMLSyncServiceHost = NS("sync.vornix.invalid");
+// The code of the errors a sync location or peer that cannot be set up or changed gives.
+inline constexpr NSInteger XMLSyncManagerConfigurationErrorCode = 16;
 
 enum XMLSyncType : NSInteger {
     XMLSyncTypeNone = 0,
