@@ -12,8 +12,6 @@ VORN_DEFINE_CLASS(JKWDavConnection, JKWDavRequestor)
 
 namespace {
 
-NSString* const davNamespace = NS("DAV:");
-NSString* const calDavNamespace = NS("urn:ietf:params:xml:ns:caldav");
 // Where calendar servers define the collection's change tag.
 NSString* const cTagNamespace = NS("http://calendarserver.org/ns/");
 
@@ -21,11 +19,6 @@ void appendTimeRange(TQXMLDocument* body, NSDate* from, NSDate* to) {
     TQXMLElement* range = body->pushElement(NS("time-range"));
     range->setAttribute_string(NS("start"), JKWCalObject::datetimeAsZuluString(from));
     range->setAttribute_string(NS("end"), JKWCalObject::datetimeAsZuluString(to));
-    body->popElement();
-}
-
-void appendEmptyElement(TQXMLDocument* body, NSString* name, NSString* namespaceName) {
-    JKWDavMultistatus::pushElement_namespace(body, name, namespaceName);
     body->popElement();
 }
 
@@ -90,9 +83,9 @@ void JKWDavConnection::queueXMLRequest(NSString* method, NSString* accept, NSStr
 }
 
 void JKWDavConnection::reportCTagWithContext(NSObject* context) {
-    Ref<TQXMLDocument> body = JKWDavMultistatus::bodyWithRoot_namespace(NS("propfind"), davNamespace);
+    Ref<TQXMLDocument> body = JKWDavMultistatus::bodyWithRoot_namespace(NS("propfind"), JKWDavNamespace);
     body->pushElement(NS("prop"));
-    appendEmptyElement(body, NS("getctag"), cTagNamespace);
+    JKWDavMultistatus::appendEmptyElement_namespace(body, NS("getctag"), cTagNamespace);
     body->popElement();
     queueXMLRequest(NS("PROPFIND"), NS("text/xml"), NS("0"), false, body, context,
                     completion(&JKWDavConnection::ctagDone));
@@ -101,13 +94,13 @@ void JKWDavConnection::reportCTagWithContext(NSObject* context) {
 void JKWDavConnection::reportEvents_includingContents_fromDate_toDate_context(bool events, bool includeContents,
                                                                               NSDate* from, NSDate* to,
                                                                               NSObject* context) {
-    Ref<TQXMLDocument> body = JKWDavMultistatus::bodyWithRoot_namespace(NS("calendar-query"), calDavNamespace);
-    JKWDavMultistatus::pushElement_namespace(body, NS("prop"), davNamespace);
-    appendEmptyElement(body, NS("getetag"), davNamespace);
+    Ref<TQXMLDocument> body = JKWDavMultistatus::bodyWithRoot_namespace(NS("calendar-query"), JKWCalDavNamespace);
+    JKWDavMultistatus::pushElement_namespace(body, NS("prop"), JKWDavNamespace);
+    JKWDavMultistatus::appendEmptyElement_namespace(body, NS("getetag"), JKWDavNamespace);
     if (includeContents)
-        appendEmptyElement(body, NS("calendar-data"), calDavNamespace);
+        JKWDavMultistatus::appendEmptyElement_namespace(body, NS("calendar-data"), JKWCalDavNamespace);
     body->popElement();
-    JKWDavMultistatus::pushElement_namespace(body, NS("filter"), calDavNamespace);
+    JKWDavMultistatus::pushElement_namespace(body, NS("filter"), JKWCalDavNamespace);
     body->pushElement(NS("comp-filter"))->setAttribute_string(NS("name"), NS("VCALENDAR"));
     body->pushElement(NS("comp-filter"))->setAttribute_string(NS("name"), events ? NS("VEVENT") : NS("VTODO"));
     if (from && to)
@@ -120,13 +113,13 @@ void JKWDavConnection::reportEvents_includingContents_fromDate_toDate_context(bo
 }
 
 void JKWDavConnection::multigetEventsForAddresses_context(NSArray* hrefs, NSObject* context) {
-    Ref<TQXMLDocument> body = JKWDavMultistatus::bodyWithRoot_namespace(NS("calendar-multiget"), calDavNamespace);
-    JKWDavMultistatus::pushElement_namespace(body, NS("prop"), davNamespace);
-    appendEmptyElement(body, NS("getetag"), davNamespace);
-    appendEmptyElement(body, NS("calendar-data"), calDavNamespace);
+    Ref<TQXMLDocument> body = JKWDavMultistatus::bodyWithRoot_namespace(NS("calendar-multiget"), JKWCalDavNamespace);
+    JKWDavMultistatus::pushElement_namespace(body, NS("prop"), JKWDavNamespace);
+    JKWDavMultistatus::appendEmptyElement_namespace(body, NS("getetag"), JKWDavNamespace);
+    JKWDavMultistatus::appendEmptyElement_namespace(body, NS("calendar-data"), JKWCalDavNamespace);
     body->popElement();
     for (NSUInteger index = 0; hrefs && index < hrefs->count(); ++index) {
-        JKWDavMultistatus::pushElement_namespace(body, NS("href"), davNamespace);
+        JKWDavMultistatus::pushElement_namespace(body, NS("href"), JKWDavNamespace);
         body->appendString(hrefs->objectAtIndex(index));
         body->popElement();
     }
@@ -135,7 +128,7 @@ void JKWDavConnection::multigetEventsForAddresses_context(NSArray* hrefs, NSObje
 }
 
 void JKWDavConnection::reportFreebusyFromDate_toDate_context(NSDate* from, NSDate* to, NSObject* context) {
-    Ref<TQXMLDocument> body = JKWDavMultistatus::bodyWithRoot_namespace(NS("free-busy-query"), calDavNamespace);
+    Ref<TQXMLDocument> body = JKWDavMultistatus::bodyWithRoot_namespace(NS("free-busy-query"), JKWCalDavNamespace);
     appendTimeRange(body, from, to);
     queueXMLRequest(NS("REPORT"), NS("text/calendar"), nullptr, false, body, context,
                     completion(&JKWDavConnection::freebusyDone));

@@ -141,6 +141,11 @@ TQXMLElement* JKWDavMultistatus::pushElement_namespace(TQXMLDocument* body, NSSt
     return element;
 }
 
+void JKWDavMultistatus::appendEmptyElement_namespace(TQXMLDocument* body, NSString* name, NSString* namespaceName) {
+    pushElement_namespace(body, name, namespaceName);
+    body->popElement();
+}
+
 Ref<NSData> JKWDavMultistatus::dataOfBody(TQXMLDocument* body) {
     Ref<NSError> error;
     Ref<NSData> data = body ? body->xmlData(&error) : nullptr;

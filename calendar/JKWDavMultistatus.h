@@ -28,6 +28,10 @@ private:
     bool _succeeded;
 };
 
+// The namespaces of the WebDAV and CalDAV elements a request body names.
+inline constexpr NSString* JKWDavNamespace = NS("DAV:");
+inline constexpr NSString* JKWCalDavNamespace = NS("urn:ietf:params:xml:ns:caldav");
+
 struct JKWDavMultistatus {
     // The reply as an XML document, or null (logged) when it is none.
     [[nodiscard]] static Ref<TQXMLDocument> documentFromData(NSData* data);
@@ -39,6 +43,8 @@ struct JKWDavMultistatus {
     [[nodiscard]] static Ref<TQXMLDocument> bodyWithRoot_namespace(NSString* name, NSString* namespaceName);
     // Opens a new element under the body's top element, with its namespace when given.
     static TQXMLElement* pushElement_namespace(TQXMLDocument* body, NSString* name, NSString* namespaceName);
+    // An element with nothing in it under the body's top element, such as a property asked for.
+    static void appendEmptyElement_namespace(TQXMLDocument* body, NSString* name, NSString* namespaceName);
     // The body's bytes; a body built in code always writes.
     [[nodiscard]] static Ref<NSData> dataOfBody(TQXMLDocument* body);
     // Whether the URL is the container or lies under it on the same server.

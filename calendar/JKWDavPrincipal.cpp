@@ -20,8 +20,6 @@ VORN_PROPERTIES(JKWDavPrincipal, VORN_READONLY_PROPERTY(principalLookupFailure,
 
 namespace {
 
-NSString* const principalDavNamespace = NS("DAV:");
-NSString* const principalCalDavNamespace = NS("urn:ietf:params:xml:ns:caldav");
 NSString* const wellKnownPath = NS("/.well-known/caldav");
 NSString* const proxyWriteSuffix = NS("/calendar-proxy-write/");
 
@@ -42,11 +40,6 @@ std::vector<Ref<NSString>> hrefsOf(TQXMLElement* element) {
             hrefs.push_back(JKWDavTrimmedText(element->childAtIndex(index)));
     }
     return hrefs;
-}
-
-void appendEmptyProperty(TQXMLDocument* body, NSString* name, NSString* namespaceName) {
-    JKWDavMultistatus::pushElement_namespace(body, name, namespaceName);
-    body->popElement();
 }
 
 }  // namespace
@@ -120,9 +113,9 @@ void JKWDavPrincipal::findPrincipalURLForCurrentUserWithContext(NSObject* contex
 }
 
 void JKWDavPrincipal::findPrincipalAtPath(NSString* path, NSObject* context) {
-    Ref<TQXMLDocument> body = JKWDavMultistatus::bodyWithRoot_namespace(NS("propfind"), principalDavNamespace);
+    Ref<TQXMLDocument> body = JKWDavMultistatus::bodyWithRoot_namespace(NS("propfind"), JKWDavNamespace);
     body->pushElement(NS("prop"));
-    appendEmptyProperty(body, NS("current-user-principal"), nullptr);
+    JKWDavMultistatus::appendEmptyElement_namespace(body, NS("current-user-principal"), nullptr);
     body->popElement();
     Ref<NSURL> url = NSURL_Resolving::URLWithString_relativeToURL(path, _account->server());
     queuePropfind(url, NS("0"), body, context, completion(&JKWDavPrincipal::principalURLDone));
@@ -163,13 +156,13 @@ void JKWDavPrincipal::principalURLDone(JKWDavRequest* request) {
 }
 
 void JKWDavPrincipal::requestProperties() {
-    Ref<TQXMLDocument> body = JKWDavMultistatus::bodyWithRoot_namespace(NS("propfind"), principalDavNamespace);
+    Ref<TQXMLDocument> body = JKWDavMultistatus::bodyWithRoot_namespace(NS("propfind"), JKWDavNamespace);
     body->pushElement(NS("prop"));
-    appendEmptyProperty(body, NS("displayname"), principalDavNamespace);
+    JKWDavMultistatus::appendEmptyElement_namespace(body, NS("displayname"), JKWDavNamespace);
     for (NSString* name : {NS("calendar-user-address-set"), NS("calendar-home-set"), NS("schedule-outbox-URL")})
-        appendEmptyProperty(body, name, principalCalDavNamespace);
-    appendEmptyProperty(body, NS("group-membership"), principalDavNamespace);
-    appendEmptyProperty(body, NS("principal-collection-set"), principalDavNamespace);
+        JKWDavMultistatus::appendEmptyElement_namespace(body, name, JKWCalDavNamespace);
+    JKWDavMultistatus::appendEmptyElement_namespace(body, NS("group-membership"), JKWDavNamespace);
+    JKWDavMultistatus::appendEmptyElement_namespace(body, NS("principal-collection-set"), JKWDavNamespace);
     body->popElement();
     queuePropfind(_principalURL, NS("0"), body, nullptr, completion(&JKWDavPrincipal::propertiesDone));
 }
@@ -256,12 +249,12 @@ void JKWDavPrincipal::failLogin(NSInteger code, NSString* description, bool reme
 }
 
 void JKWDavPrincipal::listCalendars() {
-    Ref<TQXMLDocument> body = JKWDavMultistatus::bodyWithRoot_namespace(NS("propfind"), principalDavNamespace);
+    Ref<TQXMLDocument> body = JKWDavMultistatus::bodyWithRoot_namespace(NS("propfind"), JKWDavNamespace);
     body->pushElement(NS("prop"));
-    appendEmptyProperty(body, NS("resourcetype"), principalDavNamespace);
-    appendEmptyProperty(body, NS("displayname"), principalDavNamespace);
-    appendEmptyProperty(body, NS("calendar-description"), principalCalDavNamespace);
-    appendEmptyProperty(body, NS("supported-calendar-component-set"), principalCalDavNamespace);
+    JKWDavMultistatus::appendEmptyElement_namespace(body, NS("resourcetype"), JKWDavNamespace);
+    JKWDavMultistatus::appendEmptyElement_namespace(body, NS("displayname"), JKWDavNamespace);
+    JKWDavMultistatus::appendEmptyElement_namespace(body, NS("calendar-description"), JKWCalDavNamespace);
+    JKWDavMultistatus::appendEmptyElement_namespace(body, NS("supported-calendar-component-set"), JKWCalDavNamespace);
     body->popElement();
     queuePropfind(_calendarHomeURL, NS("1"), body, nullptr, completion(&JKWDavPrincipal::calendarsDone));
 }
@@ -397,17 +390,17 @@ void JKWDavPrincipal::reportPrincipalInfoForUserAddress_context(NSString* addres
         return;
     }
     _desiredUserAddress = address;
-    Ref<TQXMLDocument> body = JKWDavMultistatus::bodyWithRoot_namespace(NS("principal-property-search"), principalDavNamespace);
+    Ref<TQXMLDocument> body = JKWDavMultistatus::bodyWithRoot_namespace(NS("principal-property-search"), JKWDavNamespace);
     body->pushElement(NS("property-search"));
     body->pushElement(NS("prop"));
-    appendEmptyProperty(body, NS("calendar-user-address-set"), principalCalDavNamespace);
+    JKWDavMultistatus::appendEmptyElement_namespace(body, NS("calendar-user-address-set"), JKWCalDavNamespace);
     body->popElement();
     body->appendElement_containingString(NS("match"), address);
     body->popElement();
     body->pushElement(NS("prop"));
-    appendEmptyProperty(body, NS("displayname"), nullptr);
-    appendEmptyProperty(body, NS("calendar-user-address-set"), principalCalDavNamespace);
-    appendEmptyProperty(body, NS("principal-URL"), nullptr);
+    JKWDavMultistatus::appendEmptyElement_namespace(body, NS("displayname"), nullptr);
+    JKWDavMultistatus::appendEmptyElement_namespace(body, NS("calendar-user-address-set"), JKWCalDavNamespace);
+    JKWDavMultistatus::appendEmptyElement_namespace(body, NS("principal-URL"), nullptr);
     body->popElement();
     Ref<NSMutableURLRequest> request = NSMutableURLRequest::requestWithURL(_principalCollectionURL);
     request->setHTTPMethod(NS("REPORT"));
@@ -458,12 +451,12 @@ Ref<JKWDavConnection> JKWDavPrincipal::createCalendarAtPath_withName_andDescript
     Ref<NSURL> url = NSURL_Resolving::URLWithString_relativeToURL(folder, _calendarHomeURL);
     Ref<JKWDavConnection> connection =
         JKWDavConnection::initWithCalendarName_description_URL_forPrincipal(name, description, url, this);
-    Ref<TQXMLDocument> body = JKWDavMultistatus::bodyWithRoot_namespace(NS("mkcalendar"), principalCalDavNamespace);
-    JKWDavMultistatus::pushElement_namespace(body, NS("set"), principalDavNamespace);
-    JKWDavMultistatus::pushElement_namespace(body, NS("prop"), principalDavNamespace);
-    body->appendElement_containingString(NS("displayname"), name)->setAttribute_string(NS("xmlns"), principalDavNamespace);
+    Ref<TQXMLDocument> body = JKWDavMultistatus::bodyWithRoot_namespace(NS("mkcalendar"), JKWCalDavNamespace);
+    JKWDavMultistatus::pushElement_namespace(body, NS("set"), JKWDavNamespace);
+    JKWDavMultistatus::pushElement_namespace(body, NS("prop"), JKWDavNamespace);
+    body->appendElement_containingString(NS("displayname"), name)->setAttribute_string(NS("xmlns"), JKWDavNamespace);
     body->appendElement_containingString(NS("calendar-description"), description)
-        ->setAttribute_string(NS("xmlns"), principalCalDavNamespace);
+        ->setAttribute_string(NS("xmlns"), JKWCalDavNamespace);
     body->popElement();
     body->popElement();
     Ref<NSMutableURLRequest> request = NSMutableURLRequest::requestWithURL(url);
