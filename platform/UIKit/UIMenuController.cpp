@@ -123,12 +123,15 @@ std::vector<UIMenuController::Command> UIMenuController::availableCommands() con
     if (!start)
         return commands;
     auto* self = const_cast<UIMenuController*>(this);
+    // The first responder decides what its menu offers: one that refuses a command keeps it off
+    // the menu even when a responder further up the chain (the application's delegate, say)
+    // would take it.
     for (const StandardCommand& command : StandardCommands)
-        if (start->targetForAction_withSender(command.action, self))
+        if (start->canPerformAction_withSender(command.action, self))
             commands.push_back({NSString::stringWithUTF8String(command.title), command.action});
     for (NSObject* object : *_menuItems) {
         auto* item = cast<UIMenuItem>(object);
-        if (item && item->title() && !item->action().empty() && start->targetForAction_withSender(item->action(), self))
+        if (item && item->title() && !item->action().empty() && start->canPerformAction_withSender(item->action(), self))
             commands.push_back({item->title(), item->action()});
     }
     return commands;

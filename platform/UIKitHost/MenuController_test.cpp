@@ -101,6 +101,19 @@ TEST_F(EditMenu, ShowsWhatTheChainTakesAndSendsTheTappedCommandByName) {
     EXPECT_TRUE(CGRectIsEmpty(menu->menuFrame()));
 }
 
+TEST_F(EditMenu, AFirstResponderThatRefusesACommandKeepsItOffTheMenuWhateverTheChainAbove) {
+    // The container up the chain would copy; the first responder inside it does not.
+    Ref<MenuTestResponder> container = make<MenuTestResponder>(CGRectMake(0, 0, 600, 600));
+    container->copies = true;
+    window->addSubview(container.get());
+    container->addSubview(responder.get());
+    ASSERT_TRUE(responder->becomeFirstResponder());
+    menu->setTargetRect_inView(CGRectMake(100, 40, 50, 20), responder.get());
+    menu->setMenuVisible_animated(true, false);
+    EXPECT_EQ(menu->visibleTitles(), (std::vector<std::string>{"Flag"}));
+    container->removeFromSuperview();
+}
+
 TEST_F(EditMenu, StandsBelowATargetNearTheTopOrWhenAskedAndNeedsSomethingToShow) {
     ASSERT_TRUE(responder->becomeFirstResponder());
     const struct {
