@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev libxml2-dev libxml2-utils libsqlite3-dev sqlite3 zlib1g-dev libical-dev libssl-dev
-  libminizip-dev zip unzip
+  libminizip-dev zip unzip libgeonames-dev
   libcurl4-openssl-dev apache2 openssl curl radicale
   python3 python3-dateutil python3-icalendar python3-caldav python3-fonttools tzdata gzip strace e2fsprogs
   python3-geographiclib python3-pyproj python3-vobject

@@ -1,6 +1,8 @@
 #include "platform/CoreLocation/CLGazetteer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "platform/CoreLocation/CLGeodesy.h"
 #include "platform/Foundation/NSBundle.h"
@@ -8,6 +10,7 @@
 #include "platform/Foundation/NSLog.h"
 #include "platform/Foundation/NSNumber.h"
 #include "platform/Foundation/NSPropertyListSerialization.h"
+#include "platform/Foundation/StringSearch.h"
 
 VORN_DEFINE_CLASS(CLGazetteer, NSObject)
 
@@ -15,29 +18,38 @@ namespace {
 
 constexpr NSUInteger Folding = NSUInteger(NSCaseInsensitiveSearch) | NSUInteger(NSDiacriticInsensitiveSearch);
 
-// The words of the text: runs between spaces, commas and line ends.
-std::vector<Ref<NSString>> wordsOf(NSString* text) {
-    std::vector<Ref<NSString>> words;
-    const std::string utf8 = text ? text->UTF8String() : std::string();
+using Folded = std::u16string;
+
+// The text as matching sees it: without case or accents.
+Folded folded(NSString* text) { return text ? foldUTF16(text->characters(), Folding) : Folded(); }
+
+// The words of folded text: runs between spaces, commas and line ends.
+std::vector<Folded> wordsOf(const Folded& text) {
+    std::vector<Folded> words;
     size_t start = 0;
-    while (start < utf8.size()) {
-        const size_t stop = utf8.find_first_of(" ,\t\r\n", start);
-        const size_t end = stop == std::string::npos ? utf8.size() : stop;
+    while (start < text.size()) {
+        const size_t stop = text.find_first_of(u" ,\t\r\n", start);
+        const size_t end = stop == Folded::npos ? text.size() : stop;
         if (end > start)
-            words.push_back(NSString::stringWithUTF8String(std::string_view(utf8).substr(start, end - start)));
+            words.push_back(text.substr(start, end - start));
         start = end + 1;
     }
     return words;
 }
 
-bool containsEveryWord(NSString* haystack, NSString* text) {
-    const std::vector<Ref<NSString>> words = wordsOf(text);
+std::vector<Folded> wordsOf(NSString* text) { return wordsOf(folded(text)); }
+
+bool containsEveryWord(const Folded& haystack, const std::vector<Folded>& words) {
     if (words.empty())
         return false;
-    for (const Ref<NSString>& word : words)
-        if (haystack->rangeOfString_options(word.get(), Folding).location == NSNotFound)
+    for (const Folded& word : words)
+        if (haystack.find(word) == Folded::npos)
             return false;
     return true;
+}
+
+bool holdsDigit(const Folded& word) {
+    return std::any_of(word.begin(), word.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
 
 // Why the record is no place, or null when it is one.
@@ -98,7 +110,8 @@ Ref<CLGazetteer> CLGazetteer::gazetteerWithPropertyList(NSArray* records) {
             NSLog(NS("Gazetteer record %u skipped: %s"), index, problem);
         } else {
             gazetteer->_places.push_back(placemark);
-            gazetteer->_searchTexts.push_back(searchText);
+            gazetteer->_searchTexts.push_back(folded(searchText.get()));
+            gazetteer->_names.push_back(folded(placemark->name()));
         }
         ++index;
     }
@@ -140,33 +153,59 @@ CLGazetteer* CLGazetteer::shared() {
 
 void CLGazetteer::setShared(CLGazetteer* gazetteer) { sharedGazetteer() = gazetteer; }
 
-std::vector<Ref<CLPlacemark>> CLGazetteer::placesMatchingText(NSString* text) const {
+std::vector<Ref<CLPlacemark>> CLGazetteer::placesMatchingWords(const std::vector<std::u16string>& words,
+                                                               bool nameHoldsFirstWord) const {
     std::vector<Ref<CLPlacemark>> found;
     for (size_t i = 0; i < _places.size(); ++i)
-        if (containsEveryWord(_searchTexts[i].get(), text))
+        if (containsEveryWord(_searchTexts[i], words) &&
+            (!nameHoldsFirstWord || _names[i].find(words.front()) != Folded::npos))
             found.push_back(_places[i]);
     return found;
 }
 
+std::vector<Ref<CLPlacemark>> CLGazetteer::placesMatchingText(NSString* text) const {
+    const std::vector<Folded> words = wordsOf(text);
+    std::vector<Ref<CLPlacemark>> found = placesMatchingWords(words, false);
+    if (!found.empty())
+        return found;
+    // An address names its street and number before its town, and a number (a house's, a
+    // postcode) names nothing a gazetteer of towns knows: the shortest tail of the other words
+    // that still names a place, by its own name, is what the address lies in.
+    std::vector<Folded> named;
+    std::copy_if(words.begin(), words.end(), std::back_inserter(named), [](const Folded& w) { return !holdsDigit(w); });
+    for (size_t start = named.size() == words.size() ? 1 : 0; start < named.size(); ++start) {
+        found = placesMatchingWords({named.begin() + std::ptrdiff_t(start), named.end()}, true);
+        if (!found.empty())
+            return found;
+    }
+    return found;
+}
+
 std::vector<Ref<CLPlacemark>> CLGazetteer::placesMatchingAddress(NSDictionary* address) const {
-    std::vector<Ref<CLPlacemark>> found;
-    bool asked = false;
+    std::vector<std::pair<NSObject*, std::vector<Folded>>> wanted;
     if (address)
         for (const auto& entry : *address)
-            asked = asked || (cast<NSString>(entry.value.get()) && !wordsOf(cast<NSString>(entry.value.get())).empty());
-    if (!asked)
-        return found;
-    for (const Ref<CLPlacemark>& place : _places) {
-        bool matches = true;
-        for (const auto& entry : *address) {
-            auto* wanted = cast<NSString>(entry.value.get());
-            if (!wanted || wordsOf(wanted).empty())
-                continue;
-            auto* part = cast<NSString>(place->addressDictionary()->objectForKey(entry.key.get()));
-            matches = matches && part && containsEveryWord(part, wanted);
+            if (auto* part = cast<NSString>(entry.value.get()); part && !wordsOf(part).empty())
+                wanted.emplace_back(entry.key.get(), wordsOf(part));
+    std::vector<Ref<CLPlacemark>> found;
+    // First every part given must match; then, for places that lack some parts (a town has no
+    // street), the parts they have, so that a street address finds its town.
+    for (const bool onlyPartsThePlaceHas : {false, true}) {
+        for (const Ref<CLPlacemark>& place : _places) {
+            bool matches = true;
+            bool compared = false;
+            for (const auto& [key, words] : wanted) {
+                auto* part = cast<NSString>(place->addressDictionary()->objectForKey(key));
+                if (!part && onlyPartsThePlaceHas)
+                    continue;
+                compared = true;
+                matches = matches && part && containsEveryWord(folded(part), words);
+            }
+            if (matches && compared)
+                found.push_back(place);
         }
-        if (matches)
-            found.push_back(place);
+        if (!found.empty())
+            break;
     }
     return found;
 }

@@ -7,8 +7,12 @@
 // logged, and the rest counts.
 //
 // Text matches a place when every word of it appears in the place's name, address or keywords,
-// ignoring case and accents. The shared gazetteer is the main bundle's "Gazetteer.plist", or
+// ignoring case and accents. An address that no place matches as a whole finds the place it lies
+// in: the shortest tail of its words, numbers left out, that matches places whose names hold its
+// first word ("10 Downing Street, London" finds London). An address dictionary does the same for
+// places that lack some of its parts: they are matched on the parts they have. The shared gazetteer is the main bundle's "Gazetteer.plist", or
 // none; a test may put one of its own in its place.
+#include <string>
 #include <vector>
 
 #include "platform/CoreLocation/CLPlacemark.h"
@@ -39,7 +43,13 @@ public:
     Ref<CLPlacemark> nearestPlaceTo(CLLocationCoordinate2D coordinate, CLLocationDistance radius) const;
 
 private:
+    // The places whose search texts hold every word (folded), and whose names hold the first
+    // one when asked.
+    std::vector<Ref<CLPlacemark>> placesMatchingWords(const std::vector<std::u16string>& words,
+                                                      bool nameHoldsFirstWord) const;
+
     std::vector<Ref<CLPlacemark>> _places;
-    // Each place's name, address and keywords, for matching text.
-    std::vector<Ref<NSString>> _searchTexts;
+    // Each place's name, address and keywords, and its name alone, folded as matching sees them.
+    std::vector<std::u16string> _searchTexts;
+    std::vector<std::u16string> _names;
 };

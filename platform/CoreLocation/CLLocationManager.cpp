@@ -55,7 +55,18 @@ bool CLLocationManager::refuseWhenNotAllowed() {
 
 void CLLocationManager::startUpdatingLocation() {
     _updating = true;
-    refuseWhenNotAllowed();
+    if (!refuseWhenNotAllowed())
+        failUpdatesWithoutPosition();
+}
+
+void CLLocationManager::failUpdatesWithoutPosition() {
+    if (service().positionAvailable() || !service().mayLocate())
+        return;
+    NSRunLoop::mainRunLoop()->performBlock([manager = Ref<CLLocationManager>(this)] {
+        if (manager->_updating && manager->_delegate)
+            manager->_delegate->locationManager_didFailWithError(manager.get(),
+                                                                 CLErrorWithCode(kCLErrorLocationUnknown).get());
+    });
 }
 
 void CLLocationManager::stopUpdatingLocation() {
@@ -118,4 +129,6 @@ void CLLocationManager::serviceDidChangeAuthorization(CLAuthorizationStatus stat
         _delegate->locationManager_didChangeAuthorizationStatus(this, status);
     if (!service().mayLocate() && (_updating || _significant) && _delegate)
         _delegate->locationManager_didFailWithError(this, CLErrorWithCode(kCLErrorDenied).get());
+    else if (_updating)
+        failUpdatesWithoutPosition();
 }

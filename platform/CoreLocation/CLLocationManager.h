@@ -83,6 +83,9 @@ private:
     void report(CLLocation* fix);
     // Fails the request on the next turn of the main loop when the application may not locate.
     bool refuseWhenNotAllowed();
+    // Updates the application may have, on a device that cannot find its position, fail on the
+    // next turn of the main run loop with kCLErrorLocationUnknown.
+    void failUpdatesWithoutPosition();
 
     CLLocationManagerDelegate* _delegate = nullptr;
     CLLocationAccuracy _desiredAccuracy = kCLLocationAccuracyBest;

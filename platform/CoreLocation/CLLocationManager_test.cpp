@@ -68,6 +68,33 @@ TEST_F(CLLocationManagerTest, AuthorizationDecidesWhetherFixesComeOrTheStartFail
     }
 }
 
+TEST_F(CLLocationManagerTest, ADeviceWithoutAPositionFailsUpdatesItAllowsWithLocationUnknown) {
+    const struct {
+        const char* name;
+        CLAuthorizationStatus status;
+        bool stopAtOnce;
+        LocationTrace expected;
+    } cases[] = {
+        {"allowed", kCLAuthorizationStatusAuthorized, false, {"fail 0"}},
+        {"asked and allowed", kCLAuthorizationStatusNotDetermined, false, {"status 3", "fail 0"}},
+        {"refused", kCLAuthorizationStatusDenied, false, {"fail 1"}},
+        {"stopped before the answer", kCLAuthorizationStatusAuthorized, true, {}},
+    };
+    for (const auto& c : cases) {
+        vorn_test::FreshLocationService again;
+        again.service().setAuthorizationStatus(c.status);
+        again.service().setPositionAvailable(false);
+        take();
+        manager->startUpdatingLocation();
+        if (c.stopAtOnce)
+            manager->stopUpdatingLocation();
+        EXPECT_EQ(take(), c.expected) << c.name;
+        manager->stopUpdatingLocation();
+    }
+    vorn_test::FreshLocationService again;
+    EXPECT_TRUE(again.service().positionAvailable()) << "a new launch has its position back";
+}
+
 TEST_F(CLLocationManagerTest, OneQuestionForManyManagersAndARevokedPermissionFailsThoseThatLocate) {
     Ref<CLLocationManager> second = make<CLLocationManager>();
     vorn_test::TracingLocationDelegate secondDelegate;

@@ -46,6 +46,7 @@ void CLLocationService::resetSettings() {
     _significantAvailable = true;
     _regionCapacity = DefaultRegionCapacity;
     _failsRegionMonitoring = false;
+    _positionAvailable = true;
 }
 
 void CLLocationService::relaunch(bool resetSettingsToo) {

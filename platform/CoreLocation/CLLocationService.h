@@ -52,6 +52,10 @@ public:
 
     // Whether the application may have fixes now.
     bool mayLocate() const { return _servicesEnabled && _status == kCLAuthorizationStatusAuthorized; }
+    // Whether the device has a way to find its position (a track to play, a test's fixes); a
+    // desktop without one answers every request for updates with kCLErrorLocationUnknown.
+    bool positionAvailable() const { return _positionAvailable; }
+    void setPositionAvailable(bool available) { _positionAvailable = available; }
 
     // The provider: a fix taken now (invalid fixes, with a negative horizontal accuracy or a
     // coordinate off the globe, are dropped, as is everything while services are off).
@@ -129,6 +133,7 @@ private:
     bool _significantAvailable = true;
     NSUInteger _regionCapacity = DefaultRegionCapacity;
     bool _failsRegionMonitoring = false;
+    bool _positionAvailable = true;
     bool _promptPending = false;
     bool _regionsChanged = false;
     PropertyListFileWriter _regionsFile;

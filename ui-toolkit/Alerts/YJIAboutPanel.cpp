@@ -21,6 +21,7 @@ VORN_PROPERTIES(YJIAboutPanel, VORN_PROPERTY(iconImage, &YJIAboutPanel::iconImag
                 VORN_PROPERTY(contactUsButton, &YJIAboutPanel::contactUsButton, &YJIAboutPanel::setContactUsButton),
                 VORN_PROPERTY(infoSharingSettingsButton, &YJIAboutPanel::infoSharingSettingsButton,
                               &YJIAboutPanel::setInfoSharingSettingsButton),
+                VORN_PROPERTY(creditsNotice, &YJIAboutPanel::creditsNotice, &YJIAboutPanel::setCreditsNotice),
                 VORN_PROPERTY(copyrightNotice, &YJIAboutPanel::copyrightNotice, &YJIAboutPanel::setCopyrightNotice))
 
 namespace {
@@ -43,7 +44,7 @@ Ref<UIButton> textButton(CGRect frame, NSObject* owner, SEL action) {
 }
 
 // The panel's interface: the icon and the name at the top, the version under them, the logo in
-// the middle, the two text buttons and the copyright line at the bottom. A tap on the icon opens
+// the middle, the two text buttons, the credits and the copyright line at the bottom. A tap on the icon opens
 // the application's store page.
 Ref<NSArray> buildAboutPanel(NSObject* owner, NSDictionary*, NSMutableArray*) {
     Ref<UIImageView> view = make<UIImageView>(CGRectMake(0, 0, PanelWidth, PanelHeight));
@@ -61,9 +62,11 @@ Ref<NSArray> buildAboutPanel(NSObject* owner, NSDictionary*, NSMutableArray*) {
     logo->addTarget_action_forControlEvents(owner, "tappedLogoImage:", UIControlEventTouchUpInside);
     Ref<UIButton> contact = textButton(CGRectMake((PanelWidth - 300) / 2, 400, 300, 40), owner, "emailSupport:");
     Ref<UIButton> sharing = textButton(CGRectMake((PanelWidth - 400) / 2, 460, 400, 40), owner, "viewDataSharingPrefs:");
+    Ref<UILabel> credits = centredLabel(CGRectMake(20, PanelHeight - 100, PanelWidth - 40, 36), 11);
+    credits->setNumberOfLines(2);
     Ref<UILabel> copyright = centredLabel(CGRectMake(20, PanelHeight - 60, PanelWidth - 40, 20), 12);
     for (UIView* subview : std::initializer_list<UIView*>{icon.get(), store.get(), name.get(), version.get(), logo.get(),
-                                                          contact.get(), sharing.get(), copyright.get()})
+                                                          contact.get(), sharing.get(), credits.get(), copyright.get()})
         view->addSubview(subview);
     connectOutlet(owner, NS("view"), view.get());
     connectOutlet(owner, NS("iconImage"), icon.get());
@@ -72,6 +75,7 @@ Ref<NSArray> buildAboutPanel(NSObject* owner, NSDictionary*, NSMutableArray*) {
     connectOutlet(owner, NS("logoImageButton"), logo.get());
     connectOutlet(owner, NS("contactUsButton"), contact.get());
     connectOutlet(owner, NS("infoSharingSettingsButton"), sharing.get());
+    connectOutlet(owner, NS("creditsNotice"), credits.get());
     connectOutlet(owner, NS("copyrightNotice"), copyright.get());
     return NSArray::arrayWithObject(view.get());
 }
@@ -139,6 +143,8 @@ void YJIAboutPanel::viewDidLoad() {
         button->setTitle_forState(YJILocalizedString(title).get(), UIControlStateNormal);
         button->titleLabel()->sizeToFit();
     }
+    // The notices that data from others asks for, where the bundle uses any.
+    _creditsNotice->setText(infoString(NS("YJIAboutCredits")));
     NSString* copyright = infoString(NS("NSHumanReadableCopyright"));
     _copyrightNotice->setText(copyright ? copyright : NS("NSHumanReadableCopyright not set!"));
 }
@@ -155,6 +161,7 @@ void YJIAboutPanel::clearOutlets() {
     _logoImageButton = nullptr;
     _contactUsButton = nullptr;
     _infoSharingSettingsButton = nullptr;
+    _creditsNotice = nullptr;
     _copyrightNotice = nullptr;
 }
 

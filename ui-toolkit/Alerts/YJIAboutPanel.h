@@ -1,6 +1,6 @@
 #pragma once
 // The application's about panel, shown in a form sheet: its name, version, icon and the maker's
-// logo, with buttons to contact the maker (the feedback action, sent along the responder chain),
+// logo, the credits of data from others, with buttons to contact the maker (the feedback action, sent along the responder chain),
 // to open the application's and the maker's store pages, and a reserved one for the settings of
 // anonymous information sharing. Its view and outlets come from the interface "YJIAboutPanel";
 // the view is an image view.
@@ -44,6 +44,9 @@ public:
     void setContactUsButton(UIButton* button) { _contactUsButton = button; }
     UIButton* infoSharingSettingsButton() const { return _infoSharingSettingsButton.get(); }
     void setInfoSharingSettingsButton(UIButton* button) { _infoSharingSettingsButton = button; }
+    // The bundle information's "YJIAboutCredits": the attribution that data from others asks for.
+    UILabel* creditsNotice() const { return _creditsNotice.get(); }
+    void setCreditsNotice(UILabel* label) { _creditsNotice = label; }
     UILabel* copyrightNotice() const { return _copyrightNotice.get(); }
     void setCopyrightNotice(UILabel* label) { _copyrightNotice = label; }
 
@@ -58,5 +61,6 @@ private:
     Ref<UIButton> _logoImageButton;
     Ref<UIButton> _contactUsButton;
     Ref<UIButton> _infoSharingSettingsButton;
+    Ref<UILabel> _creditsNotice;
     Ref<UILabel> _copyrightNotice;
 };

@@ -128,6 +128,16 @@ TEST_F(YJIAboutPanelTest, AMissingCopyrightSaysSo) {
     panel->didReceiveMemoryWarning();
 }
 
+TEST_F(YJIAboutPanelTest, TheBundlesCreditsShowAboveTheCopyright) {
+    useInfo("<key>NSHumanReadableCopyright</key><string>© The makers</string>"
+            "<key>YJIAboutCredits</key><string>Place names from GeoNames, CC BY 4.0</string>");
+    Ref<YJIAboutPanel> panel = make<YJIAboutPanel>();
+    ASSERT_TRUE(panel->view());
+    EXPECT_EQ(panel->creditsNotice()->text()->UTF8String(), "Place names from GeoNames, CC BY 4.0");
+    EXPECT_EQ(panel->creditsNotice()->superview(), panel->view());
+    EXPECT_LE(CGRectGetMaxY(panel->creditsNotice()->frame()), CGRectGetMinY(panel->copyrightNotice()->frame()));
+}
+
 // Preferences of each kind, registered as a bundle registers its defaults.
 void registerTestPreferences() {
     static bool registered = [] {
