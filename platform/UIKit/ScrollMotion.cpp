@@ -5,8 +5,14 @@
 
 namespace vorn_uikit {
 
+namespace {
+
+CGFloat usableRate(CGFloat rate) { return std::clamp<CGFloat>(rate, 0.5, 0.9999); }
+
+}  // namespace
+
 AxisMotion::AxisMotion(CGFloat p0, CGFloat v0, CGFloat low, CGFloat high, CGFloat rate, bool bounces)
-    : _p0(p0), _v0(v0), _rate(std::clamp<CGFloat>(rate, 0.5, 0.9999)) {
+    : _p0(p0), _v0(v0), _rate(usableRate(rate)) {
     high = std::max(low, high);
     if (p0 < low || p0 > high) {
         const CGFloat edge = p0 < low ? low : high;
@@ -44,6 +50,22 @@ AxisMotion::AxisMotion(CGFloat p0, CGFloat v0, CGFloat low, CGFloat high, CGFloa
     }
     _rest = decayAt(_decayEnd);
     _end = _decayEnd;
+}
+
+AxisMotion AxisMotion::glidingTo(CGFloat p0, CGFloat to, CGFloat low, CGFloat high, CGFloat rate) {
+    high = std::max(low, high);
+    if (p0 < low || p0 > high)
+        return AxisMotion(p0, 0, low, high, rate, true);
+    to = std::clamp(to, low, high);
+    const CGFloat way = to - p0;
+    if (way == 0)
+        return AxisMotion(p0, 0, low, high, rate, false);
+    // The decay from v0 down to the minimum velocity covers (|v0| - MinimumVelocity) / -logRate.
+    const CGFloat speed = std::fabs(way) * -1000 * std::log(usableRate(rate)) + MinimumVelocity;
+    AxisMotion motion(p0, way > 0 ? speed : -speed, low, high, rate, false);
+    // The decay's end is `to` but for rounding; rest where the turn said, not a hair beside it.
+    motion._rest = to;
+    return motion;
 }
 
 CGFloat AxisMotion::decayAt(NSTimeInterval t) const {

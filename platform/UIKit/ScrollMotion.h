@@ -24,6 +24,11 @@ public:
     AxisMotion() = default;
     // From position p0 at velocity v0 (points per second) within [low, high] (high >= low).
     AxisMotion(CGFloat p0, CGFloat v0, CGFloat low, CGFloat high, CGFloat rate, bool bounces);
+    // The decay that comes to rest exactly at `to` (held within [low, high]): it starts at the
+    // velocity whose decay covers the way there, (|to - p0| * -1000 ln rate + MinimumVelocity),
+    // so a turn of the wheel glides as a flick does and stops where the turn says. From beyond
+    // an edge it springs back to the edge instead.
+    static AxisMotion glidingTo(CGFloat p0, CGFloat to, CGFloat low, CGFloat high, CGFloat rate);
 
     CGFloat positionAt(NSTimeInterval t) const;
     bool isFinishedAt(NSTimeInterval t) const { return t >= _end; }

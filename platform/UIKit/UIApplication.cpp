@@ -10,6 +10,8 @@
 #include "platform/UIKit/UIApplication+BackgroundTasks.h"
 #include "platform/UIKit/UIEvent.h"
 #include "platform/UIKit/UIKeyboard.h"
+#include "platform/UIKit/UIPickerView.h"
+#include "platform/UIKit/UIScrollView.h"
 #include "platform/UIKit/UITouch.h"
 #include "platform/UIKit/UIViewController.h"
 #include "platform/UIKit/UIWindow.h"
@@ -166,6 +168,21 @@ bool UIApplication::handleTouch(NSInteger touchID, UITouchPhase phase, CGPoint w
     if (_touches.empty())
         event->setTouches(NSSet::set().get());
     return true;
+}
+
+bool UIApplication::handleWheel(CGPoint windowLocation, CGPoint lines, NSTimeInterval timestamp) {
+    layoutWindowsIfNeeded();
+    if (isIgnoringInteractionEvents() || !_keyWindow)
+        return false;
+    Ref<UIView> hit = _keyWindow->hitTest_withEvent(windowLocation, nullptr);
+    for (Ref<UIView> view = hit; view; view = view->superview()) {
+        if (auto* picker = cast<UIPickerView>(view.get());
+            picker && picker->turnByWheel(lines, picker->convertPoint_fromView(windowLocation, nullptr)))
+            return true;
+        if (auto* scrollView = cast<UIScrollView>(view.get()); scrollView && scrollView->scrollByWheel(lines, timestamp))
+            return true;
+    }
+    return false;
 }
 
 // The application's situation.

@@ -189,6 +189,10 @@ public:
     // A finger, by the host's number, at a point of the key window. Answers whether the
     // touch was delivered.
     bool handleTouch(NSInteger touchID, UITouchPhase phase, CGPoint windowLocation, NSTimeInterval timestamp);
+    // The desktop's wheel turned by the lines (see UIScrollView::scrollByWheel) with the pointer
+    // at a point of the key window: the nearest view under the pointer that scrolls the way it
+    // turned moves (a scroll view glides, a picker's wheel turns). Answers whether one did.
+    bool handleWheel(CGPoint windowLocation, CGPoint lines, NSTimeInterval timestamp);
     // The deferred layout pass: lays out what was marked in every window, before each frame
     // and before a touch is delivered, so that touches find the views where layout puts them.
     void layoutWindowsIfNeeded();

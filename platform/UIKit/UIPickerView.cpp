@@ -191,22 +191,48 @@ void UIPickerView::drawRect(CGRect) {
     }
 }
 
+NSInteger UIPickerView::componentAt(CGPoint point) {
+    const std::vector<CGRect> rects = componentRects();
+    for (size_t i = 0; i < rects.size(); ++i)
+        if (point.x >= CGRectGetMinX(rects[i]) && point.x < CGRectGetMaxX(rects[i]) && _wheels[i].rows > 0)
+            return NSInteger(i);
+    return -1;
+}
+
 void UIPickerView::touchesBegan_withEvent(NSSet* touches, UIEvent*) {
     if (_turning >= 0)
         return;
     auto* touch = static_cast<UITouch*>(touches->anyObject());
     const CGPoint point = touch->locationInView(this);
-    const std::vector<CGRect> rects = componentRects();
-    for (size_t i = 0; i < rects.size(); ++i)
-        if (point.x >= CGRectGetMinX(rects[i]) && point.x < CGRectGetMaxX(rects[i]) && _wheels[i].rows > 0) {
-            _turning = NSInteger(i);
-            // A finger stops a wheel that was still settling.
-            std::erase_if(_settling, [&](const Settling& s) { return s.component == _turning; });
-            _lastY = point.y;
-            _lastTime = touch->timestamp();
-            _speed = 0;
-            return;
-        }
+    _turning = componentAt(point);
+    if (_turning < 0)
+        return;
+    // A finger stops a wheel that was still settling.
+    std::erase_if(_settling, [&](const Settling& s) { return s.component == _turning; });
+    _lastY = _pressY = point.y;
+    _pressMoved = false;
+    _lastTime = touch->timestamp();
+    _speed = 0;
+}
+
+bool UIPickerView::turnByWheel(CGPoint lines, CGPoint point) {
+    const NSInteger component = lines.y != 0 ? componentAt(point) : -1;
+    if (component < 0 || _turning >= 0)
+        return false;
+    _wheelLines += lines.y;
+    const NSInteger rows = NSInteger(std::trunc(_wheelLines));
+    _wheelLines -= CGFloat(rows);
+    if (rows == 0)
+        return true;
+    // On from the row the wheel was settling on, if it was.
+    const Wheel& w = _wheels[size_t(component)];
+    NSInteger from = w.selected;
+    for (const Settling& s : _settling)
+        if (s.component == component)
+            from = s.row;
+    std::erase_if(_settling, [&](const Settling& s) { return s.component == component; });
+    settle(component, std::clamp<NSInteger>(from + rows, 0, w.rows - 1), true);
+    return true;
 }
 
 void UIPickerView::touchesMoved_withEvent(NSSet* touches, UIEvent*) {
@@ -217,6 +243,7 @@ void UIPickerView::touchesMoved_withEvent(NSSet* touches, UIEvent*) {
 
 void UIPickerView::turnTo(UITouch* touch) {
     const CGFloat y = touch->locationInView(this).y;
+    _pressMoved = _pressMoved || std::fabs(y - _pressY) > TapSlop;
     Wheel& w = _wheels[size_t(_turning)];
     // Moving the finger down brings the earlier rows to the band; the wheel resists past its ends.
     const CGFloat rows = (_lastY - y) / RowHeight;
@@ -232,11 +259,14 @@ void UIPickerView::turnTo(UITouch* touch) {
 void UIPickerView::touchesEnded_withEvent(NSSet* touches, UIEvent*) {
     if (_turning < 0)
         return;
-    turnTo(static_cast<UITouch*>(touches->anyObject()));
+    auto* touch = static_cast<UITouch*>(touches->anyObject());
+    turnTo(touch);
     const NSInteger component = _turning;
     _turning = -1;
     const Wheel& w = _wheels[size_t(component)];
-    const CGFloat resting = w.offset + _speed * Coasting;
+    // A tap goes to the row it landed on; a turn runs on with its speed.
+    const CGFloat resting = _pressMoved ? w.offset + _speed * Coasting
+                                        : w.offset + (touch->locationInView(this).y - CGRectGetMidY(bounds())) / RowHeight;
     settle(component, std::clamp<NSInteger>(NSInteger(std::lround(resting)), 0, w.rows - 1), true);
 }
 

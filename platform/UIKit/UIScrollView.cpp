@@ -254,6 +254,44 @@ void UIScrollView::setScrollEnabled(bool enabled) {
     _pan->setEnabled(enabled);
 }
 
+// The desktop's wheel.
+
+bool UIScrollView::scrollByWheel(CGPoint lines, NSTimeInterval timestamp) {
+    const bool across = lines.x != 0 && scrollsHorizontally();
+    const bool down = lines.y != 0 && scrollsVertically();
+    if (!_scrollEnabled || _tracking || _zooming || _motion == Motion::Zooming || (!across && !down))
+        return false;
+    Ref<UIScrollView> hold = this;
+    // The content stands where its motion has brought it by the turn's time.
+    if (_motion != Motion::None)
+        step(timestamp);
+    CGPoint target = contentOffset();
+    if (_motion == Motion::Decelerating)
+        target = CGPointMake(_motionX.restingPosition(), _motionY.restingPosition());
+    else if (_motion == Motion::Animating)
+        target = _animation.to;
+    if (across)
+        target.x += lines.x * WheelLineDistance;
+    if (down)
+        target.y += lines.y * WheelLineDistance;
+    const CGPoint offset = contentOffset();
+    const CGPoint low = minimumContentOffset(), high = maximumContentOffset();
+    vorn_uikit::AxisMotion x = vorn_uikit::AxisMotion::glidingTo(offset.x, target.x, low.x, high.x, _decelerationRate);
+    vorn_uikit::AxisMotion y = vorn_uikit::AxisMotion::glidingTo(offset.y, target.y, low.y, high.y, _decelerationRate);
+    if (!x.moves() && !y.moves()) {
+        // At the edge it was turned towards: the turn is spent here all the same.
+        if (_motion != Motion::None)
+            finishMotion();
+        return true;
+    }
+    stopMotion();
+    _motionX = x;
+    _motionY = y;
+    showIndicators(true);
+    decelerateFrom(timestamp);
+    return true;
+}
+
 // Dragging.
 
 void UIScrollView::touchesDidBegin(NSTimeInterval timestamp) {
@@ -346,12 +384,18 @@ void UIScrollView::startDeceleration(CGPoint velocity, bool endsDrag) {
         showIndicators(false);
         return;
     }
-    _decelerating = true;
-    if (_delegate)
-        _delegate->scrollViewWillBeginDecelerating(this);
-    _motion = Motion::Decelerating;
     // From the moment the finger lifted, not from when the loop came to it.
-    _motionStart = _touchTime;
+    decelerateFrom(_touchTime);
+}
+
+void UIScrollView::decelerateFrom(NSTimeInterval start) {
+    if (!_decelerating) {
+        _decelerating = true;
+        if (_delegate)
+            _delegate->scrollViewWillBeginDecelerating(this);
+    }
+    _motion = Motion::Decelerating;
+    _motionStart = start;
     ensureLink();
 }
 

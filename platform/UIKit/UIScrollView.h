@@ -4,7 +4,9 @@
 // recognizer), past the edges by half the finger's way when it bounces, and on lifting the
 // content decelerates and springs back to the edges on the display's frame clock
 // (ScrollMotion.h). Two fingers zoom the view the delegate names, between the minimum and maximum
-// scales. While a finger drags, the host runs the loop in the tracking mode.
+// scales. While a finger drags, the host runs the loop in the tracking mode. A turn of the
+// desktop's wheel glides the content by WheelLineDistance a line, decelerating as after a flick
+// and coming to rest within the edges; turns in quick succession add up.
 //
 // The delegate is told in the platform's order: will begin dragging, did scroll (every change of
 // offset), did end dragging (will decelerate or not), will begin decelerating, did end
@@ -49,6 +51,8 @@ class UIScrollView : public UIView {
 public:
     // Seconds an animated offset or zoom takes.
     static constexpr NSTimeInterval AnimationDuration = 0.3;
+    // How far a line (a notch) of the desktop's wheel moves the content, in points.
+    static constexpr CGFloat WheelLineDistance = 40;
     // Width of an indicator and its distance from the edge, in points.
     static constexpr CGFloat IndicatorWidth = 3;
     static constexpr CGFloat IndicatorMargin = 2;
@@ -94,6 +98,11 @@ public:
     bool scrollToTop();
     // Scrolls as little as needed (animated or not) to show the rectangle of content.
     void scrollRectToVisible_animated(CGRect rect, bool animated);
+    // The wheel turned by the lines (positive: towards the content's end) at the time: glides
+    // from where the content is to where it was heading plus the turn, held within the edges.
+    // False, doing nothing, when the view does not scroll along the way turned (an enclosing
+    // view may) or a finger holds it.
+    bool scrollByWheel(CGPoint lines, NSTimeInterval timestamp);
 
     // A finger is down on the view; it has moved the content; the content moves on its own.
     bool isTracking() const { return _tracking; }
@@ -166,6 +175,8 @@ private:
     // From where the content is, at the velocity (points per second); tells the delegate the drag
     // ended when it did.
     void startDeceleration(CGPoint velocity, bool endsDrag);
+    // Runs the axes' motions from the time on, telling the delegate deceleration begins.
+    void decelerateFrom(NSTimeInterval start);
     void startAnimation(Motion kind, CGPoint to, CGFloat toScale);
     void stopMotion();
     void step(NSTimeInterval now);

@@ -21,6 +21,10 @@ void ApplicationHostBridge::hostDidReceiveEvent(const HostEvent& event) {
         CALayer::tickAnimations(event.timestamp);
         _application->handleTouch(event.touchID, event.phase, event.location, event.timestamp);
         break;
+    case HostEventType::Wheel:
+        CALayer::tickAnimations(event.timestamp);
+        _application->handleWheel(event.location, event.wheelLines, event.timestamp);
+        break;
     case HostEventType::BecomeActive: _application->becomeActive(); break;
     case HostEventType::ResignActive:
         vorn_uikit::KeyboardInput::shared().reset();

@@ -106,6 +106,13 @@ bool HeadlessHost::runLine(const std::vector<std::string>& words, NSString* base
         event.phase = *phase;
         event.location = {*number(3), *number(4)};
         send(event);
+    } else if (command == "wheel") {
+        if (words.size() != 5 || !number(1) || !number(2) || !number(3) || !number(4))
+            return wrong("a point and the lines turned across and down");
+        HostEvent event = eventOf(HostEventType::Wheel);
+        event.location = {*number(1), *number(2)};
+        event.wheelLines = {*number(3), *number(4)};
+        send(event);
     } else if (command == "key") {
         if (words.size() != 3 || (words[2] != "down" && words[2] != "up"))
             return wrong("a key name and down or up");

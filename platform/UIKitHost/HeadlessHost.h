@@ -6,6 +6,7 @@
 //
 // Script lines (see HostScript.h for words and quotes):
 //   touch ID began|moved|stationary|ended|cancelled X Y
+//   wheel X Y ACROSS DOWN      (the wheel turned with the pointer at X Y, in lines: see HostEvent)
 //   key NAME down|up            text "WORDS"
 //   rotate portrait|portrait-upside-down|landscape-left|landscape-right
 //   activate | resign-active | background | foreground | memory-warning | shake | terminate

@@ -42,6 +42,7 @@ TEST_F(HeadlessHostTest, ScriptsDeliverEventsInOrderAtTheVirtualClocksTimes) {
         touch 1 moved 110.5 205
         touch 1 ended 110.5 205
         touch 2 cancelled 300 400
+        wheel 50 60 0 -2.5
         key Return down
         text "café \"quoted\""
         rotate landscape-left
@@ -52,7 +53,7 @@ TEST_F(HeadlessHostTest, ScriptsDeliverEventsInOrderAtTheVirtualClocksTimes) {
         activate
     )"));
     const std::vector<HostEvent>& events = scene.events();
-    ASSERT_EQ(events.size(), 13u);
+    ASSERT_EQ(events.size(), 14u);
     EXPECT_EQ(events[0].type, HostEventType::Touch);
     EXPECT_EQ(events[0].phase, UITouchPhaseBegan);
     EXPECT_EQ(events[1].touchID, 2);
@@ -60,15 +61,18 @@ TEST_F(HeadlessHostTest, ScriptsDeliverEventsInOrderAtTheVirtualClocksTimes) {
     EXPECT_DOUBLE_EQ(events[2].timestamp, 1000.25);
     EXPECT_EQ(events[2].location.x, 110.5);
     EXPECT_EQ(events[4].phase, UITouchPhaseCancelled);
-    EXPECT_EQ(events[5].key, "Return");
-    EXPECT_TRUE(events[6].text->isEqualToString(NSString::stringWithUTF8String("café \"quoted\"").get()));
-    EXPECT_EQ(events[7].orientation, UIInterfaceOrientationLandscapeLeft);
+    EXPECT_EQ(events[5].type, HostEventType::Wheel);
+    EXPECT_EQ(events[5].location.y, 60);
+    EXPECT_EQ(events[5].wheelLines.y, -2.5);
+    EXPECT_EQ(events[6].key, "Return");
+    EXPECT_TRUE(events[7].text->isEqualToString(NSString::stringWithUTF8String("café \"quoted\"").get()));
+    EXPECT_EQ(events[8].orientation, UIInterfaceOrientationLandscapeLeft);
     EXPECT_TRUE(CGSizeEqualToSize(host.windowSize(), CGSizeMake(1024, 768)));
     const HostEventType order[] = {HostEventType::ResignActive, HostEventType::EnterBackground,
                                    HostEventType::MemoryWarning, HostEventType::EnterForeground,
                                    HostEventType::BecomeActive};
     for (size_t i = 0; i < 5; ++i)
-        EXPECT_EQ(events[8 + i].type, order[i]);
+        EXPECT_EQ(events[9 + i].type, order[i]);
 }
 
 TEST_F(HeadlessHostTest, AdvancingTimeRunsOneDisplayFramePerSixtiethOfASecond) {
@@ -92,6 +96,7 @@ TEST_F(HeadlessHostTest, BadLinesStopTheScriptWithTheirLineNumber) {
     const Case cases[] = {
         {"touch 1 began 10 20\ntuoch 1 ended 10 20", "line 2: unknown command \"tuoch\""},
         {"touch 1 lifted 10 20", "line 1: \"touch\" takes a touch number, a phase and a point"},
+        {"wheel 10 20 down", "line 1: \"wheel\" takes a point and the lines turned across and down"},
         {"advance -1", "line 1: \"advance\" takes a number of seconds, not negative"},
         {"text \"unclosed", "line 1: an unterminated quote"},
         {"fill 0 0 10 10 #12345", "line 1: \"fill\" takes a box and a colour"},

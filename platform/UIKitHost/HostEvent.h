@@ -10,6 +10,8 @@
 
 enum class HostEventType {
     Touch,
+    // The mouse wheel, or two fingers on a touchpad, turned with the pointer over the window.
+    Wheel,
     Key,
     Text,
     // Text being composed by an input method, not yet typed (text and markedSelection).
@@ -42,6 +44,10 @@ struct HostEvent {
     NSInteger touchID = 0;
     UITouchPhase phase = UITouchPhaseBegan;
     CGPoint location{};
+    // Wheel: how far it turned, in lines (a wheel's notch is one) and fractions of lines from a
+    // touchpad: positive y brings later content into view (the wheel turned towards the user),
+    // positive x the content on the right. The pointer is at location.
+    CGPoint wheelLines{};
     // Key: the key's name ("Return", "Backspace", "Left", "A", ...) and whether it went down.
     std::string key;
     bool keyDown = true;

@@ -68,6 +68,40 @@ TEST_F(Pickers, AWheelTurnedByAFingerSettlesOnARowAndOnlyAUsersChangeIsTold) {
     EXPECT_EQ(picker->selectedRowInComponent(0), 29);
 }
 
+TEST_F(Pickers, ATapOnARowOrATurnOfTheDesktopWheelSettlesOnItAsAUsersChoice) {
+    // The first wheel spans x 10...381, the second 385...758; the band is at y 208 in the window,
+    // rows 44 points apart.
+    picker->selectRow_inComponent_animated(10, 0, false);
+    const struct {
+        const char* what;
+        const char* script;
+        NSInteger first, second;
+        const char* told;
+    } steps[] = {
+        {"a tap on the row below the band", "touch 1 began 100 252\nadvance 0.1\ntouch 1 ended 100 252", 11, 0, "0:11"},
+        {"a tap two rows above, the finger wavering", "touch 1 began 100 120\ntouch 1 moved 100 125\ntouch 1 ended 100 125",
+         9, 0, "0:9"},
+        {"a tap on the band", "touch 1 began 100 208\ntouch 1 ended 100 208", 9, 0, nullptr},
+        {"three notches towards the user", "wheel 100 208 0 3", 12, 0, "0:12"},
+        {"notches in quick succession add up", "wheel 100 150 0 -1\nadvance 0.05\nwheel 100 150 0 -1", 10, 0, "0:10"},
+        {"a touchpad's halves make a row", "wheel 100 208 0 0.5\nadvance 0.1\nwheel 100 208 0 0.5", 11, 0, "0:11"},
+        {"over the second wheel, held at its last row", "wheel 600 208 0 5", 11, 2, "1:2"},
+        {"sideways turns no wheel", "wheel 100 208 4 0", 11, 2, nullptr},
+    };
+    for (const auto& step : steps) {
+        const size_t told = wheels.selections.size();
+        run(std::string(step.script) + "\nadvance 1\n");
+        EXPECT_EQ(picker->selectedRowInComponent(0), step.first) << step.what;
+        EXPECT_EQ(picker->selectedRowInComponent(1), step.second) << step.what;
+        if (step.told) {
+            ASSERT_EQ(wheels.selections.size(), told + 1) << step.what;
+            EXPECT_EQ(wheels.selections.back(), step.told) << step.what;
+        } else {
+            EXPECT_EQ(wheels.selections.size(), told) << step.what << ": nothing changed, nothing told";
+        }
+    }
+}
+
 TEST_F(Pickers, RowsAndComponentsPastTheDataSourcesRaiseTheRangeException) {
     EXPECT_TRUE(raisesRange([&] { picker->selectRow_inComponent_animated(3, 1, false); }));
     EXPECT_TRUE(raisesRange([&] { picker->selectRow_inComponent_animated(-1, 0, false); }));

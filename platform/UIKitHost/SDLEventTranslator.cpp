@@ -88,6 +88,18 @@ std::vector<HostEvent> SDLEventTranslator::translate(const SDL_Event& event) {
             if (event.motion.which == SDL_TOUCH_MOUSEID || !_mouseDown)
                 return {};
             return mouse(UITouchPhaseMoved, {event.motion.x / _scale, event.motion.y / _scale});
+        case SDL_MOUSEWHEEL: {
+            // A touchpad's two fingers come as fractions of a notch; SDL counts a wheel turned
+            // away from the user as up, and a flipped wheel the other way round.
+            const CGFloat flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+            const CGPoint lines = CGPointMake(flip * event.wheel.preciseX, -flip * event.wheel.preciseY);
+            if (lines.x == 0 && lines.y == 0)
+                return {};
+            HostEvent wheel = lifeEvent(HostEventType::Wheel);
+            wheel.location = {event.wheel.mouseX / _scale, event.wheel.mouseY / _scale};
+            wheel.wheelLines = lines;
+            return {wheel};
+        }
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {

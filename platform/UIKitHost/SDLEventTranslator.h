@@ -1,8 +1,9 @@
 #pragma once
 // Turns the desktop window system's events, as SDL reports them, into host events: the left
 // mouse button and what it drags as touch 1 (a finger's own events are touches of their own and
-// the mouse events SDL makes up from them are dropped), keys by name (F5 shakes the device, F6 turns it between portrait and landscape), typed text, focus
-// and minimising as the application's changes of state. Positions come in window pixels and go out
+// the mouse events SDL makes up from them are dropped), the wheel and a touchpad's two-finger
+// scrolling at the pointer, keys by name (F5 shakes the device, F6 turns it between portrait and
+// landscape), typed text, focus and minimising as the application's changes of state. Positions come in window pixels and go out
 // in window points.
 //
 // The second finger of a desktop: a drag with Alt held is two touches mirrored about the point

@@ -62,6 +62,42 @@ TEST(SDLEventTranslator, TheMouseButtonDragsTouchOneInPoints) {
     EXPECT_FALSE(translator.translate(mouseButton(true, 1, 1, SDL_TOUCH_MOUSEID)));
 }
 
+TEST(SDLEventTranslator, TheWheelTurnsLinesAtThePointerInPoints) {
+    Translator translator;
+    translator.setWindow({768, 1024}, 0.5);
+    const struct {
+        const char* what;
+        float preciseX, preciseY;
+        Uint32 direction;
+        CGPoint lines;
+    } cases[] = {
+        {"a notch towards the user shows later content", 0, -1, SDL_MOUSEWHEEL_NORMAL, {0, 1}},
+        {"a notch away shows earlier content", 0, 1, SDL_MOUSEWHEEL_NORMAL, {0, -1}},
+        {"a flipped wheel turns the other way", 0, -1, SDL_MOUSEWHEEL_FLIPPED, {0, -1}},
+        {"sideways to the right", 2, 0, SDL_MOUSEWHEEL_NORMAL, {2, 0}},
+        {"a touchpad's fraction of a line", 0.25f, -0.5f, SDL_MOUSEWHEEL_NORMAL, {0.25, 0.5}},
+    };
+    for (const auto& c : cases) {
+        SDL_Event event{};
+        event.type = SDL_MOUSEWHEEL;
+        event.wheel.preciseX = c.preciseX;
+        event.wheel.preciseY = c.preciseY;
+        event.wheel.direction = c.direction;
+        event.wheel.mouseX = 100;
+        event.wheel.mouseY = 30;
+        auto wheel = translator.translate(event);
+        ASSERT_TRUE(wheel) << c.what;
+        EXPECT_EQ(wheel->type, HostEventType::Wheel) << c.what;
+        EXPECT_EQ(wheel->wheelLines.x, c.lines.x) << c.what;
+        EXPECT_EQ(wheel->wheelLines.y, c.lines.y) << c.what;
+        EXPECT_EQ(wheel->location.x, 200) << c.what;
+        EXPECT_EQ(wheel->location.y, 60) << c.what;
+    }
+    SDL_Event still{};
+    still.type = SDL_MOUSEWHEEL;
+    EXPECT_FALSE(translator.translate(still)) << "a turn of nothing is no event";
+}
+
 TEST(SDLEventTranslator, FingersAreTouchesOfTheirOwnNumberedWhileDown) {
     Translator translator;
     translator.setWindow({1024, 768}, 1);

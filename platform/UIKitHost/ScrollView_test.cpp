@@ -179,6 +179,51 @@ TEST_F(ScrollView, AFlickTowardsTheEndBouncesAndComesToRestAtTheEnd) {
     EXPECT_EQ(delegate.trace.back(), "end decelerating");
 }
 
+TEST_F(ScrollView, TheDesktopWheelGlidesByLinesAlongTheDecayAndRestsWithinTheEdges) {
+    const CGFloat line = UIScrollView::WheelLineDistance;
+    // Three lines down: the decay that covers exactly 3 lines' way, sampled on the way.
+    run("wheel 300 300 0 3\n");
+    ASSERT_TRUE(scrollView->isDecelerating());
+    const double logRate = 1000 * std::log(UIScrollViewDecelerationRateNormal);
+    const double v0 = 3 * line * -logRate + vorn_uikit::AxisMotion::MinimumVelocity;
+    run("advance 0.2\n");
+    EXPECT_NEAR(scrollView->contentOffset().y, v0 * (std::pow(UIScrollViewDecelerationRateNormal, 200) - 1) / logRate, 1e-6);
+    run("advance 3\n");
+    EXPECT_EQ(scrollView->contentOffset().y, 3 * line);
+    EXPECT_EQ(delegate.trace, (Trace{"will decelerate", "scroll", "end decelerating"}));
+
+    const struct {
+        const char* what;
+        CGFloat from;
+        const char* script;
+        CGFloat rest;
+    } turns[] = {
+        {"turns in quick succession add up", 0, "wheel 300 300 0 2\nadvance 0.05\nwheel 300 300 0 2.5", 4.5 * line},
+        {"towards the top", 400, "wheel 300 300 0 -1", 400 - line},
+        {"past the end it rests at the end", 1480, "wheel 300 300 0 5", 1500},
+        {"at the top a turn up goes nowhere", 0, "wheel 300 300 0 -2", 0},
+        {"the content is no wider than the view: sideways goes nowhere", 100, "wheel 300 300 3 0", 100},
+        {"outside the view", 100, "wheel 50 50 0 3", 100},
+    };
+    for (const auto& turn : turns) {
+        scrollView->setContentOffset(CGPointMake(0, turn.from));
+        run(std::string(turn.script) + "\nadvance 3\n");
+        EXPECT_EQ(scrollView->contentOffset().y, turn.rest) << turn.what;
+        EXPECT_EQ(scrollView->contentOffset().x, 0) << turn.what;
+        EXPECT_FALSE(scrollView->isDecelerating()) << turn.what;
+    }
+
+    // A view that scrolls across, inside: the wheel moves the nearest view under the pointer
+    // that scrolls the way it turned.
+    Ref<UIScrollView> strip = make<UIScrollView>(CGRectMake(0, 100, 400, 100));
+    strip->setContentSize(CGSizeMake(1200, 100));
+    scrollView->addSubview(strip.get());
+    scrollView->setContentOffset(CGPointZero);
+    run("wheel 300 250 2 0\nwheel 300 250 0 1\nadvance 3\n");
+    EXPECT_EQ(point(strip->contentOffset()), point(CGPointMake(2 * line, 0)));
+    EXPECT_EQ(point(scrollView->contentOffset()), point(CGPointMake(0, line)));
+}
+
 TEST_F(ScrollView, AFingerStopsTheDecelerationWhereTheContentIs) {
     run(drag(300, 500, 300, 20, false));
     run("advance 0.1\n");
