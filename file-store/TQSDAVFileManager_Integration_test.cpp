@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "file-store/TQSDAVFileManager.h"
 #include "file-store/TQSErrors.h"
@@ -213,4 +215,57 @@ TEST(TQSDAVFileManager_Integration, AcceptsASelfSignedCertificateOnlyOnceItsHost
     TQSDAVFileManager::removeTrustedHost(NS("127.0.0.1"));
     ASSERT_TRUE(info) << error->description()->UTF8String();
     EXPECT_TRUE(info->isDirectory());
+}
+
+namespace {
+
+// The bytes Apache received (headers and body) for each request of the method on a path that
+// begins with the given one (an atomic write goes to a name of its own first), in order.
+std::vector<long> bytesReceivedFor(const std::string& method, const std::string& path) {
+    // Apache writes a request's line once it has answered it, a moment after the client hears.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::ifstream log(ApacheServer::shared().accessLog());
+    std::vector<long> received;
+    for (std::string user, status, logged, loggedPath; log >> user >> status >> logged >> loggedPath;) {
+        long bytes = 0;
+        log >> bytes;
+        if (logged == method && loggedPath.starts_with(path))
+            received.push_back(bytes);
+    }
+    return received;
+}
+
+}  // namespace
+
+TEST(TQSDAVFileManager_Integration, AnUploadsBodyWaitsUntilTheServerHasAcceptedTheRequest) {
+    Ref<TQSDAVFileManager> manager = managerFor(serverURL("/basic/"));
+    const std::string body(256 * 1024, 'x');
+    Ref<NSError> error;
+    EXPECT_FALSE(manager->writeData_toURL_atomically_error(dataOf(body), serverURL("/basic/large.bin"), true, &error))
+        << "no credential: refused";
+    {
+        CredentialDelegate delegate(ApacheServer::password);
+        ASSERT_TRUE(manager->writeData_toURL_atomically_error(dataOf(body), serverURL("/basic/large.bin"), true, &error))
+            << error;
+    }
+    const std::vector<long> received = bytesReceivedFor("PUT", "/basic/large.bin");
+    ASSERT_EQ(received.size(), 3u) << "refused, challenged, accepted";
+    for (size_t refused : {0, 1})
+        EXPECT_LT(received[refused], 16 * 1024) << "a refused request never carried the body";
+    EXPECT_GT(received[2], long(body.size()));
+}
+
+TEST(TQSDAVFileManager_Integration, AServerThatCannotBeReachedIsToldInPlainWords) {
+    const int closed = dav_test::freeLoopbackPort();
+    Ref<TQSDAVFileManager> manager = managerFor(
+        NSURL::URLWithString(NSString::stringWithUTF8String("http://127.0.0.1:" + std::to_string(closed) + "/dav/")));
+    Ref<NSError> error;
+    EXPECT_FALSE(manager->dataWithContentsOfURL_error(
+        NSURL::URLWithString(NSString::stringWithUTF8String("http://127.0.0.1:" + std::to_string(closed) + "/dav/a"))
+            .get(),
+        &error));
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->domain()->isEqualToString(NSURLErrorDomain));
+    EXPECT_EQ(error->code(), NSURLErrorCannotConnectToHost);
+    EXPECT_EQ(error->localizedDescription()->UTF8String(), "Could not connect to the server.");
 }

@@ -70,7 +70,12 @@ bool VYVEditingContext::saveWithDate_error(NSDate* date, Ref<NSError>* outError)
         Ref<NSDictionary> userInfo = VYVEditingContextMakeChangeUserInfo(
             this, _processedInsertedObjects, _processedUpdatedObjects, _processedDeletedObjects);
         bool valid = _validateAndWriteInsertsAndUpdates(transaction, outError);
-        if (!valid || !transaction.writeDeletions(_processedDeletedObjects) || !transaction.commit()) {
+        bool written = valid && transaction.writeDeletions(_processedDeletedObjects);
+        if (written && _beforeCommit && !_beforeCommit(userInfo, outError)) {
+            end();
+            return false;
+        }
+        if (!written || !transaction.commit()) {
             if (valid && outError)
                 *outError = transaction.error();
             end();
@@ -85,6 +90,15 @@ bool VYVEditingContext::saveWithDate_error(NSDate* date, Ref<NSError>* outError)
     }
     end();
     return true;
+}
+
+bool VYVEditingContext::saveWithDate_beforeCommit_error(NSDate* date, BeforeCommit beforeCommit, Ref<NSError>* outError) {
+    struct Clear {
+        BeforeCommit& handler;
+        ~Clear() { handler = nullptr; }
+    } clear{_beforeCommit};
+    _beforeCommit = std::move(beforeCommit);
+    return saveWithDate_error(date, outError);
 }
 
 void VYVEditingContext::adoptSave() {

@@ -208,6 +208,38 @@ TEST_F(VYVSaveTest, AnInvalidObjectMetAfterWrittenOrFailedRowsWinsAndNothingIsWr
     EXPECT_EQ(column("Context", "name"), (std::vector<std::string>{"one", "two", "three"}));
 }
 
+// The caller's step before the commit sees the rows the save wrote and the changes it will
+// announce; refusing rolls the save back like any failure, and the same changes save afterwards.
+TEST_F(VYVSaveTest, TheStepBeforeTheCommitSeesTheWrittenChangesAndItsRefusalRollsBack) {
+    ASSERT_TRUE(save());
+    insert("Context", "k1", {{"name", NS("one")}});
+    std::string before = fileContents(folder.path("cache.db"));
+    std::vector<std::string> seenRows;
+    size_t seenInserted = 0;
+    auto refuse = [&](NSDictionary* changes, Ref<NSError>* outError) {
+        seenRows = column("Context", "name");
+        seenInserted = cast<NSSet>(changes->objectForKey(VYVInsertedObjectsKey))->count();
+        VYVFillError(outError, VYVSaveError, NS("Unable to save."), NS("Refused by the test."));
+        return false;
+    };
+    Ref<NSError> error;
+    EXPECT_FALSE(context->saveWithDate_beforeCommit_error(NSDate::date(), refuse, &error));
+    EXPECT_EQ(seenRows, std::vector<std::string>{"one"}) << "the rows are written when it runs";
+    EXPECT_EQ(seenInserted, 1u);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->localizedFailureReason()->UTF8String(), std::string("Refused by the test."));
+    EXPECT_EQ(fileContents(folder.path("cache.db")), before);
+    EXPECT_EQ(column("Context", "name"), std::vector<std::string>{});
+    EXPECT_TRUE(context->hasChanges());
+
+    bool asked = false;
+    EXPECT_TRUE(context->saveWithDate_beforeCommit_error(
+        NSDate::date(), [&](NSDictionary*, Ref<NSError>*) { return asked = true; }, &error));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(column("Context", "name"), std::vector<std::string>{"one"});
+    EXPECT_FALSE(context->hasChanges());
+}
+
 TEST_F(VYVSaveTest, TheDidSaveNotificationListsWhatWasSaved) {
     ChangeLog log(context, VYVEditingContextDidSaveNotification);
     ASSERT_TRUE(save()) << "a save with nothing to save still succeeds";

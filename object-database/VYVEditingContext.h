@@ -15,6 +15,7 @@
 //
 // Registered objects hold their context: reset (which invalidates them) ends that cycle, and the
 // owner resets the context before letting it go.
+#include <functional>
 #include <mutex>
 #include <span>
 #include <vector>
@@ -130,6 +131,12 @@ public:
     // The date of the save under way; null outside a save.
     NSDate* saveDate() const { return _saveDate; }
     [[nodiscard]] virtual bool saveWithDate_error(NSDate* date, Ref<NSError>* outError);
+    // A save whose last step before the commit, inside its SQL transaction and after every row is
+    // written, is the caller's: it is handed the change dictionary that the did-save notification
+    // will carry, and its false (with the error) rolls the save back as any failed save is. What
+    // must reach somewhere else before the database holds the changes is written there.
+    using BeforeCommit = std::function<bool(NSDictionary* changes, Ref<NSError>* outError)>;
+    [[nodiscard]] bool saveWithDate_beforeCommit_error(NSDate* date, BeforeCommit beforeCommit, Ref<NSError>* outError);
     bool _sendWillSave(Ref<NSError>* outError);
     // True while the will-save hooks run, and while a save validates and writes.
     bool isSendingWillSave() const { return _isSendingWillSave; }
@@ -202,6 +209,7 @@ private:
     bool _isResetting = false;
     bool _avoidSettingSaveDates = false;
     Ref<NSDate> _saveDate;
+    BeforeCommit _beforeCommit;
     Ref<NSString> _lastEntityName;
     VYVEntity* _lastEntity = nullptr;
 };

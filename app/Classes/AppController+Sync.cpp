@@ -525,6 +525,10 @@ void AppController::synchronizerLoginSheetDidEndWithUsername_password_forProtect
 }
 
 void AppController::synchronizerLoginSheetDidCancel() {
+    // The sync that asked has ended: the shield it left behind the prompt goes with the prompt,
+    // so the screen is no darker than before.
+    if (!_syncManager || !_syncManager->isSyncingNow())
+        hideProgressController();
     if (_splitViewController && _splitViewController->modalViewController())
         _splitViewController->dismissModalViewControllerAnimated(false);
     if (_needsToRefreshSyncManager)

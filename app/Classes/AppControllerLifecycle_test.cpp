@@ -106,4 +106,16 @@ TEST_F(AppControllerLifecycleTest, QuickEntryStandsInWhileTheDatabaseOpensAndHol
     EXPECT_EQ(ItemEditor::currentItemEditor(), nullptr) << "the editor has faded out";
 }
 
+TEST_F(AppControllerLifecycleTest, CancellingThePasswordPromptTakesTheSyncsShieldAwayWithIt) {
+    launch();
+    controller->showProgressController();
+    // As the sync manager leaves it while its password prompt asks: the shield without the bezel.
+    controller->progressController()->hideProgressBezel();
+    host.advance(1);
+    ASSERT_TRUE(controller->progressController()->isShowingProgress());
+    controller->synchronizerLoginSheetDidCancel();
+    host.advance(1);
+    EXPECT_FALSE(controller->progressController()->isShowingProgress()) << "the screen is no darker than before";
+}
+
 }  // namespace

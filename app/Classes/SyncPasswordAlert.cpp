@@ -6,6 +6,7 @@ void SyncPasswordAlert::show() {
     _alert = make<YJIPasswordAlert>(protectionSpace(), title().get(), NSUInteger(options()));
     _alert->setDelegate(this);
     _alert->setUsername(username().get());
+    _alert->setMessage(message().get());
     if (isUsingObfuscatedPasswordPlaceholder())
         _alert->setPassword(YJIPasswordAlertObfuscatedPasswordPlaceholder);
     _hold = this;

@@ -40,4 +40,34 @@ TEST_F(SyncPasswordAlertTest, AShownPromptOutlivesItsOwnerUntilTheAlertIsDismiss
     EXPECT_TRUE(password && password->isEqualToString(NS("pw")));
 }
 
+TEST_F(SyncPasswordAlertTest, WhyThePromptAsksAgainShowsUnderItsTitle) {
+    Ref<NSURLProtectionSpace> space = make<NSURLProtectionSpace>(NS("dav.example.test"), 443, NS("https"),
+                                                                 NS("Team"), NSURLAuthenticationMethodHTTPBasic);
+    const struct {
+        NSInteger options;
+        NSString* message;
+        const char* shown;
+    } cases[] = {
+        {SyncPasswordPromptUsernameAndPassword, NS("The user name or password was not accepted"),
+         "The user name or password was not accepted"},
+        {SyncPasswordPromptShowsUsername, NS("The user name or password was not accepted"),
+         "kim\nThe user name or password was not accepted"},
+        {SyncPasswordPromptShowsUsername, nullptr, "kim"},
+        {SyncPasswordPromptUsernameAndPassword, nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        Ref<SyncPasswordAlert> prompt = make<SyncPasswordAlert>(space.get(), NS("Team"), c.options);
+        prompt->setDelegate(this);
+        prompt->setUsername(NS("kim"));
+        prompt->setMessage(c.message);
+        prompt->show();
+        NSString* shown = prompt->alert()->alertView()->message();
+        EXPECT_EQ(shown ? shown->UTF8String() : std::string(), c.shown) << c.options;
+        if (c.options == SyncPasswordPromptUsernameAndPassword)
+            EXPECT_EQ(prompt->alert()->usernameTextField()->text()->UTF8String(), "kim") << "the field is kept";
+        prompt->alert()->alertView()->dismissWithClickedButtonIndex_animated(YJIPasswordAlertActionCancel, false);
+        host.advance(1);
+    }
+}
+
 }  // namespace

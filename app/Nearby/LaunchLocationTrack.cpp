@@ -27,8 +27,12 @@ bool playLaunchLocationTrack(int* argc, char* argv[], std::string* problem) {
         for (int rest = i + 2; rest <= *argc; ++rest)
             argv[rest - 2] = argv[rest];
         *argc -= 2;
+        CLLocationService::shared().setPositionAvailable(true);
         CLLocationService::shared().playTrack(*track);
         return true;
     }
+    // A desktop has no position of its own: without a track, asking for it fails at once
+    // instead of waiting for ever.
+    CLLocationService::shared().setPositionAvailable(false);
     return true;
 }

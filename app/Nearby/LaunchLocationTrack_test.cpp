@@ -47,6 +47,8 @@ TEST(LaunchLocationTrack, TakesItsOptionOutOfTheArgumentsAndPlaysTheTrack) {
         EXPECT_EQ(left, c.left);
         EXPECT_EQ(argv[size_t(argc)], nullptr);
         EXPECT_EQ(fresh.service().isPlayingTrack(), c.plays) << c.arguments.back();
+        if (c.accepted)
+            EXPECT_EQ(fresh.service().positionAvailable(), c.plays) << "without a track the desktop has no position";
     }
     // The first fix is taken at once, the next on the clock.
     std::string path = track, option = "--location-track", program = "vornix";

@@ -17,6 +17,7 @@
 #include "app/Nearby/NearbyContextController.h"
 #include "app/Nearby/NearbyMapController.h"
 #include "app/Nearby/RadiusOverlayView.h"
+#include "platform/MapKit/MKLocalSearch.h"
 #include "app/UIKit-Extensions/UIImage+TQMExtensions.h"
 #include "model/TQMContext+LocationAwareness.h"
 #include "model/TQMContext.h"
@@ -428,8 +429,11 @@ void NearbyMapController::candidateSearch_didFindPlacemarks_boundingRegion(Nearb
         _mapView->setRegion_animated(boundingRegion, true);
 }
 
-void NearbyMapController::candidateSearch_didFailWithError(NearbyContextCandidateSearch*, NSError*) {
+void NearbyMapController::candidateSearch_didFailWithError(NearbyContextCandidateSearch* search, NSError* error) {
     hidePlainInstruction();
+    // A search that found nothing says so, rather than leaving the user with an empty map.
+    if (search && error && error->domain()->isEqualToString(MKErrorDomain) && error->code() == MKErrorPlacemarkNotFound)
+        candidateSearchFoundNoResultsForSearch(search);
 }
 
 void NearbyMapController::candidateSearchFoundNoResultsForSearch(NearbyContextCandidateSearch* search) {

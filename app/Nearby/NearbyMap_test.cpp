@@ -238,6 +238,38 @@ TEST_F(NearbyMapTest, DeniedAccessExplainsItselfAndDisablesThePinButton) {
     EXPECT_FALSE(map->toolbarOutlets().pinButton->isEnabled());
 }
 
+TEST_F(NearbyMapTest, ADeviceWithoutAPositionSaysSoOnTheMap) {
+    fresh.service().setPositionAvailable(false);
+    openMap(-1);
+    vorn_test::runPendingLocationEvents();
+    host.advance(0.1);
+    EXPECT_EQ(bubble(), text(NearbyLocationFailedText));
+    EXPECT_TRUE(map->instructionView()->isFeatured());
+}
+
+TEST_F(NearbyMapTest, APlaceSearchShowsWhatItFoundOrSaysThatItFoundNothing) {
+    openMap();
+    const struct {
+        const char* text;
+        std::vector<std::string> titles;
+        const char* bubble;
+    } cases[] = {
+        {"bakery", {"Corner Shop", "Far Bakery"}, ""},
+        {"Elm Street 1, Qxyzzy", {}, "No results found for Elm Street 1, Qxyzzy"},
+    };
+    for (const auto& c : cases) {
+        UISearchBar* searchBar = map->toolbarOutlets().searchBar.get();
+        searchBar->setText(NSString::stringWithUTF8String(c.text).get());
+        map->searchBarSearchButtonClicked(searchBar);
+        host.advance(0.1);
+        std::vector<std::string> titles;
+        for (const id& place : *map->candidateLocations())
+            titles.push_back(text(cast<CandidateContext>(place.get())->title().get()));
+        EXPECT_EQ(titles, c.titles) << c.text;
+        EXPECT_EQ(bubble(), c.bubble) << c.text;
+    }
+}
+
 TEST_F(NearbyMapTest, TheModeFollowsAndWritesTheShowListPreference) {
     setPreference(NearbyShowListKey, NSNumber::numberWithBool(true).get());
     openMap(-1);

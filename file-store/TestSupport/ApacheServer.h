@@ -2,8 +2,8 @@
 // A private Apache httpd with WebDAV for integration tests: its own configuration, folder and
 // free loopback ports (plain and TLS with a self-signed certificate, and a second TLS port serving
 // the same folder with another self-signed certificate), Basic and Digest areas, a permanent
-// redirect of a folder. Made once per test program; stopped when the program ends.
-// Starting it fails the test loudly rather than skipping it.
+// redirect of a folder, and a log of the requests. Made once per test program; stopped when the
+// program ends. Starting it fails the test loudly rather than skipping it.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -78,6 +78,8 @@ public:
     // The PEM certificates of the TLS port and of the other one.
     std::filesystem::path certificate() const { return _folder / "cert.pem"; }
     std::filesystem::path otherCertificate() const { return _folder / "other-cert.pem"; }
+    // One line per request answered: "USER STATUS METHOD PATH BYTES-RECEIVED", "-" for no user.
+    std::filesystem::path accessLog() const { return _folder / "access.log"; }
     // The served folder, where tests put and look at files directly.
     const std::filesystem::path& root() const { return _root; }
 
@@ -131,6 +133,8 @@ private:
                << "ServerRoot " << _folder.string() << "\n"
                << "PidFile " << (_folder / "httpd.pid").string() << "\n"
                << "ErrorLog " << (_folder / "error.log").string() << "\n"
+               << "LogFormat \"%u %>s %m %U %I\" requests\n"
+               << "CustomLog " << accessLog().string() << " requests\n"
                << "Mutex file:" << _folder.string() << "\n"
                << "User www-data\nGroup www-data\n"
                << "Listen 127.0.0.1:" << _port << "\n"

@@ -132,6 +132,18 @@ Ref<NSString> CTFontCopyFamilyName(CTFontRef font) {
     return font ? NSString::stringWithUTF8String(font->face()->familyName()) : nullptr;
 }
 
+Ref<NSString> CTFontCopyLocalizedName(CTFontRef font, NSString* key, Ref<NSString>* actualLanguage) {
+    if (!font || !key || !key->isEqualToString(kCTFontStyleNameKey))
+        return nullptr;
+    if (actualLanguage)
+        *actualLanguage = NS("en");
+    const vorn_text::FontFace& face = *font->face();
+    return face.isBold() && face.isItalic() ? NS("Bold Italic")
+           : face.isBold()                  ? NS("Bold")
+           : face.isItalic()                ? NS("Italic")
+                                            : NS("Regular");
+}
+
 Ref<NSString> CTFontCopyDisplayName(CTFontRef font) {
     if (!font)
         return nullptr;

@@ -67,7 +67,13 @@ Ref<CTFont> CTFontCreateCopyWithSymbolicTraits(CTFontRef font, CGFloat size, con
 Ref<CTFont> CTFontCreateCopyWithFamily(CTFontRef font, CGFloat size, const CGAffineTransform* matrix,
                                        NSString* family);
 
+// Keys of a font's names.
+inline constexpr NSString* kCTFontStyleNameKey = NS("CTFontSubFamilyName");
+
 Ref<NSString> CTFontCopyPostScriptName(CTFontRef font);
+// The name under the key in the font's own language, which goes to actualLanguage when asked
+// ("en"). Answers the style name: "Regular", "Bold", "Italic" or "Bold Italic"; null for another key.
+Ref<NSString> CTFontCopyLocalizedName(CTFontRef font, NSString* key, Ref<NSString>* actualLanguage);
 Ref<NSString> CTFontCopyFamilyName(CTFontRef font);
 Ref<NSString> CTFontCopyDisplayName(CTFontRef font);
 Ref<CTFontDescriptor> CTFontCopyFontDescriptor(CTFontRef font);

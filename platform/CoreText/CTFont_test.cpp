@@ -11,15 +11,18 @@ TEST(CTFont, NamesOfAliasedAndInstalledFaces) {
         const char* postScript;
         const char* family;
         const char* display;
+        const char* style;
         CTFontSymbolicTraits traits;
     } cases[] = {
-        {"Helvetica", "Helvetica", "Helvetica", "Helvetica", 0},
-        {"Helvetica-Bold", "Helvetica-Bold", "Helvetica", "Helvetica Bold", kCTFontBoldTrait},
-        {"HoeflerText-Italic", "HoeflerText-Italic", "Hoefler Text", "Hoefler Text Italic", kCTFontItalicTrait},
-        {"Courier", "Courier", "Courier", "Courier", kCTFontMonoSpaceTrait},
-        {"Nimbus Sans Narrow", "Nimbus Sans Narrow", "Nimbus Sans Narrow", "Nimbus Sans Narrow", kCTFontCondensedTrait},
+        {"Helvetica", "Helvetica", "Helvetica", "Helvetica", "Regular", 0},
+        {"Helvetica-Bold", "Helvetica-Bold", "Helvetica", "Helvetica Bold", "Bold", kCTFontBoldTrait},
+        {"HoeflerText-Italic", "HoeflerText-Italic", "Hoefler Text", "Hoefler Text Italic", "Italic", kCTFontItalicTrait},
+        {"Courier-BoldOblique", "Courier-BoldOblique", "Courier", "Courier Bold Italic", "Bold Italic",
+         kCTFontBoldTrait | kCTFontItalicTrait | kCTFontMonoSpaceTrait},
+        {"Nimbus Sans Narrow", "Nimbus Sans Narrow", "Nimbus Sans Narrow", "Nimbus Sans Narrow", "Regular",
+         kCTFontCondensedTrait},
         // Not installed: the system font stands in.
-        {"Didot", "Helvetica", "Helvetica", "Helvetica", 0},
+        {"Didot", "Helvetica", "Helvetica", "Helvetica", "Regular", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.asked);
@@ -28,6 +31,10 @@ TEST(CTFont, NamesOfAliasedAndInstalledFaces) {
         EXPECT_EQ(CTFontCopyPostScriptName(font.get())->UTF8String(), c.postScript);
         EXPECT_EQ(CTFontCopyFamilyName(font.get())->UTF8String(), c.family);
         EXPECT_EQ(CTFontCopyDisplayName(font.get())->UTF8String(), c.display);
+        Ref<NSString> language;
+        EXPECT_EQ(CTFontCopyLocalizedName(font.get(), kCTFontStyleNameKey, &language)->UTF8String(), c.style);
+        EXPECT_EQ(language->UTF8String(), "en");
+        EXPECT_FALSE(CTFontCopyLocalizedName(font.get(), NS("CTFontFamilyName"), nullptr));
         EXPECT_EQ(CTFontGetSymbolicTraits(font.get()) &
                       (kCTFontBoldTrait | kCTFontItalicTrait | kCTFontMonoSpaceTrait | kCTFontCondensedTrait),
                   c.traits);

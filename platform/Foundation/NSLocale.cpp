@@ -1,5 +1,6 @@
 #include "platform/Foundation/NSLocale.h"
 
+#include <unicode/dcfmtsym.h>
 #include <unicode/locid.h>
 
 #include "platform/Foundation/Class.h"
@@ -27,3 +28,14 @@ bool NSLocale::isEqual(NSObject* other) {
 }
 
 NSUInteger NSLocale::hash() { return _identifier->hash(); }
+
+id NSLocale::objectForKey(NSString* key) const {
+    if (!key || !key->isEqualToString(NSLocaleDecimalSeparator))
+        return nullptr;
+    UErrorCode status = U_ZERO_ERROR;
+    icu::DecimalFormatSymbols symbols(*_locale, status);
+    if (U_FAILURE(status))
+        return NS(".");
+    const icu::UnicodeString& separator = symbols.getConstSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol);
+    return NSString::stringWithUTF16(std::u16string(separator.getBuffer(), size_t(separator.length())));
+}

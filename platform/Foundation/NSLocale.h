@@ -12,6 +12,9 @@ U_NAMESPACE_END
 
 class NSString;
 
+// Keys of a locale's conventions (objectForKey).
+inline constexpr NSString* NSLocaleDecimalSeparator = NS("NSLocaleDecimalSeparator");
+
 // Posted on the default centre when the user's locale changes.
 inline constexpr NSString* NSCurrentLocaleDidChangeNotification = NS("NSCurrentLocaleDidChangeNotification");
 
@@ -29,6 +32,8 @@ public:
 
     NSString* localeIdentifier() const { return _identifier; }
     const icu::Locale& icuLocale() const { return *_locale; }
+    // The convention under the key: the decimal separator is a string; null for other keys.
+    id objectForKey(NSString* key) const;
 
     Ref<NSString> description() override;
     bool isEqual(NSObject* other) override;

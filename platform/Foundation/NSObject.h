@@ -74,6 +74,19 @@ public:
         if (_extraRefCount.fetch_sub(1, std::memory_order_acq_rel) == 0)
             destroy();
     }
+    // One more owner, unless the last owner has already let go and teardown has begun: for a
+    // table that lists objects without owning them, which an object leaves only in its teardown,
+    // and that hands them out from another thread meanwhile. Answers whether it took the reference.
+    [[nodiscard]] bool tryRetain() const noexcept {
+        int32_t count = _extraRefCount.load(std::memory_order_relaxed);
+        do {
+            if (count < 0)
+                return false;
+            if (count >= immortalCount)
+                return true;
+        } while (!_extraRefCount.compare_exchange_weak(count, count + 1, std::memory_order_relaxed));
+        return true;
+    }
     // A snapshot: other threads may change the count at any time.
     int32_t retainCount() const noexcept { return _extraRefCount.load(std::memory_order_relaxed) + 1; }
     // For a process-wide shared instance that is never freed, before it is shared: from then on

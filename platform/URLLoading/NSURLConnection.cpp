@@ -5,6 +5,7 @@
 #include "platform/Foundation/NSNumber.h"
 #include "platform/Foundation/NSRunLoop.h"
 #include "platform/URLLoading/NSURL+Resolving.h"
+#include "platform/URLLoading/NSURLCredentialStorage.h"
 #include "platform/URLLoading/NSURLError.h"
 #include "platform/URLLoading/URLTransferEngine.h"
 #include "platform/URLLoading/WWWAuthenticateHeader.h"
@@ -65,6 +66,31 @@ NSInteger errorCodeForResult(CURLcode result) {
     }
 }
 
+// What a person is told of a failed transfer; curl's own words, which name its internals, go to
+// the log only.
+NSString* plainDescriptionOfCode(NSInteger code) {
+    switch (code) {
+    case NSURLErrorUnsupportedURL:
+        return NS("The address is not one that can be opened.");
+    case NSURLErrorBadURL:
+        return NS("The address is not valid.");
+    case NSURLErrorCannotFindHost:
+        return NS("A server with the specified name could not be found.");
+    case NSURLErrorCannotConnectToHost:
+        return NS("Could not connect to the server.");
+    case NSURLErrorTimedOut:
+        return NS("The server did not answer in time.");
+    case NSURLErrorNetworkConnectionLost:
+        return NS("The connection to the server was lost.");
+    case NSURLErrorBadServerResponse:
+        return NS("The server sent an answer that could not be understood.");
+    case NSURLErrorSecureConnectionFailed:
+        return NS("A secure connection to the server could not be made.");
+    default:
+        return NS("The server could not be reached.");
+    }
+}
+
 }  // namespace
 
 NSURLConnection::NSURLConnection(NSURLRequest* request, NSURLConnectionDelegate* delegate)
@@ -107,6 +133,10 @@ void NSURLConnection::start() {
         endLoad();
         return;
     }
+    // A server whose protection space this process knows gets its credential at once, instead of
+    // refusing a first request without one (and an upload's body with it).
+    NSURLCredentialStorage::sharedCredentialStorage().credentialForServerOfURL(request->URL(), &_credential,
+                                                                               &_credentialSpace);
     sendRequest(request);
 }
 
@@ -169,6 +199,9 @@ void NSURLConnection::deliverTransferProgress() {
         if (redirect || challenge) {
             _heldResponse = response;
         } else {
+            if (_sentCredential && response->statusCode() != 401)
+                NSURLCredentialStorage::sharedCredentialStorage().setDefaultCredential_forProtectionSpace(
+                    _credential, _credentialSpace);
             _responseDelivered = true;
             deliverResponse(response);
             if (!stillLoading(transfer))
@@ -197,9 +230,10 @@ void NSURLConnection::deliverTransferProgress() {
     if (transfer->failedTrust) {
         challengeServerTrust();
     } else if (transfer->result != CURLE_OK) {
-        Ref<NSString> reason = NSString::stringWithUTF8String(
-            transfer->errorBuffer[0] ? transfer->errorBuffer : curl_easy_strerror(transfer->result));
-        failWithError(errorWithCode(errorCodeForResult(transfer->result), reason));
+        const NSInteger code = errorCodeForResult(transfer->result);
+        NSLog(NS("Loading from %@ failed (%ld): %s"), _currentRequest->URL()->host(), long(code),
+              transfer->errorBuffer[0] ? transfer->errorBuffer : curl_easy_strerror(transfer->result));
+        failWithError(errorWithCode(code, plainDescriptionOfCode(code)));
     } else if (_heldResponse) {
         finishHeldResponse();
     } else {
@@ -280,6 +314,7 @@ bool NSURLConnection::challengeForCredentials(NSHTTPURLResponse* response) {
     if (_sentCredential && _credentialSpace && _credentialSpace->isEqual(space)) {
         ++_failureCount;
         proposed = _credential;
+        NSURLCredentialStorage::sharedCredentialStorage().removeCredential_forProtectionSpace(_credential, space);
     } else {
         _failureCount = 0;
         if (url->user())

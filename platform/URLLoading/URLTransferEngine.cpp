@@ -246,6 +246,10 @@ std::unique_ptr<URLTransfer> URLTransfer::transferForRequest(NSURLRequest* reque
             continue;
         transfer->headerList = curl_slist_append(transfer->headerList, line.c_str());
     }
+    // A body waits for the server to accept the request: one refused (a challenge, a missing
+    // folder) never sees it.
+    if (transfer->body && transfer->body->length() && !request->valueForHTTPHeaderField(NS("Expect")))
+        transfer->headerList = curl_slist_append(transfer->headerList, "Expect: 100-continue");
     if (transfer->headerList)
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headerList);
     if (credential && credential->user()) {

@@ -8,6 +8,7 @@
 #include "foundation/OpenStepExtensions/NSString+TQConversion.h"
 #include "platform/Foundation/NSStringEncoding.h"
 #include "platform/Security/SecItem.h"
+#include "platform/URLLoading/NSURLCredentialStorage.h"
 
 namespace {
 
@@ -118,6 +119,11 @@ bool WriteCredentialsForProtectionSpace(NSString* user, NSString* password, NSUR
         fillStatusError(outError, status);
         return false;
     }
+    // The next request to the space carries it at once.
+    NSURLCredentialStorage::sharedCredentialStorage().setDefaultCredential_forProtectionSpace(
+        NSURLCredential::credentialWithUser_password_persistence(user, password, NSURLCredentialPersistenceForSession)
+            .get(),
+        protectionSpace);
     return true;
 }
 
@@ -139,17 +145,23 @@ bool DeleteCredentialsForProtectionSpace(NSURLProtectionSpace* protectionSpace, 
         fillStatusError(outError, errSecParam);
         return false;
     }
+    NSURLCredentialStorage::sharedCredentialStorage().removeCredentialsForProtectionSpace(protectionSpace);
     return deleteItems(itemsOfSpace(protectionSpace), deleteSignature, outError);
 }
 
-bool DeleteCredentials(Ref<NSError>* outError) { return deleteItems(applicationItems(), deleteAllSignature, outError); }
+bool DeleteCredentials(Ref<NSError>* outError) {
+    NSURLCredentialStorage::sharedCredentialStorage().removeAllCredentials();
+    return deleteItems(applicationItems(), deleteAllSignature, outError);
+}
 
 Ref<NSURLCredential> CredentialForChallenge(NSURLAuthenticationChallenge* challenge, bool deleteCredentials,
                                             Ref<NSError>* outError) {
     if (!challenge)
         return nullptr;
     NSURLProtectionSpace* space = challenge->protectionSpace();
-    if (challenge->previousFailureCount() <= 3)
+    // One try for each password: a challenge after a failure follows the stored credential's
+    // refusal, and sending it again would only count against the account.
+    if (challenge->previousFailureCount() == 0)
         if (Ref<NSURLCredential> credential = ReadCredentialsForProtectionSpace(space, outError))
             return credential;
     if (deleteCredentials) {

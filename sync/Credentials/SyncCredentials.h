@@ -13,15 +13,17 @@ inline constexpr NSString* NSOSStatusErrorDomain = NS("NSOSStatusErrorDomain");
 // of NSOSStatusErrorDomain when the keychain has no item (-25300), is locked (-25308) or fails;
 // without one when the items found hold no usable user and password.
 Ref<NSURLCredential> ReadCredentialsForProtectionSpace(NSURLProtectionSpace* protectionSpace, Ref<NSError>* outError);
-// Replaces the space's item. An empty user name or password writes nothing and fails with
+// Replaces the space's item, and the credential this process sends the space at once
+// (NSURLCredentialStorage.h). An empty user name or password writes nothing and fails with
 // NSCocoaErrorDomain 3072.
 [[nodiscard]] bool WriteCredentialsForProtectionSpace(NSString* user, NSString* password,
                                                       NSURLProtectionSpace* protectionSpace, Ref<NSError>* outError);
 [[nodiscard]] bool DeleteCredentialsForProtectionSpace(NSURLProtectionSpace* protectionSpace, Ref<NSError>* outError);
 // Deletes every item of this application.
 [[nodiscard]] bool DeleteCredentials(Ref<NSError>* outError);
-// The stored credential while the challenge has failed at most three times; otherwise, or when
-// none is stored, null, after deleting the space's item when deleteCredentials is set.
+// The stored credential for a challenge that follows no failure; after a refusal (of that very
+// credential: one try for each password), or when none is stored, null, after deleting the
+// space's item when deleteCredentials is set.
 Ref<NSURLCredential> CredentialForChallenge(NSURLAuthenticationChallenge* challenge, bool deleteCredentials,
                                             Ref<NSError>* outError);
 // Whether the error says the keychain is locked (NSOSStatusErrorDomain -25308).

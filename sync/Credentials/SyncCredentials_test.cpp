@@ -110,15 +110,16 @@ TEST_F(SyncCredentialsTest, EmptyUserOrPasswordWritesNothing) {
     EXPECT_EQ(error->code(), errSecItemNotFound);
 }
 
-TEST_F(SyncCredentialsTest, AChallengeFailedMoreThanThreeTimesGetsNoStoredCredential) {
+TEST_F(SyncCredentialsTest, OnlyAChallengeThatFollowsNoFailureGetsTheStoredCredential) {
     Ref<NSURLProtectionSpace> protectionSpace = space("dav.example.org", 443, "https", "Sync");
     Ref<NSError> error;
     ASSERT_TRUE(WriteCredentialsForProtectionSpace(NS("anna"), NS("pw"), protectionSpace, &error));
-    for (NSInteger failures : {0, 3})
-        EXPECT_TRUE(CredentialForChallenge(challenge(protectionSpace, failures), true, &error)) << failures;
-    EXPECT_FALSE(CredentialForChallenge(challenge(protectionSpace, 4), false, &error));
+    EXPECT_TRUE(CredentialForChallenge(challenge(protectionSpace, 0), true, &error));
+    for (NSInteger failures : {1, 3})
+        EXPECT_FALSE(CredentialForChallenge(challenge(protectionSpace, failures), false, &error))
+            << failures << ": the stored password was just refused";
     EXPECT_TRUE(ReadCredentialsForProtectionSpace(protectionSpace, &error)) << "kept without the delete flag";
-    EXPECT_FALSE(CredentialForChallenge(challenge(protectionSpace, 4), true, &error));
+    EXPECT_FALSE(CredentialForChallenge(challenge(protectionSpace, 1), true, &error));
     error = nullptr;
     EXPECT_FALSE(ReadCredentialsForProtectionSpace(protectionSpace, &error)) << "deleted with the flag";
     EXPECT_EQ(error->code(), errSecItemNotFound);

@@ -27,8 +27,7 @@ Ref<NSURLCredential> SyncManager::DAVFileManager_findCredentialsForChallenge(TQS
         return nullptr;
     }
     performSelectorOnMainThread_withObject_waitUntilDone(
-        this, Selector("_runPasswordAlertWithProtectionSpace:", &SyncManager::_runPasswordAlertWithProtectionSpace),
-        challenge->protectionSpace(), false);
+        this, Selector("_runPasswordAlertForChallenge:", &SyncManager::_runPasswordAlertForChallenge), challenge, false);
     return nullptr;
 }
 
@@ -37,7 +36,17 @@ void SyncManager::DAVFileManager_validateCertificateForChallenge(TQSDAVFileManag
     SyncApplicationShell::current()->showTrustPromptForChallenge(challenge);
 }
 
+void SyncManager::_runPasswordAlertForChallenge(NSURLAuthenticationChallenge* challenge) {
+    // A challenge after a failure follows a credential the server refused: the one stored, which
+    // is never sent twice.
+    _runPasswordAlertWithProtectionSpace_refused(challenge->protectionSpace(), challenge->previousFailureCount() > 0);
+}
+
 void SyncManager::_runPasswordAlertWithProtectionSpace(NSURLProtectionSpace* protectionSpace) {
+    _runPasswordAlertWithProtectionSpace_refused(protectionSpace, false);
+}
+
+void SyncManager::_runPasswordAlertWithProtectionSpace_refused(NSURLProtectionSpace* protectionSpace, bool refused) {
     if (_currentPasswordAlert || !protectionSpace)
         return;
     Ref<NSError> ignored;
@@ -72,6 +81,8 @@ void SyncManager::_runPasswordAlertWithProtectionSpace(NSURLProtectionSpace* pro
     prompt->setUsername(settings.username);
     if (stored)
         prompt->setPassword(SyncPasswordPromptPlaceholder);
+    if (refused)
+        prompt->setMessage(XMLDataLocalizedString(NS("The user name or password was not accepted")));
     if (SyncProgressController* progress = shell->progressController(); progress && progress->isShowingProgress())
         progress->hideProgressBezel();
     prompt->show();

@@ -101,6 +101,10 @@ bool SyncManager::handleSynchronizationError_synchronizer(NSError* error, XMLSyn
     return hasUnderlyingErrorDomain_code(error, XMLDataErrorDomain, XMLSyncErrorNoDatabase);
 }
 
+bool SyncManager::isWaitingForUserAfterError(NSError* error) {
+    return isAuthenticationFailure(error) && isDisplayingPasswordPrompt();
+}
+
 bool SyncManager::synchronizerWillStartInBackground_error(XMLSynchronizer* synchronizer, Ref<NSError>* outError) {
     SyncManager_DeferredSync::clearDeferredSync();
     if (!XMLSyncManager::synchronizerWillStartInBackground_error(synchronizer, outError))

@@ -29,6 +29,7 @@ public:
     bool shouldAutoSyncNowWithRemoteDatabaseURL(NSURL* url) override;
     Ref<XMLTransactionGraph> graphAfterIncorporatingPulledTransactions() override;
     bool handleSynchronizationError_synchronizer(NSError* error, XMLSynchronizer* synchronizer) override;
+    bool isWaitingForUserAfterError(NSError* error) override;
 
     bool synchronizerWillStartInBackground_error(XMLSynchronizer* synchronizer, Ref<NSError>* outError) override;
     void synchronizerStarted() override;
@@ -44,8 +45,11 @@ public:
     void DAVFileManager_validateCertificateForChallenge(TQSDAVFileManager* manager,
                                                         NSURLAuthenticationChallenge* challenge) override;
 
-    // On the main thread: asks for the space's password unless a prompt is already up.
+    // On the main thread: asks for the space's password unless a prompt is already up; after a
+    // refusal the prompt says that the password was not accepted.
     void _runPasswordAlertWithProtectionSpace(NSURLProtectionSpace* protectionSpace);
+    void _runPasswordAlertWithProtectionSpace_refused(NSURLProtectionSpace* protectionSpace, bool refused);
+    void _runPasswordAlertForChallenge(NSURLAuthenticationChallenge* challenge);
     void passwordAlert_didDismissWithAction(SyncPasswordPrompt* prompt, NSInteger action) override;
     void _releaseCurrentPasswordAlert();
 

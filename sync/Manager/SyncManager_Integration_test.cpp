@@ -4,7 +4,11 @@
 // activation instead of prompting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 #include "file-store/TestSupport/ApacheServer.h"
 #include "foundation/Preferences/TQPreference.h"
@@ -14,6 +18,7 @@
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
 #include "platform/Security/TestSupport/PrivateSecretService.h"
 #include "platform/UIKit/UIApplicationNotificationNames.h"
+#include "platform/URLLoading/NSURLCredentialStorage.h"
 #include "sync/Credentials/SyncCredentials.h"
 #include "sync/Manager/SyncManager+DeferredSync.h"
 #include "sync/Manager/TestSupport/ScriptedSyncShell.h"
@@ -106,25 +111,55 @@ class SyncManagerKeychain_Integration : public SyncManagerServerTest {};
 
 }  // namespace
 
-TEST_F(SyncManager_Integration, AWrongPasswordPromptsAfterTheFourthRefusalAndTheRightOneSyncs) {
+namespace {
+
+// The requests Apache answered since the log held `from` lines, as "USER STATUS METHOD".
+std::vector<std::string> requestsSince(size_t from) {
+    // Apache writes a request's line once it has answered it, a moment after the client hears.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::ifstream log(ApacheServer::shared().accessLog());
+    std::vector<std::string> requests;
+    size_t index = 0;
+    for (std::string line; std::getline(log, line); ++index)
+        if (index >= from) {
+            std::istringstream fields(line);
+            std::string user, status, method;
+            fields >> user >> status >> method;
+            requests.push_back(user + " " + status + " " + method);
+        }
+    return requests;
+}
+
+size_t count(const std::vector<std::string>& requests, const std::string& prefix) {
+    return size_t(std::count_if(requests.begin(), requests.end(),
+                                [&prefix](const std::string& request) { return request.starts_with(prefix); }));
+}
+
+}  // namespace
+
+TEST_F(SyncManager_Integration, AWrongPasswordIsSentOnceThenThePromptSaysSoAndTheRightOneSyncs) {
     for (const Area& area : {basicArea, digestArea}) {
         SCOPED_TRACE(area.path);
         store(area, NS("wrong"));
         makeManager(remoteURL(area, "prompted"));
+        const size_t logged = requestsSince(0).size();
         syncAndWait();
         ASSERT_EQ(shell.prompts.size(), 1u);
         EXPECT_EQ(shell.prompts[0]->shown, 1);
+        ASSERT_TRUE(shell.prompts[0]->message());
+        EXPECT_EQ(std::string(shell.prompts[0]->message()->UTF8String()), "The user name or password was not accepted");
         EXPECT_EQ(shell.events.back(), "terminated 0 none") << "refused while the prompt asks: not the last error";
         EXPECT_FALSE(lastErrorRecorded());
+        EXPECT_EQ(count(requestsSince(logged), "sync "), 1u) << "the wrong password reaches the server once";
 
-        // The stored password answers the first four refusals; the fifth challenge has none.
+        // The stored password answers a first challenge only: after a refusal it is never sent again.
         SyncPasswordPrompt* prompt = shell.prompts[0];
         prompt->dismissWithAction(SyncPasswordPromptActionCancel);
-        for (NSInteger failures = 0; failures <= 4; ++failures) {
+        for (NSInteger failures = 0; failures <= 2; ++failures) {
             Ref<NSURLAuthenticationChallenge> challenge = make<NSURLAuthenticationChallenge>(
                 spaceOf(area), nullptr, failures, nullptr, nullptr, nullptr, nullptr);
             Ref<NSURLCredential> answer = manager->DAVFileManager_findCredentialsForChallenge(nullptr, challenge);
-            EXPECT_EQ(answer != nullptr, failures <= 3) << failures;
+            EXPECT_EQ(answer != nullptr, failures == 0) << failures;
         }
         ASSERT_TRUE(ScriptedSyncShell::runMainLoopUntil([this] { return manager->isDisplayingPasswordPrompt(); }));
 
@@ -139,14 +174,20 @@ TEST_F(SyncManager_Integration, AWrongPasswordPromptsAfterTheFourthRefusalAndThe
         manager->currentPasswordAlert()->dismissWithAction(SyncPasswordPromptActionOK);
         EXPECT_EQ(shell.events.back(), "login sync:wrong");
 
+        // The right password, once known for the space, goes with every request: none is refused.
         store(area, NSString::stringWithUTF8String(ApacheServer::password));
         shell.events.clear();
         shell.prompts.clear();
+        const size_t before = requestsSince(0).size();
         syncAndWait();
         EXPECT_TRUE(shell.prompts.empty());
         EXPECT_EQ(shell.events.back(), "terminated 0 none");
         EXPECT_EQ(xml_test::zipNames(ApacheServer::shared().root() / area.path / "prompted" / "db"),
                   std::vector<std::string>{"00000000000000=ROOT+d0.zip"});
+        const std::vector<std::string> requests = requestsSince(before);
+        EXPECT_GT(count(requests, "sync 2"), 2u);
+        if (area.method == NSURLAuthenticationMethodHTTPBasic)
+            EXPECT_EQ(count(requests, "- 401"), 0u) << "no request goes out without the known credential";
     }
 }
 
@@ -175,6 +216,8 @@ TEST_F(SyncManagerKeychain_Integration, ALockedKeychainDefersTheSyncToTheNextAct
     vorn_test::PrivateSecretService& service = vorn_test::PrivateSecretService::shared();
     ASSERT_TRUE(service.ready()) << service.failure();
     store(basicArea, NSString::stringWithUTF8String(ApacheServer::password));
+    // As after a launch: the process has not met the space, so only the keychain knows the password.
+    NSURLCredentialStorage::sharedCredentialStorage().removeAllCredentials();
     vorn_test::ScopedCollectionLock lock;
     ASSERT_TRUE(lock.locked());
     SyncManager_DeferredSync::clearDeferredSync();

@@ -49,6 +49,10 @@ public:
     // Shows the prompt; the user interface keeps it alive until it is dismissed.
     virtual void show() {}
 
+    // Why the prompt asks again (a password the server refused), or null.
+    Ref<NSString> message() const { return _message; }
+    void setMessage(NSString* message) { _message = message; }
+
     Ref<NSString> username() const { return _username; }
     // Null while the field holds the placeholder.
     Ref<NSString> password() const;
@@ -64,4 +68,5 @@ private:
     SyncPasswordPromptDelegate* _delegate = nullptr;
     Ref<NSString> _username;
     Ref<NSString> _password;
+    Ref<NSString> _message;
 };

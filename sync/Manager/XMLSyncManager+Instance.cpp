@@ -255,7 +255,10 @@ bool XMLSyncManager::_synchronizerTerminatedWithError(NSError* error) {
     bool handled = !error;
     TQPreference* errorPreference = TQPreference::preferenceForKey(XMLSyncLastSyncErrorPreference);
     if (error) {
-        NSLog(NS("Sync terminated with error: %@"), toPropertyList(error));
+        if (isWaitingForUserAfterError(error))
+            NSLog(NS("Sync waits for the user: %@"), error->localizedDescription().get());
+        else
+            NSLog(NS("Sync terminated with error: %@"), toPropertyList(error));
         handled = handleSynchronizationError_synchronizer(error, synchronizer);
     }
     if (handled)

@@ -140,6 +140,9 @@ public:
     virtual bool shouldAutoSyncNowWithRemoteDatabaseURL(NSURL*) { return true; }
     // True when the error needs no further report.
     virtual bool handleSynchronizationError_synchronizer(NSError*, XMLSynchronizer*) { return false; }
+    // True when the sync ended as expected, waiting for the user (a server that asks for the
+    // password being typed): the log tells so in a line rather than as a failed sync.
+    virtual bool isWaitingForUserAfterError(NSError*) { return false; }
     virtual Ref<XMLTransactionGraph> graphAfterIncorporatingPulledTransactions();
     virtual void cancelCurrentSync(NSObject* sender);
 

@@ -7,6 +7,7 @@
 #include "model/TQMDataStoreOwner.h"
 #include "model/TQMEditingContext.h"
 #include "platform/Foundation/NSException.h"
+#include "platform/Foundation/NSFileManager.h"
 #include "platform/Foundation/NSLog.h"
 #include "platform/Foundation/NSPathUtilities.h"
 #include "platform/Foundation/NSUserDefaults.h"
@@ -54,21 +55,28 @@ void XMLDataStore::_editingContextDidSave(NSNotification* notification) {
 
 bool XMLDataStore::_saveToCacheWithDate_sortedTransactionIdentifiers_hadMaterialChanges_error(
     NSDate* date, NSArray* identifiers, bool* outHadMaterialChanges, Ref<NSError>* outError) {
+    bool saved = _saveToCacheWithDate_sortedTransactionIdentifiers_beforeCommit_error(date, identifiers, nullptr, outError);
+    if (outHadMaterialChanges)
+        *outHadMaterialChanges = _pendingOperationSet && _pendingOperationSet->hasChanges();
+    return saved;
+}
+
+bool XMLDataStore::_saveToCacheWithDate_sortedTransactionIdentifiers_beforeCommit_error(
+    NSDate* date, NSArray* identifiers, VYVEditingContext::BeforeCommit beforeCommit, Ref<NSError>* outError) {
     _setObject_forValidatorKey(identifiers, XMLDataStoreValidatorTailTransactionsKey);
     if (_nonretained_owner)
         _nonretained_owner->dataStore_startingLongOperation_automaticallyEnds(
             this, TQMLocalizedString(NS("Saving to Vornix cache")), false);
-    bool saved = editingContext()->saveWithDate_error(date, outError);
-    if (outHadMaterialChanges)
-        *outHadMaterialChanges = _pendingOperationSet && _pendingOperationSet->hasChanges();
+    bool saved = editingContext()->saveWithDate_beforeCommit_error(date, std::move(beforeCommit), outError);
     if (_nonretained_owner)
         _nonretained_owner->dataStoreFinishedLongOperation(this);
     return saved;
 }
 
-bool XMLDataStore::writeTransactionNamed_operationSet_attributes_error(NSString* fileName, XMLOperationSet* operationSet,
-                                                                       NSDictionary* attributes,
-                                                                       Ref<NSError>* outError) {
+Ref<XMLTransaction> XMLDataStore::writeTransactionNamed_operationSet_attributes_error(NSString* fileName,
+                                                                                    XMLOperationSet* operationSet,
+                                                                                    NSDictionary* attributes,
+                                                                                    Ref<NSError>* outError) {
     NSString* folder = fileURL()->path();
     Ref<NSString> path = stringByAppendingPathComponent(folder, fileName);
     Ref<NSURL> url = NSURL::fileURLWithPath(path);
@@ -77,33 +85,37 @@ bool XMLDataStore::writeTransactionNamed_operationSet_attributes_error(NSString*
     exporter->setIncludesSummaries(_includeSummaries);
     Ref<TQSFileManager> fileManager = TQSFileManager::fileManagerWithBaseURL_error(url, outError);
     if (!fileManager)
-        return false;
+        return nullptr;
     // The exporter answers true once the zip and the folder it was renamed into are on disk.
     if (!exporter->writeToAbsoluteURL_attributes_error(url, attributes, outError)) {
         fillSaveError(outError, XMLDataStoreErrorCannotWriteTransaction,
                       NSString::stringWithFormat(TQMLocalizedString(NS("Error writing to \"%@\".")), path.get()));
-        return false;
+        return nullptr;
     }
     struct stat info {};
     if (::stat(path->UTF8String().c_str(), &info) != 0) {
         fillSaveError(outError, XMLDataStoreErrorCannotWriteTransaction,
                       TQMLocalizedString(NS("Written transaction is missing.")));
-        return false;
+        return nullptr;
     }
     Ref<TQSFileInfo> fileInfo = fileManager->fileInfoAtURL_error(url, outError);
     if (!fileInfo)
-        return false;
-    Ref<XMLTransaction> transaction = XMLTransaction::initWithFileInfo_error(fileInfo, outError);
-    if (!transaction)
-        return false;
-    _lastWrittenTransactions = NSArray::arrayWithObjects({transaction});
-    ++_transactionCountDuringAttach;
-    return true;
+        return nullptr;
+    return XMLTransaction::initWithFileInfo_error(fileInfo, outError);
+}
+
+// A transaction written for a save that then failed to commit goes again, so that the log holds
+// nothing the cache lacks.
+void XMLDataStore::removeTransactionOfFailedSave(XMLTransaction* transaction) {
+    Ref<NSString> path = stringByAppendingPathComponent(fileURL()->path(), transaction->fileName());
+    Ref<NSError> error;
+    if (!NSFileManager::defaultManager()->removeItemAtPath_error(path, &error))
+        NSLog(NS("Unable to remove \"%@\" after the cache refused its changes: %@"), path.get(), toPropertyList(error));
 }
 
 bool XMLDataStore::saveTransaction(Ref<NSError>* outError) {
     VYVEditingContext* context = editingContext();
-    if (!context->hasChanges() && !_unwrittenOperationSet)
+    if (!context->hasChanges())
         return true;
     Ref<NSURL> documentURL = fileURL();
     Ref<NSDictionary> attributes = _nonretained_owner->dataStore_fileAttributesToWriteToURL_exporting_originalContentsURL_error(
@@ -119,6 +131,7 @@ bool XMLDataStore::saveTransaction(Ref<NSError>* outError) {
         return false;
     }
     PendingOperationSetScope clearPending{this};
+    Ref<XMLTransaction> written;
     try {
         Ref<NSString> identifier = XMLTransaction::createTransactionIdentifier();
         Ref<NSDate> saveDate = _makeSaveDate();
@@ -140,29 +153,38 @@ bool XMLDataStore::saveTransaction(Ref<NSError>* outError) {
                     if (auto* attachment = cast<TQMAttachment>(object))
                         attachment->setContainingTransactionHint_withUnzipArchiveCache(fileName, archiveCache);
         }
-        // The cache names the new transaction as its only tail before the file exists: a crash
-        // or failure before the file is written leaves a tail the log lacks, so a reopen rebuilds
-        // from the log instead of trusting changes the log does not hold.
+        // The transaction is written inside the cache's save, after its rows and before its
+        // commit: a save that cannot write its file leaves the cache as it was, and one whose
+        // commit fails takes its file back. A crash between the file and the commit leaves a
+        // log one transaction ahead of the cache, which the next open rolls forward.
         bool hadMaterialChanges = false;
-        if (!_saveToCacheWithDate_sortedTransactionIdentifiers_hadMaterialChanges_error(
-                saveDate, NSArray::arrayWithObjects({identifier}), &hadMaterialChanges, outError))
+        auto writeBeforeCommit = [&](NSDictionary* changes, Ref<NSError>* error) {
+            Ref<XMLOperationSet> operations = XMLOperationSet::initWithInsertedObjects_updatedObjects_deletedObjects(
+                cast<NSSet>(changes->objectForKey(VYVInsertedObjectsKey)),
+                cast<NSSet>(changes->objectForKey(VYVMateriallyUpdatedObjectsKey)),
+                cast<NSSet>(changes->objectForKey(VYVDeletedObjectsKey)));
+            hadMaterialChanges = operations->hasChanges();
+            if (!hadMaterialChanges)
+                return true;
+            written = writeTransactionNamed_operationSet_attributes_error(fileName, operations, attributes, error);
+            return written != nullptr;
+        };
+        if (!_saveToCacheWithDate_sortedTransactionIdentifiers_beforeCommit_error(
+                saveDate, NSArray::arrayWithObjects({identifier}), writeBeforeCommit, outError)) {
+            if (written)
+                removeTransactionOfFailedSave(written);
             return false;
-        Ref<XMLOperationSet> toWrite = _unwrittenOperationSet
-                                           ? _unwrittenOperationSet->operationSetByAppendingOperations(_pendingOperationSet)
-                                           : _pendingOperationSet;
+        }
         _clearPendingOperationSet();
-        if (!toWrite || !toWrite->hasChanges()) {
-            _unwrittenOperationSet = nullptr;
+        if (!hadMaterialChanges)
             return _saveToCacheWithDate_sortedTransactionIdentifiers_hadMaterialChanges_error(
                 saveDate, XMLTransactionGraph::sortedTransactionIdentifiers(sources), nullptr, outError);
-        }
-        // Kept until a transaction holds them, so that the next save writes them too.
-        _unwrittenOperationSet = toWrite;
-        if (!writeTransactionNamed_operationSet_attributes_error(fileName, toWrite, attributes, outError))
-            return false;
-        _unwrittenOperationSet = nullptr;
+        _lastWrittenTransactions = NSArray::arrayWithObjects({written});
+        ++_transactionCountDuringAttach;
         return true;
     } catch (const NSException& exception) {
+        if (written)
+            removeTransactionOfFailedSave(written);
         fillSaveError(outError, XMLDataStoreErrorCannotSave,
                       NSString::stringWithFormat(TQMLocalizedString(NS("Exception while writing transaction: %@")),
                                                  exception.reason()));

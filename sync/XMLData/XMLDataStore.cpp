@@ -404,10 +404,6 @@ void XMLDataStore::_didConnectWithTailTransactions(NSArray* tails) {
 Ref<XMLTransactionGraph> XMLDataStore::incorporateNewTransactionsFromDocumentURL_status_error(NSURL* documentURL,
                                                                                              XMLDataStoreStatus* status,
                                                                                              Ref<NSError>* outError) {
-    // Changes whose transaction is not written yet go into the log first: the roll forward
-    // records the log's tails in the cache, which must not then hold changes the log lacks.
-    if (_unwrittenOperationSet && !saveTransaction(outError))
-        return nullptr;
     Ref<XMLTransactionGraph> graph = XMLTransactionGraph::initWithDocumentURL_error(documentURL, outError);
     if (!graph)
         return nullptr;

@@ -7,6 +7,7 @@
 #include "model/TQMConcreteDataStore.h"
 #include "model/TQMDataStore.h"
 #include "model/TQMDataStoreConfiguration.h"
+#include "object-database/VYVEditingContext.h"
 #include "platform/Foundation/NSMutableArray.h"
 #include "sync/XMLData/XMLConfiguration.h"
 #include "sync/XMLData/XMLDataStoreStatus.h"
@@ -67,8 +68,6 @@ public:
     Ref<NSArray> lastWrittenTransactions() const;
     XMLTransaction* tailTransaction() const;
     NSString* tailTransactionIdentifier() const;
-    // Changes whose transaction could not be written yet; they go into the next one.
-    XMLOperationSet* unwrittenOperationSet() const { return _unwrittenOperationSet; }
 
     NSObject* _objectForValidatorKey(NSString* key) const;
     void _setObject_forValidatorKey(NSObject* value, NSString* key);
@@ -160,17 +159,21 @@ private:
     void _didConnectWithTailTransactions(NSArray* tails);
     Ref<NSDictionary> expectedValidatorForGraph(XMLTransactionGraph* graph) const;
     Ref<NSString> rollForwardMarkerPath() const;
-    [[nodiscard]] bool writeTransactionNamed_operationSet_attributes_error(NSString* fileName,
-                                                                         XMLOperationSet* operationSet,
-                                                                         NSDictionary* attributes,
-                                                                         Ref<NSError>* outError);
+    // The cache save with a step of the caller's between its rows and its commit.
+    [[nodiscard]] bool _saveToCacheWithDate_sortedTransactionIdentifiers_beforeCommit_error(
+        NSDate* date, NSArray* identifiers, VYVEditingContext::BeforeCommit beforeCommit, Ref<NSError>* outError);
+    // The written transaction, or null with the error.
+    Ref<XMLTransaction> writeTransactionNamed_operationSet_attributes_error(NSString* fileName,
+                                                                          XMLOperationSet* operationSet,
+                                                                          NSDictionary* attributes,
+                                                                          Ref<NSError>* outError);
+    void removeTransactionOfFailedSave(XMLTransaction* transaction);
 
     TQMDataStoreOwner* _nonretained_owner = nullptr;
     Ref<XMLConfiguration> _configuration;
     Ref<NSString> _rootTransactionIdentifier;
     Ref<NSArray> _lastWrittenTransactions;
     Ref<XMLOperationSet> _pendingOperationSet;
-    Ref<XMLOperationSet> _unwrittenOperationSet;
     NSUInteger _transactionCountDuringAttach = 0;
     bool _compressTransactions = true;
     bool _includeSummaries = false;

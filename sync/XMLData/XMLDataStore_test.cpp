@@ -14,12 +14,15 @@
 #include "model/TQMEditingContext.h"
 #include "model/TQMModelKeys.h"
 #include "model/TestSupport/TQMTestDataStore.h"
+#include "object-database/VYVDatabase.h"
 #include "object-database/VYVEntity+VYVEditingContext.h"
+#include "object-database/VYVErrors.h"
 #include "object-database/VYVFetchRequest.h"
 #include "object-database/VYVModel.h"
 #include "object-database/VYVObjectID.h"
 #include "platform/Foundation/ApplicationContainer.h"
 #include "platform/Foundation/NSUserDefaults.h"
+#include "platform/Foundation/TestSupport/FrozenFolder.h"
 #include "platform/Foundation/TestSupport/ScopedEnvironment.h"
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
 #include "sync/TestSupport/XMLTestDataStoreOwner.h"
@@ -422,100 +425,57 @@ TEST_F(XMLDataStoreTest, CompactionLowersTheCountButNeverBelowOne) {
     EXPECT_EQ(store->transactionCountDuringAttach(), 1u);
 }
 
-// The zip write fails after the cache save: the changes stay in the cache, the cache names a
-// transaction the log lacks, and the next save writes them.
-class XMLDataStoreFailedWriteTest : public XMLDataStoreTest {
+// A save whose transaction cannot be written, or whose cache commit fails after the file is in
+// place, leaves the cache and the log as they were. The application then resets the context; the
+// next save writes its own changes only, and a cache rebuilt from the log reads what the kept
+// cache reads.
+class XMLDataStoreFailedSaveTest : public XMLDataStoreTest {
 protected:
-    void failNextWrite() {
-        owner->afterLongOperation = [this] {
-            owner->afterLongOperation = nullptr;
-            fs::rename(documentPath(), folder.path("Aside"));
-            std::ofstream(documentPath()) << "in the way";
-            restore = true;
-        };
+    void expectFailedSaveLeavesCacheAndLog(NSString* domain, NSInteger code) {
+        Ref<NSError> error;
+        EXPECT_FALSE(save(&error));
+        EXPECT_TRUE(underlyingErrorWithDomain_code(error, domain, code)) << storeStringOf(error);
+        EXPECT_EQ(zipNames(documentPath()).size(), 1u);
+        EXPECT_EQ(storeStringOf(store->tailTransactionIdentifier()), "d0");
+        EXPECT_TRUE(context()->hasChanges()) << "the changes stay for the caller to retry or drop";
+        context()->reset();
+        EXPECT_EQ(contextNames(), std::vector<std::string>{"Office"});
     }
-    void restoreFolder() {
-        if (!restore)
-            return;
-        fs::remove(documentPath());
-        fs::rename(folder.path("Aside"), documentPath());
-        restore = false;
+    void expectNextSaveWritesOnlyItsOwnChanges() {
+        addContext("c3", "Errands");
+        save();
+        EXPECT_EQ(zipNames(documentPath()).size(), 2u);
+        std::string name = storeStringOf(store->tailTransaction()->fileName());
+        EXPECT_NE(name.find("=d0+"), std::string::npos) << name;
+        close();
+        open();
+        EXPECT_FALSE(store->recached()) << "the cache names the log's tail";
+        EXPECT_EQ(contextNames(), (std::vector<std::string>{"Errands", "Office"}));
+        close();
+        open(false);
+        EXPECT_EQ(contextNames(), (std::vector<std::string>{"Errands", "Office"}));
     }
-    bool restore = false;
 };
 
-TEST_F(XMLDataStoreFailedWriteTest, NextSaveWritesTheUnwrittenChangesEvenWithoutNewOnes) {
+TEST_F(XMLDataStoreFailedSaveTest, ATransactionThatCannotBeWrittenLeavesCacheAndLogAsTheyWere) {
     open();
     addContext("c2", "Home");
     contextWithKey("c1")->setValue_forKey(NS("Work"), TQMNameKey);
-    failNextWrite();
-    Ref<NSError> error;
-    EXPECT_FALSE(save(&error));
-    restoreFolder();
-    EXPECT_TRUE(underlyingErrorWithDomain_code(error, TQMModelErrorDomain, XMLDataStoreErrorCannotWriteTransaction))
-        << storeStringOf(error);
-    ASSERT_TRUE(store->unwrittenOperationSet());
-    EXPECT_EQ(zipNames(documentPath()).size(), 1u);
-    EXPECT_FALSE(context()->hasChanges());
-    EXPECT_EQ(storeStringOf(store->tailTransactionIdentifier()), "d0");
-
-    save();
-    EXPECT_FALSE(store->unwrittenOperationSet());
-    EXPECT_EQ(zipNames(documentPath()).size(), 2u);
-    std::string name = storeStringOf(store->tailTransaction()->fileName());
-    EXPECT_NE(name.find("=d0+"), std::string::npos) << name;
-    close();
-    fs::remove_all(folder.path("home"));
-    open();
-    EXPECT_EQ(contextNames(), (std::vector<std::string>{"Home", "Work"}));
+    {
+        vorn_test::FrozenFolder readOnly(documentPath());
+        expectFailedSaveLeavesCacheAndLog(TQMModelErrorDomain, XMLDataStoreErrorCannotWriteTransaction);
+    }
+    expectNextSaveWritesOnlyItsOwnChanges();
 }
 
-TEST_F(XMLDataStoreFailedWriteTest, UnwrittenChangesComposeWithTheNextSave) {
+TEST_F(XMLDataStoreFailedSaveTest, ACommitThatFailsAfterTheFileIsInPlaceTakesTheFileBack) {
     open();
     addContext("c2", "Home");
-    failNextWrite();
-    Ref<NSError> error;
-    EXPECT_FALSE(save(&error));
-    restoreFolder();
-    ASSERT_TRUE(context()->deleteObject_error(contextWithKey("c1"), nullptr));
-    addContext("c3", "Errands");
-    save();
-    close();
-    fs::remove_all(folder.path("home"));
-    open();
-    EXPECT_EQ(contextNames(), (std::vector<std::string>{"Errands", "Home"}));
-}
-
-TEST_F(XMLDataStoreFailedWriteTest, ReopeningBeforeTheNextSaveRebuildsWithoutTheFailedSave) {
-    open();
-    addContext("c2", "Home");
-    failNextWrite();
-    Ref<NSError> error;
-    EXPECT_FALSE(save(&error));
-    restoreFolder();
-    close();
-    open();
-    EXPECT_TRUE(store->recached());
-    EXPECT_EQ(contextNames(), std::vector<std::string>{"Office"});
-}
-
-TEST_F(XMLDataStoreFailedWriteTest, IncorporationWritesTheUnwrittenChangesFirst) {
-    open();
-    addContext("c2", "Home");
-    failNextWrite();
-    Ref<NSError> error;
-    EXPECT_FALSE(save(&error));
-    restoreFolder();
-    writeTransaction("20200101000000=d0+p1.zip", "<context id=\"c3\"><name>Pulled</name></context>");
-    EXPECT_TRUE(store->incorporateNewTransactionsFromDocumentURL_status_error(documentURL(), owner.get(), &error))
-        << storeStringOf(error);
-    EXPECT_FALSE(store->unwrittenOperationSet());
-    EXPECT_EQ(zipNames(documentPath()).size(), 3u);
-    EXPECT_EQ(contextNames(), (std::vector<std::string>{"Home", "Office", "Pulled"}));
-    close();
-    fs::remove_all(folder.path("home"));
-    open();
-    EXPECT_EQ(contextNames(), (std::vector<std::string>{"Home", "Office", "Pulled"}));
+    sqlite3* cache = store->database()->_sqlite();
+    sqlite3_commit_hook(cache, [](void*) { return 1; }, nullptr);
+    expectFailedSaveLeavesCacheAndLog(VYVErrorDomain, VYVExecutionError);
+    sqlite3_commit_hook(cache, nullptr, nullptr);
+    expectNextSaveWritesOnlyItsOwnChanges();
 }
 
 TEST_F(XMLDataStoreTest, IncorporationThatFailsLeavesNoHalfAppliedEdit) {

@@ -184,9 +184,15 @@ bool XMLTransactionGraph::registerListing_error(Ref<NSMutableArray>& candidateRo
         auto* info = cast<TQSFileInfo>(_unfilteredFileInfos->objectAtIndex(i));
         if (!info->hasExtension(NS("zip")))
             continue;
-        Ref<XMLTransaction> transaction = XMLTransaction::initWithFileInfo_error(info, outError);
-        if (!transaction)
-            return false;
+        // A zip that is no transaction (a file-sync tool's conflict copy, something a person put
+        // there) says nothing about the history: it is passed over, not held against the folder.
+        Ref<NSError> nameError;
+        Ref<XMLTransaction> transaction = XMLTransaction::initWithFileInfo_error(info, &nameError);
+        if (!transaction) {
+            NSLog(NS("Skipping \"%@\" in \"%@\": %@"), info->name(), _documentURL,
+                  nameError ? nameError->localizedRecoverySuggestion() : nullptr);
+            continue;
+        }
         if (transaction->isRoot()) {
             auto* rootIdentifier = cast<NSString>(transaction->sourceIdentifiers()->lastObject());
             if (!_rootTransactionIdentifier) {

@@ -60,7 +60,10 @@ protected:
 };
 
 TEST_F(XMLTransactionGraphTest, LinearHistory) {
-    names({"00000000000000=R+a.zip", "20120101000000=a+b.zip", "20120101000001=b+c.zip", "notes.txt"});
+    // Files that are no transactions, whatever their extension, are passed over: notes, a
+    // conflict copy as file-sync tools name them, any other zip.
+    names({"00000000000000=R+a.zip", "20120101000000=a+b.zip", "20120101000001=b+c.zip", "notes.txt",
+           "20120101000001=b+c (1).zip", "junk.zip"});
     Ref<XMLTransactionGraph> history = graph();
     ASSERT_TRUE(history);
     EXPECT_EQ(graphText(history->rootTransactionIdentifier()), "R");
@@ -69,7 +72,7 @@ TEST_F(XMLTransactionGraphTest, LinearHistory) {
     EXPECT_EQ(destinations(history->tailTransactions()), "c");
     EXPECT_EQ(graphText(history->tailTransactionIdentifier()), "c");
     EXPECT_EQ(history->transactionCount(), 3u);
-    EXPECT_EQ(history->unfilteredFileInfos()->count(), 4u);
+    EXPECT_EQ(history->unfilteredFileInfos()->count(), 6u);
     EXPECT_TRUE(history->transactionIdentifierReachable(NS("R")));
     EXPECT_TRUE(history->canReachTransactionIdentifiersInArray(strings({"a", "c"})));
     EXPECT_FALSE(history->canReachTransactionIdentifiersInArray(strings({"a", "x"})));
@@ -107,8 +110,7 @@ TEST_F(XMLTransactionGraphTest, UnreadableFolders) {
         const char* suggestion;
     } cases[] = {
         {{"notes.txt", "root=one:two.xml"}, 5, "Old-format transaction file \"root=one:two.xml\""},
-        {{"notes.txt"}, 7, "No root transactions found"},
-        {{"00000000000000=R+a.zip", "20120101000000=a+b c.zip"}, 7, "Unrecognizable transaction file name"},
+        {{"notes.txt", "junk.zip"}, 7, "No root transactions found"},
         {{"00000000000000=R+a.zip", "00000000000000=S+b.zip"}, 7, "Found multiple root transaction identifiers"},
         // Two files with one destination: the second to become ready repeats a known identifier.
         {{"00000000000000=R+a.zip", "20120101000000=a+b.zip", "20120101000001=a+b.zip"}, 7,

@@ -57,10 +57,22 @@ Ref<NSString> YJIPasswordAlert::username() const {
 
 void YJIPasswordAlert::setUsername(NSString* username) {
     _username = username ? NSString::stringWithString(username) : nullptr;
-    if ((_options & YJIPasswordAlertShowUsername) && !asksForUsername())
-        _alertView->setMessage(_username.get());
+    showMessage();
     if (UITextField* field = usernameTextField())
         field->setText(_username.get());
+}
+
+void YJIPasswordAlert::setMessage(NSString* message) {
+    _message = message ? NSString::stringWithString(message) : nullptr;
+    showMessage();
+}
+
+void YJIPasswordAlert::showMessage() {
+    NSString* username = (_options & YJIPasswordAlertShowUsername) && !asksForUsername() ? _username.get() : nullptr;
+    if (username && _message)
+        _alertView->setMessage(NSString::stringWithFormat(NS("%@\n%@"), username, _message.get()).get());
+    else if (username || _message || (_options & YJIPasswordAlertShowUsername))
+        _alertView->setMessage(username ? username : _message.get());
 }
 
 Ref<NSString> YJIPasswordAlert::password() const {

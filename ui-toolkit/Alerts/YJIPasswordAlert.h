@@ -45,6 +45,10 @@ public:
     NSUInteger options() const { return _options; }
     bool asksForUsername() const { return (_options & 3) == 3; }
 
+    // A line under the title, after the user name where the alert shows it (why it asks again).
+    NSString* message() const { return _message.get(); }
+    void setMessage(NSString* message);
+
     // The given user name in the password-only style, else the user-name field's text.
     Ref<NSString> username() const;
     void setUsername(NSString* username);
@@ -73,12 +77,14 @@ public:
 
 private:
     bool passwordIsAcceptable() const;
+    void showMessage();
 
     Ref<NSURLProtectionSpace> _protectionSpace;
     Ref<NSString> _title;
     NSUInteger _options;
     Ref<UIAlertView> _alertView;
     Ref<NSString> _username;
+    Ref<NSString> _message;
     YJIPasswordAlertDelegate* _delegate = nullptr;
     NSInteger _dismissalAction = YJIPasswordAlertActionCancel;
     // From show until dismissal.

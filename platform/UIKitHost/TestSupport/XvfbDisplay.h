@@ -2,10 +2,13 @@
 // A private X display for a test: an Xvfb server started on a display number it picks itself
 // (so tests running at once do not meet), stopped when the object goes away. On a machine whose
 // display numbers are handed out, VORNIX_TEST_DISPLAY names the one to use instead. Tests that
-// need it fail when it cannot start; they never skip.
+// need it fail when it cannot start; they never skip. The server also ends with the thread that
+// made it when that thread dies without tearing it down (a sanitizer's abort, a crash), and it
+// holds none of the test's output: a runner reading that output would otherwise wait on it.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,10 +38,16 @@ public:
              {"-displayfd", writeEnd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset"})
             arguments.push_back(argument);
         arguments.push_back(nullptr);
+        pid_t parent = getpid();
         _pid = fork();
         if (_pid == 0) {
+            // Checked after asking: the parent may have died before the request.
+            if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent)
+                _exit(127);
             ::close(pipe[0]);
-            int null = open("/dev/null", O_WRONLY);
+            int null = open("/dev/null", O_RDWR);
+            dup2(null, STDIN_FILENO);
+            dup2(null, STDOUT_FILENO);
             dup2(null, STDERR_FILENO);
             execvp("Xvfb", const_cast<char* const*>(arguments.data()));
             _exit(127);
