@@ -36,6 +36,7 @@
 #include "sync/Manager/SyncManager.h"
 #include "sync/XMLData/XMLDataStore.h"
 #include "sync/XMLSync/XMLSynchronizer.h"
+#include "ui-toolkit/Alerts/YJIAlert.h"
 
 namespace {
 
@@ -94,7 +95,8 @@ bool AppController::listsMayReadModel() {
 // Sync is off and the store counted more transactions than the preference allows.
 bool AppController::_shouldAutocompactStore_threshold(XMLDataStore* store, NSString* thresholdKey) {
     NSInteger threshold = TQPreference::preferenceForKey(thresholdKey)->integerValue();
-    return store && XMLSyncManager::syncType() == XMLSyncTypeNone &&
+    // A log with an unreadable part is left as it is until the user has chosen what to do.
+    return store && !store->unreadableTransactions() && XMLSyncManager::syncType() == XMLSyncTypeNone &&
            store->transactionCountDuringAttach() > static_cast<NSUInteger>(std::max<NSInteger>(0, threshold));
 }
 
@@ -475,6 +477,8 @@ void AppController::_foregroundDataStoreCreationFinished(XMLDataStore* store) {
     }
     hideProgressController();
 
+    if (store->unreadableTransactions())
+        _showUnreadableTransactionsAlert();
     if (!_quickEntry) {
         _reloadNavigationState();
         _addQuickEntriesToInbox();
@@ -506,6 +510,25 @@ void AppController::_foregroundDataStoreCreationFinished(XMLDataStore* store) {
             UIApplication_BackgroundTasks::endBackgroundTask(application, _launchBackgroundTaskIdenfitier);
         _launchBackgroundTaskIdenfitier = UIBackgroundTaskInvalid;
     }
+}
+
+// Part of the log follows a missing file. Writing after what can be read would leave that part a
+// dead branch for good, while sync may still bring the file back: the user chooses, and until
+// then the store saves nothing.
+void AppController::_showUnreadableTransactionsAlert() {
+    Ref<XMLDataStore> store = _dataStore;
+    Ref<YJIAlert> alert = make<YJIAlert>(
+        AppLocalizedString(NS("Part of your database cannot be read.")).get(),
+        NSString::stringWithFormat(
+            AppLocalizedString(NS("Changes were recorded after a file that is missing, so they are not shown (%u of "
+                                  "the database's files cannot be read). Sync may bring that file back. Until it does, "
+                                  "or until you go on without those changes, nothing you change can be saved.")),
+            store->unreadableTransactions()->count())
+            .get(),
+        AppLocalizedString(NS("Wait")).get(), [] {});
+    alert->addButtonWithTitle_action(AppLocalizedString(NS("Go On Without Them")).get(),
+                                     [store] { store->setWritesPastUnreadableTransactions(true); });
+    alert->show();
 }
 
 // Closing, deleting, resetting.

@@ -477,6 +477,7 @@ private:
     bool _fillNewPackage(XMLDataStore* store, NSURL* url, NSString* unfinishedMarker);
     void _finishNewPackage(XMLDataStore* store, NSString* unfinishedMarker);
     bool _importDefaultDocument(XMLDataStore* store);
+    void _showUnreadableTransactionsAlert();
     void _backgroundCompactDatabase(NSURL* url, XMLConfiguration* configuration);
     void _logChangesDroppedByReset(TQMEditingContext* context);
     static Ref<NSError> _errorForSaveAlert(NSError* error);

@@ -441,6 +441,35 @@ TEST_F(AppControllerDataStoreTest, ASaveStoppedByAFullDiskSaysSo) {
     controller->_closeDataStore();
 }
 
+// A log with a file missing from its middle: the user is told, and nothing is saved after what
+// can be read until the user chooses to go on without the rest.
+TEST_F(AppControllerDataStoreTest, APartialLogIsToldAndNothingIsSavedUntilTheUserChooses) {
+    fs::create_directories(packagePath);
+    xml_test::writeTestTransaction(packagePath, "00000000000000=ROOT+a1.zip", "<folder id=\"f1\"><name>Before</name></folder>");
+    xml_test::writeTestTransaction(packagePath, "20200101000002=a2+a3.zip", "<folder id=\"f3\"><name>After</name></folder>");
+    controller->_openOrCreateDataStoreAtPath(AppController::localDataStorePath());
+    endEvent();
+    ASSERT_TRUE(controller->_mainThreadCanUseDatabase());
+    EXPECT_EQ(namesOf(TQMFolderEntityName), std::vector<std::string>{"Before"});
+    UIAlertView* shown = vorn_test::shownAlert();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(stringOf(shown->title()), "Part of your database cannot be read.");
+    EXPECT_NE(stringOf(shown->message()).find("(1 of the database's files cannot be read)"), std::string::npos)
+        << stringOf(shown->message());
+
+    std::vector<std::string> zips = zipNames(packagePath);
+    TQMTask::createInboxInEditingContext(context())->setName(NS("Too early"));
+    Ref<NSError> error;
+    EXPECT_FALSE(controller->saveTransactionIfNeeded(&error));
+    EXPECT_EQ(zipNames(packagePath), zips);
+
+    shown->delegate()->alertView_clickedButtonAtIndex(shown, 1);
+    shown->dismissWithClickedButtonIndex_animated(1, false);
+    TQMTask::createInboxInEditingContext(context())->setName(NS("After choosing"));
+    EXPECT_TRUE(controller->saveTransactionIfNeeded(&error)) << stringOf(error);
+    EXPECT_EQ(zipNames(packagePath).size(), zips.size() + 1);
+}
+
 TEST_F(AppControllerDataStoreTest, BadgeCountsEachActionOnceOverTheChosenFetches) {
     controller->createLocalDataStore();
     waitForOpen();
