@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "foundation/Base/NSError+KZExtensions.h"
 #include "foundation/XML/TQXMLIdentifier.h"
 #include "object-database/VYVAttribute.h"
@@ -15,10 +17,12 @@
 #include "object-database/VYVSQL.h"
 #include "object-database/VYVSQLFunctions.h"
 #include "platform/Foundation/Class.h"
+#include "platform/Foundation/FileSystemError.h"
 #include "platform/Foundation/NSLog.h"
 #include "platform/Foundation/NSNotificationCenter.h"
 #include "platform/Foundation/NSNull.h"
 #include "platform/Foundation/NSNumber.h"
+#include "platform/Foundation/NSPathUtilities.h"
 #include "platform/Foundation/NSPropertyListSerialization.h"
 #include "platform/Foundation/NSUserDefaults.h"
 
@@ -111,6 +115,13 @@ bool VYVDatabase::connectToURL_error(NSURL* url, Ref<NSError>* outError) {
     if (result != SQLITE_OK) {
         VYVMakeSQLiteError(outError, result, handle);
         sqlite3_close(handle);
+        // A file SQLite cannot make is retried read-only, and the error tells what that retry met
+        // (no file): whether the folder takes a new file tells the cause, a read-only disk or a
+        // refused permission.
+        Ref<NSString> folder = stringByDeletingLastPathComponent(url->path());
+        if (outError && ::stat(path.c_str(), &info) != 0 && errno == ENOENT &&
+            ::access(folder->UTF8String().c_str(), W_OK | X_OK) != 0)
+            *outError = NSFileSystemError(errno, folder, true);
         VYVFillError(outError, VYVConnectionError, NS("Unable to open database."), NS("Cannot open database at '%@'."),
                      absolute);
         return false;

@@ -468,6 +468,21 @@ void VYVMakeSQLiteError(Ref<NSError>* outError, int resultCode, sqlite3* sqlite)
     if ((code & 0xff) == SQLITE_BUSY)
         userInfo->setObject_forKey(NS("Another process kept the database busy for longer than this connection waits."),
                                    NSLocalizedFailureReasonErrorKey);
+    // What the system said when a file could not be opened, written or read tells a full disk, a
+    // permission or a read-only folder apart from a damaged file.
+    switch (code & 0xff) {
+        case SQLITE_IOERR:
+        case SQLITE_FULL:
+        case SQLITE_CANTOPEN:
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+            if (int systemError = sqlite ? sqlite3_system_errno(sqlite) : 0)
+                userInfo->setObject_forKey(NSError::errorWithDomain_code_userInfo(NSPOSIXErrorDomain, systemError, nullptr),
+                                           NSUnderlyingErrorKey);
+            break;
+        default:
+            break;
+    }
     *outError = NSError::errorWithDomain_code_userInfo(VYVSQLiteErrorDomain, code, userInfo);
 }
 

@@ -160,6 +160,11 @@ int main(int argc, char** argv) {
                                                                                                  workURL, &error))
         return fail("cannot write the default document", error);
     store->documentClosed();
+    // Installed beside the program, the document is read by every user of the machine; the
+    // store makes what it writes private to its own user.
+    fs::permissions(staged, fs::perms(0755));
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(staged))
+        fs::permissions(entry.path(), entry.is_directory() ? fs::perms(0755) : fs::perms(0644));
     fs::remove_all(output);
     fs::rename(staged, output);
     fs::remove_all(scratch);

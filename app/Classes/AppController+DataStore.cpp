@@ -4,6 +4,9 @@
 // to the main thread whole when the open completes: until then only the worker touches it.
 #include "app/Classes/AppController.h"
 
+#include <sqlite3.h>
+
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -11,8 +14,10 @@
 #include "app/Classes/AppPlatformGlue.h"
 #include "app/Classes/ProgressController.h"
 #include "app/Settings/VornSettingsController.h"
+#include "foundation/Base/KZError.h"
 #include "foundation/Base/NSError+KZExtensions.h"
 #include "foundation/XML/TQXMLIdentifier.h"
+#include "object-database/VYVErrors.h"
 #include "model/TQMDataStoreCaches.h"
 #include "model/TQMEditingContext.h"
 #include "model/TQMTaskElapsedDateController.h"
@@ -20,6 +25,7 @@
 #include "platform/Foundation/NSFileManager.h"
 #include "platform/Foundation/NSLog.h"
 #include "platform/Foundation/NSNotificationCenter.h"
+#include "platform/Foundation/NSPathUtilities.h"
 #include "platform/Foundation/NSRunLoop.h"
 #include "platform/Foundation/NSUndoManager.h"
 #include "platform/Foundation/NSURL.h"
@@ -30,6 +36,7 @@
 #include "sync/Manager/SyncManager.h"
 #include "sync/XMLData/XMLDataStore.h"
 #include "sync/XMLSync/XMLSynchronizer.h"
+#include "ui-toolkit/Alerts/YJIAlert.h"
 
 namespace {
 
@@ -88,8 +95,96 @@ bool AppController::listsMayReadModel() {
 // Sync is off and the store counted more transactions than the preference allows.
 bool AppController::_shouldAutocompactStore_threshold(XMLDataStore* store, NSString* thresholdKey) {
     NSInteger threshold = TQPreference::preferenceForKey(thresholdKey)->integerValue();
-    return store && XMLSyncManager::syncType() == XMLSyncTypeNone &&
+    // A log with an unreadable part is left as it is until the user has chosen what to do.
+    return store && !store->unreadableTransactions() && XMLSyncManager::syncType() == XMLSyncTypeNone &&
            store->transactionCountDuringAttach() > static_cast<NSUInteger>(std::max<NSInteger>(0, threshold));
+}
+
+// Conditions of the machine rather than of the user's data: a full disk, a permission refused, a
+// folder that can only be read. An open or a save that one of them stops leaves the data where
+// it is and tells the user what to fix; only a package whose contents are damaged is moved aside.
+
+namespace {
+
+enum class MachineCondition { none, diskFull, permissionDenied, readOnly };
+
+NSError* underlyingErrorOf(NSError* error) {
+    NSDictionary* userInfo = error->userInfo();
+    return userInfo ? cast<NSError>(userInfo->objectForKey(NSUnderlyingErrorKey)) : nullptr;
+}
+
+MachineCondition conditionOfSystemError(NSInteger code) {
+    switch (code) {
+        case ENOSPC:
+        case EDQUOT: return MachineCondition::diskFull;
+        case EACCES:
+        case EPERM: return MachineCondition::permissionDenied;
+        case EROFS: return MachineCondition::readOnly;
+        default: return MachineCondition::none;
+    }
+}
+
+// The database's own word, for failures that did not keep what the system said.
+MachineCondition conditionOfSQLiteError(NSInteger code) {
+    switch (code & 0xff) {
+        case SQLITE_FULL: return MachineCondition::diskFull;
+        case SQLITE_PERM: return MachineCondition::permissionDenied;
+        case SQLITE_READONLY: return MachineCondition::readOnly;
+        default: return MachineCondition::none;
+    }
+}
+
+MachineCondition machineConditionOfError(NSError* error) {
+    for (NSError* each = error; each; each = underlyingErrorOf(each))
+        if (each->domain()->isEqualToString(NSPOSIXErrorDomain))
+            if (MachineCondition condition = conditionOfSystemError(each->code());
+                condition != MachineCondition::none)
+                return condition;
+    for (NSError* each = error; each; each = underlyingErrorOf(each))
+        if (each->domain()->isEqualToString(VYVSQLiteErrorDomain))
+            if (MachineCondition condition = conditionOfSQLiteError(each->code());
+                condition != MachineCondition::none)
+                return condition;
+    return MachineCondition::none;
+}
+
+}  // namespace
+
+Ref<NSError> AppController::_errorNamingMachineCondition(NSError* error, NSString* title) {
+    MachineCondition condition = machineConditionOfError(error);
+    if (condition == MachineCondition::none)
+        return nullptr;
+    NSString* path = nullptr;
+    for (NSError* each = error; each && !path; each = underlyingErrorOf(each))
+        if (NSDictionary* userInfo = each->userInfo())
+            path = cast<NSString>(userInfo->objectForKey(NSFilePathErrorKey));
+    Ref<NSString> message;
+    switch (condition) {
+        case MachineCondition::diskFull:
+            message = AppLocalizedString(NS("The disk is full. Free some space on it and try again."));
+            break;
+        case MachineCondition::permissionDenied:
+            message = path ? NSString::stringWithFormat(
+                                 AppLocalizedString(NS("Vornix is not allowed to use \"%@\". Check the permissions of "
+                                                       "that file and of the folders above it, then try again.")),
+                                 path)
+                           : AppLocalizedString(NS("Vornix is not allowed to use a file it needs. Check the permissions "
+                                                   "of its folders, then try again."));
+            break;
+        case MachineCondition::readOnly:
+            message = path ? NSString::stringWithFormat(
+                                 AppLocalizedString(NS("\"%@\" is on a disk that can only be read. Make it writable, "
+                                                       "then try again.")),
+                                 path)
+                           : AppLocalizedString(NS("A folder Vornix writes to is on a disk that can only be read. Make "
+                                                   "it writable, then try again."));
+            break;
+        case MachineCondition::none: break;
+    }
+    Ref<NSError> shown = error;
+    KZFillError(&shown, error->domain(), error->code(),
+                {{NSLocalizedDescriptionKey, title}, {NSLocalizedRecoverySuggestionErrorKey, message}});
+    return shown;
 }
 
 // Taking and giving back the database.
@@ -170,17 +265,23 @@ void AppController::_detachWorker(std::function<void()> work) {
 
 void AppController::_openOrCreateDataStoreAtPath(NSString* path) {
     UIBackgroundTaskIdentifier task = _beginProcessingDatabaseInBackgroundThread();
-    Ref<XMLDataStore> store = _openOrCreateDataStoreAtPathOwningDatabase(path);
+    Ref<NSError> movedAside;
+    Ref<XMLDataStore> store = _openOrCreateDataStoreAtPathOwningDatabase(path, &movedAside);
     _finishProcessingDatabaseInBackgroundThread(task);
     // Queued after the database is given back, so that the completion always finds it free.
     if (store) {
         Ref<AppController> self = this;
         performOnMainThread([self, store] { self->_foregroundDataStoreCreationFinished(store); });
     }
+    if (movedAside)
+        performOnMainThread([movedAside] { AppController::presentError(movedAside); });
 }
 
-Ref<XMLDataStore> AppController::_openOrCreateDataStoreAtPathOwningDatabase(NSString* path) {
+Ref<XMLDataStore> AppController::_openOrCreateDataStoreAtPathOwningDatabase(NSString* path,
+                                                                           Ref<NSError>* outMovedAside) {
     bool exists = _packageExistsAtPath(path);
+    Ref<NSString> unfinishedMarker = _unfinishedPackageMarkerPath(path);
+    bool unfinished = NSFileManager::defaultManager()->attributesOfItemAtPath_error(unfinishedMarker, nullptr) != nullptr;
     Ref<NSURL> url = NSURL::fileURLWithPath_isDirectory(path, true);
     Ref<XMLDataStore> store = make<XMLDataStore>();
     _setDataStoreURL(url);
@@ -198,6 +299,8 @@ Ref<XMLDataStore> AppController::_openOrCreateDataStoreAtPathOwningDatabase(NSSt
                 url, true, this, warnings, &error)) {
             if (warnings->count() > 0)
                 NSLog(NS("Warnings attaching to database: %@"), warnings);
+            if (unfinished)
+                _finishNewPackage(store, unfinishedMarker);
             if (_shouldAutocompactStore_threshold(store, AppControllerAutocompactAtLaunchKey)) {
                 _setProgressMessage(NS("Compacting database…"));
                 if (!XMLSynchronizer::fullyCompactLocalDatabase_isDefaultDocument_configuration_compactHandler_error(
@@ -209,46 +312,113 @@ Ref<XMLDataStore> AppController::_openOrCreateDataStoreAtPathOwningDatabase(NSSt
         }
         NSLog(NS("Failed to attach to database: %@"), toPropertyList(error));
         store->documentClosed();
+        // A full disk, a permission or a read-only folder says nothing about the package: it
+        // stays where it is, and the user learns what stopped the open.
+        if (Ref<NSError> condition =
+                _errorNamingMachineCondition(error, AppLocalizedString(NS("Unable to open the database.")))) {
+            NSLog(NS("Leaving the database at %@ where it is: the machine stopped the open, not its contents."), path);
+            performOnMainThread([condition] { AppController::presentError(condition); });
+            return nullptr;
+        }
         store = make<XMLDataStore>();
         if (!store->initWithOwner_liveFetchClass(this, nullptr))
             return nullptr;
-        if (!_movePackageAside(path, error))
-            return nullptr;
+        if (unfinished) {
+            // What a first creation that was cut short left holds nothing of the user's.
+            NSLog(NS("Removing the unfinished new database at %@ to make it again."), path);
+            Ref<NSError> removeError;
+            if (!NSFileManager::defaultManager()->removeItemAtPath_error(path, &removeError)) {
+                NSLog(NS("Unable to remove database from %@: %@"), path, toPropertyList(removeError));
+                performOnMainThread([error] { AppController::presentError(error); });
+                return nullptr;
+            }
+        } else {
+            Ref<NSString> asidePath = _movePackageAside(path, error);
+            if (!asidePath)
+                return nullptr;
+            *outMovedAside = error;
+            KZFillError(outMovedAside, error->domain(), error->code(),
+                        {{NSLocalizedDescriptionKey, AppLocalizedString(NS("Your database could not be read."))},
+                         {NSLocalizedRecoverySuggestionErrorKey,
+                          NSString::stringWithFormat(AppLocalizedString(NS("It was moved to \"%@\", and a new database "
+                                                                           "took its place.")),
+                                                     asidePath.get())}});
+        }
     }
 
-    _fillNewPackage(store, url);
+    if (!_fillNewPackage(store, url, unfinishedMarker)) {
+        store->documentClosed();
+        return nullptr;
+    }
     store->performPostConnectionUpdates();
     return store;
 }
 
-bool AppController::_movePackageAside(NSString* path, NSError* attachError) {
+Ref<NSString> AppController::_movePackageAside(NSString* path, NSError* attachError) {
     Ref<NSString> asidePath = path->stringByAppendingString(NS("-aside-"))->stringByAppendingString(TQXMLCreateRandomIdentifier());
     NSLog(NS("Moving aside old database from %@ to %@, and will try to create a new one."), path, asidePath);
     Ref<NSError> moveError;
     if (NSFileManager::defaultManager()->moveItemAtPath_toPath_error(path, asidePath, &moveError))
-        return true;
+        return asidePath;
     // A package that cannot be moved aside is left where it is: removing it would lose the
     // user's only copy of whatever the attach could not read.
     NSLog(NS("Unable to move database aside: %@"), toPropertyList(moveError));
     NSLog(NS("Leaving the database at %@ as it is; nothing is opened."), path);
     Ref<NSError> shown = attachError;
     performOnMainThread([shown] { AppController::presentError(shown); });
-    return false;
+    return nullptr;
 }
 
-void AppController::_fillNewPackage(XMLDataStore* store, NSURL* url) {
+// A package being made is marked unfinished, beside it, from before its folder exists until the
+// default document is saved into it: a launch that finds the mark finishes what was cut short
+// instead of opening an empty database for good.
+Ref<NSString> AppController::_unfinishedPackageMarkerPath(NSString* path) {
+    return path->stringByAppendingString(NS(".unfinished"));
+}
+
+bool AppController::_fillNewPackage(XMLDataStore* store, NSURL* url, NSString* unfinishedMarker) {
     _setProgressMessage(NS("Saving document"));
     Ref<NSError> error;
-    if (!store->writeEntireContentsToNewWrapperAtAbsoluteURL_exporting_originalContentsURL_error(url, false, nullptr,
-                                                                                                &error) ||
-        !store->finishedWritingNewDocumentToURL_error(url, &error))
+    bool written =
+        NSFileManager::defaultManager()->createDirectoryAtPath_withIntermediateDirectories_attributes_error(
+            stringByDeletingLastPathComponent(unfinishedMarker), true, nullptr, &error) &&
+        NSData::data()->writeToFile_options_error(unfinishedMarker, NSDataWritingAtomic, &error) &&
+        store->writeEntireContentsToNewWrapperAtAbsoluteURL_exporting_originalContentsURL_error(url, false, nullptr,
+                                                                                               &error) &&
+        store->finishedWritingNewDocumentToURL_error(url, &error);
+    if (!written) {
+        // Without its package the store holds nothing that could be saved: nothing is opened,
+        // and the user learns why.
         NSLog(NS("Error writing new document: %@"), toPropertyList(error));
+        NSFileManager* files = NSFileManager::defaultManager();
+        (void)files->removeItemAtPath_error(url->path(), nullptr);
+        (void)files->removeItemAtPath_error(unfinishedMarker, nullptr);
+        Ref<NSError> shown = _errorNamingMachineCondition(error, AppLocalizedString(NS("Unable to create the database.")));
+        if (!shown)
+            shown = error;
+        performOnMainThread([shown] { AppController::presentError(shown); });
+        return false;
+    }
+    _finishNewPackage(store, unfinishedMarker);
+    return true;
+}
 
+// Fills a package that holds only its empty root with the default document; one that holds more
+// was filled before the mark could go.
+void AppController::_finishNewPackage(XMLDataStore* store, NSString* unfinishedMarker) {
+    if (store->transactionCountDuringAttach() <= 1 && !_importDefaultDocument(store))
+        return;
+    Ref<NSError> error;
+    if (!NSFileManager::defaultManager()->removeItemAtPath_error(unfinishedMarker, &error))
+        NSLog(NS("Unable to remove \"%@\": %@"), unfinishedMarker, toPropertyList(error));
+}
+
+bool AppController::_importDefaultDocument(XMLDataStore* store) {
     Ref<NSString> defaultPath = NSBundle::mainBundle()->pathForResource_ofType(NS("Default"), NS("vornx"));
     NSLog(NS("Importing default data from %@..."), defaultPath);
     _setProgressMessage(NS("Importing default projects"));
     Ref<NSMutableArray> warnings = NSMutableArray::array();
-    error = nullptr;
+    Ref<NSError> error;
     if (!defaultPath)
         NSLog(NS("Unable to import default document: %@"), NS("no default document among the resources"));
     else if (!store->importContentsOfURL_sectionsContainer_sectionsChildIndex_existingSectionSiblings_contextsContainer_contextsChildIndex_existingContextSiblings_appendingWarningsToArray_error(
@@ -262,7 +432,12 @@ void AppController::_fillNewPackage(XMLDataStore* store, NSURL* url) {
     if (!store->saveTransaction(&error)) {
         NSLog(NS("Error saving: %@"), toPropertyList(error));
         store->editingContext()->reset();
+        if (Ref<NSError> shown =
+                _errorNamingMachineCondition(error, AppLocalizedString(NS("Unable to create the database."))))
+            performOnMainThread([shown] { AppController::presentError(shown); });
+        return false;
     }
+    return true;
 }
 
 // Completing an open, on the main thread.
@@ -302,6 +477,8 @@ void AppController::_foregroundDataStoreCreationFinished(XMLDataStore* store) {
     }
     hideProgressController();
 
+    if (store->unreadableTransactions())
+        _showUnreadableTransactionsAlert();
     if (!_quickEntry) {
         _reloadNavigationState();
         _addQuickEntriesToInbox();
@@ -333,6 +510,25 @@ void AppController::_foregroundDataStoreCreationFinished(XMLDataStore* store) {
             UIApplication_BackgroundTasks::endBackgroundTask(application, _launchBackgroundTaskIdenfitier);
         _launchBackgroundTaskIdenfitier = UIBackgroundTaskInvalid;
     }
+}
+
+// Part of the log follows a missing file. Writing after what can be read would leave that part a
+// dead branch for good, while sync may still bring the file back: the user chooses, and until
+// then the store saves nothing.
+void AppController::_showUnreadableTransactionsAlert() {
+    Ref<XMLDataStore> store = _dataStore;
+    Ref<YJIAlert> alert = make<YJIAlert>(
+        AppLocalizedString(NS("Part of your database cannot be read.")).get(),
+        NSString::stringWithFormat(
+            AppLocalizedString(NS("Changes were recorded after a file that is missing, so they are not shown (%u of "
+                                  "the database's files cannot be read). Sync may bring that file back. Until it does, "
+                                  "or until you go on without those changes, nothing you change can be saved.")),
+            store->unreadableTransactions()->count())
+            .get(),
+        AppLocalizedString(NS("Wait")).get(), [] {});
+    alert->addButtonWithTitle_action(AppLocalizedString(NS("Go On Without Them")).get(),
+                                     [store] { store->setWritesPastUnreadableTransactions(true); });
+    alert->show();
 }
 
 // Closing, deleting, resetting.

@@ -5,6 +5,7 @@
 // not while a worker owns the database.
 #include "app/Classes/AppController.h"
 
+#include "app/Classes/AppLocalizedString.h"
 #include "app/Classes/AppScreenAnswers.h"
 #include "app/Classes/Editors/ItemEditor.h"
 #include "app/Classes/ProgressController.h"
@@ -106,7 +107,7 @@ bool AppController::saveTransactionIfNeeded() {
     Ref<NSError> error;
     bool saved = saveTransactionIfNeeded(&error);
     if (!saved)
-        presentError(error);
+        presentError(_errorForSaveAlert(error));
     return saved;
 }
 
@@ -135,6 +136,13 @@ bool AppController::saveTransactionIfNeeded(Ref<NSError>* outError) {
     }
     _setNeedsUpdate();
     return saved;
+}
+
+// The database's own words for a full disk ("Unable to execute SQL.") tell the user nothing: a
+// condition of the machine is named instead.
+Ref<NSError> AppController::_errorForSaveAlert(NSError* error) {
+    Ref<NSError> named = _errorNamingMachineCondition(error, AppLocalizedString(NS("Unable to save your change.")));
+    return named ? named : Ref<NSError>(error);
 }
 
 // The reset after a failed save drops the edit: its objects are named in the log first, so that

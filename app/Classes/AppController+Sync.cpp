@@ -175,7 +175,7 @@ void AppController::synchronizeNow() {
         Ref<NSError> error;
         if (!_dataStore->saveTransaction(&error)) {
             NSLog(NS("Error saving: %@"), toPropertyList(error));
-            presentError(error);
+            presentError(_errorForSaveAlert(error));
         }
     } else if (!_dataStore) {
         showProgressController();

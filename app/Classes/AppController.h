@@ -466,12 +466,25 @@ private:
     // Opening and saving the database.
     void _setDataStoreURL(NSURL* url);
     void _setProgressMessage(NSString* message);
-    Ref<XMLDataStore> _openOrCreateDataStoreAtPathOwningDatabase(NSString* path);
-    bool _movePackageAside(NSString* path, NSError* attachError);
+    // The open store, or null when nothing could be opened. When the package had to be moved
+    // aside, outMovedAside holds the alert that says where it went.
+    Ref<XMLDataStore> _openOrCreateDataStoreAtPathOwningDatabase(NSString* path, Ref<NSError>* outMovedAside);
+    // The path the package went to, or null when it could not be moved.
+    Ref<NSString> _movePackageAside(NSString* path, NSError* attachError);
     static bool _shouldAutocompactStore_threshold(XMLDataStore* store, NSString* thresholdKey);
-    void _fillNewPackage(XMLDataStore* store, NSURL* url);
+    static Ref<NSString> _unfinishedPackageMarkerPath(NSString* path);
+    // False, with the error shown, when the new package could not be written.
+    bool _fillNewPackage(XMLDataStore* store, NSURL* url, NSString* unfinishedMarker);
+    void _finishNewPackage(XMLDataStore* store, NSString* unfinishedMarker);
+    bool _importDefaultDocument(XMLDataStore* store);
+    void _showUnreadableTransactionsAlert();
     void _backgroundCompactDatabase(NSURL* url, XMLConfiguration* configuration);
     void _logChangesDroppedByReset(TQMEditingContext* context);
+    static Ref<NSError> _errorForSaveAlert(NSError* error);
+    // An error for an alert when the error names a condition of the machine (a full disk, a
+    // refused permission, a folder that can only be read): the title given and a message naming
+    // the condition and, when the error tells, the file or folder; null for any other error.
+    static Ref<NSError> _errorNamingMachineCondition(NSError* error, NSString* title);
     // Starts the work on a new thread, counted in _runningWorkers until it returns.
     void _detachWorker(std::function<void()> work);
     // Guards _dataStoreURL: a worker sets it while the main thread may ask.

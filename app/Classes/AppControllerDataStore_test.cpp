@@ -5,6 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 
 #include "app/Classes/AppController.h"
@@ -13,6 +16,7 @@
 #include "app/Classes/ConditionLock.h"
 #include "app/TestSupport/AppFixture.h"
 #include "app/TestSupport/PackageOracle.h"
+#include "app/TestSupport/ShownAlert.h"
 #include "foundation/Preferences/TQPreference.h"
 #include "foundation/TestSupport/PythonOracle.h"
 #include "model/TQMContext.h"
@@ -28,12 +32,15 @@
 #include "object-database/VYVFetchRequest.h"
 #include "object-database/VYVModel.h"
 #include "platform/Foundation/Clock.h"
+#include "platform/Foundation/NSBundle.h"
 #include "platform/Foundation/NSDate.h"
 #include "platform/Foundation/NSNotificationCenter.h"
 #include "platform/Foundation/NSRunLoop.h"
 #include "platform/Foundation/NSTimer.h"
 #include "platform/Foundation/NSUndoManager.h"
 #include "platform/Foundation/NSUserDefaults.h"
+#include "platform/Foundation/TestSupport/FrozenFolder.h"
+#include "platform/Foundation/TestSupport/MountedFolder.h"
 #include "platform/UIKit/AlertPresenter.h"
 #include "platform/UIKit/UIAlertView.h"
 #include "sync/TestSupport/XMLTestDocuments.h"
@@ -74,14 +81,29 @@ protected:
         std::error_code ignored;
         fs::permissions(fs::path(packagePath).parent_path(), fs::perms::owner_all, fs::perm_options::add, ignored);
         fs::remove_all(packagePath, ignored);
+        fs::remove(packagePath + ".unfinished", ignored);
         for (const auto& entry : fs::directory_iterator(fs::path(packagePath).parent_path(), ignored))
             if (entry.path().filename().string().rfind("Vornix.vornx-aside-", 0) == 0)
                 fs::remove_all(entry.path(), ignored);
-        // The default store's cache lives in the container's caches folder.
+        removeCaches();
+    }
+    // The default store's cache lives in the container's caches folder.
+    void removeCaches() {
+        std::error_code ignored;
         fs::path caches = fs::path(packagePath).parent_path().parent_path() / "Library" / "Caches";
-        for (const auto& entry : fs::directory_iterator(caches, ignored))
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::recursive_directory_iterator(caches, ignored))
             if (entry.path().filename().string().rfind("VornixDatabase2", 0) == 0)
-                fs::remove_all(entry.path(), ignored);
+                found.push_back(entry.path());
+        for (const fs::path& file : found)
+            fs::remove_all(file, ignored);
+    }
+    std::vector<std::string> asidePackages() {
+        std::vector<std::string> aside;
+        for (const auto& entry : fs::directory_iterator(fs::path(packagePath).parent_path()))
+            if (entry.path().filename().string().rfind("Vornix.vornx-aside-", 0) == 0)
+                aside.push_back(entry.path().filename().string());
+        return aside;
     }
 
     // Runs the main loop, waiting for what workers queue on it, until the condition holds. A
@@ -139,6 +161,13 @@ TEST_F(AppControllerDataStoreTest, NewPackageIsOneRootTransactionWithTheDefaultD
     EXPECT_EQ(context()->undoManager(), AppController::sharedUndoManager());
     EXPECT_FALSE(AppController::sharedUndoManager()->canUndo()) << "the import is no undo step";
 
+    // Installed beside the program, the default document is read by every user.
+    fs::path defaultDocument = NSBundle::mainBundle()->pathForResource_ofType(NS("Default"), NS("vornx"))->UTF8String();
+    EXPECT_EQ(fs::status(defaultDocument).permissions(), fs::perms(0755));
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(defaultDocument))
+        EXPECT_EQ(entry.status().permissions(), entry.is_directory() ? fs::perms(0755) : fs::perms(0644))
+            << entry.path();
+
     controller->_closeDataStore();
     EXPECT_FALSE(controller->_mainThreadCanUseDatabase());
     controller->_backgroundCreateDataStoreFromPath(AppController::localDataStorePath());
@@ -194,56 +223,42 @@ TEST_F(AppControllerDataStoreTest, ChangesWhileAWorkerOwnsTheDatabaseGoWithTheNe
     EXPECT_FALSE(context()->hasChanges());
 }
 
-TEST_F(AppControllerDataStoreTest, FailedSaveReportsItsErrorAndDropsTheChangesItCouldNotWrite) {
-    controller->createLocalDataStore();
-    waitForOpen();
-    size_t before = zipNames(packagePath).size();
-    fs::rename(packagePath, packagePath + "-away");
-
-    TQMTask::createInboxInEditingContext(context())->setName(NS("Lost"));
-    Ref<NSError> error;
-    EXPECT_FALSE(controller->saveTransactionIfNeeded(&error));
-    ASSERT_TRUE(error);
-    EXPECT_NE(stringOf(error).find("doesn't exist on disk"), std::string::npos) << stringOf(error);
-    EXPECT_FALSE(context()->hasChanges()) << "the context matches the database again";
-
-    fs::rename(packagePath + "-away", packagePath);
-    EXPECT_EQ(zipNames(packagePath).size(), before);
-    std::vector<std::string> tasks = namesOf(TQMTaskEntityName);
-    EXPECT_EQ(std::find(tasks.begin(), tasks.end(), "Lost"), tasks.end());
-}
-
 TEST_F(AppControllerDataStoreTest, UnattachablePackageIsMovedAsideAndANewOneMade) {
     fs::create_directories(packagePath);
     std::ofstream(packagePath + "/00000000000000=ROOT+a1.zip") << "not a zip at all";
     controller->_backgroundCreateDataStoreFromPath(AppController::localDataStorePath());
     waitForOpen();
 
-    std::vector<std::string> aside;
-    for (const auto& entry : fs::directory_iterator(fs::path(packagePath).parent_path()))
-        if (entry.path().filename().string().rfind("Vornix.vornx-aside-", 0) == 0)
-            aside.push_back(entry.path().filename().string());
+    std::vector<std::string> aside = asidePackages();
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(aside[0].size(), std::string("Vornix.vornx-aside-").size() + 11) << aside[0];
     EXPECT_TRUE(fs::exists(fs::path(packagePath).parent_path() / aside[0] / "00000000000000=ROOT+a1.zip"));
     EXPECT_EQ(namesOf(TQMFolderEntityName), (std::vector<std::string>{"Home", "Work"}));
+
+    // The user is told where the package went.
+    endEvent();
+    UIAlertView* shown = vorn_test::shownAlert();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(stringOf(shown->title()), "Your database could not be read.");
+    EXPECT_NE(stringOf(shown->message()).find((fs::path(packagePath).parent_path() / aside[0]).string()),
+              std::string::npos)
+        << stringOf(shown->message());
+    shown->dismissWithClickedButtonIndex_animated(0, false);
 }
 
-// Keeps a folder's entries from being moved or removed while it lives: read-only for an ordinary
-// user; immutable for root, whom permissions do not stop.
-class FrozenFolder {
+// Makes a package unreadable to this thread: its folder loses every permission and, for root,
+// whom permissions do not stop, the thread's file system identity becomes an ordinary user's.
+class UnreadablePackage {
 public:
-    explicit FrozenFolder(fs::path folder) : _folder(std::move(folder)), _root(geteuid() == 0) {
+    explicit UnreadablePackage(fs::path folder) : _folder(std::move(folder)), _root(geteuid() == 0) {
+        fs::permissions(_folder, fs::perms::none);
         if (_root)
-            EXPECT_EQ(std::system(("chattr +i '" + _folder.string() + "'").c_str()), 0) << "chattr is needed";
-        else
-            fs::permissions(_folder, fs::perms::owner_write, fs::perm_options::remove);
+            setfsuid(65534);
     }
-    ~FrozenFolder() {
+    ~UnreadablePackage() {
         if (_root)
-            EXPECT_EQ(std::system(("chattr -i '" + _folder.string() + "'").c_str()), 0);
-        else
-            fs::permissions(_folder, fs::perms::owner_write, fs::perm_options::add);
+            setfsuid(0);
+        fs::permissions(_folder, fs::perms::owner_all);
     }
 
 private:
@@ -251,11 +266,64 @@ private:
     bool _root;
 };
 
+// A full disk, a permission or a read-only caches folder stops the open with an alert that names
+// the cause; the package stays where it is, whole, and opens once the cause is gone.
+TEST_F(AppControllerDataStoreTest, ConditionsOfTheMachineStopTheOpenAndLeaveThePackage) {
+    fs::path caches = fs::path(packagePath).parent_path().parent_path() / "Library" / "Caches";
+    struct Case {
+        const char* cause;
+        std::function<std::shared_ptr<void>()> impose;
+        const char* words;
+    } cases[] = {
+        {"full disk while the cache is rebuilt",
+         [&] { return std::make_shared<vorn_test::MountedFolder>(caches.string(), vorn_test::MountedFolder::Condition::full); },
+         "The disk is full."},
+        {"read-only caches folder",
+         [&] {
+             return std::make_shared<vorn_test::MountedFolder>(caches.string(),
+                                                               vorn_test::MountedFolder::Condition::readOnly);
+         },
+         "can only be read"},
+        {"unreadable package", [&] { return std::make_shared<UnreadablePackage>(packagePath); }, "is not allowed to use"},
+    };
+    controller->createLocalDataStore();
+    waitForOpen();
+    std::vector<std::string> zips = zipNames(packagePath);
+    controller->_closeDataStore();
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.cause);
+        // The cache goes, so that opening must rebuild it.
+        removeCaches();
+        {
+            std::shared_ptr<void> condition;
+            try {
+                condition = test.impose();
+            } catch (const vorn_test::MountNotPermitted& refused) {
+                GTEST_SKIP() << refused.what();
+            }
+            controller->_openOrCreateDataStoreAtPath(AppController::localDataStorePath());
+        }
+        endEvent();
+        EXPECT_FALSE(controller->dataStore());
+        EXPECT_EQ(controller->backgroundOperationLock()->condition(), 0);
+        EXPECT_EQ(zipNames(packagePath), zips) << "the package stays where it is, as it was";
+        EXPECT_EQ(asidePackages(), std::vector<std::string>{});
+        UIAlertView* shown = vorn_test::shownAlert();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(stringOf(shown->title()), "Unable to open the database.");
+        EXPECT_NE(stringOf(shown->message()).find(test.words), std::string::npos) << stringOf(shown->message());
+        shown->dismissWithClickedButtonIndex_animated(0, false);
+    }
+    controller->_backgroundCreateDataStoreFromPath(AppController::localDataStorePath());
+    waitForOpen();
+    EXPECT_EQ(namesOf(TQMFolderEntityName), (std::vector<std::string>{"Home", "Work"}));
+}
+
 TEST_F(AppControllerDataStoreTest, PackageThatCannotBeMovedAsideIsLeftInPlace) {
     fs::create_directories(packagePath);
     std::ofstream(packagePath + "/00000000000000=ROOT+a1.zip") << "not a zip at all";
     {
-        FrozenFolder frozen(fs::path(packagePath).parent_path());
+        vorn_test::FrozenFolder frozen(fs::path(packagePath).parent_path());
         controller->_openOrCreateDataStoreAtPath(AppController::localDataStorePath());
     }
     endEvent();
@@ -275,6 +343,131 @@ TEST_F(AppControllerDataStoreTest, PackageThatCannotBeMovedAsideIsLeftInPlace) {
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->title()->UTF8String(), "Unable to open zip archive.");
     shown->dismissWithClickedButtonIndex_animated(0, false);
+}
+
+// A first creation cut short leaves its mark beside the package: the next launch finishes it,
+// whatever step it stopped at, and fills it from the default document once.
+TEST_F(AppControllerDataStoreTest, AnUnfinishedNewPackageIsFinishedAtTheNextLaunch) {
+    std::string marker = packagePath + ".unfinished";
+    struct Case {
+        const char* stoppedAt;
+        std::function<void()> leave;
+        std::vector<std::string> folders;
+    } cases[] = {
+        {"before the root was in place", [&] { fs::create_directories(packagePath); }, {"Home", "Work"}},
+        {"after the empty root",
+         [&] {
+             fs::create_directories(packagePath);
+             xml_test::writeTestTransaction(packagePath, "00000000000000=ROOT+r1.zip", "");
+         },
+         {"Home", "Work"}},
+        {"after the default document was saved",
+         [&] {
+             fs::create_directories(packagePath);
+             xml_test::writeTestTransaction(packagePath, "00000000000000=ROOT+r1.zip", "");
+             xml_test::writeTestTransaction(packagePath, "20200101000000=r1+r2.zip",
+                                            "<folder id=\"f1\"><name>Kept</name></folder>");
+         },
+         {"Kept"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.stoppedAt);
+        removePackage();
+        fs::create_directories(fs::path(packagePath).parent_path());
+        std::ofstream(marker).flush();
+        test.leave();
+        for (int launch = 0; launch < 2; ++launch) {
+            controller->_openOrCreateDataStoreAtPath(AppController::localDataStorePath());
+            endEvent();
+            ASSERT_TRUE(controller->dataStore());
+            EXPECT_EQ(namesOf(TQMFolderEntityName), test.folders) << "launch " << launch;
+            EXPECT_FALSE(fs::exists(marker));
+            EXPECT_EQ(asidePackages(), std::vector<std::string>{});
+            EXPECT_FALSE(vorn_test::shownAlert(true));
+            controller->_closeDataStore();
+        }
+    }
+}
+
+// The first run on a full disk opens nothing and says why; the mark of the unfinished package
+// and its folder go with it.
+TEST_F(AppControllerDataStoreTest, FirstRunOnAFullDiskSaysSo) {
+    fs::path documents = fs::path(packagePath).parent_path();
+    fs::create_directories(documents);
+    {
+        std::unique_ptr<vorn_test::MountedFolder> full;
+        try {
+            full = std::make_unique<vorn_test::MountedFolder>(documents.string(), vorn_test::MountedFolder::Condition::full);
+        } catch (const vorn_test::MountNotPermitted& refused) {
+            GTEST_SKIP() << refused.what();
+        }
+        controller->_openOrCreateDataStoreAtPath(AppController::localDataStorePath());
+        endEvent();
+        EXPECT_FALSE(controller->dataStore());
+        EXPECT_FALSE(fs::exists(packagePath));
+        EXPECT_FALSE(fs::exists(packagePath + ".unfinished"));
+    }
+    EXPECT_EQ(controller->backgroundOperationLock()->condition(), 0);
+    UIAlertView* shown = vorn_test::shownAlert();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(stringOf(shown->title()), "Unable to create the database.");
+    EXPECT_NE(stringOf(shown->message()).find("The disk is full."), std::string::npos) << stringOf(shown->message());
+    shown->dismissWithClickedButtonIndex_animated(0, false);
+}
+
+// A save that the full disk of the cache stops says so in words, not in the database's, and
+// leaves the lists as they were.
+TEST_F(AppControllerDataStoreTest, ASaveStoppedByAFullDiskSaysSo) {
+    fs::path caches = fs::path(packagePath).parent_path().parent_path() / "Library" / "Caches";
+    fs::create_directories(caches);
+    std::unique_ptr<vorn_test::MountedFolder> disk;
+    try {
+        disk = std::make_unique<vorn_test::MountedFolder>(caches.string(), vorn_test::MountedFolder::Condition::small);
+    } catch (const vorn_test::MountNotPermitted& refused) {
+        GTEST_SKIP() << refused.what();
+    }
+    controller->createLocalDataStore();
+    waitForOpen();
+    std::vector<std::string> tasks = namesOf(TQMTaskEntityName);
+    disk->fill();
+    TQMTask::createInboxInEditingContext(context())->setName(NS("No room"));
+    EXPECT_FALSE(controller->saveTransactionIfNeeded());
+    EXPECT_EQ(namesOf(TQMTaskEntityName), tasks);
+    UIAlertView* shown = vorn_test::shownAlert();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(stringOf(shown->title()), "Unable to save your change.");
+    EXPECT_NE(stringOf(shown->message()).find("The disk is full."), std::string::npos) << stringOf(shown->message());
+    shown->dismissWithClickedButtonIndex_animated(0, false);
+    controller->_closeDataStore();
+}
+
+// A log with a file missing from its middle: the user is told, and nothing is saved after what
+// can be read until the user chooses to go on without the rest.
+TEST_F(AppControllerDataStoreTest, APartialLogIsToldAndNothingIsSavedUntilTheUserChooses) {
+    fs::create_directories(packagePath);
+    xml_test::writeTestTransaction(packagePath, "00000000000000=ROOT+a1.zip", "<folder id=\"f1\"><name>Before</name></folder>");
+    xml_test::writeTestTransaction(packagePath, "20200101000002=a2+a3.zip", "<folder id=\"f3\"><name>After</name></folder>");
+    controller->_openOrCreateDataStoreAtPath(AppController::localDataStorePath());
+    endEvent();
+    ASSERT_TRUE(controller->_mainThreadCanUseDatabase());
+    EXPECT_EQ(namesOf(TQMFolderEntityName), std::vector<std::string>{"Before"});
+    UIAlertView* shown = vorn_test::shownAlert();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(stringOf(shown->title()), "Part of your database cannot be read.");
+    EXPECT_NE(stringOf(shown->message()).find("(1 of the database's files cannot be read)"), std::string::npos)
+        << stringOf(shown->message());
+
+    std::vector<std::string> zips = zipNames(packagePath);
+    TQMTask::createInboxInEditingContext(context())->setName(NS("Too early"));
+    Ref<NSError> error;
+    EXPECT_FALSE(controller->saveTransactionIfNeeded(&error));
+    EXPECT_EQ(zipNames(packagePath), zips);
+
+    shown->delegate()->alertView_clickedButtonAtIndex(shown, 1);
+    shown->dismissWithClickedButtonIndex_animated(1, false);
+    TQMTask::createInboxInEditingContext(context())->setName(NS("After choosing"));
+    EXPECT_TRUE(controller->saveTransactionIfNeeded(&error)) << stringOf(error);
+    EXPECT_EQ(zipNames(packagePath).size(), zips.size() + 1);
 }
 
 TEST_F(AppControllerDataStoreTest, BadgeCountsEachActionOnceOverTheChosenFetches) {
@@ -412,6 +605,62 @@ TEST_F(AppControllerDataStore_Integration, ZipsAndCacheAgreeOnWhatTheDefaultDocu
     std::vector<std::string> zipTasks = package.after("task|"), cacheTasks = package.after("cache-task ");
     std::sort(zipTasks.begin(), zipTasks.end());
     EXPECT_EQ(zipTasks, cacheTasks);
+}
+
+// A save that fails, whether the package went or its folder can only be read, shows its error and
+// leaves the log, the cache and the lists as they were before the edit; the next save writes its
+// own edit only, and the log and the cache still agree.
+TEST_F(AppControllerDataStore_Integration, FailedSaveLeavesLogCacheAndListsAsTheyWere) {
+    struct Case {
+        const char* cause;
+        std::function<std::function<void()>(const std::string& package)> fail;  // answers the undoing
+        const char* reason;
+    } cases[] = {
+        {"package gone",
+         [](const std::string& package) {
+             fs::rename(package, package + "-away");
+             return std::function<void()>([package] { fs::rename(package + "-away", package); });
+         },
+         "doesn't exist on disk"},
+        {"package read-only",
+         [](const std::string& package) {
+             auto frozen = std::make_shared<vorn_test::FrozenFolder>(package);
+             return std::function<void()>([frozen]() mutable { frozen.reset(); });
+         },
+         "Error writing to"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.cause);
+        controller->createLocalDataStore();
+        waitForOpen();
+        std::vector<std::string> zipsBefore = zipNames(packagePath);
+        std::vector<std::string> tasksBefore = namesOf(TQMTaskEntityName);
+
+        std::function<void()> undoFailure = test.fail(packagePath);
+        TQMTask::createInboxInEditingContext(context())->setName(NS("Lost"));
+        Ref<NSError> error;
+        EXPECT_FALSE(controller->saveTransactionIfNeeded(&error));
+        undoFailure();
+        EXPECT_NE(stringOf(error).find(test.reason), std::string::npos) << stringOf(error);
+        EXPECT_FALSE(context()->hasChanges()) << "the context matches the database again";
+        EXPECT_EQ(zipNames(packagePath), zipsBefore);
+        EXPECT_EQ(namesOf(TQMTaskEntityName), tasksBefore) << "the failed edit is not listed";
+
+        TQMTask::createInboxInEditingContext(context())->setName(NS("Kept"));
+        EXPECT_TRUE(controller->saveTransactionIfNeeded(&error)) << stringOf(error);
+        std::string cache = controller->dataStore()->database()->connectedURL()->path()->UTF8String();
+        vorn_test::PackageReading package = vorn_test::readPackage(packagePath, cache);
+        EXPECT_EQ(package.after("zips "), std::vector<std::string>{std::to_string(zipsBefore.size() + 1)});
+        std::vector<std::string> zipTasks = package.after("task|"), cacheTasks = package.after("cache-task ");
+        std::sort(zipTasks.begin(), zipTasks.end());
+        EXPECT_EQ(zipTasks, cacheTasks) << package.output;
+        EXPECT_NE(std::find(zipTasks.begin(), zipTasks.end(), "Kept"), zipTasks.end()) << package.output;
+        EXPECT_EQ(std::find(zipTasks.begin(), zipTasks.end(), "Lost"), zipTasks.end()) << package.output;
+        EXPECT_EQ(std::find(zipTasks.begin(), zipTasks.end(), ""), zipTasks.end()) << "no unnamed task\n"
+                                                                                    << package.output;
+        controller->_closeDataStore();
+        removePackage();
+    }
 }
 
 // Input: the cache's path. Output: for each choice of the three badge preferences (overdue, due

@@ -16,6 +16,7 @@
 #include "file-store/Zip/YJZipEntryNames.h"
 #include "file-store/Zip/YJZipErrors.h"
 #include "platform/Foundation/Class.h"
+#include "platform/Foundation/FileSystemError.h"
 #include "platform/Foundation/NSCalendar.h"
 #include "platform/Foundation/NSFileManager.h"
 #include "platform/Foundation/NSLog.h"
@@ -30,7 +31,7 @@ namespace {
 // unzClose on every way out of a scope.
 class OpenArchive {
 public:
-    explicit OpenArchive(NSString* path) : _file(YJUnzipOpenWindowed(path->UTF8String().c_str())) {}
+    explicit OpenArchive(NSString* path) : _file(YJUnzipOpenWindowed(path->UTF8String().c_str(), &_systemError)) {}
     ~OpenArchive() {
         if (_file)
             unzClose(_file);
@@ -38,8 +39,11 @@ public:
     OpenArchive(const OpenArchive&) = delete;
     OpenArchive& operator=(const OpenArchive&) = delete;
     unzFile get() const { return _file; }
+    // What the system said when the file could not be opened; 0 when it opened but is no zip.
+    int systemError() const { return _systemError; }
 
 private:
+    int _systemError = 0;
     unzFile _file;
 };
 
@@ -203,8 +207,12 @@ bool refuseUnsafeName(NSString* name, Ref<NSError>* outError) {
     return true;
 }
 
-void failOpen(Ref<NSError>* outError, NSString* path) {
+// A file the system would not open (a permission, a failing disk) is told apart from one that
+// is no zip by the system's error under the zip error.
+void failOpen(Ref<NSError>* outError, NSString* path, int systemError) {
     NSLog(NS("%s returned %d"), "unzOpen", 0);
+    if (outError && !*outError && systemError)
+        *outError = NSFileSystemError(systemError, path, false);
     YJFillZipError(outError, YJUnzipOpenError, NS("Unable to open zip archive."),
                    NSString::stringWithFormat(NS("The unzip library failed to open %@."), path));
 }
@@ -373,7 +381,7 @@ Ref<YJUnzipArchive> YJUnzipArchive::initWithPath_error(NSString* path, Ref<NSErr
     archive->_path = path ? cast<NSString>(path->copy()) : NSString::string();
     OpenArchive file(archive->_path);
     if (!file.get()) {
-        failOpen(outError, archive->_path);
+        failOpen(outError, archive->_path, file.systemError());
         return nullptr;
     }
     // One calendar for the listing: making one costs far more than a date.
@@ -391,7 +399,7 @@ Ref<NSData> YJUnzipArchive::dataForEntryNamed_inArchiveAtPath_missing_error(NSSt
     Ref<NSString> archivePath = path ? cast<NSString>(path->copy()) : NSString::string();
     OpenArchive file(archivePath);
     if (!file.get()) {
-        failOpen(outError, archivePath);
+        failOpen(outError, archivePath, file.systemError());
         return nullptr;
     }
     // Nobody sees these entries' dates.
@@ -466,7 +474,7 @@ Ref<NSURL> YJUnzipArchive::URLByWritingTemporaryCopyOfTopLevelEntryNamed_error(N
     Ref<NSString> folderPath = NSString::stringWithUTF8String(folder);
     OpenArchive file(_path);
     if (!file.get()) {
-        failOpen(outError, _path);
+        failOpen(outError, _path, file.systemError());
         return nullptr;
     }
     NSFileManager* files = NSFileManager::defaultManager();

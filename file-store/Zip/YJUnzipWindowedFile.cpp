@@ -85,12 +85,20 @@ WindowedFile* takeFile() {
     return file;
 }
 
+// What the system said when this thread's last open failed.
+int& openSystemError() {
+    thread_local int error = 0;
+    return error;
+}
+
 voidpf ZCALLBACK openFile(voidpf, const void* path, int mode) {
     if (!path || (mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ)
         return nullptr;
     int descriptor = ::open(static_cast<const char*>(path), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
+    if (descriptor < 0) {
+        openSystemError() = errno;
         return nullptr;
+    }
     struct stat status {};
     if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(descriptor);
@@ -131,7 +139,11 @@ int ZCALLBACK errorOfFile(voidpf, voidpf stream) { return fileOf(stream)->failed
 
 }  // namespace
 
-unzFile YJUnzipOpenWindowed(const char* path) {
+unzFile YJUnzipOpenWindowed(const char* path, int* outSystemError) {
     zlib_filefunc64_def functions{openFile, readFile, writeFile, tellFile, seekFile, closeFile, errorOfFile, nullptr};
-    return unzOpen2_64(path, &functions);
+    openSystemError() = 0;
+    unzFile file = unzOpen2_64(path, &functions);
+    if (!file && outSystemError)
+        *outSystemError = openSystemError();
+    return file;
 }

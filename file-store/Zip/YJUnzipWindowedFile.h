@@ -5,5 +5,6 @@
 // position, and the reads inside the window cost none.
 #include <minizip/unzip.h>
 
-// Null when the file cannot be opened.
-unzFile YJUnzipOpenWindowed(const char* path);
+// Null when the file cannot be opened; then outSystemError, when given, holds what the system
+// said about opening it (0 when the file opened but is no zip).
+unzFile YJUnzipOpenWindowed(const char* path, int* outSystemError = nullptr);

@@ -105,8 +105,17 @@ tm_zip dosParts(NSDate* date) {
     return parts;
 }
 
+// The zip library answers ZIP_ERRNO when a call of the system failed: what the system said (a
+// full disk, say) goes under the zip error.
+void noteSystemError(Ref<NSError>* outError, const char* function, int result, int systemError) {
+    if (outError && !*outError && result == ZIP_ERRNO && systemError)
+        *outError = KZErrorWithErrnoObjectsAndKeys(systemError, function, nullptr, nullptr);
+}
+
 bool failAppend(Ref<NSError>* outError, const char* function, int result) {
+    int systemError = errno;
     NSLog(NS("%s returned %d"), function, result);
+    noteSystemError(outError, function, result, systemError);
     YJFillZipError(outError, YJZipWriteError, NS("Unable to write zip file."),
                    NSString::stringWithFormat(NS("The zip library function %s returned %d"), function, result));
     return false;
@@ -190,10 +199,12 @@ bool YJZipArchive::closeSyncingFolder(bool syncFolder, Ref<NSError>* outError) {
         return false;
     }
     int result = zipClose(_zip, nullptr);
+    int systemError = errno;
     _zip = nullptr;
     std::string temporary = std::exchange(_temporaryPath, std::string());
     if (result != ZIP_OK) {
         unlink(temporary.c_str());
+        noteSystemError(outError, "zipClose", result, systemError);
         YJFillZipError(outError, YJZipWriteError, NS("Unable to close zip data."),
                        NSString::stringWithFormat(NS("zipClose returned %d."), result));
         return false;

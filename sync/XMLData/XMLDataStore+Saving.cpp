@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "file-store/TQSFileManager.h"
+#include "foundation/Base/NSError+KZExtensions.h"
 #include "model/TQMAttachment.h"
 #include "model/TQMDataStoreOwner.h"
 #include "model/TQMEditingContext.h"
@@ -128,6 +129,15 @@ bool XMLDataStore::saveTransaction(Ref<NSError>* outError) {
                       NSString::stringWithFormat(
                           TQMLocalizedString(NS("Attempt to write to document \"%@\" failed since it doesn't exist on disk.")),
                           folder));
+        return false;
+    }
+    if (_unreadableTransactions && !_writesPastUnreadableTransactions) {
+        XMLDataStoreFillError(
+            outError, XMLDataStoreErrorUnreadableTransactions, NS("Part of the database cannot be read."),
+            NSString::stringWithFormat(
+                TQMLocalizedString(NS("%u changes follow a file that is missing. Nothing is saved until that file is "
+                                      "back or you choose to go on without those changes.")),
+                _unreadableTransactions->count()));
         return false;
     }
     PendingOperationSetScope clearPending{this};

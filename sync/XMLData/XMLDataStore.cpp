@@ -263,6 +263,7 @@ bool XMLDataStore::_locked_attachToExistingFileAtAbsoluteURL_usingExistingCache_
     if (!importer)
         return false;
     _transactionCountDuringAttach = importer->transactionGraph()->transactionCount();
+    _noteUnreadableTransactionsOfGraph(importer->transactionGraph());
     if (usingExistingCache && _attachToExistingPersistentStoreWithImporter_documentURL_status(importer, documentURL, status))
         return true;
     importer->startLoadingContents();
@@ -270,6 +271,19 @@ bool XMLDataStore::_locked_attachToExistingFileAtAbsoluteURL_usingExistingCache_
                                                                           documentURL, outError))
         return false;
     return _rebuildWithImporter_status_warnings_error(importer, status, warnings, outError);
+}
+
+void XMLDataStore::_noteUnreadableTransactionsOfGraph(XMLTransactionGraph* graph) {
+    NSSet* disconnected = graph->disconnectedTransactions();
+    if (!disconnected || disconnected->count() == 0) {
+        _unreadableTransactions = nullptr;
+        return;
+    }
+    _unreadableTransactions = disconnected->allObjects()->sortedArrayUsingComparator([](NSObject* a, NSObject* b) {
+        return static_cast<XMLTransaction*>(a)->fileName()->compare(static_cast<XMLTransaction*>(b)->fileName());
+    });
+    NSLog(NS("%u transactions of %@ follow a missing one and cannot be read: %@"), _unreadableTransactions->count(),
+          graph->documentURL(), _unreadableTransactions.get());
 }
 
 bool XMLDataStore::_rebuildWithImporter_status_warnings_error(DocumentXMLImporter* importer, XMLDataStoreStatus* status,
@@ -411,6 +425,7 @@ Ref<XMLTransactionGraph> XMLDataStore::incorporateNewTransactionsFromDocumentURL
     if (!_attemptRollForwardWithGraph_fromIdentifiers_documentURL_status_error(graph, applied, documentURL, status,
                                                                                outError))
         return nullptr;
+    _noteUnreadableTransactionsOfGraph(graph);
     return graph;
 }
 

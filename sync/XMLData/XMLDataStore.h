@@ -65,6 +65,13 @@ public:
     bool recached() const { return _recached; }
     void setCompressesTransactions(bool compress);
     void setIncludesSummaries(bool include);
+    // The transactions of the folder that no history from the root reaches (a file missing before
+    // them), by file name; null when the whole log was read. The store writes no transaction
+    // while there are any, unless told to go on without them: sync may still bring the missing
+    // file, and a save would make them a dead branch for good.
+    NSArray* unreadableTransactions() const { return _unreadableTransactions; }
+    bool writesPastUnreadableTransactions() const { return _writesPastUnreadableTransactions; }
+    void setWritesPastUnreadableTransactions(bool writes) { _writesPastUnreadableTransactions = writes; }
     Ref<NSArray> lastWrittenTransactions() const;
     XMLTransaction* tailTransaction() const;
     NSString* tailTransactionIdentifier() const;
@@ -157,6 +164,7 @@ private:
                                                                                  XMLDataStoreStatus* status,
                                                                                  Ref<NSError>* outError);
     void _didConnectWithTailTransactions(NSArray* tails);
+    void _noteUnreadableTransactionsOfGraph(XMLTransactionGraph* graph);
     Ref<NSDictionary> expectedValidatorForGraph(XMLTransactionGraph* graph) const;
     Ref<NSString> rollForwardMarkerPath() const;
     // The cache save with a step of the caller's between its rows and its commit.
@@ -174,6 +182,8 @@ private:
     Ref<NSString> _rootTransactionIdentifier;
     Ref<NSArray> _lastWrittenTransactions;
     Ref<XMLOperationSet> _pendingOperationSet;
+    Ref<NSArray> _unreadableTransactions;
+    bool _writesPastUnreadableTransactions = false;
     NSUInteger _transactionCountDuringAttach = 0;
     bool _compressTransactions = true;
     bool _includeSummaries = false;

@@ -8,6 +8,8 @@ enum XMLDataStoreErrorCode : NSInteger {
     XMLDataStoreErrorCannotSave = 10,
     XMLDataStoreErrorCannotWriteTransaction = 11,
     XMLDataStoreErrorMustReopen = 16,
+    // Part of the log cannot be read, and the user has not chosen to write after it.
+    XMLDataStoreErrorUnreadableTransactions = 17,
 };
 
 #define XMLDataStoreFillError(outError, code, description, suggestion)                                     \

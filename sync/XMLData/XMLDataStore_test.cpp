@@ -478,6 +478,59 @@ TEST_F(XMLDataStoreFailedSaveTest, ACommitThatFailsAfterTheFileIsInPlaceTakesThe
     expectNextSaveWritesOnlyItsOwnChanges();
 }
 
+// A transaction missing from the middle of the log: what follows it cannot be read. The store
+// says so and writes nothing after what it can read, which would leave the rest a dead branch for
+// good, until the missing file comes back or it is told to go on without the rest.
+class XMLDataStoreGapTest : public XMLDataStoreTest {
+protected:
+    void SetUp() override {
+        XMLDataStoreTest::SetUp();
+        writeTransaction("20200101000001=d0+p1.zip", "<context id=\"c2\"><name>Before</name></context>");
+        writeTransaction("20200101000003=p2+p3.zip", "<context id=\"c4\"><name>After</name></context>");
+    }
+    void writeMissing() { writeTransaction("20200101000002=p1+p2.zip", "<context id=\"c3\"><name>Missing</name></context>"); }
+    void expectSaveRefused() {
+        addContext("c5", "Edit");
+        Ref<NSError> error;
+        EXPECT_FALSE(save(&error));
+        EXPECT_TRUE(underlyingErrorWithDomain_code(error, TQMModelErrorDomain, XMLDataStoreErrorUnreadableTransactions))
+            << storeStringOf(error);
+        EXPECT_EQ(zipNames(documentPath()).size(), 3u);
+        context()->reset();
+    }
+};
+
+TEST_F(XMLDataStoreGapTest, NothingIsWrittenAfterAGapUntilTheMissingFileComesBack) {
+    open();
+    EXPECT_EQ(contextNames(), (std::vector<std::string>{"Before", "Office"}));
+    ASSERT_TRUE(store->unreadableTransactions());
+    ASSERT_EQ(store->unreadableTransactions()->count(), 1u);
+    EXPECT_EQ(storeStringOf(cast<XMLTransaction>(store->unreadableTransactions()->objectAtIndex(0))->fileName()),
+              "20200101000003=p2+p3.zip");
+    expectSaveRefused();
+
+    writeMissing();
+    Ref<NSError> error;
+    EXPECT_TRUE(store->incorporateNewTransactionsFromDocumentURL_status_error(documentURL(), owner.get(), &error))
+        << storeStringOf(error);
+    EXPECT_FALSE(store->unreadableTransactions());
+    EXPECT_EQ(contextNames(), (std::vector<std::string>{"After", "Before", "Missing", "Office"}));
+    addContext("c5", "Edit");
+    save();
+    std::string name = storeStringOf(store->tailTransaction()->fileName());
+    EXPECT_NE(name.find("=p3+"), std::string::npos) << "the edit follows the whole log: " << name;
+}
+
+TEST_F(XMLDataStoreGapTest, GoingOnWithoutTheUnreadablePartWritesAfterWhatWasRead) {
+    open(false);
+    expectSaveRefused();
+    store->setWritesPastUnreadableTransactions(true);
+    addContext("c5", "Edit");
+    save();
+    EXPECT_EQ(zipNames(documentPath()).size(), 4u);
+    EXPECT_EQ(contextNames(), (std::vector<std::string>{"Before", "Edit", "Office"}));
+}
+
 TEST_F(XMLDataStoreTest, IncorporationThatFailsLeavesNoHalfAppliedEdit) {
     open();
     writeTransaction("20200101000000=d0+p1.zip", "<context id=\"c2\"><name>Pulled</name></context>");
