@@ -14,6 +14,7 @@
 #include "model/TQMModelKeys.h"
 #include "model/TQMNamedObject.h"
 #include "model/TQMProjectInfo.h"
+#include "model/TQMSettingWrapper.h"
 #include "model/TQMTask.h"
 #include "model/TQMTreeObject.h"
 #include "object-database/VYVDatabase.h"
@@ -29,6 +30,18 @@ TQMSettingWrapper* TQMEditingContext::settingWrapper() {
     TQMDataStore* store = TQMDataStore::dataStoreForEditingContext(this);
     TQMDataStoreCaches* caches = store ? store->caches() : nullptr;
     return caches ? caches->settingWrapper() : nullptr;
+}
+
+id TQMEditingContext::settingValueForKey(NSString* key) {
+    TQMSettingWrapper* wrapper = settingWrapper();
+    if (!wrapper || !key)
+        return nullptr;
+    if (!_taskWalkMemosOn)
+        return wrapper->objectForKey(key);
+    auto [entry, added] = _settingValues.try_emplace(std::u16string(key->characters()));
+    if (added)
+        entry->second = wrapper->objectForKey(key);
+    return entry->second;
 }
 
 TQMPerspectiveWrapper* TQMEditingContext::perspectiveWrapper() {
@@ -296,9 +309,11 @@ bool TQMEditingContext::saveWithDate_error(NSDate* date, Ref<NSError>* outError)
         ~TaskWalkMemos() {
             context->_taskWalkMemosOn = false;
             context->placementChanged();
+            context->settingChanged();
         }
     } taskWalkMemos{this};
     placementChanged();
+    settingChanged();
     _taskWalkMemosOn = true;
     updateSummaries();
     return VYVEditingContext::saveWithDate_error(date, outError);

@@ -6,6 +6,7 @@
 // channel on which the relationship caches are asked to filter again, and dumps the database.
 // Used like its base class by one thread at a time.
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -32,6 +33,12 @@ public:
 
     // The settings of the context's store; null for a context without a store.
     TQMSettingWrapper* settingWrapper();
+    // The setting's value through the settings of the store. While a save runs its summary pass
+    // and tells its objects that they will be saved, each setting is looked up once and kept:
+    // every changed task asks for the same few, and a setting that was never stored is looked for
+    // in the database each time. A change of any setting drops what was kept.
+    id settingValueForKey(NSString* key);
+    void settingChanged() { _settingValues.clear(); }
     // The perspectives of the context's store; null for a context without a store.
     TQMPerspectiveWrapper* perspectiveWrapper();
 
@@ -135,5 +142,6 @@ private:
     std::unordered_map<TQMTreeObject*, bool> _taskInInboxMemo;
     std::unordered_map<TQMTreeObject*, NSObject*> _containingProjectMemos[2];
     bool _taskWalkMemosOn = false;
+    std::unordered_map<std::u16string, id> _settingValues;
     bool _readingDocument = false;
 };

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "model/TQMIndexPath.h"
+#include "model/TQMIsTrue.h"
 #include "model/TQMModel.h"
 #include "model/TQMQualifiedRelationshipCacheManager.h"
+#include "model/TQMSettingWrapper.h"
 #include "model/TestSupport/TQMStoreTest.h"
 #include "object-database/VYVModel.h"
 #include "platform/Foundation/Class.h"
@@ -288,3 +290,36 @@ TEST_F(TQMEditingContextTest, TheFirstSaveFillsTheCachesWithoutAFetchPerSource) 
     EXPECT_EQ(queries.selects, 0);
     EXPECT_FALSE(store->database()->isFreshlyCreated());
 }
+
+namespace {
+
+// Every changed inbox item reads the due-soon interval and whether the inbox is active, and a
+// setting that was never stored is looked for in the database each time it is asked for: a save
+// looks each setting up once, so its queries do not grow with the items it changed. What it reads
+// is the setting as the save finds it, unsaved changes included.
+TEST_F(TQMEditingContextTest, ASaveLooksEachSettingUpOnceHoweverManyItemsChanged) {
+    Ref<NSDate> inThreeDays = NSDate::dateWithTimeIntervalSinceNow(3 * 86400);
+    std::vector<int> selects;
+    std::vector<TQMTask*> items;
+    for (int count : {4, 64}) {
+        items.clear();
+        for (int index = 0; index < count; ++index)
+            items.push_back(task(("i" + std::to_string(count) + "_" + std::to_string(index)).c_str(),
+                                 {{TQMInInboxKey, yes()}}));
+        ASSERT_TRUE(save());
+        for (TQMTask* item : items)
+            item->setDateDue(inThreeDays);
+        QueryCounter queries(store->database());
+        ASSERT_TRUE(save());
+        selects.push_back(queries.selects);
+        EXPECT_FALSE(TQMIsTrue(items.front()->valueForKey(TQMIsDueSoonKey))) << "due in three days, soon is two";
+    }
+    EXPECT_EQ(selects[0], selects[1]);
+
+    caches->settingWrapper()->setObject_forKey(NSNumber::numberWithDouble(4 * 86400), TQMDueSoonIntervalSetting);
+    items.front()->setDateDue(NSDate::dateWithTimeIntervalSinceNow(3 * 86400 + 60));
+    ASSERT_TRUE(save());
+    EXPECT_TRUE(TQMIsTrue(items.front()->valueForKey(TQMIsDueSoonKey)));
+}
+
+}  // namespace

@@ -2,7 +2,6 @@
 
 #include "model/TQMEditingContext.h"
 #include "model/TQMModelKeys.h"
-#include "model/TQMSettingWrapper.h"
 #include "object-database/VYVEntity.h"
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/NSArray.h"
@@ -37,8 +36,7 @@ void TQMObject::needsSummaryUpdate(NSString*) {
 
 id TQMObject::valueForSetting(NSString* name) {
     auto* context = cast<TQMEditingContext>(editingContext());
-    TQMSettingWrapper* wrapper = context ? context->settingWrapper() : nullptr;
-    return wrapper ? wrapper->objectForKey(name) : nullptr;
+    return context ? context->settingValueForKey(name) : nullptr;
 }
 
 void TQMObject::updateSummaries() {}

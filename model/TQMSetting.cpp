@@ -120,6 +120,8 @@ void TQMSetting::setValueData(NSData* data) {
         return;
     auto* key = cast<NSString>(objectID()->primaryKey());
     auto* context = cast<TQMEditingContext>(editingContext());
+    if (context)
+        context->settingChanged();
     TQMSettingWrapper* wrapper = context ? context->settingWrapper() : nullptr;
     if (wrapper && wrapper->isAnnouncingChangeForKey(key))
         wrapper = nullptr;

@@ -88,6 +88,7 @@ void TQMSettingWrapper::setObject_forKey(NSObject* value, NSString* key) {
     }
     if (setting)
         setting->setValue(value);
+    _editingContext->settingChanged();
     _announcedKey = nullptr;
     didChangeValueForKey(key);
 }

@@ -267,14 +267,14 @@ NSArray* VYVObject::committedSnapshot() const {
     return _editingContext ? _editingContext->_committedPropertySnapshotForObjectID(_objectID) : nullptr;
 }
 
-Ref<NSDictionary> VYVObject::changedValues() {
+template <class Visit>
+bool VYVObject::forEachChangedProperty(Visit visit) {
     NSArray* committed = committedSnapshot();
     if (!committed) {
         if (isInserted())
             KZRaiseAbstract(this, "changedValues");
-        return nullptr;
+        return false;
     }
-    Ref<NSMutableDictionary> changes = NSMutableDictionary::dictionary();
     forEachSnapshotPropertyFromLast(this, [&](VYVProperty* property) {
         if (property->isTransient() || property->isToMany())
             return true;
@@ -286,12 +286,22 @@ Ref<NSDictionary> VYVObject::changedValues() {
                 KZRaiseInvalidCall(this, "changedValues", __FILE__, __LINE__, NS("%@.%@ is not a VYVObject but a %s (%@)"),
                                    shortDescription(), property->name(), now->objectClass()->name().c_str(), now);
             if (!VYVValuesAreEqual(was, now) && !VYVValuesAreEqual(objectForKey(this, relationship, was), now))
-                changes->setObject_forKey(orNull(now), property->name());
+                return visit(property, now);
         } else if (!VYVValuesAreEqual(was, now)) {
-            changes->setObject_forKey(orNull(now), property->name());
+            return visit(property, now);
         }
         return true;
     });
+    return true;
+}
+
+Ref<NSDictionary> VYVObject::changedValues() {
+    Ref<NSMutableDictionary> changes = NSMutableDictionary::dictionary();
+    if (!forEachChangedProperty([&](VYVProperty* property, NSObject* now) {
+            changes->setObject_forKey(orNull(now), property->name());
+            return true;
+        }))
+        return nullptr;
     return changes;
 }
 
@@ -330,13 +340,13 @@ bool VYVObject::hasChangedKeySinceLastSave(NSString* key) {
 
 // Whether some property changed since the last save lies outside the names.
 bool VYVObject::hasChangeOutside(NSSet* names) {
-    Ref<NSDictionary> changes = changedValues();
-    if (!changes)
-        return false;
-    for (const auto& entry : *changes)
-        if (!names->containsObject(entry.key))
-            return true;
-    return false;
+    // Asked of every object a save writes: the first change outside the names answers.
+    bool changed = false;
+    forEachChangedProperty([&](VYVProperty* property, NSObject*) {
+        changed = !names->containsObject(property->name());
+        return !changed;
+    });
+    return changed;
 }
 
 bool VYVObject::changedNonDerivedChangedValue() { return hasChangeOutside(entity()->derivedPropertyNameSet()); }

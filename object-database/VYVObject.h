@@ -217,6 +217,10 @@ private:
     bool validateDestination(VYVRelationship* relationship, NSObject* destination, Ref<NSError>* outError);
     NSArray* committedSnapshot() const;
     bool hasChangeOutside(NSSet* names);
+    // Visits each property changed since the last save with its current value, until the visit
+    // answers false; false when there is no committed snapshot to compare with.
+    template <class Visit>
+    bool forEachChangedProperty(Visit visit);
 
     Ref<VYVEditingContext> _editingContext;
     Ref<VYVObjectID> _objectID;

@@ -91,24 +91,6 @@ void fillArchiveError(Ref<NSError>* outError, NSString* suggestion) {
     XMLDataFillError(outError, XMLDataErrorCannotArchive, NS("Cannot archive zip file."), suggestion);
 }
 
-// By the descriptors, except that a missing value (objects from other devices may lack a date
-// added) sorts as the earliest instead of reaching a comparison that takes no null argument.
-NSComparisonResult compareForWriting(NSArray* descriptors, NSObject* a, NSObject* b) {
-    for (const id& item : *descriptors) {
-        auto* descriptor = static_cast<NSSortDescriptor*>(item.get());
-        bool hasFirst = a->valueForKeyPath(descriptor->key()) != nullptr;
-        bool hasSecond = b->valueForKeyPath(descriptor->key()) != nullptr;
-        NSComparisonResult result;
-        if (hasFirst && hasSecond)
-            result = descriptor->compareObject_toObject(a, b);
-        else
-            result = static_cast<NSComparisonResult>((hasFirst - hasSecond) * (descriptor->ascending() ? 1 : -1));
-        if (result != NSOrderedSame)
-            return result;
-    }
-    return NSOrderedSame;
-}
-
 // The transitive walk of the collecting operations, on a work list of its own so that a long
 // chain of containers cannot exhaust the stack.
 struct CollectionWalk {
@@ -346,11 +328,14 @@ Ref<NSDictionary> XMLExporter::partitionObjectsByEntityName(NSSet* objects) {
         }
         list->addObject(object);
     }
+    // A missing value (objects from other devices may lack a date added) sorts as the earliest.
+    // Each object's values are read once, not at every comparison.
     NSArray* descriptors = _configuration->instanceWritingSortDescriptors();
-    for (const auto& entry : *partition)
-        static_cast<NSMutableArray*>(entry.value.get())->sortUsingComparator([descriptors](NSObject* a, NSObject* b) {
-            return compareForWriting(descriptors, a, b);
-        });
+    for (const auto& entry : *partition) {
+        auto* list = static_cast<NSMutableArray*>(entry.value.get());
+        for (const id& object : NSSortDescriptorsSortedObjects(list->takeObjects(), descriptors))
+            list->addObject(object);
+    }
     return partition;
 }
 
