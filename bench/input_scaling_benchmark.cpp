@@ -3,7 +3,9 @@
 // the pull reader), property lists whose collections share members, and reading a large file.
 // The growth figures compare four times the input with the input: about 4 where the cost is
 // linear, about 16 where it is quadratic. libxml2 2.9 itself checks a tag's attributes for
-// duplicates pairwise, so whole document loads are compared with libxml2's own parse.
+// duplicates pairwise, so whole document loads are compared with libxml2's own parse. The readers
+// take at most XMLMaximumAttributesPerTag attributes a tag: the growth is measured up to that
+// many, and a tag of several times as many is refused for no more than the largest one taken.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <libxml/parser.h>
@@ -19,11 +21,13 @@
 #include "platform/Foundation/Foundation.h"
 #include "platform/Foundation/NSPropertyListSerialization.h"
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
+#include "platform/Foundation/XMLStartTagScanner.h"
 
 namespace {
 
-constexpr int kFewAttributes = 2000;
-constexpr int kManyAttributes = 4 * kFewAttributes;
+constexpr int kManyAttributes = static_cast<int>(XMLMaximumAttributesPerTag);
+constexpr int kFewAttributes = kManyAttributes / 4;
+constexpr int kRefusedAttributes = 8 * kManyAttributes;
 
 std::string tagWithAttributes(int count) {
     std::string xml = "<r";
@@ -59,6 +63,39 @@ void DocumentLoadsAttributes(benchmark::State& state) {
         auto document = make<TQXMLDocument>();
         if (!document->initWithData_whitespaceBehavior_error(data, nullptr, nullptr))
             std::abort();
+    }
+}
+
+// A tag past the limit: the document and the pull reader refuse it before libxml2 parses it.
+void DocumentRefusesAttributes(benchmark::State& state) {
+    Ref<NSData> data = dataOf(tagWithAttributes(static_cast<int>(state.range(0))));
+    for (auto _ : state) {
+        auto document = make<TQXMLDocument>();
+        if (document->initWithData_whitespaceBehavior_error(data, nullptr, nullptr))
+            std::abort();
+    }
+}
+
+void ReaderRefusesAttributes(benchmark::State& state) {
+    Ref<NSData> data = dataOf(tagWithAttributes(static_cast<int>(state.range(0))));
+    for (auto _ : state) {
+        auto reader = make<TQXMLReader>();
+        Ref<NSDictionary> attributes;
+        if (reader->initWithData_error(data, nullptr) && reader->copyAttributes_error(&attributes, nullptr))
+            std::abort();
+    }
+}
+
+// The pull reader made and its first tag's attributes copied, the whole of what a refused tag
+// stops short of.
+void ReaderTakesAttributes(benchmark::State& state) {
+    Ref<NSData> data = dataOf(tagWithAttributes(static_cast<int>(state.range(0))));
+    for (auto _ : state) {
+        auto reader = make<TQXMLReader>();
+        Ref<NSDictionary> attributes;
+        if (!reader->initWithData_error(data, nullptr) || !reader->copyAttributes_error(&attributes, nullptr))
+            std::abort();
+        benchmark::DoNotOptimize(attributes);
     }
 }
 
@@ -143,6 +180,9 @@ BENCHMARK(DocumentTakesAttributes)->Arg(kFewAttributes)->Arg(kManyAttributes)->U
 BENCHMARK(DocumentLoadsAttributes)->Arg(kFewAttributes)->Arg(kManyAttributes)->Unit(benchmark::kMillisecond);
 BENCHMARK(LibxmlLoadsAttributes)->Arg(kFewAttributes)->Arg(kManyAttributes)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReaderCopiesAttributes)->Arg(kFewAttributes)->Arg(kManyAttributes)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReaderTakesAttributes)->Arg(kManyAttributes)->Unit(benchmark::kMillisecond);
+BENCHMARK(DocumentRefusesAttributes)->Arg(kRefusedAttributes)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReaderRefusesAttributes)->Arg(kRefusedAttributes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BinaryPropertyListWritesSharedLevels)->Arg(16)->Arg(64)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DataReadsFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainReadOfFile)->Unit(benchmark::kMillisecond);
@@ -151,7 +191,9 @@ BENCHMARK(PlainReadOfFile)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     const std::string few = "/" + std::to_string(kFewAttributes), many = "/" + std::to_string(kManyAttributes);
+    const std::string refused = "/" + std::to_string(kRefusedAttributes);
     const std::string fewName = std::to_string(kFewAttributes) + " attributes";
+    const std::string manyName = "taking one of " + std::to_string(kManyAttributes);
     return vorn_bench::runWithRatios(argc, argv, {
         {"document taking one tag's " + std::to_string(kManyAttributes) + " attributes",
          "DocumentTakesAttributes" + many, "DocumentTakesAttributes" + few, fewName, 5.0},
@@ -159,6 +201,10 @@ int main(int argc, char** argv) {
          "ReaderCopiesAttributes" + many, "ReaderCopiesAttributes" + few, fewName, 5.0},
         {"document loading one tag of " + std::to_string(kManyAttributes) + " attributes",
          "DocumentLoadsAttributes" + many, "LibxmlLoadsAttributes" + many, "libxml2's own parse", 1.0},
+        {"document refusing one tag of " + std::to_string(kRefusedAttributes) + " attributes",
+         "DocumentRefusesAttributes" + refused, "DocumentLoadsAttributes" + many, manyName, 1.0},
+        {"pull reader refusing one tag of " + std::to_string(kRefusedAttributes) + " attributes",
+         "ReaderRefusesAttributes" + refused, "ReaderTakesAttributes" + many, manyName, 1.0},
         {"binary property list of 64 shared levels", "BinaryPropertyListWritesSharedLevels/64",
          "BinaryPropertyListWritesSharedLevels/16", "16 levels", 5.0},
         {"reading a 50 MB file", "DataReadsFile", "PlainReadOfFile", "one read", 1.2},

@@ -7,7 +7,8 @@
 # so they get a longer limit than the unit suites. The suites that replay input in a real window
 # (...Desktop_Integration) are the longest of all and start before the rest. The end-to-end walk
 # (...EndToEndDesktop_Integration) drives the program started on its own, which on a saturated
-# machine falls behind the input it is sent: it runs with no other suite beside it.
+# machine falls behind the input it is sent: it runs with no other suite beside it. With
+# UNIT_SUITES_TOGETHER the unit suites are one entry, PREFIX.UnitSuites, run in one process.
 execute_process(COMMAND ${PROGRAM} --gtest_list_tests
   OUTPUT_VARIABLE listing
   RESULT_VARIABLE result)
@@ -32,6 +33,8 @@ foreach(line IN LISTS lines)
       set(label integration)
       set(cost 10)
       set(timeout 900)
+    elseif(UNIT_SUITES_TOGETHER)
+      continue()
     else()
       set(label unit)
       set(cost 1)
@@ -42,4 +45,10 @@ foreach(line IN LISTS lines)
       "set_tests_properties([=[${PREFIX}.${suite}]=] PROPERTIES LABELS ${label} COST ${cost} TIMEOUT ${timeout} RUN_SERIAL ${serial})\n")
   endif()
 endforeach()
+if(UNIT_SUITES_TOGETHER)
+  # Started among the first: it is as long as several integration suites.
+  string(APPEND content
+    "add_test([=[${PREFIX}.UnitSuites]=] [=[${PROGRAM}]=] [=[--gtest_filter=-*_Integration.*]=])\n"
+    "set_tests_properties([=[${PREFIX}.UnitSuites]=] PROPERTIES LABELS unit COST 100 TIMEOUT 900 RUN_SERIAL FALSE)\n")
+endif()
 file(WRITE ${OUTPUT} "${content}")

@@ -40,13 +40,17 @@ endfunction()
 
 # Registers a test program with CTest as one entry per test suite, not one per test: each entry
 # is one process, and under AddressSanitizer starting a process costs more than most tests. The
-# suites are listed by the program itself once it has linked (VornixListTestSuites.cmake).
+# suites are listed by the program itself once it has linked (VornixListTestSuites.cmake). A
+# program whose target has the property VORNIX_UNIT_SUITES_IN_ONE_PROCESS runs its unit suites as
+# one entry instead, one after the other in one process: one start instead of hundreds, and a
+# check that no suite leaves behind what breaks another.
 function(vornix_add_test_suites target)
   string(REGEX REPLACE "^vornix_(.*)_tests$" "\\1" prefix ${target})
   set(suites ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   set(include ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${target}> -D PREFIX=${prefix} -D OUTPUT=${suites}
+            -D UNIT_SUITES_TOGETHER=$<BOOL:$<TARGET_PROPERTY:${target},VORNIX_UNIT_SUITES_IN_ONE_PROCESS>>
             -P ${PROJECT_SOURCE_DIR}/cmake/VornixListTestSuites.cmake
     BYPRODUCTS ${suites}
     VERBATIM)

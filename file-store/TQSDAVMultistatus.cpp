@@ -85,15 +85,18 @@ bool hasDotSegment(const std::string& path) {
 }
 
 // A length as a plain decimal count; 0, as for an item whose length is not known, when the text
-// is not one (a sign, other characters, a count beyond 64 bits).
+// is not one (a sign, other characters, a count beyond 64 bits). An empty length is how a server
+// names a property it does not have (a folder's, in a propstat of 404): unknown, and no fault.
 int64_t contentLengthOf(NSString* text, NSString* reference) {
     std::string digits = utf8Of(text);
     size_t first = digits.find_first_not_of(" \t\r\n");
     size_t last = digits.find_last_not_of(" \t\r\n");
-    digits = first == std::string::npos ? std::string() : digits.substr(first, last - first + 1);
+    if (first == std::string::npos)
+        return 0;
+    digits = digits.substr(first, last - first + 1);
     int64_t length = 0;
     auto [end, failure] = std::from_chars(digits.data(), digits.data() + digits.size(), length);
-    if (digits.empty() || digits[0] == '-' || failure != std::errc() || end != digits.data() + digits.size()) {
+    if (digits[0] == '-' || failure != std::errc() || end != digits.data() + digits.size()) {
         NSLog(NS("Unreadable content length '%@' for path '%@'"), text, reference);
         return 0;
     }

@@ -32,25 +32,33 @@ int64_t sizeReadFrom(const std::string& length) {
     return record->size();
 }
 
+// A length that is not a count is logged as unreadable; an empty one, the form a server gives a
+// property it does not have, is unknown without a word.
 TEST(TQSDAVMultistatus, ALengthThatIsNotACountReadsAsUnknown) {
     struct Case {
         const char* text;
         int64_t size;
+        bool logged;
     } cases[] = {
-        {"5", 5},
-        {" 42\n", 42},
-        {"8589934592", 8589934592},
-        {"0", 0},
-        {"-1", 0},
-        {"-0", 0},
-        {"+7", 0},
-        {"12 bytes", 0},
-        {"abc", 0},
-        {"", 0},
-        {"99999999999999999999", 0},
+        {"5", 5, false},
+        {" 42\n", 42, false},
+        {"8589934592", 8589934592, false},
+        {"0", 0, false},
+        {"-1", 0, true},
+        {"-0", 0, true},
+        {"+7", 0, true},
+        {"12 bytes", 0, true},
+        {"abc", 0, true},
+        {"", 0, false},
+        {" \n", 0, false},
+        {"99999999999999999999", 0, true},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        ::testing::internal::CaptureStderr();
         EXPECT_EQ(sizeReadFrom(c.text), c.size) << '"' << c.text << '"';
+        std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(log.find("Unreadable content length") != std::string::npos, c.logged) << '"' << c.text << "\": " << log;
+    }
 }
 
 }  // namespace

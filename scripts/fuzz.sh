@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs every libFuzzer target of the test build from its seed corpus, side by side on the
 # available cores, within a bounded time: FUZZ_SECONDS each when set, otherwise a share of the
-# total FUZZ_BUDGET (wall seconds, default 120) so that more fuzzers do not make CI longer.
+# total FUZZ_BUDGET (wall seconds) so that more fuzzers do not make CI longer. The budget is 30
+# seconds a core up to 120: a machine of two cores, where the builds take longest, fuzzes for a
+# minute, each target for at least ten seconds.
 # Expects the test preset to be built (scripts/test.sh does that first).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,7 +11,9 @@ shopt -s nullglob
 fuzzers=(build/test/fuzz/*_fuzz)
 [ ${#fuzzers[@]} -gt 0 ] || { echo "No fuzzers built in build/test/fuzz"; exit 1; }
 jobs=${FUZZ_JOBS:-$(nproc)}
-budget=${FUZZ_BUDGET:-120}
+default_budget=$(( jobs * 30 ))
+[ "$default_budget" -le 120 ] || default_budget=120
+budget=${FUZZ_BUDGET:-$default_budget}
 rounds=$(( (${#fuzzers[@]} + jobs - 1) / jobs ))
 seconds=${FUZZ_SECONDS:-$(( budget / rounds ))}
 [ "$seconds" -ge 5 ] || seconds=5

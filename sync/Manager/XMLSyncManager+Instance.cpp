@@ -248,6 +248,9 @@ void XMLSyncManager::synchronizerTerminatedWithError(NSError* error) { (void)_sy
 
 bool XMLSyncManager::_synchronizerTerminatedWithError(NSError* error) {
     Ref<XMLSynchronizer> synchronizer = std::move(_currentSynchronizer);
+    // The report is the run's last act; its thread only winds down now.
+    if (synchronizer)
+        synchronizer->waitUntilFinished();
     announce(this, NS("isSyncing"), [&] { _isSyncing = false; });
     NSNotificationCenter::defaultCenter()->postNotificationName_object_userInfo(
         XMLSyncManagerFinishedSyncNotification, this,

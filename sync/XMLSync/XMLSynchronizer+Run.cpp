@@ -104,8 +104,21 @@ XMLSynchronizer::startBackgroundSynchronization_localDatabaseURL_remoteDatabaseU
     if (auto* status = dynamic_cast<XMLSynchronizerStatus*>(statusObject))
         if (!status->synchronizerWillStartInBackground_error(synchronizer, outError))
             return nullptr;
-    std::thread([synchronizer] { synchronizer->_thread_run(); }).detach();
+    synchronizer->_thread = std::thread([synchronizer] { synchronizer->_thread_run(); });
     return synchronizer;
+}
+
+void XMLSynchronizer::waitUntilFinished() {
+    if (_thread.joinable() && _thread.get_id() != std::this_thread::get_id())
+        _thread.join();
+}
+
+XMLSynchronizer::~XMLSynchronizer() {
+    // The run's thread holds the synchronizer until its run is over, so whoever lets go of it last
+    // from elsewhere finds the thread at its very end.
+    if (_thread.joinable() && _thread.get_id() == std::this_thread::get_id())
+        _thread.detach();
+    waitUntilFinished();
 }
 
 void XMLSynchronizer::_thread_run() {

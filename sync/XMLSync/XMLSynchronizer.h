@@ -2,6 +2,8 @@
 // One synchronization between the local document folder and a remote one, run on a thread of its
 // own and reported to the main thread through the status object. The fields are set at creation;
 // only the last client state changes afterwards, each time the run writes a client file.
+#include <thread>
+
 #include "file-store/TQSFileInfo.h"
 #include "file-store/TQSFileManager.h"
 #include "foundation/Preferences/TQPreference.h"
@@ -31,6 +33,8 @@ public:
     static Ref<XMLSynchronizer> initWithType_localDatabaseURL_remoteDatabaseURL_lastClientState_configuration_statusObject(
         XMLSynchronizerType type, NSURL* localDatabaseURL, NSURL* remoteDatabaseURL, NSDictionary* lastClientState,
         XMLConfiguration* configuration, NSObject* statusObject);
+    // Waits for the run's thread when it ends elsewhere; the run's thread itself lets it go.
+    ~XMLSynchronizer() override;
 
     XMLSynchronizerType type() const { return _type; }
     NSURL* localDatabaseURL() const { return _localDatabaseURL; }
@@ -46,6 +50,10 @@ public:
     startBackgroundSynchronization_localDatabaseURL_remoteDatabaseURL_lastClientState_configuration_statusObject_error(
         XMLSynchronizerType type, NSURL* localDatabaseURL, NSURL* remoteDatabaseURL, NSDictionary* lastClientState,
         XMLConfiguration* configuration, NSObject* statusObject, Ref<NSError>* outError);
+    // Waits for the thread of a background run to end. Call it once the run reported its end: the
+    // thread still tears down its transfer engine and its OpenSSL state then, and a process that
+    // exits under it leaves that state to no one.
+    void waitUntilFinished();
     // The run, on the calling thread, ending with synchronizerTerminatedWithError: (an exception
     // ends it with an error carrying its reason).
     void _thread_run();
@@ -177,4 +185,5 @@ private:
     Ref<XMLConfiguration> _configuration;
     Ref<NSObject> _statusObject;
     XMLSynchronizerType _type = XMLSynchronizerTypeIntegrate;
+    std::thread _thread;
 };

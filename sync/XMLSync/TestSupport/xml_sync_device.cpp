@@ -143,6 +143,7 @@ public:
             std::printf("error the sync run did not end\n");
             return 2;
         }
+        synchronizer->waitUntilFinished();
         // The state is kept even after a failed run: it names what this device last registered.
         if (Ref<NSDictionary> last = synchronizer->lastClientState())
             NSUserDefaults::standardUserDefaults()->setObject_forKey(last, LastClientStateKey);
