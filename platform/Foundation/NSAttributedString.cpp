@@ -25,10 +25,37 @@ NSAttributedString::NSAttributedString(NSString* string, NSDictionary* attribute
         replaceRange(NSMakeRange(0, 0), string->characters(), {Run{string->length(), frozenAttributes(attributes)}});
 }
 
-NSAttributedString::NSAttributedString(NSAttributedString* other)
-    : _characters(other ? other->_characters : std::u16string()), _runs(other ? other->_runs : std::vector<Run>()) {}
+NSAttributedString::NSAttributedString(NSAttributedString* other) {
+    if (!other)
+        return;
+    _characters.assign(other->characters());
+    _runs = runsInRange(other, NSMakeRange(0, other->length()));
+}
 
-Ref<NSString> NSAttributedString::string() const { return NSString::stringWithUTF16(_characters); }
+Ref<NSString> NSAttributedString::string() const { return NSString::stringWithUTF16(std::u16string(characters())); }
+
+std::vector<NSAttributedString::Run> NSAttributedString::runsInRange(const NSAttributedString* string, NSRange range) {
+    std::vector<Run> runs;
+    if (string->keepsContentsElsewhere()) {
+        for (NSUInteger index = range.location; index < NSMaxRange(range);) {
+            NSRange run;
+            NSDictionary* attributes = string->attributesAtIndex_effectiveRange(index, &run);
+            NSUInteger end = std::min(NSMaxRange(run), NSMaxRange(range));
+            runs.push_back(Run{end - index, attributes});
+            index = end;
+        }
+        return runs;
+    }
+    NSUInteger start = 0;
+    for (const Run& run : string->_runs) {
+        NSUInteger first = std::max(start, range.location);
+        NSUInteger last = std::min(start + run.length, NSMaxRange(range));
+        if (first < last)
+            runs.push_back(Run{last - first, run.attributes});
+        start += run.length;
+    }
+    return runs;
+}
 
 size_t NSAttributedString::runIndexAt(NSUInteger index, NSUInteger* runStart) const {
     NSUInteger start = 0;
@@ -68,17 +95,8 @@ NSDictionary* NSAttributedString::attributesAtIndex_longestEffectiveRange_inRang
 Ref<NSAttributedString> NSAttributedString::attributedSubstringFromRange(NSRange range) const {
     NSCheckRange(this, "attributedSubstringFromRange:", range, length());
     auto substring = make<NSAttributedString>();
-    NSUInteger start = 0;
-    std::vector<Run> runs;
-    for (const Run& run : _runs) {
-        NSUInteger first = std::max(start, range.location);
-        NSUInteger last = std::min(start + run.length, NSMaxRange(range));
-        if (first < last)
-            runs.push_back(Run{last - first, run.attributes});
-        start += run.length;
-    }
-    substring->replaceRange(NSMakeRange(0, 0), std::u16string_view(_characters).substr(range.location, range.length),
-                            std::move(runs));
+    substring->replaceRange(NSMakeRange(0, 0), characters().substr(range.location, range.length),
+                            runsInRange(this, range));
     return substring;
 }
 
@@ -116,11 +134,14 @@ void NSAttributedString::replaceRange(NSRange range, std::u16string_view text, s
 }
 
 bool NSAttributedString::isEqualToAttributedString(NSAttributedString* other) const {
-    if (!other || other->_characters != _characters || other->_runs.size() != _runs.size())
+    if (!other || other->characters() != characters())
         return false;
-    for (size_t i = 0; i < _runs.size(); ++i) {
-        if (_runs[i].length != other->_runs[i].length ||
-            !sameAttributes(_runs[i].attributes, other->_runs[i].attributes))
+    std::vector<Run> runs = runsInRange(this, NSMakeRange(0, length()));
+    std::vector<Run> otherRuns = runsInRange(other, NSMakeRange(0, other->length()));
+    if (runs.size() != otherRuns.size())
+        return false;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        if (runs[i].length != otherRuns[i].length || !sameAttributes(runs[i].attributes, otherRuns[i].attributes))
             return false;
     }
     return true;
@@ -128,9 +149,10 @@ bool NSAttributedString::isEqualToAttributedString(NSAttributedString* other) co
 
 Ref<NSString> NSAttributedString::description() {
     auto text = NSMutableString::string();
+    std::u16string_view characters = this->characters();
     NSUInteger start = 0;
-    for (const Run& run : _runs) {
-        text->appendString(NSString::stringWithUTF16(_characters.substr(start, run.length)));
+    for (const Run& run : runsInRange(this, NSMakeRange(0, length()))) {
+        text->appendString(NSString::stringWithUTF16(std::u16string(characters.substr(start, run.length))));
         text->appendFormat(NS("%@"), run.attributes);
         start += run.length;
     }
@@ -163,14 +185,22 @@ void NSMutableAttributedString::replaceCharactersInRange_withString(NSRange rang
 
 void NSMutableAttributedString::replaceCharactersInRange_withAttributedString(NSRange range, NSAttributedString* string) {
     NSCheckRange(this, "replaceCharactersInRange:withAttributedString:", range, length());
-    if (!string) {
-        replaceRange(range, {}, {});
+    // Copied first, so that a string replacing part of itself reads its old text.
+    std::u16string text(string ? string->characters() : std::u16string_view());
+    std::vector<Run> runs = string ? runsInRange(string, NSMakeRange(0, string->length())) : std::vector<Run>();
+    if (!keepsContentsElsewhere()) {
+        replaceRange(range, text, std::move(runs));
         return;
     }
-    // Copied first, so that a string replacing part of itself reads its old text.
-    std::u16string text(string->characters());
-    std::vector<Run> runs = runsOf(string);
-    replaceRange(range, text, std::move(runs));
+    // Through the primitives, as one batch: the characters, then the attributes run by run.
+    beginEditing();
+    replaceCharactersInRange_withString(range, NSString::stringWithUTF16(text));
+    NSUInteger location = range.location;
+    for (const Run& run : runs) {
+        setAttributes_range(run.attributes, NSMakeRange(location, run.length));
+        location += run.length;
+    }
+    endEditing();
 }
 
 void NSMutableAttributedString::appendAttributedString(NSAttributedString* string) {
@@ -179,7 +209,10 @@ void NSMutableAttributedString::appendAttributedString(NSAttributedString* strin
 
 void NSMutableAttributedString::deleteCharactersInRange(NSRange range) {
     NSCheckRange(this, "deleteCharactersInRange:", range, length());
-    replaceRange(range, {}, {});
+    if (keepsContentsElsewhere())
+        replaceCharactersInRange_withString(range, NSString::string());
+    else
+        replaceRange(range, {}, {});
 }
 
 void NSMutableAttributedString::setAttributes_range(NSDictionary* attributes, NSRange range) {

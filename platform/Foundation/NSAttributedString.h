@@ -2,6 +2,12 @@
 // Text whose characters carry attributes: runs of UTF-16 units, each run with one dictionary of
 // attributes (an empty dictionary for none). Neighbouring runs with equal attributes are kept
 // as one, so an attribute run is always the longest one.
+//
+// The contents are reached through a few virtual primitives: the characters (and the string and
+// length made from them), the attributes at an index, and in the mutable class the replacement of
+// characters and the setting of attributes. A subclass that keeps its contents elsewhere (a text
+// storage) supplies them all and says so when it is made; every other operation then reads and
+// edits it through them.
 #include <string>
 #include <vector>
 
@@ -15,12 +21,13 @@ public:
     explicit NSAttributedString(NSString* string, NSDictionary* attributes = nullptr);
     explicit NSAttributedString(NSAttributedString* other);
 
-    Ref<NSString> string() const;
-    std::u16string_view characters() const { return _characters; }
-    NSUInteger length() const { return NSUIntegerFromSize(_characters.size()); }
+    virtual Ref<NSString> string() const;
+    // The text, valid until the next change.
+    virtual std::u16string_view characters() const { return _characters; }
+    virtual NSUInteger length() const { return NSUIntegerFromSize(_characters.size()); }
     // The attributes of the unit at the index and, when asked, the run that shares them; raises
     // NSRangeException at or beyond the end.
-    NSDictionary* attributesAtIndex_effectiveRange(NSUInteger index, NSRange* effectiveRange) const;
+    virtual NSDictionary* attributesAtIndex_effectiveRange(NSUInteger index, NSRange* effectiveRange) const;
     NSDictionary* attributesAtIndex_longestEffectiveRange_inRange(NSUInteger index, NSRange* effectiveRange,
                                                                   NSRange rangeLimit) const;
     Ref<NSAttributedString> attributedSubstringFromRange(NSRange range) const;
@@ -39,14 +46,24 @@ protected:
         Ref<NSDictionary> attributes;
     };
 
+    // For a subclass that supplies the primitives over contents of its own.
+    struct ContentsElsewhere {};
+    explicit NSAttributedString(ContentsElsewhere) : _contentsElsewhere(true) {}
+    bool keepsContentsElsewhere() const { return _contentsElsewhere; }
+    // The runs of the range, clipped to it, read through the primitives when the string keeps
+    // its contents elsewhere.
+    static std::vector<Run> runsInRange(const NSAttributedString* string, NSRange range);
+
     // Replaces the units of the range by the text with its runs (whose lengths add up to the
     // text's length), merging neighbours with equal attributes.
     void replaceRange(NSRange range, std::u16string_view text, std::vector<Run> runs);
     size_t runIndexAt(NSUInteger index, NSUInteger* runStart) const;
-    static const std::vector<Run>& runsOf(const NSAttributedString* string) { return string->_runs; }
 
     std::u16string _characters;
     std::vector<Run> _runs;
+
+private:
+    bool _contentsElsewhere = false;
 };
 
 class NSMutableAttributedString : public NSAttributedString {
@@ -59,17 +76,21 @@ public:
 
     // The new text takes the attributes of the first unit replaced; replacing nothing, those of
     // the unit before the range, else of the unit after it.
-    void replaceCharactersInRange_withString(NSRange range, NSString* string);
+    virtual void replaceCharactersInRange_withString(NSRange range, NSString* string);
+    virtual void setAttributes_range(NSDictionary* attributes, NSRange range);
     void replaceCharactersInRange_withAttributedString(NSRange range, NSAttributedString* string);
     void appendAttributedString(NSAttributedString* string);
     void deleteCharactersInRange(NSRange range);
-    void setAttributes_range(NSDictionary* attributes, NSRange range);
-    // Batches changes; calls nest, and every beginEditing needs its endEditing.
-    void beginEditing() { ++_editingDepth; }
-    void endEditing();
+    // Batches changes; calls nest, and every beginEditing needs its endEditing. A text storage
+    // does its own bookkeeping of batches around them.
+    virtual void beginEditing() { ++_editingDepth; }
+    virtual void endEditing();
     NSUInteger editingDepth() const { return _editingDepth; }
 
     id copy() override;
+
+protected:
+    explicit NSMutableAttributedString(ContentsElsewhere elsewhere) : NSAttributedString(elsewhere) {}
 
 private:
     NSUInteger _editingDepth = 0;

@@ -1,6 +1,7 @@
 #include "platform/Foundation/NSFileWrapper.h"
 
 #include "platform/Foundation/Class.h"
+#include "platform/Foundation/NSPathUtilities.h"
 
 VORN_DEFINE_CLASS(NSFileWrapper, NSObject)
 
@@ -31,6 +32,35 @@ Ref<NSFileWrapper> NSFileWrapper::initDirectoryWithFileWrappers(NSDictionary* ch
     }
     wrapper->_children = children;
     return wrapper;
+}
+
+NSString* NSFileWrapper::addFileWrapperUnderUniqueName(NSFileWrapper* child) {
+    if (!isDirectory() || !child || !isUsableChildName(child->preferredFilename()))
+        return nullptr;
+    Ref<NSString> name = child->preferredFilename();
+    if (_children->objectForKey(name)) {
+        Ref<NSString> stem = stringByDeletingPathExtension(name);
+        Ref<NSString> extension = pathExtension(name);
+        for (int number = 2; _children->objectForKey(name); ++number) {
+            name = extension->length() ? NSString::stringWithFormat(NS("%@ %d.%@"), stem, number, extension)
+                                       : NSString::stringWithFormat(NS("%@ %d"), stem, number);
+        }
+    }
+    child->setFilename(name);
+    _children->setObject_forKey(child, name);
+    return child->filename();
+}
+
+void NSFileWrapper::removeFileWrapper(NSFileWrapper* child) {
+    if (!isDirectory() || !child)
+        return;
+    for (const auto& entry : *_children) {
+        if (entry.value.get() == child) {
+            Ref<NSObject> key = entry.key;
+            _children->removeObjectForKey(key);
+            return;
+        }
+    }
 }
 
 void NSFileWrapper::setFilename(NSString* name) { _filename = name ? cast<NSString>(name->copy()) : nullptr; }

@@ -39,6 +39,12 @@ public:
     // Adds a child to a directory under its preferred file name and answers that name; null
     // for a wrapper that is not a directory, a child without a usable name or a name in use.
     NSString* addFileWrapper(NSFileWrapper* child);
+    // Adds a child as addFileWrapper does, except that a name in use gives the child a name of
+    // its own: the preferred name with " 2", " 3"... before its extension. The child's file name
+    // becomes the name the directory holds it by, which is also the name it is written under.
+    NSString* addFileWrapperUnderUniqueName(NSFileWrapper* child);
+    // Takes the child (that very wrapper) out of the directory.
+    void removeFileWrapper(NSFileWrapper* child);
 
     Ref<NSData> serializedRepresentation();
     // A name a directory can hold: not empty, ".", "..", nor holding "/" or NUL.

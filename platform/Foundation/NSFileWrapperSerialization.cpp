@@ -90,9 +90,10 @@ private:
     std::string_view _rest;
 };
 
-void writeNode(Writer& writer, NSFileWrapper* wrapper) {
+// A child is written under the name its directory holds it by; the root under its preferred name.
+void writeNode(Writer& writer, NSFileWrapper* wrapper, NSString* name) {
     writer.byte(wrapper->isRegularFile() ? fileKind : wrapper->isDirectory() ? directoryKind : linkKind);
-    writer.text(wrapper->preferredFilename());
+    writer.text(name);
     auto* modified = cast<NSDate>(wrapper->fileAttributes()->objectForKey(NSFileModificationDate));
     writer.byte(modified ? 1 : 0);
     if (modified)
@@ -108,7 +109,7 @@ void writeNode(Writer& writer, NSFileWrapper* wrapper) {
         NSDictionary* children = wrapper->fileWrappers();
         writer.unsigned32(children->count());
         for (const auto& entry : *children)
-            writeNode(writer, cast<NSFileWrapper>(entry.value.get()));
+            writeNode(writer, cast<NSFileWrapper>(entry.value.get()), cast<NSString>(entry.key.get()));
     }
 }
 
@@ -167,7 +168,7 @@ Ref<NSFileWrapper> readNode(Reader& reader, int depth) {
 
 Ref<NSData> NSFileWrapper::serializedRepresentation() {
     Writer writer;
-    writeNode(writer, this);
+    writeNode(writer, this, preferredFilename());
     return writer.data();
 }
 

@@ -100,3 +100,30 @@ TEST(NSFileWrapper, ReaderRefusesWhatItCouldNotHaveWritten) {
     EXPECT_FALSE(NSFileWrapper::initWithSerializedRepresentation(nullptr));
     EXPECT_EQ(shape(NSFileWrapper::initWithSerializedRepresentation(dataOf(magic + fileNode("a", "xyz")))), "a=xyz");
 }
+
+TEST(NSFileWrapper, ANameInUseCanGiveTheChildANameOfItsOwn) {
+    Ref<NSFileWrapper> folder = NSFileWrapper::initDirectoryWithFileWrappers(nullptr);
+    folder->setPreferredFilename(NS("Folder"));
+    Ref<NSFileWrapper> first = file("a.png", "1");
+    Ref<NSFileWrapper> second = file("a.png", "2");
+    Ref<NSFileWrapper> third = file("a.png", "3");
+    Ref<NSFileWrapper> plain = file("notes", "4");
+    EXPECT_EQ(folder->addFileWrapperUnderUniqueName(first)->UTF8String(), "a.png");
+    EXPECT_EQ(folder->addFileWrapperUnderUniqueName(second)->UTF8String(), "a 2.png");
+    EXPECT_EQ(folder->addFileWrapperUnderUniqueName(third)->UTF8String(), "a 3.png");
+    EXPECT_EQ(folder->addFileWrapperUnderUniqueName(plain)->UTF8String(), "notes");
+    EXPECT_EQ(folder->addFileWrapperUnderUniqueName(file("notes", "5"))->UTF8String(), "notes 2");
+    EXPECT_EQ(second->filename()->UTF8String(), "a 2.png");
+    EXPECT_EQ(second->preferredFilename()->UTF8String(), "a.png");
+    EXPECT_FALSE(folder->addFileWrapperUnderUniqueName(file("x/y", "")));
+    EXPECT_FALSE(file("plain", "")->addFileWrapperUnderUniqueName(file("b", "")));
+
+    // Children are written under the names the folder holds them by, so the tree reads back.
+    Ref<NSFileWrapper> read = NSFileWrapper::initWithSerializedRepresentation(folder->serializedRepresentation());
+    EXPECT_EQ(shape(read), "Folder{a 2.png=2;a 3.png=3;a.png=1;notes=4;notes 2=5;}");
+
+    folder->removeFileWrapper(second);
+    folder->removeFileWrapper(file("a.png", "1"));  // another wrapper of that name is not the child
+    EXPECT_FALSE(folder->fileWrappers()->objectForKey(NS("a 2.png")));
+    EXPECT_EQ(folder->fileWrappers()->count(), 4u);
+}
