@@ -113,7 +113,7 @@ void AppController::_finishProcessingDatabaseInBackgroundThread(UIBackgroundTask
     performOnMainThread([self] {
         if (TQMDataStoreCaches* caches = self->caches())
             caches->resetTaskElapsedDateTimers();
-        self->_updateListsHeldBackByWorker();
+        self->_resumeWorkHeldBackByWorker();
     });
     if (identifier != UIBackgroundTaskInvalid)
         if (UIApplication* application = UIApplication::sharedApplication())

@@ -303,6 +303,7 @@ Ref<XMLTransactionGraph> AppController::incorporatePulledTransactionsIfReady() {
     showProgressController();
     setGraphAfterIncorporatingPulledTransactions(nullptr);
     _setNotifiersEnabled(false);
+    _holdRemindersCheckForWorker();
 
     // The worker owns the context until it ends: the undo manager is set aside so that this
     // thread's closing of undo groups does not meet the worker's registrations.
@@ -361,7 +362,7 @@ void AppController::_incorporatePulledTransactionsTerminatedWithError(NSError* e
         presentError(error);
     }
     _setNotifiersEnabled(true);
-    _updateListsHeldBackByWorker();
+    _resumeWorkHeldBackByWorker();
 }
 
 void AppController::_finishedIncorporatingTransactionsSuccessfully(bool success) {

@@ -201,7 +201,7 @@ public:
     void _finishProcessingDatabaseInBackgroundThread(UIBackgroundTaskIdentifier identifier);
     // The main thread may use the database: an open has completed, a store is present and no
     // worker owns it.
-    bool _mainThreadCanUseDatabase();
+    bool _mainThreadCanUseDatabase() override;
     // A worker owns the database: an incorporation from its start until its end is handled here,
     // or any worker holding the background-operation lock (an open, a compaction).
     bool databaseOwnedByWorker();
@@ -239,8 +239,9 @@ public:
     bool saveTransactionIfNeeded(Ref<NSError>* outError);
     void _setNeedsUpdate();
     void _updateIfNeeded();
-    // The main thread has the database back: the reload that waited for it is due.
-    void _updateListsHeldBackByWorker();
+    // The main thread has the database back: the reload and the reminders check that waited for
+    // it are due.
+    void _resumeWorkHeldBackByWorker();
     bool shouldApplyAutomaticChanges() override;
     void viewAllowingAutomaticChangesWillAppear(UIViewController* controller);
     void viewAllowingAutomaticChangesDidAppear(UIViewController* controller);

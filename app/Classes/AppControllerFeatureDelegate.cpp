@@ -5,6 +5,8 @@
 
 TQMEditingContext* AppControllerFeatureDelegate::editingContext() { return _controller->editingContext(); }
 
+bool AppControllerFeatureDelegate::mainThreadCanUseDatabase() { return _controller->_mainThreadCanUseDatabase(); }
+
 void AppControllerFeatureDelegate::openForecastWithURL(NSURL* url) { _controller->openForecastWithURL(url); }
 
 void AppControllerFeatureDelegate::checkForReminders() { _controller->checkForReminders(); }

@@ -13,6 +13,7 @@ public:
 
     // Both protocols ask for the open store's editing context.
     TQMEditingContext* editingContext() override;
+    bool mainThreadCanUseDatabase() override;
     void openForecastWithURL(NSURL* url) override;
     void checkForReminders() override;
     EKEventStore* eventStore() override;

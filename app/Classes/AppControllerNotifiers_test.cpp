@@ -31,6 +31,8 @@
 #include "platform/UIKit/NSIndexPath+UIKitAdditions.h"
 #include "platform/UIKit/UILocalNotification.h"
 #include "platform/UIKit/UILocalNotificationScheduler.h"
+#include "sync/TestSupport/XMLTestContexts.h"
+#include "sync/XMLData/XMLDataStore.h"
 
 namespace {
 
@@ -289,6 +291,37 @@ TEST_F(AppControllerRemindersCaptureTest, RemindersPutIntoTheListLandInTheInboxA
         NSPropertyListSerialization::propertyListWithData_options_format_error(list.get(), 0, nullptr, nullptr));
     ASSERT_NE(contents, nullptr);
     EXPECT_EQ(cast<NSArray>(contents->objectForKey(CalendarItemsKey))->count(), 0u) << "captured reminders leave the store";
+}
+
+// A check asked while the worker folds pulled transactions in waits for the database to be handed
+// back: captured actions would otherwise go into the context the worker writes.
+TEST_F(AppControllerRemindersCaptureTest, ACheckDuringTheFoldingInOfPulledChangesWaitsForTheDatabase) {
+    openNewDatabase();
+    if (UIViewController* firstRun = controller->splitViewController()->modalViewController())
+        firstRun->dismissModalViewControllerAnimated(false);
+    ASSERT_TRUE(controller->shouldApplyAutomaticChanges());
+    TQMRemindersImporter* importer = TQMRemindersImporter::importerForCurrentDevice();
+    ASSERT_TRUE(waitUntil([&] { return !importer->isFetchingReminders(); })) << "the check at open ends";
+    writeReminders({"Buy milk"});
+    xml_test::writeTestTransaction(controller->dataStoreURL()->path()->UTF8String(),
+                                   "20260105000000=" +
+                                       std::string(controller->dataStore()->tailTransactionIdentifier()->UTF8String()) +
+                                       "+pulled.zip",
+                                   "<context id=\"pulled\"><name>Garden</name></context>");
+
+    bool checkedDuringTheFold = false, fetchedDuringTheFold = false;
+    NSRunLoop::currentRunLoop()->performInModes_block(NSArray::arrayWithObject(UITrackingRunLoopMode), [&] {
+        checkedDuringTheFold = controller->incorporationInProgress();
+        if (!checkedDuringTheFold)
+            return;
+        controller->checkForReminders();
+        fetchedDuringTheFold = importer->isFetchingReminders();
+    });
+    (void)controller->incorporatePulledTransactionsIfReady();
+    ASSERT_TRUE(checkedDuringTheFold) << "the main thread did not wait in its nested loop";
+    EXPECT_FALSE(fetchedDuringTheFold);
+    finishWorkers();
+    EXPECT_TRUE(waitUntil([&] { return inboxHolds("Buy milk"); })) << "the check runs once the database is back";
 }
 
 TEST_F(AppControllerRemindersCaptureTest, OpeningWithCaptureOnButAccessRefusedSwitchesCaptureOff) {
