@@ -20,7 +20,11 @@ void AppController::_addQuickEntriesToInbox() {
     if (_dataStore)
         QuickEntryEditor::addQuickEntriesToInbox();
 }
-void AppController::_presetNewActionFromCurrentOutline(TQMTask*) {}
+// The list in front presets what it stands for: the flagged list a flag, the forecast its day.
+void AppController::_presetNewActionFromCurrentOutline(TQMTask* action) {
+    if (OutlineController* outline = OutlineController::currentOutline())
+        outline->setPropertiesOnNewAction(action);
+}
 void AppController::_dismissSidebarPopover() {}
 
 // The search link searches the list in front, the inbox when no list is in front; a list already
