@@ -200,9 +200,11 @@ Ref<XMLDataStore> AppController::_openOrCreateDataStoreAtPathOwningDatabase(NSSt
                 NSLog(NS("Warnings attaching to database: %@"), warnings);
             if (_shouldAutocompactStore_threshold(store, AppControllerAutocompactAtLaunchKey)) {
                 _setProgressMessage(NS("Compacting database…"));
+                _storeCompactedAtLaunch = store;
                 if (!XMLSynchronizer::fullyCompactLocalDatabase_isDefaultDocument_configuration_compactHandler_error(
                         url, true, store->xmlConfiguration(), this, nullptr))
                     NSLog(NS("Compacting at launch did not finish; the database stays as it was."));
+                _storeCompactedAtLaunch = nullptr;
             }
             store->performPostConnectionUpdates();
             return store;
@@ -410,14 +412,17 @@ void AppController::_backgroundCompactTerminatedWithError(NSError* error) {
 }
 
 void AppController::synchronizerCompactedTransactionsUsingDictionary(NSDictionary* replacements) {
-    if (!_dataStore)
+    // At launch the compacted store is not yet the open one; its cache must still learn the new
+    // roots, or it keeps naming the zips that the compaction then removes.
+    XMLDataStore* store = _storeCompactedAtLaunch ? _storeCompactedAtLaunch.get() : _dataStore.get();
+    if (!store)
         return;
     // Held here: a range over the dereferenced temporary would outlive the keys it iterates.
     Ref<NSArray> newRoots = replacements->allKeys();
     for (const id& key : *newRoots) {
         NSString* newRoot = cast<NSString>(key.get());
         Ref<NSError> error;
-        if (!_dataStore->synchronizerCompactedTransactionsNamed_intoTransactionNamed_error(
+        if (!store->synchronizerCompactedTransactionsNamed_intoTransactionNamed_error(
                 cast<NSArray>(replacements->objectForKey(newRoot)), newRoot, &error)) {
             presentError(error);
             return;

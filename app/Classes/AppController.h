@@ -477,6 +477,9 @@ private:
     void _detachWorker(std::function<void()> work);
     // Guards _dataStoreURL: a worker sets it while the main thread may ask.
     std::mutex _dataStoreURLMutex;
+    // The store an open compacts before it becomes _dataStore: the compaction's handler, run on
+    // the main thread while the open's worker waits, applies the new roots to it.
+    Ref<XMLDataStore> _storeCompactedAtLaunch;
     std::atomic<int> _runningWorkers = 0;
 
     Ref<UIWindow> _window;

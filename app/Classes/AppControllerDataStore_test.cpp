@@ -321,12 +321,44 @@ TEST_F(AppControllerDataStoreTest, CompactionKeepsTheDataAndPostsItsEnd) {
     NSNotificationCenter::defaultCenter()->removeObserver(observer);
     waitForWorkers();
     EXPECT_EQ(zipNames(packagePath).size(), 1u);
+    EXPECT_EQ(controller->dataStore()->transactionCountDuringAttach(), 1u) << "the open store took the new root";
 
     controller->_closeDataStore();
     controller->_backgroundCreateDataStoreFromPath(AppController::localDataStorePath());
     waitForOpen();
     std::vector<std::string> inbox = namesOf(TQMTaskEntityName);
     EXPECT_NE(std::find(inbox.begin(), inbox.end(), "Kept"), inbox.end());
+}
+
+// The open compacts a log longer than the launch threshold before the store is the open one: the
+// store must still take the new root, or its count stays high (compacting again at every
+// resign-active) and its cache names zips that are gone.
+TEST_F(AppControllerDataStoreTest, CompactingAtLaunchLeavesTheOpenStoreOnTheNewRoot) {
+    controller->createLocalDataStore();
+    waitForOpen();
+    for (const char* name : {"First", "Second"}) {
+        TQMTask::createInboxInEditingContext(context())->setName(NSString::stringWithUTF8String(name));
+        endEvent();
+    }
+    ASSERT_GE(zipNames(packagePath).size(), 3u);
+    controller->_closeDataStore();
+
+    TQPreference* threshold = TQPreference::preferenceForKey(AppControllerAutocompactAtLaunchKey);
+    threshold->setIntegerValue(1);
+    controller->_backgroundCreateDataStoreFromPath(AppController::localDataStorePath());
+    waitForOpen();
+    threshold->restoreDefaultValue();
+    EXPECT_EQ(zipNames(packagePath).size(), 1u);
+    EXPECT_EQ(controller->dataStore()->transactionCountDuringAttach(), 1u);
+
+    TQMTask::createInboxInEditingContext(context())->setName(NS("Third"));
+    endEvent();
+    controller->_closeDataStore();
+    controller->_backgroundCreateDataStoreFromPath(AppController::localDataStorePath());
+    waitForOpen();
+    std::vector<std::string> tasks = namesOf(TQMTaskEntityName);
+    for (const char* name : {"First", "Second", "Third"})
+        EXPECT_NE(std::find(tasks.begin(), tasks.end(), name), tasks.end()) << name;
 }
 
 TEST_F(AppControllerDataStoreTest, ResigningActiveCompactsOnlyWithoutSyncAndAboveTheIdleThreshold) {
