@@ -185,7 +185,7 @@ Ref<XMLDataStore> AppController::_openOrCreateDataStoreAtPathOwningDatabase(NSSt
     Ref<XMLDataStore> store = make<XMLDataStore>();
     _setDataStoreURL(url);
     if (!store->initWithOwner_liveFetchClass(this, nullptr)) {
-        NSLog(NS("Unable to create the data store for %@"), path);
+        _storeCouldNotBeCreated(path);
         return nullptr;
     }
 
@@ -212,8 +212,10 @@ Ref<XMLDataStore> AppController::_openOrCreateDataStoreAtPathOwningDatabase(NSSt
         NSLog(NS("Failed to attach to database: %@"), toPropertyList(error));
         store->documentClosed();
         store = make<XMLDataStore>();
-        if (!store->initWithOwner_liveFetchClass(this, nullptr))
+        if (!store->initWithOwner_liveFetchClass(this, nullptr)) {
+            _storeCouldNotBeCreated(path);
             return nullptr;
+        }
         if (!_movePackageAside(path, error))
             return nullptr;
     }
@@ -221,6 +223,16 @@ Ref<XMLDataStore> AppController::_openOrCreateDataStoreAtPathOwningDatabase(NSSt
     _fillNewPackage(store, url);
     store->performPostConnectionUpdates();
     return store;
+}
+
+// Nothing is opened, and the bezel stays over the placeholders: the alert says why.
+void AppController::_storeCouldNotBeCreated(NSString* path) {
+    Ref<NSString> reason = NSString::stringWithFormat(NS("Unable to create the data store for %@"), path);
+    NSLogString(reason);
+    Ref<NSError> error = NSError::errorWithDomain_code_userInfo(
+        NSCocoaErrorDomain, NSFileReadUnknownError,
+        NSDictionary::dictionaryWithPairs({{NSLocalizedDescriptionKey, reason}, {NSFilePathErrorKey, path}}));
+    performOnMainThread([error] { AppController::presentError(error); });
 }
 
 bool AppController::_movePackageAside(NSString* path, NSError* attachError) {

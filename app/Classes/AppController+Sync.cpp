@@ -199,9 +199,9 @@ bool AppController::syncSetupCompleted(Ref<NSError>* outError) {
     Ref<NSError> error;
     if (_syncManager->syncNowWithType_error(XMLSynchronizerTypeIntegrate, &error))
         return true;
+    // Answered, not shown: every caller shows the error it is handed, and it is shown once.
     if (outError) {
         logSyncStartFailure(error);
-        presentError(error);
         *outError = error;
     }
     hideProgressController();
@@ -445,13 +445,23 @@ void AppController::handleDesyncError(NSError* error) {
 
 void AppController::beginDesyncCorrectionByKeepingLocalDatabase(bool keepLocal) {
     _isRunningDesyncAlert = false;
+    // Kept so that the lists come back if the correction cannot start.
+    if (_dataStore)
+        _saveNavigationState();
     _resetViewControllersWithPlaceholders();
     showProgressController();
     Ref<NSError> error;
-    if (!_syncManager || !_syncManager->syncNowWithType_error(
-                             keepLocal ? XMLSynchronizerTypeReplaceRemoteWithLocal : XMLSynchronizerTypeReplaceLocalWithRemote,
-                             &error))
-        presentError(error);
+    const XMLSynchronizerType type =
+        keepLocal ? XMLSynchronizerTypeReplaceRemoteWithLocal : XMLSynchronizerTypeReplaceLocalWithRemote;
+    if (_syncManager && _syncManager->syncNowWithType_error(type, &error))
+        return;
+    // Nothing started, so no sync's end will take the bezel and the placeholders away.
+    hideProgressController();
+    if (_dataStore)
+        _reloadNavigationState();
+    if (!_syncManager)
+        (void)XMLSyncManager::resolvedRemoteDatabaseURL_error(XMLSyncManager::syncURI(), &error);
+    presentError(error);
 }
 
 // The trust prompt. The sync's thread asks; the prompt itself runs on the main thread.

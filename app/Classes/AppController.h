@@ -469,6 +469,7 @@ private:
     void _setProgressMessage(NSString* message);
     Ref<XMLDataStore> _openOrCreateDataStoreAtPathOwningDatabase(NSString* path);
     bool _movePackageAside(NSString* path, NSError* attachError);
+    void _storeCouldNotBeCreated(NSString* path);
     static bool _shouldAutocompactStore_threshold(XMLDataStore* store, NSString* thresholdKey);
     void _fillNewPackage(XMLDataStore* store, NSURL* url);
     void _backgroundCompactDatabase(NSURL* url, XMLConfiguration* configuration);

@@ -28,6 +28,8 @@
 #include "object-database/VYVFetchRequest.h"
 #include "object-database/VYVModel.h"
 #include "platform/Foundation/Clock.h"
+#include "platform/Foundation/NSBundle.h"
+#include "platform/Foundation/TestSupport/TemporaryFolder.h"
 #include "platform/Foundation/NSDate.h"
 #include "platform/Foundation/NSNotificationCenter.h"
 #include "platform/Foundation/NSRunLoop.h"
@@ -250,6 +252,33 @@ private:
     fs::path _folder;
     bool _root;
 };
+
+// A store that cannot be made (here for want of the model among the resources; the model is
+// loaded once per process, so this is watched in a fresh child process running this test alone)
+// leaves nothing open and tells the user why.
+TEST_F(AppControllerDataStoreTest, AStoreThatCannotBeMadeIsReported) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            vorn_test::TemporaryFolder empty;
+            NSBundle::setMainBundle(NSBundle::bundleWithPath(NSString::stringWithUTF8String(empty.root())));
+            controller->_backgroundCreateDataStoreFromPath(AppController::localDataStorePath());
+            UIAlertView* shown = nullptr;
+            runUntil(
+                [&] {
+                    UIWindow* alerts = vorn_uikit::AlertPresenter::shared().window();
+                    Ref<NSArray> views = alerts ? alerts->subviews() : NSArray::array();
+                    for (const id& view : *views)
+                        if (auto* alert = cast<UIAlertView>(view.get()))
+                            shown = alert;
+                    return shown != nullptr;
+                },
+                "the alert");
+            const bool reported = shown && shown->title()->hasPrefix(NS("Unable to create the data store"));
+            std::exit(reported && !controller->dataStore() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "Unable to create the data store");
+}
 
 TEST_F(AppControllerDataStoreTest, PackageThatCannotBeMovedAsideIsLeftInPlace) {
     fs::create_directories(packagePath);
