@@ -7,6 +7,10 @@ TQMEditingContext* AppControllerFeatureDelegate::editingContext() { return _cont
 
 bool AppControllerFeatureDelegate::mainThreadCanUseDatabase() { return _controller->_mainThreadCanUseDatabase(); }
 
+Ref<NSArray> AppControllerFeatureDelegate::availableTasksInContext(TQMContext* context) {
+    return _controller->availableTasksInContext(context);
+}
+
 void AppControllerFeatureDelegate::openForecastWithURL(NSURL* url) { _controller->openForecastWithURL(url); }
 
 void AppControllerFeatureDelegate::checkForReminders() { _controller->checkForReminders(); }

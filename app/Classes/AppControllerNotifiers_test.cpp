@@ -228,6 +228,39 @@ TEST_F(AppControllerNotifiersTest, TheNotifierAndTheRegionCoordinatorFollowTheSt
     EXPECT_EQ(ForecastAppDelegate::current()->editingContext(), nullptr);
 }
 
+// The nearby counts, pins and list ask for a context's available actions and get the application's
+// context-list answer: with the urgent order, the flagged action comes first whatever its rank.
+TEST_F(AppControllerNotifiersTest, NearbyScreensGetTheContextListsAvailableActions) {
+    openNewDatabase();
+    // Recorded to be put back, then changed as the settings screen changes it.
+    setPreference(AppControllerActionsInContextSortOrderKey,
+                  AppController::actionsInContextSortOrderPreference()->objectValue());
+    controller->setActionsInContextSortOrder(AppActionsInContextSortOrderUrgent);
+    TQMEditingContext* context = controller->editingContext();
+    auto* office = cast<TQMContext>(tqm_test::insertNamedTestObject(context, TQMContextEntityName, "office"));
+    TQMTask* root = tqm_test::insertTestTask(context, "errands");
+    tqm_test::insertTestObject(context, TQMProjectInfoEntityName, "errands",
+                               {{TQMStatusKey, TQMStatusActive},
+                                {TQMFolderEffectiveActiveKey, NSNumber::numberWithBool(true)},
+                                {TQMTaskKey, root}});
+    for (const char* name : {"ranked first", "flagged"}) {
+        TQMTask* action = tqm_test::insertTestTask(context, name, {{TQMContextKey, office}});
+        ASSERT_TRUE(action->setParent_error(root, nullptr));
+        if (std::string(name) == "flagged")
+            for (NSString* key : {TQMFlaggedKey, TQMEffectiveFlaggedKey})
+                action->setValue_forKey(NSNumber::numberWithBool(true), key);
+    }
+    ASSERT_TRUE(controller->saveTransactionIfNeeded());
+    auto names = [](NSArray* tasks) {
+        std::vector<std::string> found;
+        for (const id& task : *tasks)
+            found.push_back(cast<NSString>(task->valueForKey(TQMNameKey))->UTF8String());
+        return found;
+    };
+    EXPECT_EQ(names(NearbyAppDelegate::current()->availableTasksInContext(office)),
+              (std::vector<std::string>{"flagged", "ranked first"}));
+}
+
 // Capture through the reminders store: the store's folder in the test's container, with access
 // granted and one list that is the default for new reminders.
 class AppControllerRemindersCaptureTest : public AppControllerNotifiersTest {
