@@ -7,6 +7,7 @@
 
 #include "app/Classes/QuickEntryEditor.h"
 #include "app/Classes/SidebarContainerViewController.h"
+#include "app/Classes/VornContentViewController.h"
 #include "app/Controllers/OutlineController.h"
 #include "model/TQMEditingContext.h"
 #include "model/TQMTask.h"
@@ -25,7 +26,10 @@ void AppController::_presetNewActionFromCurrentOutline(TQMTask* action) {
     if (OutlineController* outline = OutlineController::currentOutline())
         outline->setPropertiesOnNewAction(action);
 }
-void AppController::_dismissSidebarPopover() {}
+void AppController::_dismissSidebarPopover() {
+    if (_contentViewController)
+        _contentViewController->dismissSidebarPopoverAnimated(true);
+}
 
 // The search link searches the list in front, the inbox when no list is in front; a list already
 // searching keeps its search and takes the new text.
