@@ -30,6 +30,7 @@ class StoreDelegate : public ForecastAppDelegate {
 public:
     explicit StoreDelegate(TQMEditingContext* context) : _context(context) {}
     TQMEditingContext* editingContext() override { return _context; }
+    bool mainThreadCanUseDatabase() override { return true; }
     void openForecastWithURL(NSURL*) override {}
     void checkForReminders() override {}
     EKEventStore* eventStore() override { return nullptr; }

@@ -208,7 +208,7 @@ void AppController::_finishProcessingDatabaseInBackgroundThread(UIBackgroundTask
     performOnMainThread([self] {
         if (TQMDataStoreCaches* caches = self->caches())
             caches->resetTaskElapsedDateTimers();
-        self->_updateListsHeldBackByWorker();
+        self->_resumeWorkHeldBackByWorker();
     });
     if (identifier != UIBackgroundTaskInvalid)
         if (UIApplication* application = UIApplication::sharedApplication())
@@ -286,7 +286,7 @@ Ref<XMLDataStore> AppController::_openOrCreateDataStoreAtPathOwningDatabase(NSSt
     Ref<XMLDataStore> store = make<XMLDataStore>();
     _setDataStoreURL(url);
     if (!store->initWithOwner_liveFetchClass(this, nullptr)) {
-        NSLog(NS("Unable to create the data store for %@"), path);
+        _storeCouldNotBeCreated(path);
         return nullptr;
     }
 
@@ -303,9 +303,11 @@ Ref<XMLDataStore> AppController::_openOrCreateDataStoreAtPathOwningDatabase(NSSt
                 _finishNewPackage(store, unfinishedMarker);
             if (_shouldAutocompactStore_threshold(store, AppControllerAutocompactAtLaunchKey)) {
                 _setProgressMessage(NS("Compacting database…"));
+                _storeCompactedAtLaunch = store;
                 if (!XMLSynchronizer::fullyCompactLocalDatabase_isDefaultDocument_configuration_compactHandler_error(
                         url, true, store->xmlConfiguration(), this, nullptr))
                     NSLog(NS("Compacting at launch did not finish; the database stays as it was."));
+                _storeCompactedAtLaunch = nullptr;
             }
             store->performPostConnectionUpdates();
             return store;
@@ -321,8 +323,10 @@ Ref<XMLDataStore> AppController::_openOrCreateDataStoreAtPathOwningDatabase(NSSt
             return nullptr;
         }
         store = make<XMLDataStore>();
-        if (!store->initWithOwner_liveFetchClass(this, nullptr))
+        if (!store->initWithOwner_liveFetchClass(this, nullptr)) {
+            _storeCouldNotBeCreated(path);
             return nullptr;
+        }
         if (unfinished) {
             // What a first creation that was cut short left holds nothing of the user's.
             NSLog(NS("Removing the unfinished new database at %@ to make it again."), path);
@@ -352,6 +356,16 @@ Ref<XMLDataStore> AppController::_openOrCreateDataStoreAtPathOwningDatabase(NSSt
     }
     store->performPostConnectionUpdates();
     return store;
+}
+
+// Nothing is opened, and the bezel stays over the placeholders: the alert says why.
+void AppController::_storeCouldNotBeCreated(NSString* path) {
+    Ref<NSString> reason = NSString::stringWithFormat(NS("Unable to create the data store for %@"), path);
+    NSLogString(reason);
+    Ref<NSError> error = NSError::errorWithDomain_code_userInfo(
+        NSCocoaErrorDomain, NSFileReadUnknownError,
+        NSDictionary::dictionaryWithPairs({{NSLocalizedDescriptionKey, reason}, {NSFilePathErrorKey, path}}));
+    performOnMainThread([error] { AppController::presentError(error); });
 }
 
 Ref<NSString> AppController::_movePackageAside(NSString* path, NSError* attachError) {
@@ -606,14 +620,17 @@ void AppController::_backgroundCompactTerminatedWithError(NSError* error) {
 }
 
 void AppController::synchronizerCompactedTransactionsUsingDictionary(NSDictionary* replacements) {
-    if (!_dataStore)
+    // At launch the compacted store is not yet the open one; its cache must still learn the new
+    // roots, or it keeps naming the zips that the compaction then removes.
+    XMLDataStore* store = _storeCompactedAtLaunch ? _storeCompactedAtLaunch.get() : _dataStore.get();
+    if (!store)
         return;
     // Held here: a range over the dereferenced temporary would outlive the keys it iterates.
     Ref<NSArray> newRoots = replacements->allKeys();
     for (const id& key : *newRoots) {
         NSString* newRoot = cast<NSString>(key.get());
         Ref<NSError> error;
-        if (!_dataStore->synchronizerCompactedTransactionsNamed_intoTransactionNamed_error(
+        if (!store->synchronizerCompactedTransactionsNamed_intoTransactionNamed_error(
                 cast<NSArray>(replacements->objectForKey(newRoot)), newRoot, &error)) {
             presentError(error);
             return;

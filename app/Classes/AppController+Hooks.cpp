@@ -7,6 +7,7 @@
 
 #include "app/Classes/QuickEntryEditor.h"
 #include "app/Classes/SidebarContainerViewController.h"
+#include "app/Classes/VornContentViewController.h"
 #include "app/Controllers/OutlineController.h"
 #include "model/TQMEditingContext.h"
 #include "model/TQMTask.h"
@@ -20,8 +21,15 @@ void AppController::_addQuickEntriesToInbox() {
     if (_dataStore)
         QuickEntryEditor::addQuickEntriesToInbox();
 }
-void AppController::_presetNewActionFromCurrentOutline(TQMTask*) {}
-void AppController::_dismissSidebarPopover() {}
+// The list in front presets what it stands for: the flagged list a flag, the forecast its day.
+void AppController::_presetNewActionFromCurrentOutline(TQMTask* action) {
+    if (OutlineController* outline = OutlineController::currentOutline())
+        outline->setPropertiesOnNewAction(action);
+}
+void AppController::_dismissSidebarPopover() {
+    if (_contentViewController)
+        _contentViewController->dismissSidebarPopoverAnimated(true);
+}
 
 // The search link searches the list in front, the inbox when no list is in front; a list already
 // searching keeps its search and takes the new text.

@@ -182,9 +182,10 @@ void AppController::_updateIfNeeded() {
 
 // Called from both ends of a worker's hand-back (the lock given back, an incorporation's end
 // handled here), in either order: the later one finds the database free.
-void AppController::_updateListsHeldBackByWorker() {
+void AppController::_resumeWorkHeldBackByWorker() {
     if (_flags.needsUpdate && !databaseOwnedByWorker())
         _setNeedsUpdate();
+    _checkForRemindersHeldBack();
 }
 
 // Automatic changes.

@@ -199,9 +199,9 @@ bool AppController::syncSetupCompleted(Ref<NSError>* outError) {
     Ref<NSError> error;
     if (_syncManager->syncNowWithType_error(XMLSynchronizerTypeIntegrate, &error))
         return true;
+    // Answered, not shown: every caller shows the error it is handed, and it is shown once.
     if (outError) {
         logSyncStartFailure(error);
-        presentError(error);
         *outError = error;
     }
     hideProgressController();
@@ -303,6 +303,7 @@ Ref<XMLTransactionGraph> AppController::incorporatePulledTransactionsIfReady() {
     showProgressController();
     setGraphAfterIncorporatingPulledTransactions(nullptr);
     _setNotifiersEnabled(false);
+    _holdRemindersCheckForWorker();
 
     // The worker owns the context until it ends: the undo manager is set aside so that this
     // thread's closing of undo groups does not meet the worker's registrations.
@@ -361,7 +362,7 @@ void AppController::_incorporatePulledTransactionsTerminatedWithError(NSError* e
         presentError(error);
     }
     _setNotifiersEnabled(true);
-    _updateListsHeldBackByWorker();
+    _resumeWorkHeldBackByWorker();
 }
 
 void AppController::_finishedIncorporatingTransactionsSuccessfully(bool success) {
@@ -444,13 +445,23 @@ void AppController::handleDesyncError(NSError* error) {
 
 void AppController::beginDesyncCorrectionByKeepingLocalDatabase(bool keepLocal) {
     _isRunningDesyncAlert = false;
+    // Kept so that the lists come back if the correction cannot start.
+    if (_dataStore)
+        _saveNavigationState();
     _resetViewControllersWithPlaceholders();
     showProgressController();
     Ref<NSError> error;
-    if (!_syncManager || !_syncManager->syncNowWithType_error(
-                             keepLocal ? XMLSynchronizerTypeReplaceRemoteWithLocal : XMLSynchronizerTypeReplaceLocalWithRemote,
-                             &error))
-        presentError(error);
+    const XMLSynchronizerType type =
+        keepLocal ? XMLSynchronizerTypeReplaceRemoteWithLocal : XMLSynchronizerTypeReplaceLocalWithRemote;
+    if (_syncManager && _syncManager->syncNowWithType_error(type, &error))
+        return;
+    // Nothing started, so no sync's end will take the bezel and the placeholders away.
+    hideProgressController();
+    if (_dataStore)
+        _reloadNavigationState();
+    if (!_syncManager)
+        (void)XMLSyncManager::resolvedRemoteDatabaseURL_error(XMLSyncManager::syncURI(), &error);
+    presentError(error);
 }
 
 // The trust prompt. The sync's thread asks; the prompt itself runs on the main thread.

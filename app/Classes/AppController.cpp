@@ -330,6 +330,12 @@ bool AppController::canOpenLocalWebBrowser() {
     return true;
 }
 
-void AppController::willOpenLocalWebBrowser() {}
+// The page opens over everything: the sidebar's popover and the popovers of the editor on screen
+// would otherwise stand over it.
+void AppController::willOpenLocalWebBrowser() {
+    _dismissSidebarPopover();
+    if (ItemEditor* editor = ItemEditor::currentItemEditor())
+        editor->hideNonmodalPopovers(ItemEditorHidePopoversAnotherScreen);
+}
 
 VORN_DEFINE_CLASS(AppController, AppController_Common)

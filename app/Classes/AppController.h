@@ -201,7 +201,7 @@ public:
     void _finishProcessingDatabaseInBackgroundThread(UIBackgroundTaskIdentifier identifier);
     // The main thread may use the database: an open has completed, a store is present and no
     // worker owns it.
-    bool _mainThreadCanUseDatabase();
+    bool _mainThreadCanUseDatabase() override;
     // A worker owns the database: an incorporation from its start until its end is handled here,
     // or any worker holding the background-operation lock (an open, a compaction).
     bool databaseOwnedByWorker();
@@ -239,8 +239,9 @@ public:
     bool saveTransactionIfNeeded(Ref<NSError>* outError);
     void _setNeedsUpdate();
     void _updateIfNeeded();
-    // The main thread has the database back: the reload that waited for it is due.
-    void _updateListsHeldBackByWorker();
+    // The main thread has the database back: the reload and the reminders check that waited for
+    // it are due.
+    void _resumeWorkHeldBackByWorker();
     bool shouldApplyAutomaticChanges() override;
     void viewAllowingAutomaticChangesWillAppear(UIViewController* controller);
     void viewAllowingAutomaticChangesDidAppear(UIViewController* controller);
@@ -471,6 +472,7 @@ private:
     Ref<XMLDataStore> _openOrCreateDataStoreAtPathOwningDatabase(NSString* path, Ref<NSError>* outMovedAside);
     // The path the package went to, or null when it could not be moved.
     Ref<NSString> _movePackageAside(NSString* path, NSError* attachError);
+    void _storeCouldNotBeCreated(NSString* path);
     static bool _shouldAutocompactStore_threshold(XMLDataStore* store, NSString* thresholdKey);
     static Ref<NSString> _unfinishedPackageMarkerPath(NSString* path);
     // False, with the error shown, when the new package could not be written.
@@ -489,6 +491,9 @@ private:
     void _detachWorker(std::function<void()> work);
     // Guards _dataStoreURL: a worker sets it while the main thread may ask.
     std::mutex _dataStoreURLMutex;
+    // The store an open compacts before it becomes _dataStore: the compaction's handler, run on
+    // the main thread while the open's worker waits, applies the new roots to it.
+    Ref<XMLDataStore> _storeCompactedAtLaunch;
     std::atomic<int> _runningWorkers = 0;
 
     Ref<UIWindow> _window;

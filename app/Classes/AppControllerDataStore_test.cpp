@@ -33,6 +33,7 @@
 #include "object-database/VYVModel.h"
 #include "platform/Foundation/Clock.h"
 #include "platform/Foundation/NSBundle.h"
+#include "platform/Foundation/TestSupport/TemporaryFolder.h"
 #include "platform/Foundation/NSDate.h"
 #include "platform/Foundation/NSNotificationCenter.h"
 #include "platform/Foundation/NSRunLoop.h"
@@ -319,6 +320,33 @@ TEST_F(AppControllerDataStoreTest, ConditionsOfTheMachineStopTheOpenAndLeaveTheP
     EXPECT_EQ(namesOf(TQMFolderEntityName), (std::vector<std::string>{"Home", "Work"}));
 }
 
+// A store that cannot be made (here for want of the model among the resources; the model is
+// loaded once per process, so this is watched in a fresh child process running this test alone)
+// leaves nothing open and tells the user why.
+TEST_F(AppControllerDataStoreTest, AStoreThatCannotBeMadeIsReported) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            vorn_test::TemporaryFolder empty;
+            NSBundle::setMainBundle(NSBundle::bundleWithPath(NSString::stringWithUTF8String(empty.root())));
+            controller->_backgroundCreateDataStoreFromPath(AppController::localDataStorePath());
+            UIAlertView* shown = nullptr;
+            runUntil(
+                [&] {
+                    UIWindow* alerts = vorn_uikit::AlertPresenter::shared().window();
+                    Ref<NSArray> views = alerts ? alerts->subviews() : NSArray::array();
+                    for (const id& view : *views)
+                        if (auto* alert = cast<UIAlertView>(view.get()))
+                            shown = alert;
+                    return shown != nullptr;
+                },
+                "the alert");
+            const bool reported = shown && shown->title()->hasPrefix(NS("Unable to create the data store"));
+            std::exit(reported && !controller->dataStore() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "Unable to create the data store");
+}
+
 TEST_F(AppControllerDataStoreTest, PackageThatCannotBeMovedAsideIsLeftInPlace) {
     fs::create_directories(packagePath);
     std::ofstream(packagePath + "/00000000000000=ROOT+a1.zip") << "not a zip at all";
@@ -514,12 +542,44 @@ TEST_F(AppControllerDataStoreTest, CompactionKeepsTheDataAndPostsItsEnd) {
     NSNotificationCenter::defaultCenter()->removeObserver(observer);
     waitForWorkers();
     EXPECT_EQ(zipNames(packagePath).size(), 1u);
+    EXPECT_EQ(controller->dataStore()->transactionCountDuringAttach(), 1u) << "the open store took the new root";
 
     controller->_closeDataStore();
     controller->_backgroundCreateDataStoreFromPath(AppController::localDataStorePath());
     waitForOpen();
     std::vector<std::string> inbox = namesOf(TQMTaskEntityName);
     EXPECT_NE(std::find(inbox.begin(), inbox.end(), "Kept"), inbox.end());
+}
+
+// The open compacts a log longer than the launch threshold before the store is the open one: the
+// store must still take the new root, or its count stays high (compacting again at every
+// resign-active) and its cache names zips that are gone.
+TEST_F(AppControllerDataStoreTest, CompactingAtLaunchLeavesTheOpenStoreOnTheNewRoot) {
+    controller->createLocalDataStore();
+    waitForOpen();
+    for (const char* name : {"First", "Second"}) {
+        TQMTask::createInboxInEditingContext(context())->setName(NSString::stringWithUTF8String(name));
+        endEvent();
+    }
+    ASSERT_GE(zipNames(packagePath).size(), 3u);
+    controller->_closeDataStore();
+
+    TQPreference* threshold = TQPreference::preferenceForKey(AppControllerAutocompactAtLaunchKey);
+    threshold->setIntegerValue(1);
+    controller->_backgroundCreateDataStoreFromPath(AppController::localDataStorePath());
+    waitForOpen();
+    threshold->restoreDefaultValue();
+    EXPECT_EQ(zipNames(packagePath).size(), 1u);
+    EXPECT_EQ(controller->dataStore()->transactionCountDuringAttach(), 1u);
+
+    TQMTask::createInboxInEditingContext(context())->setName(NS("Third"));
+    endEvent();
+    controller->_closeDataStore();
+    controller->_backgroundCreateDataStoreFromPath(AppController::localDataStorePath());
+    waitForOpen();
+    std::vector<std::string> tasks = namesOf(TQMTaskEntityName);
+    for (const char* name : {"First", "Second", "Third"})
+        EXPECT_NE(std::find(tasks.begin(), tasks.end(), name), tasks.end()) << name;
 }
 
 TEST_F(AppControllerDataStoreTest, ResigningActiveCompactsOnlyWithoutSyncAndAboveTheIdleThreshold) {

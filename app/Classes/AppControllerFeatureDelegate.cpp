@@ -5,6 +5,12 @@
 
 TQMEditingContext* AppControllerFeatureDelegate::editingContext() { return _controller->editingContext(); }
 
+bool AppControllerFeatureDelegate::mainThreadCanUseDatabase() { return _controller->_mainThreadCanUseDatabase(); }
+
+Ref<NSArray> AppControllerFeatureDelegate::availableTasksInContext(TQMContext* context) {
+    return _controller->availableTasksInContext(context);
+}
+
 void AppControllerFeatureDelegate::openForecastWithURL(NSURL* url) { _controller->openForecastWithURL(url); }
 
 void AppControllerFeatureDelegate::checkForReminders() { _controller->checkForReminders(); }

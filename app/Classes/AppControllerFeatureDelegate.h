@@ -13,6 +13,7 @@ public:
 
     // Both protocols ask for the open store's editing context.
     TQMEditingContext* editingContext() override;
+    bool mainThreadCanUseDatabase() override;
     void openForecastWithURL(NSURL* url) override;
     void checkForReminders() override;
     EKEventStore* eventStore() override;
@@ -21,6 +22,8 @@ public:
     void unregisterFromEventStoreNotifications() override;
     void showHelpBookAnchor(NSString* anchorName) override;
     void displayMapControllerAndSelectPinForContext(TQMContext* context) override;
+    // The delegate's context-list answer, in its order and with its filters.
+    Ref<NSArray> availableTasksInContext(TQMContext* context) override;
     NearbyRegionMonitoringCoordinator* regionMonitorCoordinator() override;
 
     void install();

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "app/Classes/ProgressController.h"
+#include "app/Classes/VornContentViewController.h"
 #include "app/Classes/VornSplitViewController.h"
+#include "app/Classes/VornViewController.h"
 #include "app/TestSupport/IncorporationFixture.h"
 #include "platform/Foundation/Clock.h"
 #include "platform/Foundation/NSRunLoop.h"
@@ -13,9 +15,41 @@
 #include "sync/XMLData/XMLDataStore.h"
 #include "sync/XMLData/XMLTransactionGraph.h"
 
+// A screen of the application that allows automatic changes, and one that keeps the base's "no".
+class AllowingChangesScreen : public VornViewController {
+    VORN_DECLARE_CLASS(AllowingChangesScreen)
+public:
+    bool shouldApplyAutomaticChanges() override { return true; }
+};
+VORN_DEFINE_CLASS(AllowingChangesScreen, VornViewController)
+
+class BlockingChangesScreen : public VornViewController {
+    VORN_DECLARE_CLASS(BlockingChangesScreen)
+};
+VORN_DEFINE_CLASS(BlockingChangesScreen, VornViewController)
+
 namespace {
 
 using AppControllerIncorporationTest = vorn_test::IncorporationFixture;
+
+// Pulled changes refused while a modal screen was up fold in as soon as a screen that allows them
+// appears; a screen that keeps the base's answer holds them back like any other "no".
+TEST_F(AppControllerIncorporationTest, ChangesHeldBackByAModalFoldInWhenAScreenAllowingThemAppears) {
+    VornContentViewController* content = controller->contentViewController();
+    content->pushViewController_animated(make<BlockingChangesScreen>(), false);
+    EXPECT_FALSE(controller->shouldApplyAutomaticChanges()) << "the screen base answers no";
+    (void)content->popViewControllerAnimated(false);
+    ASSERT_TRUE(controller->shouldApplyAutomaticChanges());
+
+    controller->splitViewController()->presentModalViewController_animated(make<UIViewController>(), false);
+    pullContext("m1", "Garden");
+    EXPECT_FALSE(controller->incorporatePulledTransactionsIfReady()) << "held back under the modal screen";
+    controller->splitViewController()->dismissModalViewControllerAnimated(false);
+    content->pushViewController_animated(make<AllowingChangesScreen>(), false);
+    host.advance(0.5);
+    EXPECT_FALSE(controller->incorporationPending());
+    EXPECT_TRUE(hasContext("Garden"));
+}
 
 TEST_F(AppControllerIncorporationTest, TheKeyboardHoldsThePulledEditBackUntilItHidesThenTheWorkerFoldsItIn) {
     pullContext("kb9", "Garden");

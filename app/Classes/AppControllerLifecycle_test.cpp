@@ -12,6 +12,11 @@
 #include "app/TestSupport/FirstRunRows.h"
 #include "app/Classes/ProgressController.h"
 #include "app/Classes/QuickEntryEditor.h"
+#include "app/Classes/VornContentViewController.h"
+#include "app/Controllers/FlaggedController.h"
+#include "app/Forecast/ForecastController.h"
+#include "model/NSDate+TQMExtensions.h"
+#include "model/TQMTask.h"
 #include "app/TestSupport/QuickEntryParking.h"
 #include "app/TestSupport/AppControllerFixture.h"
 #include "model/TQMEditingContext.h"
@@ -116,6 +121,36 @@ TEST_F(AppControllerLifecycleTest, CancellingThePasswordPromptTakesTheSyncsShiel
     controller->synchronizerLoginSheetDidCancel();
     host.advance(1);
     EXPECT_FALSE(controller->progressController()->isShowingProgress()) << "the screen is no darker than before";
+}
+
+// The new action the list's "+" menu hands to the editor takes what the list in front presets;
+// quick entry from elsewhere makes a plain inbox action.
+TEST_F(AppControllerLifecycleTest, ANewActionFromTheListInFrontTakesItsPresets) {
+    launchWithNewDatabase();
+    auto newAction = [&](bool fromOutline) -> std::string {
+        controller->showQuickEntry(fromOutline);
+        auto* editor = cast<ActionEditor>(ItemEditor::currentItemEditor());
+        if (!editor)
+            return "no editor";
+        auto* action = cast<TQMTask>(editor->action());
+        Ref<NSDate> due = cast<NSDate>(action->valueForKey(TQMDateDueKey));
+        std::string text = cast<NSNumber>(action->valueForKey(TQMFlaggedKey))->boolValue() ? "flagged" : "unflagged";
+        text += !due ? ", undated"
+                     : beginningOfDay(due)->isEqual(beginningOfDay(NSDate::date()).get()) ? ", due today"
+                                                                                           : ", due another day";
+        editor->cancel(nullptr);
+        host.advance(1);
+        return text;
+    };
+    controller->contentViewController()->pushViewController_animated(make<FlaggedController>(), false);
+    host.advance(1);
+    EXPECT_EQ(newAction(true), "flagged, undated");
+    EXPECT_EQ(newAction(false), "unflagged, undated") << "quick entry takes no preset";
+
+    controller->openForecastWithURL(nullptr);
+    host.advance(1);
+    ASSERT_NE(cast<ForecastController>(controller->contentViewController()->topViewController()), nullptr);
+    EXPECT_EQ(newAction(true), "unflagged, due today");
 }
 
 }  // namespace

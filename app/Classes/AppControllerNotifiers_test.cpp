@@ -31,6 +31,8 @@
 #include "platform/UIKit/NSIndexPath+UIKitAdditions.h"
 #include "platform/UIKit/UILocalNotification.h"
 #include "platform/UIKit/UILocalNotificationScheduler.h"
+#include "sync/TestSupport/XMLTestContexts.h"
+#include "sync/XMLData/XMLDataStore.h"
 
 namespace {
 
@@ -226,6 +228,39 @@ TEST_F(AppControllerNotifiersTest, TheNotifierAndTheRegionCoordinatorFollowTheSt
     EXPECT_EQ(ForecastAppDelegate::current()->editingContext(), nullptr);
 }
 
+// The nearby counts, pins and list ask for a context's available actions and get the application's
+// context-list answer: with the urgent order, the flagged action comes first whatever its rank.
+TEST_F(AppControllerNotifiersTest, NearbyScreensGetTheContextListsAvailableActions) {
+    openNewDatabase();
+    // Recorded to be put back, then changed as the settings screen changes it.
+    setPreference(AppControllerActionsInContextSortOrderKey,
+                  AppController::actionsInContextSortOrderPreference()->objectValue());
+    controller->setActionsInContextSortOrder(AppActionsInContextSortOrderUrgent);
+    TQMEditingContext* context = controller->editingContext();
+    auto* office = cast<TQMContext>(tqm_test::insertNamedTestObject(context, TQMContextEntityName, "office"));
+    TQMTask* root = tqm_test::insertTestTask(context, "errands");
+    tqm_test::insertTestObject(context, TQMProjectInfoEntityName, "errands",
+                               {{TQMStatusKey, TQMStatusActive},
+                                {TQMFolderEffectiveActiveKey, NSNumber::numberWithBool(true)},
+                                {TQMTaskKey, root}});
+    for (const char* name : {"ranked first", "flagged"}) {
+        TQMTask* action = tqm_test::insertTestTask(context, name, {{TQMContextKey, office}});
+        ASSERT_TRUE(action->setParent_error(root, nullptr));
+        if (std::string(name) == "flagged")
+            for (NSString* key : {TQMFlaggedKey, TQMEffectiveFlaggedKey})
+                action->setValue_forKey(NSNumber::numberWithBool(true), key);
+    }
+    ASSERT_TRUE(controller->saveTransactionIfNeeded());
+    auto names = [](NSArray* tasks) {
+        std::vector<std::string> found;
+        for (const id& task : *tasks)
+            found.push_back(cast<NSString>(task->valueForKey(TQMNameKey))->UTF8String());
+        return found;
+    };
+    EXPECT_EQ(names(NearbyAppDelegate::current()->availableTasksInContext(office)),
+              (std::vector<std::string>{"flagged", "ranked first"}));
+}
+
 // Capture through the reminders store: the store's folder in the test's container, with access
 // granted and one list that is the default for new reminders.
 class AppControllerRemindersCaptureTest : public AppControllerNotifiersTest {
@@ -289,6 +324,37 @@ TEST_F(AppControllerRemindersCaptureTest, RemindersPutIntoTheListLandInTheInboxA
         NSPropertyListSerialization::propertyListWithData_options_format_error(list.get(), 0, nullptr, nullptr));
     ASSERT_NE(contents, nullptr);
     EXPECT_EQ(cast<NSArray>(contents->objectForKey(CalendarItemsKey))->count(), 0u) << "captured reminders leave the store";
+}
+
+// A check asked while the worker folds pulled transactions in waits for the database to be handed
+// back: captured actions would otherwise go into the context the worker writes.
+TEST_F(AppControllerRemindersCaptureTest, ACheckDuringTheFoldingInOfPulledChangesWaitsForTheDatabase) {
+    openNewDatabase();
+    if (UIViewController* firstRun = controller->splitViewController()->modalViewController())
+        firstRun->dismissModalViewControllerAnimated(false);
+    ASSERT_TRUE(controller->shouldApplyAutomaticChanges());
+    TQMRemindersImporter* importer = TQMRemindersImporter::importerForCurrentDevice();
+    ASSERT_TRUE(waitUntil([&] { return !importer->isFetchingReminders(); })) << "the check at open ends";
+    writeReminders({"Buy milk"});
+    xml_test::writeTestTransaction(controller->dataStoreURL()->path()->UTF8String(),
+                                   "20260105000000=" +
+                                       std::string(controller->dataStore()->tailTransactionIdentifier()->UTF8String()) +
+                                       "+pulled.zip",
+                                   "<context id=\"pulled\"><name>Garden</name></context>");
+
+    bool checkedDuringTheFold = false, fetchedDuringTheFold = false;
+    NSRunLoop::currentRunLoop()->performInModes_block(NSArray::arrayWithObject(UITrackingRunLoopMode), [&] {
+        checkedDuringTheFold = controller->incorporationInProgress();
+        if (!checkedDuringTheFold)
+            return;
+        controller->checkForReminders();
+        fetchedDuringTheFold = importer->isFetchingReminders();
+    });
+    (void)controller->incorporatePulledTransactionsIfReady();
+    ASSERT_TRUE(checkedDuringTheFold) << "the main thread did not wait in its nested loop";
+    EXPECT_FALSE(fetchedDuringTheFold);
+    finishWorkers();
+    EXPECT_TRUE(waitUntil([&] { return inboxHolds("Buy milk"); })) << "the check runs once the database is back";
 }
 
 TEST_F(AppControllerRemindersCaptureTest, OpeningWithCaptureOnButAccessRefusedSwitchesCaptureOff) {

@@ -5,7 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "app/Classes/PlaceholderViewControllers.h"
+#include "app/Classes/ProgressController.h"
+#include "app/Classes/VornContentViewController.h"
+#include "app/Sync/SyncSetUpCompletion.h"
 #include "app/TestSupport/AppControllerFixture.h"
+#include "foundation/Preferences/TQPreference.h"
+#include "sync/Manager/XMLSyncManager.h"
 #include "foundation/Base/KZError.h"
 #include "foundation/ErrorRecovery/TQMultipleOptionErrorRecovery.h"
 
@@ -89,6 +95,64 @@ TEST_F(AppControllerSyncErrorAlertTest, WithoutOptionsTheAlertOffersRetryAndAUse
     EXPECT_STREQ(alert->message()->UTF8String().c_str(), "User cancelled synchronization.");
     alert->dismissWithClickedButtonIndex_animated(0, false);
     host.advance(0.5);
+}
+
+// A sync that cannot start must not leave the bezel over placeholders, nor show its error twice.
+// The sync address names a scheme no file manager serves: a sync manager is made for it, and
+// every sync it is asked for fails to start.
+class AppControllerSyncStartTest : public vorn_test::AppControllerFixture {
+protected:
+    void SetUp() override {
+        AppControllerFixture::SetUp();
+        launchWithNewDatabase();
+        host.advance(1);
+        TQPreference::preferenceForKey(XMLSyncRemoteDatabaseURIPreference)->setStringValue(NS("gopher://sync.test/db"));
+        // As after a sync since the change: lists appearing do not try the new address on their own.
+        controller->synchronizerStarted();
+        host.advance(0);
+        takeAlerts();
+    }
+    void TearDown() override {
+        TQPreference::preferenceForKey(XMLSyncRemoteDatabaseURIPreference)->restoreDefaultValue();
+        AppControllerFixture::TearDown();
+    }
+    // The titles of the visible alerts, dismissing each.
+    std::vector<std::string> takeAlerts() {
+        host.advance(0.5);
+        std::vector<std::string> titles;
+        while (UIAlertView* alert = topAlert()) {
+            titles.push_back(alert->title()->UTF8String());
+            alert->dismissWithClickedButtonIndex_animated(alert->cancelButtonIndex(), false);
+            host.advance(0.5);
+        }
+        return titles;
+    }
+    bool showsPlaceholders() {
+        return cast<OutlinePlaceholderViewController>(controller->contentViewController()->topViewController()) != nullptr;
+    }
+};
+
+TEST_F(AppControllerSyncStartTest, ADesyncCorrectionThatCannotStartGivesTheListsBackAndSaysWhy) {
+    ASSERT_FALSE(showsPlaceholders());
+    for (const bool withManager : {true, false}) {
+        SCOPED_TRACE(withManager ? "a sync manager that cannot start" : "no sync manager");
+        if (!withManager)
+            controller->_clearSyncManager();
+        ASSERT_EQ(controller->syncManager() != nullptr, withManager);
+        controller->beginDesyncCorrectionByKeepingLocalDatabase(true);
+        EXPECT_EQ(takeAlerts(), std::vector<std::string>{"Cannot configure synchronization."});
+        EXPECT_FALSE(controller->progressController()->isShowingProgress());
+        EXPECT_FALSE(showsPlaceholders());
+    }
+}
+
+TEST_F(AppControllerSyncStartTest, TheFirstSyncAfterSetUpAnswersItsFailureForTheCallerToShowOnce) {
+    Ref<NSError> error;
+    EXPECT_FALSE(SyncSetUpCompleted(&error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(takeAlerts(), std::vector<std::string>{}) << "the caller shows it";
+    host.advance(2);
+    EXPECT_FALSE(controller->progressController()->isShowingProgress());
 }
 
 }  // namespace

@@ -219,6 +219,12 @@ void AppController_Common::_checkForReminders() {
 void AppController_Common::_fetchReminders() {
     if (!_remindersImporter || !_remindersImporter->canFetchReminders())
         return;
+    // Captured actions go into the editing context: not while a worker writes it.
+    if (!_mainThreadCanUseDatabase()) {
+        _remindersCheckHeldBack = true;
+        return;
+    }
+    _remindersCheckHeldBack = false;
     _endFetchBackgroundTask();
     Ref<TQMRemindersImporter> importer = _remindersImporter;
     _fetchRemindersTaskIdenfitier = UIApplication_BackgroundTasks::beginBackgroundTaskWithExpirationHandler(
@@ -229,6 +235,16 @@ void AppController_Common::_fetchReminders() {
     AppController* application = appController();
     _remindersImporter->fetchRemindersUsingEditingContext_delegate(application ? application->editingContext() : nullptr,
                                                                    this);
+}
+
+void AppController_Common::_holdRemindersCheckForWorker() {
+    if (_remindersImporter && _remindersImporter->isFetchingReminders())
+        _remindersCheckHeldBack = true;
+}
+
+void AppController_Common::_checkForRemindersHeldBack() {
+    if (_remindersCheckHeldBack && _mainThreadCanUseDatabase())
+        _checkForReminders();
 }
 
 void AppController_Common::_endFetchBackgroundTask() {

@@ -42,6 +42,8 @@ public:
     virtual void _incorporateReminders();
     // NO here.
     virtual bool shouldApplyAutomaticChanges() { return false; }
+    // Whether the main thread may use the database now; here, whether a store is open.
+    virtual bool _mainThreadCanUseDatabase() { return _dataStore != nullptr; }
 
     // The in-app browser.
     virtual bool canOpenLocalWebBrowser() { return false; }
@@ -71,6 +73,11 @@ public:
 protected:
     void _commonDealloc();
     void _clearIncorporateRemindersPending() { _incorporateRemindersPending = false; }
+    // A worker is taking the database: a capture under way will be refused its use, so the check
+    // is asked again once the database is handed back.
+    void _holdRemindersCheckForWorker();
+    // The database is the main thread's again: runs the check that waited for it.
+    void _checkForRemindersHeldBack();
 
     // The open store; nil while none is open.
     Ref<XMLDataStore> _dataStore;
@@ -86,6 +93,8 @@ private:
     Ref<TQMRemindersImporter> _remindersImporter;
     bool _incorporateRemindersPending = false;
     bool _scheduledFollowupCalDAVCheck = false;
+    // A check came while the main thread could not use the database.
+    bool _remindersCheckHeldBack = false;
     bool _registeredForEventKitNotifications = false;
     UIBackgroundTaskIdentifier _fetchRemindersTaskIdenfitier = 0;
 };

@@ -1,6 +1,8 @@
 #include "app/Classes/AppPlatformGlue.h"
 
+#include "platform/Foundation/ApplicationContainer.h"
 #include "platform/Foundation/NSArray.h"
+#include "platform/Foundation/NSDictionary.h"
 #include "platform/Foundation/NSError.h"
 #include "platform/Foundation/NSFileManager.h"
 #include "platform/Foundation/NSLog.h"
@@ -12,7 +14,9 @@ const std::function<void()>& AppSharedExpirationHandler() {
 }
 
 void AppRemoveOldBackgroundTaskLogs(NSString* folder) {
-    Ref<NSString> path = folder ? Ref<NSString>(folder) : stringByExpandingTildeInPath(NS("~/Documents"));
+    // The default is the container's own Documents folder, never the user's home: the sweep
+    // removes what it matches, and only what this application wrote is its to remove.
+    Ref<NSString> path = folder ? Ref<NSString>(folder) : ApplicationContainerPath(ApplicationContainerFolder::Documents);
     NSFileManager* files = NSFileManager::defaultManager();
     Ref<NSArray> names = files->contentsOfDirectoryAtPath_error(path.get(), nullptr);
     if (!names)
@@ -22,6 +26,10 @@ void AppRemoveOldBackgroundTaskLogs(NSString* folder) {
         if (!name || !name->hasPrefix(NS("BackgroundTasks ")) || !name->hasSuffix(NS(".log")))
             continue;
         Ref<NSString> logPath = stringByAppendingPathComponent(path.get(), name);
+        // A log is a file; a folder of that name is someone's data, not an old log.
+        Ref<NSDictionary> attributes = files->attributesOfItemAtPath_error(logPath.get(), nullptr);
+        if (!attributes || NSFileTypeDirectory->isEqual(attributes->objectForKey(NSFileType)))
+            continue;
         Ref<NSError> error;
         if (!files->removeItemAtPath_error(logPath.get(), &error))
             NSLog(NS("Couldn't remove log file at path \"%@\": %@"), logPath.get(), error.get());

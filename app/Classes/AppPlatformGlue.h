@@ -10,6 +10,7 @@ class NSString;
 // platform ends the process.
 const std::function<void()>& AppSharedExpirationHandler();
 
-// Removes the files "BackgroundTasks *.log" from the folder (by default the documents folder,
-// "~/Documents" with the tilde expanded); a file that cannot be removed is logged and skipped.
+// Removes the files "BackgroundTasks *.log" from the folder (by default the Documents folder of
+// the application's container); folders of such names stay, and a file that cannot be removed
+// is logged and skipped.
 void AppRemoveOldBackgroundTaskLogs(NSString* folder = nullptr);

@@ -7,6 +7,7 @@
 #include "app/Classes/QuitAlertDelegate.h"
 #include "app/Classes/SnippetExpansionController.h"
 #include "app/TestSupport/AppFixture.h"
+#include "platform/Foundation/TestSupport/ScopedEnvironment.h"
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
 #include "platform/UIKit/AlertPresenter.h"
 #include "platform/UIKit/UIAlertView.h"
@@ -17,21 +18,46 @@ using vorn_test::TemporaryFolder;
 
 void touch(const std::string& path) { std::ofstream(path) << "log"; }
 
+std::set<std::string> namesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
 TEST(AppPlatformGlue, OldBackgroundTaskLogsAreRemovedAndNothingElse) {
     TemporaryFolder folder("vornix-logs");
     for (const char* name : {"BackgroundTasks 2026-01-02.log", "BackgroundTasks .log", "BackgroundTasks 1.txt",
                              "BackgroundTasks.log", "Notes.log", "backgroundtasks 3.log"})
         touch(folder.path(name));
+    // A folder that happens to match the pattern holds someone's files, not a log.
+    std::filesystem::create_directory(folder.path("BackgroundTasks kept.log"));
+    touch(folder.path("BackgroundTasks kept.log/inside"));
     AppRemoveOldBackgroundTaskLogs(NSString::stringWithUTF8String(folder.root()).get());
 
-    std::set<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.root()))
-        left.insert(entry.path().filename().string());
-    EXPECT_EQ(left, (std::set<std::string>{"BackgroundTasks 1.txt", "BackgroundTasks.log", "Notes.log",
-                                           "backgroundtasks 3.log"}));
+    EXPECT_EQ(namesIn(folder.root()), (std::set<std::string>{"BackgroundTasks 1.txt", "BackgroundTasks kept.log",
+                                                             "BackgroundTasks.log", "Notes.log",
+                                                             "backgroundtasks 3.log"}));
+    EXPECT_TRUE(std::filesystem::exists(folder.path("BackgroundTasks kept.log/inside")));
 
     // A folder that cannot be listed gives no entries.
     AppRemoveOldBackgroundTaskLogs(NSString::stringWithUTF8String(folder.path("missing")).get());
+}
+
+TEST(AppPlatformGlue, TheDefaultSweepStaysInsideTheApplicationsContainer) {
+    TemporaryFolder home("vornix-user-home");
+    TemporaryFolder container("vornix-container");
+    vorn_test::ScopedEnvironment environment;
+    environment.set("HOME", home.root().c_str());
+    environment.set("VORNIX_HOME", container.root().c_str());
+    for (const TemporaryFolder* root : {&home, &container}) {
+        std::filesystem::create_directory(root->path("Documents"));
+        touch(root->path("Documents/BackgroundTasks 1.log"));
+    }
+    AppRemoveOldBackgroundTaskLogs();
+
+    EXPECT_EQ(namesIn(home.path("Documents")), std::set<std::string>{"BackgroundTasks 1.log"});
+    EXPECT_EQ(namesIn(container.path("Documents")), std::set<std::string>{});
 }
 
 TEST(AppPlatformGlue, TheSharedExpirationHandlerOnlyLogs) {

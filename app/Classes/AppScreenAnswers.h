@@ -3,6 +3,7 @@
 // changes (pulled sync data, captured reminders, passing dates) may be applied while it shows,
 // and the request to update its outline after a save. A screen that does not adopt one of these
 // answers as not answering would.
+#include "platform/Foundation/MessageSend.h"
 #include "platform/UIKit/UIViewController.h"
 
 class AutomaticChangesAnswering {
@@ -17,10 +18,15 @@ public:
     virtual void updateOutlineWithAnimation(bool animated) = 0;
 };
 
-// The screen's answer, or answerWhenSilent when it does not answer.
+// The screen's answer, or answerWhenSilent when it does not answer. The application's screens
+// answer by name (their base registers the operation, with its default "no"); others may adopt
+// AutomaticChangesAnswering.
 inline bool AppScreenAllowsAutomaticChanges(UIViewController* controller, bool answerWhenSilent) {
-    auto* answering = dynamic_cast<AutomaticChangesAnswering*>(controller);
-    return answering ? answering->shouldApplyAutomaticChanges() : answerWhenSilent;
+    if (auto* answering = dynamic_cast<AutomaticChangesAnswering*>(controller))
+        return answering->shouldApplyAutomaticChanges();
+    if (controller && respondsToSelector(controller, "shouldApplyAutomaticChanges"))
+        return sendMessage<bool>(controller, "shouldApplyAutomaticChanges");
+    return answerWhenSilent;
 }
 
 // Tells the screen to update its outline when it answers that request.

@@ -25,6 +25,17 @@ void VornViewController::viewWillAppear(bool animated) {
         if (UIViewController* top = navigation->topViewController())
             top->view()->endEditing(true);
     updateModel();
+    // Pulled transactions refused while a screen that blocks them was up fold in now.
+    if (AppController* app = AppController_Common::appController())
+        app->viewAllowingAutomaticChangesWillAppear(this);
+}
+
+void VornViewController::viewDidAppear(bool animated) {
+    ArchivingViewController::viewDidAppear(animated);
+    if (!shouldApplyAutomaticChanges())
+        return;
+    if (AppController* app = AppController_Common::appController())
+        app->viewAllowingAutomaticChangesDidAppear(this);
 }
 
 CGRect VornViewController::contentRect() {

@@ -31,7 +31,11 @@ public:
     virtual bool shouldAutoSyncNow() { return true; }
     virtual bool shouldApplyAutomaticChanges() { return false; }
     bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation) override { return true; }
+    // A screen that allows automatic changes commits the field being edited, brings the model up
+    // to date and tells the application delegate, which folds in what waited for such a screen.
     void viewWillAppear(bool animated) override;
+    // ... and once shown, lets the delegate sync at once after the sync location changed.
+    void viewDidAppear(bool animated) override;
     // The main screen's application frame; a zero rectangle when there is no main screen.
     virtual CGRect contentRect();
     // Whether the content navigation controller shows an Edit button for this screen.

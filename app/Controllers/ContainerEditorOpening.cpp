@@ -1,6 +1,7 @@
 #include "app/Controllers/ContainerEditorOpening.h"
 
 #include "app/Classes/AppController.h"
+#include "app/Classes/Editors/Context/ContextEditor.h"
 #include "app/Classes/Editors/Project/FolderEditor.h"
 #include "app/Classes/Editors/Project/ProjectEditor.h"
 #include "model/TQMContext.h"
@@ -23,7 +24,12 @@ void ContainerEditorOpening::presentEditorForObject(NSObject* object, bool nameF
         present(FolderEditor::folderEditorWithFolder(folder).get(), nameFieldFirst);
     } else if (auto* project = cast<TQMProjectInfo>(object)) {
         present(ProjectEditor::projectEditorWithProject(project).get(), nameFieldFirst);
-    } else if (cast<TQMContext>(object)) {
+    } else if (auto* context = cast<TQMContext>(object)) {
+        // A context just made opens with its name to type, as a new folder or project does.
+        if (nameFieldFirst) {
+            present(ContextEditor::contextEditorWithContext(context).get(), true);
+            return;
+        }
         NSObject* application = AppController_Common::appController();
         if (respondsToSelector(application, "presentEditorForObject:"))
             sendMessage<void>(application, "presentEditorForObject:", object);

@@ -48,10 +48,13 @@ void FooterView::setIsFolder(bool folder) {
     _footerImageView->setImage(folder ? images().folderFooter.get() : images().sectionFooter.get());
 }
 
+// Cells are reused between cap rows and footer rows, so a footer that was a cap gets its image back.
 void FooterView::setIsCap(bool cap) {
     _isCap = cap;
     if (cap)
         _footerImageView->removeFromSuperview();
+    else if (_footerImageView->superview() != this)
+        addSubview(_footerImageView);
 }
 
 void FooterView::setFrame(CGRect frame) {

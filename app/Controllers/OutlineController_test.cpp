@@ -11,6 +11,8 @@
 #include "app/Classes/Editors/OptionPickerController.h"
 #include "app/Classes/VornContentViewController.h"
 #include "app/Controllers/FlaggedController.h"
+#include "app/Controllers/FooterCell.h"
+#include "app/Controllers/FooterView.h"
 #include "app/Controllers/FlattenedSection.h"
 #include "app/Controllers/InboxController.h"
 #include "app/Controllers/InboxOutlineNode.h"
@@ -195,6 +197,38 @@ TEST_F(OutlineControllerTest, FoldersAndProjectsMakeAProjectListWhoseTableAnswer
     ASSERT_TRUE(context->deleteObject_error(folder, nullptr));
     Ref<OutlineController> goneList = shown<OutlineController>(folder);
     EXPECT_EQ(goneList->flattenedSections()->count(), 0u);
+}
+
+// Cap rows and footer rows share one kind of reusable cell: scrolling a folder list of nested
+// projects hands a cap's cell to a footer row, which must show its footer strip all the same.
+TEST_F(OutlineControllerTest, EveryFooterRowShowsItsStripWhileTheListScrolls) {
+    TQMFolder* top = folderObject("top");
+    for (int index = 0; index < 16; ++index) {
+        const std::string key = std::to_string(index);
+        TQMFolder* folder = folderObject(("folder " + key).c_str(), {{TQMParentKey, top}});
+        action(("action " + key).c_str(), project(("project " + key).c_str(), folder)->task());
+    }
+    save();
+    Ref<OutlineController> list = shown<OutlineController>(top, true);
+    UITableView* table = list->tableView();
+    table->layoutIfNeeded();
+    int caps = 0, footers = 0;
+    for (CGFloat offset = 0; offset < table->contentSize().height; offset += 150) {
+        table->setContentOffset(CGPointMake(0, offset));
+        table->layoutIfNeeded();
+        Ref<NSArray> cells = table->visibleCells();
+        for (const id& cell : cells->objects()) {
+            auto* footer = cast<FooterCell>(cell.get());
+            if (!footer)
+                continue;
+            FooterView* view = footer->footerView();
+            (view->isCap() ? caps : footers) += 1;
+            EXPECT_EQ(view->footerImageView()->superview() == view, !view->isCap())
+                << (view->isCap() ? "a cap row" : "a footer row") << " at offset " << offset;
+        }
+    }
+    EXPECT_GT(caps, 0);
+    EXPECT_GT(footers, 0);
 }
 
 TEST_F(OutlineControllerTest, RowDatesFollowTheSectionsCollation) {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/Classes/Editors/OptionPickerController.h"
+#include "app/Classes/Editors/ItemEditor.h"
+#include "app/Classes/Editors/ItemEditorNameEditField.h"
 #include "app/Classes/Editors/OptionPickerItem.h"
 #include "app/Controllers/ActionCell.h"
 #include "app/Controllers/FlaggedController.h"
@@ -123,6 +125,29 @@ TEST_F(OutlineEditingTest, CutPutsTheWholeTaskOnThePasteboardBeforeDeletingAndPa
     UIPasteboard::generalPasteboard()->setString(NS("from text"));
     list->pasteActionCell(cellFor(first));
     EXPECT_EQ(childNames(work->task())[2], "from text");
+}
+
+// A folder, project or context just made opens in its editor with the name field taking the typing.
+TEST_F(OutlineEditingTest, ANewContainerOpensWithItsNameToType) {
+    const struct {
+        const char* what;
+        bool projects;
+        void (OutlineController::*make)(NSObject*);
+    } cases[] = {
+        {"folder", true, &OutlineController::newFolder},
+        {"project", true, &OutlineController::newProject},
+        {"context", false, &OutlineController::newContext},
+    };
+    for (const auto& c : cases) {
+        Ref<OutlineController> list = shown(nullptr, c.projects);
+        (list.get()->*c.make)(nullptr);
+        host.advance(1);
+        ItemEditor* editor = ItemEditor::currentItemEditor();
+        ASSERT_NE(editor, nullptr) << c.what;
+        EXPECT_TRUE(editor->nameEditField()->isFirstResponder()) << c.what;
+        editor->done(nullptr);
+        host.advance(1);
+    }
 }
 
 TEST_F(OutlineEditingTest, DeletingInEditModeWaitsForItsEnd) {

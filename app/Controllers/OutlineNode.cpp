@@ -57,8 +57,9 @@ OutlineNode::OutlineNode(Unloaded, OutlineNodeController* controller, NSObject* 
       _representedObjectCanBeDeletedOrInvalidated(cast<TQMObject>(representedObject) != nullptr),
       _depth(parentNode ? parentNode->_depth + 1 : 0),
       _persistentIdentifier(identifierForRepresentedObject(representedObject)),
+      _expansionIdentifier(_persistentIdentifier),
       _expansionContext(expansionContext),
-      _expanded(!(expansionContext && expansionContext->shouldCollapseForIdentifier(_persistentIdentifier))),
+      _expanded(!(expansionContext && expansionContext->shouldCollapseForIdentifier(_expansionIdentifier))),
       _createChildOutlineNodes(createChildOutlineNodes) {}
 
 OutlineNode::OutlineNode(OutlineNodeController* controller, NSObject* representedObject, OutlineNode* parentNode,
@@ -96,7 +97,7 @@ void OutlineNode::setExpanded(bool expanded) {
         return;
     _expanded = expanded;
     if (_expansionContext)
-        _expansionContext->setCollapsed_forIdentifier(!expanded, _persistentIdentifier);
+        _expansionContext->setCollapsed_forIdentifier(!expanded, _expansionIdentifier);
 }
 
 void OutlineNode::updateTitle() {

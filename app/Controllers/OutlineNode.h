@@ -128,6 +128,10 @@ private:
     bool _representedObjectCanBeDeletedOrInvalidated = false;
     NSUInteger _depth = 0;
     Ref<NSString> _persistentIdentifier;
+    // The identifier the node was made with: its expansion state is read and written under it
+    // alone, so a node given another identifier later (a perspective's group, known by its
+    // group's key) neither loses its state nor changes that of the object the key names.
+    Ref<NSString> _expansionIdentifier;
     Ref<NSString> _title;
     Ref<NSString> _collationIdentifier;
     Ref<OutlineNodeExpansionContext> _expansionContext;

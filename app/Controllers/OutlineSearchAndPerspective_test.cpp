@@ -12,6 +12,7 @@
 #include "app/TestSupport/OutlineListFixture.h"
 #include "model/NSDate+TQMExtensions.h"
 #include "model/TQMEditingContext.h"
+#include "app/Controllers/OutlineNodeExpansionContext.h"
 #include "model/TQMPerspective.h"
 #include "model/TQMPerspectiveWrapper.h"
 #include "platform/Foundation/NSDate.h"
@@ -160,6 +161,26 @@ TEST_F(OutlineSearchAndPerspectiveTest, GroupsOfOneTitleStayApartAndKeepTheirNod
     // The search text keeps only matching tasks; groups left empty go.
     Ref<PerspectiveActionListController> searched = listFor(perspective("q", NS("context"), NS("stamp")));
     EXPECT_EQ(groups(searched), (Strings{"errands: stamps"}));
+}
+
+// A group's collapsed state is its own: it does not collapse the context in the main lists, and a
+// perspective list made again shows the group as it was left.
+TEST_F(OutlineSearchAndPerspectiveTest, CollapsingAGroupStaysWithThePerspective) {
+    TQMContext* office = contextObject("office", {{NS("name"), NS("Office")}});
+    action("call", project("work")->task(), {{TQMContextKey, office}});
+    save();
+    Ref<PerspectiveActionListController> list = listFor(perspective("p", NS("context")));
+    ASSERT_EQ(list->outlineNodes()->count(), 1u);
+    auto* group = cast<OutlineNode>(list->outlineNodes()->objectAtIndex(0));
+    group->setExpanded(false);
+
+    OutlineNodeExpansionContext* shared = OutlineNodeExpansionContext::defaultExpansionContext();
+    Ref<NSString> officeIdentifier = cast<NSString>(office->valueForKey(NS("persistentIdentifier")));
+    EXPECT_FALSE(shared->shouldCollapseForIdentifier(officeIdentifier)) << "the main lists' Office row stays open";
+    Ref<PerspectiveActionListController> again = listFor(perspective("p", NS("context")));
+    ASSERT_EQ(again->outlineNodes()->count(), 1u);
+    EXPECT_FALSE(cast<OutlineNode>(again->outlineNodes()->objectAtIndex(0))->expanded());
+    group->setExpanded(true);
 }
 
 }  // namespace

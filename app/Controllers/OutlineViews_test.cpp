@@ -8,6 +8,7 @@
 #include "app/Controllers/FooterCell.h"
 #include "app/Controllers/OutlineHeaderView.h"
 #include "app/Controllers/OutlineTableView.h"
+#include "app/Controllers/SectionLabel.h"
 #include "app/TestSupport/AppFixture.h"
 #include "platform/QuartzCore/CALayer.h"
 #include "platform/UIKit/UIImage.h"
@@ -79,6 +80,26 @@ TEST_F(OutlineViews, FooterViewTakesAFrameFromOrToNoHeightWithoutAnimation) {
     UIView::animateWithDuration_animations(0.3, [&] { view->setFrame(CGRectMake(0, 40, 300, 26)); });
     EXPECT_GT(animatedKeys(), 0u) << "an ordinary move animates";
     EXPECT_TRUE(UIView::areAnimationsEnabled());
+}
+
+TEST_F(OutlineViews, SectionLabelPutsItsTextTenPointsAfterItsTypeImage) {
+    Ref<SectionLabel> label = make<SectionLabel>(CGRectMake(0, 0, 400, 64));
+    label->setText(NS("Errands"));
+    const CGRect text = label->textLabel()->frame();
+    EXPECT_EQ(text.origin.x, 10) << "no image yet";
+    EXPECT_GT(text.size.width, 0);
+    EXPECT_EQ(text.size.height, 64);
+
+    Ref<UIImage> image = UIImage::imageNamed(NS("Context.png"));
+    ASSERT_NE(image, nullptr);
+    const CGFloat imageWidth = image->size().width;
+    label->setTypeImage(image);
+    label->setTypeImage(image);
+    EXPECT_EQ(label->subviews()->count(), 2u) << "each image replaces the image view before it";
+    EXPECT_TRUE(CGRectEqualToRect(label->imageView()->frame(), CGRectMake(0, 0, imageWidth, 64)));
+    EXPECT_EQ(label->imageView()->contentMode(), UIViewContentModeCenter);
+    EXPECT_TRUE(CGRectEqualToRect(label->textLabel()->frame(), CGRectMake(imageWidth + 10, 0, text.size.width, 64)));
+    EXPECT_EQ(label->labelWidth(), imageWidth + 10 + text.size.width);
 }
 
 TEST_F(OutlineViews, FooterCellPassesSettingsToItsView) {

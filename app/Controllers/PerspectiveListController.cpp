@@ -14,6 +14,7 @@
 #include "platform/UIKit/UIBarButtonItem.h"
 #include "platform/UIKit/UIButton.h"
 #include "platform/UIKit/UIImageView.h"
+#include "app/Classes/Editors/Attachments/AttachmentImages.h"
 #include "platform/UIKit/UINavigationController.h"
 #include "platform/UIKit/UINavigationItem.h"
 
@@ -140,7 +141,11 @@ Ref<UITableViewCell> PerspectiveListController::tableView_cellForRowAtIndexPath(
         cell->vornLabel()->setText(perspective->name());
     }
     cell->setPerspectiveAccessory();
-    Ref<UIImage> icon = SidebarNode::builtInPerspectiveImageNamed(perspective->iconNameInBundle());
+    // The user's own icon first; the built-in one, or the default, without it.
+    TQMAttachment* attachment = perspective->iconAttachment();
+    Ref<UIImage> icon = attachment ? TQMAttachment_Images::scaledImage(attachment) : nullptr;
+    if (!icon)
+        icon = SidebarNode::builtInPerspectiveImageNamed(perspective->iconNameInBundle());
     cell->imageView()->setImage(icon.get());
     cell->imageView()->setBounds(CGRectMake(0, 0, IconSize, IconSize));
     return cell;

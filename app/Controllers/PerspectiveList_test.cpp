@@ -1,3 +1,6 @@
+#include <map>
+#include <string>
+
 #include "app/Classes/HomeController.h"
 #include "app/Classes/SidebarCellView.h"
 #include "app/Controllers/PerspectiveListController.h"
@@ -6,6 +9,8 @@
 #include "model/TQMSettingWrapper.h"
 #include "platform/UIKit/NSIndexPath+UIKitAdditions.h"
 #include "platform/UIKit/UIButton.h"
+#include "platform/UIKit/UIGraphics.h"
+#include "platform/UIKit/UIImageView.h"
 
 namespace {
 
@@ -14,7 +19,7 @@ protected:
     PerspectiveListTest() {
         openStore();
         for (const char* key : {"Errands", "Weekly"})
-            cast<TQMPerspective>(insert(TQMPerspectiveEntityName, key, {}))
+            (inserted[key] = cast<TQMPerspective>(insert(TQMPerspectiveEntityName, key, {})))
                 ->setValue(NSDictionary::dictionaryWithPairs(
                                {{NS("name"), NSString::stringWithUTF8String(key)},
                                 {NS("viewState"), NSDictionary::dictionaryWithPairs({{NS("viewMode"), NS("context")}})}})
@@ -35,6 +40,7 @@ protected:
         return NSNotFound;
     }
 
+    std::map<std::string, TQMPerspective*> inserted;
     HomeController* home = nullptr;
     PerspectiveListController* list = nullptr;
 };
@@ -54,6 +60,26 @@ TEST_F(PerspectiveListTest, TheStarAddsAndRemovesTheHomeRow) {
         EXPECT_EQ(home->perspectiveIdentifierIsNode(NS("Weekly")), starred);
         EXPECT_EQ(home->orderedSidebarIdentifiers()->containsObject(NS("Weekly")), starred);
     }
+}
+
+// A row shows the perspective's own icon, drawn to 30 points, and the default icon without one.
+TEST_F(PerspectiveListTest, ARowShowsThePerspectivesOwnIconOrTheDefault) {
+    ASSERT_NE(list, nullptr);
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(64, 64), true, 1);
+    Ref<UIImage> picture = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    insert(TQMAttachmentEntityName, "weekly-icon",
+           {{TQMPreviewPNGDataKey, UIImagePNGRepresentation(picture)}, {TQMPerspectiveKey, inserted["Weekly"]}});
+    save();
+    auto iconOf = [&](NSString* identifier) {
+        Ref<UITableViewCell> cell =
+            list->tableView_cellForRowAtIndexPath(list->tableView(), indexPathForRow_inSection(rowOf(identifier), 0).get());
+        return Ref<UIImage>(cell->imageView()->image());
+    };
+    Ref<UIImage> own = iconOf(NS("Weekly"));
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->size().width, 30);
+    EXPECT_EQ(iconOf(NS("Errands")).get(), UIImage::imageNamed(NS("Perspectives.png")).get());
 }
 
 TEST_F(PerspectiveListTest, TheChosenPerspectiveIsArchivedAndSelectedAgain) {

@@ -19,6 +19,9 @@ public:
 
     // The open store's editing context; null while no database is open.
     virtual TQMEditingContext* editingContext() = 0;
+    // Whether the main thread may use that context now: not while a worker folds pulled
+    // transactions into it or otherwise owns the database.
+    virtual bool mainThreadCanUseDatabase() = 0;
     // Shows the forecast on the day of the linked task's due date; a null URL shows today.
     virtual void openForecastWithURL(NSURL* url) = 0;
     // Asks the device's reminders importer to fetch when capture is on.

@@ -174,7 +174,7 @@ void ForecastEventKitCoordinator::setEnabled(bool enabled) {
     if (enabled)
         _fetchEvents();
     else
-        setEvents(nullptr);
+        _clearEvents();
 }
 
 void ForecastEventKitCoordinator::setDate(NSDate* date) {
@@ -216,22 +216,39 @@ Ref<NSPredicate> ForecastEventKitCoordinator::_eventFetchPredicateForCalendars(N
     return _eventStore->predicateForEventsWithStartDate_endDate_calendars(start, end, calendars);
 }
 
+// Cleared events stay cleared: the fetch still out is cancelled, or its late answer would bring
+// back the events of a strip turned off or of calendars hidden since. Its end is told all the
+// same, so that whoever waits for it stops waiting.
+void ForecastEventKitCoordinator::_clearEvents() {
+    _cancelCurrentFetch();
+    setEvents(nullptr);
+    if (!_performingAsynchronousFetch)
+        return;
+    _performingAsynchronousFetch = false;
+    NSNotificationCenter::defaultCenter()->postNotificationName_object(
+        ForecastEventKitCoordinatorDidCompleteAsynchronousEventFetch, this);
+}
+
+void ForecastEventKitCoordinator::_cancelCurrentFetch() {
+    if (!_currentFetchRequest)
+        return;
+    sendMessage<void>(_eventStore.get(), "cancelFetchRequest:", _currentFetchRequest.get());
+    _currentFetchRequest = nullptr;
+}
+
 void ForecastEventKitCoordinator::_fetchEvents() {
     if (!_isAuthorizedForEventAccess()) {
-        setEvents(nullptr);
+        _clearEvents();
         return;
     }
     if (!_enabled)
         return;
     Ref<NSArray> calendars = _date ? _calendars() : nullptr;
     if (!calendars || calendars->count() == 0) {
-        setEvents(nullptr);
+        _clearEvents();
         return;
     }
-    if (_currentFetchRequest) {
-        sendMessage<void>(_eventStore.get(), "cancelFetchRequest:", _currentFetchRequest.get());
-        _currentFetchRequest = nullptr;
-    }
+    _cancelCurrentFetch();
     const bool wasFetching = _performingAsynchronousFetch;
     _performingAsynchronousFetch = true;
     if (!wasFetching)

@@ -67,6 +67,8 @@ public:
 
 private:
     void deliverEvents(NSArray* events);
+    void _clearEvents();
+    void _cancelCurrentFetch();
 
     Ref<EKEventStore> _eventStore;
     bool _enabled = false;

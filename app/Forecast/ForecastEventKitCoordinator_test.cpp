@@ -189,6 +189,36 @@ TEST_F(ForecastCoordinatorTest, TurningTheStripOffClearsTheEventsAndOnFetchesThe
     ASSERT_TRUE(runLoopUntil([&] { return titles(coordinator->events()) == Names{"standup"}; }));
 }
 
+// Events cleared while the day's fetch is out stay cleared: its late answer is not delivered.
+TEST_F(ForecastCoordinatorTest, EventsClearedDuringAFetchStayCleared) {
+    writeStoreFile("1-home.calendar", calendarFile("home", "Home", {event("standup", at(0, 9), at(0, 10))}));
+    const struct {
+        const char* how;
+        std::function<void(ForecastEventKitCoordinator*)> clear;
+    } cases[] = {
+        {"the strip turned off", [](ForecastEventKitCoordinator* shown) { shown->setEnabled(false); }},
+        {"every calendar hidden",
+         [](ForecastEventKitCoordinator* shown) {
+             hidden()->setArrayValue(NSArray::arrayWithObject(NS("home")));
+             shown->_fetchEvents();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        hidden()->setArrayValue(NSArray::array());
+        makeCoordinator();
+        // The fetch holds the store until its answer has been handled on this thread.
+        const int32_t idle = coordinator->eventStore()->retainCount();
+        coordinator->setDate(at(0, 12));
+        ASSERT_TRUE(coordinator->isPerformingAsynchronousFetch());
+        c.clear(coordinator.get());
+        EXPECT_FALSE(coordinator->isPerformingAsynchronousFetch());
+        ASSERT_TRUE(runLoopUntil([&] { return coordinator->eventStore()->retainCount() == idle; }));
+        EXPECT_EQ(coordinator->events(), nullptr);
+        NSNotificationCenter::defaultCenter()->removeObserver(observer);
+    }
+}
+
 TEST_F(ForecastCoordinatorTest, LegacyHiddenNamesBecomeCalendarIdentifiersOnce) {
     writeStoreFile("1-home.calendar", calendarFile("home-id", "Home", {}));
     writeStoreFile("2-work.calendar", calendarFile("work-id", "Work", {}));

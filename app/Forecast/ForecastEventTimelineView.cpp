@@ -59,6 +59,11 @@ double hoursAndMinutes(NSCalendar* calendar, NSDate* date) {
 
 bool isWholeHour(double hours) { return std::floor(hours) == hours; }
 
+// A stored hour held to the day: a debug link can store any integer, -1 among them.
+NSUInteger hourOfPreference(TQPreference* preference) {
+    return static_cast<NSUInteger>(std::clamp<NSInteger>(preference->integerValue(), 0, 24));
+}
+
 }  // namespace
 
 ForecastEventTimelineView::ForecastEventTimelineView(CGRect frame) : UIView(frame) {
@@ -97,8 +102,8 @@ ForecastEventTimelineView::ForecastEventTimelineView(CGRect frame) : UIView(fram
         this, [this](NSNotification* notice) { startHourPreferenceDidChange(notice); }, _startHourPreference);
     TQPreference::addObserver_selector_forPreference(
         this, [this](NSNotification* notice) { endHourPreferenceDidChange(notice); }, _endHourPreference);
-    _startHour = _startHourPreference->unsignedIntegerValue();
-    _endHour = _endHourPreference->unsignedIntegerValue();
+    _startHour = hourOfPreference(_startHourPreference);
+    _endHour = hourOfPreference(_endHourPreference);
 
     NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
     center->addObserver_selector_name_object(
@@ -185,6 +190,7 @@ void ForecastEventTimelineView::setShowsCurrentTimeIndicator(bool shows) {
 }
 
 void ForecastEventTimelineView::setStartHour(NSUInteger hour) {
+    hour = std::min<NSUInteger>(hour, 24);
     if (hour == _startHour)
         return;
     _startHour = hour;
@@ -194,6 +200,7 @@ void ForecastEventTimelineView::setStartHour(NSUInteger hour) {
 }
 
 void ForecastEventTimelineView::setEndHour(NSUInteger hour) {
+    hour = std::min<NSUInteger>(hour, 24);
     if (hour == _endHour)
         return;
     _endHour = hour;
@@ -205,11 +212,11 @@ void ForecastEventTimelineView::setEndHour(NSUInteger hour) {
 NSUInteger ForecastEventTimelineView::numberOfHourCells() const { return _endHour < _startHour ? 0 : _endHour - _startHour; }
 
 void ForecastEventTimelineView::startHourPreferenceDidChange(NSNotification*) {
-    setStartHour(_startHourPreference->unsignedIntegerValue());
+    setStartHour(hourOfPreference(_startHourPreference));
 }
 
 void ForecastEventTimelineView::endHourPreferenceDidChange(NSNotification*) {
-    setEndHour(_endHourPreference->unsignedIntegerValue());
+    setEndHour(hourOfPreference(_endHourPreference));
 }
 
 void ForecastEventTimelineView::localeDidChange(NSNotification* notification) {
@@ -389,7 +396,8 @@ void ForecastEventTimelineView::hoursOfEvent(EKEvent* event, double* start, doub
 }
 
 CGRect ForecastEventTimelineView::frameForEventCell(ForecastEventTimelineEventCell* cell) {
-    if (_startHour == _endHour || !cell || !cell->event())
+    // An empty span, whichever way round, shows no hours and so no bars.
+    if (_endHour <= _startHour || !cell || !cell->event())
         return CGRectZero;
     double s = 0;
     double e = 0;

@@ -41,6 +41,7 @@ public:
     bool showsCurrentTimeIndicator() const { return _showsCurrentTimeIndicator; }
     void setShowsCurrentTimeIndicator(bool shows);
     NSUInteger startHour() const { return _startHour; }
+    // Hours past 24 are held to 24.
     void setStartHour(NSUInteger hour);
     NSUInteger endHour() const { return _endHour; }
     void setEndHour(NSUInteger hour);

@@ -147,12 +147,18 @@ TEST_F(ForecastTimeline, EventsOutsideTheShownHoursMakeNoBarsAndNoLanes) {
     for (NSUInteger i = 0; i < strip->numberOfHourCells(); ++i)
         EXPECT_FALSE(hourCell(i)->isEnabled()) << i;
 
-    // No hours at all: no cells and no bars, whichever way round the hours are.
-    for (auto [start, end] : {std::pair{12, 12}, std::pair{14, 10}}) {
-        setHours(start, end);
-        showEvents({{at(0, 11), at(0, 13)}});
-        EXPECT_EQ(strip->hourCells()->count(), 0u) << start << "-" << end;
-        EXPECT_TRUE(barHidden(0)) << start << "-" << end;
+    // Stored hours are held to the day; no hours at all give no cells and no bars, whichever way
+    // round the hours are, even for an event that spans them.
+    const struct {
+        NSInteger start, end;
+        NSUInteger cells;
+        bool bar;
+    } cases[] = {{12, 12, 0, false}, {14, 10, 0, false}, {-1, 12, 12, true}, {8, 30, 16, true}};
+    for (const auto& c : cases) {
+        setHours(c.start, c.end);
+        showEvents({{at(0, 9), at(0, 15)}});
+        EXPECT_EQ(strip->hourCells()->count(), c.cells) << c.start << "-" << c.end;
+        EXPECT_EQ(barHidden(0), !c.bar) << c.start << "-" << c.end;
     }
 }
 

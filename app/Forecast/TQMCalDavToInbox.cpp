@@ -198,6 +198,8 @@ void TQMCalDavToInbox::cancelFetchReminders() {
         _calendar->cancel();
     deleteCreatedTasks();
     resetConnection();
+    if (!_isWaitingForDisableRetryAlertResponse)
+        setEditingContext(nullptr);
     setFetchingReminders(false);
 }
 
@@ -231,7 +233,7 @@ void TQMCalDavToInbox::fetchRemindersUsingEditingContext_delegate(TQMEditingCont
         _disableRetryAlert->addButtonWithTitle(ForecastLocalizedString(NS("Retry")));
         defaults()->removeObjectForKey(TQMCalDavCaptureInProgressDefault);
         defaults()->synchronize();
-        _nonretainedEditingContext = editingContext;
+        setEditingContext(editingContext);
         _delegate = delegate;
         _isWaitingForDisableRetryAlertResponse = true;
         _disableRetryAlert->show();
@@ -239,6 +241,7 @@ void TQMCalDavToInbox::fetchRemindersUsingEditingContext_delegate(TQMEditingCont
     }
     if (!beginFetchForEditingContext_delegate(editingContext, delegate))
         return;
+    setEditingContext(editingContext);
     if (_principal && _calendar) {
         _foundNames = NSMutableArray::array();
         _createdTasks = NSMutableArray::array();
@@ -322,7 +325,7 @@ Ref<NSObject> TQMCalDavToInbox::synchingCalendar_newObjectNamed_versionString_da
         _owedDeletions->addObject(name);
         return name;
     }
-    if (Ref<TQMTask> task = createTaskFromCalObject_inContext(data, _nonretainedEditingContext)) {
+    if (Ref<TQMTask> task = createTaskFromCalObject_inContext(data, liveEditingContext())) {
         _foundNames->addObject(name);
         _createdTasks->addObject(task);
         _capturedETags->setObject_forKey(versionString ? versionString : NS(""), name);
@@ -331,10 +334,10 @@ Ref<NSObject> TQMCalDavToInbox::synchingCalendar_newObjectNamed_versionString_da
 }
 
 void TQMCalDavToInbox::synchingCalendarCompletedFetchExternalChanges_withError(JKWSynchingCalendar*, NSError* error) {
-    if (error) {
+    if (error || !liveEditingContext()) {
         deleteCreatedTasks();
         resetConnection();
-        finishWithError(error);
+        finishWithError(error ? error : cancellationError().get());
         return;
     }
     ForecastAppDelegate* appDelegate = ForecastAppDelegate::current();
@@ -378,26 +381,37 @@ void TQMCalDavToInbox::synchingCalendarCompletedSave(JKWSynchingCalendar*) {
             application, [] { NSLog(NS("Local background task expired in %s"), "synchingCalendarCompletedSave"); });
     const bool captured = _foundNames && _foundNames->count() > 0;
     _foundNames = nullptr;
-    _nonretainedEditingContext = nullptr;
+    setEditingContext(nullptr);
     reportToDelegate(captured, nullptr);
     setFetchingReminders(false);
     if (application)
         UIApplication_BackgroundTasks::endBackgroundTask(application, task);
 }
 
+void TQMCalDavToInbox::setEditingContext(TQMEditingContext* editingContext) {
+    _nonretainedEditingContext = editingContext;
+    _editingContextHold = editingContext;
+}
+
+TQMEditingContext* TQMCalDavToInbox::liveEditingContext() const {
+    return mayUseEditingContext(_editingContextHold.get()) ? _editingContextHold.get() : nullptr;
+}
+
 void TQMCalDavToInbox::finishWithError(NSError* error) {
     _foundNames = nullptr;
-    _nonretainedEditingContext = nullptr;
+    setEditingContext(nullptr);
     reportToDelegate(false, error);
     setFetchingReminders(false);
 }
 
 void TQMCalDavToInbox::deleteCreatedTasks() {
-    if (!_createdTasks || !_nonretainedEditingContext)
+    // The tasks were made in the held context, so they are deleted there even when the database
+    // has been closed since.
+    if (!_createdTasks || !_editingContextHold)
         return;
     for (const id& task : *_createdTasks)
-        (void)_nonretainedEditingContext->deleteObject_error(cast<VYVObject>(task.get()), nullptr);
-    _nonretainedEditingContext->processPendingChanges();
+        (void)_editingContextHold->deleteObject_error(cast<VYVObject>(task.get()), nullptr);
+    _editingContextHold->processPendingChanges();
     _createdTasks = NSMutableArray::array();
 }
 
@@ -431,7 +445,7 @@ void TQMCalDavToInbox::applicationDidEnterBackground(NSNotification*) {
 
 void TQMCalDavToInbox::forgetDisableRetryAlert() {
     _disableRetryAlert = nullptr;
-    _nonretainedEditingContext = nullptr;
+    setEditingContext(nullptr);
     reportToDelegate(false, cancellationError());
 }
 

@@ -85,10 +85,16 @@ protected:
 private:
     void resetConnection();
     void finishWithError(NSError* error);
+    // The capture's editing context, held across the network calls and the Disable/Retry alert.
+    void setEditingContext(TQMEditingContext* editingContext);
+    // The held context while the capture may use it (mayUseEditingContext); null once closing or
+    // resetting the database has replaced it or while a worker owns it.
+    TQMEditingContext* liveEditingContext() const;
     void deleteCreatedTasks();
     void applicationDidEnterBackground(NSNotification* notification);
     void forgetDisableRetryAlert();
 
+    Ref<TQMEditingContext> _editingContextHold;
     Ref<JKWDavPrincipal> _principal;
     Ref<JKWDavCalendar> _calendar;
     Ref<NSMutableArray> _foundNames;

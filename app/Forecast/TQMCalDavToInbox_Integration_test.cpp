@@ -323,5 +323,34 @@ TEST_F(CalDavCapture_Integration, ACaptureCutShortAsksToDisableOrRetryInTheForeg
     EXPECT_FALSE(TQMCalDavToInbox::isEnabled());
 }
 
+// The database closes while the capture waits on the server, or while the Disable/Retry alert
+// is up: nothing may be made in the old editing context nor saved for it, so the to-do stays.
+TEST_F(CalDavCapture_Integration, ADatabaseClosedDuringTheCaptureGetsNothingAndTheToDoStays) {
+    client("make Reminders reminders VTODO");
+    put("reminders", "keep-me", todo("keep-me", ""));
+    application->finishLaunchingWithOptions(nullptr);
+    application->becomeActive();
+    TQMCalDavToInbox* importer = TQMCalDavToInbox::sharedInstance();
+    for (const bool throughTheAlert : {false, true}) {
+        SCOPED_TRACE(throughTheAlert ? "closed while the alert is up" : "closed during the network calls");
+        delegate.context = context;
+        NSUserDefaults::standardUserDefaults()->setBool_forKey(throughTheAlert, TQMCalDavCaptureInProgressDefault);
+        RecordingImporterDelegate importerDelegate;
+        importer->fetchRemindersUsingEditingContext_delegate(context, &importerDelegate);
+        delegate.context = nullptr;
+        if (throughTheAlert) {
+            Ref<UIAlertView> alert = importer->disableRetryAlert();
+            ASSERT_TRUE(alert);
+            importer->alertView_clickedButtonAtIndex(alert, 1);
+            alert->dismissWithClickedButtonIndex_animated(1, false);
+        }
+        ASSERT_TRUE(runLoopFor(60, [&] { return !importerDelegate.reports.empty(); }));
+        EXPECT_EQ(importerDelegate.reports, std::vector<std::string>{"nothing NSCocoaErrorDomain 3072"});
+        EXPECT_FALSE(context->hasChanges());
+        EXPECT_EQ(delegate.saves, 0);
+        EXPECT_EQ(left("reminders"), "keep-me");
+    }
+}
+
 }  // namespace
 }  // namespace forecast_test

@@ -240,10 +240,11 @@ void TQMEventKitToInbox::importRemindersIntoContext_completion(TQMEditingContext
 
 void TQMEventKitToInbox::incorporateReminders(NSArray* reminders, TQMEditingContext* editingContext,
                                               const ImportCompletion& completion) {
-    // The store may have closed while the reminders were fetched: its context is then no longer
-    // the application's, and nothing may be made in it.
+    // The store may have closed while the reminders were fetched, or a worker may be folding
+    // pulled transactions into its context: nothing may be made in it then, and the reminders
+    // stay for the check the application makes once the database is free.
     ForecastAppDelegate* delegate = ForecastAppDelegate::current();
-    if (!delegate || !editingContext || delegate->editingContext() != editingContext) {
+    if (!mayUseEditingContext(editingContext)) {
         completion(false, 0, cancellationError());
         return;
     }
@@ -272,6 +273,11 @@ void TQMEventKitToInbox::incorporateReminders(NSArray* reminders, TQMEditingCont
     for (const id& reminder : *capturedReminders)
         removed = removed && store->removeReminder_commit_error(cast<EKReminder>(reminder.get()), false, &error);
     if (!removed || !store->commit(&error)) {
+        // Removals staged before the failure would hide the reminders from later fetches and be
+        // written by the next commit, while their tasks are deleted here: the store goes back to
+        // what its files hold.
+        if (store)
+            store->reset();
         deleteTasks();
         (void)delegate->saveTransactionIfNeeded(nullptr);
         completion(false, 0, error);

@@ -231,6 +231,29 @@ TEST_F(TQMEventKitToInboxTest, ARemovalTheStoreRefusesDeletesTheSavedTasksAndRep
     EXPECT_EQ(remindersLeftIn("inbox-list"), (std::vector<std::string>{"call back", "buy milk"}));
 }
 
+// The list's file name leaves no room for the temporary file the commit writes beside it, so the
+// removals are staged but cannot be written: the tasks go, and the reminders must stay visible and
+// stay out of any later commit.
+TEST_F(TQMEventKitToInboxTest, AFailedCommitLeavesTheStoreAsItWas) {
+    const std::string longName = std::string(246, 'l') + ".calendar";
+    writeList("inbox-list", "Reminders", {reminder("call back"), reminder("buy milk")});
+    std::filesystem::rename(storeFile("inbox-list.calendar"), storeFile(longName));
+    RecordingImporterDelegate importerDelegate;
+    fetchAndWait(importerDelegate);
+    EXPECT_EQ(importerDelegate.reports, std::vector<std::string>{"nothing NSCocoaErrorDomain 512"});
+    EXPECT_EQ(inbox(), std::vector<std::string>{});
+
+    Ref<NSArray> fetched;
+    eventStore->fetchRemindersMatchingPredicate_completion(eventStore->predicateForRemindersInCalendars(nullptr).get(),
+                                                           [&](NSArray* reminders) { fetched = reminders; });
+    ASSERT_TRUE(runLoopUntil([&] { return fetched != nullptr; }));
+    EXPECT_EQ(fetched->count(), 2u) << "no removal is left staged";
+    Ref<NSError> error;
+    EXPECT_TRUE(eventStore->commit(&error)) << "nothing is left to write";
+    std::filesystem::rename(storeFile(longName), storeFile("inbox-list.calendar"));
+    EXPECT_EQ(remindersLeftIn("inbox-list"), (std::vector<std::string>{"call back", "buy milk"}));
+}
+
 TEST_F(TQMEventKitToInboxTest, WithoutAListOrOffTheMainThreadTheDelegateHearsWhyAndNothingIsMade) {
     RecordingImporterDelegate offMain;
     std::thread([&] {
@@ -248,27 +271,43 @@ TEST_F(TQMEventKitToInboxTest, WithoutAListOrOffTheMainThreadTheDelegateHearsWhy
     EXPECT_FALSE(TQMEventKitToInbox::sharedInstance()->isFetchingReminders());
 }
 
-TEST_F(TQMEventKitToInboxTest, AStoreClosedDuringTheFetchGetsNothingAndTheDelegateHearsOfACancel) {
-    writeList("inbox-list", "Reminders", {reminder("call back")});
-    RecordingImporterDelegate importerDelegate;
-    TQMEventKitToInbox::sharedInstance()->fetchRemindersUsingEditingContext_delegate(context, &importerDelegate);
-    delegate.context = nullptr;
-    ASSERT_TRUE(runLoopUntil([&] { return !importerDelegate.reports.empty(); }));
-    EXPECT_EQ(importerDelegate.reports, std::vector<std::string>{"nothing NSCocoaErrorDomain 3072"});
-    EXPECT_EQ(inbox(), std::vector<std::string>{});
-    EXPECT_EQ(remindersLeftIn("inbox-list"), std::vector<std::string>{"call back"});
+// The store's answer arrives when the context may not be used: nothing is made in it, the
+// reminders stay, and the delegate hears of a cancel (the application checks again later).
+TEST_F(TQMEventKitToInboxTest, AContextUnusableWhenTheStoreAnswersGetsNothingAndTheDelegateHearsOfACancel) {
+    const struct {
+        const char* when;
+        std::function<void(RecordingAppDelegate&)> meanwhile;
+    } cases[] = {
+        {"the database closed", [](RecordingAppDelegate& app) { app.context = nullptr; }},
+        {"a worker folds pulled transactions in", [](RecordingAppDelegate& app) { app.workerOwnsDatabase = true; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        writeList("inbox-list", "Reminders", {reminder("call back")});
+        RecordingImporterDelegate importerDelegate;
+        TQMEventKitToInbox::sharedInstance()->fetchRemindersUsingEditingContext_delegate(context, &importerDelegate);
+        c.meanwhile(delegate);
+        ASSERT_TRUE(runLoopUntil([&] { return !importerDelegate.reports.empty(); }));
+        EXPECT_EQ(importerDelegate.reports, std::vector<std::string>{"nothing NSCocoaErrorDomain 3072"});
+        EXPECT_FALSE(context->hasChanges());
+        EXPECT_EQ(inbox(), std::vector<std::string>{});
+        EXPECT_EQ(remindersLeftIn("inbox-list"), std::vector<std::string>{"call back"});
+        delegate.context = context;
+        delegate.workerOwnsDatabase = false;
+    }
 }
 
 TEST_F(TQMEventKitToInboxTest, AFetchForAnotherDelegateCancelsTheFirstOnesReport) {
     writeList("inbox-list", "Reminders", {reminder("call back")});
     RecordingImporterDelegate first, second;
+    // Each store fetch holds the store until its worker is done and has handed it back to this
+    // thread: the count coming back means both fetches have answered, or been dropped.
+    const int32_t idle = eventStore->retainCount();
     TQMEventKitToInbox::sharedInstance()->fetchRemindersUsingEditingContext_delegate(context, &first);
     TQMEventKitToInbox::sharedInstance()->fetchRemindersUsingEditingContext_delegate(context, &second);
     EXPECT_EQ(first.reports, std::vector<std::string>{"nothing NSCocoaErrorDomain 3072"});
-    ASSERT_TRUE(runLoopUntil([&] { return !second.reports.empty(); }));
+    ASSERT_TRUE(runLoopUntil([&] { return !second.reports.empty() && eventStore->retainCount() == idle; }));
     // The first store fetch would bring the same reminder; it is dropped rather than made twice.
-    const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-    runLoopUntil([&] { return std::chrono::steady_clock::now() > settled; });
     EXPECT_EQ(second.reports, std::vector<std::string>{"incorporated"});
     EXPECT_EQ(inbox(), std::vector<std::string>{"call back|||"});
 }

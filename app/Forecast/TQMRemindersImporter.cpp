@@ -106,6 +106,12 @@ Ref<NSError> TQMRemindersImporter::cancellationError() {
     return NSError::errorWithDomain_code_userInfo(NSCocoaErrorDomain, NSUserCancelledError, nullptr);
 }
 
+bool TQMRemindersImporter::mayUseEditingContext(TQMEditingContext* editingContext) {
+    ForecastAppDelegate* delegate = ForecastAppDelegate::current();
+    return editingContext && delegate && delegate->editingContext() == editingContext &&
+           delegate->mainThreadCanUseDatabase();
+}
+
 void TQMRemindersImporter::reportToDelegate(bool didIncorporateTasks, NSError* error) {
     TQMRemindersImporterDelegate* delegate = _delegate;
     _delegate = nullptr;

@@ -52,6 +52,10 @@ public:
 protected:
     // The error of a fetch cut short by another or by the user: Cocoa's user-cancelled error.
     static Ref<NSError> cancellationError();
+    // Whether a capture may make and delete actions in the editing context now: it is still the
+    // application's (closing or resetting the database replaces it) and no worker is folding
+    // pulled transactions into it.
+    static bool mayUseEditingContext(TQMEditingContext* editingContext);
 
     virtual void setFetchingReminders(bool fetching) { _fetchingReminders = fetching; }
     // Asks the application delegate to check for reminders again.

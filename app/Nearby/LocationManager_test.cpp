@@ -34,6 +34,27 @@ TEST(LocationManager, RegionSizesAccuracyClassesAndMetricUnits) {
     EXPECT_FALSE(LocationManager::useMetricDistancesInLocale("en_US"));
 }
 
+// The preference is read on the first question and kept for the life of the process, so each
+// reading is watched in a fresh child process that runs this test alone.
+TEST(LocationManager, FixedRegionSizesFollowThePreferenceReadOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const bool fixed : {true, false}) {
+        EXPECT_EXIT(
+            {
+                TQPreference* preference = TQPreference::preferenceForKey(NS("NearbyUseFixedSizeRegions"));
+                preference->setBoolValue(fixed);
+                const bool answered = LocationManager::usesFixedRegionSizesForRegionMonitoring();
+                // 450 metres is a small region, monitored at 200 metres when sizes are fixed.
+                const double monitored = LocationManager::monitoredRegionRadiusFromRegionRadius(450);
+                preference->setBoolValue(!fixed);
+                const bool kept = LocationManager::usesFixedRegionSizesForRegionMonitoring() == answered;
+                std::exit(answered == fixed && monitored == (fixed ? 200 : 450) && kept ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << fixed;
+    }
+}
+
 class RecordingClient : public LocationManagerClient {
 public:
     void locationManager_didUpdateToLocation_meetsDesiredAccuracyThreshold(LocationManager*, CLLocation* location,

@@ -44,9 +44,6 @@ bool isSheetContainer(UIView* view) {
            std::memcmp(digest->bytes(), SheetContainerClassNameDigest, sizeof(SheetContainerClassNameDigest)) == 0;
 }
 
-constexpr CGFloat PadRowHeight = 64;
-constexpr CGFloat PhoneRowHeight = 50;
-
 }  // namespace
 
 FirstRunController::FirstRunController(UITableViewStyle style) : UITableViewController(style) {
@@ -117,7 +114,7 @@ void FirstRunController::viewDidLoad() {
     table->setScrollEnabled(false);
     table->setSeparatorStyle(SyncSetUpIsPad() ? UITableViewCellSeparatorStyleSingleLineEtched
                                               : UITableViewCellSeparatorStyleSingleLine);
-    table->setRowHeight(SyncSetUpIsPad() ? PadRowHeight : PhoneRowHeight);
+    table->setRowHeight(SyncSetUpRowHeight());
 }
 
 void FirstRunController::viewWillAppear(bool animated) {

@@ -33,9 +33,6 @@ VORN_LOAD_TIME_REGISTRATION_END
 
 namespace {
 
-constexpr CGFloat PadRowHeight = 64;
-constexpr CGFloat PhoneRowHeight = 50;
-
 Ref<NSString> byIdiom(NSString* pad, NSString* phone) { return AppLocalizedString(SyncSetUpIsPad() ? pad : phone); }
 
 // The sync type each row of the methods section sets up.
@@ -105,7 +102,7 @@ void SetUpSyncManuallyController::viewDidLoad() {
     table->setScrollEnabled(!SyncSetUpIsPad());
     table->setSeparatorStyle(SyncSetUpIsPad() ? UITableViewCellSeparatorStyleSingleLineEtched
                                               : UITableViewCellSeparatorStyleSingleLine);
-    table->setRowHeight(SyncSetUpIsPad() ? PadRowHeight : PhoneRowHeight);
+    table->setRowHeight(SyncSetUpRowHeight());
     setTitle(AppLocalizedString(SyncSetUpIsPad() || isFirstRun() ? NS("Sync Setup") : NS("Sync Settings")).get());
     _updateDoneButtonItemForEffectiveSyncType();
     _configureBarButtonItems();

@@ -356,6 +356,9 @@ Ref<NSString> SetUpSyncViaSharedSettingsController::_takePreferencesFromTXTRecor
         case XMLSyncSharedSettingVerdict::WrongKind:
             return NSString::stringWithFormat(
                 AppLocalizedString(NS("Preference \"%@\" does not have a value of its kind.")).get(), key);
+        case XMLSyncSharedSettingVerdict::OutOfRange:
+            return NSString::stringWithFormat(
+                AppLocalizedString(NS("Preference \"%@\" is outside the range this device accepts.")).get(), key);
         }
     }
     Ref<NSURL> uri = location && location->length() ? NSURL::URLWithString(location) : nullptr;

@@ -22,7 +22,7 @@ protected:
     SharedSettingsTest() {
         // The preferences the running application has made by the time the screen shows.
         for (NSString* key : {XMLSyncRemoteDatabaseURIPreference, XMLSyncTimeFromFirstEditToSyncPreference,
-                              XMLSyncMaximumTimeBetweenSyncPreference})
+                              XMLSyncMaximumTimeBetweenSyncPreference, NS("TQSFileManagerDebug")})
             TQPreference::preferenceForKey(key);
     }
     ~SharedSettingsTest() override {
@@ -63,6 +63,11 @@ TEST_F(SharedSettingsTest, ARecordWithAnyEntryThatFailsTakesNothing) {
          "Preference \"LastSyncWebDAVURL\" is not a sync setting."},
         {{location, "TimeFromFirstEditToSync=s:soon"},
          "Preference \"TimeFromFirstEditToSync\" does not have a value of its kind."},
+        {{location, "TimeFromFirstEditToSync=i:1"},
+         "Preference \"TimeFromFirstEditToSync\" is outside the range this device accepts."},
+        {{location, "MaximumTimeBetweenSync=i:2000000000"},
+         "Preference \"MaximumTimeBetweenSync\" is outside the range this device accepts."},
+        {{location, "TQSFileManagerDebug=i:7"}, "Preference \"TQSFileManagerDebug\" is outside the range this device accepts."},
         {{"RemoteVornSynchronizationURL=i:3", "TimeFromFirstEditToSync=i:30"},
          "Preference \"RemoteVornSynchronizationURL\" does not have a value of its kind."},
         {{"RemoteVornSynchronizationURL=s:https:///dav", "TimeFromFirstEditToSync=i:30"},

@@ -7,5 +7,8 @@
 
 inline bool SyncSetUpIsPad() { return UIDevice::currentDevice()->userInterfaceIdiom() == UIUserInterfaceIdiomPad; }
 
+// The height of a set-up table's rows for the idiom.
+inline CGFloat SyncSetUpRowHeight() { return SyncSetUpIsPad() ? 64 : 50; }
+
 // The size of "BlueCheck.png", filled with clear colour; made on first use and kept.
 UIImage* SyncSetUpClearCheckImage();

@@ -79,6 +79,8 @@ public:
     // Writes the pending removals, one file per list; the first failure stops and is answered,
     // and what was not written stays pending.
     bool commit(Ref<NSError>* outError);
+    // Forgets the changes not yet committed, so the store reads as its files hold it.
+    void reset();
 
 private:
     std::shared_ptr<const std::vector<vorn_eventkit::CalendarFile>> snapshot();

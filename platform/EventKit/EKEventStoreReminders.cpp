@@ -147,3 +147,9 @@ bool EKEventStore::commit(Ref<NSError>* outError) {
     }
     return true;
 }
+
+void EKEventStore::reset() {
+    std::lock_guard guard(_lock);
+    _pendingRemovals.clear();
+    _snapshot = nullptr;
+}

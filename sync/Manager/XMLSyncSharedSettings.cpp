@@ -1,23 +1,42 @@
 #include "sync/Manager/XMLSyncSharedSettings.h"
 
+#include <cmath>
+
 #include "platform/Foundation/NSNumber.h"
 #include "sync/Manager/XMLSyncManager.h"
 
 namespace {
 
-enum class Kind { Text, Number };
+enum class Kind { Text, Number, WholeNumber };
 
 struct SharedSetting {
     NSString* key;
     Kind kind;
+    // The numbers a setting may take; a peer cannot ask for a sync storm, a sync that never comes
+    // or a logging level the file managers do not have.
+    double minimum = 0, maximum = 0;
 };
+
+constexpr double Minute = 60, Day = 86400;
 
 constexpr SharedSetting SharedSettings[] = {
     {XMLSyncRemoteDatabaseURIPreference, Kind::Text},
-    {NS("TQSFileManagerDebug"), Kind::Number},
-    {XMLSyncTimeFromFirstEditToSyncPreference, Kind::Number},
-    {XMLSyncMaximumTimeBetweenSyncPreference, Kind::Number},
+    {NS("TQSFileManagerDebug"), Kind::WholeNumber, 0, 2},
+    {XMLSyncTimeFromFirstEditToSyncPreference, Kind::Number, 5, Day},
+    {XMLSyncMaximumTimeBetweenSyncPreference, Kind::Number, Minute, 7 * Day},
 };
+
+XMLSyncSharedSettingVerdict verdictForNumber(const SharedSetting& setting, NSObject* value) {
+    auto* number = cast<NSNumber>(value);
+    if (!number)
+        return XMLSyncSharedSettingVerdict::WrongKind;
+    const double held = number->doubleValue();
+    if (setting.kind == Kind::WholeNumber && std::floor(held) != held)
+        return XMLSyncSharedSettingVerdict::WrongKind;
+    // Written so that NaN fails too.
+    return held >= setting.minimum && held <= setting.maximum ? XMLSyncSharedSettingVerdict::Accepted
+                                                              : XMLSyncSharedSettingVerdict::OutOfRange;
+}
 
 }  // namespace
 
@@ -25,8 +44,8 @@ XMLSyncSharedSettingVerdict XMLSyncSharedSettingVerdictForValue(NSString* key, N
     for (const SharedSetting& setting : SharedSettings) {
         if (!key || !key->isEqualToString(setting.key))
             continue;
-        if (setting.kind == Kind::Number)
-            return cast<NSNumber>(value) ? XMLSyncSharedSettingVerdict::Accepted : XMLSyncSharedSettingVerdict::WrongKind;
+        if (setting.kind != Kind::Text)
+            return verdictForNumber(setting, value);
         auto* text = cast<NSString>(value);
         return text && text->length() <= XMLSyncSharedSettingMaximumLength ? XMLSyncSharedSettingVerdict::Accepted
                                                                            : XMLSyncSharedSettingVerdict::WrongKind;

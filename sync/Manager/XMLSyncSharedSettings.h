@@ -12,8 +12,10 @@ enum class XMLSyncSharedSettingVerdict {
     Accepted,
     KeyNotShared,   // not one of the sync settings
     WrongKind,      // not of the setting's kind, or too long
+    OutOfRange,     // a number outside the setting's range
 };
 
-// The sync location (text) is required in a record; the file-store debug level and the two sync
-// intervals (numbers) may come with it.
+// The sync location (text) is required in a record; the file-store debug level (0 to 2) and the
+// two sync intervals (from 5 seconds to a day after the first edit, from a minute to a week
+// between syncs) may come with it.
 XMLSyncSharedSettingVerdict XMLSyncSharedSettingVerdictForValue(NSString* key, NSObject* value);

@@ -7,6 +7,7 @@
 #include "platform/Foundation/NSDateFormatter.h"
 #include "platform/Foundation/NSLog.h"
 #include "platform/Foundation/NSMutableArray.h"
+#include "platform/Foundation/NSObject+NSThreadPerformAdditions.h"
 #include "platform/Foundation/NSSet.h"
 #include "foundation/Base/KZProgrammerErrors.h"
 #include "sync/Manager/XMLSyncManager.h"
@@ -21,13 +22,16 @@ namespace {
 constexpr NSInteger cleanupStuckError = 36;
 constexpr NSInteger unreachableClientError = 37;
 
+// The handler need answer nothing else of a sync's status: an application that compacts on its
+// own is a compaction handler only, and must still hear of the new root before the cleanup.
 void handCompactedDictionary(NSObject* handler, NSDictionary* dictionary) {
-    XMLSynchronizer::performStatus(
-        handler, "synchronizerCompactedTransactionsUsingDictionary:",
-        [](XMLSynchronizerStatus* status, NSObject* value) {
-            status->synchronizerCompactedTransactionsUsingDictionary(cast<NSDictionary>(value));
-        },
-        dictionary, true);
+    if (!dynamic_cast<XMLSynchronizerCompactHandler*>(handler))
+        return;
+    Selector selector("synchronizerCompactedTransactionsUsingDictionary:", [](NSObject* target, NSObject* value) {
+        dynamic_cast<XMLSynchronizerCompactHandler*>(target)->synchronizerCompactedTransactionsUsingDictionary(
+            cast<NSDictionary>(value));
+    });
+    performSelectorOnMainThread_withObject_waitUntilDone(handler, selector, dictionary, true);
 }
 
 Ref<NSString> shortDateString(NSDate* date) {

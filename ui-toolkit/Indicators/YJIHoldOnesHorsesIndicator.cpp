@@ -22,6 +22,15 @@ YJIHoldOnesHorsesIndicator::YJIHoldOnesHorsesIndicator(UIView* view, bool should
 
 YJIHoldOnesHorsesIndicator::~YJIHoldOnesHorsesIndicator() {
     setStateChangeTimer(nullptr);
+    // Gone while active: the application takes touches again and the cover goes with it; the
+    // handler of a deactivation still waiting is not run.
+    if (!_active)
+        return;
+    if (_shouldDisableAllInteraction)
+        if (UIApplication* application = UIApplication::existingApplication())
+            application->endIgnoringInteractionEvents();
+    if (_indicatorView)
+        _indicatorView->removeFromSuperview();
 }
 
 void YJIHoldOnesHorsesIndicator::setStateChangeTimer(NSTimer* timer) {

@@ -10,7 +10,7 @@
 // run-loop mode (they wait while a finger tracks), the deferred deactivation in the common modes.
 // Only the first deactivation counts, so the application's ignoring of touches stays balanced.
 // The caller keeps the indicator from activation to deactivation: its timers do not keep it, and
-// an indicator that goes away stops them.
+// an indicator that goes away stops them, takes its cover down and ends its ignoring of touches.
 #include <functional>
 
 #include "platform/Foundation/NSTimer.h"

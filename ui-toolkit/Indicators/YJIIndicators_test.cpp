@@ -132,19 +132,22 @@ TEST_F(YJIHoldOnTest, TouchesAreIgnoredFromActivationToTheOneDeactivationThatCou
     application->endIgnoringInteractionEvents();
 }
 
-TEST_F(YJIHoldOnTest, AnIndicatorGoneWithATimerPendingLeavesNothingToFire) {
+// Gone while silent, while dimming, or with its deactivation put off: nothing of it stays, no
+// timer of it fires, and the application takes touches again.
+TEST_F(YJIHoldOnTest, AnIndicatorGoneWhileActiveLeavesNothingBehind) {
     for (NSTimeInterval lifetime : {0.1, 0.6, 1.0}) {
+        int handled = 0;
         {
             Ref<YJIHoldOnesHorsesIndicator> indicator =
-                YJIHoldOnesHorsesIndicator::holdOnesHorsesIndicatorForView_shouldDisableAllInteraction(content.get(), false);
+                YJIHoldOnesHorsesIndicator::holdOnesHorsesIndicatorForView_shouldDisableAllInteraction(content.get(), true);
             host.advance(lifetime);
             if (lifetime == 1.0)
-                indicator->deactivateImmediately_withCompletionHandler(false, [] {});
+                indicator->deactivateImmediately_withCompletionHandler(false, [&] { ++handled; });
         }
         host.advance(2);
-        Ref<NSArray> covers = content->subviews();
-        for (NSObject* cover : *covers)
-            static_cast<UIView*>(cover)->removeFromSuperview();
+        EXPECT_EQ(content->subviews()->count(), 0u) << lifetime;
+        EXPECT_FALSE(application->isIgnoringInteractionEvents()) << lifetime;
+        EXPECT_EQ(handled, 0) << lifetime;
     }
 }
 

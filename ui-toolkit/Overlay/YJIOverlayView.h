@@ -108,6 +108,8 @@ public:
     // In a superview and fully shown.
     bool isVisible() const;
     bool hasPendingHideTimer() const { return _overlayTimer != nullptr; }
+    // The timer that hides a temporary display, while one is pending.
+    NSTimer* hideTimer() const { return _overlayTimer.get(); }
 
     void drawRect(CGRect rect) override;
 

@@ -180,14 +180,16 @@ TEST_F(OverlayView, HidesAnimatedAndAtOnce) {
 }
 
 TEST_F(OverlayView, AnOverlayThatGoesAwayStopsItsHideTimer) {
+    Ref<NSTimer> timer;
     {
         Ref<YJIOverlayView> overlay = wideOverlay();
         overlay->displayTemporarilyInView(host_view.get());
+        timer = overlay->hideTimer();
+        ASSERT_TRUE(timer && timer->isValid());
         overlay->removeFromSuperview();
     }
-    // Under AddressSanitizer a timer still pending would touch the freed overlay here.
+    EXPECT_FALSE(timer->isValid()) << "the timer would call into the overlay that is gone";
     host.advance(3);
-    SUCCEED();
 }
 
 // Two fingers held on the view: the recognizer's action shows the shared overlay for them.

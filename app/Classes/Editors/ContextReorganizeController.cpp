@@ -3,6 +3,7 @@
 #include "app/Classes/AppController.h"
 #include "app/Classes/Editors/EditorModelAccess.h"
 #include "app/Classes/Editors/EditorStrings.h"
+#include "app/UIKit-Extensions/UIImage+TQMExtensions.h"
 #include "model/TQMContext.h"
 #include "model/TQMModelKeys.h"
 #include "model/TQMRankSortDescriptors.h"
@@ -61,9 +62,10 @@ Ref<UITableViewCell> ContextReorganizeController::tableView_cellForRowAtIndexPat
         return rowCell(EditorLocalizedString(NS("(Top Level)")).get(), UIColor::blackColor().get(),
                        UIImage::imageNamed(NS("Folder.png")).get(), 0, isRowSelectable(row));
     const NSUInteger index = static_cast<NSUInteger>(row - fixedRowCount());
-    NSObject* candidate = candidates()->objectAtIndex(index);
+    auto* candidate = cast<TQMContext>(candidates()->objectAtIndex(index));
     return rowCell(cast<NSString>(candidate->valueForKey(TQMNameKey).get()), UIColor::blackColor().get(),
-                   UIImage::imageNamed(NS("Context.png")).get(), indentations()[index], isRowSelectable(row));
+                   UIImage_TQMExtensions::imageForContext(candidate).get(), indentations()[index],
+                   isRowSelectable(row));
 }
 
 void ContextReorganizeController::chooseRow(NSInteger row) {

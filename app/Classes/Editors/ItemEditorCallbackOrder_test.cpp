@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/Classes/Editors/Action/ActionEditor.h"
+#include "app/Classes/VornContentViewController.h"
 #include "app/TestSupport/EditorFixture.h"
 #include "platform/Foundation/NSNotificationCenter.h"
 #include "platform/UIKit/UIApplication.h"
@@ -143,6 +144,22 @@ TEST_F(ItemEditorCallbackOrderTest, PresentingAndDismissingCallTheHooksInOrder) 
     host.advance(0.2);
     EXPECT_EQ(take(), (Trace{"didDisappear 1, no editor, undo 0", "delegate didDismiss, no editor",
                              "notification DidDismiss, no editor"}));
+}
+
+// A page of the in-app browser opens over everything: the sidebar's popover closes and the editor
+// hides its popovers, told that another screen opens.
+TEST_F(ItemEditorCallbackOrderTest, OpeningTheInAppBrowserClosesTheSidebarAndEditorPopovers) {
+    present(false);
+    host.advance(1);
+    VornContentViewController* content = controller->contentViewController();
+    content->showSidebarPopover(nullptr);
+    host.advance(0.5);
+    ASSERT_TRUE(content->isSidebarPopoverVisible());
+    take();
+    controller->willOpenLocalWebBrowser();
+    host.advance(0.5);
+    EXPECT_EQ(take(), (Trace{"hidePopovers " + std::to_string(ItemEditorHidePopoversAnotherScreen)}));
+    EXPECT_FALSE(content->isSidebarPopoverVisible());
 }
 
 TEST_F(ItemEditorCallbackOrderTest, TurningTheSplitViewHidesPopoversThenPlacesThePanelForTheNewOrientation) {

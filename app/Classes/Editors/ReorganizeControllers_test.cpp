@@ -7,9 +7,13 @@
 #include "app/Classes/Editors/FolderReorganizeController.h"
 #include "app/TestSupport/EditorFixture.h"
 #include "app/TestSupport/ShownAlert.h"
+#include "app/UIKit-Extensions/UIImage+TQMExtensions.h"
 #include "model/TQMFolder.h"
 #include "platform/UIKit/AlertPresenter.h"
+#include "platform/UIKit/NSIndexPath+UIKitAdditions.h"
 #include "platform/UIKit/UIAlertView.h"
+#include "platform/UIKit/UIImageView.h"
+#include "platform/UIKit/UITableViewCell.h"
 
 namespace {
 
@@ -130,6 +134,15 @@ TEST_F(ReorganizeControllersTest, DroppedContextsAppearOnlyWhileTheListShowsEver
         controller->setContextViewStyle(c.style);
         EXPECT_EQ(ownCandidates(picker.get()), c.expected) << "style " << c.style;
     }
+    // Each row shows its context's own icon: the dropped one carries its badge.
+    for (NSUInteger index = 0; index < picker->candidates()->count(); ++index) {
+        auto* candidate = cast<TQMContext>(picker->candidates()->objectAtIndex(index));
+        Ref<UITableViewCell> cell = picker->tableView_cellForRowAtIndexPath(
+            nullptr, indexPathForRow_inSection(NSInteger(index) + picker->fixedRowCount(), 0));
+        EXPECT_EQ(cell->imageView()->image(), UIImage_TQMExtensions::imageForContext(candidate).get())
+            << candidates(picker.get())[index];
+    }
+    EXPECT_NE(UIImage_TQMExtensions::imageForContext(closed).get(), UIImage_TQMExtensions::imageForContext(shops).get());
     picker->setContext(shops);
     EXPECT_EQ(ownCandidates(picker.get()), std::vector<std::string>{}) << "a context's subtree is no destination";
 }

@@ -23,6 +23,7 @@ inline constexpr NSTimeInterval Hour = 3600, Day = 86400;
 class RecordingAppDelegate : public ForecastAppDelegate {
 public:
     TQMEditingContext* editingContext() override { return context; }
+    bool mainThreadCanUseDatabase() override { return context && !workerOwnsDatabase; }
     void openForecastWithURL(NSURL* url) override {
         openedURLs.push_back(url ? url->absoluteString()->UTF8String() : "(none)");
     }
@@ -44,6 +45,8 @@ public:
     void showHelpBookAnchor(NSString* anchorName) override { helpAnchors.push_back(anchorName->UTF8String()); }
 
     TQMEditingContext* context = nullptr;
+    // Set while a test plays a worker folding pulled transactions into the context.
+    bool workerOwnsDatabase = false;
     EKEventStore* store = nullptr;
     Ref<NSError> saveError;
     // Run as a save begins: a test can stop the process there.
