@@ -107,6 +107,15 @@ TEST_F(AppControllerURLsTest, AddURLFillsANewInboxActionWhoseNameAndNoteAreSaved
     EXPECT_FALSE(context()->hasChanges()) << "saved as a transaction when the editor closed";
 }
 
+TEST_F(AppControllerURLsTest, AddURLNameAndNoteHoldOnlyWhatATransactionCarries) {
+    launchWithDatabase();
+    ASSERT_TRUE(controller->openURL(url("vornix:///add?name=Mi%00lk%07%1B%E2%80%AE&note=Two%0D%0Alitres%00%09cold")));
+    endEvent();
+    std::vector<std::string> inbox = inboxNamesAndNotes();
+    EXPECT_NE(std::find(inbox.begin(), inbox.end(), "Milk / Two\nlitres\tcold"), inbox.end())
+        << "controls dropped, the override left open dropped, the note's line break and tab kept";
+}
+
 TEST_F(AppControllerURLsTest, TheLaunchURLIsHandledOnceAndLaterOffersAgain) {
     makeLocalPackage();
     HostEvent event;
