@@ -8,6 +8,7 @@
 #include "model/TQMEditingContext.h"
 #include "model/TQMModelKeys.h"
 #include "model/TQMObject+Names.h"
+#include "model/TQMOutsideText.h"
 #include "model/TQMProjectInfo.h"
 #include "model/TQMTask.h"
 #include "model/TQMTask+Delegation.h"
@@ -333,9 +334,9 @@ void TQMDelegation::_setTask_fromCalObject(TQMTask* task, JKWCalObject* data) {
                 if (Ref<NSDate> end = NSCalendar::currentCalendar()->dateByAddingComponents_toDate_options(length, start, 0))
                     due = end;
         } else if (isString(key, "SUMMARY")) {
-            task->setName(value);
+            task->setName(TQMNameFromOutsideText(value));
         } else if (isString(key, "DESCRIPTION")) {
-            task->setPlainTextNote(value);
+            task->setPlainTextNote(TQMNoteFromOutsideText(value));
         } else if (isString(key, "COMPLETED")) {
             if (Ref<NSDate> date = data->valueAsDateIsFullDay(&fullDay))
                 task->setDateCompleted(date);

@@ -3,6 +3,7 @@
 #include "model/TQMContainerDescription.h"
 #include "model/TQMDataStore.h"
 #include "model/TQMModelKeys.h"
+#include "model/TQMOutsideText.h"
 #include "object-database/VYVEntity+VYVEditingContext.h"
 #include "platform/Foundation/NSLog.h"
 #include "platform/Foundation/NSSet.h"
@@ -73,6 +74,6 @@ Ref<VYVObject> TQMTask_Pasteboard::createFromPasteboard_inEditingContext_withDat
     Ref<TQMTask> task = cast<TQMTask>(
         VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext(TQMTaskEntityName, context));
     if (task)
-        task->setName(text);
+        task->setName(TQMNameFromOutsideText(text));
     return task;
 }

@@ -202,10 +202,11 @@ TEST_F(PasteboardTest, FailedPasteRemovesWhatItInserted) {
 }
 
 TEST_F(PasteboardTest, PlainTextBecomesOneNewActionNamedByTheWholeText) {
-    pasteboard->setString(NS("Call Bob\nabout lunch"));
+    // A name holds no control characters: the line break becomes a space, the bell goes.
+    pasteboard->setString(NS("Call Bob\nabout\a lunch"));
     auto pasted = cast<TQMTask>(paste());
     ASSERT_TRUE(pasted);
-    EXPECT_EQ(nameOf(pasted), "Call Bob\nabout lunch");
+    EXPECT_EQ(nameOf(pasted), "Call Bob about lunch");
     EXPECT_EQ(context->insertedObjects()->count(), 1u);
 
     pasteboard->setItems(NSArray::arrayWithObject(NSDictionary::dictionaryWithObject_forKey(dataOf("x"), NS("public.png"))));

@@ -508,6 +508,8 @@ void AppController::_foregroundDataStoreCreationFinished(XMLDataStore* store) {
         _startupLocalNotification = nullptr;
         _handleLocalNotification(notification);
     }
+    if (!_quickEntry)
+        _reloadNavigationStateUnlessAListIsShown();
     if (UIApplication* application = UIApplication::sharedApplication())
         application->setApplicationSupportsShakeToEdit(false);
     if (_synchronizeAfterCreatingDataStore) {

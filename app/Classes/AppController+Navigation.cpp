@@ -124,6 +124,12 @@ void AppController::_reloadNavigationState() {
     _flags.isFirstReloadNavigationState = false;
 }
 
+void AppController::_reloadNavigationStateUnlessAListIsShown() {
+    UIViewController* top = _contentViewController ? _contentViewController->topViewController() : nullptr;
+    if (!top || cast<OutlinePlaceholderViewController>(top))
+        _reloadNavigationState();
+}
+
 void AppController::_removeSavedNavigationState() {
     NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
     defaults->removeObjectForKey(AppControllerSavedNavigationStateKey);

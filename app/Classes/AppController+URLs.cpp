@@ -17,6 +17,7 @@
 #include "model/TQMEditingContext.h"
 #include "model/TQMModelKeys.h"
 #include "model/TQMObject+Names.h"
+#include "model/TQMOutsideText.h"
 #include "model/TQMPerspective.h"
 #include "model/TQMPerspectiveWrapper.h"
 #include "model/TQMTask.h"
@@ -166,9 +167,9 @@ void AppController::_handleAddURL(NSURL* url) {
         return;
     }
     if (NSString* name = lastStringValue(parameters, NS("name")))
-        action->setName(name);
+        action->setName(TQMNameFromOutsideText(name));
     if (NSString* note = lastStringValue(parameters, NS("note")))
-        action->setPlainTextNote(note);
+        action->setPlainTextNote(TQMNoteFromOutsideText(note));
     editor->presentEditorAnimated(true);
 }
 

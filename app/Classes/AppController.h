@@ -366,6 +366,10 @@ public:
     // only while a store is open, and restored (the inbox when nothing is) after each open.
     void _saveNavigationState();
     void _reloadNavigationState();
+    // Restores the saved state when the content area still holds its placeholder: a launch link
+    // or notification that did not navigate (an add, a search, a refusal, an alert) leaves the
+    // window as the open would have.
+    void _reloadNavigationStateUnlessAListIsShown();
     void _removeSavedNavigationState();
     // The sidebar navigation's container, made and pushed when the stack holds none.
     SidebarContainerViewController* _sidebarContainerViewController();

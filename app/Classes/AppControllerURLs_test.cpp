@@ -3,9 +3,12 @@
 // it changes; and the query parser and the conversions of texts that the commands share.
 #include <gtest/gtest.h>
 
+#include "app/Classes/AppDatabaseKeys.h"
 #include "app/Classes/Editors/ItemEditor.h"
+#include "app/Forecast/DueSoonNotifier.h"
 #include "app/Classes/ReplaceSyncSettingsAlertView.h"
 #include "app/Classes/TQMURLParser.h"
+#include "app/TestSupport/NavigationFixture.h"
 #include "app/TestSupport/URLCommandFixture.h"
 #include "foundation/Preferences/TQPreference.h"
 #include "model/TQMEditingContext.h"
@@ -18,6 +21,7 @@
 #include "platform/Foundation/NSNumber.h"
 #include "platform/Foundation/NSPropertyListSerialization.h"
 #include "platform/Foundation/NSUserDefaults.h"
+#include "platform/UIKit/UILocalNotification.h"
 #include "platform/UIKit/UIOtherApplications.h"
 #include "sync/Manager/XMLSyncManager.h"
 
@@ -101,6 +105,15 @@ TEST_F(AppControllerURLsTest, AddURLFillsANewInboxActionWhoseNameAndNoteAreSaved
     passTime(1);
     EXPECT_EQ(ItemEditor::currentItemEditor(), nullptr) << "Save closes the editor";
     EXPECT_FALSE(context()->hasChanges()) << "saved as a transaction when the editor closed";
+}
+
+TEST_F(AppControllerURLsTest, AddURLNameAndNoteHoldOnlyWhatATransactionCarries) {
+    launchWithDatabase();
+    ASSERT_TRUE(controller->openURL(url("vornix:///add?name=Mi%00lk%07%1B%E2%80%AE&note=Two%0D%0Alitres%00%09cold")));
+    endEvent();
+    std::vector<std::string> inbox = inboxNamesAndNotes();
+    EXPECT_NE(std::find(inbox.begin(), inbox.end(), "Milk / Two\nlitres\tcold"), inbox.end())
+        << "controls dropped, the override left open dropped, the note's line break and tab kept";
 }
 
 TEST_F(AppControllerURLsTest, TheLaunchURLIsHandledOnceAndLaterOffersAgain) {
@@ -207,6 +220,94 @@ TEST_F(AppControllerURLsTest, SyncSettingsLinkWaitsForTheUsersAnswerAndReplaceLo
     TQPreference::preferenceForKey(key)->restoreDefaultValue();
     NSUserDefaults::standardUserDefaults()->removeObjectForKey(NS("TQSFileManagerDebug"));
 }
+
+// A launch by a link or a notification, and the button the person then presses on the editor
+// or the alert it brought (none when it brought neither).
+struct LaunchCase {
+    const char* name;
+    const char* url;
+    // Without a URL, a notification: its user information's key and text, and whether a due-soon
+    // notification was scheduled while the application was in front (its alert stays in the
+    // application).
+    NSString* notificationKey;
+    const char* notificationValue;
+    bool dueInFront;
+    // What the person then presses: "editor Save" or "editor Cancel", "alert " and the alert's
+    // button; nothing when neither came.
+    const char* press;
+};
+
+void PrintTo(const LaunchCase& c, std::ostream* out) { *out << c.name; }
+
+class AppControllerLaunchLinkTest : public URLCommandFixture, public testing::WithParamInterface<LaunchCase> {
+protected:
+    ~AppControllerLaunchLinkTest() override { vorn_test::NavigationFixture::clearPreferences(); }
+
+    Ref<NSDictionary> launchOptions(const LaunchCase& c) {
+        if (c.url)
+            return NSDictionary::dictionaryWithObject_forKey(url(c.url).get(), UIApplicationLaunchOptionsURLKey);
+        Ref<NSMutableDictionary> info = NSMutableDictionary::dictionary();
+        info->setObject_forKey(NSString::stringWithUTF8String(c.notificationValue).get(), c.notificationKey);
+        if (c.dueInFront)
+            info->setObject_forKey(NSNumber::numberWithBool(true).get(), DueSoonTaskNotificationScheduledInForegroundKey);
+        Ref<UILocalNotification> notification = make<UILocalNotification>();
+        notification->setUserInfo(info);
+        notification->setAlertBody(NS("Pay the rent"));
+        return NSDictionary::dictionaryWithObject_forKey(notification.get(), UIApplicationLaunchOptionsLocalNotificationKey);
+    }
+    // The sidebar's stack, then the content's, as the person sees them.
+    std::vector<std::string> stacks() {
+        std::vector<std::string> names;
+        if (UINavigationController* sidebar = controller->sidebarViewController())
+            if (auto* container = cast<SidebarContainerViewController>(sidebar->topViewController()))
+                names = vorn_test::describeStack(container->interiorNavigationController()->viewControllers().get());
+        for (const std::string& name : vorn_test::describeStack(controller->contentViewController()->viewControllers().get()))
+            names.push_back("content " + name);
+        return names;
+    }
+};
+
+TEST_P(AppControllerLaunchLinkTest, AfterTheLinkOrNotificationTheWindowShowsTheLists) {
+    const LaunchCase& c = GetParam();
+    vorn_test::NavigationFixture::clearPreferences();
+    makeLocalPackage();
+    application->finishLaunchingWithOptions(launchOptions(c));
+    runUntil([&] { return controller->_mainThreadCanUseDatabase() && !controller->startupObjectLinkURL() &&
+                          !controller->startupLocalNotification(); },
+             "the open");
+    passTime(1);
+    const std::string press = c.press;
+    if (press.rfind("editor ", 0) == 0) {
+        ItemEditor* editor = ItemEditor::currentItemEditor();
+        ASSERT_NE(editor, nullptr);
+        if (press == "editor Save")
+            editor->save(nullptr);
+        else
+            editor->cancel(nullptr);
+    } else if (!press.empty()) {
+        tapAlertButton(press.substr(press.find(' ') + 1));
+    }
+    passTime(1);
+    EXPECT_EQ(ItemEditor::currentItemEditor(), nullptr);
+    EXPECT_EQ(alertTexts(), std::vector<std::string>{});
+    EXPECT_EQ(stacks(), (std::vector<std::string>{"HomeController", "content InboxController"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, AppControllerLaunchLinkTest,
+    testing::Values(LaunchCase{"Add", "vornix:///add?name=Milk", nullptr, nullptr, false, "editor Save"},
+                    LaunchCase{"AddWithNote", "vornix:///add?name=Milk&note=Two%20litres", nullptr, nullptr, false,
+                               "editor Cancel"},
+                    LaunchCase{"Search", "vornix:///search?q=milk", nullptr, nullptr, false, ""},
+                    LaunchCase{"MissingObject", "vornix:///task/gone", nullptr, nullptr, false, "alert Cancel"},
+                    LaunchCase{"UnknownCommand", "vornix:///frobnicate", nullptr, nullptr, false, "alert Cancel"},
+                    LaunchCase{"MalformedEscape", "vornix:///add?name=Mi%ZZlk%E2%82", nullptr, nullptr, false,
+                               "editor Save"},
+                    LaunchCase{"DeletedContextsPlace", nullptr, AppControllerRegionTransitionContextIdentifierKey, "gone",
+                               false, ""},
+                    LaunchCase{"DueAlertClosed", nullptr, DueSoonTaskNotificationKey, "vornix:///task/gone", true,
+                               "alert Close"}),
+    [](const testing::TestParamInfo<LaunchCase>& info) { return std::string(info.param.name); });
 
 TEST(TQMURLParser, CoercesTextToTheKindOfTheTemplate) {
     Ref<NSDate> date = NSDate::dateWithTimeIntervalSinceReferenceDate(0);

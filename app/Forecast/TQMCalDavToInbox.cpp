@@ -11,6 +11,7 @@
 #include "model/TQMContext.h"
 #include "model/TQMEditingContext.h"
 #include "model/TQMModelKeys.h"
+#include "model/TQMOutsideText.h"
 #include "model/TQMRepetitionRule.h"
 #include "model/TQMTask.h"
 #include "platform/Foundation/NSCalendar.h"
@@ -532,7 +533,8 @@ Ref<TQMTask> TQMCalDavToInbox::createTaskFromCalObject_inContext(JKWCalObject* o
         return nullptr;
     }
     Ref<TQMTask> task = TQMTask::createInboxInEditingContext(editingContext);
-    task->setValue_forKey(name ? name.get() : NS(""), TQMNameKey);
+    Ref<NSString> title = TQMNameFromOutsideText(name);
+    task->setValue_forKey(title ? title.get() : NS(""), TQMNameKey);
     task->setValue_forKey(taskDue, TQMDateDueKey);
     task->setValue_forKey(completed, TQMDateCompletedKey);
     if (rule) {
@@ -541,7 +543,7 @@ Ref<TQMTask> TQMCalDavToInbox::createTaskFromCalObject_inContext(JKWCalObject* o
     }
     task->setValue_forKey(context, TQMContextKey);
     if (note)
-        task->setPlainTextNote(note);
+        task->setPlainTextNote(TQMNoteFromOutsideText(note));
     debugLog(NSString::stringWithFormat(NS("DEBUG SIRI: Successfully captured Reminder named %@"), name));
     return task;
 }

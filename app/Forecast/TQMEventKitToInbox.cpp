@@ -6,6 +6,7 @@
 #include "model/TQMContext.h"
 #include "model/TQMEditingContext.h"
 #include "model/TQMModelKeys.h"
+#include "model/TQMOutsideText.h"
 #include "model/TQMTask.h"
 #include "platform/EventKit/EKEventStore.h"
 #include "platform/Foundation/NSCalendar.h"
@@ -336,7 +337,8 @@ Ref<TQMTask> TQMEventKitToInbox::createTaskFromReminder_inContext(EKReminder* re
             return nullptr;
     }
     Ref<TQMTask> task = TQMTask::createInboxInEditingContext(editingContext);
-    task->setValue_forKey(reminder->title() ? reminder->title() : NS(""), TQMNameKey);
+    Ref<NSString> title = TQMNameFromOutsideText(reminder->title());
+    task->setValue_forKey(title ? title.get() : NS(""), TQMNameKey);
     Ref<NSDate> due;
     if (NSDateComponents* components = reminder->dueDateComponents())
         due = NSCalendar::currentCalendar()->dateFromComponents(components);
@@ -344,7 +346,7 @@ Ref<TQMTask> TQMEventKitToInbox::createTaskFromReminder_inContext(EKReminder* re
         due = alarmDate;
     task->setValue_forKey(due, TQMDateDueKey);
     if (reminder->hasNotes())
-        task->setPlainTextNote(reminder->notes());
+        task->setPlainTextNote(TQMNoteFromOutsideText(reminder->notes()));
     task->setValue_forKey(context, TQMContextKey);
     if (rule) {
         task->setValue_forKey(rule, TQMRepetitionRuleStringKey);
