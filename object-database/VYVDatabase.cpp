@@ -117,10 +117,11 @@ bool VYVDatabase::connectToURL_error(NSURL* url, Ref<NSError>* outError) {
         sqlite3_close(handle);
         // A file SQLite cannot make is retried read-only, and the error tells what that retry met
         // (no file): whether the folder takes a new file tells the cause, a read-only disk or a
-        // refused permission.
+        // refused permission. A folder that is not there is no condition of the machine.
         Ref<NSString> folder = stringByDeletingLastPathComponent(url->path());
         if (outError && ::stat(path.c_str(), &info) != 0 && errno == ENOENT &&
-            ::access(folder->UTF8String().c_str(), W_OK | X_OK) != 0)
+            ::access(folder->UTF8String().c_str(), W_OK | X_OK) != 0 &&
+            (errno == EACCES || errno == EROFS || errno == EPERM))
             *outError = NSFileSystemError(errno, folder, true);
         VYVFillError(outError, VYVConnectionError, NS("Unable to open database."), NS("Cannot open database at '%@'."),
                      absolute);
