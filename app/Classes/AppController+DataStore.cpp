@@ -281,7 +281,11 @@ Ref<XMLDataStore> AppController::_openOrCreateDataStoreAtPathOwningDatabase(NSSt
                                                                            Ref<NSError>* outMovedAside) {
     bool exists = _packageExistsAtPath(path);
     Ref<NSString> unfinishedMarker = _unfinishedPackageMarkerPath(path);
-    bool unfinished = NSFileManager::defaultManager()->attributesOfItemAtPath_error(unfinishedMarker, nullptr) != nullptr;
+    // A package folder with nothing in it holds nothing of the user's either: its making was cut
+    // short before even the marker was written.
+    Ref<NSArray> contents = NSFileManager::defaultManager()->contentsOfDirectoryAtPath_error(path, nullptr);
+    bool unfinished = NSFileManager::defaultManager()->attributesOfItemAtPath_error(unfinishedMarker, nullptr) != nullptr ||
+                      (contents && contents->count() == 0);
     Ref<NSURL> url = NSURL::fileURLWithPath_isDirectory(path, true);
     Ref<XMLDataStore> store = make<XMLDataStore>();
     _setDataStoreURL(url);
