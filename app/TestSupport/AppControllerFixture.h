@@ -70,7 +70,13 @@ protected:
     }
 
     // Makes the local package, as an earlier run that created the database would have left it.
-    void makeLocalPackage() { std::filesystem::create_directories(AppController::localDataStorePath()->UTF8String()); }
+    // A package that opens: a copy of the default document, one root holding the default projects.
+    void makeLocalPackage() {
+        std::filesystem::path package = AppController::localDataStorePath()->UTF8String();
+        std::filesystem::create_directories(package.parent_path());
+        std::filesystem::copy(VORNIX_SOURCE_DIR "/resources/Default.vornx", package,
+                              std::filesystem::copy_options::recursive);
+    }
 
     void launch() {
         HostEvent event;

@@ -36,8 +36,12 @@ protected:
     }
 
     // Makes the local package, as a device that already has a database.
+    // A package that opens: a copy of the default document, one root holding the default projects.
     static void makeLocalPackage() {
-        std::filesystem::create_directories(AppController::localDataStorePath()->UTF8String());
+        std::filesystem::path package = AppController::localDataStorePath()->UTF8String();
+        std::filesystem::create_directories(package.parent_path());
+        std::filesystem::copy(VORNIX_SOURCE_DIR "/resources/Default.vornx", package,
+                              std::filesystem::copy_options::recursive);
     }
 
     static void resetPreferences() {

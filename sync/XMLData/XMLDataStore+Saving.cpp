@@ -143,6 +143,8 @@ bool XMLDataStore::saveTransaction(Ref<NSError>* outError) {
     PendingOperationSetScope clearPending{this};
     Ref<XMLTransaction> written;
     try {
+        if (!_foldInTransactionsWrittenElsewhere_error(outError))
+            return false;
         Ref<NSString> identifier = XMLTransaction::createTransactionIdentifier();
         Ref<NSDate> saveDate = _makeSaveDate();
         Ref<NSMutableArray> sources = NSMutableArray::array();
@@ -191,6 +193,7 @@ bool XMLDataStore::saveTransaction(Ref<NSError>* outError) {
                 saveDate, XMLTransactionGraph::sortedTransactionIdentifiers(sources), nullptr, outError);
         _lastWrittenTransactions = NSArray::arrayWithObjects({written});
         ++_transactionCountDuringAttach;
+        _noteFolderSeen();
         return true;
     } catch (const NSException& exception) {
         if (written)

@@ -405,6 +405,7 @@ bool XMLDataStore::_createEmptyPersistentStoreWithRootTransaction_documentURL_er
 
 void XMLDataStore::_didConnectWithTailTransactions(NSArray* tails) {
     _lastWrittenTransactions = sortedByDateString(tails);
+    _noteFolderSeen();
     if (!_observingSaves) {
         _observingSaves = true;
         NSNotificationCenter::defaultCenter()->addObserver_selector_name_object(
@@ -426,6 +427,7 @@ Ref<XMLTransactionGraph> XMLDataStore::incorporateNewTransactionsFromDocumentURL
                                                                                outError))
         return nullptr;
     _noteUnreadableTransactionsOfGraph(graph);
+    _noteFolderSeen();
     return graph;
 }
 

@@ -4,6 +4,8 @@
 // transactions it has not seen, or rebuilds it from the whole log; each save writes the cache
 // and a new transaction that becomes the log's only tail. Used by one thread at a time, the one
 // that owns its editing context; only the unique save date is shared, under a lock.
+#include <time.h>
+
 #include "model/TQMConcreteDataStore.h"
 #include "model/TQMDataStore.h"
 #include "model/TQMDataStoreConfiguration.h"
@@ -176,6 +178,12 @@ private:
                                                                           NSDictionary* attributes,
                                                                           Ref<NSError>* outError);
     void removeTransactionOfFailedSave(XMLTransaction* transaction);
+    // Before a save: rolls the cache forward over transactions that another copy wrote after this
+    // store's tails and puts this store's unsaved changes back on top (XMLDataStore+FoldIn.cpp).
+    [[nodiscard]] bool _foldInTransactionsWrittenElsewhere_error(Ref<NSError>* outError);
+    // Whether the document folder changed since this store last wrote or read it.
+    bool _folderChangedSinceLastSeen();
+    void _noteFolderSeen();
 
     TQMDataStoreOwner* _nonretained_owner = nullptr;
     Ref<XMLConfiguration> _configuration;
@@ -183,6 +191,7 @@ private:
     Ref<NSArray> _lastWrittenTransactions;
     Ref<XMLOperationSet> _pendingOperationSet;
     Ref<NSArray> _unreadableTransactions;
+    struct timespec _folderSeen {};
     bool _writesPastUnreadableTransactions = false;
     NSUInteger _transactionCountDuringAttach = 0;
     bool _compressTransactions = true;

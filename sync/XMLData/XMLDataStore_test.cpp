@@ -11,6 +11,7 @@
 
 #include "foundation/Base/NSError+KZExtensions.h"
 #include "model/TQMContext.h"
+#include "model/TQMTask.h"
 #include "model/TQMEditingContext.h"
 #include "model/TQMModelKeys.h"
 #include "model/TestSupport/TQMTestDataStore.h"
@@ -529,6 +530,48 @@ TEST_F(XMLDataStoreGapTest, GoingOnWithoutTheUnreadablePartWritesAfterWhatWasRea
     save();
     EXPECT_EQ(zipNames(documentPath()).size(), 4u);
     EXPECT_EQ(contextNames(), (std::vector<std::string>{"Before", "Edit", "Office"}));
+}
+
+// Two copies of the application on one package: B renames an action while A, still holding the
+// old name, completes it. A's save folds B's transaction in first, as a sync would, and writes
+// after it: the rename and the completion both survive, in the cache and in a rebuild.
+TEST_F(XMLDataStoreTest, ASaveAfterAnotherCopysSaveKeepsBothChanges) {
+    writeTransaction("20200101000000=d0+t0.zip", "<task id=\"t1\"><inbox/><name>Buy milk</name></task>");
+    open();
+    Ref<XMLTestDataStoreOwner> otherOwner = make<XMLTestDataStoreOwner>(documentURL());
+    Ref<XMLDataStore> other = make<XMLDataStore>();
+    ASSERT_TRUE(other->initWithOwner_liveFetchClass(otherOwner.get(), nullptr));
+    Ref<NSError> error;
+    ASSERT_TRUE(other->attachToExistingFileAtAbsoluteURL_usingExistingCache_status_appendingWarningsToArray_error(
+        documentURL(), true, otherOwner.get(), NSMutableArray::array(), &error))
+        << storeStringOf(error);
+    auto taskIn = [](XMLDataStore* copy) {
+        return cast<TQMTask>(copy->editingContext()->fetchObjectWithPrimaryKey_entityName_error(NS("t1"), TQMTaskEntityName,
+                                                                                               nullptr));
+    };
+    Ref<TQMTask> held = taskIn(store);
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(held->name());
+
+    taskIn(other)->setName(NS("Buy oat milk"));
+    ASSERT_TRUE(other->saveTransaction(&error)) << storeStringOf(error);
+    std::string otherTail = storeStringOf(other->tailTransactionIdentifier());
+    other->documentClosed();
+
+    held->setDateCompleted(NSDate::dateWithTimeIntervalSinceReferenceDate(700000000));
+    save();
+    std::string name = storeStringOf(store->tailTransaction()->fileName());
+    EXPECT_NE(name.find("=" + otherTail + "+"), std::string::npos) << "written after the other copy's: " << name;
+    auto expectBoth = [&] {
+        Ref<TQMTask> task = taskIn(store);
+        ASSERT_TRUE(task);
+        EXPECT_EQ(storeStringOf(task->name()), "Buy oat milk");
+        EXPECT_TRUE(task->valueForKey(TQMDateCompletedKey));
+    };
+    expectBoth();
+    close();
+    open(false);
+    expectBoth();
 }
 
 TEST_F(XMLDataStoreTest, IncorporationThatFailsLeavesNoHalfAppliedEdit) {
