@@ -1,6 +1,9 @@
 // Writes and reads back a transaction-shaped archive (a 1 MB contents.xml and 20 attachments of
 // 100 KB) beside the zip and unzip tools on the same files in the same run. Both sides read their
 // input from disk and unpack onto disk; the figures that matter are the ratios printed at the end.
+// Also copies one folder of many small entries out of an archive into a temporary folder, with
+// 3,000 and 30,000 entries beside unzip taking the same folder out of the same archive: the cost
+// grows with the entries as unzip's does.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,8 +15,10 @@
 #include "bench/IncompressibleBytes.h"
 #include "bench/RatioReporter.h"
 #include "file-store/Zip/YJUnzipArchive.h"
+#include "file-store/Zip/YJZipArchive.h"
 #include "file-store/Zip/YJZipDirectoryMember.h"
 #include "file-store/Zip/YJZipFileMember.h"
+#include "platform/Foundation/NSFileManager.h"
 #include "platform/Foundation/NSPathUtilities.h"
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
 
@@ -115,14 +120,65 @@ void UnzipToolRead(benchmark::State& state) {
         shell(state, command);
 }
 
+// An archive whose folder "Doc" holds the given number of small entries in ten subfolders.
+std::string manyEntriesArchive(const vorn_test::TemporaryFolder& output, int64_t entries) {
+    std::string path = output.path("many-" + std::to_string(entries) + ".zip");
+    Ref<YJZipArchive> archive = YJZipArchive::initWithPath_error(string(path), nullptr);
+    if (!archive)
+        std::abort();
+    for (int64_t i = 0; i < entries; ++i) {
+        std::string name = "Doc/data/id" + std::to_string(i % 10) + "/file" + std::to_string(i) + ".txt";
+        std::string contents = "entry " + std::to_string(i);
+        if (!archive->appendEntryNamed_fileType_contents_date_error(
+                string(name), NSFileTypeRegular, NSData::dataWithBytes_length(contents.data(), contents.size()), nullptr,
+                nullptr))
+            std::abort();
+    }
+    if (!archive->close(nullptr))
+        std::abort();
+    return path;
+}
+
+void OursFolderCopy(benchmark::State& state) {
+    vorn_test::TemporaryFolder output("zip-bench-out");
+    std::string path = manyEntriesArchive(output, state.range(0));
+    for (auto _ : state) {
+        Ref<YJUnzipArchive> archive = YJUnzipArchive::initWithPath_error(string(path), nullptr);
+        Ref<NSURL> copy = archive ? archive->URLByWritingTemporaryCopyOfTopLevelEntryNamed_error(NS("Doc"), nullptr)
+                                  : nullptr;
+        if (!copy)
+            std::abort();
+        state.PauseTiming();
+        fs::remove_all(fs::path(copy->path()->UTF8String()).parent_path());
+        state.ResumeTiming();
+    }
+}
+
+void UnzipToolFolderCopy(benchmark::State& state) {
+    vorn_test::TemporaryFolder output("zip-bench-out");
+    std::string path = manyEntriesArchive(output, state.range(0));
+    for (auto _ : state) {
+        shell(state, "unzip -q " + path + " 'Doc/*' -d " + output.path("unpacked"));
+        state.PauseTiming();
+        fs::remove_all(output.path("unpacked"));
+        state.ResumeTiming();
+    }
+}
+
 BENCHMARK(OursWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(ZipToolWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(OursRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(UnzipToolRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(OursFolderCopy)->Arg(3000)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(UnzipToolFolderCopy)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     return vorn_bench::runWithRatios(argc, argv, {{"write", "OursWrite", "ZipToolWrite", "zip -q", 1.0},
-                                        {"read", "OursRead", "UnzipToolRead", "unzip -q", 1.0}});
+                                        {"read", "OursRead", "UnzipToolRead", "unzip -q", 1.0},
+                                        {"folder of 30,000 entries to a temporary copy", "OursFolderCopy/30000",
+                                         "UnzipToolFolderCopy/30000", "unzip -q of the folder", 2.0},
+                                        {"folder of 30,000 entries against one of 3,000", "OursFolderCopy/30000",
+                                         "OursFolderCopy/3000", "the copy of 3,000", 20.0}});
 }

@@ -5,6 +5,7 @@
 // when the database is ready.
 #include "app/Classes/AppController.h"
 
+#include "app/Classes/AppAlertQuotedText.h"
 #include "app/Classes/Editors/Action/ActionEditor.h"
 #include "app/Classes/AppLocalizedString.h"
 #include "app/Classes/DebugURLAlertView.h"
@@ -96,7 +97,7 @@ bool AppController::openURL(NSURL* url) {
     case URLSchemeKind::Refused:
         showCancelAlert(AppLocalizedString(NS("Can't handle URL.")).get(),
                         NSString::stringWithFormat(AppLocalizedString(NS("Vornix does not handle \"%@\" URLs")).get(),
-                                                   url->scheme())
+                                                   AppAlertQuotedText(url->scheme()).get())
                             .get());
         return false;
     case URLSchemeKind::Application:
@@ -223,7 +224,8 @@ bool AppController::_extractObjectLinkURL_intoEntityName_requestedObject_error(N
     NSString* entityName = entityNameForWord(word);
     if (!entityName) {
         fillObjectLinkError(outError, AppLocalizedString(NS("Cannot Open Address")),
-                            NSString::stringWithFormat(AppLocalizedString(NS("Unknown Vornix type requested: %@.")).get(), word));
+                            NSString::stringWithFormat(AppLocalizedString(NS("Unknown Vornix type requested: %@.")).get(),
+                                                       AppAlertQuotedText(word).get()));
         return false;
     }
     auto* identifier = cast<NSString>(components->objectAtIndex(count - 1));
@@ -245,7 +247,7 @@ bool AppController::_extractObjectLinkURL_intoEntityName_requestedObject_error(N
         fillObjectLinkError(
             outError, AppLocalizedString(NS("Cannot Open Address")),
             NSString::stringWithFormat(AppLocalizedString(NS("Vornix could not find a %@ with the id %@.")).get(), entityName,
-                                       identifier));
+                                       AppAlertQuotedText(identifier).get()));
         return false;
     }
     if (outEntityName)

@@ -3,6 +3,7 @@
 // it changes; and the query parser and the conversions of texts that the commands share.
 #include <gtest/gtest.h>
 
+#include "app/Classes/AppAlertQuotedText.h"
 #include "app/Classes/AppDatabaseKeys.h"
 #include "app/Classes/Editors/ItemEditor.h"
 #include "app/Forecast/DueSoonNotifier.h"
@@ -89,6 +90,41 @@ TEST_F(AppControllerURLsTest, EachURLIsHandledKeptOrRefusedWithItsAlert) {
     }
     EXPECT_TRUE(controller->isHandlingDebugURL());
     EXPECT_TRUE(exits.empty());
+}
+
+// What an alert quotes from outside (an identifier, a type, a scheme, a query, a command) is cut
+// to a readable length: a link of 100,000 characters shows its first ones and "…", not a word
+// whose layout would hold the window for minutes.
+TEST_F(AppControllerURLsTest, AlertsQuoteLongTextsFromOutsideCutToAReadableLength) {
+    launchWithDatabase();
+    endEvent();
+    const std::string longText(100000, 'x');
+    const std::string cut = std::string(AppAlertQuotedTextLength, 'x') + "\u2026";
+    const struct {
+        std::string url;
+        std::string alert;
+    } cases[] = {
+        {"vornix:///task/" + longText, "Cannot Open Address | Vornix could not find a Task with the id " + cut + "."},
+        {"vornix:///" + longText + "/ABC", "Cannot Open Address | Unknown Vornix type requested: " + cut + "."},
+        {"x" + longText + ":ABC", "Can't handle URL. | Vornix does not handle \"" + cut + "\" URLs"},
+        {"vornix:///change-setting?" + longText,
+         " | You have tapped on an Vornix settings link:\n\n\"" + cut + "\"\n\nUpdate your Vornix settings?"},
+        {"x-vornix-debug:set-default:TestDebugCount:" + longText,
+         " | You have tapped on a Vornix debug command.\n\n\"set-default:TestDebugCount:" +
+             std::string(AppAlertQuotedTextLength - 27, 'x') + "\u2026\"\n\nPlease do not continue unless asked to by "
+             "Vornix support.\nVornix will quit after the command; you can launch it again."},
+    };
+    for (const auto& c : cases) {
+        controller->openURL(url(c.url));
+        EXPECT_EQ(alertTexts(), std::vector<std::string>{c.alert}) << c.url.substr(0, 40);
+        dismissAlerts();
+    }
+    // A character of two UTF-16 units at the cut goes whole or not at all.
+    std::string astral;
+    for (NSUInteger index = 0; index < AppAlertQuotedTextLength; ++index)
+        astral += "\U0001F600";
+    EXPECT_EQ(describe(AppAlertQuotedText(NSString::stringWithUTF8String(astral))),
+              astral.substr(0, 4 * (AppAlertQuotedTextLength / 2)) + "\u2026");
 }
 
 TEST_F(AppControllerURLsTest, AddURLFillsANewInboxActionWhoseNameAndNoteAreSaved) {

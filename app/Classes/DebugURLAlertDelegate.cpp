@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/Classes/AppAlertQuotedText.h"
 #include "app/Classes/AppController.h"
 #include "app/Classes/AppLocalizedString.h"
 #include "app/Classes/QuitAlertDelegate.h"
@@ -92,7 +93,9 @@ void reportDefaultChange(NSString* title, NSString* format, TQPreference* prefer
     TQPreferenceWrapper::sharedPreferenceWrapper()->synchronize();
     id newValue = preference->objectValue();
     showAlert(AppLocalizedString(title).get(),
-              NSString::stringWithFormat(AppLocalizedString(format).get(), preference->key(), oldValue, newValue).get(),
+              NSString::stringWithFormat(AppLocalizedString(format).get(), AppAlertQuotedText(preference->key()).get(),
+                                         AppAlertQuotedDescription(oldValue).get(), AppAlertQuotedDescription(newValue).get())
+                  .get(),
               AppLocalizedString(NS("Quit")).get(), TerminatingDebugURLDelegate::sharedTerminatingDebugURLDelegate());
 }
 

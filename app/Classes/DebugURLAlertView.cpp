@@ -1,5 +1,6 @@
 #include "app/Classes/DebugURLAlertView.h"
 
+#include "app/Classes/AppAlertQuotedText.h"
 #include "app/Classes/AppLocalizedString.h"
 #include "platform/Foundation/NSArray.h"
 #include "platform/UIKit/UITextField.h"
@@ -14,7 +15,7 @@ Ref<NSString> debugQuestion(DebugURLAlertDelegate* delegate) {
         AppLocalizedString(NS("You have tapped on a Vornix debug command.\n\n\"%@\"\n\nPlease do not continue unless asked "
                               "to by Vornix support.\nVornix will quit after the command; you can launch it again."))
             .get(),
-        delegate->commandDescription());
+        AppAlertQuotedText(delegate->commandDescription()).get());
 }
 
 void showUnrecognizedCommand() {

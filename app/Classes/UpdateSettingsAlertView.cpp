@@ -1,5 +1,6 @@
 #include "app/Classes/UpdateSettingsAlertView.h"
 
+#include "app/Classes/AppAlertQuotedText.h"
 #include "app/Classes/AppController.h"
 #include "app/Classes/AppLocalizedString.h"
 #include "app/Classes/TQMURLParser.h"
@@ -20,7 +21,7 @@ Ref<NSString> updateQuestion(NSURL* url) {
     NSString* query = url ? url->query() : nullptr;
     return NSString::stringWithFormat(
         AppLocalizedString(NS("You have tapped on an Vornix settings link:\n\n\"%@\"\n\nUpdate your Vornix settings?")).get(),
-        query ? query : NS(""));
+        query ? AppAlertQuotedText(query).get() : NS(""));
 }
 
 Ref<NSString> className(NSObject* value) { return value ? value->objectClass()->nameString() : Ref<NSString>(NS("nil")); }
@@ -57,8 +58,9 @@ void UpdateSettingsAlertDelegate::applySettings() {
         NSLog(NS("... %@: %@ (%@) -> %@ (%@)"), name, oldValue, className(oldValue), newValue, className(newValue));
         Ref<UIAlertView> changed = make<UIAlertView>(
             AppLocalizedString(NS("Setting changed")).get(),
-            NSString::stringWithFormat(AppLocalizedString(NS("Changed the '%@' setting from '%@' to '%@'")).get(), name,
-                                       oldValue, newValue)
+            NSString::stringWithFormat(AppLocalizedString(NS("Changed the '%@' setting from '%@' to '%@'")).get(),
+                                       AppAlertQuotedText(name).get(), AppAlertQuotedDescription(oldValue).get(),
+                                       AppAlertQuotedDescription(newValue).get())
                 .get(),
             nullptr, AppLocalizedString(NS("OK")).get(), nullptr);
         changed->show();

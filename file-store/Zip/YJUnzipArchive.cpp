@@ -10,6 +10,8 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "file-store/Zip/YJUnzipWindowedFile.h"
@@ -328,9 +330,10 @@ Ref<NSData> readEntry(unzFile file, YJUnzipEntry* entry, bool raw, uint64_t maxi
 }
 
 // The entry's data inflated into a new file, a piece at a time.
-bool writeEntryToFile(unzFile file, YJUnzipEntry* entry, NSString* target, NSString* path, Ref<NSError>* outError) {
+bool writeEntryToFile(unzFile file, YJUnzipEntry* entry, NSString* target, NSString* path, uint64_t maximumLength,
+                      Ref<NSError>* outError) {
     uint64_t declared = 0;
-    if (!openEntry(file, entry, false, std::numeric_limits<uint64_t>::max(), path, &declared, outError))
+    if (!openEntry(file, entry, false, maximumLength, path, &declared, outError))
         return false;
     std::string targetPath = target->UTF8String();
     int descriptor = open(targetPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -446,17 +449,26 @@ Ref<NSData> YJUnzipArchive::dataForEntry_raw_maximumLength_error(YJUnzipEntry* e
 }
 
 Ref<NSURL> YJUnzipArchive::URLByWritingTemporaryCopyOfTopLevelEntryNamed_error(NSString* name, Ref<NSError>* outError) {
+    return URLByWritingTemporaryCopyOfTopLevelEntryNamed_maximumLength_error(name, YJUnzipDefaultMaximumEntryLength,
+                                                                             outError);
+}
+
+Ref<NSURL> YJUnzipArchive::URLByWritingTemporaryCopyOfTopLevelEntryNamed_maximumLength_error(NSString* name,
+                                                                                           uint64_t maximumLength,
+                                                                                           Ref<NSError>* outError) {
     if (refuseUnsafeName(name, outError))
         return nullptr;
     Ref<NSString> folderPrefix = name->stringByAppendingString(NS("/"));
     std::vector<YJUnzipEntry*> entries;
+    // Entries sharing a name all belong to the item or none do, so the names met within it are
+    // all a read by name would look at: of them the first stands.
+    std::unordered_set<std::u16string_view> namesMet;
     for (const id& object : *_entries) {
         auto* entry = cast<YJUnzipEntry>(object.get());
         if (entry->name()->isEqualToString(name) || entry->name()->hasPrefix(folderPrefix)) {
             if (refuseUnsafeName(entry->name(), outError))
                 return nullptr;
-            // Of entries sharing a name the first stands, as for a read by name.
-            if (entryNamed(entry->name()) == entry)
+            if (namesMet.insert(entry->name()->characters()).second)
                 entries.push_back(entry);
         }
     }
@@ -490,7 +502,7 @@ Ref<NSURL> YJUnzipArchive::URLByWritingTemporaryCopyOfTopLevelEntryNamed_error(N
         // Archives often leave their folders out; the entry's folder is made as it would have been.
         if (!files->createDirectoryAtPath_withIntermediateDirectories_attributes_error(
                 stringByDeletingLastPathComponent(target), true, nullptr, outError) ||
-            !writeEntryToFile(file.get(), entry, target, _path, outError))
+            !writeEntryToFile(file.get(), entry, target, _path, maximumLength, outError))
             return nullptr;
     }
     return NSURL::fileURLWithPath(stringByAppendingPathComponent(folderPath, name));

@@ -50,9 +50,14 @@ public:
     // Writes the item of that name (an entry of exactly that name and every entry under name + "/")
     // into a new private folder in the temporary directory and answers the file URL of the item
     // there. Entries whose names would leave the folder make it fail; what was written stays.
-    // Files are inflated to disk a piece at a time, whatever their size; of entries sharing a
-    // name the first is written, as entryNamed answers it.
+    // Files are inflated to disk a piece at a time; an entry that holds more than maximumLength
+    // bytes (YJUnzipDefaultMaximumEntryLength without one) makes it fail with error 1013, as a
+    // read into memory would. Of entries sharing a name the first is written, as entryNamed
+    // answers it. One pass over the entries, however many the archive holds.
     Ref<NSURL> URLByWritingTemporaryCopyOfTopLevelEntryNamed_error(NSString* name, Ref<NSError>* outError);
+    Ref<NSURL> URLByWritingTemporaryCopyOfTopLevelEntryNamed_maximumLength_error(NSString* name,
+                                                                                 uint64_t maximumLength,
+                                                                                 Ref<NSError>* outError);
 
 private:
     Ref<NSString> _path;

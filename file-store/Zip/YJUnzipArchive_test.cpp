@@ -195,6 +195,40 @@ TEST_F(YJUnzipArchiveTest, ATemporaryCopyTakesTheItemAndNothingBesideIt) {
     fs::remove_all(absent.parent_path());
 }
 
+// A copy on disk is held to the cap a read into memory has: an entry the read refuses is not
+// written either, and one the read takes is written whole.
+TEST_F(YJUnzipArchiveTest, ATemporaryCopyHoldsEachEntryToTheCapOfARead) {
+    std::string large(5000, 'x');
+    std::string path = write("capped.zip", {{"Capped/small.txt", "small"}, {"Capped/large.txt", large}});
+    Ref<YJUnzipArchive> archive = open(path);
+    ASSERT_TRUE(archive);
+    for (uint64_t cap : {uint64_t(5000), uint64_t(4999)}) {
+        SCOPED_TRACE(cap);
+        bool fits = cap >= large.size();
+        Ref<NSError> readError;
+        EXPECT_EQ(bool(archive->dataForEntry_raw_maximumLength_error(archive->entryNamed(NS("Capped/large.txt")), false,
+                                                                     cap, &readError)),
+                  fits);
+        Ref<NSError> error;
+        Ref<NSURL> copy = archive->URLByWritingTemporaryCopyOfTopLevelEntryNamed_maximumLength_error(NS("Capped"), cap, &error);
+        EXPECT_EQ(bool(copy), fits);
+        if (copy) {
+            fs::path item = copy->path()->UTF8String();
+            EXPECT_EQ(readFile(item / "large.txt"), large);
+            fs::remove_all(item.parent_path());
+            continue;
+        }
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code(), YJUnzipReadError);
+        EXPECT_EQ(error->code(), readError->code());
+        EXPECT_NE(suggestion(error).find("more than the 4999 bytes"), std::string::npos) << suggestion(error);
+    }
+    // A failed copy leaves its private folder, with what it wrote before the refusal.
+    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
+        if (entry.path().filename().string().starts_with("Capped_temp-"))
+            fs::remove_all(entry.path());
+}
+
 TEST_F(YJUnzipArchiveTest, NamesThatWouldLeaveTheFolderAreRefused) {
     struct Case {
         const char* entry;

@@ -36,7 +36,8 @@ private:
 
 // Reads into objects the context already has, as an update would: their attributes go back to
 // their defaults and the element sets them again. Reads the document as the base reader does,
-// without a transaction's check that every element names an entity.
+// without a transaction's check that every element names an entity, and with every reference
+// naming an object to find or make.
 class ExistingObjectsImporter : public TransactionXMLImporter {
 public:
     using TransactionXMLImporter::TransactionXMLImporter;
@@ -44,6 +45,7 @@ public:
     bool readDocumentContent_error(TQXMLCursor* cursor, Ref<NSError>* outError) override {
         return XMLImporter::readDocumentContent_error(cursor, outError);
     }
+    bool referenceIsToDeletedObject_entityName(NSString*, NSString*) override { return false; }
 
     VYVObject* cacheObjectForIdentifier_entityName_topLevel_error(NSString* identifier, NSString* entityName,
                                                                   bool topLevel, Ref<NSError>* outError) override {

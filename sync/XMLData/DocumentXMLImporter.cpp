@@ -1,6 +1,8 @@
 #include "sync/XMLData/DocumentXMLImporter.h"
 
+#include "foundation/XML/TQXMLCursor.h"
 #include "foundation/XML/TQXMLDocument.h"
+#include "foundation/XML/TQXMLElement.h"
 #include "object-database/VYVEditingContext.h"
 #include "sync/XMLData/XMLTransactionContentsLoader.h"
 
@@ -64,6 +66,20 @@ bool DocumentXMLImporter::read_status_appendingWarningsToArray(Ref<NSError>* out
     }
     editingContext()->reset();
     return false;
+}
+
+bool DocumentXMLImporter::readDocumentContent_error(TQXMLCursor* cursor, Ref<NSError>* outError) {
+    _identifiersWithElements->removeAllObjects();
+    if (NSArray* children = cursor->children())
+        for (const id& child : *children)
+            if (auto* element = cast<TQXMLElement>(child.get()))
+                if (NSString* identifier = element->attributeNamed(NS("id")))
+                    _identifiersWithElements->addObject(identifier);
+    return XMLImporter::readDocumentContent_error(cursor, outError);
+}
+
+bool DocumentXMLImporter::referenceIsToDeletedObject_entityName(NSString* identifier, NSString*) {
+    return identifier && !_identifiersWithElements->containsObject(identifier);
 }
 
 NSString* DocumentXMLImporter::transactionNameForIdentifier(NSString* identifier) {

@@ -45,6 +45,12 @@ public:
     // The file of the transaction whose element the last read took for the object; null when none.
     NSString* transactionNameForIdentifier(NSString* identifier) override;
 
+    // Notes the identifiers of the document's elements before reading them.
+    bool readDocumentContent_error(TQXMLCursor* cursor, Ref<NSError>* outError) override;
+    // The document is the whole history merged, in which every live object has its element: an
+    // identifier without one names an object the history deleted.
+    bool referenceIsToDeletedObject_entityName(NSString* identifier, NSString* entityName) override;
+
 private:
     // Lets go of what it is given on another thread, once the one before is gone.
     template <typename Discarded> void discardInBackground(Discarded discarded) {
@@ -58,6 +64,7 @@ private:
     bool _resetIdentifiersOnAllImportedObjects = false;
     bool _shouldResetDates = false;
     Ref<NSMutableDictionary> _elementIDToTransaction = NSMutableDictionary::dictionary();
+    Ref<NSMutableSet> _identifiersWithElements = NSMutableSet::set();
     std::thread _discarding;
     std::unique_ptr<XMLTransactionContentsLoader> _contentsLoader;
 };

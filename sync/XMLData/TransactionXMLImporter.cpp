@@ -57,11 +57,34 @@ bool TransactionXMLImporter::readXMLDocument_fileURL_error(TQXMLDocument* docume
 }
 
 bool TransactionXMLImporter::readDocumentContent_error(TQXMLCursor* cursor, Ref<NSError>* outError) {
-    return registerExistingObjects_error(cursor, outError) && XMLImporter::readDocumentContent_error(cursor, outError);
+    if (!registerExistingObjects_error(cursor, outError))
+        return false;
+    NSArray* children = cursor->children();
+    Ref<NSMutableArray> others = NSMutableArray::array();
+    Ref<NSMutableArray> deletes = NSMutableArray::array();
+    bool deleteBeforeOther = false;
+    for (NSUInteger index = 0, count = children ? children->count() : 0; index < count; ++index) {
+        NSObject* child = children->objectAtIndex(index);
+        auto* element = cast<TQXMLElement>(child);
+        if (element && operationNamed(element->attributeNamed(NS("op"))) == XMLOperationDelete) {
+            deletes->addObject(child);
+        } else {
+            deleteBeforeOther = deleteBeforeOther || (element && deletes->count() > 0);
+            others->addObject(child);
+        }
+    }
+    // Most documents end with their deletes and are read as they stand.
+    if (!deleteBeforeOther)
+        return XMLImporter::readDocumentContent_error(cursor, outError);
+    others->addObjectsFromArray(deletes);
+    Ref<TQXMLElement> reordered = make<TQXMLElement>(cursor->name());
+    reordered->setChildren(others);
+    return XMLImporter::readDocumentContent_error(make<TQXMLCursor>(cursor->document(), reordered), outError);
 }
 
 bool TransactionXMLImporter::registerExistingObjects_error(TQXMLCursor* cursor, Ref<NSError>* outError) {
     _identifiersToInsert->removeAllObjects();
+    _identifiersWithElements->removeAllObjects();
     _preexistingIdentifiers->removeAllObjects();
     // Element names in first-met order, each with its identifiers.
     Ref<NSMutableDictionary> identifiersByElementName = NSMutableDictionary::dictionary();
@@ -71,8 +94,10 @@ bool TransactionXMLImporter::registerExistingObjects_error(TQXMLCursor* cursor, 
             NSString* identifier = element ? element->attributeNamed(NS("id")) : nullptr;
             if (!identifier)
                 continue;
-            if (operationNamed(element->attributeNamed(NS("op"))) == XMLOperationInsert)
+            int32_t operation = operationNamed(element->attributeNamed(NS("op")));
+            if (operation == XMLOperationInsert)
                 _identifiersToInsert->addObject(identifier);
+            _identifiersWithElements->addObject(identifier);
             auto* identifiers = cast<NSMutableArray>(identifiersByElementName->objectForKey(element->name()));
             if (!identifiers) {
                 Ref<NSMutableArray> created = NSMutableArray::array();
@@ -195,29 +220,51 @@ VYVObject* TransactionXMLImporter::cacheObjectForIdentifier_entityName_topLevel_
              "op=\"reference\" correctly!"),
           entityName, identifier);
     VYVEntity* entity = configuration()->model()->entityNamed(entityName);
-    VYVAttribute* primaryKey = entity ? entity->primaryKeyAttribute() : nullptr;
-    if (primaryKey) {
-        if (VYVObject* registered = editingContext()->objectRegisteredForID(make<VYVObjectID>(entity, identifier));
-            registered && !registered->isDeleted()) {
-            registerObject_forIdentifier(registered, identifier);
-            _preexistingIdentifiers->addObject(identifier);
-            return registered;
-        }
-        Ref<VYVFetchRequest> request = make<VYVFetchRequest>();
-        request->setEntity(entity);
-        request->setPredicate(VYVKeyPathEqualToValue(primaryKey->name(), identifier));
-        request->setReason(NS("Checking for unregistered referenced object"));
-        Ref<NSMutableArray> found = editingContext()->executeFetchRequest_error(request, outError);
-        if (!found)
+    if (entity && entity->primaryKeyAttribute()) {
+        bool failed = false;
+        if (VYVObject* cached = registerCachedObject_entity_failed_error(identifier, entity, &failed, outError))
+            return cached;
+        if (failed)
             return nullptr;
-        VYVObject* last = nullptr;
-        for (const id& member : *found) {
-            last = cast<VYVObject>(member.get());
-            registerObject_forIdentifier(last, identifier);
-            _preexistingIdentifiers->addObject(identifier);
-        }
-        if (last)
-            return last;
     }
     return XMLImporter::cacheObjectForIdentifier_entityName_topLevel_error(identifier, entityName, topLevel, outError);
+}
+
+bool TransactionXMLImporter::referenceIsToDeletedObject_entityName(NSString* identifier, NSString* entityName) {
+    if (!identifier || _identifiersWithElements->containsObject(identifier))
+        return false;
+    VYVEntity* entity = configuration()->model()->entityNamed(entityName);
+    if (!entity || !entity->primaryKeyAttribute())
+        return false;
+    // A lookup that fails answers no: the reference then goes the usual way, which reports it.
+    bool failed = false;
+    Ref<NSError> ignored;
+    return !registerCachedObject_entity_failed_error(identifier, entity, &failed, &ignored) && !failed;
+}
+
+VYVObject* TransactionXMLImporter::registerCachedObject_entity_failed_error(NSString* identifier, VYVEntity* entity,
+                                                                           bool* outFailed, Ref<NSError>* outError) {
+    *outFailed = false;
+    if (VYVObject* registered = editingContext()->objectRegisteredForID(make<VYVObjectID>(entity, identifier));
+        registered && !registered->isDeleted()) {
+        registerObject_forIdentifier(registered, identifier);
+        _preexistingIdentifiers->addObject(identifier);
+        return registered;
+    }
+    Ref<VYVFetchRequest> request = make<VYVFetchRequest>();
+    request->setEntity(entity);
+    request->setPredicate(VYVKeyPathEqualToValue(entity->primaryKeyAttribute()->name(), identifier));
+    request->setReason(NS("Checking for unregistered referenced object"));
+    Ref<NSMutableArray> found = editingContext()->executeFetchRequest_error(request, outError);
+    if (!found) {
+        *outFailed = true;
+        return nullptr;
+    }
+    VYVObject* last = nullptr;
+    for (const id& member : *found) {
+        last = cast<VYVObject>(member.get());
+        registerObject_forIdentifier(last, identifier);
+        _preexistingIdentifiers->addObject(identifier);
+    }
+    return last;
 }

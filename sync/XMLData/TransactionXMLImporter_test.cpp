@@ -270,8 +270,9 @@ TEST_F(DocumentXMLImporterTest, FolderWithoutHistoryFails) {
 
 TEST_F(DocumentXMLImporterTest, WholeHistoryReadsAsApplyingEachTransaction) {
     // One device adds t6 under t1 while another deletes t1 with the descendants it knew: applied
-    // in turn, the delete takes t6 along. t5 comes after the delete, so it stays under a blank
-    // t1. Deleting c1 clears c2's parent and t4's context.
+    // in turn, the delete takes t6 along. t5 comes after the delete, so it stays, its reference
+    // to the deleted t1 read as none (no blank t1 comes back). Deleting c1 clears c2's parent
+    // and t4's context.
     transactions.addTransaction(
         "00000000000000=R+a.zip",
         "<context id=\"c1\"><name>Home</name></context><context id=\"c2\"><context idref=\"c1\"/><name>Sub</name></context>"
@@ -285,7 +286,8 @@ TEST_F(DocumentXMLImporterTest, WholeHistoryReadsAsApplyingEachTransaction) {
                                 "<task id=\"t5\"><task idref=\"t1\"/><name>five</name></task><context id=\"c1\" op=\"delete\"/>");
     applyEachTransaction();
     std::string applied = describeInserted(context);
-    EXPECT_NE(applied.find("Task:t5 five ^t1"), std::string::npos) << applied;
+    EXPECT_NE(applied.find("Task:t5 five ^-"), std::string::npos) << applied;
+    EXPECT_EQ(applied.find("Task:t1"), std::string::npos) << applied;
     EXPECT_NE(applied.find("Context:c2 Sub ^-\n"), std::string::npos) << applied;
     EXPECT_NE(applied.find("Task:t4 four ^- @-"), std::string::npos) << applied;
     EXPECT_EQ(applied.find("Task:t6"), std::string::npos) << applied;

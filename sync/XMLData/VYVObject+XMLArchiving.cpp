@@ -239,9 +239,10 @@ bool readRelationship_fromCursor_importer_error(VYVObject* self, NSString* key, 
             NSLog(NS("Relationship element of type '%@' was missing idref."), elementName);
             return true;
         }
-        found = importer->objectForIdentifier_entityName_topLevel_error(identifier, destination->name(), false,
-                                                                        outError);
-        if (!found)
+        bool gone = false;
+        found = importer->referencedObjectForIdentifier_entityName_gone_error(identifier, destination->name(), &gone,
+                                                                              outError);
+        if (!found && !gone)
             return false;
     }
     VYVObjectSetPrimitiveValueIfChanged(self, key, found, nullptr);

@@ -685,3 +685,68 @@ TEST_F(XMLDataStoreTest, RollingForwardOneAtATimeMergedOrRebuildingAgree) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pulled history that deletes a context and adds an action that refers to it: the delete before
+// or after the action in one transaction, or in a transaction of its own before or after the
+// action's. Rolling the cache forward and rebuilding it from the whole log give the same rows:
+// the action holds what its element says, its reference to the deleted context is none, and no
+// stand-in context is made. An element whose reference stands before its name (which a reader
+// takes in turn, so that the name is not read) is read alike by both too.
+TEST_F(XMLDataStoreTest, AReferenceToADeletedObjectReadsAlikeRolledForwardAndRebuilt) {
+    const std::string deleteContext = "<context id=\"c1\" op=\"delete\"/>";
+    const std::string addAction = "<task id=\"t1\"><inbox/><added>2020-01-01T00:00:00.000Z</added><name>Call</name>"
+                                  "<context idref=\"c1\"/><flagged>true</flagged></task>";
+    const std::string referenceFirst = "<task id=\"t1\"><inbox/><added>2020-01-01T00:00:00.000Z</added>"
+                                       "<context idref=\"c1\"/><name>Call</name><flagged>true</flagged></task>";
+    struct Case {
+        const char* name;
+        std::vector<std::string> transactions;
+        bool wellFormed;
+    } cases[] = {
+        {"delete first in one transaction", {deleteContext + addAction}, true},
+        {"delete last in one transaction", {addAction + deleteContext}, true},
+        {"delete in the transaction before", {deleteContext, addAction}, true},
+        {"delete in the transaction after", {addAction, deleteContext}, true},
+        {"reference before the name, delete first", {deleteContext + referenceFirst}, false},
+        {"reference before the name, delete last", {referenceFirst + deleteContext}, false},
+    };
+    auto rows = [&] {
+        Ref<NSError> error;
+        Ref<NSMutableDictionary> dump = cast<NSMutableDictionary>(context()->dumpAsDictionary(&error)->mutableCopy());
+        dump->removeObjectForKey(NS("__metadata__"));
+        return storeStringOf(dump);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(documentPath());
+        fs::remove_all(folder.path("home"));
+        fs::create_directories(documentPath());
+        writeTransaction("00000000000000=ROOT+d0.zip", "<context id=\"c1\"><name>Office</name></context>");
+        open();
+        close();
+        for (size_t index = 0; index < c.transactions.size(); ++index)
+            writeTransaction("2020010100000" + std::to_string(index + 1) + "=d" + std::to_string(index) + "+d" +
+                                 std::to_string(index + 1) + ".zip",
+                             c.transactions[index]);
+        open();
+        EXPECT_FALSE(store->recached());
+        std::string rolledForward = rows();
+        EXPECT_EQ(contextNames(), std::vector<std::string>{});
+        Ref<NSError> error;
+        id action = context()->fetchObjectWithPrimaryKey_entityName_error(NS("t1"), TQMTaskEntityName, &error);
+        ASSERT_TRUE(cast<VYVObject>(action)) << storeStringOf(error);
+        EXPECT_FALSE(action->valueForKey(TQMContextKey));
+        if (c.wellFormed) {
+            EXPECT_EQ(storeStringOf(action->valueForKey(TQMNameKey)), "Call");
+            EXPECT_TRUE(cast<NSNumber>(action->valueForKey(TQMFlaggedKey))->boolValue());
+        }
+        close();
+        open(false);
+        EXPECT_EQ(rows(), rolledForward);
+        close();
+    }
+}
+
+}  // namespace

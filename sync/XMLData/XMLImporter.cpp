@@ -336,6 +336,19 @@ VYVObject* XMLImporter::objectForIdentifier_entityName_topLevel_error(NSString* 
     return cacheObjectForIdentifier_entityName_topLevel_error(identifier, entityName, topLevel, outError);
 }
 
+VYVObject* XMLImporter::referencedObjectForIdentifier_entityName_gone_error(NSString* identifier, NSString* entityName,
+                                                                           bool* outGone, Ref<NSError>* outError) {
+    VYVObject* known = registeredObjectForIdentifier(identifier);
+    *outGone = known ? known->isDeleted() : referenceIsToDeletedObject_entityName(identifier, entityName);
+    if (*outGone) {
+        NSLog(NS("Reference to %@/%@, which was deleted; it refers to nothing."), entityName, identifier);
+        return nullptr;
+    }
+    return objectForIdentifier_entityName_topLevel_error(identifier, entityName, false, outError);
+}
+
+bool XMLImporter::referenceIsToDeletedObject_entityName(NSString*, NSString*) { return false; }
+
 VYVObject* XMLImporter::objectMetForIdentifier(NSString* identifier) const {
     return registeredObjectForIdentifier(identifier);
 }

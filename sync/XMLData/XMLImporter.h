@@ -65,6 +65,14 @@ public:
     // new or existing one through cacheObjectForIdentifier_entityName_topLevel_error.
     VYVObject* objectForIdentifier_entityName_topLevel_error(NSString* identifier, NSString* entityName,
                                                              bool topLevel, Ref<NSError>* outError);
+    // The object a reference ("idref") of an element names, as objectForIdentifier answers it,
+    // except an object the history deleted: null without an error, and outGone set. However the
+    // history is read, a reference to a deleted object is none and no stand-in is made for it.
+    VYVObject* referencedObjectForIdentifier_entityName_gone_error(NSString* identifier, NSString* entityName,
+                                                                   bool* outGone, Ref<NSError>* outError);
+    // Whether a reference to an identifier that this document has not met names an object the
+    // history deleted. Subclasses that read a history know; the base answers false.
+    virtual bool referenceIsToDeletedObject_entityName(NSString* identifier, NSString* entityName);
     // The object met under the identifier in this document, or null; never makes one.
     VYVObject* objectMetForIdentifier(NSString* identifier) const;
     // Inserts a new object; subclasses look for an existing one first.
@@ -120,20 +128,33 @@ public:
     // A merged document of several transactions.
     [[nodiscard]] bool readXMLDocument_fileURL_error(TQXMLDocument* document, NSURL* fileURL, Ref<NSError>* outError);
 
+    // Reads the document's deletes after its other elements, as a whole history's merge applies
+    // them, so that where a delete stands in the document changes nothing.
     bool readDocumentContent_error(TQXMLCursor* cursor, Ref<NSError>* outError) override;
     Ref<VYVObject> readObject_identifier_entity_error(TQXMLCursor* cursor, NSString* identifier, VYVEntity* entity,
                                                       Ref<NSError>* outError) override;
     VYVObject* cacheObjectForIdentifier_entityName_topLevel_error(NSString* identifier, NSString* entityName,
                                                                   bool topLevel, Ref<NSError>* outError) override;
+    // An object that neither the cache nor this document has an element for: every object of a
+    // history is inserted before it is referred to, so the history deleted it. (An object a
+    // merged document both inserted and deleted has its delete element, and is made for the
+    // reference so that the delete takes along what refers to it.)
+    bool referenceIsToDeletedObject_entityName(NSString* identifier, NSString* entityName) override;
     bool shouldResetIdentifierForEntityName_identifier(NSString*, NSString*) override { return false; }
     NSString* transactionNameForIdentifier(NSString*) override { return _transactionName; }
 
 private:
     [[nodiscard]] bool registerExistingObjects_error(TQXMLCursor* cursor, Ref<NSError>* outError);
     VYVObject* existingObject(VYVEntity* entity, NSString* identifier);
+    // The cache's object of that key, registered under it: from the editing context or fetched;
+    // null when the cache has none, and with outFailed set and the error when the fetch fails.
+    VYVObject* registerCachedObject_entity_failed_error(NSString* identifier, VYVEntity* entity, bool* outFailed,
+                                                       Ref<NSError>* outError);
 
     Ref<NSString> _transactionName;
     Ref<NSMutableSet> _identifiersToInsert = NSMutableSet::set();
+    // The identifiers of the document's elements.
+    Ref<NSMutableSet> _identifiersWithElements = NSMutableSet::set();
     // What the cache held before this document: fetched, or already in the editing context.
     Ref<NSMutableSet> _preexistingIdentifiers = NSMutableSet::set();
 };

@@ -119,9 +119,11 @@ public:
             _elementIDToTransaction->removeObjectForKey(identifier);
     }
 
-    // Removes the object and applies the delete rules to what refers to it, as deleting it from
-    // a store would: referrers under a cascading relationship go too, the others lose the
-    // reference. Referrers that come in later transactions are untouched.
+    // Removes the object and, as deleting it from a store would, the referrers under a cascading
+    // relationship too. Other references to it stay as they are written: a reader resolves a
+    // reference to an object without an element as none, so that every element is read as it
+    // stands, the same as a transaction applied by itself is. Referrers that come in later
+    // transactions are untouched.
     void deleteWithRules(NSString* identifier) {
         if (!_referrers)
             indexReferences();
@@ -185,8 +187,8 @@ private:
         }
     }
 
-    // Clears the element's references to the identifier under nullifying relationships; true
-    // when one of them cascades, so that the element goes too.
+    // Whether one of the element's references to the identifier cascades, so that the element
+    // goes too.
     bool applyRules(TQXMLElement* element, NSString* identifier) {
         struct Owner {
             TQXMLElement* element;
@@ -199,8 +201,7 @@ private:
             work.pop_back();
             if (!owner.element->children())
                 continue;
-            Ref<NSArray> children = NSArray::arrayWithArray(owner.element->children());
-            for (const id& child : *children) {
+            for (const id& child : *owner.element->children()) {
                 auto* childElement = cast<TQXMLElement>(child.get());
                 if (!childElement)
                     continue;
@@ -213,12 +214,8 @@ private:
                 if (!owner.rules || !referred->isEqualToString(identifier))
                     continue;
                 auto rule = owner.rules->find(std::u16string(childElement->name()->characters()));
-                if (rule == owner.rules->end())
-                    continue;
-                if (rule->second == VYVDeleteRuleCascade)
+                if (rule != owner.rules->end() && rule->second == VYVDeleteRuleCascade)
                     cascades = true;
-                else
-                    owner.element->removeChild(childElement);
             }
         }
         return cascades;

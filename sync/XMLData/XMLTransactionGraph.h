@@ -99,7 +99,8 @@ public:
 
     // One document of the transactions' contents, in application order. Starting at a root file
     // the merge stands for the whole history and is what applying it transaction by transaction
-    // gives: deleted objects are gone, with what their delete rules take along. Otherwise it is
+    // gives: deleted objects are gone, with what their cascading delete rules take along, and
+    // references to them stay as written (a reader takes them for none). Otherwise it is
     // a partial merge that keeps each object's latest element, deletes last. The dictionary
     // records which transaction's element was taken for each identifier.
     static Ref<TQXMLDocument>

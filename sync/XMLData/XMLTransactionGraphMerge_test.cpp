@@ -104,9 +104,9 @@ TEST_F(XMLTransactionGraphMergeTest, WholeHistoryKeepsLatestElementsAndDropsDele
 
 TEST_F(XMLTransactionGraphMergeTest, WholeHistoryAppliesDeleteRulesAsApplyingEachTransactionWould) {
     // t2 is t1's child and a1 is attached to t2: deleting t1 takes both along. t4 only names
-    // the context that a later transaction deletes: it stays, without its context. t5 was added
-    // under t1 after t1 went, on another device: it stays, as it does when each transaction is
-    // applied in turn (its parent comes back blank).
+    // the context that a later transaction deletes: it stays, its reference as written, which a
+    // reader takes for none. t5 was added under t1 after t1 went, on another device: it stays,
+    // as it does when each transaction is applied in turn, its parent read as none too.
     transactionFolder.addTransaction(
         "00000000000000=R+a.zip",
         "<context id=\"c1\"><name>Home</name></context>" + taskElement("t1") + taskElement("t2", "<task idref=\"t1\"/>") +
@@ -118,7 +118,7 @@ TEST_F(XMLTransactionGraphMergeTest, WholeHistoryAppliesDeleteRulesAsApplyingEac
     ASSERT_TRUE(history);
     Ref<TQXMLDocument> merged = merge(history->orderedTransactions());
     ASSERT_TRUE(merged);
-    EXPECT_EQ(describe(merged), "task:t4 task:t5>t1");
+    EXPECT_EQ(describe(merged), "task:t4>c1 task:t5>t1");
 }
 
 TEST_F(XMLTransactionGraphMergeTest, PartialHistoryKeepsOperationsWithDeletesLast) {

@@ -1,5 +1,6 @@
 // Compaction of a folder's history into a new root, and the cleanup of the files it replaced.
 #include <map>
+#include <set>
 #include <string>
 
 #include "file-store/TQSURLFunctions.h"
@@ -55,6 +56,43 @@ Ref<NSArray> sortedByDateAndName(NSArray* transactions) {
     return transactions->sortedArrayUsingComparator([](NSObject* a, NSObject* b) {
         return static_cast<XMLTransaction*>(a)->compareByDateStringAndFileName(static_cast<XMLTransaction*>(b));
     });
+}
+
+// Whether each client file of the remote folder that the nailing did not see (a device that
+// joined while this compaction ran, from a copy it listed before) names only history at or after
+// every new root: a remote root past a client's tails would leave that client without common
+// history. A file that cannot be read counts as one that does not.
+bool laterClientsKeepTheirHistory(XMLTransactionGraph* remoteGraph, NSArray* nailingInfos, NSArray* newRootNames) {
+    std::set<std::u16string> seen;
+    for (const id& item : *nailingInfos)
+        seen.insert(std::u16string(cast<TQSFileInfo>(item)->name()->characters()));
+    Ref<NSDictionary> cache = XMLSynchronizer::clientInfoCachePreference()->dictionaryValue();
+    for (const id& item : *remoteGraph->unfilteredFileInfos()) {
+        auto* info = cast<TQSFileInfo>(item);
+        if (!info->hasExtension(XMLSyncClientFileExtension) || seen.count(std::u16string(info->name()->characters())))
+            continue;
+        Ref<NSError> error;
+        Ref<XMLSyncClient> client =
+            XMLSyncClient::initWithFileInfo_manager_clientInfoCache_error(info, remoteGraph->fileManager(), cache, &error);
+        if (!client)
+            return false;
+        for (const id& tail : *client->tailIdentifiers()) {
+            Ref<NSSet> antecedents = remoteGraph->antecedentTransactionsForTransactionIdentifier(cast<NSString>(tail));
+            for (const id& name : *newRootNames) {
+                Ref<NSString> destination = XMLTransaction::destinationIdentifierForTransactionFileName(cast<NSString>(name));
+                bool atOrAfter = false;
+                for (const id& transaction : *antecedents)
+                    atOrAfter = atOrAfter || cast<XMLTransaction>(transaction)->destinationIdentifier()->isEqual(destination);
+                if (!atOrAfter) {
+                    NSLog(NS("Client file %@ registered during the compaction names %@, which the new root %@ would replace; "
+                             "the remote history is left as it is."),
+                          info->name(), tail.get(), name.get());
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -289,12 +327,10 @@ bool XMLSynchronizer::compactWithClientState_clientInfo_localDatabaseURL_remoteD
     if (!localGraph)
         return false;
     Ref<XMLTransactionGraph> remoteGraph = oldRemoteGraph;
-    bool openedFreshRemote = false;
     if (!remoteGraph || !clientInfo) {
         remoteGraph = XMLTransactionGraph::initWithDocumentURL_error(remoteDatabaseURL, outError);
         if (!remoteGraph)
             return false;
-        openedFreshRemote = true;
     }
     Ref<NSMutableArray> clientInfos = make<NSMutableArray>();
     for (const id& item : *remoteGraph->unfilteredFileInfos())
@@ -314,11 +350,10 @@ bool XMLSynchronizer::compactWithClientState_clientInfo_localDatabaseURL_remoteD
     if (!compacted || !compacted->count())
         return true;
     handCompactedDictionary(statusObject, compacted);
-    if (!openedFreshRemote) {
-        remoteGraph = XMLTransactionGraph::initWithDocumentURL_error(remoteDatabaseURL, outError);
-        if (!remoteGraph)
-            return false;
-    }
+    // Listed again now: no lock keeps other devices out while this compaction runs.
+    remoteGraph = XMLTransactionGraph::initWithDocumentURL_error(remoteDatabaseURL, outError);
+    if (!remoteGraph)
+        return false;
     // A Bonjour client leaves the server's folder to the server.
     bool remoteCompactionAllowed =
         XMLSyncManager::syncType() != XMLSyncTypeBonjour || XMLSyncManager::isBonjourSyncServer();
@@ -328,6 +363,7 @@ bool XMLSynchronizer::compactWithClientState_clientInfo_localDatabaseURL_remoteD
         remoteHasRoot = remoteHasRoot || (remoteCompactionAllowed &&
                                           remoteGraph->transactionIdentifierReachable(
                                               XMLTransaction::destinationIdentifierForTransactionFileName(cast<NSString>(key))));
+    remoteHasRoot = remoteHasRoot && laterClientsKeepTheirHistory(remoteGraph, clientInfos, names);
     if (remoteHasRoot) {
         for (const id& key : *names) {
             auto* name = cast<NSString>(key);

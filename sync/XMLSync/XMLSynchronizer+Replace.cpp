@@ -1,5 +1,7 @@
 // Replacing one side's database folder by a copy of the other's.
 #include <deque>
+#include <set>
+#include <string>
 
 #include "file-store/TQSDAVFileManager.h"
 #include "file-store/TQSFileFileManager.h"
@@ -118,6 +120,69 @@ Ref<NSArray> orderedTransactionFiles(NSURL* folderURL, Ref<NSError>* outError) {
     return files;
 }
 
+// At most this many copies of a history that compactions on other devices keep replacing.
+constexpr int maximumJoiningDownloads = 3;
+
+// Copies the transaction files into a new staged folder (stagedURL then follows the folder's URL
+// as the server answers it), reporting the share of the bytes copied, and flushes a local copy
+// to disk.
+bool stageCopy(NSArray* files, TQSFileManager* sourceManager, TQSFileManager* destinationManager, Ref<NSURL>& stagedURL,
+               bool local, NSObject* statusObject, Ref<NSError>* outError) {
+    int64_t totalBytes = 0;
+    for (const id& item : *files)
+        totalBytes += cast<TQSFileInfo>(item)->size();
+    NSLog(NS("Copying %u files for a total of %@ bytes."), files->count(), NSNumber::numberWithLongLong(totalBytes));
+    Ref<NSURL> created = destinationManager->createDirectoryAtURL_attributes_error(stagedURL, nullptr, outError);
+    if (!created)
+        return false;
+    if (!created->isEqual(stagedURL))
+        stagedURL = TQSURLWithTrailingSlash(created);
+
+    std::deque<Ref<XMLSynchronizerCopyOperation>> pending;
+    int64_t copiedBytes = 0;
+    for (NSUInteger index = files->count(); index > 0; --index) {
+        auto* file = cast<TQSFileInfo>(files->objectAtIndex(index - 1));
+        Ref<NSURL> destination = TQSURLWithChildComponent(
+            stagedURL,
+            NSString_TQURLEncoding::encodeURLString_asQuery_leaveSlashes_leaveColons(file->name(), false, false, false));
+        Ref<XMLSynchronizerCopyOperation> copy =
+            XMLSynchronizerCopyOperation::initWithSourceManager_sourceURL_destinationManager_destinationURL(
+                sourceManager, file->originalURL(), destinationManager, destination);
+        pending.push_back(copy);
+        copy->runAsynchronously();
+        size_t allowed = index > 1 ? maximumPendingCopies - 1 : 0;
+        while (pending.size() > allowed) {
+            if (!finishOldestCopy(pending, outError)) {
+                drainCopies(pending);
+                return false;
+            }
+        }
+        copiedBytes += file->size();
+        XMLSynchronizer::sendPercentCompleted(
+            statusObject,
+            totalBytes > 0 ? static_cast<float>(static_cast<double>(copiedBytes) / static_cast<double>(totalBytes)) : 1.0f);
+    }
+    XMLSynchronizer::sendPercentCompleted(statusObject, 1.0f);
+    return !local || XMLSyncFlushLocalFolder(stagedURL, outError);
+}
+
+// Whether a later listing of the source (its files in application order) still holds the history
+// that was copied: the same root file and every file copied, whatever other devices added since.
+bool isSameHistory(NSArray* copied, NSArray* current) {
+    if (copied->count() == 0 || current->count() == 0)
+        return copied->count() == current->count();
+    auto nameOf = [](NSObject* file) { return std::u16string(cast<TQSFileInfo>(file)->name()->characters()); };
+    if (nameOf(copied->objectAtIndex(0)) != nameOf(current->objectAtIndex(0)))
+        return false;
+    std::set<std::u16string> names;
+    for (const id& file : *current)
+        names.insert(nameOf(file));
+    for (const id& file : *copied)
+        if (!names.count(nameOf(file)))
+            return false;
+    return true;
+}
+
 // Writes this client's file, naming the staged copy's tails, into the source folder.
 bool registerStagedCopy(XMLSynchronizer* synchronizer, NSURL* stagedURL, NSURL* sourceURL, Ref<NSError>* outError) {
     Ref<XMLTransactionGraph> graph = XMLTransactionGraph::initWithDocumentURL_error(stagedURL, outError);
@@ -225,51 +290,51 @@ bool XMLSynchronizer::replaceURL_withSourceURL_transactionFiles_writingClientSta
                                                     stagedURL));
         return false;
     }
-    int64_t totalBytes = 0;
-    for (const id& item : *transactionFiles)
-        totalBytes += cast<TQSFileInfo>(item)->size();
-    NSLog(NS("Copying %u files for a total of %@ bytes."), transactionFiles->count(),
-          NSNumber::numberWithLongLong(totalBytes));
-    Ref<NSURL> created = destinationManager->createDirectoryAtURL_attributes_error(stagedURL, nullptr, outError);
-    if (!created)
-        return false;
-    if (!created->isEqual(stagedURL))
-        stagedURL = TQSURLWithTrailingSlash(created);
-
     auto fail = [&](bool removeStaged) {
         if (removeStaged)
             deleteIgnoringErrors(destinationManager, stagedURL);
         return false;
     };
-    std::deque<Ref<XMLSynchronizerCopyOperation>> pending;
-    int64_t copiedBytes = 0;
-    for (NSUInteger index = transactionFiles->count(); index > 0; --index) {
-        auto* file = cast<TQSFileInfo>(transactionFiles->objectAtIndex(index - 1));
-        Ref<NSURL> destination = TQSURLWithChildComponent(
-            stagedURL,
-            NSString_TQURLEncoding::encodeURLString_asQuery_leaveSlashes_leaveColons(file->name(), false, false, false));
-        Ref<XMLSynchronizerCopyOperation> copy =
-            XMLSynchronizerCopyOperation::initWithSourceManager_sourceURL_destinationManager_destinationURL(
-                sourceManager, file->originalURL(), destinationManager, destination);
-        pending.push_back(copy);
-        copy->runAsynchronously();
-        size_t allowed = index > 1 ? maximumPendingCopies - 1 : 0;
-        while (pending.size() > allowed) {
-            if (!finishOldestCopy(pending, outError)) {
-                drainCopies(pending);
-                return fail(true);
-            }
-        }
-        copiedBytes += file->size();
-        sendPercentCompleted(statusObject, totalBytes > 0 ? static_cast<float>(static_cast<double>(copiedBytes) /
-                                                                               static_cast<double>(totalBytes))
-                                                          : 1.0f);
-    }
-    sendPercentCompleted(statusObject, 1.0f);
-
     bool local = cast<TQSFileFileManager>(destinationManager.get()) != nullptr;
-    if (local && !XMLSyncFlushLocalFolder(stagedURL, outError))
-        return fail(true);
+    // A copy that will register this client on the source joins the history the source holds:
+    // when a compaction on another device replaced that history while it was being copied (or
+    // deleted a file of it), the copy would register history the source no longer has, and
+    // never sync again. A second listing of the source tells, and the copy is made again.
+    const bool joining = synchronizer && op == XMLSynchronizerTypeReplaceLocalWithRemote;
+    Ref<NSArray> files = transactionFiles;
+    for (int download = 1;; ++download) {
+        Ref<NSError> copyError;
+        bool copied = stageCopy(files, sourceManager, destinationManager, stagedURL, local, statusObject, &copyError);
+        if (!joining) {
+            if (outError)
+                *outError = copyError;
+            if (!copied)
+                return fail(true);
+            break;
+        }
+        Ref<NSArray> current = orderedTransactionFiles(sourceURL, outError);
+        if (!current)
+            return fail(true);
+        bool sameHistory = isSameHistory(files, current);
+        if (copied && sameHistory)
+            break;
+        if (!copied && sameHistory) {
+            if (outError)
+                *outError = copyError;
+            return fail(true);
+        }
+        if (download == maximumJoiningDownloads) {
+            XMLDataFillError(outError, XMLSyncErrorCannotCopy, NS("Cannot copy."),
+                             NSString::stringWithFormat(
+                                 XMLDataLocalizedString(NS("The history at \"%@\" was compacted each time it was copied.")),
+                                 sourceURL));
+            return fail(true);
+        }
+        NSLog(NS("Replace: the history at %@ was compacted while it was copied; copying it again."), sourceURL);
+        deleteIgnoringErrors(destinationManager, stagedURL);
+        files = current;
+    }
+
     if (synchronizer && op == XMLSynchronizerTypeReplaceRemoteWithLocal &&
         !synchronizer->_thread_writeClientInfoFromLocalTailIdentifiers_error(stagedURL, outError)) {
         NSLog(NS("Failed to write new client state file; removing temporary remote db copy"));

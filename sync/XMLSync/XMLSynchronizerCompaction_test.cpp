@@ -237,6 +237,27 @@ TEST_F(XMLSynchronizerCompactionTest, ARemoteCopyThatCannotReachTheNewRootKeepsI
               (std::vector<std::string>{"00000000000000=ROOT+d0.zip", "20260101000000=d0+d1.zip"}));
 }
 
+// A device joins while the compaction runs: its client file appears after the client files were
+// read, while the cache is re-pointed. A joining copy from before the last save must keep the
+// remote history it holds; one at the newest tail lets the remote compaction go ahead.
+TEST_F(XMLSynchronizerCompactionTest, AClientThatJoinsDuringTheCompactionKeepsTheRemoteHistoryItHolds) {
+    const std::vector<std::string> wholeHistory = zipNames(folder.path("remote"));
+    for (const auto& [tail, remoteKept] : {std::pair{"d1", wholeHistory},
+                                           std::pair{"d3", std::vector<std::string>{"00000000000000=ROOT+d3.zip"}}}) {
+        SCOPED_TRACE(tail);
+        for (const char* side : {"local", "remote"})
+            fs::remove_all(folder.path(side));
+        SetUp();
+        status->repoint = [this, joiningTail = tail](NSDictionary*) {
+            registerOtherClient("joiningDevice", joiningTail, 0);
+        };
+        Ref<NSError> error;
+        ASSERT_TRUE(compactAfterSync(&error)) << error->description()->UTF8String();
+        EXPECT_EQ(zipNames(folder.path("local")), std::vector<std::string>{"00000000000000=ROOT+d3.zip"});
+        EXPECT_EQ(zipNames(folder.path("remote")), remoteKept);
+    }
+}
+
 TEST_F(XMLSynchronizerCompactionTest, AClientThatReachesNothingStopsCompaction) {
     registerOtherClient("lostDevice", "gone", 0);
     Ref<NSError> error;

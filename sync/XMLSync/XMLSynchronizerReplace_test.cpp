@@ -128,6 +128,43 @@ TEST_F(XMLSynchronizerReplaceTest, AFailedCopyLeavesTheTargetAndRemovesTheStaged
     EXPECT_EQ(namesIn(folder.path("side/db")), std::vector<std::string>{"old.zip"});
 }
 
+// A device joins by copying the server's history while another device's compaction replaces it:
+// a new root beside the old files, or the old files already deleted. Before it registers, the
+// joining copy lists the server again and copies what the server now holds, so that it never
+// registers history the server has compacted away.
+TEST_F(XMLSynchronizerReplaceTest, AJoiningCopyCopiesAgainWhatACompactionReplacedMeanwhile) {
+    const std::string compactedRoot = "00000000000000=rootID+ccc.zip";
+    for (bool oldFilesDeleted : {false, true}) {
+        SCOPED_TRACE(oldFilesDeleted ? "the old files deleted" : "the new root beside the old files");
+        fs::remove_all(folder.path("side"));
+        fs::remove(folder.path("source/" + compactedRoot));
+        for (const std::string& name : transactionNames)
+            std::ofstream(folder.path("source/" + name)) << "contents of " << name;
+        // Listed before the last save arrived and the compaction ran.
+        Ref<NSArray> listed = sourceFiles()->subarrayWithRange(NSMakeRange(0, 2));
+        std::ofstream(folder.path("source/" + compactedRoot)) << "the compacted history";
+        if (oldFilesDeleted)
+            for (const std::string& name : transactionNames)
+                fs::remove(folder.path("source/" + name));
+
+        Ref<XMLSynchronizer> synchronizer =
+            XMLSynchronizer::initWithType_localDatabaseURL_remoteDatabaseURL_lastClientState_configuration_statusObject(
+                XMLSynchronizerTypeReplaceLocalWithRemote, folder.url("side/db/"), folder.url("source/"), nullptr,
+                nullptr, status);
+        Ref<NSError> error;
+        ASSERT_TRUE(XMLSynchronizer::replaceURL_withSourceURL_transactionFiles_writingClientState_forOp_status_onlyIntoMissingTarget_error(
+            folder.url("side/db/"), folder.url("source/"), listed, synchronizer, XMLSynchronizerTypeReplaceLocalWithRemote,
+            status, false, &error))
+            << error->description()->UTF8String();
+        EXPECT_EQ(namesIn(folder.path("side/db")), std::vector<std::string>{compactedRoot});
+        EXPECT_TRUE(synchronizer->lastClientState()->objectForKey(NS("tailIdentifiers"))->isEqual(
+            NSArray::arrayWithObject(NS("ccc"))));
+        for (const std::string& name : namesIn(folder.path("source")))
+            if (name.ends_with(".client"))
+                fs::remove(folder.path("source/" + name));
+    }
+}
+
 TEST_F(XMLSynchronizerReplaceTest, AnEmptySourceReportsCompletion) {
     Ref<NSError> error;
     ASSERT_TRUE(replaceFiles("side/db", NSArray::array(), &error));
