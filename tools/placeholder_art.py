@@ -229,6 +229,28 @@ def draw_pin(draw, w, h, s, colour):
     return None
 
 
+def draw_tab(draw, w, h, s, colour, position):
+    # An editor tab beside the panel: a body as wide as the tab column (104 points from 4 points
+    # in) and one tab's pitch high (60 points from 5 points down), flush with the panel on the
+    # left; the first tab rounds its top-right corner, the last its bottom-right one.
+    left, top, right, bottom = 4 * s, 5 * s, 108 * s - 1, 65 * s - 1
+    radius = 10 * s
+    edge = shade(colour, 0.78)
+    draw.rectangle((left, top, right, bottom), fill=edge)
+    draw.rectangle((left, top + s, right - s, bottom - s), fill=colour + (255,))
+    corner = (right - 2 * radius, top, right, top + 2 * radius) if position == "top" else \
+        (right - 2 * radius, bottom - 2 * radius, right, bottom)
+    if position in ("top", "bottom"):
+        # Cut the square corner away, then draw it round.
+        square = (right - radius, top, right, top + radius) if position == "top" else \
+            (right - radius, bottom - radius, right, bottom)
+        draw.rectangle(square, fill=colour + (0,))
+        draw.pieslice(corner, 270 if position == "top" else 0, 360 if position == "top" else 90, fill=edge)
+        inner = (corner[0] + s, corner[1] + s, corner[2] - s, corner[3] - s)
+        draw.pieslice(inner, 270 if position == "top" else 0, 360 if position == "top" else 90, fill=colour + (255,))
+    return None
+
+
 def render(width, height, scale, style, colour):
     s = scale * SUPERSAMPLE
     w, h = width * s, height * s
@@ -285,6 +307,8 @@ def render(width, height, scale, style, colour):
         draw_crosshair(draw, w, h, s, colour)
     elif style == "pin":
         draw_pin(draw, w, h, s, colour)
+    elif style.startswith("tab-"):
+        draw_tab(draw, w, h, s, colour, style.split("-", 1)[1])
     else:
         raise SystemExit("unknown style %r" % style)
     if mask is not None:

@@ -1,4 +1,5 @@
-// The application delegate's side of the item editors that the list screens ask for by name.
+// The application delegate's side of the item editors that the list screens ask for by name, and
+// the Escape key's cancel: that no responder nearer the focus took.
 #include "app/Classes/AppController.h"
 #include "app/Classes/Editors/Context/ContextEditor.h"
 #include "model/TQMContext.h"
@@ -7,7 +8,8 @@
 
 VORN_LOAD_TIME_REGISTRATION_BEGIN
 [[maybe_unused]] static const bool editorOperationsRegistered =
-    registerMethod<&AppController::presentEditorForObject>(AppController::classObject(), "presentEditorForObject:");
+    registerMethod<&AppController::presentEditorForObject>(AppController::classObject(), "presentEditorForObject:") &&
+    registerMethod<&AppController::cancelCurrentEditor>(AppController::classObject(), "cancel:");
 VORN_LOAD_TIME_REGISTRATION_END
 
 void AppController::presentEditorForObject(NSObject* object) {
@@ -15,4 +17,10 @@ void AppController::presentEditorForObject(NSObject* object) {
     if (!context || context->hasBeenDeletedOrInvalidated() || ItemEditor::currentItemEditor())
         return;
     ContextEditor::contextEditorWithContext(context)->presentEditorAnimated(true);
+}
+
+void AppController::cancelCurrentEditor(NSObject*) {
+    ItemEditor* editor = ItemEditor::currentItemEditor();
+    if (editor && editor->isEditorVisible())
+        editor->escapeKeyPressed();
 }

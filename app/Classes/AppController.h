@@ -383,6 +383,8 @@ public:
     // The editor of a context, sent by name by the list screens; nothing for other objects or while
     // an item editor is on screen.
     void presentEditorForObject(NSObject* object);
+    // The Escape key's cancel: at the end of the responder chain: the editor on screen handles it.
+    void cancelCurrentEditor(NSObject* sender);
     // The review screen at the content root and the review list in the sidebar; with a project,
     // that project in review.
     void openReviewControllerWithProject(TQMProjectInfo* project);

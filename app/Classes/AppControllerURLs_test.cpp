@@ -143,6 +143,40 @@ TEST_F(AppControllerURLsTest, AddURLFillsANewInboxActionWhoseNameAndNoteAreSaved
     EXPECT_FALSE(context()->hasChanges()) << "saved as a transaction when the editor closed";
 }
 
+TEST_F(AppControllerURLsTest, ReturnInTheAddedActionsNameSavesAndEscapeCancels) {
+    launchWithDatabase();
+    const struct {
+        const char* url;
+        const char* key;
+        bool added;
+    } cases[] = {
+        {"vornix:///add?name=Butter", "Return", true},
+        {"vornix:///add?name=Bread", "Escape", false},
+        // With no name Save cannot be pressed, nor can Return press it.
+        {"vornix:///add", "Return", false},
+    };
+    for (const auto& c : cases) {
+        const size_t before = inboxNamesAndNotes().size();
+        ASSERT_TRUE(controller->openURL(url(c.url)));
+        passTime(1);
+        ItemEditor* editor = ItemEditor::currentItemEditor();
+        ASSERT_NE(editor, nullptr) << c.url;
+        ASSERT_TRUE(editor->nameEditField()->isFirstResponder()) << c.url;
+        const std::string key = c.key;
+        ASSERT_TRUE(host.runScript_baseFolder_error(
+            NSString::stringWithUTF8String("key \"" + key + "\" down\nkey \"" + key + "\" up").get(), nullptr, nullptr));
+        passTime(1);
+        if (std::string(c.url) == "vornix:///add") {
+            EXPECT_EQ(ItemEditor::currentItemEditor(), editor) << "the editor stays for a name";
+            editor->cancel(nullptr);
+            passTime(1);
+        }
+        EXPECT_EQ(ItemEditor::currentItemEditor(), nullptr) << c.url;
+        EXPECT_EQ(inboxNamesAndNotes().size(), before + (c.added ? 1 : 0)) << c.url;
+        EXPECT_FALSE(context()->hasChanges()) << c.url;
+    }
+}
+
 TEST_F(AppControllerURLsTest, AddURLNameAndNoteHoldOnlyWhatATransactionCarries) {
     launchWithDatabase();
     ASSERT_TRUE(controller->openURL(url("vornix:///add?name=Mi%00lk%07%1B%E2%80%AE&note=Two%0D%0Alitres%00%09cold")));

@@ -127,6 +127,8 @@ void QuickEntryEditor::viewDidLoad() {
         UIBarButtonItem::itemWithBarButtonSystemItem_target_action(UIBarButtonSystemItemSave, this, "save:").get());
 }
 
+void QuickEntryEditor::restoreSelectedTab() { selectEditorTabWithTag_animated(actionTabSpecs().front().tag, false); }
+
 void QuickEntryEditor::done(NSObject*) {}
 
 void QuickEntryEditor::save(NSObject*) {

@@ -38,6 +38,8 @@ public:
     bool isDatabaseStillLoading() const override { return true; }
     Class* editedObjectClass() const override;
     void viewDidLoad() override;
+    // Every entry is a new action: it opens on Info.
+    void restoreSelectedTab() override;
     void done(NSObject* sender) override;
     void save(NSObject* sender) override;
     void cancel(NSObject* sender) override;

@@ -1,6 +1,7 @@
 // Task rows over an open store: their look (goldens, and the names read back by OCR), the check
 // box completing a task as one undoable "Completion", the editing layout, the flag mark, the
-// date label, the tap that opens the editor on the virtual clock and the edit menu's answers.
+// date label, the tap that opens the editor on the virtual clock and the edit menu's answers; and
+// a row completed in the inbox, whose tick shows before the row leaves.
 #include "app/Controllers/ActionCell.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,14 @@
 #include <vector>
 
 #include "app/Classes/Editors/ItemEditor.h"
+#include "app/Classes/VornContentViewController.h"
 #include "app/Controllers/ActionRowResources.h"
+#include "app/Controllers/InboxController.h"
+#include "app/TestSupport/DesktopAppRun.h"
 #include "app/TestSupport/TaskQueryFixture.h"
+#include "platform/Foundation/TestSupport/ScopedEnvironment.h"
+#include "platform/Foundation/TestSupport/TemporaryFolder.h"
+#include "ui-toolkit/TestSupport/ToolkitFixture.h"
 #include "platform/Foundation/NSDate.h"
 #include "platform/Foundation/NSUndoManager.h"
 #include "platform/UIKit/UIColor.h"
@@ -284,6 +291,44 @@ TEST_F(ActionRowsOCR_Integration, RowTextReadsBack) {
     for (const char* name : {"Call the plumber", "Pick up dry cleaning", "Read the lease", "Clause seven", "Buy seeds",
                              "Plan the garden", "Sort the mail", "Home", "Errands", "start: Tomorrow", "Yesterday"})
         EXPECT_NE(read.str().find(name), std::string::npos) << name << " in:\n" << read.str();
+}
+
+// The inbox's rows as "[x] name" or "[ ] name", top first.
+std::vector<std::string> inboxRows(vorn_test::DesktopAppRun& run) {
+    std::vector<std::string> rows;
+    auto* inbox = cast<InboxController>(run.controller->contentViewController()->topViewController());
+    if (!inbox)
+        return rows;
+    inbox->tableView()->layoutIfNeeded();
+    for (NSInteger row = 0; row < inbox->tableView()->numberOfRowsInSection(0); ++row)
+        if (auto* cell = cast<ActionCell>(inbox->tableView()->cellForRowAtIndexPath(indexPathForRow_inSection(row, 0))))
+            rows.push_back(std::string(cell->checkboxButton()->isSelected() ? "[x] " : "[ ] ") +
+                           cast<NSString>(cell->action()->valueForKey(NS("name")).get())->UTF8String());
+    return rows;
+}
+
+TEST(CompletedRow, ShowsItsTickBeforeItLeavesTheInbox) {
+    vorn_test::YJIUseSourceTreeResources();
+    vorn_test::TemporaryFolder container("completed-row-home");
+    vorn_test::ScopedEnvironment environment;
+    environment.set("VORNIX_HOME", container.root().c_str());
+    vorn_test::makePackageThroughFirstRun();
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    vorn_test::DesktopAppRun run;
+    HeadlessHost host(&run.bridge, 1000);
+    run.openHeadless(host, false);
+    const std::vector<std::string> before = inboxRows(run);
+    ASSERT_EQ(before.size(), 2u);
+    auto* inbox = cast<InboxController>(run.controller->contentViewController()->topViewController());
+    auto* first = cast<ActionCell>(inbox->tableView()->cellForRowAtIndexPath(indexPathForRow_inSection(0, 0)));
+    const std::string at = vorn_test::pointWords(vorn_test::centreInWindow(first->checkboxButton()));
+    ASSERT_TRUE(host.runScript_baseFolder_error(
+        NSString::stringWithUTF8String("touch 1 began " + at + "\nadvance 0.1\ntouch 1 ended " + at + "\nadvance 0.3").get(),
+        nullptr, nullptr));
+    EXPECT_EQ(inboxRows(run), (std::vector<std::string>{"[x]" + before[0].substr(3), before[1]}))
+        << "the completed row stays with its tick";
+    ASSERT_TRUE(host.runScript_baseFolder_error(NS("advance 1"), nullptr, nullptr));
+    EXPECT_EQ(inboxRows(run), std::vector<std::string>{before[1]}) << "then it leaves";
 }
 
 }  // namespace

@@ -233,8 +233,13 @@ public:
     Ref<NSIndexPath> _decrementPath_forTableView(NSIndexPath* path, UITableView* tableView);
     void scrollViewWillBeginDragging(UIScrollView* scrollView) override;
     bool hasMadeChanges() const { return _hasMadeChanges; }
-    // Sent by a row's check box after it changed its action's completion.
-    virtual void _actionCheckedByView(NSObject*) {}
+    // How long a row whose check box completed its action keeps its tick on show before an update
+    // of the list takes the row away.
+    static constexpr NSTimeInterval CompletedRowDisplayDuration = 0.75;
+    // Sent by a row's check box after it changed its action's completion: a completion holds the
+    // list's updates back for CompletedRowDisplayDuration, so that completing does not look like
+    // deleting.
+    virtual void _actionCheckedByView(NSObject* sender);
 
     // The table's answers: the main table from the sections, any other from the search results.
     NSInteger numberOfSectionsInTableView(UITableView* tableView) override;
@@ -318,6 +323,12 @@ private:
         bool inViewWillAppear = false;
         bool inUpdateOutlineWithAnimation = false;
     } _outlineControllerFlags;
+    // Updates asked for while a completed row shows its tick wait until its time is over, then
+    // run once, animated when any of them was.
+    bool _showingCompletedRow = false;
+    bool _updateHeldForCompletedRow = false;
+    bool _heldUpdateAnimated = false;
+    void _completedRowShown();
     Ref<UITableView> _tableView;
     Ref<UIView> _placeholderView;
     Ref<NSString> _placeholderText;

@@ -12,10 +12,13 @@
 #include "app/Controllers/SectionHeaderView.h"
 #include "app/Controllers/SectionIdentifierChanges.h"
 #include "app/Controllers/TableViewOperation.h"
+#include "app/Controllers/ActionCell.h"
+#include "model/TQMTask.h"
 #include "platform/Foundation/NSDictionary.h"
 #include "platform/Foundation/NSException.h"
 #include "platform/Foundation/NSLog.h"
 #include "platform/Foundation/NSMutableArray.h"
+#include "platform/Foundation/NSObject+NSDelayedPerforming.h"
 #include "platform/QuartzCore/CATransaction.h"
 #include "platform/UIKit/NSIndexPath+UIKitAdditions.h"
 #include "ui-toolkit/Extensions/YJIAnimationWrappers.h"
@@ -30,7 +33,34 @@ constexpr NSTimeInterval UpdateAnimationDuration = 0.3;
 
 }  // namespace
 
+void OutlineController::_actionCheckedByView(NSObject* sender) {
+    auto* cell = cast<ActionCell>(sender);
+    TQMTask* action = cell ? cell->action() : nullptr;
+    if (!action || !action->completed())
+        return;
+    // A later completion starts the time again.
+    const Selector shown = VORN_SELECTOR(OutlineController, _completedRowShown);
+    NSObject_NSDelayedPerforming::cancelPreviousPerformRequestsWithTarget_selector_object(this, shown, nullptr);
+    _showingCompletedRow = true;
+    performSelector_withObject_afterDelay(this, shown, nullptr, CompletedRowDisplayDuration);
+}
+
+void OutlineController::_completedRowShown() {
+    _showingCompletedRow = false;
+    if (!_updateHeldForCompletedRow)
+        return;
+    _updateHeldForCompletedRow = false;
+    const bool animated = _heldUpdateAnimated;
+    _heldUpdateAnimated = false;
+    updateOutlineWithAnimation(animated);
+}
+
 void OutlineController::updateOutlineWithAnimation(bool animated) {
+    if (_showingCompletedRow) {
+        _updateHeldForCompletedRow = true;
+        _heldUpdateAnimated = _heldUpdateAnimated || animated;
+        return;
+    }
     struct Clear {
         OutlineController* owner;
         ~Clear() { owner->_outlineControllerFlags.inUpdateOutlineWithAnimation = false; }

@@ -35,6 +35,10 @@ void KeyboardInput::handleKey(std::string_view name, bool down) {
     }
     if (!down)
         return;
+    if (name == "Escape") {
+        sendAlongChain("cancel:");
+        return;
+    }
     if (_control) {
         if (name == "X")
             sendAlongChain("cut:");

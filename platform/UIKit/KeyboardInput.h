@@ -3,7 +3,8 @@
 // the first responder when it takes text; keys are commands (Backspace deletes backward, Return
 // inserts a line break, the arrows, Home and End move the caret and extend the selection with
 // Shift, Control with X, C, V and A cuts, copies, pastes and selects all through the responder
-// chain). Other keys do nothing: their characters arrive as text.
+// chain, Escape sends cancel: along it as a Cancel button would). Other keys do nothing: their
+// characters arrive as text.
 #include <string_view>
 
 #include "platform/Foundation/NSString.h"

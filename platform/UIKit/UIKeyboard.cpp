@@ -6,57 +6,11 @@
 #include "platform/Foundation/NSNotificationCenter.h"
 #include "platform/Foundation/NSNumber.h"
 #include "platform/Foundation/NSValue.h"
-#include "platform/UIKit/NSString+UIStringDrawing.h"
+#include "platform/UIKit/KeyboardKeysView.h"
 #include "platform/UIKit/NeutralLook.h"
 #include "platform/UIKit/UIApplication.h"
-#include "platform/UIKit/UIGraphics.h"
 #include "platform/UIKit/UITextInput.h"
 #include "platform/UIKit/UIWindow.h"
-
-namespace {
-
-// The drawn keys: four rows of letters and a space bar, to show where the keyboard is. It takes
-// the touches that land on it, as a keyboard does, and types nothing.
-class KeyboardKeysView : public UIView {
-    VORN_DECLARE_CLASS(KeyboardKeysView)
-public:
-    using UIView::UIView;
-    void drawRect(CGRect) override {
-        using namespace vorn_uikit;
-        CGContextRef c = UIGraphicsGetCurrentContext();
-        const CGRect bounds = this->bounds();
-        setFill(c, NeutralPalette::Track);
-        CGContextFillRect(c, bounds);
-        static const char* const rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-        const CGFloat gap = 8, rowHeight = (bounds.size.height - 5 * gap) / 4;
-        const CGFloat keyWidth = (bounds.size.width - 11 * gap) / 10;
-        Ref<UIFont> font = UIFont::systemFontOfSize(std::round(rowHeight * 0.4));
-        for (int row = 0; row < 4; ++row) {
-            const CGFloat y = gap + row * (rowHeight + gap);
-            if (row == 3) {
-                drawBezel(c, CGRectMake(bounds.size.width * 0.25, y, bounds.size.width * 0.5, rowHeight), 5, false, true);
-                continue;
-            }
-            const std::string_view keys = rows[row];
-            const CGFloat indent = (bounds.size.width - keys.size() * (keyWidth + gap) + gap) / 2;
-            for (size_t i = 0; i < keys.size(); ++i) {
-                const CGRect key = CGRectMake(indent + i * (keyWidth + gap), y, keyWidth, rowHeight);
-                drawBezel(c, key, 5, false, true);
-                setFill(c, NeutralPalette::Text);
-                Ref<NSString> letter = NSString::stringWithUTF8String(keys.substr(i, 1));
-                const CGSize size = sizeWithFont(letter.get(), font.get());
-                drawAtPoint_withFont(letter.get(),
-                                     CGPointMake(std::round(CGRectGetMidX(key) - size.width / 2),
-                                                 std::round(CGRectGetMidY(key) - size.height / 2)),
-                                     font.get());
-            }
-        }
-    }
-};
-
-}  // namespace
-
-VORN_DEFINE_CLASS(KeyboardKeysView, UIView)
 
 namespace {
 
@@ -159,7 +113,10 @@ void UIKeyboard::arrange(UIResponder* responder) {
         keyboard->addSubview(_shownAccessoryView.get());
         top = height;
     }
-    Ref<UIView> keys = _shownInputView ? _shownInputView : make<KeyboardKeysView>();
+    // The drawn keys stay one view, so that Shift and the page shown outlast a new arrangement.
+    if (!_keysView)
+        _keysView = Ref<UIView>(make<KeyboardKeysView>().get());
+    Ref<UIView> keys = _shownInputView ? _shownInputView : _keysView;
     keys->setFrame(CGRectMake(0, top, width, _height - top));
     keyboard->addSubview(keys.get());
 }
@@ -210,6 +167,8 @@ void UIKeyboard::update() {
     const CGRect target = windowFrame();
     if (!wasVisible || keyboard->superview() != window)
         keyboard->setFrame(CGRectOffset(target, 0, target.size.height));
+    if (auto* keys = cast<KeyboardKeysView>(_keysView.get()); keys && !wasVisible)
+        keys->showLetters();
     window->addSubview(keyboard);
     arrange(responder);
     UIView::animateWithDuration_animations_completion(
@@ -224,6 +183,7 @@ void UIKeyboard::reset() {
     _height = 0;
     _shownInputView = nullptr;
     _shownAccessoryView = nullptr;
+    _keysView = nullptr;
     if (_view)
         _view->removeFromSuperview();
 }

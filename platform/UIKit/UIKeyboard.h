@@ -1,8 +1,8 @@
 #pragma once
 // The on-screen keyboard's stand-in. When a responder that takes typed text (UIKeyInput) becomes
-// first responder, a drawn keyboard rises from the bottom of its window: 264 points tall in
-// portrait, 352 in landscape, or the responder's inputView in its place, with its
-// inputAccessoryView on top. It goes down when no such responder is first. Each move posts the
+// first responder, a keyboard whose keys type (KeyboardKeysView) rises from the bottom of its
+// window: 264 points tall in portrait, 352 in landscape, or the responder's inputView in its
+// place, with its inputAccessoryView on top. It goes down when no such responder is first. Each move posts the
 // platform's will/did show or hide and will/did change-frame notifications, whose user info holds
 // the begin and end frames in screen coordinates (the screen as the device holds it upright, so
 // in landscape the keyboard is a strip at one side), the duration 0.25 s and the curve 7. Going
@@ -61,6 +61,7 @@ private:
     void arrange(UIResponder* responder);
 
     Ref<UIView> _view;
+    Ref<UIView> _keysView;
     bool _visible = false;
     UIInterfaceOrientation _orientation = UIInterfaceOrientationPortrait;
     CGFloat _height = 0;

@@ -1,6 +1,6 @@
 // The keyboard's notifications as text responders come and go: their order, their user info in
 // each orientation, input views that replace or top the keys, and no news when the keyboard only
-// passes from one field to another.
+// passes from one field to another; and its keys typing into the field, tapped as with a mouse.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -10,6 +10,7 @@
 #include "platform/Foundation/NSNotificationCenter.h"
 #include "platform/Foundation/NSNumber.h"
 #include "platform/Foundation/NSValue.h"
+#include "platform/UIKit/KeyboardKeysView.h"
 #include "platform/UIKit/UIKeyboard.h"
 #include "platform/UIKit/UITextField.h"
 #include "platform/UIKitHost/TestSupport/ApplicationFixture.h"
@@ -136,6 +137,55 @@ TEST_F(KeyboardNotifications, PassingBetweenFieldsPostsNothingAndInputViewsChang
     UIResponder::clearFirstResponder();
     run("advance 0.3\n");
     EXPECT_EQ(take().front(), "WillHide 0,824 768x200 -> 0,1024 768x200");
+}
+
+// Counts the times Return asked the field to end.
+struct ReturnCounter : UITextFieldDelegate {
+    bool textFieldShouldReturn(UITextField*) override {
+        ++returns;
+        return false;
+    }
+    int returns = 0;
+};
+
+TEST_F(KeyboardNotifications, TappedKeysTypeLettersCapitalsDigitsAndPunctuationDeleteAndReturn) {
+    ReturnCounter counter;
+    field->setDelegate(&counter);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    run("advance 0.3\n");
+    auto* keys = cast<KeyboardKeysView>(UIKeyboard::shared().view()->subviews()->lastObject());
+    ASSERT_NE(keys, nullptr);
+    auto tap = [&](const std::string& name) {
+        const CGRect key = keys->frameOfKey(name);
+        ASSERT_FALSE(CGRectIsNull(key)) << name;
+        const CGRect inWindow = keys->convertRect_toView(key, nullptr);
+        const std::string point = std::to_string(int(CGRectGetMidX(inWindow))) + " " + std::to_string(int(CGRectGetMidY(inWindow)));
+        run("touch 1 began " + point + "\nadvance 0.05\ntouch 1 ended " + point + "\nadvance 0.05\n");
+    };
+    const struct {
+        std::vector<std::string> taps;
+        const char* text;
+        int returns;
+    } cases[] = {
+        {{"shift", "h", "i", "space", "123", "9", ":", "3", "0", "ABC"}, "Hi 9:30", 0},
+        {{"a", "b", "delete", "c", "shift", "shift", "d"}, "acd", 0},
+        {{"123", "@", ".", "-", "(", "\"", "ABC", "m"}, "@.-(\"m", 0},
+        {{"x", "return"}, "x", 1},
+    };
+    for (const auto& c : cases) {
+        field->setText(NS(""));
+        counter.returns = 0;
+        for (const std::string& name : c.taps)
+            tap(name);
+        EXPECT_EQ(field->text()->UTF8String(), c.text);
+        EXPECT_EQ(counter.returns, c.returns) << c.text;
+        EXPECT_FALSE(keys->isShifted()) << c.text;
+    }
+    // Between the keys nothing is typed.
+    field->setText(NS(""));
+    run("touch 1 began 2 1020\nadvance 0.05\ntouch 1 ended 2 1020\n");
+    EXPECT_EQ(field->text()->UTF8String(), "");
+    field->setDelegate(nullptr);
 }
 
 }  // namespace

@@ -727,5 +727,26 @@ bool ItemEditor::textFieldShouldReturn(UITextField* field) {
         return true;
     if (_view)
         _view->endEditing(false);
+    // Return then presses the editor's Save or Done button, when it may be pressed.
+    UIBarButtonItem* button = navigationItem()->rightBarButtonItem();
+    if (button && button->isEnabled()) {
+        if (button->action() == "save:")
+            save(button);
+        else if (button->action() == "done:")
+            done(button);
+    }
     return false;
+}
+
+void ItemEditor::escapeKeyPressed() {
+    if (_currentPopoverController) {
+        dismissPopoverAnimated(true);
+        return;
+    }
+    UIBarButtonItem* left = navigationItem()->leftBarButtonItem();
+    UIBarButtonItem* right = navigationItem()->rightBarButtonItem();
+    if (left && left->action() == "cancel:")
+        cancel(left);
+    else if (right && right->action() == "done:")
+        done(right);
 }

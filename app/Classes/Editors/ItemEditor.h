@@ -173,6 +173,9 @@ public:
     virtual void save(NSObject* sender);
     virtual void cancel(NSObject* sender);
     void deleteInspectedItem(NSObject* sender);
+    // The Escape key: closes the open popover, else the editor as its Cancel button does (as
+    // Done where it has no Cancel).
+    void escapeKeyPressed();
 
     // Popovers.
     void showControllerInPopover_inView_withSize(UIViewController* controller, UIView* view, CGSize size);

@@ -26,8 +26,10 @@ CGRect ItemEditorNameEditField::textRectForBounds(CGRect bounds) {
     return insetHorizontally(UITextField::textRectForBounds(bounds));
 }
 
+// The platform's editing rectangle is its text rectangle; inset once, as the text and the
+// placeholder are, so that typing starts where the placeholder stood.
 CGRect ItemEditorNameEditField::editingRectForBounds(CGRect bounds) {
-    return insetHorizontally(UITextField::editingRectForBounds(bounds));
+    return insetHorizontally(UITextField::textRectForBounds(bounds));
 }
 
 void ItemEditorNameEditField::drawRect(CGRect rect) {

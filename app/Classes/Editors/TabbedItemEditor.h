@@ -60,7 +60,7 @@ public:
     void selectEditorTabWithTag_animated(NSInteger tag, bool animated);
     void swapSelectedEditorTabAnimationDidStop_finished_context(NSString*, NSNumber*, const void*);
     void saveSelectedTab();
-    void restoreSelectedTab();
+    virtual void restoreSelectedTab();
     void layoutTabButtons();
     void TabbedItemEditor_applicationWillTerminate(NSNotification* notification);
 

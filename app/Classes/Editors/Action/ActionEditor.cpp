@@ -79,6 +79,13 @@ void ActionEditor::setEditingNewAction(bool editing) {
     setAutosaveName(editing ? ActionEditorNewActionAutosaveName : ActionEditorAutosaveName);
 }
 
+void ActionEditor::restoreSelectedTab() {
+    if (_editingNewInboxAction)
+        selectEditorTabWithTag_animated(actionTabSpecs().front().tag, false);
+    else
+        TabbedItemEditor::restoreSelectedTab();
+}
+
 Class* ActionEditor::editedObjectClass() const { return TQMTask::classObject(); }
 
 NSString* ActionEditor::localizedConfirmDeletionButtonTitle() {

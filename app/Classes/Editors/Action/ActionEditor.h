@@ -46,6 +46,9 @@ public:
     TQMTask* liveAction() const;
     virtual bool isDatabaseStillLoading() const { return false; }
     bool isEditingNewAction() const { return _editingNewInboxAction; }
+    // A new action opens on Info, where its context, project and flag are; an existing one on the
+    // tab used last.
+    void restoreSelectedTab() override;
     void setEditingNewAction(bool editing);
     UIToolbar* projectLeftToolbar() const { return _projectLeftToolbar.get(); }
     void setProjectLeftToolbar(UIToolbar* toolbar) { _projectLeftToolbar = toolbar; }

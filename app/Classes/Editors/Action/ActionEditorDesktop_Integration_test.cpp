@@ -2,9 +2,10 @@
 // first row: on the Dates tab a shortcut moves the start date, the due date's picker stores its
 // default, and the repeat editor is set to every week on one day (its weekday row showing);
 // on the Note tab a note is typed, in place and in full screen, and the tab left, which stores
-// it. Each step is played first by the headless host, then by xdotool in the SDL window; both
-// runs tell the same state after each step, and ImageMagick's import of the window matches the
-// headless picture.
+// it; a new action is named with the mouse alone on the on-screen keyboard, whose Return saves
+// it, and another typed and cancelled with Escape. Each step is played first by the headless
+// host, then by xdotool in the SDL window; both runs tell the same state after each step, and
+// ImageMagick's import of the window matches the headless picture.
 #include <gtest/gtest.h>
 
 #include "app/Classes/Editors/Action/ActionEditor.h"
@@ -19,6 +20,8 @@
 #include "app/TestSupport/DesktopAppRun.h"
 #include "model/TQMTask.h"
 #include "platform/UIKit/BarButtonView.h"
+#include "platform/UIKit/KeyboardKeysView.h"
+#include "platform/UIKit/UIKeyboard.h"
 #include "platform/UIKit/NSIndexPath+UIKitAdditions.h"
 #include "platform/UIKit/UINavigationBar.h"
 #include "platform/UIKit/UISegmentedControl.h"
@@ -173,6 +176,67 @@ TEST(ActionEditorDesktop_Integration, ANoteTypedInTheWindowIsStoredAsInTheHeadle
     EXPECT_EQ(run.states.back()[1], "tab 2");
     EXPECT_NE(run.states.back().back().find("Call back before noon today"), std::string::npos)
         << "leaving the tab stored the note: " << run.states.back().back();
+}
+
+// The middle of the on-screen keyboard's key of that name, in the window.
+CGPoint keyboardKey(const char* name) {
+    auto* keys = cast<KeyboardKeysView>(UIKeyboard::shared().view()->subviews()->lastObject());
+    if (!keys)
+        return CGPointZero;
+    const CGRect key = keys->convertRect_toView(keys->frameOfKey(name), nullptr);
+    return CGPointMake(CGRectGetMidX(key), CGRectGetMidY(key));
+}
+
+Names newActionState(DesktopAppRun& run) {
+    Names state = {ItemEditor::currentItemEditor() ? "editor" : "no editor"};
+    if (ActionEditor* shown = editor())
+        state.push_back("name field " + text(shown->nameEditField()->text()));
+    auto* inbox = cast<OutlineController>(run.controller->contentViewController()->topViewController());
+    UITableView* table = inbox ? inbox->tableView() : nullptr;
+    if (table) {
+        table->layoutIfNeeded();
+        Ref<NSArray> cells = table->visibleCells();
+        for (const id& object : *cells)
+            if (auto* row = cast<ActionCell>(object.get()))
+                state.push_back("row " + valueOf(row->action(), NS("name")));
+    }
+    return state;
+}
+
+TEST(ActionEditorDesktop_Integration, ANewActionNamedWithTheOnScreenKeysIsSavedByReturnAndAnotherCancelledByEscape) {
+    vorn_test::YJIUseSourceTreeResources();
+    constexpr double Caret = 0.01;
+    auto plus = [](DesktopAppRun& run) {
+        auto* list = cast<OutlineController>(run.controller->contentViewController()->topViewController());
+        return centre(list ? list->plusItem()->customView() : nullptr);
+    };
+    auto key = [](const char* name) {
+        return DesktopStep{std::string("key ") + name, DesktopStep::Press,
+                           [name](DesktopAppRun&) { return keyboardKey(name); }, 0.1, "", Caret};
+    };
+    const std::vector<DesktopStep> steps = {
+        {"plus", DesktopStep::Press, plus, 0.1, "", ZoomNotCompared},
+        key("shift"),
+        key("g"),
+        key("o"),
+        key("123"),
+        key("4"),
+        key("return"),
+        {"plus again", DesktopStep::Press, plus, 0.1, "", ZoomNotCompared},
+        {"typed", DesktopStep::Type, nullptr, 0, "Sell the car", Caret},
+        {"escape", DesktopStep::Key, nullptr, 0.1, "Escape"},
+    };
+    const vorn_test::SteppedRun run =
+        vorn_test::playStepsHeadlessAndInTheWindow("new-action-keys", steps, newActionState, 3.0);
+    ASSERT_EQ(run.states.size(), steps.size());
+    SCOPED_TRACE(::testing::PrintToString(run.states));
+    EXPECT_EQ(run.states[5][2], "name field Go4") << "the on-screen keys typed a capital and a digit";
+    EXPECT_EQ(run.states[6][1], "no editor") << "the on-screen Return saved as Save does";
+    EXPECT_NE(std::find(run.states[6].begin(), run.states[6].end(), "row Go4"), run.states[6].end());
+    EXPECT_EQ(run.states[8][2], "name field Sell the car");
+    EXPECT_EQ(run.states[9][1], "no editor") << "Escape closed the editor";
+    EXPECT_EQ(std::find(run.states[9].begin(), run.states[9].end(), "row Sell the car"), run.states[9].end())
+        << "Escape cancelled the new action";
 }
 
 }  // namespace
