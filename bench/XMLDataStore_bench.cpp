@@ -59,6 +59,15 @@ void syncFolder(const std::string& folder) {
 
 vorn_test::TemporaryFolder& home() { return vorn_bench::benchHome("xmlstore-bench"); }
 
+// Each benchmark keeps its stores' cache in an application container of its own: a container's
+// cache is one file, which a document opened by another benchmark replaces, whatever order the
+// benchmarks run in (random interleaving among them).
+std::string useContainer(const std::string& name) {
+    std::string path = home().path(name);
+    setenv("VORNIX_HOME", path.c_str(), 1);
+    return path;
+}
+
 std::string newDocument(const std::string& name, const std::string& rootElements) {
     std::string path = home().path(name);
     fs::create_directories(path);
@@ -157,6 +166,7 @@ private:
 // Both sides save in every iteration, taking turns at going first, so that both meet the same
 // load on a shared machine; each save's wall time is set against the other's.
 void SaveOneAction(benchmark::State& state) {
+    useContainer("save-home");
     OurSaves ours;
     RawSaves raw;
     vorn_bench::compareInterleaved(state, [&] { ours.saveOne(); }, [&] { raw.saveOne(); });
@@ -266,6 +276,7 @@ void rebuildRaw(const std::string& folder, const std::string& databasePath, cons
 }
 
 void Rebuild(benchmark::State& state) {
+    useContainer("rebuild-home");
     const std::string& folder = longLog();
     Ref<NSURL> url = NSURL::fileURLWithPath(NSString::stringWithUTF8String(folder));
     std::string databasePath = home().path("raw-rebuild.db");
@@ -305,6 +316,7 @@ const std::string& largeDocument() {
 }
 
 void BM_OpenAndListContextOurs(benchmark::State& state) {
+    useContainer("open-home");
     Ref<NSURL> url = NSURL::fileURLWithPath(NSString::stringWithUTF8String(largeDocument()));
     std::size_t found = 0;
     for (auto _ : state) {
@@ -339,8 +351,8 @@ void BM_OpenAndListContextOurs(benchmark::State& state) {
 }
 
 void BM_OpenAndListContextRaw(benchmark::State& state) {
+    std::string cache = useContainer("open-home") + "/Library/Caches/com.tarvelworks.Vornix.iPad/VornixDatabase2";
     largeDocument();
-    std::string cache = home().path("home") + "/Library/Caches/com.tarvelworks.Vornix.iPad/VornixDatabase2";
     std::size_t found = 0;
     for (auto _ : state) {
         sqlite3* database = nullptr;

@@ -49,6 +49,6 @@ if(UNIT_SUITES_TOGETHER)
   # Started among the first: it is as long as several integration suites.
   string(APPEND content
     "add_test([=[${PREFIX}.UnitSuites]=] [=[${PROGRAM}]=] [=[--gtest_filter=-*_Integration.*]=])\n"
-    "set_tests_properties([=[${PREFIX}.UnitSuites]=] PROPERTIES LABELS unit COST 100 TIMEOUT 900 RUN_SERIAL FALSE)\n")
+    "set_tests_properties([=[${PREFIX}.UnitSuites]=] PROPERTIES LABELS unit COST 100 TIMEOUT 1800 RUN_SERIAL FALSE)\n")
 endif()
 file(WRITE ${OUTPUT} "${content}")

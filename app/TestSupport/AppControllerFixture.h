@@ -1,7 +1,8 @@
 #pragma once
 // Tests of the application shell: an AppController as the delegate of the shared application,
 // launched by the headless host in a container of the test's own (so whether the local package
-// exists is the test's choice), with the fixture's own window hidden.
+// exists is the test's choice), with the fixture's own window hidden. Each launch starts on the
+// first screens, whatever an earlier test of the program left in the preferences.
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -10,6 +11,7 @@
 #include "app/Classes/AppController.h"
 #include "app/Classes/VornSplitViewController.h"
 #include "app/TestSupport/AppFixture.h"
+#include "app/TestSupport/NavigationPreferences.h"
 #include "platform/Foundation/ApplicationContainer.h"
 #include "platform/Foundation/TestSupport/ScopedEnvironment.h"
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
@@ -23,6 +25,7 @@ namespace vorn_test {
 class AppControllerFixture : public AppFixture {
 protected:
     AppControllerFixture() {
+        clearNavigationPreferences();
         environment.set("VORNIX_HOME", container.root().c_str());
         window->setHidden(true);
         application->setDelegate(controller.get());
@@ -32,6 +35,7 @@ protected:
         if (controller->dataStore())
             controller->_closeDataStore();
         application->setDelegate(nullptr);
+        clearNavigationPreferences();
     }
 
     // Lets the workers that a launch or "Start without sync" started (opening the package) end,

@@ -10,6 +10,7 @@
 #include "app/Classes/SidebarContainerViewController.h"
 #include "app/Classes/VornContentViewController.h"
 #include "app/Classes/VornSidebarViewController.h"
+#include "app/TestSupport/NavigationPreferences.h"
 #include "app/TestSupport/TaskQueryFixture.h"
 #include "app/Controllers/OutlineController.h"
 #include "foundation/Preferences/TQBundleRegistry.h"
@@ -50,12 +51,7 @@ protected:
     ~NavigationFixture() override { clearPreferences(); }
 
 public:
-    static void clearPreferences() {
-        NSUserDefaults* defaults = NSUserDefaults::standardUserDefaults();
-        for (NSString* key : {HomeSidebarArchiveKey, HomeSidebarOrderKey, AppControllerSavedNavigationStateKey,
-                              EnableSignificantLocationDebugScreenKey})
-            defaults->removeObjectForKey(key);
-    }
+    static void clearPreferences() { clearNavigationPreferences(); }
 
 protected:
     // The sidebar container, its view loaded.

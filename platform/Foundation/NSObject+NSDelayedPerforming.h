@@ -2,7 +2,8 @@
 // Sending an operation to an object later, on the current thread: through a timer on the
 // current run loop, in the default mode unless modes are given. The target and the argument
 // are held until the operation has been sent or cancelled. A delay of 0 sends it in the next
-// pass of the loop, never during the current call.
+// pass of the loop, never during the current call. Once the thread's own storage is torn down
+// (a thread's end, the main thread's at exit), sending later and cancelling do nothing.
 #include "platform/Foundation/NSObject.h"
 #include "platform/Foundation/Selector.h"
 

@@ -295,6 +295,37 @@ TEST(NSRunLoop, DelayedPerformsRunInALaterPassAndCanBeCancelled) {
     EXPECT_EQ(recipient->received.size(), 2u);
 }
 
+namespace {
+
+// Cancels its pending sends as it goes, as a view does.
+struct TestCancellingRecipient : NSObject {
+    VORN_DECLARE_CLASS(TestCancellingRecipient)
+public:
+    ~TestCancellingRecipient() override { NSObject_NSDelayedPerforming::cancelPreviousPerformRequestsWithTarget(this); }
+};
+VORN_DEFINE_CLASS(TestCancellingRecipient, NSObject)
+
+// Made in a thread before the thread's first delayed send, so it is torn down after the thread's
+// list of sends, as a process-wide object holding a view outlives the main thread's at exit.
+struct TestOutlivingHolder {
+    Ref<NSObject> object = make<TestCancellingRecipient>();
+};
+
+}  // namespace
+
+TEST(NSRunLoop, AnObjectOutlivingItsThreadsSendsCancelsNothingAndTheThreadsEndLetsGoOfTargets) {
+    Ref<TestRunLoopRecipient> recipient = make<TestRunLoopRecipient>();
+    std::thread worker([&] {
+        thread_local TestOutlivingHolder holder;
+        Selector take = VORN_SELECTOR(TestRunLoopRecipient, take);
+        performSelector_withObject_afterDelay(recipient, take, NS("late"), 60);
+        performSelector_withObject_afterDelay(recipient, take, holder.object, 60);
+    });
+    worker.join();
+    EXPECT_EQ(recipient->retainCount(), 1) << "the thread's end lets go of the targets of sends never made";
+    EXPECT_TRUE(recipient->received.empty());
+}
+
 TEST(NSRunLoop, RunUntilDateStopsAtItsLimit) {
     VirtualClock clock(0);
     Ref<NSRunLoop> loop = NSRunLoop::currentRunLoop();
