@@ -10,9 +10,12 @@
 
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/Clock.h"
+#include "platform/Foundation/DispatchCurrentQueue.h"
+#include "platform/Foundation/DispatchSyncTurn.h"
 #include "platform/Foundation/NSDate.h"
 #include "platform/Foundation/NSException.h"
 #include "platform/Foundation/NSRunLoop.h"
+#include "platform/Foundation/NSThread.h"
 #include "platform/Foundation/NSTimer.h"
 
 VORN_DEFINE_CLASS(DispatchQueue, NSObject)
@@ -28,9 +31,17 @@ class MainDispatchQueue final : public DispatchQueue {
 public:
     void async(dispatch_block_t block) override {
         requireBlock(block);
-        NSRunLoop::mainRunLoop()->performBlock(std::move(block));
+        NSRunLoop::mainRunLoop()->performBlock([this, block = std::move(block)]() mutable {
+            DispatchCurrentQueueScope scope(this);
+            block();
+            block = nullptr;
+        });
+    }
+    void acceptSyncTurn(const std::shared_ptr<DispatchSyncTurn>& turn, bool) override {
+        NSRunLoop::mainRunLoop()->performBlock([turn] { turn->runHere(); });
     }
     const char* label() const override { return "com.apple.main-thread"; }
+    bool isSerial() const override { return true; }
 };
 
 // Workers are started as blocks wait and no worker is idle, up to one per processor (at least
@@ -49,7 +60,10 @@ public:
         ++_workers;
         std::thread([this] { work(); }).detach();
     }
+    // A sender's turn comes at once: it runs its block on its own thread.
+    void acceptSyncTurn(const std::shared_ptr<DispatchSyncTurn>& turn, bool) override { turn->grant(); }
     const char* label() const override { return "com.apple.root.default-priority"; }
+    bool isSerial() const override { return false; }
 
 private:
     static size_t maximumWorkers() {
@@ -66,7 +80,10 @@ private:
             dispatch_block_t block = std::move(_blocks.front());
             _blocks.pop_front();
             guard.unlock();
-            block();
+            {
+                DispatchCurrentQueueScope scope(this);
+                block();
+            }
             // The captures go before the next block starts, and before the lock is taken again:
             // a capture's destructor may dispatch more blocks.
             block = nullptr;
@@ -98,10 +115,57 @@ dispatch_queue_t dispatch_get_global_queue(long, unsigned long flags) {
     return queue;
 }
 
-void dispatch_async(dispatch_queue_t queue, dispatch_block_t block) {
+namespace {
+
+void requireQueue(dispatch_queue_t queue) {
     if (!queue)
         NSException::raise(NSInvalidArgumentException, NS("A block was dispatched to no queue."));
+}
+
+// Whether the queue's blocks end up on the main thread.
+bool endsOnMainQueue(dispatch_queue_t queue) {
+    Ref<DispatchQueue> level = queue;
+    while (Ref<DispatchQueue> target = level->targetQueue())
+        level = target;
+    return level.get() == dispatch_get_main_queue();
+}
+
+void syncOnQueue(dispatch_queue_t queue, const dispatch_block_t& block, bool barrier) {
+    requireQueue(queue);
+    requireBlock(block);
+    // A turn that only this thread could give back.
+    bool waitsForItself = (barrier || queue->isSerial()) && DispatchThreadHoldsQueue(queue);
+    for (Ref<DispatchQueue> level = queue->targetQueue(); level && !waitsForItself; level = level->targetQueue())
+        waitsForItself = level->isSerial() && DispatchThreadHoldsQueue(level.get());
+    if (waitsForItself || (NSThread::isMainThread() && endsOnMainQueue(queue)))
+        NSException::raise_format(NSInternalInconsistencyException,
+                                  NS("dispatch_sync onto queue \"%s\" would wait for the calling thread itself."),
+                                  queue->label());
+    auto turn = std::make_shared<DispatchSyncTurn>(block);
+    queue->acceptSyncTurn(turn, barrier);
+    turn->waitAndRun();
+}
+
+}  // namespace
+
+void dispatch_async(dispatch_queue_t queue, dispatch_block_t block) {
+    requireQueue(queue);
     queue->async(std::move(block));
+}
+
+void dispatch_sync(dispatch_queue_t queue, const dispatch_block_t& block) { syncOnQueue(queue, block, false); }
+
+void dispatch_barrier_async(dispatch_queue_t queue, dispatch_block_t block) {
+    requireQueue(queue);
+    queue->barrierAsync(std::move(block));
+}
+
+void dispatch_barrier_sync(dispatch_queue_t queue, const dispatch_block_t& block) { syncOnQueue(queue, block, true); }
+
+const char* dispatch_queue_get_label(dispatch_queue_t queue) {
+    if (queue == DISPATCH_CURRENT_QUEUE_LABEL)
+        queue = DispatchCurrentQueue();
+    return queue ? queue->label() : "";
 }
 
 dispatch_time_t dispatch_time(dispatch_time_t when, int64_t delta) {

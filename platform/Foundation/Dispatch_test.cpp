@@ -11,23 +11,10 @@
 #include "platform/Foundation/NSDate.h"
 #include "platform/Foundation/NSRunLoop.h"
 #include "platform/Foundation/NSThread.h"
+#include "platform/Foundation/TestSupport/MainLoopSpin.h"
 #include "platform/Foundation/VirtualClock.h"
 
 namespace {
-
-// Runs passes of the main loop until the condition holds, for at most ten seconds of real time
-// (the clock may be a virtual one that stands still): workers set what the condition reads
-// without waking the loop.
-bool runMainLoopUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        NSRunLoop::currentRunLoop()->runMode_beforeDate(NSDefaultRunLoopMode, NSDate::distantPast().get());
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
-}
 
 // Knows whether it is still alive when a block uses it.
 class Witness : public NSObject {
@@ -62,7 +49,7 @@ TEST(Dispatch, EveryBlockSentToTheGlobalQueueRunsOnceAndAnswersOnTheMainQueueInO
             });
         });
     }
-    ASSERT_TRUE(runMainLoopUntil([&] { return answers.size() == Count; }));
+    ASSERT_TRUE(vorn_test::spinRunLoopUntil([&] { return answers.size() == Count; }));
     for (int i = 0; i < Count; ++i)
         EXPECT_EQ(runs[i].load(), 1) << i;
     EXPECT_FALSE(onMainThread.load());
@@ -83,7 +70,7 @@ TEST(Dispatch, GlobalBlocksRunSideBySide) {
         firstFinished = true;
     });
     dispatch_async(global, [&] { secondRan = true; });
-    ASSERT_TRUE(runMainLoopUntil([&] { return firstFinished.load(); }));
+    ASSERT_TRUE(vorn_test::spinRunLoopUntil([&] { return firstFinished.load(); }));
     EXPECT_EQ(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_LOW, 0), global);
     EXPECT_EQ(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 1), nullptr);
 }
@@ -110,7 +97,7 @@ TEST(Dispatch, ABlockKeepsWhatItHoldsUntilItHasRunAndThenLetsGo) {
         });
         witness = nullptr;
     }
-    ASSERT_TRUE(runMainLoopUntil([&] { return done == 2 && destroyed == 2; }));
+    ASSERT_TRUE(vorn_test::spinRunLoopUntil([&] { return done == 2 && destroyed == 2; }));
     EXPECT_EQ(sawAlive.load(), 2);
 }
 
@@ -134,7 +121,7 @@ TEST(Dispatch, DelayedBlocksWaitForTheClock) {
     EXPECT_EQ(ran, (std::vector<std::string>{"half"}));
     EXPECT_FALSE(globalRan.load());
     clock.advance(1.6);
-    ASSERT_TRUE(runMainLoopUntil([&] { return ran.size() == 2 && globalRan; }));
+    ASSERT_TRUE(vorn_test::spinRunLoopUntil([&] { return ran.size() == 2 && globalRan; }));
     EXPECT_EQ(ran, (std::vector<std::string>{"half", "two"}));
 
     EXPECT_EQ(dispatch_time(DISPATCH_TIME_FOREVER, 5), DISPATCH_TIME_FOREVER);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Foundation/Class.h"
+#include "platform/Foundation/DecimalDigit.h"
 #include "platform/Foundation/NSString.h"
 
 VORN_DEFINE_CLASS(NSDecimalNumber, NSNumber)
@@ -90,7 +91,6 @@ NSCalculationError finish(NSDecimal* result, Mantissa mantissa, long exponent, b
 }
 
 bool isSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
-bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 }  // namespace
 
@@ -114,7 +114,7 @@ Ref<NSDecimalNumber> NSDecimalNumber::decimalNumberWithString(NSString* string) 
     int digitCount = 0;
     long exponent = 0;
     bool sawDigit = false, sawPoint = false;
-    for (; i < text.size() && (isDigit(text[i]) || (text[i] == u'.' && !sawPoint)); ++i) {
+    for (; i < text.size() && (isDecimalDigit(text[i]) || (text[i] == u'.' && !sawPoint)); ++i) {
         if (text[i] == u'.') {
             sawPoint = true;
             continue;
@@ -143,9 +143,9 @@ Ref<NSDecimalNumber> NSDecimalNumber::decimalNumberWithString(NSString* string) 
         bool negative = false;
         if (text[j] == u'+' || text[j] == u'-')
             negative = text[j++] == u'-';
-        if (j < text.size() && isDigit(text[j])) {
+        if (j < text.size() && isDecimalDigit(text[j])) {
             long written = 0;
-            for (; j < text.size() && isDigit(text[j]); ++j)
+            for (; j < text.size() && isDecimalDigit(text[j]); ++j)
                 written = std::min(written * 10 + (text[j] - u'0'), 100000L);
             exponent += negative ? -written : written;
         }

@@ -12,6 +12,8 @@
 #include "platform/Foundation/NSString.h"
 #include "platform/Foundation/NSURL.h"
 
+inline constexpr NSUInteger NSFileWrapperWritingAtomic = 1 << 0;
+
 class NSFileWrapper : public NSObject {
     VORN_DECLARE_CLASS(NSFileWrapper)
 public:
@@ -27,6 +29,16 @@ public:
     [[nodiscard]] static Ref<NSFileWrapper> initWithSerializedRepresentation(NSData* data);
 
     static constexpr int maxSerializedDepth = 64;
+
+    // The item at the URL, read whole: a folder with everything in it, a symbolic link as a link.
+    [[nodiscard]] static Ref<NSFileWrapper> initWithURL_options_error(NSURL* url, NSUInteger options,
+                                                                      Ref<NSError>* outError);
+    // Writes the item at the URL. With NSFileWrapperWritingAtomic it is first written whole
+    // beside the URL under a temporary name and then takes the place of what is there in one
+    // step (an exchange, for a folder over a folder), so a crash leaves the old item or the new
+    // one, never a mix. The original contents URL is accepted and not used.
+    [[nodiscard]] bool writeToURL_options_originalContentsURL_error(NSURL* url, NSUInteger options,
+                                                                    NSURL* originalContentsURL, Ref<NSError>* outError);
 
     bool isRegularFile() const { return _kind == Kind::RegularFile; }
     bool isSymbolicLink() const { return _kind == Kind::SymbolicLink; }

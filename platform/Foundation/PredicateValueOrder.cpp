@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/Foundation/DecimalDigit.h"
 #include "platform/Foundation/NSData.h"
 #include "platform/Foundation/NSDate.h"
 #include "platform/Foundation/NSNumber.h"
@@ -57,7 +58,6 @@ NSComparisonResult compareNumeric(NSObject* a, NSObject* b) {
 }
 
 bool isSQLSpace(char16_t unit) { return unit == ' ' || (unit >= '\t' && unit <= '\r'); }
-bool isDigit(char16_t unit) { return unit >= '0' && unit <= '9'; }
 
 // The number a text stands for when it is a SQL number literal, with blanks around it allowed.
 Ref<NSNumber> numberOfLiteral(std::u16string_view text) {
@@ -72,7 +72,7 @@ Ref<NSNumber> numberOfLiteral(std::u16string_view text) {
     auto take = [&] { literal.push_back(static_cast<char>(text[i++])); };
     auto takeDigits = [&] {
         size_t count = 0;
-        for (; i < end && isDigit(text[i]); ++count)
+        for (; i < end && isDecimalDigit(text[i]); ++count)
             take();
         return count;
     };

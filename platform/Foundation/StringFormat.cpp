@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/Foundation/DecimalDigit.h"
 #include "platform/Foundation/NSString.h"
 #include "platform/Foundation/UnicodeConversion.h"
 
@@ -151,11 +152,10 @@ std::u16string formatNumber(const Spec& spec, const FormatArg& argument) {
     return widen(buffer);
 }
 
-bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 int readNumber(std::u16string_view format, size_t& i) {
     int value = 0;
-    while (i < format.size() && isDigit(format[i])) {
+    while (i < format.size() && isDecimalDigit(format[i])) {
         if (value < 100000)
             value = value * 10 + (format[i] - u'0');
         ++i;
@@ -209,7 +209,7 @@ std::u16string formatUTF16(std::u16string_view format, std::span<const FormatArg
                 spec.flags.push_back('-');
                 spec.width = -spec.width;
             }
-        } else if (i < format.size() && isDigit(format[i])) {
+        } else if (i < format.size() && isDecimalDigit(format[i])) {
             spec.width = readNumber(format, i);
         }
         if (i < format.size() && format[i] == u'.') {
