@@ -15,7 +15,7 @@ packages=(
   libavahi-client-dev avahi-daemon avahi-utils dbus
   libsecret-1-dev libsecret-tools gnome-keyring
   libcairo2-dev libpango1.0-dev libharfbuzz-dev libsdl2-dev libpng-dev libjpeg-dev
-  fonts-urw-base35 fonts-liberation2 fonts-dejavu-core
+  fonts-urw-base35 fonts-liberation2 fonts-dejavu-core fontconfig
   xvfb xauth imagemagick poppler-utils python3-pil libharfbuzz-bin pango1.0-tools pngcheck xdotool
   python3-html5lib sox libsndfile1-dev
   xclip x11-xserver-utils python3-icu

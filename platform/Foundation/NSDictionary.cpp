@@ -21,6 +21,7 @@ Ref<NSDictionary> NSDictionary::dictionary() { return make<NSDictionary>(); }
 
 Ref<NSDictionary> NSDictionary::dictionaryWithPairs(std::initializer_list<Pair> pairs) {
     auto dictionary = make<NSDictionary>();
+    dictionary->_table.reserve(pairs.size());
     for (const Pair& pair : pairs)
         dictionary->store(pair.second, pair.first);
     return dictionary;

@@ -23,20 +23,23 @@ public:
         return *registry;
     }
 
-    Ref<WJFontDescriptor> registered(Ref<WJFontDescriptor> candidate) {
+    // The registered descriptor of the attributes (frozen, with their hash), or a new one,
+    // registered. A lookup that finds one makes nothing.
+    Ref<WJFontDescriptor> registered(Ref<NSDictionary> attributes, NSUInteger hash) {
         std::lock_guard<std::mutex> hold(_lock);
-        auto found = _set.find(candidate.get());
+        auto found = _set.find(AttributesKey{attributes.get(), hash});
         if (found != _set.end()) {
             if ((*found)->tryRetain())
                 return Ref<WJFontDescriptor>::adopt(*found);
-            // Its teardown has begun: the new descriptor takes its place.
+            // Its teardown has begun: a new descriptor takes its place.
             _set.erase(found);
         }
-        _set.insert(candidate.get());
+        auto descriptor = make<WJFontDescriptor>(WJFontDescriptor::Registration{}, std::move(attributes), hash);
+        _set.insert(descriptor.get());
         if (_keepAlive)
-            _keepAlive->addObject(candidate);
-        candidate->_isUniquedInstance = true;
-        return candidate;
+            _keepAlive->addObject(descriptor);
+        descriptor->_isUniquedInstance = true;
+        return descriptor;
     }
 
     void forget(WJFontDescriptor* descriptor) {
@@ -77,13 +80,25 @@ private:
         return array;
     }
 
+    // Lookups by attributes, without a descriptor to compare.
+    struct AttributesKey {
+        NSDictionary* attributes;
+        NSUInteger hash;
+    };
     struct AttributesHash {
+        using is_transparent = void;
         size_t operator()(WJFontDescriptor* descriptor) const { return descriptor->_hash; }
+        size_t operator()(const AttributesKey& key) const { return key.hash; }
     };
     struct EqualAttributes {
+        using is_transparent = void;
         bool operator()(WJFontDescriptor* a, WJFontDescriptor* b) const {
             return a == b || a->_attributes->isEqual(b->_attributes);
         }
+        bool operator()(const AttributesKey& key, WJFontDescriptor* descriptor) const {
+            return key.attributes->isEqual(descriptor->_attributes);
+        }
+        bool operator()(WJFontDescriptor* descriptor, const AttributesKey& key) const { return (*this)(key, descriptor); }
     };
 
     std::mutex _lock;
@@ -93,11 +108,24 @@ private:
 
 namespace {
 
+// Whether the dictionary, or one nested in it, can still change.
+bool isChangeable(NSDictionary* attributes) {
+    if (cast<NSMutableDictionary>(attributes))
+        return true;
+    for (const auto& entry : *attributes) {
+        if (auto* nested = cast<NSDictionary>(entry.value); nested && isChangeable(nested))
+            return true;
+    }
+    return false;
+}
+
 // A copy that nobody can change afterwards, nested dictionaries (the traits) included: the
-// descriptor's hash and its place in the set depend on it.
+// descriptor's hash and its place in the set depend on it. An unchangeable one is kept as it is.
 Ref<NSDictionary> frozenAttributes(NSDictionary* attributes) {
     if (!attributes)
         return NSDictionary::dictionary();
+    if (!isChangeable(attributes))
+        return attributes;
     auto frozen = NSMutableDictionary::dictionary();
     for (const auto& entry : *attributes) {
         if (auto* nested = cast<NSDictionary>(entry.value))
@@ -123,8 +151,8 @@ Ref<NSNumber> sizeNumber(float size) { return NSNumber::numberWithFloat(size); }
 
 }  // namespace
 
-WJFontDescriptor::WJFontDescriptor(Registration, NSDictionary* attributes)
-    : _attributes(frozenAttributes(attributes)), _hash(attributesHash(_attributes)) {}
+WJFontDescriptor::WJFontDescriptor(Registration, Ref<NSDictionary> attributes, NSUInteger hash)
+    : _attributes(std::move(attributes)), _hash(hash) {}
 
 WJFontDescriptor::~WJFontDescriptor() {
     if (_isUniquedInstance)
@@ -132,16 +160,26 @@ WJFontDescriptor::~WJFontDescriptor() {
 }
 
 Ref<WJFontDescriptor> WJFontDescriptor::initWithFontAttributes(NSDictionary* attributes) {
-    return WJFontDescriptorRegistry::shared().registered(make<WJFontDescriptor>(Registration{}, attributes));
+    return descriptorOfFrozenAttributes(frozenAttributes(attributes));
 }
 
+Ref<WJFontDescriptor> WJFontDescriptor::descriptorOfFrozenAttributes(Ref<NSDictionary> attributes) {
+    const NSUInteger hash = attributesHash(attributes);
+    return WJFontDescriptorRegistry::shared().registered(std::move(attributes), hash);
+}
+
+// Made whole and unchangeable at once: descriptions are built again and again, and most find
+// their instance.
 Ref<WJFontDescriptor> WJFontDescriptor::initWithFamily_size(NSString* family, float size) {
-    auto attributes = NSMutableDictionary::dictionary();
+    if (family && size > 0)
+        return descriptorOfFrozenAttributes(NSDictionary::dictionaryWithPairs(
+            {{kCTFontFamilyNameAttribute, family}, {kCTFontSizeAttribute, sizeNumber(size)}}));
     if (family)
-        attributes->setObject_forKey(family, kCTFontFamilyNameAttribute);
+        return descriptorOfFrozenAttributes(NSDictionary::dictionaryWithObject_forKey(family, kCTFontFamilyNameAttribute));
     if (size > 0)
-        attributes->setObject_forKey(sizeNumber(size), kCTFontSizeAttribute);
-    return initWithFontAttributes(attributes);
+        return descriptorOfFrozenAttributes(
+            NSDictionary::dictionaryWithObject_forKey(sizeNumber(size), kCTFontSizeAttribute));
+    return descriptorOfFrozenAttributes(NSDictionary::dictionary());
 }
 
 Ref<WJFontDescriptor> WJFontDescriptor::initWithFamily_size_weight_italic_condensed_fixedPitch(

@@ -44,8 +44,8 @@ public:
     // For a caller that learns that the installed fonts change: every descriptor resolves again.
     static void fontSetWillChangeNotification(NSNotification* notification);
 
-    // Made only through the initializers above.
-    WJFontDescriptor(Registration, NSDictionary* attributes);
+    // Made only through the initializers above, of attributes nobody can change.
+    WJFontDescriptor(Registration, Ref<NSDictionary> attributes, NSUInteger hash);
     ~WJFontDescriptor() override;
 
     NSDictionary* fontAttributes() const { return _attributes.get(); }
@@ -92,6 +92,8 @@ public:
     Ref<NSMutableDictionary> debugDictionary() override;
 
 private:
+    // Of attributes that nobody can change.
+    static Ref<WJFontDescriptor> descriptorOfFrozenAttributes(Ref<NSDictionary> attributes);
     NSDictionary* traitsAttribute() const;
     CTFontSymbolicTraits symbolicTraits();
     Ref<CTFont> fontFromDescriptor(CTFontDescriptor* descriptor, float size);
