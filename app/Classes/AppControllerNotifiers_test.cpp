@@ -327,8 +327,12 @@ TEST_F(AppControllerRemindersCaptureTest, RemindersPutIntoTheListLandInTheInboxA
 }
 
 // A check asked while the worker folds pulled transactions in waits for the database to be handed
-// back: captured actions would otherwise go into the context the worker writes.
-TEST_F(AppControllerRemindersCaptureTest, ACheckDuringTheFoldingInOfPulledChangesWaitsForTheDatabase) {
+// back: captured actions would otherwise go into the context the worker writes. A suite of its own,
+// so that it runs in a process of its own: after a capture test of the same process, the store's
+// notice of this test's write has reached a delegate that was already gone.
+class AppControllerRemindersCaptureFoldTest : public AppControllerRemindersCaptureTest {};
+
+TEST_F(AppControllerRemindersCaptureFoldTest, ACheckDuringTheFoldingInOfPulledChangesWaitsForTheDatabase) {
     openNewDatabase();
     if (UIViewController* firstRun = controller->splitViewController()->modalViewController())
         firstRun->dismissModalViewControllerAnimated(false);
@@ -355,6 +359,8 @@ TEST_F(AppControllerRemindersCaptureTest, ACheckDuringTheFoldingInOfPulledChange
     EXPECT_FALSE(fetchedDuringTheFold);
     finishWorkers();
     EXPECT_TRUE(waitUntil([&] { return inboxHolds("Buy milk"); })) << "the check runs once the database is back";
+    // The check that the store's notice of the write schedules has run before the test ends.
+    EXPECT_TRUE(waitUntil([&] { return !controller->hasScheduledReminderCheck() && !importer->isFetchingReminders(); }));
 }
 
 TEST_F(AppControllerRemindersCaptureTest, OpeningWithCaptureOnButAccessRefusedSwitchesCaptureOff) {
