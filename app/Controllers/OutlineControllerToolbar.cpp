@@ -5,6 +5,7 @@
 #include "app/Classes/AppLocalizedString.h"
 #include "app/Classes/Editors/OptionPickerController.h"
 #include "app/Classes/VornSidebarViewController.h"
+#include "app/Classes/VornToolbar.h"
 #include "app/Controllers/InboxController.h"
 #include "model/TQMDataStoreCaches.h"
 #include "model/TQMTask.h"
@@ -42,7 +43,11 @@ void OutlineController::_setUpToolbar() {
     _viewItem = UIBarButtonItem::itemWithCustomView(_toolbarButton(NS("LargeView.png"), "viewButton:").get());
     _searchBarItem = UIBarButtonItem::itemWithCustomView(_toolbarButton(NS("LargeSearch.png"), "beginSearch:").get());
     _plusItem = UIBarButtonItem::itemWithCustomView(_toolbarButton(NS("LargePlus.png"), "plusButton:").get());
-    _toolbar = make<UIToolbar>(CGRectMake(0, 0, ToolbarSize.width, ToolbarSize.height));
+    // The content area's own kind of toolbar, dark: it takes the content area's background image
+    // beside the left-hand bar, and is dark where it stands alone.
+    Ref<VornToolbar> toolbar = make<VornToolbar>(CGRectMake(0, 0, ToolbarSize.width, ToolbarSize.height));
+    toolbar->setBarStyle(UIBarStyleBlack);
+    _toolbar = toolbar.get();
     _toolbar->setItems(NSArray::arrayWithObjects({flexibleSpace, _viewItem, fixedSpace, _searchBarItem, fixedSpace, _plusItem}));
     UIView::setAnimationsEnabled(animationsWereEnabled);
 }

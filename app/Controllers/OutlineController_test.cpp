@@ -10,6 +10,7 @@
 
 #include "app/Classes/Editors/OptionPickerController.h"
 #include "app/Classes/VornContentViewController.h"
+#include "app/Classes/VornToolbar.h"
 #include "app/Controllers/FlaggedController.h"
 #include "app/Controllers/FooterCell.h"
 #include "app/Controllers/FooterView.h"
@@ -259,6 +260,14 @@ TEST_F(OutlineControllerTest, RowDatesFollowTheSectionsCollation) {
     for (const auto& c : cases)
         EXPECT_EQ(text(list->_dateStringForTask_collationIdentifier(c.task, c.collation)), c.expected)
             << text(c.task->valueForKey(NS("name"))) << " " << text(c.collation);
+}
+
+TEST_F(OutlineControllerTest, TheListsToolbarIsTheContentAreasDarkKind) {
+    Ref<OutlineController> list = shown<OutlineController>();
+    auto* toolbar = cast<VornToolbar>(list->customToolbar());
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_EQ(toolbar->barStyle(), UIBarStyleBlack);
+    EXPECT_EQ(toolbar->frame().size.width, 184);
 }
 
 TEST_F(OutlineControllerTest, TheViewButtonTogglesItsPickerAndThePickedStyleIsCappedAtAll) {
