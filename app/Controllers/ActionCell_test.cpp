@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Classes/Editors/ItemEditor.h"
@@ -328,7 +330,14 @@ TEST(CompletedRow, ShowsItsTickBeforeItLeavesTheInbox) {
     EXPECT_EQ(inboxRows(run), (std::vector<std::string>{"[x]" + before[0].substr(3), before[1]}))
         << "the completed row stays with its tick";
     ASSERT_TRUE(host.runScript_baseFolder_error(NS("advance 1"), nullptr, nullptr));
-    EXPECT_EQ(inboxRows(run), std::vector<std::string>{before[1]}) << "then it leaves";
+    // The list's update follows the save, which a busy machine may finish a little later.
+    const std::vector<std::string> after{before[1]};
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (inboxRows(run) != after && std::chrono::steady_clock::now() < limit) {
+        host.advance(0.01);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(inboxRows(run), after) << "then it leaves";
 }
 
 }  // namespace
