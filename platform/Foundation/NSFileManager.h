@@ -66,7 +66,8 @@ public:
     Ref<NSURL> URLForUbiquityContainerIdentifier(NSString* containerIdentifier);
     // Moves the item into a container (flag true) or out of one, as a coordinated move that its
     // presenters follow. An item already at the destination is kept: the move fails with
-    // NSFileWriteFileExistsError.
+    // NSFileWriteFileExistsError. The calling thread waits for the item's presenters, so call it
+    // off the main thread when an open document, which answers there, presents the item.
     bool setUbiquitous_itemAtURL_destinationURL_error(bool flag, NSURL* url, NSURL* destinationURL, Ref<NSError>* outError);
     bool isUbiquitousItemAtURL(NSURL* url);
     // Downloads are immediate: true for an item in a container, else an error.
