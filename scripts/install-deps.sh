@@ -21,6 +21,7 @@ packages=(
   xclip x11-xserver-utils python3-icu
   libx11-dev tzdata
   sndfile-programs python3-soundfile python3-numpy
+  inotify-tools
   tesseract-ocr tesseract-ocr-eng
 )
 

@@ -58,4 +58,18 @@ public:
     bool moveItemAtPath_toPath_error(NSString* path, NSString* destination, Ref<NSError>* outError);
     // Removes the item, a folder with everything in it; symbolic links are removed, not followed.
     bool removeItemAtPath_error(NSString* path, Ref<NSError>* outError);
+
+    // The simulated cloud (NSFileManagerUbiquity.cpp): each container is a folder "Cloud/<identifier>"
+    // of the application's container ("Cloud/Default" for a null identifier), with its
+    // "Documents" folder; its items are always downloaded. Null while the cloud is turned off:
+    // VORNIX_CLOUD set to "off".
+    Ref<NSURL> URLForUbiquityContainerIdentifier(NSString* containerIdentifier);
+    // Moves the item into a container (flag true) or out of one, as a coordinated move that its
+    // presenters follow. An item already at the destination is kept: the move fails with
+    // NSFileWriteFileExistsError. The calling thread waits for the item's presenters, so call it
+    // off the main thread when an open document, which answers there, presents the item.
+    bool setUbiquitous_itemAtURL_destinationURL_error(bool flag, NSURL* url, NSURL* destinationURL, Ref<NSError>* outError);
+    bool isUbiquitousItemAtURL(NSURL* url);
+    // Downloads are immediate: true for an item in a container, else an error.
+    bool startDownloadingUbiquitousItemAtURL_error(NSURL* url, Ref<NSError>* outError);
 };

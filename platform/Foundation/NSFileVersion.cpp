@@ -1,5 +1,6 @@
 #include "platform/Foundation/NSFileVersion.h"
 
+#include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>

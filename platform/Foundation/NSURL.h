@@ -2,9 +2,23 @@
 // A URL: an absolute string with its parts (scheme, user, password, host, port, path, query,
 // fragment) read out as RFC 3986 lays them down.
 #include "platform/Foundation/NSObject.h"
+#include "platform/Foundation/NSString.h"
 
+class NSError;
 class NSNumber;
 class NSString;
+
+// Resource keys of file URLs (NSURLResourceValues.cpp).
+inline constexpr NSString* NSURLNameKey = NS("NSURLNameKey");
+inline constexpr NSString* NSURLIsDirectoryKey = NS("NSURLIsDirectoryKey");
+inline constexpr NSString* NSURLFileSizeKey = NS("NSURLFileSizeKey");
+inline constexpr NSString* NSURLContentModificationDateKey = NS("NSURLContentModificationDateKey");
+inline constexpr NSString* NSURLIsUbiquitousItemKey = NS("NSURLIsUbiquitousItemKey");
+inline constexpr NSString* NSURLUbiquitousItemIsDownloadedKey = NS("NSURLUbiquitousItemIsDownloadedKey");
+inline constexpr NSString* NSURLUbiquitousItemIsDownloadingKey = NS("NSURLUbiquitousItemIsDownloadingKey");
+inline constexpr NSString* NSURLUbiquitousItemIsUploadedKey = NS("NSURLUbiquitousItemIsUploadedKey");
+inline constexpr NSString* NSURLUbiquitousItemIsUploadingKey = NS("NSURLUbiquitousItemIsUploadingKey");
+inline constexpr NSString* NSURLUbiquitousItemHasUnresolvedConflictsKey = NS("NSURLUbiquitousItemHasUnresolvedConflictsKey");
 
 class NSURL : public NSObject {
     VORN_DECLARE_CLASS(NSURL)
@@ -29,6 +43,9 @@ public:
     NSString* query() const { return _query; }
     NSString* fragment() const { return _fragment; }
     bool isFileURL() const;
+    // The value of a resource key for the item of a file URL (null for a key it does not have);
+    // false with an error when the item cannot be read.
+    bool getResourceValue_forKey_error(Ref<NSObject>* value, NSString* key, Ref<NSError>* outError);
 
     Ref<NSString> description() override;
     bool isEqual(NSObject* other) override;
