@@ -3,7 +3,8 @@
 // baseline's. With repetitions, a benchmark's median stands for it. A program that runs its
 // benchmarks in several rounds (RunSpecifiedBenchmarks again) gets each comparison after the round
 // that measured it. A benchmark that times both
-// sides itself reports their ratio in the counter pairedRatioCounter; its comparison names no
+// sides itself reports their ratio in the counter pairedRatioCounter (or in a counter its
+// comparison names, for a further baseline timed beside the first); its comparison names no
 // baseline benchmark.
 #include <benchmark/benchmark.h>
 
@@ -23,7 +24,9 @@ struct Ratio {
     std::string ours;
     std::string baseline;  // empty for a benchmark that reports pairedRatioCounter
     std::string baselineName;
-    double goal;  // the ratio we aim to stay at or below
+    double goal;  // the ratio we aim to stay at or below; 0 for a figure shown beside another without one
+    // For a benchmark that times both sides: the counter holding the ratio.
+    std::string counter = pairedRatioCounter;
 };
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -38,8 +41,8 @@ public:
                 continue;
             // Each benchmark reports in its own unit; ratios need one.
             _seconds[name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            if (auto paired = run.counters.find(pairedRatioCounter); paired != run.counters.end())
-                _pairedRatios[name] = paired->second.value;
+            for (const auto& [counter, value] : run.counters)
+                _counters[name][counter] = value.value;
             if (median)
                 _medians.insert(name);
         }
@@ -52,14 +55,17 @@ public:
             if (_printed.count(ratio.what))
                 continue;
             double value;
-            if (ratio.baseline.empty() && _pairedRatios.count(ratio.ours))
-                value = _pairedRatios[ratio.ours];
+            if (ratio.baseline.empty() && _counters[ratio.ours].count(ratio.counter))
+                value = _counters[ratio.ours][ratio.counter];
             else if (!ratio.baseline.empty() && _seconds.count(ratio.ours) && _seconds.count(ratio.baseline))
                 value = _seconds[ratio.ours] / _seconds[ratio.baseline];
             else
                 continue;
-            std::printf("%s: ours / %s = %.2f (goal at most %g)\n", ratio.what.c_str(), ratio.baselineName.c_str(),
-                        value, ratio.goal);
+            if (ratio.goal > 0)
+                std::printf("%s: ours / %s = %.2f (goal at most %g)\n", ratio.what.c_str(),
+                            ratio.baselineName.c_str(), value, ratio.goal);
+            else
+                std::printf("%s: ours / %s = %.2f\n", ratio.what.c_str(), ratio.baselineName.c_str(), value);
             _printed.insert(ratio.what);
         }
     }
@@ -74,7 +80,7 @@ private:
 
     std::vector<Ratio> _ratios;
     std::map<std::string, double> _seconds;
-    std::map<std::string, double> _pairedRatios;
+    std::map<std::string, std::map<std::string, double>> _counters;
     std::set<std::string> _medians;
     std::set<std::string> _printed;
 };

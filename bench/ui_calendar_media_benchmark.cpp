@@ -5,10 +5,13 @@
 // whose dates overlap the month.
 //
 // RecordWithMeters: 60 seconds of capture through SDL's disk driver, the meters read 30 times
-// a second of sound, written as a sound file, beside working out the RMS and peak of the same
-// stretches of the same samples and writing them as a sound file at once. RecordDriverAlone
-// times the driver by itself beside the same baseline: the floor under the recorder's ratio, shown
-// in its row of the table.
+// a second of sound, written as a sound file, beside the same driver with the recorder's work
+// done directly in its callback (each buffer appended to the sound file and flushed, decoded
+// and added to a meter) and the same meter reads. The earlier baseline stays beside it: working
+// out the RMS and peak of the same stretches of the same samples and writing them as a sound
+// file at once, which leaves out the driver and its buffers. RecordDriverAlone times the driver
+// by itself beside that earlier baseline: the floor under the recorder's ratio to it, shown in
+// its row of the table.
 #include <stdlib.h>
 
 #include <atomic>
@@ -146,7 +149,7 @@ public:
     }
 
     // The same samples metered a thirtieth of a second at a time and written as a sound file at
-    // once: the baseline of both recording benchmarks.
+    // once: the baseline of the driver alone, and the recorder's earlier one.
     void meterAndWriteAtOnce(benchmark::State& state, float* levels) const {
         std::ifstream input(path("microphone.raw"), std::ios::binary);
         std::vector<int16_t> samples(static_cast<size_t>(Seconds) * Rate);
@@ -171,10 +174,51 @@ private:
     vorn_test::TemporaryFolder _folder;
 };
 
+// The recorder's work done directly on the same driver: each captured buffer appended to the
+// sound file and flushed, decoded and added to a meter in the driver's callback, and the meter
+// read thirty times a second of sound.
+void recordDirectly(benchmark::State& state, const DiskMicrophone& microphone, float* levels) {
+    std::string reason;
+    const AudioFormat format;
+    CAFWriter writer;
+    if (!writer.open(microphone.path("Direct.caf"), format))
+        return state.SkipWithError("the direct recording's file was not made");
+    AudioMeter meter(format.channels);
+    std::vector<float> samples;
+    std::atomic<size_t> frames = 0;
+    bool written = true;
+    vorn_audio::SDLAudioDevice device;
+    auto captured = [&](uint8_t* bytes, size_t length) {
+        const size_t count = length / format.bytesPerFrame();
+        if (!writer.append(bytes, count * format.bytesPerFrame()) || !writer.flush()) {
+            written = false;
+            return;
+        }
+        frames += count;
+        samples.resize(count * format.channels);
+        decodeSamples(bytes, samples.size(), format, samples.data());
+        meter.addFrames(samples.data(), count);
+    };
+    if (!device.open(true, sampleLayout(format), captured, &reason))
+        return state.SkipWithError(reason.c_str());
+    device.setRunning(true);
+    DiskMicrophone::readThirtyTimesASecond([&] { return static_cast<double>(frames.load()) / format.sampleRate; },
+                                           [&] {
+                                               meter.update();
+                                               *levels += meter.averagePower(0) + meter.peakPower(0);
+                                           });
+    device.close();
+    if (!writer.finish() || !written)
+        state.SkipWithError("the direct recording was not written");
+}
+
 void RecordWithMeters(benchmark::State& state) {
     DiskMicrophone microphone;
     Ref<NSURL> url = microphone.url("Recording.caf");
     float levels = 0;
+    std::string reason;
+    if (!vorn_audio::SDLAudioDevice::startAudio(&reason))
+        return state.SkipWithError(reason.c_str());
     vorn_bench::compareInterleaved(
         state,
         [&] {
@@ -192,7 +236,9 @@ void RecordWithMeters(benchmark::State& state) {
                                                    });
             recorder->stop();
         },
-        [&] { microphone.meterAndWriteAtOnce(state, &levels); });
+        [&] { recordDirectly(state, microphone, &levels); },
+        {{"ours / metered and written at once",
+          [&] { return vorn_bench::wallSecondsOf([&] { microphone.meterAndWriteAtOnce(state, &levels); }); }}});
     benchmark::DoNotOptimize(levels);
 }
 
@@ -234,6 +280,8 @@ int main(int argc, char** argv) {
         {"one month's events from a fresh store of 10,000 events in 5 calendars", "EventsInMonth", "",
          "the same property lists read and filtered directly", 1.5},
         {"60 s recorded through the disk driver, meters read 30 times a second", "RecordWithMeters", "",
-         "the same samples metered and written as a sound file at once", 1.3},
+         "the same driver with the recorder's work done in its callback", 1.3},
+        {"60 s recorded through the disk driver (earlier baseline)", "RecordWithMeters", "",
+         "the same samples metered and written as a sound file at once", 0, "ours / metered and written at once"},
     });
 }

@@ -2,9 +2,15 @@
 // of a picker of 200 options with detail texts, every row on screen, against measuring the same
 // titles and detail texts with the text engine and taking the widest. And the repeat editor's
 // live write of a weekly rule with days and its two previews, against building the same rule,
-// its text and its next date directly.
+// its text and its next date directly and formatting the two preview dates with ICU, the
+// formatter made once; the earlier baseline, without the previews' formatting, stays beside it.
+#include <unicode/datefmt.h>
+
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "app/Classes/Editors/Action/EditRepeatController.h"
 #include "app/Classes/Editors/OptionPickerController.h"
@@ -27,6 +33,7 @@
 #include "platform/UIKit/NSIndexPath+UIKitAdditions.h"
 #include "platform/UIKit/NSString+UIStringDrawing.h"
 #include "platform/UIKit/UIFont.h"
+#include "platform/UIKit/UILabel.h"
 
 namespace {
 
@@ -132,25 +139,51 @@ void RepeatRuleAndPreview(benchmark::State& state) {
         state.SkipWithError("the editor wrote another rule");
     const int32_t firstWeekday = editor->firstWeekday();
     Ref<NSDate> now = NSDate::date();
+    // The previews' own format: the locale's medium date and short time.
+    std::unique_ptr<icu::DateFormat> formatter(
+        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort));
     auto ours = [&] {
         return vorn_bench::secondsOf([&] {
             editor->applyChangesToObject();
             editor->showPreviews(editor->repetition().get());
         });
     };
-    auto baseline = [&] {
-        return vorn_bench::secondsOf([&] {
-            Ref<NSArray> days = NSArray::arrayWithObjects(
-                {JKWCalRepetitionDayOfWeek::dayOfWeek(1), JKWCalRepetitionDayOfWeek::dayOfWeek(5)});
-            Ref<JKWCalRepetition> rule = JKWCalRepetition::
-                initWithFrequency_interval_daysOfTheWeek_firstWeekday_daysOfTheMonth_monthsOfTheYear_weeksOfTheYear_daysOfTheYear_setPositions_end(
-                    JKWRepetitionFrequencyWeekly, 2, days.get(), firstWeekday, nullptr, nullptr, nullptr, nullptr, nullptr,
-                    nullptr);
-            benchmark::DoNotOptimize(TQMRepetitionRuleCalculateFirstFutureDateIntervalGivenDates(
-                rule->rrule().get(), TQMRepetitionMethodFixed, cast<NSDate>(action->dateDue().get()), now.get()));
-        });
+    // The rule with its days, its text and the next date after the due date.
+    auto nextDate = [&] {
+        Ref<NSArray> days = NSArray::arrayWithObjects(
+            {JKWCalRepetitionDayOfWeek::dayOfWeek(1), JKWCalRepetitionDayOfWeek::dayOfWeek(5)});
+        Ref<JKWCalRepetition> rule = JKWCalRepetition::
+            initWithFrequency_interval_daysOfTheWeek_firstWeekday_daysOfTheMonth_monthsOfTheYear_weeksOfTheYear_daysOfTheYear_setPositions_end(
+                JKWRepetitionFrequencyWeekly, 2, days.get(), firstWeekday, nullptr, nullptr, nullptr, nullptr, nullptr,
+                nullptr);
+        return TQMRepetitionRuleCalculateFirstFutureDateIntervalGivenDates(
+            rule->rrule().get(), TQMRepetitionMethodFixed, cast<NSDate>(action->dateDue().get()), now.get());
     };
-    vorn_bench::comparePaired(state, ours, baseline);
+    // The next start and due dates, each moved as far as the due date moves, formatted.
+    icu::UnicodeString nextStart, nextDue;
+    auto previews = [&](NSTimeInterval next) {
+        auto* due = cast<NSDate>(action->dateDue().get());
+        auto* start = cast<NSDate>(action->dateToStart().get());
+        const double offset = next - due->timeIntervalSinceReferenceDate();
+        nextStart.remove();
+        nextDue.remove();
+        formatter->format((start->timeIntervalSince1970() + offset) * 1000.0, nextStart);
+        formatter->format((due->timeIntervalSince1970() + offset) * 1000.0, nextDue);
+    };
+    previews(nextDate());
+    editor->showPreviews(editor->repetition().get());
+    const std::pair<UILabel*, const icu::UnicodeString*> shown[] = {{editor->nextStartValue(), &nextStart},
+                                                                     {editor->nextDueValue(), &nextDue}};
+    for (auto [label, text] : shown)
+        if (!label->text() ||
+            label->text()->characters() != std::u16string_view(text->getBuffer(), size_t(text->length())))
+            state.SkipWithError("the baseline formats other previews than the editor shows");
+    auto baseline = [&] { return vorn_bench::secondsOf([&] { previews(nextDate()); }); };
+    vorn_bench::comparePaired(
+        state, ours, baseline,
+        {{"ours / rule and next date alone", [&] {
+              return vorn_bench::secondsOf([&] { benchmark::DoNotOptimize(nextDate()); });
+          }}});
 }
 
 // A context picker over 5,000 contexts in a database of their own, its view on screen.
@@ -236,6 +269,9 @@ int main(int argc, char** argv) {
          {"one refilter of a 5,000-context picker per typed letter", "ToOnePickerFilter/Vornix", "",
           "matching the same names with TQMCompletionMatch (ToOnePickerFilter/Baseline, paired)", 1.3},
          {"live write of a weekly rule with days and its two previews", "RepeatRuleAndPreview/Vornix", "",
-          "building the same rule, its text and its next date directly (RepeatRuleAndPreview/Baseline, paired)",
-          1.5}});
+          "building the same rule, its text and its next date and formatting the previews with ICU directly (paired)",
+          1.5},
+         {"live write of a weekly rule with days and its two previews (earlier baseline)",
+          "RepeatRuleAndPreview/Vornix", "", "building the same rule, its text and its next date directly (paired)", 0,
+          "ours / rule and next date alone"}});
 }

@@ -1,12 +1,15 @@
 // The toolkit's text views beside the text interface they stand on, in the same run: 1,000
 // overlay messages set, laid out, sized and drawn, against the same strings laid out by a
-// framesetter and their lines drawn directly; and 1,000 completion-match labels drawn, against
-// the same underlined lines in the same font and colour made, cut to the label's width where
-// they are wider, and drawn directly.
+// framesetter, the same translucent box drawn under them as large as their text, and their
+// lines drawn directly; and 1,000 completion-match labels drawn, against the same underlined
+// lines in the same font and colour made, cut to the label's width where they are wider, and
+// drawn directly.
 //
-// The overlay draws its translucent box under the text, which the direct drawing has no part
-// of: the text's layout and drawing cost the same on both sides, and nearly all the overlay's
-// extra time is the box's pixels blended over what lies under them.
+// The overlay's box is cut from a strip stretched once (the overlay's own way of drawing it):
+// the direct drawing does the same, with a strip of its own. The earlier baseline, the text
+// alone without the box, stays beside it: nearly all the overlay's time over that one is the
+// box's pixels blended over what lies under them.
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include "platform/Foundation/NSBundle.h"
 #include "platform/UIKit/UIGraphics.h"
 #include "ui-toolkit/Completion/TQCompletionMatchLabel.h"
+#include "ui-toolkit/Drawing/StretchedImageStrip.h"
 #include "ui-toolkit/Overlay/YJIOverlayView.h"
 #include "ui-toolkit/TextLayout/NSMutableAttributedString+YJIAttributes.h"
 
@@ -40,12 +44,13 @@ const std::vector<Ref<NSString>>& messages() {
     return made;
 }
 
-// Lines of a frame laid out within the overlay's constraint, drawn top-down as a view draws.
-void drawFramesetterText(CGContextRef c, NSAttributedString* string) {
-    vorn_ct::FrameLayout layout = vorn_ct::layOutFrame(string, CFRangeMake(0, 0), CGSizeMake(100000, 100000));
+// Lines of a frame laid out within the overlay's constraint, drawn top-down as a view draws,
+// inset by the overlay's border.
+void drawFrameLines(CGContextRef c, const vorn_ct::FrameLayout& layout) {
+    const CGFloat border = YJIOverlayView::DefaultBorder, constraint = YJIOverlayView::LayoutConstraint;
     for (size_t i = 0; i < layout.lines.size(); ++i) {
         CGContextSaveGState(c);
-        CGContextTranslateCTM(c, 8 + layout.origins[i].x, 8 + 100000 - layout.origins[i].y);
+        CGContextTranslateCTM(c, border + layout.origins[i].x, border + constraint - layout.origins[i].y);
         CGContextScaleCTM(c, 1, -1);
         CGContextSetTextPosition(c, 0, 0);
         CTLineDraw(layout.lines[i].get(), c);
@@ -53,12 +58,21 @@ void drawFramesetterText(CGContextRef c, NSAttributedString* string) {
     }
 }
 
+vorn_ct::FrameLayout layOutMessage(NSAttributedString* string) {
+    const CGFloat constraint = YJIOverlayView::LayoutConstraint;
+    return vorn_ct::layOutFrame(string, CFRangeMake(0, 0), CGSizeMake(constraint, constraint));
+}
+
 void OverlayMessages(benchmark::State& state) {
     NSBundle::setMainBundle(NSBundle::bundleWithPath(NS(VORNIX_SOURCE_DIR "/resources")));
     Ref<YJIOverlayView> overlay = make<YJIOverlayView>(CGRectMake(0, 0, 400, 40));
-    Ref<CTFont> font = CTFontCreateWithName(NS("Helvetica"), 16, nullptr);
+    Ref<CTFont> font = CTFontCreateWithName(NS("Helvetica"), YJIOverlayView::TextFontSize, nullptr);
     Ref<NSDictionary> attributes = NSDictionary::dictionaryWithPairs(
         {{kCTFontAttributeName, font}, {kCTForegroundColorAttributeName, UIColor::whiteColor()->CGColor()}});
+    UIImage* box = YJIOverlayView::backgroundImage();
+    if (!box)
+        return state.SkipWithError("the overlay's background image is missing");
+    StretchedImageStrip strip;
     UIGraphicsBeginImageContextWithOptions(CGSizeMake(400, 40), false, 1);
     CGContextRef c = UIGraphicsGetCurrentContext();
     vorn_bench::comparePaired(
@@ -75,12 +89,25 @@ void OverlayMessages(benchmark::State& state) {
         },
         [&] {
             return vorn_bench::secondsOf([&] {
+                const CGFloat border = YJIOverlayView::DefaultBorder;
                 for (const Ref<NSString>& message : messages()) {
                     Ref<NSAttributedString> string = make<NSAttributedString>(message.get(), attributes.get());
-                    drawFramesetterText(c, string.get());
+                    vorn_ct::FrameLayout layout = layOutMessage(string.get());
+                    CGRect bounds = CGRectMake(0, 0, std::ceil(layout.usedSize.width + 2 * border),
+                                               std::ceil(layout.usedSize.height + 2 * border));
+                    strip.drawImageInRect(c, box, bounds, YJIOverlayView::BackgroundAlpha);
+                    drawFrameLines(c, layout);
                 }
             });
-        });
+        },
+        {{"ours / text alone", [&] {
+              return vorn_bench::secondsOf([&] {
+                  for (const Ref<NSString>& message : messages()) {
+                      Ref<NSAttributedString> string = make<NSAttributedString>(message.get(), attributes.get());
+                      drawFrameLines(c, layOutMessage(string.get()));
+                  }
+              });
+          }}});
     UIGraphicsEndImageContext();
 }
 
@@ -143,7 +170,10 @@ BENCHMARK(CompletionMatchCells)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 int main(int argc, char** argv) {
     return vorn_bench::runWithRatios(argc, argv, {
-        {"1,000 overlay messages laid out and drawn", "OverlayMessages", "", "CoreText directly", 1.2},
+        {"1,000 overlay messages laid out and drawn", "OverlayMessages", "",
+         "CoreText and the same box from a stretched strip directly", 1.2},
+        {"1,000 overlay messages laid out and drawn (earlier baseline)", "OverlayMessages", "",
+         "the text alone by CoreText directly", 0, "ours / text alone"},
         {"1,000 completion-match labels drawn", "CompletionMatchCells", "", "CoreText lines directly", 1.5},
     });
 }

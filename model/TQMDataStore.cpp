@@ -3,6 +3,7 @@
 #include "platform/Foundation/Class.h"
 #include <algorithm>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "foundation/Base/KZProgrammerErrors.h"
@@ -13,6 +14,7 @@
 #include "model/TQMEditingContext.h"
 #include "model/TQMErrors.h"
 #include "model/TQMModel.h"
+#include "model/TQMModelKeys.h"
 #include "object-database/VYVDatabase.h"
 #include "object-database/VYVObject.h"
 #include "platform/Foundation/NSLog.h"
@@ -32,6 +34,30 @@ struct Registry {
 Registry& registry() {
     static Registry* const shared = new Registry;
     return *shared;
+}
+
+// The flag and date that each of the caches' elapsed-date controllers fetches by: the actions
+// whose flag has not flipped yet and whose date comes before the end of the watched window.
+constexpr std::pair<NSString*, NSString*> kElapsedDateColumns[] = {
+    {TQMBlockedByFutureStartDateKey, TQMEffectiveDateToStartKey},
+    {TQMIsDueSoonKey, TQMEffectiveDateDueKey},
+    {TQMIsOverdueKey, TQMEffectiveDateDueKey},
+};
+
+// Every open fetches by these three pairs of columns, which the schema indexes no more than any
+// other attribute: each fetch would read every action's row. The cache is ours alone and made
+// again from the transactions at will, so an index of each pair is added to a cache made
+// without them as well as to a new one. A cache without them is only slower, so a failure is
+// logged and the connection stands.
+void addElapsedDateIndexes(VYVDatabase* database) {
+    for (const auto& [flag, date] : kElapsedDateColumns) {
+        Ref<NSString> sql = NSString::stringWithFormat(NS("CREATE INDEX IF NOT EXISTS %@_%@_%@ ON %@ (%@, %@)"),
+                                                       TQMTaskEntityName, flag, date, TQMTaskEntityName, flag, date);
+        Ref<NSError> error;
+        if (!database->executeSQLWithoutResults_error(sql, &error))
+            NSLog(NS("Unable to index the cache at %@ for the elapsed dates: %@"), database->connectedURL(),
+                  toPropertyList(error));
+    }
 }
 
 }  // namespace
@@ -115,7 +141,10 @@ VYVModel* TQMDataStore::model() const { return TQMModel(); }
 NSURL* TQMDataStore::connectedURL() const { return _database ? _database->connectedURL() : nullptr; }
 
 bool TQMDataStore::connectToURL_error(NSURL* url, Ref<NSError>* outError) {
-    return _database->connectToURL_error(url, outError);
+    if (!_database->connectToURL_error(url, outError))
+        return false;
+    addElapsedDateIndexes(_database);
+    return true;
 }
 
 bool TQMDataStore::disconnect(Ref<NSError>* outError) { return _database->disconnect(outError); }

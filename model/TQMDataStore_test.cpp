@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
 
 #include "model/TQMErrors.h"
 #include "model/TQMLiveFetch.h"
 #include "model/TQMQualifiedRelationshipCacheManager.h"
 #include "model/TestSupport/TQMStoreTest.h"
+#include "model/TQMTaskElapsedDateController.h"
 #include "platform/Foundation/NSNotificationCenter.h"
 
 using namespace tqm_test;
@@ -23,6 +28,18 @@ public:
 private:
     Ref<NSObject> _observer;
 };
+
+// How SQLite means to run the statement: the detail of each step, one a line.
+std::string queryPlanOf(sqlite3* handle, const std::string& sql) {
+    sqlite3_stmt* statement = nullptr;
+    std::string plan;
+    if (sqlite3_prepare_v2(handle, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &statement, nullptr) != SQLITE_OK)
+        return "cannot plan: " + std::string(sqlite3_errmsg(handle));
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        plan += reinterpret_cast<const char*>(sqlite3_column_text(statement, 3)) + std::string("\n");
+    sqlite3_finalize(statement);
+    return plan;
+}
 
 }  // namespace
 
@@ -135,4 +152,47 @@ TEST_F(TQMDataStoreTest, GoingAwayEndsEveryRegistration) {
     ASSERT_TRUE(context->deleteObject_error(later, nullptr));
     EXPECT_TRUE(save());
     context->reset();
+}
+
+// Each elapsed-date controller fetches its actions when it is made: the fetch seeks an index of
+// its flag and date instead of reading every action's row, in a new cache and in one made
+// before the indexes existed.
+TEST_F(TQMDataStoreTest, TheElapsedDateFetchesSeekAnIndexInNewAndOlderCaches) {
+    struct Watched {
+        TQMTaskElapsedDateController* (TQMDataStoreCaches::*controller)();
+        const char* flag;
+        const char* index;
+    };
+    const Watched watched[] = {
+        {&TQMDataStoreCaches::taskElapsedStartDateController, "blockedByFutureStartDate",
+         "Task_blockedByFutureStartDate_effectiveDateToStart"},
+        {&TQMDataStoreCaches::taskElapsedDueSoonDateController, "isDueSoon", "Task_isDueSoon_effectiveDateDue"},
+        {&TQMDataStoreCaches::taskElapsedOverdueDateController, "isOverdue", "Task_isOverdue_effectiveDateDue"},
+    };
+    auto expectIndexedFetches = [&](const char* cache) {
+        for (const Watched& each : watched) {
+            QueryCounter queries(store->database());
+            ASSERT_TRUE((caches->*each.controller)()) << each.flag;
+            const std::string byFlag = std::string("WHERE (") + each.flag + " = ";
+            std::vector<std::string> fetches;
+            for (const std::string& sql : queries.statements)
+                if (sql.starts_with("SELECT") && sql.find(byFlag) != std::string::npos)
+                    fetches.push_back(sql);
+            ASSERT_FALSE(fetches.empty()) << cache << ": no fetch by " << each.flag;
+            for (const std::string& sql : fetches)
+                EXPECT_NE(queryPlanOf(store->database()->_sqlite(), sql).find(std::string("INDEX ") + each.index),
+                          std::string::npos)
+                    << cache << ": " << sql << "\n" << queryPlanOf(store->database()->_sqlite(), sql);
+        }
+    };
+    task("a", {{TQMInInboxKey, yes()}});
+    ASSERT_TRUE(save());
+    expectIndexedFetches("new cache");
+
+    for (const Watched& each : watched)
+        ASSERT_TRUE(store->database()->executeSQLWithoutResults_error(
+            NSString::stringWithFormat(NS("DROP INDEX %s"), each.index), nullptr));
+    closeStore();
+    openStore();
+    expectIndexedFetches("older cache");
 }

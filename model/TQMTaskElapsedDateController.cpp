@@ -243,6 +243,12 @@ void TQMTaskElapsedDateController::_resetPredicate() {
 }
 
 void TQMTaskElapsedDateController::_resetTimer() {
+    // A worker processing the database disables the timers, and the application resets every
+    // controller's timer on the main thread once the worker is done: a timer set from the worker
+    // meanwhile would be set again then, and setting it would hold the worker (opening a store
+    // makes the controllers there) until the main thread took its turn, at every change.
+    if (timersDisabled() && !NSThread::isMainThread())
+        return;
     onMainThread([this] {
         _clearTimer();
         if (!_taskFetch)

@@ -53,7 +53,9 @@ public:
     NSTimer* timer() const { return _timer; }
     NSString* flagKey() const { return _flagKey; }
 
-    // Set by a worker while it processes the database; firings are skipped meanwhile.
+    // Set by a worker while it processes the database; firings are skipped meanwhile, and
+    // controllers used on other threads than the main one leave their timers as they are: whoever
+    // disabled the timers resets them (resetTimer) on the main thread after enabling them again.
     static void setTimersDisabled(bool disabled);
     static bool timersDisabled();
     // The model reports each action whose watched flag has just flipped; kept only while a

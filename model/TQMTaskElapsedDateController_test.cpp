@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "model/TQMTaskElapsedDateController.h"
@@ -149,6 +150,38 @@ TEST_F(TQMTaskElapsedDateControllerTest, TimersCanBeDisabledFromAWorker) {
     }
     worker.join();
     EXPECT_FALSE(TQMTaskElapsedDateController::timersDisabled());
+}
+
+// A worker that opens a database makes the controllers while the timers are disabled, and the
+// main thread resets their timers once it is done: the worker never waits for the main thread,
+// which may be busy or waiting for the worker itself.
+TEST_F(TQMTaskElapsedDateControllerTest, AWorkerMakesTheControllersWithoutWaitingForTheMainThread) {
+    inboxAction("due", {{TQMDateDueKey, at(600)}});
+    ASSERT_TRUE(save());
+    struct Disabled {
+        Disabled() { TQMTaskElapsedDateController::setTimersDisabled(true); }
+        ~Disabled() { TQMTaskElapsedDateController::setTimersDisabled(false); }
+    };
+    {
+        Disabled whileTheWorkerWorks;
+        std::atomic<bool> made{false};
+        std::thread worker([&] {
+            caches->startTaskElapsedDateControllers();
+            made = true;
+        });
+        // The main loop does not turn meanwhile.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!made && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(made) << "the worker waited for the main thread";
+        while (!made)
+            runPass();
+        worker.join();
+    }
+    caches->resetTaskElapsedDateTimers();
+    TQMTaskElapsedDateController* overdue = caches->taskElapsedOverdueDateController();
+    ASSERT_TRUE(overdue->timer());
+    EXPECT_EQ(overdue->timer()->fireDate()->timeIntervalSinceReferenceDate(), kStart + 600);
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ private:
     std::vector<std::pair<id, Ref<NSString>>> _observed;
 };
 
-// Counts the queries the database runs while it lives.
+// Counts the queries the database runs while it lives, and keeps the text of every statement.
 class QueryCounter {
 public:
     explicit QueryCounter(VYVDatabase* database) : _handle(database->_sqlite()) {
@@ -99,12 +99,17 @@ public:
     QueryCounter& operator=(const QueryCounter&) = delete;
 
     int selects = 0;
+    std::vector<std::string> statements;
 
 private:
     static int traced(unsigned, void* context, void* statement, void*) {
         const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
-        if (sql && std::string_view(sql).starts_with("SELECT"))
-            ++static_cast<QueryCounter*>(context)->selects;
+        if (!sql)
+            return 0;
+        auto* counter = static_cast<QueryCounter*>(context);
+        counter->statements.push_back(sql);
+        if (std::string_view(sql).starts_with("SELECT"))
+            ++counter->selects;
         return 0;
     }
     sqlite3* _handle;
