@@ -19,7 +19,7 @@ constexpr CharSetName charSetNames[] = {
     {0x0920, "euc-jp"},
     {kCFStringEncodingUTF8, "utf-8"},
     {kCFStringEncodingISOLatin1, "iso-8859-1"},
-    {0x0421, "shift_jis"},
+    {kCFStringEncodingShiftJIS, "shift_jis"},
     {0x0202, "iso-8859-2"},
     {kCFStringEncodingUTF16, "utf-16"},
     {0x0502, "windows-1251"},

@@ -100,16 +100,26 @@ Ref<NSAttributedString> NSAttributedString::attributedSubstringFromRange(NSRange
     return substring;
 }
 
+void NSAttributedString::appendRun(std::vector<Run>& runs, const Run& run) {
+    if (run.length == 0)
+        return;
+    if (!runs.empty() && sameAttributes(runs.back().attributes, run.attributes))
+        runs.back().length += run.length;
+    else
+        runs.push_back(run);
+}
+
 void NSAttributedString::replaceRange(NSRange range, std::u16string_view text, std::vector<Run> runs) {
+    // Appending, the edit of a string being built piece by piece, touches only the runs it adds:
+    // building a string stays linear in its length.
+    if (range.length == 0 && range.location == _characters.size()) {
+        for (const Run& run : runs)
+            appendRun(_runs, run);
+        _characters.append(text);
+        return;
+    }
     std::vector<Run> result;
-    auto append = [&result](const Run& run) {
-        if (run.length == 0)
-            return;
-        if (!result.empty() && sameAttributes(result.back().attributes, run.attributes))
-            result.back().length += run.length;
-        else
-            result.push_back(run);
-    };
+    auto append = [&result](const Run& run) { appendRun(result, run); };
     NSUInteger start = 0;
     bool inserted = false;
     auto insert = [&] {

@@ -57,6 +57,8 @@ protected:
     // Replaces the units of the range by the text with its runs (whose lengths add up to the
     // text's length), merging neighbours with equal attributes.
     void replaceRange(NSRange range, std::u16string_view text, std::vector<Run> runs);
+    // Adds the run at the end, merged with the last when their attributes are equal.
+    static void appendRun(std::vector<Run>& runs, const Run& run);
     size_t runIndexAt(NSUInteger index, NSUInteger* runStart) const;
 
     std::u16string _characters;

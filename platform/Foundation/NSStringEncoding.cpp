@@ -1,10 +1,12 @@
 #include "platform/Foundation/NSStringEncoding.h"
 
 #include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
 #include <unicode/utf16.h>
 
 #include <memory>
 
+#include "platform/Foundation/JohabDecoding.h"
 #include "platform/Foundation/SingleByteEncodingTables.h"
 
 namespace {
@@ -20,7 +22,8 @@ constexpr EncodingName encodingNames[] = {
     {NSJapaneseEUCStringEncoding, 0x0920, "EUC-JP"},
     {NSUTF8StringEncoding, kCFStringEncodingUTF8, "UTF-8"},
     {NSISOLatin1StringEncoding, kCFStringEncodingISOLatin1, "ISO-8859-1"},
-    {NSShiftJISStringEncoding, 0x0421, "Shift_JIS"},
+    // The platform's Shift JIS is the DOS (Windows) code page 932.
+    {NSShiftJISStringEncoding, 0x0420, "windows-31j"},
     {NSISOLatin2StringEncoding, 0x0202, "ISO-8859-2"},
     {NSUnicodeStringEncoding, kCFStringEncodingUnicode, "UTF-16"},
     {NSWindowsCP1251StringEncoding, 0x0502, "windows-1251"},
@@ -52,6 +55,15 @@ constexpr EncodingName encodingNames[] = {
     {0x80000A02, kCFStringEncodingKOI8_R, "KOI8-R"},
     {0x80000A05, kCFStringEncodingHZ_GB_2312, "HZ-GB-2312"},
     {0x80000822, kCFStringEncodingISO_2022_JP_1, "ISO-2022-JP-1"},
+    {0x80000A01, kCFStringEncodingShiftJIS, "Shift_JIS"},
+    {0x8000041D, kCFStringEncodingDOSThai, "windows-874"},
+    {0x80000421, kCFStringEncodingDOSChineseSimplif, "windows-936"},
+    {0x80000422, kCFStringEncodingDOSKorean, "windows-949"},
+    {0x80000423, kCFStringEncodingDOSChineseTrad, "windows-950"},
+    {0x80000505, kCFStringEncodingWindowsHebrew, "windows-1255"},
+    {0x80000506, kCFStringEncodingWindowsArabic, "windows-1256"},
+    {0x80000507, kCFStringEncodingWindowsBalticRim, "windows-1257"},
+    {0x80000508, kCFStringEncodingWindowsVietnamese, "windows-1258"},
     // ICU has no converter for it: SingleByteEncodingTable holds it.
     {NSNEXTSTEPStringEncoding, kCFStringEncodingNextStepLatin, nullptr},
 };
@@ -160,6 +172,45 @@ std::optional<std::u16string> decodeTextBytes(std::string_view bytes, CFStringEn
     ucnv_toUChars(converter.get(), text.data(), needed + 1, bytes.data(), length, &status);
     if (U_FAILURE(status))
         return std::nullopt;
+    return text;
+}
+
+namespace {
+
+// ICU's own substitution gives U+001A for single-byte code pages; the replacement character says
+// plainly that something was there.
+void substituteReplacementCharacter(const void*, UConverterToUnicodeArgs* arguments, const char*, int32_t,
+                                    UConverterCallbackReason reason, UErrorCode* status) {
+    if (reason > UCNV_IRREGULAR)
+        return;
+    *status = U_ZERO_ERROR;
+    const UChar replacement = 0xFFFD;
+    ucnv_cbToUWriteUChars(arguments, &replacement, 1, 0, status);
+}
+
+}  // namespace
+
+std::optional<std::u16string> decodeTextBytesReplacingInvalid(std::string_view bytes, CFStringEncoding encoding) {
+    if (encoding == kCFStringEncodingWindowsKoreanJohab)
+        return decodeJohabReplacingInvalid(bytes);
+    if (const SingleByteEncodingTable* table = SingleByteEncodingTable::forEncoding(encoding)) {
+        std::u16string text;
+        for (char byte : bytes)
+            text += table->decode(std::string_view(&byte, 1)).value_or(u"\uFFFD");
+        return text;
+    }
+    Converter converter = openConverter(encoding);
+    if (!converter)
+        return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_setToUCallBack(converter.get(), substituteReplacementCharacter, nullptr, nullptr, nullptr, &status);
+    // No byte gives more than two units, replacements included.
+    std::u16string text(2 * bytes.size() + 2, u'\0');
+    int32_t length = ucnv_toUChars(converter.get(), text.data(), static_cast<int32_t>(text.size()), bytes.data(),
+                                   static_cast<int32_t>(bytes.size()), &status);
+    if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
+        return std::nullopt;
+    text.resize(static_cast<size_t>(length));
     return text;
 }
 

@@ -52,6 +52,22 @@ inline constexpr CFStringEncoding kCFStringEncodingMacRomanLatin1 = 0x0A04;
 inline constexpr CFStringEncoding kCFStringEncodingHZ_GB_2312 = 0x0A05;
 inline constexpr CFStringEncoding kCFStringEncodingNextStepLatin = 0x0B01;
 inline constexpr CFStringEncoding kCFStringEncodingISO_2022_JP_1 = 0x0822;
+inline constexpr CFStringEncoding kCFStringEncodingShiftJIS = 0x0A01;
+inline constexpr CFStringEncoding kCFStringEncodingDOSJapanese = 0x0420;
+inline constexpr CFStringEncoding kCFStringEncodingDOSThai = 0x041D;
+inline constexpr CFStringEncoding kCFStringEncodingDOSChineseSimplif = 0x0421;
+inline constexpr CFStringEncoding kCFStringEncodingDOSKorean = 0x0422;
+inline constexpr CFStringEncoding kCFStringEncodingDOSChineseTrad = 0x0423;
+inline constexpr CFStringEncoding kCFStringEncodingWindowsLatin2 = 0x0501;
+inline constexpr CFStringEncoding kCFStringEncodingWindowsCyrillic = 0x0502;
+inline constexpr CFStringEncoding kCFStringEncodingWindowsGreek = 0x0503;
+inline constexpr CFStringEncoding kCFStringEncodingWindowsLatin5 = 0x0504;
+inline constexpr CFStringEncoding kCFStringEncodingWindowsHebrew = 0x0505;
+inline constexpr CFStringEncoding kCFStringEncodingWindowsArabic = 0x0506;
+inline constexpr CFStringEncoding kCFStringEncodingWindowsBalticRim = 0x0507;
+inline constexpr CFStringEncoding kCFStringEncodingWindowsVietnamese = 0x0508;
+inline constexpr CFStringEncoding kCFStringEncodingWindowsKoreanJohab = 0x0510;
+inline constexpr CFStringEncoding kCFStringEncodingMacSymbol = 33;
 inline constexpr CFStringEncoding kCFStringEncodingInvalidId = 0xffffffffU;
 
 CFStringEncoding CFStringConvertNSStringEncodingToEncoding(NSStringEncoding encoding);
@@ -61,6 +77,10 @@ bool CFStringIsEncodingAvailable(CFStringEncoding encoding);
 // The text the bytes spell in the encoding; null when they are not valid in it or the encoding
 // is unknown. UTF-16 and UTF-32 without an order take it from a byte-order mark, else big-endian.
 std::optional<std::u16string> decodeTextBytes(std::string_view bytes, CFStringEncoding encoding);
+// The same, but every byte sequence the encoding cannot convert gives U+FFFD in place, so that
+// nothing vanishes without a mark; null only when the encoding has no converter. Johab, which
+// has no ICU converter, is decoded here too.
+std::optional<std::u16string> decodeTextBytesReplacingInvalid(std::string_view bytes, CFStringEncoding encoding);
 // The bytes of the text in the encoding. Without loss, null at the first character that the
 // encoding cannot represent; with loss, such characters become lossByte.
 std::optional<std::string> encodeTextBytes(std::u16string_view text, CFStringEncoding encoding,

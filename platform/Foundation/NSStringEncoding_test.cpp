@@ -44,3 +44,34 @@ TEST(NSStringEncoding, NextStepLatinFromItsOwnTable) {
     EXPECT_EQ(encodeTextBytes(u"\u20AC\U0001F600!", kCFStringEncodingNextStepLatin, '?'), std::string("?" "?!"));
     EXPECT_EQ(convertibleUnitCount(u"ab\u00E9\u20AC", kCFStringEncodingNextStepLatin), 3u);
 }
+
+// Text from other programs keeps a mark where its bytes made no character, rather than failing
+// whole or losing the bytes without a trace.
+TEST(NSStringEncoding, DecodingWithReplacementMarksWhatCannotConvert) {
+    struct Case {
+        std::string_view bytes;
+        CFStringEncoding encoding;
+        std::u16string text;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"\x82\xA0", kCFStringEncodingShiftJIS, u"\u3042"},
+             {"\x82\xA0", kCFStringEncodingDOSJapanese, u"\u3042"},
+             {"a\x82", kCFStringEncodingShiftJIS, u"a\uFFFD"},
+             {"\xC4\xE3", kCFStringEncodingDOSChineseSimplif, u"\u4F60"},
+             {"\xB0\xA1", kCFStringEncodingDOSKorean, u"\uAC00"},
+             {"\xA7\x41", kCFStringEncodingDOSChineseTrad, u"\u4F60"},
+             {"\xD2\xE1", kCFStringEncodingWindowsGreek, u"\uFFFD\u03B1"},
+             {"\xE0", kCFStringEncodingWindowsHebrew, u"\u05D0"},
+             {"\xA1", kCFStringEncodingDOSThai, u"\u0E01"},
+             {"caf\xC3", kCFStringEncodingUTF8, u"caf\uFFFD"},
+             {"\xFE", kCFStringEncodingNextStepLatin, u"\uFFFD"},
+             // Johab: Hangul composed from its jamo, a lone jamo, a symbol and a Hanja from the
+             // KS X 1001 rows, and a code that stands for nothing.
+             {"\xD0\x65\x8B\x69", kCFStringEncodingWindowsKoreanJohab, u"\uD55C\uAE00"},
+             {"\x88\x41", kCFStringEncodingWindowsKoreanJohab, u"\u3131"},
+             {"\xD9\x68\xF7\xD3", kCFStringEncodingWindowsKoreanJohab, u"\u203B\u6F22"},
+             {"a\xD8\x31\x84", kCFStringEncodingWindowsKoreanJohab, u"a\uFFFD\uFFFD"},
+         })
+        EXPECT_EQ(decodeTextBytesReplacingInvalid(c.bytes, c.encoding), c.text) << c.bytes;
+    EXPECT_FALSE(decodeTextBytesReplacingInvalid("x", 0x7777));
+}
