@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs many more randomized multi-device sync schedules than CI does, split over parallel jobs.
+# Runs many more randomized multi-device sync schedules than CI does, split over parallel jobs,
+# among them the schedules whose syncs overlap, which CI leaves out.
 #   scripts/sync-convergence.sh [FIRST_SEED] [COUNT]     (JOBS=2, BUILD_DIR=build/test)
 # Each failing seed is reported by its test output; rerun one with XML_SYNC_SEEDS=SEED:1.
 set -euo pipefail

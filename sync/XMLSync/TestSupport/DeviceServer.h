@@ -71,9 +71,16 @@ public:
 
     // The command's output up to its "done STATUS" line; status -1 when the process ended first.
     DeviceRun command(const std::string& line) {
-        DeviceRun run;
+        send(line);
+        return receive();
+    }
+    // The two halves of a command, so that commands of several devices can run at once.
+    void send(const std::string& line) {
         fprintf(_input, "%s\n", line.c_str());
         fflush(_input);
+    }
+    DeviceRun receive() {
+        DeviceRun run;
         std::array<char, 4096> buffer;
         while (fgets(buffer.data(), buffer.size(), _output)) {
             std::string text = buffer.data();

@@ -21,8 +21,9 @@ namespace sync_test {
 class FaultProxy {
 public:
     // Rules as fault_proxy.py takes them ("MOVE:2:500"); with a log path, each request is
-    // appended there.
-    FaultProxy(int upstreamPort, const std::vector<std::string>& rules, const std::string& log = "")
+    // appended there; a held answer goes out once the file at the release path exists.
+    FaultProxy(int upstreamPort, const std::vector<std::string>& rules, const std::string& log = "",
+               const std::string& release = "")
         : _port(loopback::freeLoopbackPort()) {
         // Debian's interpreter, which the install script brings, rather than whatever wrapper
         // stands first on the PATH: a test starts many proxies.
@@ -38,6 +39,8 @@ public:
             settings.emplace_back(*entry);
         if (!log.empty())
             settings.push_back("FAULT_PROXY_LOG=" + log);
+        if (!release.empty())
+            settings.push_back("FAULT_PROXY_RELEASE=" + release);
         std::vector<char*> envp;
         for (std::string& setting : settings)
             envp.push_back(setting.data());

@@ -117,6 +117,11 @@ public:
 
     // One command of the device's long-lived process (started on first use).
     DeviceRun serve(const std::string& device, const std::string& command) {
+        start(device, command);
+        return finish(device);
+    }
+    // The same in two halves: commands started on several devices run at the same time.
+    void start(const std::string& device, const std::string& command) {
         auto& server = _servers[device];
         if (!server) {
             fs::create_directories(home(device));
@@ -125,7 +130,10 @@ public:
                                          device, folder(device).string(), "serve"},
                 _base.path(device + ".log"));
         }
-        DeviceRun result = server->command(command);
+        server->send(command);
+    }
+    DeviceRun finish(const std::string& device) {
+        DeviceRun result = _servers[device]->receive();
         keep(device, result);
         return result;
     }

@@ -5,7 +5,9 @@ Usage: fault_proxy.py LISTEN_PORT UPSTREAM_PORT [RULE...]
 A rule is METHOD:N:ACTION: the N-th request (counting from 1) with that method (or "*" for any)
 gets the ACTION instead of reaching the server: a status number (answered with an empty body),
 "drop" (the connection is closed unanswered), "truncate" (the request reaches the server but only
-the first half of its answer reaches the client before the connection closes) or "kill" (the
+the first half of its answer reaches the client before the connection closes), "hold" (the
+request reaches the server, but its answer is kept from the client until the file that
+FAULT_PROXY_RELEASE names exists; "held N" is logged once the answer is in hand) or "kill" (the
 client process that sent the request is killed with SIGKILL; the request never reaches the
 server). Every other request is forwarded on a connection of its own, with Host and Destination
 pointed at the server, and its answer relayed whole; the client's connection is then closed.
@@ -94,14 +96,19 @@ def rewrite_head(head, listen_port, upstream_port):
     return b"\r\n".join(out)
 
 
+def log_line(text):
+    if os.environ.get("FAULT_PROXY_LOG"):
+        with open(os.environ["FAULT_PROXY_LOG"], "a") as log:
+            log.write(text + "\n")
+
+
 async def handle(reader, writer, rules, listen_port, upstream_port):
     try:
         head, body = await read_request(reader, writer)
         method = head.split(b" ", 1)[0].decode("ascii", "replace").upper()
         action = rules.action_for(method)
-        if os.environ.get("FAULT_PROXY_LOG"):
-            with open(os.environ["FAULT_PROXY_LOG"], "a") as log:
-                log.write("%d %s %s\n" % (rules.seen["*"], method, head.split(b" ", 2)[1].decode("ascii", "replace")))
+        number = rules.seen["*"]
+        log_line("%d %s %s" % (number, method, head.split(b" ", 2)[1].decode("ascii", "replace")))
         if action == "drop":
             return
         if action == "kill":
@@ -109,7 +116,7 @@ async def handle(reader, writer, rules, listen_port, upstream_port):
             if pid is not None and pid != os.getpid():
                 os.kill(pid, 9)
             return
-        if action is not None and action != "truncate":
+        if action not in (None, "truncate", "hold"):
             status = int(action)
             writer.write(("HTTP/1.1 %d %s\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"
                           % (status, REASONS.get(status, "Injected"))).encode("ascii"))
@@ -123,6 +130,15 @@ async def handle(reader, writer, rules, listen_port, upstream_port):
             writer.write(answer[:len(answer) // 2])
             await writer.drain()
             up_writer.close()
+            return
+        if action == "hold":
+            answer = await up_reader.read()
+            up_writer.close()
+            log_line("held %d" % number)
+            while not os.path.exists(os.environ["FAULT_PROXY_RELEASE"]):
+                await asyncio.sleep(0.02)
+            writer.write(answer)
+            await writer.drain()
             return
         while True:
             chunk = await up_reader.read(65536)
