@@ -28,9 +28,11 @@ constexpr UnderlineWord underlineWords[] = {
     {2, "ulth"},      {0x0102, "ulthd"},  {0x0202, "ulthdash"}, {0x0302, "ulthdashd"}, {0x0402, "ulthdashdd"},
 };
 
-// A length in points as whole twips, truncated; values no number of twips can hold saturate.
+// A length in points as the nearest whole twips: the reader's points are 32-bit float products
+// a little off the exact value, which truncation would take down a twip (999.55 points to 19990
+// twips instead of 19991). Values no number of twips can hold saturate.
 int32_t twipsOf(double points) {
-    double twips = std::trunc(points * 20.0);
+    double twips = std::round(points * 20.0);
     if (std::isnan(twips))
         return 0;
     return int32_t(std::clamp(twips, -1e9, 1e9));
@@ -66,13 +68,18 @@ void YJIRTFWriter::_writeRTFData(YJIRTFDataBuffer& buffer) {
     std::u16string_view characters = _attributedString->characters();
     NSRange whole = NSMakeRange(0, _attributedString->length());
     NSUInteger runEnd = 0;
+    NSDictionary* attributes = nullptr;
     bool beginningOfParagraph = true;
     for (NSUInteger index = 0; index < characters.size(); ++index) {
         if (index == runEnd) {
             NSRange run;
-            NSDictionary* attributes = _attributedString->attributesAtIndex_longestEffectiveRange_inRange(index, &run, whole);
+            attributes = _attributedString->attributesAtIndex_longestEffectiveRange_inRange(index, &run, whole);
             runEnd = NSMaxRange(run);
             _writeAttributes_beginningOfParagraph(attributes, beginningOfParagraph);
+        } else if (beginningOfParagraph) {
+            // A run that goes on past a line feed: the new paragraph still states its own
+            // paragraph words, or it would keep those of the last paragraph that changed them.
+            _writeParagraphAttributes(attributes);
         }
         char16_t unit = characters[index];
         YJIRTFWriteEscapedCharacter(buffer, unit);
