@@ -23,6 +23,7 @@ packages=(
   sndfile-programs python3-soundfile python3-numpy
   inotify-tools
   tesseract-ocr tesseract-ocr-eng
+  libreoffice-writer-nogui pandoc unrtf latex2rtf enscript
 )
 
 missing=()
