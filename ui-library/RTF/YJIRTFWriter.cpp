@@ -38,18 +38,6 @@ int32_t twipsOf(double points) {
     return int32_t(std::clamp(twips, -1e9, 1e9));
 }
 
-Ref<WJFontDescriptor> runFontDescriptor(NSDictionary* attributes) {
-    if (auto* font = cast<CTFont>(attributes->objectForKey(kCTFontAttributeName)))
-        return WJFontDescriptor::initWithFont(font);
-    return WJFontDescriptor::initWithFamily_size(NS("Helvetica"), 12);
-}
-
-Ref<NSString> runFontName(NSDictionary* attributes) {
-    if (auto* font = cast<CTFont>(attributes->objectForKey(kCTFontAttributeName)))
-        return WJFontDescriptor::initWithFont(font)->fontName();
-    return NS("Helvetica");
-}
-
 }  // namespace
 
 Ref<NSData> YJIRTFWriter::rtfDataForAttributedString(NSAttributedString* string) {
@@ -89,19 +77,39 @@ void YJIRTFWriter::_writeRTFData(YJIRTFDataBuffer& buffer) {
     _dataBuffer = nullptr;
 }
 
+YJIRTFWriter::RunFont& YJIRTFWriter::runFont(NSDictionary* attributes) {
+    // Runs share a handful of fonts, and describing a font is far dearer than finding it here.
+    auto* font = cast<CTFont>(attributes->objectForKey(kCTFontAttributeName));
+    auto cached = _runFonts.find(font);
+    if (cached != _runFonts.end())
+        return cached->second;
+    Ref<WJFontDescriptor> descriptor = font ? WJFontDescriptor::initWithFont(font)
+                                            : WJFontDescriptor::initWithFamily_size(NS("Helvetica"), 12);
+    RunFont facts;
+    facts.font = font;
+    facts.name = font ? descriptor->fontName() : Ref<NSString>(NS("Helvetica"));
+    facts.halfPoints = int32_t(std::lround(std::clamp(double(descriptor->size()), 0.0, 1e6) * 2.0));
+    facts.bold = descriptor->bold();
+    facts.italic = descriptor->italic();
+    return _runFonts.emplace(font, std::move(facts)).first->second;
+}
+
 void YJIRTFWriter::_writeFontTable() {
     _registeredFonts.clear();
+    _runFonts.clear();
     _dataBuffer->append("{\\fonttbl");
     NSUInteger length = _attributedString->length();
     for (NSUInteger index = 0; index < length;) {
         NSRange run;
         NSDictionary* attributes = _attributedString->attributesAtIndex_effectiveRange(index, &run);
-        Ref<NSString> name = runFontName(attributes);
-        std::u16string key(name->characters());
-        if (!_registeredFonts.contains(key)) {
-            auto fontIndex = int32_t(_registeredFonts.size());
-            _writeFontTableEntryWithIndex_name(fontIndex, name);
-            _registeredFonts.emplace(std::move(key), fontIndex);
+        RunFont& font = runFont(attributes);
+        if (font.index < 0) {
+            // Fonts of one name, in several sizes or made apart, share an entry.
+            auto [entry, added] = _registeredFonts.try_emplace(std::u16string(font.name->characters()),
+                                                               int32_t(_registeredFonts.size()));
+            if (added)
+                _writeFontTableEntryWithIndex_name(entry->second, font.name);
+            font.index = entry->second;
         }
         index = NSMaxRange(run);
     }
@@ -160,13 +168,11 @@ void YJIRTFWriter::_writeAttributes_beginningOfParagraph(NSDictionary* attribute
 
 void YJIRTFWriter::_writeFontAttributes(NSDictionary* attributes) {
     YJIRTFDataBuffer& buffer = *_dataBuffer;
-    Ref<WJFontDescriptor> descriptor = runFontDescriptor(attributes);
-    double size = std::clamp(double(descriptor->size()), 0.0, 1e6);
-    auto halfPoints = int32_t(std::lround(size * 2.0));
-    auto found = _registeredFonts.find(std::u16string(runFontName(attributes)->characters()));
-    int32_t fontIndex = found == _registeredFonts.end() ? 0 : found->second;
-    bool bold = descriptor->bold();
-    bool italic = descriptor->italic();
+    const RunFont& font = runFont(attributes);
+    int32_t halfPoints = font.halfPoints;
+    int32_t fontIndex = std::max(font.index, 0);
+    bool bold = font.bold;
+    bool italic = font.italic;
     bool first = _fontIndex == -1;
     bool wrote = false;
     if (first || fontIndex != _fontIndex) {
