@@ -42,7 +42,8 @@ class NameStartsWith : public NSPredicate {
 public:
     explicit NameStartsWith(NSString* prefix) : _prefix(prefix) {}
     PredicateTruth truthWithObject(NSObject* object) override {
-        auto* name = cast<NSString>(object->valueForKey(NS("name")).get());
+        id value = object->valueForKey(NS("name"));
+        auto* name = cast<NSString>(value.get());
         return name && name->hasPrefix(_prefix.get()) ? PredicateTruth::True : PredicateTruth::False;
     }
 
