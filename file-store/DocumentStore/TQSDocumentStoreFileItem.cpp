@@ -236,20 +236,20 @@ void TQSDocumentStoreFileItem::_updateLocalItemWithModificationDate(NSDate* date
 }
 
 void TQSDocumentStoreFileItem::applyTransferState(bool isUbiquitous, const TransferState& state) {
-    bool wasDownloaded = _isDownloaded;
+    bool wasDownloaded = _transfer.isDownloaded;
     setNotifying(this, _isUbiquitous, isUbiquitous, NS("isUbiquitous"));
-    setNotifying(this, _hasUnresolvedConflicts, state.hasUnresolvedConflicts, NS("hasUnresolvedConflicts"));
-    setNotifying(this, _isDownloaded, state.isDownloaded, NS("isDownloaded"));
-    setNotifying(this, _isDownloading, state.isDownloading, NS("isDownloading"));
-    setNotifying(this, _isUploaded, state.isUploaded, NS("isUploaded"));
-    setNotifying(this, _isUploading, state.isUploading, NS("isUploading"));
-    setNotifying(this, _percentUploaded, state.percentUploaded, NS("percentUploaded"));
-    setNotifying(this, _percentDownloaded, state.percentDownloaded, NS("percentDownloaded"));
+    setNotifying(this, _transfer.hasUnresolvedConflicts, state.hasUnresolvedConflicts, NS("hasUnresolvedConflicts"));
+    setNotifying(this, _transfer.isDownloaded, state.isDownloaded, NS("isDownloaded"));
+    setNotifying(this, _transfer.isDownloading, state.isDownloading, NS("isDownloading"));
+    setNotifying(this, _transfer.isUploaded, state.isUploaded, NS("isUploaded"));
+    setNotifying(this, _transfer.isUploading, state.isUploading, NS("isUploading"));
+    setNotifying(this, _transfer.percentUploaded, state.percentUploaded, NS("percentUploaded"));
+    setNotifying(this, _transfer.percentDownloaded, state.percentDownloaded, NS("percentDownloaded"));
     checkFinishedDownload(wasDownloaded);
 }
 
 void TQSDocumentStoreFileItem::checkFinishedDownload(bool wasDownloaded) {
-    if (wasDownloaded || !_isDownloaded)
+    if (wasDownloaded || !_transfer.isDownloaded)
         return;
     _downloadRequested = false;
     _queueContentsChanged();

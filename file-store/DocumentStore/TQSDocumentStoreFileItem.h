@@ -52,13 +52,13 @@ public:
 
     bool isReady() override { return true; }
     bool isUbiquitous() const { return _isUbiquitous; }
-    bool hasUnresolvedConflicts() override { return _hasUnresolvedConflicts; }
-    bool isDownloaded() override { return _isDownloaded; }
-    bool isDownloading() override { return _isDownloading; }
-    bool isUploaded() override { return _isUploaded; }
-    bool isUploading() override { return _isUploading; }
-    double percentDownloaded() override { return _percentDownloaded; }
-    double percentUploaded() override { return _percentUploaded; }
+    bool hasUnresolvedConflicts() override { return _transfer.hasUnresolvedConflicts; }
+    bool isDownloaded() override { return _transfer.isDownloaded; }
+    bool isDownloading() override { return _transfer.isDownloading; }
+    bool isUploaded() override { return _transfer.isUploaded; }
+    bool isUploading() override { return _transfer.isUploading; }
+    double percentDownloaded() override { return _transfer.percentDownloaded; }
+    double percentUploaded() override { return _transfer.percentUploaded; }
     bool downloadRequested() const { return _downloadRequested; }
     void setDownloadRequested(bool requested) { _downloadRequested = requested; }
     bool hasRegisteredAsFilePresenter() const { return _hasRegisteredAsFilePresenter; }
@@ -92,7 +92,7 @@ public:
     void presentedItemDidGainVersion(NSFileVersion* version) override;
 
 private:
-    // The file's cloud state as an update leaves it.
+    // The file's cloud transfer state; a new item is a local file.
     struct TransferState {
         bool hasUnresolvedConflicts = false;
         bool isDownloaded = true;
@@ -125,13 +125,7 @@ private:
     Ref<NSDate> _date;
     Ref<NSString> _fileType;
     bool _isUbiquitous = false;
-    bool _hasUnresolvedConflicts = false;
-    bool _isDownloaded = true;
-    bool _isDownloading = false;
-    bool _isUploaded = true;
-    bool _isUploading = false;
-    double _percentDownloaded = 100;
-    double _percentUploaded = 100;
+    TransferState _transfer;
     bool _downloadRequested = false;
     bool _hasRegisteredAsFilePresenter = false;
     Ref<NSOperationQueue> _presentedItemOperationQueue;
