@@ -1,17 +1,19 @@
-// Outside checks of scanning: Python builds and changes a tree of documents and computes with
-// os.walk and os.stat what the store should hold after each scan; inotifywait records that
-// scans write nothing to the tree.
+// Outside checks: Python builds and changes a tree of documents and computes with os.walk and
+// os.stat what the store should hold after each scan; inotifywait records that scans write
+// nothing to the tree; Python's datetime tells which day a date falls on around the day edges.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "file-store/DocumentStore/TQSDocumentStoreGroupItem.h"
 #include "file-store/DocumentStore/TestSupport/DocumentStoreFixture.h"
 #include "platform/Foundation/NSPathUtilities.h"
 #include "platform/Foundation/TestSupport/CommandOutput.h"
+#include "platform/Foundation/VirtualClock.h"
 
 using namespace document_store_test;
 
@@ -106,4 +108,32 @@ TEST_F(TQSDocumentStoreOracle_Integration, ScansWriteNothingToTheTree) {
     std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(written, "");
     EXPECT_EQ(delegate.merges, 2);
+}
+
+TEST(TQSDocumentStoreDateOracle_Integration, DisplayStringsAroundDayEdgesNameTheDaysThatDatetimeCounts) {
+    std::istringstream cases(oracle("days"));
+    long long now, moment;
+    std::string kind, detail;
+    int checked = 0;
+    VirtualClock clock;
+    while (cases >> now >> moment >> kind && std::getline(cases >> std::ws, detail)) {
+        clock.set(NSDate::dateWithTimeIntervalSince1970(double(now))->timeIntervalSinceReferenceDate());
+        std::string text =
+            TQSDocumentStoreItem::displayStringForDate(NSDate::dateWithTimeIntervalSince1970(double(moment)).get())->UTF8String();
+        SCOPED_TRACE(std::to_string(now) + " " + std::to_string(moment) + ": " + text);
+        if (kind == "today") {
+            EXPECT_EQ(text.rfind("Today, " + detail, 0), 0u);
+        } else if (kind == "yesterday") {
+            EXPECT_EQ(text.rfind("Yesterday, " + detail, 0), 0u);
+        } else {
+            std::string year = detail.substr(0, detail.find(' '));
+            std::string day = detail.substr(detail.find(' ') + 1);
+            EXPECT_NE(text.find(year), std::string::npos);
+            EXPECT_NE(text.find(" " + day + ","), std::string::npos);
+            EXPECT_EQ(text.find("Today"), std::string::npos);
+            EXPECT_EQ(text.find("Yesterday"), std::string::npos);
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
 }

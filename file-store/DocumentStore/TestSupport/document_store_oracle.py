@@ -13,7 +13,13 @@
     "item PATH DATE" per document (PATH relative to the folder with symbolic links resolved,
     DATE the modification time in seconds since 1970 with three decimals), "group NAME PATH" per
     member of a group, and "top PATH" or "top group NAME" per top-level item; sorted.
+  document_store_oracle.py days
+    prints moments around the edges of local days, one a line "NOW DATE KIND DETAIL": NOW and
+    DATE in seconds since 1970, KIND "today", "yesterday" or "other" as datetime counts the days
+    between them, DETAIL the date's time as "h:MM" on a 12-hour clock for the first two and its
+    year and day of the month for the others.
 """
+import datetime
 import os
 import shutil
 import sys
@@ -115,8 +121,33 @@ def model(root):
         print(line)
 
 
+def days():
+    nows = [datetime.datetime(2026, 3, 15, 0, 0, 1), datetime.datetime(2026, 3, 15, 12, 0),
+            datetime.datetime(2026, 3, 15, 23, 59, 59), datetime.datetime(2026, 1, 1, 0, 0, 30),
+            datetime.datetime(2026, 11, 1, 23, 30)]
+    walls = [datetime.time(0, 0, 0), datetime.time(0, 0, 1), datetime.time(12, 30), datetime.time(23, 59, 59)]
+    for now_wall in nows:
+        now = now_wall.timestamp()
+        for shift in (-2, -1, 0, 1):
+            for wall in walls:
+                moment = datetime.datetime.combine(now_wall.date() + datetime.timedelta(days=shift), wall).timestamp()
+                apart = (datetime.datetime.fromtimestamp(moment).date() - datetime.datetime.fromtimestamp(now).date()).days
+                local = datetime.datetime.fromtimestamp(moment)
+                if apart in (0, -1):
+                    detail = "%d:%02d" % (local.hour % 12 or 12, local.minute)
+                    kind = "today" if apart == 0 else "yesterday"
+                else:
+                    detail = "%d %d" % (local.year, local.day)
+                    kind = "other"
+                print("%d %d %s %s" % (now, moment, kind, detail))
+
+
 def main():
-    command, root = sys.argv[1], sys.argv[2]
+    command = sys.argv[1]
+    if command == "days":
+        days()
+        return
+    root = sys.argv[2]
     if command == "build":
         build(root)
     elif command == "change":
