@@ -11,6 +11,8 @@
 // contents changed.
 #include <functional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "file-store/DocumentStore/TQSDocumentStoreDelegate.h"
@@ -89,7 +91,7 @@ public:
 
     // What one walk found.
     struct ScannedFile {
-        Ref<NSURL> url;
+        std::string path;
         Ref<NSDate> date;
         std::string key;
         bool ubiquitous;
@@ -123,4 +125,7 @@ private:
     Ref<NSOperationQueue> _actionOperationQueue = make<NSOperationQueue>();
     Ref<NSArray> _ubiquitousScopes;
     Ref<TQSDocumentStoreScope> _localScope;
+    // The path key of each file item with the URL it was worked out for: a rescan resolves
+    // only the paths of items that moved.
+    std::unordered_map<const TQSDocumentStoreFileItem*, std::pair<Ref<NSURL>, std::string>> _pathKeyByItem;
 };

@@ -1,11 +1,16 @@
 #include "file-store/DocumentStore/TQSDocumentStoreFileItem.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "file-store/DocumentStore/TQSDocumentStore.h"
 #include "foundation/Base/NSError+KZExtensions.h"
 #include "foundation/Base/NSObject+KZDebuggingExtensions.h"
 #include "foundation/FileTypes/TQUTI.h"
 #include "foundation/OpenStepExtensions/NSDate+TQExtensions.h"
 #include "foundation/OpenStepExtensions/NSString+TQPathExtensions.h"
+#include "platform/Foundation/FileSystemError.h"
 #include "platform/Foundation/KeyValueCoding.h"
 #include "platform/Foundation/NSFileCoordinator.h"
 #include "platform/Foundation/NSFileManager.h"
@@ -34,15 +39,6 @@ VORN_PROPERTIES(TQSDocumentStoreFileItem,
 
 namespace {
 
-// The folder answer of a URL, unanswered when the item cannot be read.
-std::optional<bool> isDirectoryAtURL(NSURL* url, Ref<NSError>* outError) {
-    Ref<NSObject> value;
-    if (!url->getResourceValue_forKey_error(&value, NSURLIsDirectoryKey, outError))
-        return std::nullopt;
-    auto* number = cast<NSNumber>(value.get());
-    return number && number->boolValue();
-}
-
 Ref<NSString> typeForURL(NSURL* url, std::optional<bool> isDirectory) {
     return TQUTIForFileExtensionIsDirectory(pathExtension(url->path()).get(), isDirectory);
 }
@@ -57,6 +53,16 @@ void setNotifying(NSObject* object, T& field, T value, NSString* key) {
 }
 
 }  // namespace
+
+std::optional<bool> TQSDocumentStoreFileItem::isDirectoryAtURL(NSURL* url, Ref<NSError>* outError) {
+    struct stat status;
+    if (!url->path() || lstat(url->path()->UTF8String().c_str(), &status) != 0) {
+        if (outError)
+            *outError = NSFileSystemError(url->path() ? errno : EINVAL, url->path(), false);
+        return std::nullopt;
+    }
+    return S_ISDIR(status.st_mode);
+}
 
 TQSDocumentStoreFileItem::~TQSDocumentStoreFileItem() {
     if (_hasRegisteredAsFilePresenter)

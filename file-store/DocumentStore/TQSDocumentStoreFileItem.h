@@ -7,6 +7,7 @@
 // item's recursive lock, because the presenter queue writes them while the main thread reads
 // them. Everything else, the displayed URL and all change notices included, is main-thread only.
 #include <mutex>
+#include <optional>
 
 #include "file-store/DocumentStore/TQSDocumentStoreItem.h"
 #include "platform/Foundation/NSData.h"
@@ -102,6 +103,9 @@ private:
         double percentDownloaded = 100;
         double percentUploaded = 100;
     };
+    // Whether the item at the URL is a folder (a final symbolic link is not followed); no answer
+    // with a file-system error when it cannot be read.
+    static std::optional<bool> isDirectoryAtURL(NSURL* url, Ref<NSError>* outError);
     void applyTransferState(bool isUbiquitous, const TransferState& state);
     void checkFinishedDownload(bool wasDownloaded);
     void _synchronized_processItemDidMoveFromURL_date(NSURL* oldURL, NSDate* oldDate);

@@ -12,7 +12,6 @@
 #include "platform/Foundation/NSFileVersion.h"
 #include "platform/Foundation/NSLog.h"
 #include "platform/Foundation/NSNotificationCenter.h"
-#include "platform/Foundation/NSNumber.h"
 #include "platform/Foundation/NSPathUtilities.h"
 
 namespace {
@@ -90,13 +89,9 @@ void TQSDocumentStoreFileItem::presentedItemDidMoveToURL(NSURL* newURL) {
 void TQSDocumentStoreFileItem::_synchronized_processItemDidMoveFromURL_date(NSURL* oldURL, NSDate* oldDate) {
     if (_edits.deleted)
         return;
-    Ref<NSObject> value;
     Ref<NSError> error;
-    std::optional<bool> isDirectory;
-    if (_filePresenterURL->getResourceValue_forKey_error(&value, NSURLIsDirectoryKey, &error)) {
-        auto* number = cast<NSNumber>(value.get());
-        isDirectory = number && number->boolValue();
-    } else if (!hasUnderlyingErrorDomain_code(error.get(), NSPOSIXErrorDomain, EPERM)) {
+    std::optional<bool> isDirectory = isDirectoryAtURL(_filePresenterURL.get(), &error);
+    if (!isDirectory && !hasUnderlyingErrorDomain_code(error.get(), NSPOSIXErrorDomain, EPERM)) {
         NSLog(NS("Error getting directory key for %@: %@"), _filePresenterURL.get(), toPropertyList(error.get()).get());
     }
     _fileType = TQUTIForFileExtensionIsDirectory(pathExtension(_filePresenterURL->path()).get(), isDirectory);

@@ -42,7 +42,7 @@ void TQSDocumentStore::_scanItems(Action action) {
                     continue;
                 bool ubiquitous = scope->isUbiquitous();
                 TQSDocumentStoreWalkFolder(documents.get(), [&](TQSDocumentStoreWalkedFile& file) {
-                    scanned.push_back({std::move(file.url), std::move(file.modificationDate), std::move(file.key), ubiquitous});
+                    scanned.push_back({std::move(file.path), std::move(file.modificationDate), std::move(file.key), ubiquitous});
                 });
             }
             // The store's last reference, when it is this one, goes on the main thread.
@@ -67,7 +67,10 @@ Ref<NSSet> TQSDocumentStore::_mergeFileItems(const std::vector<ScannedFile>& sca
     std::unordered_map<std::string, TQSDocumentStoreFileItem*> itemByKey;
     for (const id& object : *_fileItems) {
         auto* item = static_cast<TQSDocumentStoreFileItem*>(object.get());
-        itemByKey.emplace(TQSDocumentStorePathKey(item->fileURL().get()), item);
+        Ref<NSURL> url = item->fileURL();
+        auto cached = _pathKeyByItem.find(item);
+        bool current = cached != _pathKeyByItem.end() && cached->second.first == url;
+        itemByKey.emplace(current ? cached->second.second : TQSDocumentStorePathKey(url.get()), item);
     }
     std::unordered_map<std::string, Ref<NSMetadataItem>> metadataByKey;
     if (_metadataQuery && _metadataInitialScanFinished) {
@@ -81,11 +84,13 @@ Ref<NSSet> TQSDocumentStore::_mergeFileItems(const std::vector<ScannedFile>& sca
     }
 
     auto newItems = NSMutableSet::set();
+    std::unordered_map<const TQSDocumentStoreFileItem*, std::pair<Ref<NSURL>, std::string>> pathKeyByItem;
     for (const ScannedFile& file : scanned) {
         auto known = itemByKey.find(file.key);
         Ref<TQSDocumentStoreFileItem> item = known != itemByKey.end() ? known->second : nullptr;
         if (!item) {
-            item = _newFileItemForURL_date(file.url.get(), file.date.get());
+            item = _newFileItemForURL_date(NSURL::fileURLWithPath(NSString::stringWithUTF8String(file.path).get()).get(),
+                                           file.date.get());
             if (!item)
                 continue;
             // A second spelling of the same file in this walk meets this item.
@@ -99,7 +104,9 @@ Ref<NSSet> TQSDocumentStore::_mergeFileItems(const std::vector<ScannedFile>& sca
             item->_updateLocalItemWithModificationDate(file.date.get());
         }
         newItems->addObject(item.get());
+        pathKeyByItem.try_emplace(item.get(), item->fileURL(), file.key);
     }
+    _pathKeyByItem = std::move(pathKeyByItem);
     return newItems;
 }
 

@@ -162,7 +162,7 @@ void TQSDocumentStoreWalkFolder(NSURL* folderURL, const std::function<void(TQSDo
                     stack.push_back({std::move(path), std::move(key)});
                 continue;
             }
-            TQSDocumentStoreWalkedFile file{urlOfPath(path), std::move(key),
+            TQSDocumentStoreWalkedFile file{std::move(path), std::move(key),
                                             NSDate::dateWithTimeIntervalSince1970(double(status.st_mtim.tv_sec) +
                                                                                   double(status.st_mtim.tv_nsec) * 1e-9)};
             visit(file);

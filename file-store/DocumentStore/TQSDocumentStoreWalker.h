@@ -12,7 +12,8 @@
 #include "platform/Foundation/NSURL.h"
 
 struct TQSDocumentStoreWalkedFile {
-    Ref<NSURL> url;
+    // As the walk spelled it; a URL is made only for what needs one.
+    std::string path;
     // The path with symbolic links resolved: two spellings of one file have one key.
     std::string key;
     Ref<NSDate> modificationDate;
