@@ -246,3 +246,24 @@ TEST_F(TQSDocumentStoreTest, TeardownInvalidatesEveryItem) {
     for (const auto& item : items)
         EXPECT_TRUE(item->_hasBeenInvalidated());
 }
+
+TEST_F(TQSDocumentStoreTest, InboxAndTypeForNewFilesFollowTheirRules) {
+    for (auto [path, inInbox] : {std::pair{"/d/Inbox", true}, {"/d/INBOX/x.vdoc", true}, {"/d/inbox/x/y.vdoc", false},
+                                 {"/d/Inboxes/x.vdoc", false}, {"/d/x.vdoc", false}})
+        EXPECT_EQ(TQSDocumentStore::isURLInInbox(NSURL::fileURLWithPath(NSString::stringWithUTF8String(path).get()).get()), inInbox)
+            << path;
+
+    struct EditingDelegate : RecordingDelegate {
+        Ref<NSArray> documentStoreEditableDocumentTypes(TQSDocumentStore*) override {
+            return NSArray::arrayWithObjects({NS("com.example.old"), NS("com.example.vdoc")});
+        }
+        Ref<NSString> documentStoreDocumentTypeForNewFiles(TQSDocumentStore*) override { return chosen; }
+        Ref<NSString> chosen;
+    } editing;
+    auto store = makeStore(documents, &editing);
+    EXPECT_EQ(store->documentTypeForNewFiles()->UTF8String(), "com.example.vdoc");
+    editing.chosen = NS("com.example.chosen");
+    EXPECT_EQ(store->documentTypeForNewFiles()->UTF8String(), "com.example.chosen");
+    auto plain = makeStore(documents, &delegate);
+    EXPECT_FALSE(plain->documentTypeForNewFiles());
+}
