@@ -39,6 +39,8 @@ void TQSDocumentStoreFileItem::reacquireAfterWriter() {
         if (_edits.deleted) {
             _edits.changed = false;
             _edits.moved = false;
+            _edits.originalURL = nullptr;
+            _edits.originalDate = nullptr;
         }
         if (_edits.moved) {
             _edits.moved = false;

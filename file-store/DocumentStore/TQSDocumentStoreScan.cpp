@@ -26,7 +26,8 @@ std::vector<Ref<TQSDocumentStoreScope>> TQSDocumentStore::_scanItemsScopes() con
     std::vector<Ref<TQSDocumentStoreScope>> scopes;
     if (_localScope)
         scopes.emplace_back(_localScope);
-    if (isUbiquityAccessEnabled() && _metadataQuery && _metadataInitialScanFinished)
+    // The query is asked first: the access check asks the platform for the container.
+    if (_metadataQuery && _metadataInitialScanFinished && isUbiquityAccessEnabled())
         for (const id& scope : *_ubiquitousScopes)
             scopes.emplace_back(cast<TQSDocumentStoreScope>(scope.get()));
     return scopes;
