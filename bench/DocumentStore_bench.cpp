@@ -2,11 +2,13 @@
 // in the documents folder and ten plain subfolders) and waits for its first merge, beside an nftw
 // walk that stats every entry into a hash map of path to date. Then a rescan that finds nothing
 // new, beside the same walk. Both sides read the same tree in the same run, their repetitions
-// interleaved; wall time, since the store walks on its serial queue and merges on the main thread.
+// interleaved. Timed in the process's CPU time: the store walks on its serial queue and merges on
+// the main thread, and wall time on a shared machine would measure the load more than the work.
 #include <benchmark/benchmark.h>
 #include <ftw.h>
 #include <malloc.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,7 +16,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "bench/PairedComparison.h"
 #include "bench/RatioReporter.h"
 #include "file-store/DocumentStore/TQSDocumentStore.h"
 #include "file-store/DocumentStore/TQSDocumentStoreFileItem.h"
@@ -23,6 +24,18 @@
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
 
 namespace {
+
+template <class Work>
+double processCPUSecondsOf(Work&& work) {
+    auto now = [] {
+        timespec time;
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+        return double(time.tv_sec) + double(time.tv_nsec) * 1e-9;
+    };
+    double start = now();
+    work();
+    return now() - start;
+}
 
 class EveryFileDelegate : public TQSDocumentStoreDelegate {
 public:
@@ -68,7 +81,7 @@ int rememberDate(const char* path, const struct stat* status, int, FTW*) {
 // nftw stats every entry (fstatat, not following links) before it calls back.
 void baselineWalk(benchmark::State& state) {
     for (auto _ : state)
-        state.SetIterationTime(vorn_bench::wallSecondsOf([] {
+        state.SetIterationTime(processCPUSecondsOf([] {
             std::unordered_map<std::string, timespec> dates;
             walkedDates = &dates;
             nftw(documentsFolder().c_str(), rememberDate, 64, FTW_PHYS);
@@ -90,7 +103,7 @@ void documentStoreScan(benchmark::State& state) {
     EveryFileDelegate delegate;
     for (auto _ : state) {
         Ref<TQSDocumentStore> store;
-        state.SetIterationTime(vorn_bench::wallSecondsOf([&] { store = storeAfterFirstMerge(&delegate); }));
+        state.SetIterationTime(processCPUSecondsOf([&] { store = storeAfterFirstMerge(&delegate); }));
         if (store->fileItems()->count() != 2000)
             state.SkipWithError("the store did not find every document");
     }
@@ -100,7 +113,7 @@ void documentStoreRescan(benchmark::State& state) {
     EveryFileDelegate delegate;
     Ref<TQSDocumentStore> store = storeAfterFirstMerge(&delegate);
     for (auto _ : state)
-        state.SetIterationTime(vorn_bench::wallSecondsOf([&] {
+        state.SetIterationTime(processCPUSecondsOf([&] {
             bool rescanned = false;
             store->scanItemsWithCompletionHandler([&] { rescanned = true; });
             vorn_test::spinRunLoopUntil([&] { return rescanned; }, 60);
