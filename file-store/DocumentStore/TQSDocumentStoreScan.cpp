@@ -1,6 +1,7 @@
 // Scanning: a walk of the scopes on the serial queue, then a merge on the main queue that keeps
 // the items of files already known (found by path key), makes items for new files, groups the
 // documents of group folders and replaces the observable sets only when their contents changed.
+#include <algorithm>
 #include <unordered_map>
 
 #include "file-store/DocumentStore/TQSDocumentStore.h"
