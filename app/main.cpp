@@ -43,8 +43,8 @@ bool claimTheContainer(SingleCopy& copy, int* status) {
             *status = 0;
         } else {
             SDLWindow::showMessage("Vornix is already open",
-                                   "The database is open in another copy of Vornix, which did not come forward when "
-                                   "asked. This copy quits without touching the database.");
+                                   "The database is open in another copy of Vornix,\nwhich did not come forward "
+                                   "when asked.\nThis copy quits without touching the database.");
             *status = 1;
         }
         return false;

@@ -29,10 +29,10 @@ std::string fileText(const std::string& path) {
     return text.str();
 }
 
-class AppSingleCopyTest : public ::testing::Test {
+class AppSingleCopyDesktop_Integration : public ::testing::Test {
 protected:
     // A home whose package is a copy of the default document, as a first launch leaves it.
-    AppSingleCopyTest() {
+    AppSingleCopyDesktop_Integration() {
         fs::create_directories(package().parent_path());
         fs::copy(VORNIX_SOURCE_DIR "/resources/Default.vornx", package(), fs::copy_options::recursive);
     }
@@ -60,9 +60,10 @@ protected:
     }
     // The program's window lies above the other window in the display's stacking order.
     static bool above(ApplicationProcess& first, const std::string& other) {
+        // xwininfo lists the children from the top down.
         const std::string place = "xwininfo -root -children | grep -n \"^ *$(printf '0x%x' ";
         return first
-                   .runOnDisplay("test $(" + place + "$WINDOW) \" | cut -d: -f1) -gt $(" + place + other +
+                   .runOnDisplay("test $(" + place + "$WINDOW) \" | cut -d: -f1) -lt $(" + place + other +
                                  ") \" | cut -d: -f1)")
                    .status == 0;
     }
@@ -71,12 +72,13 @@ protected:
     vorn_test::TemporaryFolder folder{"vornix-single-copy"};
 };
 
-TEST_F(AppSingleCopyTest, ASecondCopyBringsTheFirstForwardOrSaysItIsOpenElsewhereAndLeavesThePackage) {
+TEST_F(AppSingleCopyDesktop_Integration, ASecondCopyBringsTheFirstForwardOrSaysItIsOpenElsewhereAndLeavesThePackage) {
     ApplicationProcess first(home.root(), "vornix-single-copy-first");
     ASSERT_TRUE(first.started()) << first.problem();
     const std::map<std::string, std::string> before = packageFiles();
 
-    // A window over the first copy's; the second copy's request brings the first's above it.
+    // A window over the first copy's (it goes with the display); the second copy's request brings
+    // the first's above it.
     const std::string coverFile = folder.path("cover");
     ASSERT_TRUE(first.play("(timeout 120 xmessage -geometry 1100x1100+0+0 cover >/dev/null 2>&1 &) && "
                            "timeout 30 xdotool search --sync --onlyvisible --class Xmessage | head -n 1 > " +
@@ -94,18 +96,18 @@ TEST_F(AppSingleCopyTest, ASecondCopyBringsTheFirstForwardOrSaysItIsOpenElsewher
     first.signal(SIGSTOP);
     std::tie(status, output) = anotherCopy(
         first, "",
-        "BOX=$(timeout 30 xdotool search --sync --name '^Vornix is already open$' | head -n 1) && "
-        "xdotool key --window $BOX Return;");
+        // xdotool's search misses the box's name, which is UTF-8 text only.
+        "for i in $(seq 150); do BOX=$(xwininfo -root -children | grep '\"Vornix is already open\"' | "
+        "awk '{print $1}'); [ -n \"$BOX\" ] && break; sleep 0.2; done; xdotool key --window \"$BOX\" Return;");
     first.signal(SIGCONT);
     EXPECT_EQ(status, 1) << output;
     EXPECT_NE(output.find("The database is open in another copy of Vornix"), std::string::npos) << output;
     EXPECT_TRUE(first.running());
-    first.play("xdotool windowkill " + cover + " || true");
 
     EXPECT_EQ(packageFiles(), before) << "no copy but the first touched the package";
 }
 
-TEST_F(AppSingleCopyTest, AKilledFirstCopyLeavesNoLockBehind) {
+TEST_F(AppSingleCopyDesktop_Integration, AKilledFirstCopyLeavesNoLockBehind) {
     {
         ApplicationProcess first(home.root(), "vornix-single-copy-killed");
         ASSERT_TRUE(first.started()) << first.problem();

@@ -23,7 +23,12 @@ using vorn_test::describe;
 
 class GearMenuResourcesTest : public vorn_test::URLCommandFixture {
 protected:
-    GearMenuResourcesTest() { launchWithDatabase(); }
+    // In landscape, where the sidebar with its gear button stands beside the content.
+    GearMenuResourcesTest() {
+        launchWithDatabase();
+        run("rotate landscape-left");
+        passTime(1);
+    }
 
     VornContentViewController* content() { return controller->contentViewController(); }
     void choose(NSInteger row) {
