@@ -6,6 +6,7 @@
 #include "model/TQMModelKeys.h"
 #include "object-database/VYVEditingContext.h"
 #include "object-database/VYVEntity.h"
+#include "object-database/VYVModel.h"
 #include "object-database/VYVObjectID.h"
 #include "platform/Foundation/NSLog.h"
 #include "platform/Foundation/NSNull.h"
