@@ -40,7 +40,9 @@ protected:
         menu->tableView_didSelectRowAtIndexPath(menu->tableView(), indexPathForRow_inSection(row, 0).get());
         passTime(1);
     }
-    WebViewController* browser() { return cast<WebViewController>(controller->splitViewController()->modalViewController()); }
+    WebViewController* browser() {
+        return cast<WebViewController>(controller->splitViewController()->modalViewController());
+    }
     // The browser's page once loaded: its file, its title and the files its links lead to.
     struct Shown {
         std::string path;
@@ -49,7 +51,8 @@ protected:
     };
     Shown loaded(WebViewController* web) {
         runUntil([&] { return !web->webView()->isLoading(); }, "the page");
-        Shown shown{describe(web->URL()->path()), describe(web->webView()->stringByEvaluatingJavaScriptFromString(NS("document.title")).get()), {}};
+        Shown shown{describe(web->URL()->path()),
+                    describe(web->webView()->stringByEvaluatingJavaScriptFromString(NS("document.title")).get()), {}};
         for (const vorn_uikit::WebBlock& block : web->webView()->pageView()->document().blocks)
             for (const vorn_uikit::WebTextRun& run : block.runs)
                 if (!run.link.empty())
@@ -59,6 +62,11 @@ protected:
     void close() {
         controller->splitViewController()->dismissModalViewControllerAnimated(false);
         passTime(0.5);
+    }
+    // The file a link names; empty for a link elsewhere.
+    static std::string filePath(const std::string& link) {
+        Ref<NSURL> url = NSURL::URLWithString(NSString::stringWithUTF8String(link).get());
+        return url && url->isFileURL() ? url->path()->UTF8String() : "";
     }
     static std::string resource(const std::string& relative) {
         return (fs::path(NSBundle::mainBundle()->bundlePath()->UTF8String()) / relative).string();
@@ -94,14 +102,13 @@ TEST_F(GearMenuResourcesTest, HelpAndReleaseNotesOpenTheirPagesAndEveryLinkReach
     for (const std::string& link : reached) {
         Ref<NSURL> url = NSURL::URLWithString(NSString::stringWithUTF8String(link).get());
         ASSERT_TRUE(url && url->isFileURL()) << link << " leaves the resources";
-        EXPECT_TRUE(fs::is_regular_file(url->path()->UTF8String())) << link;
+        EXPECT_TRUE(fs::is_regular_file(filePath(link))) << link;
         controller->openURLInLocalWebBrowser_title_options(url.get(), nullptr, 1);
         ASSERT_NE(browser(), nullptr) << link;
         Shown shown = loaded(browser());
         EXPECT_FALSE(shown.title.empty()) << link;
         for (const std::string& further : shown.links)
-            EXPECT_TRUE(fs::is_regular_file(NSURL::URLWithString(NSString::stringWithUTF8String(further).get())->path()->UTF8String()))
-                << link << " leads to " << further;
+            EXPECT_TRUE(fs::is_regular_file(filePath(further))) << link << " leads to " << further;
         close();
     }
 }

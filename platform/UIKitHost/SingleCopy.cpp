@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -30,7 +31,9 @@ void closeDescriptor(int& descriptor) {
     descriptor = -1;
 }
 
-std::string failure(const char* what, const std::string& path) { return what + (" " + path + ": ") + std::strerror(errno); }
+std::string failure(const char* what, const std::string& path) {
+    return what + (" " + path + ": ") + std::strerror(errno);
+}
 
 }  // namespace
 
@@ -82,7 +85,8 @@ SingleCopy::Claim SingleCopy::claim(std::string* problem) {
     if (_listener < 0 || bind(_listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         listen(_listener, 8) != 0) {
         // Later copies cannot ask this one to come forward; they still find the lock and quit.
-        std::fprintf(stderr, "%s\n", failure("Cannot listen for later copies at", path->UTF8String() + "/" + SocketName).c_str());
+        const std::string socketPath = path->UTF8String() + "/" + SocketName;
+        std::fprintf(stderr, "%s\n", failure("Cannot listen for later copies at", socketPath).c_str());
         closeDescriptor(_listener);
     }
     return Claim::First;
@@ -92,8 +96,8 @@ void SingleCopy::answerLaterCopies(std::function<bool()> bringForward) {
     if (_listener < 0)
         return;
     _bringForward = std::move(bringForward);
-    _requests = make<NSRunLoopDescriptorSource>(_listener, NSRunLoopDescriptorReadable,
-                                                [this](NSRunLoopDescriptorSource*, uint32_t) { answerWaitingCopies(); });
+    _requests = make<NSRunLoopDescriptorSource>(
+        _listener, NSRunLoopDescriptorReadable, [this](NSRunLoopDescriptorSource*, uint32_t) { answerWaitingCopies(); });
     NSRunLoop::currentRunLoop()->addDescriptorSource_forMode(_requests.get(), NSRunLoopCommonModes);
     NSRunLoop::currentRunLoop()->addDescriptorSource_forMode(_requests.get(), HostSuspendedRunLoopMode);
 }
@@ -113,7 +117,8 @@ void SingleCopy::answerWaitingCopies() {
 
 bool SingleCopy::askFirstCopyToComeForward(NSTimeInterval timeout) {
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point limit = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout));
+    const Clock::time_point limit =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout));
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const std::string name = socketAddress();
@@ -134,7 +139,8 @@ bool SingleCopy::askFirstCopyToComeForward(NSTimeInterval timeout) {
         pollfd answer{connection, POLLIN, 0};
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - Clock::now()).count();
         char byte = StayedBehind;
-        const bool answered = poll(&answer, 1, int(std::max<long long>(left, 0))) == 1 && recv(connection, &byte, 1, 0) == 1;
+        const bool answered =
+            poll(&answer, 1, int(std::max<long long>(left, 0))) == 1 && recv(connection, &byte, 1, 0) == 1;
         ::close(connection);
         return answered && byte == BroughtForward;
     }

@@ -108,8 +108,9 @@ VYVObject* DocumentXMLImporter::cacheObjectForIdentifier_entityName_topLevel_err
                                                                                   Ref<NSError>* outError) {
     if (identifier && importsKeyedEntityNamed(entityName)) {
         VYVEntity* entity = configuration()->model()->entityNamed(entityName);
-        id found = entity ? editingContext()->fetchObjectWithObjectID_error(make<VYVObjectID>(entity, identifier), outError)
-                          : id(NSNull::null());
+        id found = entity
+                       ? editingContext()->fetchObjectWithObjectID_error(make<VYVObjectID>(entity, identifier), outError)
+                       : id(NSNull::null());
         if (!found)
             return nullptr;
         if (auto* own = cast<VYVObject>(found.get())) {

@@ -249,7 +249,8 @@ TEST_F(XMLDataStoreNewDocumentTest, ImportedSettingsAndPerspectivesKeepTheirKeys
     fs::create_directories(folder.path("Default.vornix"));
     writeTestTransaction(
         folder.path("Default.vornix"), "00000000000000=DEF+e0.zip",
-        "<setting id=\"PerspectiveOrder\"><plist version=\"1.0\"><array><string>calls</string></array></plist></setting>"
+        "<setting id=\"PerspectiveOrder\"><plist version=\"1.0\"><array><string>calls</string></array></plist>"
+        "</setting>"
         "<setting id=\"DueSoonInterval\"><plist version=\"1.0\"><integer>60</integer></plist></setting>"
         "<perspective id=\"calls\"><plist version=\"1.0\"><dict><key>name</key><string>Calls</string></dict></plist>"
         "</perspective>"
@@ -271,7 +272,8 @@ TEST_F(XMLDataStoreNewDocumentTest, ImportedSettingsAndPerspectivesKeepTheirKeys
             << newDocumentStringOf(error);
         ASSERT_TRUE(store->saveTransaction(&error)) << newDocumentStringOf(error);
     }
-    EXPECT_EQ(primaryKeysOf(store, TQMSettingEntityName), (std::vector<std::string>{"DueSoonInterval", "PerspectiveOrder"}));
+    EXPECT_EQ(primaryKeysOf(store, TQMSettingEntityName),
+              (std::vector<std::string>{"DueSoonInterval", "PerspectiveOrder"}));
     EXPECT_EQ(newDocumentStringOf(context->settingWrapper()->objectForKey(NS("PerspectiveOrder"))),
               newDocumentStringOf(NSArray::arrayWithObject(NS("calls"))));
     EXPECT_EQ(newDocumentStringOf(context->settingWrapper()->objectForKey(NS("DueSoonInterval"))), "3600");
