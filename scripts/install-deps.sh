@@ -18,7 +18,7 @@ packages=(
   fonts-urw-base35 fonts-liberation2 fonts-dejavu-core fontconfig
   xvfb xauth imagemagick poppler-utils python3-pil libharfbuzz-bin pango1.0-tools pngcheck xdotool
   python3-html5lib sox libsndfile1-dev
-  xclip x11-xserver-utils python3-icu
+  xclip x11-xserver-utils x11-utils python3-icu
   libx11-dev tzdata
   sndfile-programs python3-soundfile python3-numpy
   inotify-tools

@@ -1,5 +1,6 @@
 // Writes the document a new database starts with ("Default.vornx" among the resources): a few
-// folders with projects and their actions, contexts and inbox actions. It is written by the
+// folders with projects and their actions, contexts, inbox actions and the order of the built-in
+// perspectives. It is written by the
 // store's own new-document writer at build time, so it always speaks the current vocabulary.
 //
 // default_document <resources folder> <output package> <scratch folder>
@@ -17,12 +18,15 @@
 #include "model/TQMEditingContext.h"
 #include "model/TQMFolder.h"
 #include "model/TQMModelKeys.h"
+#include "model/TQMPerspectiveWrapper.h"
 #include "model/TQMProjectInfo.h"
+#include "model/TQMSettingWrapper.h"
 #include "model/TQMTask.h"
 #include "object-database/VYVEntity+VYVEditingContext.h"
 #include "platform/Foundation/NSBundle.h"
 #include "platform/Foundation/NSDictionary.h"
 #include "platform/Foundation/NSError.h"
+#include "platform/Foundation/NSMutableArray.h"
 #include "platform/Foundation/NSUndoManager.h"
 #include "platform/Foundation/NSURL.h"
 #include "sync/XMLData/XMLDataStore.h"
@@ -55,6 +59,16 @@ const char* const DefaultContexts[] = {"Errands", "Calls", "Computer", "Home", "
 const char* const DefaultInboxActions[] = {
     "Try Vornix: tap an action's check box to complete it",
     "Move this action into a project or give it a context",
+};
+
+// The sidebar shows its Perspectives row only once the perspective order differs from the
+// registered one (none): the built-in perspectives in the order a new user meets them, what is
+// due and flagged first.
+const char* const DefaultPerspectiveOrder[] = {
+    "com.tarvelworks.vornix.perspective.due",
+    "com.tarvelworks.vornix.perspective.flagged",
+    "com.tarvelworks.vornix.perspective.available",
+    "com.tarvelworks.vornix.perspective.completed",
 };
 
 // An owner that answers as the application does, but keeps the cache out of the user's caches.
@@ -114,6 +128,20 @@ void fill(TQMEditingContext* context) {
     }
 }
 
+// False, naming it, when an identifier of the order is not a registered built-in perspective.
+bool orderPerspectives(TQMEditingContext* context) {
+    Ref<NSMutableArray> order = NSMutableArray::array();
+    for (const char* identifier : DefaultPerspectiveOrder) {
+        if (!TQMPerspectiveWrapper::hasBuiltinPerspectiveWithId(text(identifier))) {
+            std::fprintf(stderr, "default_document: no built-in perspective %s among the registrations\n", identifier);
+            return false;
+        }
+        order->addObject(text(identifier));
+    }
+    context->settingWrapper()->setObject_forKey(order, NS("PerspectiveOrder"));
+    return true;
+}
+
 int fail(const char* what, NSError* error) {
     std::fprintf(stderr, "default_document: %s: %s\n", what,
                  error ? error->description()->UTF8String().c_str() : "(no error)");
@@ -148,6 +176,8 @@ int main(int argc, char** argv) {
                                                                                                  nullptr, &error))
         return fail("cannot write the working document", error);
     fill(store->editingContext());
+    if (!orderPerspectives(store->editingContext()))
+        return 1;
     if (!store->saveTransaction(&error))
         return fail("cannot save the default objects", error);
 

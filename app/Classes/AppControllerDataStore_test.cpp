@@ -14,6 +14,10 @@
 #include "app/Classes/AppScreenAnswers.h"
 #include "app/Classes/VornContentViewController.h"
 #include "app/Classes/ConditionLock.h"
+#include "app/Classes/HomeController.h"
+#include "app/Classes/InteriorNavigationController.h"
+#include "app/Classes/SidebarContainerViewController.h"
+#include "app/Controllers/PerspectiveListController.h"
 #include "app/TestSupport/AppFixture.h"
 #include "app/TestSupport/PackageOracle.h"
 #include "app/TestSupport/ShownAlert.h"
@@ -24,6 +28,7 @@
 #include "model/TQMEditingContext.h"
 #include "model/TQMFolder.h"
 #include "model/TQMModelKeys.h"
+#include "model/TQMPerspective.h"
 #include "model/TQMProjectInfo.h"
 #include "model/TQMTask.h"
 #include "model/TestSupport/TQMTestDataStore.h"
@@ -175,6 +180,31 @@ TEST_F(AppControllerDataStoreTest, NewPackageIsOneRootTransactionWithTheDefaultD
     waitForOpen();
     EXPECT_EQ(zipNames(packagePath), zips) << "attaching writes no transaction";
     EXPECT_EQ(namesOf(TQMFolderEntityName), folders);
+}
+
+// A new user reaches the built-in perspectives: the default document orders them, and a changed
+// order is what shows the sidebar's Perspectives row.
+TEST_F(AppControllerDataStoreTest, ANewPackageShowsThePerspectivesRowAndTheBuiltInPerspectives) {
+    controller->createLocalDataStore();
+    waitForOpen();
+    waitForWorkers();
+    SidebarContainerViewController* sidebar = controller->_sidebarContainerViewController();
+    ASSERT_NE(sidebar, nullptr);
+    auto* home = cast<HomeController>(sidebar->homeController());
+    ASSERT_NE(home, nullptr);
+    home->view();
+    NSArray* rows = home->orderedSidebarIdentifiers();
+    ASSERT_NE(rows->indexOfObject(NS("perspectives")), NSNotFound) << stringOf(rows);
+    EXPECT_EQ(home->tableView()->numberOfRowsInSection(0), NSInteger(rows->count()));
+
+    home->showPerspectives(nullptr);
+    endEvent();
+    auto* list = cast<PerspectiveListController>(sidebar->interiorNavigationController()->topViewController());
+    ASSERT_NE(list, nullptr);
+    std::vector<std::string> names;
+    for (const id& perspective : *list->perspectives())
+        names.push_back(stringOf(cast<TQMPerspective>(perspective.get())->name()));
+    EXPECT_EQ(names, (std::vector<std::string>{"Due", "Flagged", "Available", "Completed"}));
 }
 
 TEST_F(AppControllerDataStoreTest, EachEventIsOneTransactionAndEachUndoAnother) {

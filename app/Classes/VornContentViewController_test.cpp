@@ -321,8 +321,6 @@ TEST_F(ContentNavigationTest, RotatingClosesTheGearMenuAndForgetsIt) {
     EXPECT_EQ(content()->gearMenuPopover(), nullptr);
 }
 
-// The feedback row also shows the sound behaviour without a feedback address: a composer with
-// no recipient rather than none at all.
 TEST_F(ContentNavigationTest, ChoiceFromAGearMenuBesideTheSidebarPopoverRunsAfterBothHaveClosed) {
     if (VornContentViewController::systemIsEarlierThan51())
         GTEST_SKIP() << "the device profile is older than 5.1";
@@ -349,7 +347,8 @@ TEST_F(ContentNavigationTest, ChoiceFromAGearMenuBesideTheSidebarPopoverRunsAfte
     EXPECT_FALSE(content()->isSidebarPopoverVisible());
     auto* composer = cast<MFMailComposeViewController>(content()->modalViewController());
     ASSERT_NE(composer, nullptr);
-    EXPECT_TRUE(composer->message().toRecipients.empty());
+    ASSERT_EQ(composer->message().toRecipients.size(), 1u);
+    EXPECT_TRUE(composer->message().toRecipients[0]->isEqual(NS("vornix@support.vornix.example")));
     EXPECT_TRUE(composer->message().subject->isEqual(NS("Vornix 1.0 (v1) Feedback")));
     host.advance(1);  // the composer's own presentation holds touches while it slides in
     EXPECT_FALSE(shared->isIgnoringInteractionEvents());

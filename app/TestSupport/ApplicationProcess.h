@@ -72,16 +72,40 @@ public:
 
     bool started() const { return !_window.empty(); }
     const std::string& problem() const { return _problem; }
+    // The program's window, as xdotool names it.
+    const std::string& window() const { return _window; }
+    // Whether the program still runs.
+    bool running() const { return _pid > 0 && waitpid(_pid, nullptr, WNOHANG) == 0; }
+    // Holds the program (SIGSTOP), lets it go on (SIGCONT) or ends it at once (SIGKILL).
+    void signal(int number) {
+        if (_pid <= 0)
+            return;
+        kill(_pid, number);
+        if (number == SIGKILL) {
+            waitpid(_pid, nullptr, 0);
+            _pid = -1;
+        }
+    }
 
     // Plays the shell script on the display, WINDOW naming the program's window; answers whether
     // it ended well.
     bool play(const std::string& script) {
-        sync_test::DeviceRun run =
-            sync_test::runCommand("export DISPLAY=" + _display.name() + " WINDOW=" + _window + "; " + script);
+        sync_test::DeviceRun run = runOnDisplay(script);
         EXPECT_EQ(run.status, 0) << script << "\n" << run.output;
         return run.status == 0;
     }
+    // The same, answering how the script ended rather than expecting it to end well.
+    sync_test::DeviceRun runOnDisplay(const std::string& script) {
+        return sync_test::runCommand("export DISPLAY=" + _display.name() + " WINDOW=" + _window + "; " + script);
+    }
     bool capture(const std::string& path) { return play("import -window $WINDOW png24:" + path); }
+    // The shell words that start the program once more over the home on the same display, as
+    // the constructor does, with its output in the file; they end when that copy ends.
+    static std::string anotherCopyCommand(const std::string& home, const std::string& output) {
+        return "VORNIX_HOME=" + sync_test::shellQuoted(home) +
+               " DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent timeout 60 " VORNIX_APPLICATION " > " +
+               sync_test::shellQuoted(output) + " 2>&1";
+    }
 
     // Asks the program to end, then ends it for good when it has not gone within seconds.
     void stop() {

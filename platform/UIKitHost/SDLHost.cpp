@@ -3,6 +3,15 @@
 #include "platform/Foundation/Clock.h"
 #include "platform/Foundation/NSRunLoop.h"
 
+namespace {
+
+SDLHost*& openHost() {
+    static SDLHost* host = nullptr;
+    return host;
+}
+
+}  // namespace
+
 SDLHost::SDLHost(HostDelegate* delegate) : _delegate(delegate), _tick([this](NSTimeInterval) { frame(); }) {}
 
 bool SDLHost::open_error(Ref<NSError>* outError) {
@@ -18,10 +27,13 @@ bool SDLHost::open_error(Ref<NSError>* outError) {
     _needsDisplay = true;
     UIPasteboard::setSystemClipboard(&_clipboard);
     _tick.start();
+    openHost() = this;
     return true;
 }
 
 void SDLHost::close() {
+    if (openHost() == this)
+        openHost() = nullptr;
     _tick.stop();
     if (UIPasteboard::systemClipboard() == &_clipboard)
         UIPasteboard::setSystemClipboard(nullptr);
@@ -31,6 +43,15 @@ void SDLHost::close() {
         _input = nullptr;
     }
     _window.close();
+}
+
+bool SDLHost::bringOpenWindowForward() {
+    SDLHost* host = openHost();
+    if (!host || !host->isOpen())
+        return false;
+    host->_window.bringForward();
+    host->_needsDisplay = true;
+    return true;
 }
 
 void SDLHost::run() {

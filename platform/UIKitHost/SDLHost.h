@@ -28,6 +28,9 @@ public:
     void run();
     // The X window, for tools that capture or drive it.
     unsigned long nativeWindow() const { return _window.nativeWindow(); }
+    // Brings the process's open window (there is one at most) in front of the desktop's others;
+    // false when no window is open.
+    static bool bringOpenWindowForward();
 
 private:
     void readInput();

@@ -6,6 +6,7 @@
 #include <SDL2/SDL_syswm.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "platform/CoreGraphics/CGBitmapContext.h"
 #include "platform/Foundation/NSDictionary.h"
@@ -90,6 +91,20 @@ void SDLWindow::close() {
 void SDLWindow::setTitle(const std::string& title) {
     if (_window)
         SDL_SetWindowTitle(_window, title.c_str());
+}
+
+void SDLWindow::bringForward() {
+    if (!_window)
+        return;
+    if (SDL_GetWindowFlags(_window) & SDL_WINDOW_MINIMIZED)
+        SDL_RestoreWindow(_window);
+    SDL_RaiseWindow(_window);
+}
+
+void SDLWindow::showMessage(const std::string& title, const std::string& text) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), nullptr);
 }
 
 void SDLWindow::present(HostDelegate* delegate) {

@@ -37,6 +37,11 @@ public:
     // the usable area of the desktop.
     static CGFloat fitFactor(CGSize windowSize, CGFloat scale, CGSize usableArea);
     void setTitle(const std::string& title);
+    // Puts the window in front of the desktop's others, restoring it when it was minimized.
+    void bringForward();
+    // Tells the user something when no window is open: on standard error, and in a message box
+    // on the desktop that waits for OK (none without a display).
+    static void showMessage(const std::string& title, const std::string& text);
     // Draws the delegate's window at the scale and shows it.
     void present(HostDelegate* delegate);
 

@@ -3,7 +3,13 @@
 #include "foundation/XML/TQXMLCursor.h"
 #include "foundation/XML/TQXMLDocument.h"
 #include "foundation/XML/TQXMLElement.h"
+#include "model/TQMModelKeys.h"
 #include "object-database/VYVEditingContext.h"
+#include "object-database/VYVEntity.h"
+#include "object-database/VYVModel.h"
+#include "object-database/VYVObjectID.h"
+#include "platform/Foundation/NSLog.h"
+#include "platform/Foundation/NSNull.h"
 #include "sync/XMLData/XMLTransactionContentsLoader.h"
 
 VORN_DEFINE_CLASS(DocumentXMLImporter, XMLImporter)
@@ -85,4 +91,44 @@ bool DocumentXMLImporter::referenceIsToDeletedObject_entityName(NSString* identi
 NSString* DocumentXMLImporter::transactionNameForIdentifier(NSString* identifier) {
     auto* transaction = identifier ? cast<XMLTransaction>(_elementIDToTransaction->objectForKey(identifier)) : nullptr;
     return transaction ? transaction->fileName() : nullptr;
+}
+
+bool DocumentXMLImporter::importsKeyedEntityNamed(NSString* entityName) const {
+    return _resetIdentifiersOnAllImportedObjects && entityName &&
+           (entityName->isEqualToString(TQMSettingEntityName) || entityName->isEqualToString(TQMPerspectiveEntityName));
+}
+
+// A setting under a fresh identifier would be one that nothing asks for.
+bool DocumentXMLImporter::shouldResetIdentifierForEntityName_identifier(NSString* entityName, NSString*) {
+    return _resetIdentifiersOnAllImportedObjects && !importsKeyedEntityNamed(entityName);
+}
+
+VYVObject* DocumentXMLImporter::cacheObjectForIdentifier_entityName_topLevel_error(NSString* identifier,
+                                                                                  NSString* entityName, bool topLevel,
+                                                                                  Ref<NSError>* outError) {
+    if (identifier && importsKeyedEntityNamed(entityName)) {
+        VYVEntity* entity = configuration()->model()->entityNamed(entityName);
+        id found = entity
+                       ? editingContext()->fetchObjectWithObjectID_error(make<VYVObjectID>(entity, identifier), outError)
+                       : id(NSNull::null());
+        if (!found)
+            return nullptr;
+        if (auto* own = cast<VYVObject>(found.get())) {
+            NSLog(NS("Keeping this document's %@ \"%@\"; the imported one is left out."), entityName, identifier);
+            registerObject_forIdentifier(own, identifier);
+            _keptOwnObjects->addObject(own);
+            return own;
+        }
+    }
+    return XMLImporter::cacheObjectForIdentifier_entityName_topLevel_error(identifier, entityName, topLevel, outError);
+}
+
+Ref<VYVObject> DocumentXMLImporter::readObject_identifier_entity_error(TQXMLCursor* cursor, NSString* identifier,
+                                                                      VYVEntity* entity, Ref<NSError>* outError) {
+    if (identifier && importsKeyedEntityNamed(entity->name())) {
+        VYVObject* object = objectForIdentifier_entityName_topLevel_error(identifier, entity->name(), true, outError);
+        if (!object || _keptOwnObjects->containsObject(object))
+            return object;
+    }
+    return XMLImporter::readObject_identifier_entity_error(cursor, identifier, entity, outError);
 }

@@ -3,6 +3,9 @@
 // object stands once in its latest form, and inserts every object, under its own identifier or a
 // fresh one. Used to rebuild an empty cache and to import another document. A failed read resets
 // the editing context.
+//
+// Settings and perspectives are known by their identifiers, which are their keys: an import keeps
+// those, and where the open document already has one of the key, that one stays as it is.
 #include <memory>
 #include <thread>
 
@@ -38,9 +41,7 @@ public:
     [[nodiscard]] bool read_status_appendingWarningsToArray(Ref<NSError>* outError, XMLDataStoreStatus* status,
                                                             NSMutableArray* warnings);
 
-    bool shouldResetIdentifierForEntityName_identifier(NSString*, NSString*) override {
-        return _resetIdentifiersOnAllImportedObjects;
-    }
+    bool shouldResetIdentifierForEntityName_identifier(NSString* entityName, NSString*) override;
     bool shouldResetDates() override { return _shouldResetDates; }
     // The file of the transaction whose element the last read took for the object; null when none.
     NSString* transactionNameForIdentifier(NSString* identifier) override;
@@ -50,8 +51,17 @@ public:
     // The document is the whole history merged, in which every live object has its element: an
     // identifier without one names an object the history deleted.
     bool referenceIsToDeletedObject_entityName(NSString* identifier, NSString* entityName) override;
+    // An import finds the open document's own setting or perspective of the key first.
+    VYVObject* cacheObjectForIdentifier_entityName_topLevel_error(NSString* identifier, NSString* entityName,
+                                                                  bool topLevel, Ref<NSError>* outError) override;
+    // ...and leaves it as it is.
+    Ref<VYVObject> readObject_identifier_entity_error(TQXMLCursor* cursor, NSString* identifier, VYVEntity* entity,
+                                                      Ref<NSError>* outError) override;
 
 private:
+    // Whether the import gives the entity's objects fresh identifiers rather than their own keys.
+    bool importsKeyedEntityNamed(NSString* entityName) const;
+
     // Lets go of what it is given on another thread, once the one before is gone.
     template <typename Discarded> void discardInBackground(Discarded discarded) {
         if (_discarding.joinable())
@@ -65,6 +75,8 @@ private:
     bool _shouldResetDates = false;
     Ref<NSMutableDictionary> _elementIDToTransaction = NSMutableDictionary::dictionary();
     Ref<NSMutableSet> _identifiersWithElements = NSMutableSet::set();
+    // The open document's own keyed objects that the imported document also holds.
+    Ref<NSMutableSet> _keptOwnObjects = NSMutableSet::set();
     std::thread _discarding;
     std::unique_ptr<XMLTransactionContentsLoader> _contentsLoader;
 };

@@ -8,7 +8,9 @@
 #include "model/TQMEditingContext.h"
 #include "model/TQMContext.h"
 #include "model/TQMModelKeys.h"
+#include "model/TQMPerspective.h"
 #include "model/TQMRankSortDescriptors.h"
+#include "model/TQMSettingWrapper.h"
 #include "model/TQMTask.h"
 #include "object-database/VYVFetchRequest.h"
 #include "object-database/VYVModel.h"
@@ -226,6 +228,57 @@ TEST_F(XMLDataStoreNewDocumentTest, ImportingTwiceGivesTwoIndependentCopiesAtThe
               (std::vector<std::string>{"Home", "Phone*", "Phone*", "Work"}));
     EXPECT_EQ(topLevelByRank(store, TQMTaskEntityName, TQMInInboxKey, true),
               (std::vector<std::string>{"Inbox item*", "Welcome*", "Welcome*"}));
+}
+
+std::vector<std::string> primaryKeysOf(XMLDataStore* store, NSString* entityName) {
+    Ref<VYVFetchRequest> request = make<VYVFetchRequest>();
+    request->setEntity(store->model()->entityNamed(entityName));
+    Ref<NSError> error;
+    Ref<NSMutableArray> found = store->editingContext()->executeFetchRequest_error(request, &error);
+    EXPECT_TRUE(found) << newDocumentStringOf(error);
+    std::vector<std::string> keys;
+    for (const id& object : *found)
+        keys.push_back(newDocumentStringOf(static_cast<VYVObject*>(object.get())->objectID()->primaryKey()));
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+// Settings and perspectives are known by their keys: an import brings those the open document
+// lacks under their keys, and leaves the open document's own as they are, however often it runs.
+TEST_F(XMLDataStoreNewDocumentTest, ImportedSettingsAndPerspectivesKeepTheirKeysAndNeverReplaceTheOpenDocumentsOwn) {
+    fs::create_directories(folder.path("Default.vornix"));
+    writeTestTransaction(
+        folder.path("Default.vornix"), "00000000000000=DEF+e0.zip",
+        "<setting id=\"PerspectiveOrder\"><plist version=\"1.0\"><array><string>calls</string></array></plist>"
+        "</setting>"
+        "<setting id=\"DueSoonInterval\"><plist version=\"1.0\"><integer>60</integer></plist></setting>"
+        "<perspective id=\"calls\"><plist version=\"1.0\"><dict><key>name</key><string>Calls</string></dict></plist>"
+        "</perspective>"
+        "<perspective id=\"weekly\"><plist version=\"1.0\"><dict><key>name</key><string>Imported</string></dict>"
+        "</plist></perspective>");
+    attachToExistingDocument();
+    TQMEditingContext* context = store->editingContext();
+    context->settingWrapper()->setObject_forKey(NSNumber::numberWithInt(3600), NS("DueSoonInterval"));
+    Ref<VYVObject> weekly = VYVEntity_VYVEditingContext::insertNewObjectForEntityForName_inEditingContext_primaryKey(
+        TQMPerspectiveEntityName, context, NS("weekly"));
+    cast<TQMPerspective>(weekly.get())->setValue(NSDictionary::dictionaryWithPairs({{NS("name"), NS("Weekly")}}).get());
+    ASSERT_TRUE(store->saveTransaction(nullptr));
+
+    for (int round = 0; round < 2; ++round) {
+        Ref<NSError> error;
+        ASSERT_TRUE(store->importContentsOfURL_sectionsContainer_sectionsChildIndex_existingSectionSiblings_contextsContainer_contextsChildIndex_existingContextSiblings_appendingWarningsToArray_error(
+            folder.url("Default.vornix"), nullptr, 0, NSArray::array(), nullptr, 0, NSArray::array(),
+            NSMutableArray::array(), &error))
+            << newDocumentStringOf(error);
+        ASSERT_TRUE(store->saveTransaction(&error)) << newDocumentStringOf(error);
+    }
+    EXPECT_EQ(primaryKeysOf(store, TQMSettingEntityName),
+              (std::vector<std::string>{"DueSoonInterval", "PerspectiveOrder"}));
+    EXPECT_EQ(newDocumentStringOf(context->settingWrapper()->objectForKey(NS("PerspectiveOrder"))),
+              newDocumentStringOf(NSArray::arrayWithObject(NS("calls"))));
+    EXPECT_EQ(newDocumentStringOf(context->settingWrapper()->objectForKey(NS("DueSoonInterval"))), "3600");
+    EXPECT_EQ(primaryKeysOf(store, TQMPerspectiveEntityName), (std::vector<std::string>{"calls", "weekly"}));
+    EXPECT_EQ(newDocumentStringOf(cast<TQMPerspective>(weekly.get())->name()), "Weekly");
 }
 
 }  // namespace

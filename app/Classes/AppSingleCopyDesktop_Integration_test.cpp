@@ -1,0 +1,125 @@
+// Two copies of the program on one database, as real processes in the window system of a private
+// X display: the first copy opens a package; a second copy over the same container brings the
+// first one's window in front of a window that covered it and ends, or, when the first cannot
+// answer (held by SIGSTOP), says so in a message box and ends; either way the package's files stay
+// as they were. A first copy killed at once leaves nothing that keeps the next one from running.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "app/TestSupport/ApplicationProcess.h"
+#include "platform/Foundation/TestSupport/TemporaryFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using sync_test::shellQuoted;
+using vorn_test::ApplicationProcess;
+
+std::string fileText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class AppSingleCopyDesktop_Integration : public ::testing::Test {
+protected:
+    // A home whose package is a copy of the default document, as a first launch leaves it.
+    AppSingleCopyDesktop_Integration() {
+        fs::create_directories(package().parent_path());
+        fs::copy(VORNIX_SOURCE_DIR "/resources/Default.vornx", package(), fs::copy_options::recursive);
+    }
+    fs::path package() const { return fs::path(home.root()) / "Documents" / "Vornix.vornx"; }
+    // Every file of the package with its contents and time of change.
+    std::map<std::string, std::string> packageFiles() const {
+        std::map<std::string, std::string> files;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(package()))
+            if (entry.is_regular_file())
+                files[entry.path().string()] =
+                    fileText(entry.path().string()) +
+                    std::to_string(entry.last_write_time().time_since_epoch().count());
+        return files;
+    }
+    // Runs another copy on the first one's display, the script's other words around it; answers
+    // the copy's exit status and what it printed.
+    std::pair<int, std::string> anotherCopy(ApplicationProcess& first, const std::string& before = "",
+                                            const std::string& after = "") {
+        const std::string output = folder.path("copy-output"), status = folder.path("copy-status");
+        fs::remove(status);
+        first.play(before + "(" + ApplicationProcess::anotherCopyCommand(home.root(), output) + "; echo $? > " +
+                   shellQuoted(status) + ") & " + after + " wait");
+        const std::string code = fileText(status);
+        return {code.empty() ? -1 : std::stoi(code), fileText(output)};
+    }
+    // The program's window lies above the other window in the display's stacking order.
+    static bool above(ApplicationProcess& first, const std::string& other) {
+        // xwininfo lists the children from the top down.
+        const std::string place = "xwininfo -root -children | grep -n \"^ *$(printf '0x%x' ";
+        return first
+                   .runOnDisplay("test $(" + place + "$WINDOW) \" | cut -d: -f1) -lt $(" + place + other +
+                                 ") \" | cut -d: -f1)")
+                   .status == 0;
+    }
+
+    vorn_test::TemporaryFolder home{"vornix-single-copy-home"};
+    vorn_test::TemporaryFolder folder{"vornix-single-copy"};
+};
+
+TEST_F(AppSingleCopyDesktop_Integration, ASecondCopyBringsTheFirstForwardOrSaysItIsOpenElsewhereAndLeavesThePackage) {
+    ApplicationProcess first(home.root(), "vornix-single-copy-first");
+    ASSERT_TRUE(first.started()) << first.problem();
+    const std::map<std::string, std::string> before = packageFiles();
+
+    // A window over the first copy's (it goes with the display); the second copy's request brings
+    // the first's above it.
+    const std::string coverFile = folder.path("cover");
+    ASSERT_TRUE(first.play("(timeout 120 xmessage -geometry 1100x1100+0+0 cover >/dev/null 2>&1 &) && "
+                           "timeout 30 xdotool search --sync --onlyvisible --class Xmessage | head -n 1 > " +
+                           shellQuoted(coverFile)));
+    const std::string cover = fileText(coverFile).substr(0, fileText(coverFile).find('\n'));
+    ASSERT_FALSE(cover.empty());
+    EXPECT_FALSE(above(first, cover)) << "the cover lies over the first copy";
+    auto [status, output] = anotherCopy(first);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("Vornix is already open: its window was brought forward."), std::string::npos) << output;
+    EXPECT_TRUE(above(first, cover)) << "the first copy came forward";
+    EXPECT_TRUE(first.running());
+
+    // Held, the first copy cannot answer: the second says so and waits for OK.
+    first.signal(SIGSTOP);
+    std::tie(status, output) = anotherCopy(
+        first, "",
+        // xdotool's search misses the box's name, which is UTF-8 text only.
+        "for i in $(seq 150); do BOX=$(xwininfo -root -children | grep '\"Vornix is already open\"' | "
+        "awk '{print $1}'); [ -n \"$BOX\" ] && break; sleep 0.2; done; xdotool key --window \"$BOX\" Return;");
+    first.signal(SIGCONT);
+    EXPECT_EQ(status, 1) << output;
+    EXPECT_NE(output.find("The database is open in another copy of Vornix"), std::string::npos) << output;
+    EXPECT_TRUE(first.running());
+
+    EXPECT_EQ(packageFiles(), before) << "no copy but the first touched the package";
+}
+
+TEST_F(AppSingleCopyDesktop_Integration, AKilledFirstCopyLeavesNoLockBehind) {
+    {
+        ApplicationProcess first(home.root(), "vornix-single-copy-killed");
+        ASSERT_TRUE(first.started()) << first.problem();
+        first.signal(SIGKILL);
+    }
+    ApplicationProcess next(home.root(), "vornix-single-copy-next");
+    ASSERT_TRUE(next.started()) << next.problem();
+    EXPECT_TRUE(next.running());
+    // The next copy listens where the killed one did: a third copy reaches it.
+    auto [status, output] = anotherCopy(next);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_TRUE(next.running());
+}
+
+}  // namespace
