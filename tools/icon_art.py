@@ -46,10 +46,13 @@ def render(width, height, size, path, colour, scale, plate):
     if plate is not None:
         canvas.alpha_composite(placeholder_art.render(width, height, scale, plate[0], plate[1]))
     icon = glyph(path, size * scale, colour)
-    # Whole pixels, so that an icon whose size matches its grid lands on it.
-    left = (width * scale - icon.width) // 2
-    top = (height * scale - icon.height) // 2
-    canvas.alpha_composite(icon, (left, top))
+    # Whole pixels, so that an icon whose size matches its grid lands on it. An icon's square
+    # may overhang a narrow image where only its empty margin lies (a page is taller than wide).
+    layer = Image.new("RGBA", canvas.size, colour + (0,))
+    layer.paste(icon, ((canvas.width - icon.width) // 2, (canvas.height - icon.height) // 2))
+    if sum(layer.getchannel("A").histogram()[1:]) != sum(icon.getchannel("A").histogram()[1:]):
+        raise SystemExit("%s: a %d-point icon is cut by a %dx%d image" % (path, size, width, height))
+    canvas.alpha_composite(layer)
     return canvas
 
 
@@ -60,8 +63,6 @@ def parse(line):
     name, width, height, size, source = fields[0], int(fields[1]), int(fields[2]), int(fields[3]), fields[4]
     colour = tuple(int(c) for c in fields[5:8])
     plate = (fields[8], tuple(int(c) for c in fields[9:12])) if len(fields) == 12 else None
-    if size > min(width, height):
-        raise SystemExit("%s: a %d-point icon does not fit %dx%d" % (name, size, width, height))
     return name, width, height, size, source, colour, plate
 
 
