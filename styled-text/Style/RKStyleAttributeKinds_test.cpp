@@ -46,7 +46,7 @@ id readValue(RKStyleAttribute* attribute, const std::string& content) {
     return attribute->copyValueFromXML(cursor);
 }
 
-std::string reasonOf(const std::function<void()>& block) {
+std::string failureReasonOf(const std::function<void()>& block) {
     try {
         block();
     } catch (const NSException& exception) {
@@ -177,16 +177,16 @@ TEST(RKStyleAttributeKinds, FailsOnValuesItCannotRead) {
     auto size = make<RKNumberStyleAttribute>(NS("font-size"), NSNumber::numberWithFloat(12), TQExtentMake(1, 65535), false);
     auto offset = make<RKVectorStyleAttribute>(NS("shadow-offset"), TQPoint::pointWithPoint(CGPointMake(0, -1)));
     auto family = make<RKStringStyleAttribute>(NS("font-family"), NS("Helvetica"));
-    EXPECT_EQ(reasonOf([&] { readValue(italic, "maybe"); }),
+    EXPECT_EQ(failureReasonOf([&] { readValue(italic, "maybe"); }),
               "-[RKBoolStyleAttribute copyValueFromXML:] expected a 'yes' or 'no' for its value");
-    EXPECT_EQ(reasonOf([&] { readValue(size, "<x/>"); }),
+    EXPECT_EQ(failureReasonOf([&] { readValue(size, "<x/>"); }),
               "-[RKNumberStyleAttribute copyValueFromXML:] expected a string in the cursor");
-    EXPECT_EQ(reasonOf([&] { readValue(offset, ""); }),
+    EXPECT_EQ(failureReasonOf([&] { readValue(offset, ""); }),
               "-[RKVectorStyleAttribute copyValueFromXML:] expected a string in the cursor");
-    EXPECT_EQ(reasonOf([&] { offset->copyValueFromPropertyList(NSNumber::numberWithInt(1)); }),
+    EXPECT_EQ(failureReasonOf([&] { offset->copyValueFromPropertyList(NSNumber::numberWithInt(1)); }),
               "-[RKVectorStyleAttribute copyValueFromPropertyList:] expected a string");
     Ref<TQXMLDocument> document = newDocument();
-    EXPECT_EQ(reasonOf([&] { family->appendXML_forValue(document, NSNumber::numberWithInt(1)); }),
+    EXPECT_EQ(failureReasonOf([&] { family->appendXML_forValue(document, NSNumber::numberWithInt(1)); }),
               "-[RKStringStyleAttribute appendXML:forValue:] expects NSString inputs but got a 'NSNumber'");
 }
 
