@@ -14,7 +14,7 @@
 namespace attribute_kinds_test {
 
 // A document with the root "r" open for building.
-Ref<TQXMLDocument> newDocument() {
+Ref<TQXMLDocument> newKindsDocument() {
     auto document = make<TQXMLDocument>();
     EXPECT_TRUE(document->initWithRootElementName_dtdSystemID_dtdPublicID_whitespaceBehavior_stringEncoding_error(
         NS("r"), nullptr, nullptr, nullptr, NSUTF8StringEncoding, nullptr));
@@ -28,7 +28,7 @@ std::string xmlOf(TQXMLDocument* document) {
 
 // The value that the attribute writes into a "value" element and reads back from it.
 id roundTrip(RKStyleAttribute* attribute, NSObject* value) {
-    Ref<TQXMLDocument> written = newDocument();
+    Ref<TQXMLDocument> written = newKindsDocument();
     written->pushElement(NS("value"));
     attribute->appendXML_forValue(written, value);
     written->popElement();
@@ -135,7 +135,7 @@ TEST(RKStyleAttributeKinds, WritesTheTextsOfEachKind) {
     auto italic = make<RKBoolStyleAttribute>(NS("font-italic"), NSNumber::numberWithBool(false));
     auto offset = make<RKVectorStyleAttribute>(NS("shadow-offset"), TQPoint::pointWithPoint(CGPointMake(0, -1)));
     auto size = make<RKNumberStyleAttribute>(NS("font-size"), NSNumber::numberWithFloat(12), TQExtentMake(1, 65535), false);
-    Ref<TQXMLDocument> document = newDocument();
+    Ref<TQXMLDocument> document = newKindsDocument();
     document->appendElement_containingString(NS("x"), nullptr);
     document->pushElement(NS("b"));
     italic->appendXML_forValue(document, NSNumber::numberWithInt(1));
@@ -185,7 +185,7 @@ TEST(RKStyleAttributeKinds, FailsOnValuesItCannotRead) {
               "-[RKVectorStyleAttribute copyValueFromXML:] expected a string in the cursor");
     EXPECT_EQ(failureReasonOf([&] { offset->copyValueFromPropertyList(NSNumber::numberWithInt(1)); }),
               "-[RKVectorStyleAttribute copyValueFromPropertyList:] expected a string");
-    Ref<TQXMLDocument> document = newDocument();
+    Ref<TQXMLDocument> document = newKindsDocument();
     EXPECT_EQ(failureReasonOf([&] { family->appendXML_forValue(document, NSNumber::numberWithInt(1)); }),
               "-[RKStringStyleAttribute appendXML:forValue:] expects NSString inputs but got a 'NSNumber'");
 }
