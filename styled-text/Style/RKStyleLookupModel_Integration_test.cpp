@@ -15,12 +15,15 @@ using namespace style_test;
 namespace lookup_model_test {
 
 const char* const lookupModel = R"PY(
-import json, sys
+import functools, json, sys
 
 def effective(styles, defaults, root, key):
     # The walk: the style itself, then each inherited style from the last to the first, each
     # followed by what stands behind it, then the cascade styles likewise. Inherited styles are
-    # taken in ascending display order. The first style holding the key gives the value.
+    # taken in ascending display order. The first style holding the key gives the value. What a
+    # walk finds behind a style depends on that style alone, so it is remembered: the model then
+    # takes a deep ladder of shared styles in its stride.
+    @functools.lru_cache(maxsize=None)
     def walk(sid, include_root):
         style = styles[sid]
         if include_root and key in style["values"]:
@@ -181,6 +184,30 @@ std::string jsonOfGraph(const Graph& graph, StyleFixture& fixture, const OrderLi
     return json.str();
 }
 
+// Thirty levels of two named styles that both inherit both styles of the level below, with
+// values here and there.
+Graph ladderGraph(StyleFixture& fixture) {
+    Graph graph;
+    std::vector<Ref<RKStyle>> below;
+    for (int depth = 0; depth <= 30; ++depth) {
+        std::vector<Ref<RKStyle>> level;
+        for (const char* side : {"a", "b"}) {
+            Ref<RKNamedStyle> style = fixture.named(("L" + std::to_string(depth) + side).c_str());
+            style->setInheritedStyles(make<NSArray>(std::vector<id>(below.begin(), below.end())));
+            graph.inheritedAsGiven.push_back(below);
+            if (depth % 7 == 3)
+                style->setValue_forAttributeKey(NSNumber::numberWithInt(depth), NS("font-weight"));
+            level.push_back(style);
+            graph.styles.push_back(style);
+            graph.levels.push_back(depth);
+        }
+        below = level;
+    }
+    graph.styles[0]->setValue_forAttributeKey(NS("F1"), NS("font-family"));
+    graph.styles[1]->setValue_forAttributeKey(NSNumber::numberWithInt(9), NS("font-size"));
+    return graph;
+}
+
 std::string ourAnswer(const Graph& graph, const std::string& order) {
     std::string answer;
     for (const Ref<RKStyle>& style : graph.styles) {
@@ -212,6 +239,20 @@ TEST(RKStyleLookupModel_Integration, PythonModelFindsTheSameValuesAndOrder) {
         reached += listener.will.size();
         cases.push_back(jsonOfGraph(graph, fixture, listener, nameOf(changed)));
         expected.push_back(ourAnswer(graph, "ok"));
+    }
+    {
+        fixtures.push_back(std::make_unique<StyleFixture>());
+        StyleFixture& fixture = *fixtures.back();
+        Graph ladder = ladderGraph(fixture);
+        OrderListener listener;
+        for (const Ref<RKStyle>& style : ladder.styles)
+            style->addListener(&listener);
+        ladder.styles[0]->setValue_forAttributeKey(NSNumber::numberWithInt(10), NS("font-size"));
+        for (const Ref<RKStyle>& style : ladder.styles)
+            style->removeListener(&listener);
+        EXPECT_EQ(listener.will.size(), ladder.styles.size() - 1);
+        cases.push_back(jsonOfGraph(ladder, fixture, listener, nameOf(ladder.styles[0])));
+        expected.push_back(ourAnswer(ladder, "ok"));
     }
     // The graphs are deep enough that changes travel: on average past a few styles.
     EXPECT_GT(reached, 3 * cases.size());
