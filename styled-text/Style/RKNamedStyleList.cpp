@@ -32,6 +32,12 @@ uint32_t saturatedOrder(NSString* text) {
     return static_cast<uint32_t>(value);
 }
 
+// Raises NSRangeException for an index at or past the limit.
+void requireIndexWithin(NSUInteger index, NSUInteger limit) {
+    if (index >= limit)
+        NSException::raise_format(NSRangeException, NS("Index %lu is not below %lu"), index, limit);
+}
+
 uint32_t saturatedSum(uint64_t a, uint64_t b) { return static_cast<uint32_t>(std::min<uint64_t>(a + b, UINT32_MAX)); }
 
 }  // namespace
@@ -110,6 +116,7 @@ void RKNamedStyleList::registerUndo(const std::function<void(RKNamedStyleList*)>
 }
 
 void RKNamedStyleList::_insertStyle_atIndex_identifier(RKNamedStyle* style, NSUInteger index, NSString* identifier) {
+    requireIndexWithin(index, countOfNamedStyles() + 1);
     registerUndo([index](RKNamedStyleList* list) { list->removeFromNamedStylesAtIndex(index); });
     Ref<NSIndexSet> indexes = NSIndexSet::indexSetWithIndex(index);
     willChange_valuesAtIndexes_forKey(NSKeyValueChangeInsertion, indexes, NamedStylesKey);
@@ -126,9 +133,7 @@ NSUInteger RKNamedStyleList::indexOfStyle(RKNamedStyle* style) const {
 }
 
 RKNamedStyle* RKNamedStyleList::valueInNamedStylesAtIndex(NSUInteger index) const {
-    if (index >= countOfNamedStyles())
-        NSException::raise_format(NSRangeException, NS("Index %lu beyond the %lu named styles"), index,
-                                  countOfNamedStyles());
+    requireIndexWithin(index, countOfNamedStyles());
     return _namedStyles[index].get();
 }
 

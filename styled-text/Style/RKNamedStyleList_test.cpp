@@ -60,6 +60,8 @@ TEST(RKNamedStyleList, NamesNewStylesAndKeepsDisplayOrders) {
     EXPECT_EQ(reasonOf([&] { list->insertInNamedStyles_atIndex(first, 0); }).rfind(
                   "Attempt to add a named style that is already present", 0),
               0u);
+    EXPECT_EQ(reasonOf([&] { list->addNamedStyle_identifier_insert_atIndex(NS("Far"), nullptr, true, 9); }),
+              "Index 9 is not below 6");
     EXPECT_EQ(reasonOf([&] { RKNamedStyle::namedStyleWithContext(fixture.context, nullptr, nullptr); }),
               "Named style must start with a non-nil name.");
 }
