@@ -159,6 +159,18 @@ public:
     bool hasListeners() const { return _listener.object || _listenerArray; }
     // A snapshot of the listeners, in list order.
     std::vector<RKStyleListener*> listeners() const;
+    bool hasListenerArray() const { return static_cast<bool>(_listenerArray); }
+    // Calls the function for each listener in list order, over the list itself: the function
+    // must not add or remove listeners of this style.
+    template <class Function>
+    void forEachListener(Function&& function) const {
+        if (_listenerArray) {
+            for (const ListenerEntry& entry : *_listenerArray)
+                function(entry.listener);
+        } else if (_listener.listener) {
+            function(_listener.listener);
+        }
+    }
     void disableChangeNotifications() { ++_changeNotificationDisableCount; }
     void enableChangeNotifications() {
         if (_changeNotificationDisableCount > 0)
@@ -250,7 +262,15 @@ private:
 };
 
 // Sends each listener of the style the message (a callable given the listener), over a snapshot
-// so that listeners may come and go meanwhile.
-void RKStyleSendToListeners(RKStyle* style, const std::function<void(RKStyleListener*)>& message);
+// so that listeners may come and go meanwhile. A single listener is its own snapshot.
+template <class Message>
+void RKStyleSendToListeners(RKStyle* style, Message&& message) {
+    if (!style->hasListenerArray()) {
+        style->forEachListener(message);
+        return;
+    }
+    for (RKStyleListener* listener : style->listeners())
+        message(listener);
+}
 // Sets each named style's display order to its position in the list.
 void RKRenumberNamedStyles(const std::vector<Ref<RKNamedStyle>>& styles);

@@ -43,15 +43,21 @@ bool RKStyleValuesEqual(NSObject* a, NSObject* b) {
 RKStyleChange::RKStyleChange(RKStyle* style)
     : _style(style),
       _preChangeAttributeValues(style->copyEffectiveAttributeValuesIncludingDefaultValues(true)),
-      _preChangeInheritedStyles(style->inheritedStylesArray()) {}
+      _preChangeInheritedStyles(style->inheritedStyles()) {}
+
+RKStyleChange::~RKStyleChange() = default;
 
 void RKStyleChange::finalizeChange() {
     Ref<TQMutableKnownKeyDictionary> current = _style->copyEffectiveAttributeValuesIncludingDefaultValues(true);
     ChangeCollector collector{&_entries};
     _preChangeAttributeValues->applyPairFunction_pairDictionary_context(&collectChangedValue, current, &collector);
-    Ref<NSArray> inherited = _style->inheritedStylesArray();
-    if (!inherited->isEqualToArray(_preChangeInheritedStyles))
-        _inheritedNamedStylesEntry = {RKInheritedStylesChangeKey, _preChangeInheritedStyles, inherited};
+    if (_style->inheritedStyles() != _preChangeInheritedStyles)
+        _inheritedNamedStylesEntry = {RKInheritedStylesChangeKey, preChangeInheritedStylesArray(),
+                                      _style->inheritedStylesArray()};
+}
+
+Ref<NSArray> RKStyleChange::preChangeInheritedStylesArray() const {
+    return make<NSArray>(std::vector<id>(_preChangeInheritedStyles.begin(), _preChangeInheritedStyles.end()));
 }
 
 const _RKStyleChangeEntry* RKStyleChange::entryForKey(NSString* key) const {
@@ -74,7 +80,7 @@ Ref<NSMutableDictionary> RKStyleChange::debugDictionary() {
     Ref<NSMutableDictionary> dictionary = TQObject::debugDictionary();
     if (_entries.empty() && !_inheritedNamedStylesEntry.key) {
         dictionary->setObject_forKey(_preChangeAttributeValues, NS("preChangeAttributeValues"));
-        dictionary->setObject_forKey(_preChangeInheritedStyles, NS("preChangeInheritedStyles"));
+        dictionary->setObject_forKey(preChangeInheritedStylesArray(), NS("preChangeInheritedStyles"));
         return dictionary;
     }
     Ref<NSMutableDictionary> entries = NSMutableDictionary::dictionary();

@@ -9,6 +9,7 @@
 #include "platform/Foundation/NSArray.h"
 #include "platform/Foundation/NSSet.h"
 
+class RKNamedStyle;
 class RKStyle;
 
 struct _RKStyleChangeEntry {
@@ -24,6 +25,7 @@ class RKStyleChange : public TQObject {
 public:
     // initWithStyle: takes the snapshot.
     explicit RKStyleChange(RKStyle* style);
+    ~RKStyleChange() override;
 
     RKStyle* style() const { return _style; }
     // Compares the style's values now with the snapshot and records the differences.
@@ -39,9 +41,11 @@ public:
     Ref<NSMutableDictionary> debugDictionary() override;
 
 private:
+    Ref<NSArray> preChangeInheritedStylesArray() const;
+
     RKStyle* _style;
     Ref<TQMutableKnownKeyDictionary> _preChangeAttributeValues;
-    Ref<NSArray> _preChangeInheritedStyles;
+    std::vector<Ref<RKNamedStyle>> _preChangeInheritedStyles;
     std::vector<_RKStyleChangeEntry> _entries;
     _RKStyleChangeEntry _inheritedNamedStylesEntry;
 };

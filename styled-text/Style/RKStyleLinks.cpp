@@ -209,8 +209,9 @@ RKNamedStyle* RKStyle::valueInInheritedStylesWithName(NSString* name) const {
 }
 
 void RKStyle::replaceInInheritedStyles_atIndex(NSObject* style, NSUInteger index) {
+    valueInInheritedStylesAtIndex(index);
     std::vector<id> styles = inheritedStylesArray()->objects();
-    styles.at(index) = style;
+    styles[index] = style;
     setInheritedStylesFromVector(std::move(styles));
 }
 

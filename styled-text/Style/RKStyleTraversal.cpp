@@ -88,11 +88,6 @@ std::vector<RKStyleListener*> RKStyle::listeners() const {
     return snapshot;
 }
 
-void RKStyleSendToListeners(RKStyle* style, const std::function<void(RKStyleListener*)>& message) {
-    for (RKStyleListener* listener : style->listeners())
-        message(listener);
-}
-
 void RKStyle::_postNamedStyleRemovalToListeners() {
     auto* named = cast<RKNamedStyle>(this);
     RKStyleSendToListeners(this, [named](RKStyleListener* listener) { listener->namedStyleWillBeRemoved(named); });
@@ -106,17 +101,18 @@ void RKStyle::_style_prepareForChange(RKStyle* origin, RKStyleTraversal& travers
     if (!hasListeners())
         return;
     traversal.changes.emplace(this, make<RKStyleChange>(this));
-    for (RKStyleListener* listener : listeners()) {
+    // Preparing adds no listener to any style, so the list itself is walked.
+    forEachListener([&](RKStyleListener* listener) {
         auto [place, added] = traversal.unhandledDependencies.try_emplace(listener, 0);
         if (added)
             traversal.joined.push_back(listener);
         ++place->second;
         listener->_style_prepareForChange(origin, traversal);
-    }
+    });
 }
 
 void RKStyle::_addedToOrderedListenerTraversal(RKStyleTraversal& traversal) {
-    for (RKStyleListener* listener : listeners()) {
+    forEachListener([&](RKStyleListener* listener) {
         auto found = traversal.unhandledDependencies.find(listener);
         if (found == traversal.unhandledDependencies.end())
             NSException::raise_format(NSInternalInconsistencyException, NS("Dependency count is missing for listener %@"),
@@ -125,7 +121,7 @@ void RKStyle::_addedToOrderedListenerTraversal(RKStyleTraversal& traversal) {
             NSException::raise_format(NSInternalInconsistencyException, NS("Dependency count is zero for listener %@"),
                                       listenerDescription(listener));
         --found->second;
-    }
+    });
 }
 
 void RKStyle::_sendWillToNonStyleListeners(RKStyleTraversal& traversal) {
