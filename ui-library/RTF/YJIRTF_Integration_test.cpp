@@ -104,7 +104,8 @@ struct OurFormatting {
     // Character formatting for the marked text, or paragraph formatting for the paragraph.
     bool paragraph;
     const char* words;
-    // key=value pairs that LibreOffice must give the marked text, separated by spaces.
+    // key=value pairs that LibreOffice must give the marked text, separated by spaces; "_"
+    // stands for a space in a value, and an empty value for a property LibreOffice leaves unset.
     const char* expected;
 };
 
@@ -190,8 +191,9 @@ protected:
 
         std::vector<std::string> rtfFiles;
         for (const OurFormatting& c : kOurFormatting) {
-            std::string rtf = "{\\rtf1" + std::string(kTables) +
-                              (c.paragraph ? c.words + std::string(" plain MARK after}") : "plain {" + std::string(c.words) + " MARK} after}");
+            std::string words = c.words;
+            std::string text = c.paragraph ? words + " plain MARK after" : "plain {" + words + " MARK} after";
+            std::string rtf = "{\\rtf1" + std::string(kTables) + text + "}";
             std::string path = ours + "/" + c.name + ".rtf";
             writeFile(path, ourRTF(readRTF(rtf)));
             rtfFiles.push_back(path);
@@ -209,12 +211,9 @@ protected:
         FILE* toODF = startLibreOffice("fodt", rtfFiles, ours);
         FILE* toRTF = startLibreOffice("rtf", odfFiles, fixtures);
         conversions = finish(toODF) + finish(toRTF);
-        std::vector<std::string> written;
-        for (const OurFormatting& c : kOurFormatting)
-            written.push_back(ours + "/" + c.name + ".fodt");
         std::string command = kOracle + " properties";
-        for (const std::string& path : written)
-            command += " " + path;
+        for (const OurFormatting& c : kOurFormatting)
+            command += " " + ours + "/" + c.name + ".fodt";
         properties = vorn_test::commandOutput(command);
     }
 
