@@ -178,7 +178,11 @@ public:
     }
     uint32_t changeNotificationDisableCount() const { return _changeNotificationDisableCount; }
     bool isInChange() const { return _inChange; }
-    void _clearChangeMark() { _inChange = false; }
+    // The style's change record in the running traversal, if it has listeners.
+    RKStyleChange* _changeInTraversal() const { return _changeRecord; }
+    // The end of a traversal, however it ends: no mark, and the record of an outer traversal
+    // back, if one was running.
+    void _endTraversal(Ref<RKStyleChange> outerRecord);
     // Runs the action as a change of the kind: every dependent style and listener is told before
     // and after, in dependency order; while notifications are disabled or the style already takes
     // part in a change, the action runs alone.
@@ -259,6 +263,7 @@ private:
     bool _allowsRedundantValues = false;
     bool _inChange = false;
     uint32_t _changeNotificationDisableCount = 0;
+    Ref<RKStyleChange> _changeRecord;
 };
 
 // Sends each listener of the style the message (a callable given the listener), over a snapshot

@@ -5,6 +5,7 @@
 #include "foundation/Base/KZObject.h"
 #include "styled-text/Style/RKNamedStyle.h"
 #include "styled-text/Style/RKStyleStrings.h"
+#include "styled-text/Style/RKStyleChange.h"
 #include "styled-text/Style/RKStyleTraversal.h"
 
 namespace {
@@ -22,8 +23,8 @@ void RKStyleListener::_style_willChange(RKStyle* style, RKStyleTraversal& traver
     style_willChange(style, traversal.kind + (style == traversal.origin ? 0 : RKStyleChangeThroughDependency));
 }
 
-void RKStyleListener::_style_didChange(RKStyle* style, RKStyleTraversal& traversal) {
-    style_didChange(style, traversal.changeForStyle(style));
+void RKStyleListener::_style_didChange(RKStyle* style, RKStyleTraversal&) {
+    style_didChange(style, style->_changeInTraversal());
 }
 
 void RKStyle::addListener(NSObject* listener) {
@@ -97,10 +98,11 @@ void RKStyle::_style_prepareForChange(RKStyle* origin, RKStyleTraversal& travers
     if (_inChange)
         return;
     _inChange = true;
-    traversal.marked.push_back(this);
+    // A record still held here is an outer traversal's, whose did messages are still going out.
+    traversal.marked.push_back({this, std::move(_changeRecord)});
     if (!hasListeners())
         return;
-    traversal.changes.emplace(this, make<RKStyleChange>(this));
+    _changeRecord = make<RKStyleChange>(this);
     // Preparing adds no listener to any style, so the list itself is walked.
     forEachListener([&](RKStyleListener* listener) {
         auto [place, added] = traversal.unhandledDependencies.try_emplace(listener, 0);
@@ -128,12 +130,17 @@ void RKStyle::_sendWillToNonStyleListeners(RKStyleTraversal& traversal) {
     RKStyleSendToListeners(this, [this, &traversal](RKStyleListener* listener) { listener->_style_willChange(this, traversal); });
 }
 
-void RKStyle::_finalizeChange(RKStyleTraversal& traversal) {
+void RKStyle::_endTraversal(Ref<RKStyleChange> outerRecord) {
+    _inChange = false;
+    _changeRecord = std::move(outerRecord);
+}
+
+void RKStyle::_finalizeChange(RKStyleTraversal&) {
     if (!_inChange)
         return;
     _inChange = false;
-    if (RKStyleChange* change = traversal.changeForStyle(this))
-        change->finalizeChange();
+    if (_changeRecord)
+        _changeRecord->finalizeChange();
 }
 
 void RKStyle::_sendDidToNonStyleListeners(RKStyleTraversal& traversal) {
@@ -168,8 +175,8 @@ void orderParticipants(RKStyleTraversal& traversal) {
 struct RKStyleTraversalMarks {
     RKStyleTraversal& traversal;
     ~RKStyleTraversalMarks() {
-        for (RKStyle* style : traversal.marked)
-            style->_clearChangeMark();
+        for (auto& [style, outerRecord] : traversal.marked)
+            style->_endTraversal(std::move(outerRecord));
     }
 };
 
@@ -180,7 +187,13 @@ void RKStyle::performChange_withAction(uint32_t kind, const std::function<void()
         action();
         return;
     }
-    RKStyleTraversal traversal{this, kind, {}, {}, {}, {}, {}};
+    RKStyleTraversal traversal{this, kind, {}, {}, {}, {}};
+    // The style's own listeners are the least the change reaches; most of a family of styles
+    // hangs directly below the style that changes.
+    size_t expected = 2 * (_listenerArray ? _listenerArray->size() : 1) + 1;
+    traversal.unhandledDependencies.reserve(expected);
+    traversal.joined.reserve(expected);
+    traversal.ordered.reserve(expected);
     RKStyleTraversalMarks marks{traversal};
     _style_prepareForChange(this, traversal);
     traversal.unhandledDependencies[this] = 0;
