@@ -105,10 +105,7 @@ void RKStyle::_style_prepareForChange(RKStyle* origin, RKStyleTraversal& travers
     _changeRecord = make<RKStyleChange>(this);
     // Preparing adds no listener to any style, so the list itself is walked.
     forEachListener([&](RKStyleListener* listener) {
-        auto [place, added] = traversal.unhandledDependencies.try_emplace(listener, 0);
-        if (added)
-            traversal.joined.push_back(listener);
-        ++place->second;
+        ++traversal.unhandledDependencies[listener];
         listener->_style_prepareForChange(origin, traversal);
     });
 }
@@ -122,7 +119,8 @@ void RKStyle::_addedToOrderedListenerTraversal(RKStyleTraversal& traversal) {
         if (found->second == 0)
             NSException::raise_format(NSInternalInconsistencyException, NS("Dependency count is zero for listener %@"),
                                       listenerDescription(listener));
-        --found->second;
+        if (--found->second == 0)
+            traversal.freed.push_back(listener);
     });
 }
 
@@ -149,24 +147,21 @@ void RKStyle::_sendDidToNonStyleListeners(RKStyleTraversal& traversal) {
 
 namespace {
 
-// Places the participants in rounds: each round takes every participant whose dependencies are
-// all placed, in the order they joined.
+// Places the participants in rounds: the first round is the style where the change began; each
+// later round takes the participants whose last dependency the round before placed.
 void orderParticipants(RKStyleTraversal& traversal) {
+    std::vector<RKStyleListener*> round = {traversal.origin};
     while (!traversal.unhandledDependencies.empty()) {
-        size_t roundStart = traversal.ordered.size();
-        for (RKStyleListener* participant : traversal.joined) {
-            auto found = traversal.unhandledDependencies.find(participant);
-            if (found != traversal.unhandledDependencies.end() && found->second == 0)
-                traversal.ordered.push_back(participant);
-        }
-        if (traversal.ordered.size() == roundStart)
+        if (round.empty())
             NSException::raise(NSInternalInconsistencyException, NS("No listeners with zero unhandled dependencies"));
+        size_t roundStart = traversal.ordered.size();
+        traversal.ordered.insert(traversal.ordered.end(), round.begin(), round.end());
+        traversal.freed.clear();
         for (size_t i = roundStart; i < traversal.ordered.size(); ++i) {
             traversal.unhandledDependencies.erase(traversal.ordered[i]);
             traversal.ordered[i]->_addedToOrderedListenerTraversal(traversal);
         }
-        std::erase_if(traversal.joined,
-                      [&](RKStyleListener* participant) { return !traversal.unhandledDependencies.contains(participant); });
+        round.swap(traversal.freed);
     }
 }
 
@@ -192,12 +187,10 @@ void RKStyle::performChange_withAction(uint32_t kind, const std::function<void()
     // hangs directly below the style that changes.
     size_t expected = 2 * (_listenerArray ? _listenerArray->size() : 1) + 1;
     traversal.unhandledDependencies.reserve(expected);
-    traversal.joined.reserve(expected);
     traversal.ordered.reserve(expected);
     RKStyleTraversalMarks marks{traversal};
     _style_prepareForChange(this, traversal);
     traversal.unhandledDependencies[this] = 0;
-    traversal.joined.insert(traversal.joined.begin(), this);
     orderParticipants(traversal);
     for (RKStyleListener* participant : traversal.ordered)
         participant->_sendWillToNonStyleListeners(traversal);

@@ -13,10 +13,10 @@
 struct RKStyleTraversal {
     RKStyle* origin;
     uint32_t kind;
-    // Participants in the order they joined, with their counts; a participant leaves the map
-    // when it is placed.
-    std::vector<RKStyleListener*> joined;
+    // The participants not yet placed, with their counts.
     std::unordered_map<RKStyleListener*, uint32_t> unhandledDependencies;
+    // The participants whose count the placing of the current round brought to zero.
+    std::vector<RKStyleListener*> freed;
     std::vector<RKStyleListener*> ordered;
     // The styles marked as in the change, each with the record of an outer traversal that it
     // held, so that the marks go and the records come back however the change ends.
