@@ -93,6 +93,11 @@ public:
     Ref<NSSet> nonDefaultAttributeKeys();
     Ref<TQMutableKnownKeyDictionary> copyEffectiveAttributeValues() { return copyEffectiveAttributeValuesIncludingDefaultValues(true); }
     Ref<TQMutableKnownKeyDictionary> copyEffectiveAttributeValuesIncludingDefaultValues(bool includeDefaults);
+    // Each registered key's effective value, defaults included, by slot of the key template and
+    // unretained: what copyEffectiveAttributeValues holds, for a caller that only reads the values
+    // and needs no dictionary made of them. Raises NSInvalidArgumentException when the values are
+    // kept over another template.
+    void effectiveAttributeValueSlots(TQKnownKeyDictionaryTemplate* keyTemplate, std::vector<NSObject*>& slots);
 
     static bool setValue_forAttribute_inStyles(NSObject* value, RKStyleAttribute* attribute, NSArray* styles);
     // The distinct effective values in order of first occurrence; null for no styles.
