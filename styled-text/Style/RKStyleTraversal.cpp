@@ -105,21 +105,21 @@ void RKStyle::_style_prepareForChange(RKStyle* origin, RKStyleTraversal& travers
     _changeRecord = make<RKStyleChange>(this);
     // Preparing adds no listener to any style, so the list itself is walked.
     forEachListener([&](RKStyleListener* listener) {
-        ++traversal.unhandledDependencies[listener];
+        ++traversal.unhandledDependencies.countOf(listener);
         listener->_style_prepareForChange(origin, traversal);
     });
 }
 
 void RKStyle::_addedToOrderedListenerTraversal(RKStyleTraversal& traversal) {
     forEachListener([&](RKStyleListener* listener) {
-        auto found = traversal.unhandledDependencies.find(listener);
-        if (found == traversal.unhandledDependencies.end())
+        uint32_t* count = traversal.unhandledDependencies.unplacedCountOf(listener);
+        if (!count)
             NSException::raise_format(NSInternalInconsistencyException, NS("Dependency count is missing for listener %@"),
                                       listenerDescription(listener));
-        if (found->second == 0)
+        if (*count == 0)
             NSException::raise_format(NSInternalInconsistencyException, NS("Dependency count is zero for listener %@"),
                                       listenerDescription(listener));
-        if (--found->second == 0)
+        if (--*count == 0)
             traversal.freed.push_back(listener);
     });
 }
@@ -151,14 +151,14 @@ namespace {
 // later round takes the participants whose last dependency the round before placed.
 void orderParticipants(RKStyleTraversal& traversal) {
     std::vector<RKStyleListener*> round = {traversal.origin};
-    while (!traversal.unhandledDependencies.empty()) {
+    while (!traversal.unhandledDependencies.allPlaced()) {
         if (round.empty())
             NSException::raise(NSInternalInconsistencyException, NS("No listeners with zero unhandled dependencies"));
         size_t roundStart = traversal.ordered.size();
         traversal.ordered.insert(traversal.ordered.end(), round.begin(), round.end());
         traversal.freed.clear();
         for (size_t i = roundStart; i < traversal.ordered.size(); ++i) {
-            traversal.unhandledDependencies.erase(traversal.ordered[i]);
+            traversal.unhandledDependencies.place(traversal.ordered[i]);
             traversal.ordered[i]->_addedToOrderedListenerTraversal(traversal);
         }
         round.swap(traversal.freed);
@@ -190,7 +190,7 @@ void RKStyle::performChange_withAction(uint32_t kind, const std::function<void()
     traversal.ordered.reserve(expected);
     RKStyleTraversalMarks marks{traversal};
     _style_prepareForChange(this, traversal);
-    traversal.unhandledDependencies[this] = 0;
+    traversal.unhandledDependencies.countOf(this) = 0;
     orderParticipants(traversal);
     for (RKStyleListener* participant : traversal.ordered)
         participant->_sendWillToNonStyleListeners(traversal);

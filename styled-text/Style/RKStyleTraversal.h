@@ -3,18 +3,17 @@
 // change began, its kind, each participant's count of dependencies not yet placed, and the
 // participants in dependency order. Each style keeps its own change record for the traversal,
 // which a look-up by style would otherwise cost a map of.
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "platform/Foundation/Ref.h"
+#include "styled-text/Style/RKStyleDependencyCounts.h"
 #include "styled-text/Style/RKStyleListener.h"
 
 struct RKStyleTraversal {
     RKStyle* origin;
     uint32_t kind;
-    // The participants not yet placed, with their counts.
-    std::unordered_map<RKStyleListener*, uint32_t> unhandledDependencies;
+    RKStyleDependencyCounts unhandledDependencies;
     // The participants whose count the placing of the current round brought to zero.
     std::vector<RKStyleListener*> freed;
     std::vector<RKStyleListener*> ordered;
