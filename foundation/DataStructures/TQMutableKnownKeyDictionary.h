@@ -26,6 +26,8 @@ public:
     NSUInteger count() const override;
     // Null for a key the template does not know.
     NSObject* objectForKey(NSObject* key) const override;
+    // The value in the slot of the template's key at the index (keyObjects() order), or null.
+    NSObject* objectAtSlot(NSUInteger slot) const { return _values[slot].get(); }
     // A null value empties the slot.
     void setObject_forKey(NSObject* value, NSObject* key) override;
     void removeObjectForKey(NSObject* key) override;

@@ -210,6 +210,24 @@ Ref<TQMutableKnownKeyDictionary> RKStyle::copyEffectiveAttributeValuesIncludingD
     return effective;
 }
 
+void RKStyle::effectiveAttributeValueSlots(TQKnownKeyDictionaryTemplate* keyTemplate, std::vector<NSObject*>& slots) {
+    slots.assign(keyTemplate->keyCount(), nullptr);
+    auto fillAbsent = [&](TQMutableKnownKeyDictionary* from) {
+        if (from->keyTemplate() != keyTemplate)
+            NSException::raise(NSInvalidArgumentException, NS("The known-key dictionaries have different templates."));
+        for (size_t i = slots.size(); i-- > 0;) {
+            if (!slots[i])
+                slots[i] = from->objectAtSlot(i);
+        }
+    };
+    RKStyleWalk(this, true, true, [&](RKStyle* style) {
+        if (style->_values)
+            fillAbsent(style->_values);
+        return RKStyleWalkContinue;
+    });
+    fillAbsent(registry()->defaultValuesDictionary());
+}
+
 bool RKStyle::iterateAssociatedStyles_includeRoot_recursively_context(RKStyleWalkFunction function, bool includeRoot,
                                                                       bool recursively, void* context) {
     return RKStyleWalk(this, includeRoot, recursively, [&](RKStyle* style) { return function(style, context); });

@@ -93,6 +93,11 @@ public:
     Ref<NSSet> nonDefaultAttributeKeys();
     Ref<TQMutableKnownKeyDictionary> copyEffectiveAttributeValues() { return copyEffectiveAttributeValuesIncludingDefaultValues(true); }
     Ref<TQMutableKnownKeyDictionary> copyEffectiveAttributeValuesIncludingDefaultValues(bool includeDefaults);
+    // Each registered key's effective value, defaults included, by slot of the key template and
+    // unretained: what copyEffectiveAttributeValues holds, for a caller that only reads the values
+    // and needs no dictionary made of them. Raises NSInvalidArgumentException when the values are
+    // kept over another template.
+    void effectiveAttributeValueSlots(TQKnownKeyDictionaryTemplate* keyTemplate, std::vector<NSObject*>& slots);
 
     static bool setValue_forAttribute_inStyles(NSObject* value, RKStyleAttribute* attribute, NSArray* styles);
     // The distinct effective values in order of first occurrence; null for no styles.
@@ -178,7 +183,11 @@ public:
     }
     uint32_t changeNotificationDisableCount() const { return _changeNotificationDisableCount; }
     bool isInChange() const { return _inChange; }
-    void _clearChangeMark() { _inChange = false; }
+    // The style's change record in the running traversal, if it has listeners.
+    RKStyleChange* _changeInTraversal() const { return _changeRecord; }
+    // The end of a traversal, however it ends: no mark, and the record of an outer traversal
+    // back, if one was running.
+    void _endTraversal(Ref<RKStyleChange> outerRecord);
     // Runs the action as a change of the kind: every dependent style and listener is told before
     // and after, in dependency order; while notifications are disabled or the style already takes
     // part in a change, the action runs alone.
@@ -259,6 +268,7 @@ private:
     bool _allowsRedundantValues = false;
     bool _inChange = false;
     uint32_t _changeNotificationDisableCount = 0;
+    Ref<RKStyleChange> _changeRecord;
 };
 
 // Sends each listener of the style the message (a callable given the listener), over a snapshot

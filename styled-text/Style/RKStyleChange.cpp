@@ -14,21 +14,6 @@ Ref<NSString> changeValueDescription(NSObject* value) {
     return shown->description();
 }
 
-struct ChangeCollector {
-    std::vector<_RKStyleChangeEntry>* entries;
-};
-
-void collectChangedValue(NSObject* key, NSObject* oldValue, NSObject* newValue, void* context) {
-    auto* collector = static_cast<ChangeCollector*>(context);
-    if (RKStyleValuesEqual(oldValue, newValue))
-        return;
-    std::vector<_RKStyleChangeEntry>& entries = *collector->entries;
-    // Room for twice the entries plus two whenever the array fills up.
-    if (entries.size() == entries.capacity())
-        entries.reserve(entries.size() * 2 + 2);
-    entries.push_back({cast<NSString>(key), oldValue, newValue});
-}
-
 }  // namespace
 
 bool RKStyleValuesEqual(NSObject* a, NSObject* b) {
@@ -48,9 +33,19 @@ RKStyleChange::RKStyleChange(RKStyle* style)
 RKStyleChange::~RKStyleChange() = default;
 
 void RKStyleChange::finalizeChange() {
-    Ref<TQMutableKnownKeyDictionary> current = _style->copyEffectiveAttributeValuesIncludingDefaultValues(true);
-    ChangeCollector collector{&_entries};
-    _preChangeAttributeValues->applyPairFunction_pairDictionary_context(&collectChangedValue, current, &collector);
+    // Read in place: a dictionary of the values now would be made only to be compared and freed.
+    TQKnownKeyDictionaryTemplate* keyTemplate = _preChangeAttributeValues->keyTemplate();
+    std::vector<NSObject*> current;
+    _style->effectiveAttributeValueSlots(keyTemplate, current);
+    for (size_t i = current.size(); i-- > 0;) {
+        NSObject* oldValue = _preChangeAttributeValues->objectAtSlot(i);
+        if (RKStyleValuesEqual(oldValue, current[i]))
+            continue;
+        // Room for twice the entries plus two whenever the array fills up.
+        if (_entries.size() == _entries.capacity())
+            _entries.reserve(_entries.size() * 2 + 2);
+        _entries.push_back({cast<NSString>(keyTemplate->keyObjects()[i].get()), oldValue, current[i]});
+    }
     if (_style->inheritedStyles() != _preChangeInheritedStyles)
         _inheritedNamedStylesEntry = {RKInheritedStylesChangeKey, preChangeInheritedStylesArray(),
                                       _style->inheritedStylesArray()};

@@ -131,6 +131,39 @@ TEST(RKStyleChange, SilentChangesAndChangesFromInsideAChange) {
     style->removeListener(&listener);
 }
 
+// A listener that changes the style again from its did message starts a change of its own; the
+// listeners still to hear of the first change get the first change's record.
+TEST(RKStyleChange, AChangeFromADidMessageKeepsTheFirstRecordForTheOtherListeners) {
+    StyleFixture fixture;
+    Ref<RKStyle> style = fixture.style();
+    style->setSelectionRelativeName(NS("S"));
+    RecordingListener one, two;
+    style->addListener(&one);
+    style->addListener(&two);
+    bool changedAgain = false;
+    auto changeAgain = [&](RKStyle* changing) {
+        if (!std::exchange(changedAgain, true))
+            changing->setValue_forAttributeKey(number(9), NS("font-weight"));
+    };
+    one.onDid = changeAgain;
+    two.onDid = changeAgain;
+    style->setValue_forAttributeKey(number(44), NS("font-size"));
+    // Whichever heard first started the second change, which both heard of before the other
+    // heard of the first.
+    RecordingListener& first = one.changes.size() == 2 && changedKeys(one.changes[0]) == std::vector<std::string>{"font-size"} &&
+                                       changedKeys(one.changes[1]) == std::vector<std::string>{"font-weight"}
+                                   ? one
+                                   : two;
+    RecordingListener& second = &first == &one ? two : one;
+    ASSERT_EQ(first.changes.size(), 2u);
+    ASSERT_EQ(second.changes.size(), 2u);
+    EXPECT_EQ(changedKeys(second.changes[0]), std::vector<std::string>{"font-weight"});
+    EXPECT_EQ(second.changes[1].get(), first.changes[0].get());
+    EXPECT_EQ(changedKeys(second.changes[1]), std::vector<std::string>{"font-size"});
+    style->removeListener(&one);
+    style->removeListener(&two);
+}
+
 // A listener that raises in the middle of a change must not leave a style marked as changing,
 // which would silence every later change of it.
 TEST(RKStyleChange, MarksAreClearedHoweverAChangeEnds) {

@@ -5,6 +5,7 @@
 #include "foundation/Base/KZObject.h"
 #include "styled-text/Style/RKNamedStyle.h"
 #include "styled-text/Style/RKStyleStrings.h"
+#include "styled-text/Style/RKStyleChange.h"
 #include "styled-text/Style/RKStyleTraversal.h"
 
 namespace {
@@ -22,8 +23,8 @@ void RKStyleListener::_style_willChange(RKStyle* style, RKStyleTraversal& traver
     style_willChange(style, traversal.kind + (style == traversal.origin ? 0 : RKStyleChangeThroughDependency));
 }
 
-void RKStyleListener::_style_didChange(RKStyle* style, RKStyleTraversal& traversal) {
-    style_didChange(style, traversal.changeForStyle(style));
+void RKStyleListener::_style_didChange(RKStyle* style, RKStyleTraversal&) {
+    style_didChange(style, style->_changeInTraversal());
 }
 
 void RKStyle::addListener(NSObject* listener) {
@@ -97,30 +98,29 @@ void RKStyle::_style_prepareForChange(RKStyle* origin, RKStyleTraversal& travers
     if (_inChange)
         return;
     _inChange = true;
-    traversal.marked.push_back(this);
+    // A record still held here is an outer traversal's, whose did messages are still going out.
+    traversal.marked.push_back({this, std::move(_changeRecord)});
     if (!hasListeners())
         return;
-    traversal.changes.emplace(this, make<RKStyleChange>(this));
+    _changeRecord = make<RKStyleChange>(this);
     // Preparing adds no listener to any style, so the list itself is walked.
     forEachListener([&](RKStyleListener* listener) {
-        auto [place, added] = traversal.unhandledDependencies.try_emplace(listener, 0);
-        if (added)
-            traversal.joined.push_back(listener);
-        ++place->second;
+        ++traversal.unhandledDependencies.countOf(listener);
         listener->_style_prepareForChange(origin, traversal);
     });
 }
 
 void RKStyle::_addedToOrderedListenerTraversal(RKStyleTraversal& traversal) {
     forEachListener([&](RKStyleListener* listener) {
-        auto found = traversal.unhandledDependencies.find(listener);
-        if (found == traversal.unhandledDependencies.end())
+        uint32_t* count = traversal.unhandledDependencies.unplacedCountOf(listener);
+        if (!count)
             NSException::raise_format(NSInternalInconsistencyException, NS("Dependency count is missing for listener %@"),
                                       listenerDescription(listener));
-        if (found->second == 0)
+        if (*count == 0)
             NSException::raise_format(NSInternalInconsistencyException, NS("Dependency count is zero for listener %@"),
                                       listenerDescription(listener));
-        --found->second;
+        if (--*count == 0)
+            traversal.freed.push_back(listener);
     });
 }
 
@@ -128,12 +128,17 @@ void RKStyle::_sendWillToNonStyleListeners(RKStyleTraversal& traversal) {
     RKStyleSendToListeners(this, [this, &traversal](RKStyleListener* listener) { listener->_style_willChange(this, traversal); });
 }
 
-void RKStyle::_finalizeChange(RKStyleTraversal& traversal) {
+void RKStyle::_endTraversal(Ref<RKStyleChange> outerRecord) {
+    _inChange = false;
+    _changeRecord = std::move(outerRecord);
+}
+
+void RKStyle::_finalizeChange(RKStyleTraversal&) {
     if (!_inChange)
         return;
     _inChange = false;
-    if (RKStyleChange* change = traversal.changeForStyle(this))
-        change->finalizeChange();
+    if (_changeRecord)
+        _changeRecord->finalizeChange();
 }
 
 void RKStyle::_sendDidToNonStyleListeners(RKStyleTraversal& traversal) {
@@ -142,24 +147,21 @@ void RKStyle::_sendDidToNonStyleListeners(RKStyleTraversal& traversal) {
 
 namespace {
 
-// Places the participants in rounds: each round takes every participant whose dependencies are
-// all placed, in the order they joined.
+// Places the participants in rounds: the first round is the style where the change began; each
+// later round takes the participants whose last dependency the round before placed.
 void orderParticipants(RKStyleTraversal& traversal) {
-    while (!traversal.unhandledDependencies.empty()) {
-        size_t roundStart = traversal.ordered.size();
-        for (RKStyleListener* participant : traversal.joined) {
-            auto found = traversal.unhandledDependencies.find(participant);
-            if (found != traversal.unhandledDependencies.end() && found->second == 0)
-                traversal.ordered.push_back(participant);
-        }
-        if (traversal.ordered.size() == roundStart)
+    std::vector<RKStyleListener*> round = {traversal.origin};
+    while (!traversal.unhandledDependencies.allPlaced()) {
+        if (round.empty())
             NSException::raise(NSInternalInconsistencyException, NS("No listeners with zero unhandled dependencies"));
+        size_t roundStart = traversal.ordered.size();
+        traversal.ordered.insert(traversal.ordered.end(), round.begin(), round.end());
+        traversal.freed.clear();
         for (size_t i = roundStart; i < traversal.ordered.size(); ++i) {
-            traversal.unhandledDependencies.erase(traversal.ordered[i]);
+            traversal.unhandledDependencies.place(traversal.ordered[i]);
             traversal.ordered[i]->_addedToOrderedListenerTraversal(traversal);
         }
-        std::erase_if(traversal.joined,
-                      [&](RKStyleListener* participant) { return !traversal.unhandledDependencies.contains(participant); });
+        round.swap(traversal.freed);
     }
 }
 
@@ -168,8 +170,8 @@ void orderParticipants(RKStyleTraversal& traversal) {
 struct RKStyleTraversalMarks {
     RKStyleTraversal& traversal;
     ~RKStyleTraversalMarks() {
-        for (RKStyle* style : traversal.marked)
-            style->_clearChangeMark();
+        for (auto& [style, outerRecord] : traversal.marked)
+            style->_endTraversal(std::move(outerRecord));
     }
 };
 
@@ -180,11 +182,15 @@ void RKStyle::performChange_withAction(uint32_t kind, const std::function<void()
         action();
         return;
     }
-    RKStyleTraversal traversal{this, kind, {}, {}, {}, {}, {}};
+    RKStyleTraversal traversal{this, kind, {}, {}, {}, {}};
+    // The style's own listeners are the least the change reaches; most of a family of styles
+    // hangs directly below the style that changes.
+    size_t expected = 2 * (_listenerArray ? _listenerArray->size() : 1) + 1;
+    traversal.unhandledDependencies.reserve(expected);
+    traversal.ordered.reserve(expected);
     RKStyleTraversalMarks marks{traversal};
     _style_prepareForChange(this, traversal);
-    traversal.unhandledDependencies[this] = 0;
-    traversal.joined.insert(traversal.joined.begin(), this);
+    traversal.unhandledDependencies.countOf(this) = 0;
     orderParticipants(traversal);
     for (RKStyleListener* participant : traversal.ordered)
         participant->_sendWillToNonStyleListeners(traversal);

@@ -1,27 +1,23 @@
 #pragma once
 // The state of one change traversal (RKStyle::performChange_withAction): the style where the
-// change began, its kind, each participant's count of dependencies not yet placed, the change
-// records by style, and the participants in dependency order.
-#include <unordered_map>
+// change began, its kind, each participant's count of dependencies not yet placed, and the
+// participants in dependency order. Each style keeps its own change record for the traversal,
+// which a look-up by style would otherwise cost a map of.
+#include <utility>
 #include <vector>
 
-#include "styled-text/Style/RKStyleChange.h"
+#include "platform/Foundation/Ref.h"
+#include "styled-text/Style/RKStyleDependencyCounts.h"
 #include "styled-text/Style/RKStyleListener.h"
 
 struct RKStyleTraversal {
     RKStyle* origin;
     uint32_t kind;
-    // Participants in the order they joined, with their counts; a participant leaves the map
-    // when it is placed.
-    std::vector<RKStyleListener*> joined;
-    std::unordered_map<RKStyleListener*, uint32_t> unhandledDependencies;
-    std::unordered_map<RKStyle*, Ref<RKStyleChange>> changes;
+    RKStyleDependencyCounts unhandledDependencies;
+    // The participants whose count the placing of the current round brought to zero.
+    std::vector<RKStyleListener*> freed;
     std::vector<RKStyleListener*> ordered;
-    // The styles marked as in the change, so that the marks go however the change ends.
-    std::vector<RKStyle*> marked;
-
-    RKStyleChange* changeForStyle(RKStyle* style) const {
-        auto found = changes.find(style);
-        return found == changes.end() ? nullptr : found->second.get();
-    }
+    // The styles marked as in the change, each with the record of an outer traversal that it
+    // held, so that the marks go and the records come back however the change ends.
+    std::vector<std::pair<RKStyle*, Ref<RKStyleChange>>> marked;
 };

@@ -56,6 +56,7 @@ public:
     std::vector<std::string> events;
     std::vector<Ref<RKStyleChange>> changes;
     std::function<void(RKStyle*, uint32_t)> onWill;
+    std::function<void(RKStyle*)> onDid;
 
     void style_willChange(RKStyle* style, uint32_t kind) override {
         events.push_back("will " + nameOf(style) + " " + std::to_string(kind));
@@ -65,6 +66,8 @@ public:
     void style_didChange(RKStyle* style, RKStyleChange* change) override {
         events.push_back("did " + nameOf(style));
         changes.push_back(change);
+        if (onDid)
+            onDid(style);
     }
     NSObject* listenerObject() override { return this; }
 };
