@@ -11,6 +11,7 @@
 
 #include "file-store/DocumentStore/TQSDocumentStoreGroupItem.h"
 #include "file-store/DocumentStore/TestSupport/DocumentStoreFixture.h"
+#include "platform/Foundation/NSKeyValueObserving.h"
 #include "platform/Foundation/NSThread.h"
 
 using namespace document_store_test;
