@@ -6,6 +6,7 @@
 #include "foundation/Base/NSError+KZExtensions.h"
 #include "foundation/Preferences/TQPreference.h"
 #include "platform/Foundation/ApplicationContainer.h"
+#include "platform/Foundation/Class.h"
 #include "platform/Foundation/KeyValueCoding.h"
 #include "platform/Foundation/NSFileManager.h"
 #include "platform/Foundation/NSLog.h"

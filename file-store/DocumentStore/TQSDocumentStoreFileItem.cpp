@@ -10,6 +10,7 @@
 #include "foundation/FileTypes/TQUTI.h"
 #include "foundation/OpenStepExtensions/NSDate+TQExtensions.h"
 #include "foundation/OpenStepExtensions/NSString+TQPathExtensions.h"
+#include "platform/Foundation/Class.h"
 #include "platform/Foundation/FileSystemError.h"
 #include "platform/Foundation/KeyValueCoding.h"
 #include "platform/Foundation/NSFileCoordinator.h"

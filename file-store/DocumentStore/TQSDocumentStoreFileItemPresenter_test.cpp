@@ -5,6 +5,7 @@
 
 #include "file-store/DocumentStore/TQSDocumentStoreFileItem.h"
 #include "file-store/DocumentStore/TestSupport/DocumentStoreFixture.h"
+#include "platform/Foundation/NSKeyValueObserving.h"
 #include "platform/Foundation/NSFileCoordinator.h"
 #include "platform/Foundation/NSFileVersion.h"
 #include "platform/Foundation/NSNotificationCenter.h"

@@ -2,6 +2,7 @@
 
 #include "file-store/DocumentStore/TQSDocumentStore.h"
 #include "file-store/DocumentStore/TQSDocumentStoreItem.h"
+#include "platform/Foundation/Class.h"
 #include "platform/Foundation/KeyValueCoding.h"
 
 VORN_DEFINE_CLASS(TQSDocumentStoreFilter, TQObject)

@@ -1,6 +1,7 @@
 #include "file-store/DocumentStore/TQSDocumentStoreGroupItem.h"
 
 #include "foundation/Base/KZProgrammerErrors.h"
+#include "platform/Foundation/Class.h"
 #include "platform/Foundation/KeyValueCoding.h"
 
 VORN_DEFINE_CLASS(TQSDocumentStoreGroupItem, TQSDocumentStoreItem)

@@ -1,6 +1,7 @@
 #include "file-store/DocumentStore/TQSDocumentStoreItem.h"
 
 #include "foundation/Base/TQNull.h"
+#include "platform/Foundation/Class.h"
 #include "platform/Foundation/NSBundle.h"
 #include "platform/Foundation/NSCalendar.h"
 #include "platform/Foundation/NSDateComponents.h"

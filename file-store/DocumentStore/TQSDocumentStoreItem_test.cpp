@@ -3,6 +3,7 @@
 #include "file-store/DocumentStore/TQSDocumentStoreFilter.h"
 #include "file-store/DocumentStore/TQSDocumentStoreGroupItem.h"
 #include "file-store/DocumentStore/TestSupport/DocumentStoreFixture.h"
+#include "platform/Foundation/NSKeyValueObserving.h"
 #include "platform/Foundation/NSCalendar.h"
 #include "platform/Foundation/NSDateComponents.h"
 #include "platform/Foundation/NSMetadataItem.h"

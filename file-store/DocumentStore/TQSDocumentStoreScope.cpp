@@ -4,6 +4,7 @@
 #include "foundation/Base/NSError+KZExtensions.h"
 #include "foundation/DataStructures/TQVersionNumber.h"
 #include "foundation/Preferences/TQPreference.h"
+#include "platform/Foundation/Class.h"
 #include "platform/Foundation/NSBundle.h"
 #include "platform/Foundation/NSFileManager.h"
 #include "platform/Foundation/NSLog.h"

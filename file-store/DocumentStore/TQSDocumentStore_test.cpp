@@ -11,6 +11,7 @@
 
 #include "file-store/DocumentStore/TQSDocumentStoreGroupItem.h"
 #include "file-store/DocumentStore/TestSupport/DocumentStoreFixture.h"
+#include "platform/Foundation/NSKeyValueObserving.h"
 #include "platform/Foundation/NSThread.h"
 
 using namespace document_store_test;
@@ -266,4 +267,26 @@ TEST_F(TQSDocumentStoreTest, InboxAndTypeForNewFilesFollowTheirRules) {
     EXPECT_EQ(store->documentTypeForNewFiles()->UTF8String(), "com.example.chosen");
     auto plain = makeStore(documents, &delegate);
     EXPECT_FALSE(plain->documentTypeForNewFiles());
+}
+
+TEST_F(TQSDocumentStoreTest, FilesBelongToTheScopeThatHoldsThemAndOthersToTheDefaultScope) {
+    auto first = TQSDocumentStoreScope::initUbiquitousScopeWithContainerID(NS("com.example.first"));
+    auto second = TQSDocumentStoreScope::initUbiquitousScopeWithContainerID(NS("com.example.second"));
+    Ref<NSURL> cloudDocuments = second->documentsURL(nullptr);
+    ASSERT_TRUE(cloudDocuments) << "the simulated cloud is on in tests";
+    std::filesystem::create_directories(documents);
+    bool scanned = false;
+    Ref<TQSDocumentStore> store = TQSDocumentStore::initWithDirectoryURL_containerScopes_delegate_scanCompletionHandler(
+        NSURL::fileURLWithPath(NSString::stringWithUTF8String(documents).get()).get(), NSArray::arrayWithObjects({first, second}).get(),
+        &delegate, [&] { scanned = true; });
+    ASSERT_TRUE(vorn_test::spinRunLoopUntil([&] { return scanned; }));
+    EXPECT_EQ(store->defaultUbiquitousScope(), second.get());
+
+    auto url = [](const std::string& path) { return NSURL::fileURLWithPath(NSString::stringWithUTF8String(path).get()); };
+    EXPECT_EQ(store->scopeForFileURL(url(documents + "/A.vdoc").get()), store->localScope());
+    EXPECT_EQ(store->scopeForFileURL(url(std::string(cloudDocuments->path()->UTF8String()) + "/B.vdoc").get()), second.get());
+    // Cloud access is off until the user answers, so the default scope is the local one.
+    EXPECT_EQ(store->scopeForFileURL(url(folder.path("Elsewhere/C.vdoc")).get()), store->localScope());
+    EXPECT_EQ(store->scopeForFileURL(nullptr), nullptr);
+    EXPECT_FALSE(TQSDocumentStore::isUbiquityAccessEnabled());
 }

@@ -3,6 +3,7 @@
 // ("vdoc", data) and a package type ("vpkg"), a delegate that records what the store tells it,
 // and helpers that build document trees and run the main loop until the store has answered.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
