@@ -89,6 +89,41 @@ public:
     void _fileItem_didGainVersion(TQSDocumentStoreFileItem* item, NSFileVersion* version);
     void _fileItemFinishedDownloading(TQSDocumentStoreFileItem* item);
 
+    // Operations on documents. Add, move and create answer on the main thread.
+    using ItemHandler = std::function<void(TQSDocumentStoreFileItem* item, NSError* error)>;
+    using URLHandler = std::function<void(NSURL* url, NSError* error)>;
+    using ErrorHandler = std::function<void(NSError* error)>;
+    enum AddOption : NSInteger {
+        TQSDocumentStoreAddKeepingName = 0,
+        TQSDocumentStoreAddReplacingExisting = 1,
+        TQSDocumentStoreAddWithUniqueName = 2,
+    };
+    void addDocumentWithScope_inFolderNamed_fromURL_option_completionHandler(TQSDocumentStoreScope* scope, NSString* folderName,
+                                                                             NSURL* fromURL, NSInteger option,
+                                                                             ItemHandler handler);
+    void addDocumentWithScope_inFolderNamed_baseName_fromURL_option_completionHandler(
+        TQSDocumentStoreScope* scope, NSString* folderName, NSString* baseName, NSURL* fromURL, NSInteger option,
+        ItemHandler handler);
+    void moveDocumentFromURL_toScope_inFolderNamed_completionHandler(NSURL* fromURL, TQSDocumentStoreScope* scope,
+                                                                     NSString* folderName, ItemHandler handler);
+    void deleteItem_completionHandler(TQSDocumentStoreFileItem* item, ErrorHandler handler);
+
+    // Serial queue: the names of the scopes' documents as the disk holds them now.
+    Ref<NSMutableSet> _copyCurrentlyUsedFileNames_ignoringFileURL(TQSDocumentStoreScope* scope, NSURL* ignoredURL);
+    Ref<NSMutableSet> _copyCurrentlyUsedFileNames(TQSDocumentStoreScope* scope);
+    void _addCurrentlyUsedFileNames_inScope_ignoringFileURL(NSMutableSet* names, TQSDocumentStoreScope* scope,
+                                                            NSURL* ignoredURL);
+    static Ref<NSString> _availableFileNameAvoidingUsedFileNames_withBaseName_extension_counter(
+        NSSet* usedFileNames, NSString* baseName, NSString* extension, NSUInteger* counter);
+    Ref<NSString> _availableFileNameWithBaseName_extension_counter_scope(NSString* baseName, NSString* extension,
+                                                                         NSUInteger* counter, TQSDocumentStoreScope* scope);
+    Ref<NSURL> _availableURLInDirectoryAtURL_baseName_extension_counter_scope(NSURL* directoryURL, NSString* baseName,
+                                                                              NSString* extension, NSUInteger* counter,
+                                                                              TQSDocumentStoreScope* scope);
+    Ref<NSURL> _availableURLWithFileName(NSString* fileName);
+    Ref<NSURL> _urlForScope_folderName_fileName_error(TQSDocumentStoreScope* scope, NSString* folderName,
+                                                      NSString* fileName, Ref<NSError>* outError);
+
     // What one walk found.
     struct ScannedFile {
         std::string path;
@@ -107,6 +142,13 @@ private:
     void _flushAfterInitialDocumentScanActions();
     void _performActions(std::vector<Action> actions);
     void _invalidateItems();
+    void _registerFileAtURL_ubiquitous_completion(NSURL* url, bool ubiquitous, const ItemHandler& handler);
+    Ref<NSURL> _addCopyOfURL_scope_folderName_baseName_option_added_error(NSURL* source, TQSDocumentStoreScope* scope,
+                                                                          NSString* folderName, NSString* baseName,
+                                                                          NSInteger option, bool* outIgnored,
+                                                                          Ref<NSError>* outError);
+    Ref<NSURL> _moveURL_toScope_folderName_error(NSURL* source, TQSDocumentStoreScope* scope, NSString* folderName,
+                                                 Ref<NSError>* outError);
 
     TQSDocumentStoreDelegate* _nonretained_delegate;
     bool _lastNotifiedUbiquityEnabled = false;

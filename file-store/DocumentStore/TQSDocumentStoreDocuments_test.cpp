@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "file-store/DocumentStore/TQSDocumentStoreErrors.h"
+#include "file-store/DocumentStore/TQSDocumentStoreFileSteps.h"
+#include "file-store/DocumentStore/TestSupport/DocumentStoreFixture.h"
+
+using namespace document_store_test;
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The names directly in a folder, hidden ones included.
+std::set<std::string> namesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+struct Outcome {
+    bool answered = false;
+    Ref<TQSDocumentStoreFileItem> item;
+    Ref<NSError> error;
+};
+
+class TQSDocumentStoreDocumentsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        useDocumentTypes();
+        std::filesystem::create_directories(documents);
+    }
+
+    Outcome add(TQSDocumentStore* store, const std::string& source, NSInteger option, NSString* folderName = nullptr,
+                NSString* baseName = nullptr) {
+        Outcome outcome;
+        store->addDocumentWithScope_inFolderNamed_baseName_fromURL_option_completionHandler(
+            store->localScope(), folderName, baseName, NSURL::fileURLWithPath(NSString::stringWithUTF8String(source).get()).get(),
+            option, [&](TQSDocumentStoreFileItem* item, NSError* error) {
+                outcome = {true, item, error};
+            });
+        EXPECT_TRUE(vorn_test::spinRunLoopUntil([&] { return outcome.answered; }));
+        return outcome;
+    }
+
+    Outcome move(TQSDocumentStore* store, const std::string& source, NSString* folderName) {
+        Outcome outcome;
+        store->moveDocumentFromURL_toScope_inFolderNamed_completionHandler(
+            NSURL::fileURLWithPath(NSString::stringWithUTF8String(source).get()).get(), store->localScope(), folderName,
+            [&](TQSDocumentStoreFileItem* item, NSError* error) { outcome = {true, item, error}; });
+        EXPECT_TRUE(vorn_test::spinRunLoopUntil([&] { return outcome.answered; }));
+        return outcome;
+    }
+
+    vorn_test::TemporaryFolder folder{"document-store-documents"};
+    std::string documents = folder.path("Documents");
+    std::string outside = folder.path("Outside");
+    RecordingDelegate delegate;
+};
+
+}  // namespace
+
+TEST_F(TQSDocumentStoreDocumentsTest, UniqueNameAddContinuesFromTheCounterAndIgnoresLetterCase) {
+    struct Case {
+        std::vector<std::string> present;
+        std::string source;
+        std::string expected;
+    } cases[] = {
+        {{"report.vdoc", "Report 2.vdoc"}, "Report.vdoc", "Report 3.vdoc"},
+        {{}, "Report 3.vdoc", "Report 3.vdoc"},
+        {{"Report 3.vdoc"}, "Report 3.vdoc", "Report 4.vdoc"},
+        {{"Inner/REPORT 3.VDOC"}, "Report 3.vdoc", "Report 4.vdoc"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(documents);
+        std::filesystem::create_directories(documents);
+        for (const std::string& name : c.present)
+            writeFile(documents + "/" + name, "old");
+        writeFile(outside + "/" + c.source, "new");
+        auto store = makeStore(documents, &delegate);
+        Outcome outcome = add(store.get(), outside + "/" + c.source, TQSDocumentStore::TQSDocumentStoreAddWithUniqueName);
+        ASSERT_TRUE(outcome.item) << c.expected;
+        EXPECT_FALSE(outcome.error);
+        EXPECT_EQ(itemPath(outcome.item.get()), documents + "/" + c.expected);
+        EXPECT_EQ(readFile(documents + "/" + c.expected), "new");
+        EXPECT_TRUE(store->fileItems()->containsObject(outcome.item.get()));
+        EXPECT_EQ(readFile(outside + "/" + c.source), "new") << "the source stays";
+    }
+}
+
+TEST_F(TQSDocumentStoreDocumentsTest, KeepNameFailsOverATakenNameAndReplaceSwapsTheDocument) {
+    writeFile(documents + "/Plan.vdoc", "old");
+    writeFile(outside + "/Plan.vdoc", "new");
+    auto store = makeStore(documents, &delegate);
+
+    Outcome kept = add(store.get(), outside + "/Plan.vdoc", TQSDocumentStore::TQSDocumentStoreAddKeepingName);
+    EXPECT_FALSE(kept.item);
+    ASSERT_TRUE(kept.error);
+    EXPECT_EQ(readFile(documents + "/Plan.vdoc"), "old");
+    EXPECT_EQ(namesIn(documents), (std::set<std::string>{"Plan.vdoc"})) << "no staged copy left";
+
+    TQSDocumentStoreFileItem* before = store->fileItemWithURL(NSURL::fileURLWithPath(NSString::stringWithUTF8String(documents + "/Plan.vdoc").get()).get());
+    Outcome replaced = add(store.get(), outside + "/Plan.vdoc", TQSDocumentStore::TQSDocumentStoreAddReplacingExisting);
+    ASSERT_TRUE(replaced.item);
+    EXPECT_FALSE(replaced.error);
+    EXPECT_EQ(replaced.item.get(), before) << "the known item stays the document's item";
+    EXPECT_EQ(readFile(documents + "/Plan.vdoc"), "new");
+    EXPECT_EQ(namesIn(documents), (std::set<std::string>{"Plan.vdoc"}));
+
+    Outcome keptFresh = add(store.get(), outside + "/Plan.vdoc", TQSDocumentStore::TQSDocumentStoreAddKeepingName, NS("Sub"));
+    EXPECT_TRUE(keptFresh.error) << "a missing folder is not made";
+}
+
+TEST_F(TQSDocumentStoreDocumentsTest, AddCopiesAPackageWholeUnderTheGivenBaseName) {
+    writeFile(outside + "/Album.vpkg/contents.xml", "contents");
+    writeFile(outside + "/Album.vpkg/Pictures/one.png", "picture");
+    std::filesystem::create_directories(documents + "/Trips");
+    auto store = makeStore(documents, &delegate);
+    Outcome outcome = add(store.get(), outside + "/Album.vpkg", TQSDocumentStore::TQSDocumentStoreAddKeepingName, NS("Trips"),
+                          NS("Summer"));
+    ASSERT_TRUE(outcome.item);
+    EXPECT_EQ(itemPath(outcome.item.get()), documents + "/Trips/Summer.vpkg");
+    EXPECT_EQ(readFile(documents + "/Trips/Summer.vpkg/contents.xml"), "contents");
+    EXPECT_EQ(readFile(documents + "/Trips/Summer.vpkg/Pictures/one.png"), "picture");
+    EXPECT_EQ(namesIn(documents + "/Trips"), (std::set<std::string>{"Summer.vpkg"}));
+}
+
+TEST_F(TQSDocumentStoreDocumentsTest, AddRefusesWhatIsNoDocumentAndIgnoresAnUnknownOption) {
+    writeFile(outside + "/not-mine.vdoc");
+    writeFile(outside + "/unknown.zzz");
+    writeFile(outside + "/Fine.vdoc");
+    auto store = makeStore(documents, &delegate);
+    for (const char* source : {"/not-mine.vdoc", "/unknown.zzz"}) {
+        Outcome refused = add(store.get(), outside + source, TQSDocumentStore::TQSDocumentStoreAddWithUniqueName);
+        ASSERT_TRUE(refused.error) << source;
+        EXPECT_EQ(refused.error->code(), TQSDocumentStoreCannotAddError);
+        EXPECT_TRUE(refused.error->domain()->isEqualToString(TQSErrorDomain));
+    }
+    Outcome ignored = add(store.get(), outside + "/Fine.vdoc", 7);
+    EXPECT_FALSE(ignored.item);
+    EXPECT_FALSE(ignored.error);
+    EXPECT_TRUE(namesIn(documents).empty());
+}
+
+TEST_F(TQSDocumentStoreDocumentsTest, StagedCopiesAreNoDocumentsAndGoWithTheNextStore) {
+    writeFile(documents + "/Plan.vdoc");
+    std::string staged = documents + "/Sub/" + TQSDocumentStoreStagingPrefix + "abc123/Half.vdoc";
+    writeFile(staged, "half");
+    auto store = makeStore(documents, &delegate);
+    EXPECT_EQ(store->fileItems()->count(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(documents + "/Sub/" + TQSDocumentStoreStagingPrefix + "abc123"));
+    EXPECT_TRUE(std::filesystem::exists(documents + "/Plan.vdoc"));
+}
+
+TEST_F(TQSDocumentStoreDocumentsTest, MoveTakesTheNextFreeNameAndTheItemFollows) {
+    writeFile(documents + "/Plan.vdoc", "mine");
+    writeFile(documents + "/Work/Plan.vdoc", "other");
+    auto store = makeStore(documents, &delegate);
+    TQSDocumentStoreFileItem* item =
+        store->fileItemWithURL(NSURL::fileURLWithPath(NSString::stringWithUTF8String(documents + "/Plan.vdoc").get()).get());
+    ASSERT_TRUE(item);
+    Outcome moved = move(store.get(), documents + "/Plan.vdoc", NS("Work"));
+    ASSERT_TRUE(moved.item);
+    EXPECT_FALSE(moved.error);
+    EXPECT_EQ(readFile(documents + "/Work/Plan 2.vdoc"), "mine");
+    EXPECT_EQ(readFile(documents + "/Work/Plan.vdoc"), "other");
+    EXPECT_FALSE(std::filesystem::exists(documents + "/Plan.vdoc"));
+    EXPECT_TRUE(vorn_test::spinRunLoopUntil([&] { return itemPath(item) == documents + "/Work/Plan 2.vdoc"; }));
+
+    Outcome missing = move(store.get(), documents + "/Gone.vdoc", nullptr);
+    EXPECT_FALSE(missing.item);
+    EXPECT_TRUE(missing.error);
+}
+
+TEST_F(TQSDocumentStoreDocumentsTest, DeleteRemovesTheFileAndReportsAFailedRemoval) {
+    writeFile(documents + "/Plan.vdoc");
+    writeFile(documents + "/Album.vpkg/contents.xml");
+    auto store = makeStore(documents, &delegate);
+    for (const char* name : {"/Plan.vdoc", "/Album.vpkg"}) {
+        TQSDocumentStoreFileItem* item =
+            store->fileItemWithURL(NSURL::fileURLWithPath(NSString::stringWithUTF8String(documents + name).get()).get());
+        ASSERT_TRUE(item) << name;
+        bool answered = false;
+        Ref<NSError> error;
+        store->deleteItem_completionHandler(item, [&](NSError* failure) { answered = true, error = failure; });
+        ASSERT_TRUE(vorn_test::spinRunLoopUntil([&] { return answered; }));
+        EXPECT_FALSE(error) << name;
+        EXPECT_FALSE(std::filesystem::exists(documents + name));
+        // Deleting what is already gone reports it.
+        answered = false;
+        store->deleteItem_completionHandler(item, [&](NSError* failure) { answered = true, error = failure; });
+        ASSERT_TRUE(vorn_test::spinRunLoopUntil([&] { return answered; }));
+        EXPECT_TRUE(error) << name;
+    }
+}
+
+TEST(TQSDocumentStoreFileStepsTest, RenamesNeverReplaceUnlessSwapping) {
+    vorn_test::TemporaryFolder folder{"document-store-steps"};
+    writeFile(folder.path("a"), "A");
+    writeFile(folder.path("b"), "B");
+    EXPECT_FALSE(TQSDocumentStoreRenameNoReplace(folder.path("a"), folder.path("b")));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(readFile(folder.path("a")), "A");
+    EXPECT_EQ(readFile(folder.path("b")), "B");
+    ASSERT_TRUE(TQSDocumentStoreRenameExchange(folder.path("a"), folder.path("b")));
+    EXPECT_EQ(readFile(folder.path("a")), "B");
+    EXPECT_EQ(readFile(folder.path("b")), "A");
+    EXPECT_FALSE(TQSDocumentStoreRenameExchange(folder.path("a"), folder.path("c"))) << "both must exist";
+
+    EXPECT_TRUE(TQSDocumentStoreStageCopy(folder.path("missing"), folder.root(), "x").empty());
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(namesIn(folder.root()), (std::set<std::string>{"a", "b"})) << "a failed copy leaves nothing";
+}
