@@ -107,6 +107,14 @@ public:
     void moveDocumentFromURL_toScope_inFolderNamed_completionHandler(NSURL* fromURL, TQSDocumentStoreScope* scope,
                                                                      NSString* folderName, ItemHandler handler);
     void deleteItem_completionHandler(TQSDocumentStoreFileItem* item, ErrorHandler handler);
+    // Answers on the completion queue; without one, no completion is called.
+    void renameFileItem_baseName_fileType_completionQueue_handler(TQSDocumentStoreFileItem* item, NSString* baseName,
+                                                                  NSString* fileType, NSOperationQueue* completionQueue,
+                                                                  URLHandler handler);
+    // Serial queue: the operation on the item's presenter queue that reports the outcome.
+    Ref<NSOperation> _performCoordinatedRenameOfFileItem_sourceURL_destinationURL_completionQueue_handler(
+        TQSDocumentStoreFileItem* item, NSURL* sourceURL, NSURL* destinationURL, NSOperationQueue* completionQueue,
+        URLHandler handler);
 
     // Serial queue: the names of the scopes' documents as the disk holds them now.
     Ref<NSMutableSet> _copyCurrentlyUsedFileNames_ignoringFileURL(TQSDocumentStoreScope* scope, NSURL* ignoredURL);

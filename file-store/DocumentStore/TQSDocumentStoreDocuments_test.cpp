@@ -220,3 +220,58 @@ TEST(TQSDocumentStoreFileStepsTest, RenamesNeverReplaceUnlessSwapping) {
     EXPECT_EQ(errno, ENOENT);
     EXPECT_EQ(namesIn(folder.root()), (std::set<std::string>{"a", "b"})) << "a failed copy leaves nothing";
 }
+
+namespace {
+
+struct Renamed {
+    bool answered = false;
+    Ref<NSURL> url;
+    Ref<NSError> error;
+};
+
+Renamed rename(TQSDocumentStore* store, TQSDocumentStoreFileItem* item, NSString* baseName) {
+    Renamed outcome;
+    store->renameFileItem_baseName_fileType_completionQueue_handler(item, baseName, NS("com.example.vdoc"), NSOperationQueue::mainQueue(),
+                                                                    [&](NSURL* url, NSError* error) { outcome = {true, url, error}; });
+    EXPECT_TRUE(vorn_test::spinRunLoopUntil([&] { return outcome.answered; }));
+    return outcome;
+}
+
+}  // namespace
+
+TEST_F(TQSDocumentStoreDocumentsTest, RenameChangesLetterCaseThroughAFreeNameAndTheItemFollows) {
+    writeFile(documents + "/notes.vdoc", "notes");
+    auto store = makeStore(documents, &delegate);
+    TQSDocumentStoreFileItem* item =
+        store->fileItemWithURL(NSURL::fileURLWithPath(NSString::stringWithUTF8String(documents + "/notes.vdoc").get()).get());
+    ASSERT_TRUE(item);
+    std::filesystem::permissions(documents + "/notes.vdoc", std::filesystem::perms::owner_read);
+    Renamed renamed = rename(store.get(), item, NS("Notes"));
+    EXPECT_FALSE(renamed.error);
+    ASSERT_TRUE(renamed.url);
+    EXPECT_EQ(std::string(renamed.url->path()->UTF8String()), documents + "/Notes.vdoc");
+    EXPECT_EQ(namesIn(documents), (std::set<std::string>{"Notes.vdoc"}));
+    EXPECT_EQ(readFile(documents + "/Notes.vdoc"), "notes");
+    EXPECT_EQ(itemPath(item), documents + "/Notes.vdoc");
+    EXPECT_TRUE((std::filesystem::status(documents + "/Notes.vdoc").permissions() & std::filesystem::perms::owner_write) !=
+                std::filesystem::perms::none);
+}
+
+TEST_F(TQSDocumentStoreDocumentsTest, RenameToANameInUseFailsWithTheBaseNameQuoted) {
+    writeFile(documents + "/Plan.vdoc", "plan");
+    writeFile(documents + "/Deeper/REPORT.vdoc", "report");
+    auto store = makeStore(documents, &delegate);
+    TQSDocumentStoreFileItem* item =
+        store->fileItemWithURL(NSURL::fileURLWithPath(NSString::stringWithUTF8String(documents + "/Plan.vdoc").get()).get());
+    ASSERT_TRUE(item);
+    Renamed renamed = rename(store.get(), item, NS("report"));
+    EXPECT_FALSE(renamed.url);
+    ASSERT_TRUE(renamed.error);
+    EXPECT_EQ(renamed.error->code(), TQSDocumentStoreNameTakenError);
+    EXPECT_TRUE(renamed.error->localizedDescription()->isEqualToString(NS("\"report\" is already taken.")));
+    EXPECT_EQ(readFile(documents + "/Plan.vdoc"), "plan");
+
+    Renamed itself = rename(store.get(), item, NS("Plan"));
+    EXPECT_FALSE(itself.error) << "the file's own name is no other document's";
+    EXPECT_EQ(itemPath(item), documents + "/Plan.vdoc");
+}
