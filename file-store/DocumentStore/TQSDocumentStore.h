@@ -23,6 +23,7 @@
 #include "platform/Foundation/NSOperationQueue.h"
 
 class TQSDocumentStoreGroupItem;
+class YJUnzipArchive;
 
 inline constexpr NSString* TQSDocumentStoreFileItemContentsChangedNotification = NS("TQSDocumentStoreFileItemContentsChanged");
 inline constexpr NSString* TQSDocumentStoreFileItemFinishedDownloadingNotification =
@@ -111,6 +112,21 @@ public:
     void renameFileItem_baseName_fileType_completionQueue_handler(TQSDocumentStoreFileItem* item, NSString* baseName,
                                                                   NSString* fileType, NSOperationQueue* completionQueue,
                                                                   URLHandler handler);
+    using GroupHandler = std::function<void(NSObject* result, NSError* error)>;
+    void makeGroupWithFileItems_completionHandler(NSSet* fileItems, GroupHandler handler);
+    void moveItems_toFolderNamed_completionHandler(NSSet* items, NSString* folderName, GroupHandler handler);
+
+    // Handed-over documents: a file of the "Inbox" folder, or a zip archive of one document there,
+    // is added to the default scope under a free name; the completion runs on the main thread.
+    static bool isZipUTI(NSString* fileType);
+    void cloneInboxItem_completionHandler(NSURL* url, ItemHandler handler);
+    bool deleteInbox(Ref<NSError>* outError);
+    // Error 10 unless the archive holds one document (its "__MACOSX" tree aside) and every entry
+    // name stays inside the folder it is written to.
+    Ref<NSString> _singleTopLevelEntryNameInArchive_directory_error(YJUnzipArchive* archive, bool* outDirectory,
+                                                                    Ref<NSError>* outError);
+    Ref<NSString> _fileTypeForDocumentInArchive_error(YJUnzipArchive* archive, Ref<NSError>* outError);
+
     // Serial queue: the operation on the item's presenter queue that reports the outcome.
     Ref<NSOperation> _performCoordinatedRenameOfFileItem_sourceURL_destinationURL_completionQueue_handler(
         TQSDocumentStoreFileItem* item, NSURL* sourceURL, NSURL* destinationURL, NSOperationQueue* completionQueue,

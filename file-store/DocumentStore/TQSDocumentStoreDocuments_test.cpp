@@ -7,6 +7,8 @@
 #include "file-store/DocumentStore/TQSDocumentStoreErrors.h"
 #include "file-store/DocumentStore/TQSDocumentStoreFileSteps.h"
 #include "file-store/DocumentStore/TestSupport/DocumentStoreFixture.h"
+#include "file-store/Zip/YJZipArchive.h"
+#include "platform/Foundation/NSFileManager.h"
 
 using namespace document_store_test;
 
@@ -108,7 +110,7 @@ TEST_F(TQSDocumentStoreDocumentsTest, KeepNameFailsOverATakenNameAndReplaceSwaps
     EXPECT_EQ(readFile(documents + "/Plan.vdoc"), "old");
     EXPECT_EQ(namesIn(documents), (std::set<std::string>{"Plan.vdoc"})) << "no staged copy left";
 
-    TQSDocumentStoreFileItem* before = store->fileItemWithURL(NSURL::fileURLWithPath(NSString::stringWithUTF8String(documents + "/Plan.vdoc").get()).get());
+    TQSDocumentStoreFileItem* before = itemAt(store.get(), documents + "/Plan.vdoc");
     Outcome replaced = add(store.get(), outside + "/Plan.vdoc", TQSDocumentStore::TQSDocumentStoreAddReplacingExisting);
     ASSERT_TRUE(replaced.item);
     EXPECT_FALSE(replaced.error);
@@ -165,8 +167,7 @@ TEST_F(TQSDocumentStoreDocumentsTest, MoveTakesTheNextFreeNameAndTheItemFollows)
     writeFile(documents + "/Plan.vdoc", "mine");
     writeFile(documents + "/Work/Plan.vdoc", "other");
     auto store = makeStore(documents, &delegate);
-    TQSDocumentStoreFileItem* item =
-        store->fileItemWithURL(NSURL::fileURLWithPath(NSString::stringWithUTF8String(documents + "/Plan.vdoc").get()).get());
+    TQSDocumentStoreFileItem* item = itemAt(store.get(), documents + "/Plan.vdoc");
     ASSERT_TRUE(item);
     Outcome moved = move(store.get(), documents + "/Plan.vdoc", NS("Work"));
     ASSERT_TRUE(moved.item);
@@ -186,8 +187,7 @@ TEST_F(TQSDocumentStoreDocumentsTest, DeleteRemovesTheFileAndReportsAFailedRemov
     writeFile(documents + "/Album.vpkg/contents.xml");
     auto store = makeStore(documents, &delegate);
     for (const char* name : {"/Plan.vdoc", "/Album.vpkg"}) {
-        TQSDocumentStoreFileItem* item =
-            store->fileItemWithURL(NSURL::fileURLWithPath(NSString::stringWithUTF8String(documents + name).get()).get());
+        TQSDocumentStoreFileItem* item = itemAt(store.get(), documents + name);
         ASSERT_TRUE(item) << name;
         bool answered = false;
         Ref<NSError> error;
@@ -242,8 +242,7 @@ Renamed rename(TQSDocumentStore* store, TQSDocumentStoreFileItem* item, NSString
 TEST_F(TQSDocumentStoreDocumentsTest, RenameChangesLetterCaseThroughAFreeNameAndTheItemFollows) {
     writeFile(documents + "/notes.vdoc", "notes");
     auto store = makeStore(documents, &delegate);
-    TQSDocumentStoreFileItem* item =
-        store->fileItemWithURL(NSURL::fileURLWithPath(NSString::stringWithUTF8String(documents + "/notes.vdoc").get()).get());
+    TQSDocumentStoreFileItem* item = itemAt(store.get(), documents + "/notes.vdoc");
     ASSERT_TRUE(item);
     std::filesystem::permissions(documents + "/notes.vdoc", std::filesystem::perms::owner_read);
     Renamed renamed = rename(store.get(), item, NS("Notes"));
@@ -261,8 +260,7 @@ TEST_F(TQSDocumentStoreDocumentsTest, RenameToANameInUseFailsWithTheBaseNameQuot
     writeFile(documents + "/Plan.vdoc", "plan");
     writeFile(documents + "/Deeper/REPORT.vdoc", "report");
     auto store = makeStore(documents, &delegate);
-    TQSDocumentStoreFileItem* item =
-        store->fileItemWithURL(NSURL::fileURLWithPath(NSString::stringWithUTF8String(documents + "/Plan.vdoc").get()).get());
+    TQSDocumentStoreFileItem* item = itemAt(store.get(), documents + "/Plan.vdoc");
     ASSERT_TRUE(item);
     Renamed renamed = rename(store.get(), item, NS("report"));
     EXPECT_FALSE(renamed.url);
@@ -274,4 +272,101 @@ TEST_F(TQSDocumentStoreDocumentsTest, RenameToANameInUseFailsWithTheBaseNameQuot
     Renamed itself = rename(store.get(), item, NS("Plan"));
     EXPECT_FALSE(itself.error) << "the file's own name is no other document's";
     EXPECT_EQ(itemPath(item), documents + "/Plan.vdoc");
+}
+
+namespace {
+
+// An archive of the named entries in stored order, each file holding its name as text.
+void writeZip(const std::string& path, const std::vector<std::string>& entries) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    Ref<YJZipArchive> archive = YJZipArchive::initWithPath_error(NSString::stringWithUTF8String(path).get(), nullptr);
+    ASSERT_TRUE(archive);
+    for (const std::string& name : entries) {
+        NSString* type = name.ends_with("/") ? NSFileTypeDirectory : NSFileTypeRegular;
+        Ref<NSData> contents = NSData::dataWithBytes_length(name.data(), name.ends_with("/") ? 0 : name.size());
+        ASSERT_TRUE(archive->appendEntryNamed_fileType_contents_date_error(NSString::stringWithUTF8String(name).get(), type,
+                                                                           contents.get(), nullptr, nullptr))
+            << name;
+    }
+    ASSERT_TRUE(archive->close(nullptr));
+}
+
+Outcome cloneInbox(TQSDocumentStore* store, const std::string& path) {
+    Outcome outcome;
+    store->cloneInboxItem_completionHandler(NSURL::fileURLWithPath(NSString::stringWithUTF8String(path).get()).get(),
+                                            [&](TQSDocumentStoreFileItem* item, NSError* error) { outcome = {true, item, error}; });
+    EXPECT_TRUE(vorn_test::spinRunLoopUntil([&] { return outcome.answered; }));
+    return outcome;
+}
+
+}  // namespace
+
+TEST_F(TQSDocumentStoreDocumentsTest, InboxZipsImportTheirOneDocumentAndRefuseTheRest) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> entries;
+        std::string imported;  // empty: refused with error 10
+        std::string file;      // a file of the import and its text
+    } cases[] = {
+        {"single file", {"Doc.vdoc"}, "Doc.vdoc", ""},
+        {"package after its __MACOSX tree",
+         {"__MACOSX/", "__MACOSX/Album.vpkg/._contents.xml", "Album.vpkg/", "Album.vpkg/contents.xml"},
+         "Album.vpkg",
+         "/contents.xml"},
+        {"file after its __MACOSX tree", {"__MACOSX/._Note.vdoc", "Note.vdoc"}, "Note.vdoc", ""},
+        {"two tops", {"A.vdoc", "B.vdoc"}, "", ""},
+        {"a lone folder", {"Album.vpkg/"}, "", ""},
+        {"climbing out", {"Album.vpkg/", "Album.vpkg/../../x.vdoc"}, "", ""},
+        {"absolute", {"/x.vdoc"}, "", ""},
+    };
+    auto store = makeStore(documents, &delegate);
+    for (const Case& c : cases) {
+        std::string zip = outside + "/Inbox/Handed.zip";
+        writeZip(zip, c.entries);
+        Outcome outcome = cloneInbox(store.get(), zip);
+        if (c.imported.empty()) {
+            EXPECT_FALSE(outcome.item) << c.label;
+            ASSERT_TRUE(outcome.error) << c.label;
+            EXPECT_EQ(outcome.error->code(), TQSDocumentStoreInvalidZipError) << c.label;
+            continue;
+        }
+        ASSERT_TRUE(outcome.item) << c.label << " " << (outcome.error ? outcome.error->description()->UTF8String() : "");
+        EXPECT_EQ(itemPath(outcome.item.get()), documents + "/" + c.imported) << c.label;
+        std::string entry = c.imported + c.file;
+        EXPECT_EQ(readFile(documents + "/" + entry), entry) << c.label;
+    }
+    EXPECT_EQ(namesIn(documents), (std::set<std::string>{"Doc.vdoc", "Album.vpkg", "Note.vdoc"})) << "nothing else lands";
+}
+
+TEST_F(TQSDocumentStoreDocumentsTest, InboxFilesAreCopiedUnderAFreeNameAndOthersAreLeftAlone) {
+    writeFile(documents + "/Plan.vdoc", "mine");
+    writeFile(outside + "/Inbox/Plan.vdoc", "handed");
+    writeFile(outside + "/Elsewhere/Plan.vdoc", "elsewhere");
+    auto store = makeStore(documents, &delegate);
+    Outcome cloned = cloneInbox(store.get(), outside + "/Inbox/Plan.vdoc");
+    ASSERT_TRUE(cloned.item);
+    EXPECT_EQ(readFile(documents + "/Plan 2.vdoc"), "handed");
+    EXPECT_EQ(readFile(documents + "/Plan.vdoc"), "mine");
+
+    Outcome ignored = cloneInbox(store.get(), outside + "/Elsewhere/Plan.vdoc");
+    EXPECT_FALSE(ignored.item);
+    EXPECT_FALSE(ignored.error);
+    Outcome missing = cloneInbox(store.get(), outside + "/Inbox/Gone.vdoc");
+    EXPECT_TRUE(missing.error);
+}
+
+TEST_F(TQSDocumentStoreDocumentsTest, GroupsAreNotMadeAndNothingMoves) {
+    writeFile(documents + "/Trip.folder/Day.vdoc");
+    auto store = makeStore(documents, &delegate);
+    bool answered = false;
+    Ref<NSError> error;
+    store->makeGroupWithFileItems_completionHandler(store->fileItems(), [&](NSObject* result, NSError* failure) {
+        answered = true;
+        EXPECT_FALSE(result);
+        error = failure;
+    });
+    ASSERT_TRUE(vorn_test::spinRunLoopUntil([&] { return answered; }));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), NSUserCancelledError);
+    EXPECT_TRUE(std::filesystem::exists(documents + "/Trip.folder/Day.vdoc"));
 }
