@@ -127,6 +127,16 @@ public:
                                                                     Ref<NSError>* outError);
     Ref<NSString> _fileTypeForDocumentInArchive_error(YJUnzipArchive* archive, Ref<NSError>* outError);
 
+    // Main thread, after every merge: documents showing one name get unique file names.
+    void _checkFileItemsForUniqueFileNames();
+    Ref<NSOperation> _renameFileItemsToHaveUniqueFileNames_withScope(std::vector<Ref<TQSDocumentStoreFileItem>> items,
+                                                                     TQSDocumentStoreScope* scope);
+    // The used names and counter are not consulted: the name is chosen against the disk.
+    Ref<NSURL> _renameTargetURLForFileItem_usedFilenames_counter(TQSDocumentStoreFileItem* item, NSSet* usedFilenames,
+                                                                 NSUInteger* counter);
+    // Where uniqueness renames report and their completions run.
+    static NSOperationQueue* notificationCompletionQueue();
+
     // Serial queue: the operation on the item's presenter queue that reports the outcome.
     Ref<NSOperation> _performCoordinatedRenameOfFileItem_sourceURL_destinationURL_completionQueue_handler(
         TQSDocumentStoreFileItem* item, NSURL* sourceURL, NSURL* destinationURL, NSOperationQueue* completionQueue,
@@ -182,6 +192,7 @@ private:
     std::vector<Action> _afterMetadataUpdateActions;
     NSUInteger _metadataUpdateVersionNumber = 0;
     bool _isScanningItems = false;
+    bool _isRenamingForUniqueness = false;
     NSUInteger _deferScanRequestCount = 0;
     std::vector<Action> _deferredScanCompletionHandlers;
     Ref<NSMutableSet> _fileItems = NSMutableSet::set();

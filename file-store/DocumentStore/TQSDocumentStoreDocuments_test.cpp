@@ -165,17 +165,18 @@ TEST_F(TQSDocumentStoreDocumentsTest, StagedCopiesAreNoDocumentsAndGoWithTheNext
 
 TEST_F(TQSDocumentStoreDocumentsTest, MoveTakesTheNextFreeNameAndTheItemFollows) {
     writeFile(documents + "/Plan.vdoc", "mine");
-    writeFile(documents + "/Work/Plan.vdoc", "other");
+    writeFile(documents + "/Work/Plan 2.vdoc", "other");
     auto store = makeStore(documents, &delegate);
     TQSDocumentStoreFileItem* item = itemAt(store.get(), documents + "/Plan.vdoc");
     ASSERT_TRUE(item);
     Outcome moved = move(store.get(), documents + "/Plan.vdoc", NS("Work"));
     ASSERT_TRUE(moved.item);
     EXPECT_FALSE(moved.error);
-    EXPECT_EQ(readFile(documents + "/Work/Plan 2.vdoc"), "mine");
-    EXPECT_EQ(readFile(documents + "/Work/Plan.vdoc"), "other");
+    // The document's own name counts as used: a move never lands on a name it had.
+    EXPECT_EQ(readFile(documents + "/Work/Plan 3.vdoc"), "mine");
+    EXPECT_EQ(readFile(documents + "/Work/Plan 2.vdoc"), "other");
     EXPECT_FALSE(std::filesystem::exists(documents + "/Plan.vdoc"));
-    EXPECT_TRUE(vorn_test::spinRunLoopUntil([&] { return itemPath(item) == documents + "/Work/Plan 2.vdoc"; }));
+    EXPECT_TRUE(vorn_test::spinRunLoopUntil([&] { return itemPath(item) == documents + "/Work/Plan 3.vdoc"; }));
 
     Outcome missing = move(store.get(), documents + "/Gone.vdoc", nullptr);
     EXPECT_FALSE(missing.item);
@@ -369,4 +370,22 @@ TEST_F(TQSDocumentStoreDocumentsTest, GroupsAreNotMadeAndNothingMoves) {
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), NSUserCancelledError);
     EXPECT_TRUE(std::filesystem::exists(documents + "/Trip.folder/Day.vdoc"));
+}
+
+TEST_F(TQSDocumentStoreDocumentsTest, SameNamedDocumentsGetUniqueNamesAfterAScan) {
+    writeFile(documents + "/Plan.vdoc", "top");
+    writeFile(documents + "/Sub/Plan.vdoc", "sub");
+    writeFile(documents + "/Trip.folder/Plan.vdoc", "trip");
+    writeFile(documents + "/Trip.folder/Plan (Trip).vdoc", "taken");
+    auto store = makeStore(documents, &delegate);
+    auto renamed = [&] {
+        return std::filesystem::exists(documents + "/Sub/Plan 2.vdoc") &&
+               std::filesystem::exists(documents + "/Trip.folder/Plan (Trip) 2.vdoc");
+    };
+    ASSERT_TRUE(vorn_test::spinRunLoopUntil(renamed));
+    EXPECT_EQ(readFile(documents + "/Plan.vdoc"), "top");
+    EXPECT_EQ(readFile(documents + "/Sub/Plan 2.vdoc"), "sub");
+    EXPECT_EQ(readFile(documents + "/Trip.folder/Plan (Trip) 2.vdoc"), "trip");
+    EXPECT_EQ(readFile(documents + "/Trip.folder/Plan (Trip).vdoc"), "taken");
+    EXPECT_EQ(namesIn(documents + "/Sub"), (std::set<std::string>{"Plan 2.vdoc"}));
 }
