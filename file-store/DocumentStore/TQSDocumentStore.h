@@ -116,6 +116,16 @@ public:
     void makeGroupWithFileItems_completionHandler(NSSet* fileItems, GroupHandler handler);
     void moveItems_toFolderNamed_completionHandler(NSSet* items, NSString* folderName, GroupHandler handler);
 
+    // New documents, named from the delegate's base name ("My Document" without one) and the
+    // type's extension; a type without an extension is a programmer error.
+    Ref<NSURL> urlForNewDocumentOfType(NSString* fileType);
+    Ref<NSURL> urlForNewDocumentWithName_ofType(NSString* name, NSString* fileType);
+    void createNewDocument(ItemHandler handler);
+    // Serial queue: the document moved into the default cloud scope or out to the local scope
+    // under its own name, never over another file; out of the cloud only when downloaded and
+    // without conflicts (errors 13 and 14).
+    Ref<NSURL> _moveURL_toCloud_error(NSURL* url, bool toCloud, Ref<NSError>* outError);
+
     // Handed-over documents: a file of the "Inbox" folder, or a zip archive of one document there,
     // is added to the default scope under a free name; the completion runs on the main thread.
     static bool isZipUTI(NSString* fileType);

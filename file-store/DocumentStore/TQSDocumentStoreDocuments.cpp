@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "file-store/DocumentStore/TQSDocumentStore.h"
+#include "file-store/DocumentStore/TQSDocumentStoreMainThreadReference.h"
 #include "file-store/DocumentStore/TQSDocumentStoreErrors.h"
 #include "file-store/DocumentStore/TQSDocumentStoreFileItem.h"
 #include "file-store/DocumentStore/TQSDocumentStoreFileSteps.h"
@@ -108,7 +109,7 @@ void TQSDocumentStore::addDocumentWithScope_inFolderNamed_baseName_fromURL_optio
     }
     if (!scope || !scope->documentsURL(nullptr))
         scope = _defaultScope();
-    performAsynchronousFileAccessUsingBlock([self = Ref<TQSDocumentStore>(this), scope = Ref<TQSDocumentStoreScope>(scope),
+    performAsynchronousFileAccessUsingBlock([self = TQSDocumentStoreMainThreadReference(this), scope = Ref<TQSDocumentStoreScope>(scope),
                                              folderName = Ref<NSString>(folderName), baseName = Ref<NSString>(baseName),
                                              source = Ref<NSURL>(fromURL), option, handler] {
         Ref<NSError> error;
@@ -199,7 +200,7 @@ void TQSDocumentStore::moveDocumentFromURL_toScope_inFolderNamed_completionHandl
     handler = loggingUnlessGiven(std::move(handler), fromURL);
     if (!scope || !scope->documentsURL(nullptr))
         scope = _defaultScope();
-    performAsynchronousFileAccessUsingBlock([self = Ref<TQSDocumentStore>(this), scope = Ref<TQSDocumentStoreScope>(scope),
+    performAsynchronousFileAccessUsingBlock([self = TQSDocumentStoreMainThreadReference(this), scope = Ref<TQSDocumentStoreScope>(scope),
                                              folderName = Ref<NSString>(folderName), source = Ref<NSURL>(fromURL), handler] {
         Ref<NSError> error;
         Ref<NSURL> destination = self->_moveURL_toScope_folderName_error(source.get(), scope.get(), folderName.get(), &error);

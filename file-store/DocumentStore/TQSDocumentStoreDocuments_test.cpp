@@ -388,4 +388,35 @@ TEST_F(TQSDocumentStoreDocumentsTest, SameNamedDocumentsGetUniqueNamesAfterAScan
     EXPECT_EQ(readFile(documents + "/Trip.folder/Plan (Trip) 2.vdoc"), "trip");
     EXPECT_EQ(readFile(documents + "/Trip.folder/Plan (Trip).vdoc"), "taken");
     EXPECT_EQ(namesIn(documents + "/Sub"), (std::set<std::string>{"Plan 2.vdoc"}));
+    // The items follow, and the delegate hears of each move.
+    EXPECT_TRUE(vorn_test::spinRunLoopUntil([&] { return delegate.moves.size() == 2; }));
+    EXPECT_TRUE(itemAt(store.get(), documents + "/Sub/Plan 2.vdoc"));
+}
+
+TEST_F(TQSDocumentStoreDocumentsTest, CloudMovesRefuseWhatTheyCannotMoveWholeAndTouchNothing) {
+    writeFile(documents + "/Plan.vdoc", "plan");
+    auto store = makeStore(documents, &delegate);
+    Ref<NSURL> plan = NSURL::fileURLWithPath(NSString::stringWithUTF8String(documents + "/Plan.vdoc").get());
+    Ref<NSError> error;
+    bool done = false;
+    store->performAsynchronousFileAccessUsingBlock([&] {
+        // A file whose cloud copy is not on this device cannot leave the cloud.
+        EXPECT_FALSE(store->_moveURL_toCloud_error(plan.get(), false, &error));
+        done = true;
+    });
+    ASSERT_TRUE(vorn_test::spinRunLoopUntil([&] { return done; }));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), TQSDocumentStoreNotDownloadedError);
+    EXPECT_TRUE(error->localizedDescription()->isEqualToString(NS("Cannot move item out of iCloud.")));
+
+    // Without a cloud container of the application, nothing moves in.
+    error = nullptr;
+    done = false;
+    store->performAsynchronousFileAccessUsingBlock([&] {
+        EXPECT_FALSE(store->_moveURL_toCloud_error(plan.get(), true, &error));
+        done = true;
+    });
+    ASSERT_TRUE(vorn_test::spinRunLoopUntil([&] { return done; }));
+    EXPECT_TRUE(error);
+    EXPECT_EQ(readFile(documents + "/Plan.vdoc"), "plan");
 }

@@ -1,6 +1,7 @@
 // Documents other applications hand over through the "Inbox" folder, zip archives of a single
 // document included: they are copied into the default scope under a free name.
 #include "file-store/DocumentStore/TQSDocumentStore.h"
+#include "file-store/DocumentStore/TQSDocumentStoreMainThreadReference.h"
 #include "file-store/DocumentStore/TQSDocumentStoreErrors.h"
 #include "file-store/Zip/YJUnzipArchive.h"
 #include "file-store/Zip/YJZipEntryNames.h"
@@ -88,7 +89,7 @@ Ref<NSString> TQSDocumentStore::_fileTypeForDocumentInArchive_error(YJUnzipArchi
 void TQSDocumentStore::cloneInboxItem_completionHandler(NSURL* url, ItemHandler handler) {
     if (!handler)
         handler = [](TQSDocumentStoreFileItem*, NSError*) {};
-    performAsynchronousFileAccessUsingBlock([self = Ref<TQSDocumentStore>(this), url = Ref<NSURL>(url), handler] {
+    performAsynchronousFileAccessUsingBlock([self = TQSDocumentStoreMainThreadReference(this), url = Ref<NSURL>(url), handler] {
         auto answer = [handler](NSError* error) {
             NSOperationQueue::mainQueue()->addOperationWithBlock([handler, error = Ref<NSError>(error)] { handler(nullptr, error.get()); });
         };

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "file-store/DocumentStore/TQSDocumentStore.h"
+#include "file-store/DocumentStore/TQSDocumentStoreMainThreadReference.h"
 #include "file-store/DocumentStore/TQSDocumentStoreErrors.h"
 #include "file-store/DocumentStore/TQSDocumentStoreFileItem.h"
 #include "file-store/DocumentStore/TQSDocumentStoreFileSteps.h"
@@ -59,7 +60,7 @@ void TQSDocumentStore::renameFileItem_baseName_fileType_completionQueue_handler(
     Ref<NSURL> destination = NSURL::fileURLWithPath_isDirectory(
         stringByAppendingPathComponent(stringByDeletingLastPathComponent(source->path()).get(), fileName.get()).get(), isDirectory);
     Ref<TQSDocumentStoreScope> scope = scopeForFileURL(source.get());
-    performAsynchronousFileAccessUsingBlock([self = Ref<TQSDocumentStore>(this), item = Ref<TQSDocumentStoreFileItem>(item),
+    performAsynchronousFileAccessUsingBlock([self = TQSDocumentStoreMainThreadReference(this), item = Ref<TQSDocumentStoreFileItem>(item),
                                              baseName = Ref<NSString>(baseName), fileName, source, destination, scope,
                                              queue = Ref<NSOperationQueue>(completionQueue), handler] {
         Ref<NSMutableSet> used = self->_copyCurrentlyUsedFileNames_ignoringFileURL(scope.get(), source.get());

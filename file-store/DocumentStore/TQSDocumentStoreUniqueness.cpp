@@ -6,6 +6,7 @@
 #include <map>
 
 #include "file-store/DocumentStore/TQSDocumentStore.h"
+#include "file-store/DocumentStore/TQSDocumentStoreMainThreadReference.h"
 #include "file-store/DocumentStore/TQSDocumentStoreFileItem.h"
 #include "foundation/Base/NSError+KZExtensions.h"
 #include "foundation/OpenStepExtensions/NSString+TQPathExtensions.h"
@@ -45,7 +46,7 @@ void TQSDocumentStore::_checkFileItemsForUniqueFileNames() {
             renamings.push_back(_renameFileItemsToHaveUniqueFileNames_withScope(items, defaultUbiquitousScope()));
     if (renamings.empty())
         return;
-    Ref<NSBlockOperation> done = NSBlockOperation::blockOperationWithBlock([self = Ref<TQSDocumentStore>(this)] {
+    Ref<NSBlockOperation> done = NSBlockOperation::blockOperationWithBlock([self = TQSDocumentStoreMainThreadReference(this)] {
         NSOperationQueue::mainQueue()->addOperationWithBlock([self] { self->_isRenamingForUniqueness = false; });
     });
     for (const Ref<NSOperation>& renaming : renamings)
@@ -57,7 +58,7 @@ Ref<NSOperation> TQSDocumentStore::_renameFileItemsToHaveUniqueFileNames_withSco
     std::vector<Ref<TQSDocumentStoreFileItem>> items, TQSDocumentStoreScope*) {
     _isRenamingForUniqueness = true;
     Ref<NSBlockOperation> completion = NSBlockOperation::blockOperationWithBlock([] {});
-    performAsynchronousFileAccessUsingBlock([self = Ref<TQSDocumentStore>(this), items = std::move(items), completion]() mutable {
+    performAsynchronousFileAccessUsingBlock([self = TQSDocumentStoreMainThreadReference(this), items = std::move(items), completion]() mutable {
         struct Keyed {
             Ref<TQSDocumentStoreFileItem> item;
             Ref<NSURL> url;
