@@ -126,6 +126,17 @@ public:
     // without conflicts (errors 13 and 14).
     Ref<NSURL> _moveURL_toCloud_error(NSURL* url, bool toCloud, Ref<NSError>* outError);
 
+    // Every document of the source scope into the destination scope under a free name; cloud
+    // documents not downloaded or with conflicts stay. The handler gets source URL to new URL and
+    // source URL to error, on the main thread.
+    using MigrationHandler = std::function<void(NSDictionary* migrated, NSDictionary* failed)>;
+    void migrateDocumentsInScope_toScope_byMoving_completionHandler(TQSDocumentStoreScope* sourceScope,
+                                                                    TQSDocumentStoreScope* destinationScope, bool byMoving,
+                                                                    MigrationHandler handler);
+    void _migrateFile_toFolder_byMoving_usedNames_migrated_failed(NSURL* url, NSURL* destinationFolder, bool fromCloud,
+                                                                  bool byMoving, NSMutableSet* used, NSMutableDictionary* migrated,
+                                                                  NSMutableDictionary* failed);
+
     // Handed-over documents: a file of the "Inbox" folder, or a zip archive of one document there,
     // is added to the default scope under a free name; the completion runs on the main thread.
     static bool isZipUTI(NSString* fileType);

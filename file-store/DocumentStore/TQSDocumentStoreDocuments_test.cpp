@@ -420,3 +420,36 @@ TEST_F(TQSDocumentStoreDocumentsTest, CloudMovesRefuseWhatTheyCannotMoveWholeAnd
     EXPECT_TRUE(error);
     EXPECT_EQ(readFile(documents + "/Plan.vdoc"), "plan");
 }
+
+TEST_F(TQSDocumentStoreDocumentsTest, MigrationCopiesOrMovesEveryDocumentUnderAFreeName) {
+    for (bool byMoving : {false, true}) {
+        std::string target = folder.path(byMoving ? "Moved" : "Copied");
+        writeFile(target + "/Plan.vdoc", "there");
+        writeFile(documents + "/Plan.vdoc", "plan");
+        writeFile(documents + "/Trip.folder/Day.vdoc", "day");
+        writeFile(documents + "/Album.vpkg/contents.xml", "album");
+        auto store = makeStore(documents, &delegate);
+        auto destination = TQSDocumentStoreScope::initLocalScopeWithURL(
+            NSURL::fileURLWithPath(NSString::stringWithUTF8String(target).get()).get());
+        bool answered = false;
+        Ref<NSDictionary> migrated;
+        Ref<NSDictionary> failed;
+        store->migrateDocumentsInScope_toScope_byMoving_completionHandler(store->localScope(), destination.get(), byMoving,
+                                                                          [&](NSDictionary* done, NSDictionary* failures) {
+                                                                              answered = true;
+                                                                              migrated = done;
+                                                                              failed = failures;
+                                                                          });
+        ASSERT_TRUE(vorn_test::spinRunLoopUntil([&] { return answered; }));
+        EXPECT_EQ(migrated->count(), 3u) << byMoving;
+        EXPECT_EQ(failed->count(), 0u) << byMoving;
+        EXPECT_EQ(readFile(target + "/Plan.vdoc"), "there");
+        EXPECT_EQ(readFile(target + "/Plan 2.vdoc"), "plan");
+        EXPECT_EQ(readFile(target + "/Trip.folder/Day.vdoc"), "day");
+        EXPECT_EQ(readFile(target + "/Album.vpkg/contents.xml"), "album");
+        EXPECT_EQ(namesIn(target), (std::set<std::string>{"Plan.vdoc", "Plan 2.vdoc", "Trip.folder", "Album.vpkg"}));
+        EXPECT_EQ(std::filesystem::exists(documents + "/Plan.vdoc"), !byMoving);
+        EXPECT_EQ(std::filesystem::exists(documents + "/Album.vpkg/contents.xml"), !byMoving);
+        settle(store.get());
+    }
+}
