@@ -137,6 +137,12 @@ public:
                                                                   bool byMoving, NSMutableSet* used, NSMutableDictionary* migrated,
                                                                   NSMutableDictionary* failed);
 
+    // Keeps the versions, the first at the file's URL and the others as new files under free
+    // names beside it, then marks the conflicts resolved; the handler runs on the main thread.
+    void resolveConflictForFileURL_keepingFileVersions_completionHandler(NSURL* url, NSArray* versions, ErrorHandler handler);
+    Ref<NSError> _resolveConflictForFileURL_keepingFileVersions(NSURL* url, NSArray* versions);
+    bool _replaceURL_withVersion_replacing_error(NSURL* url, NSFileVersion* version, bool replacing, Ref<NSError>* outError);
+
     // Handed-over documents: a file of the "Inbox" folder, or a zip archive of one document there,
     // is added to the default scope under a free name; the completion runs on the main thread.
     static bool isZipUTI(NSString* fileType);

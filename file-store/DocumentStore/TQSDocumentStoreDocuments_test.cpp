@@ -9,6 +9,8 @@
 #include "file-store/DocumentStore/TestSupport/DocumentStoreFixture.h"
 #include "file-store/Zip/YJZipArchive.h"
 #include "platform/Foundation/NSFileManager.h"
+#include "platform/Foundation/NSFileVersion.h"
+#include "platform/Foundation/TestSupport/ScopedEnvironment.h"
 
 using namespace document_store_test;
 
@@ -452,4 +454,40 @@ TEST_F(TQSDocumentStoreDocumentsTest, MigrationCopiesOrMovesEveryDocumentUnderAF
         EXPECT_EQ(std::filesystem::exists(documents + "/Album.vpkg/contents.xml"), !byMoving);
         settle(store.get());
     }
+}
+
+TEST_F(TQSDocumentStoreDocumentsTest, ResolvingKeepsEachChosenVersionWholeAndMarksConflictsResolved) {
+    vorn_test::ScopedEnvironment environment;
+    environment.set("VORNIX_HOME", folder.path("home").c_str());
+    writeFile(documents + "/Plan.vdoc", "mine");
+    writeFile(documents + "/Plan 2.vdoc", "taken");
+    writeFile(outside + "/theirs", "theirs");
+    writeFile(outside + "/other", "other");
+    Ref<NSURL> plan = NSURL::fileURLWithPath(NSString::stringWithUTF8String(documents + "/Plan.vdoc").get());
+    auto store = makeStore(documents, &delegate);
+    Ref<NSFileVersion> theirs = FileVersionStore::addVersion(
+        plan.get(), NSURL::fileURLWithPath(NSString::stringWithUTF8String(outside + "/theirs").get()).get(), NS("Tablet"),
+        NSDate::date().get(), true, nullptr);
+    Ref<NSFileVersion> other = FileVersionStore::addVersion(
+        plan.get(), NSURL::fileURLWithPath(NSString::stringWithUTF8String(outside + "/other").get()).get(), NS("Phone"),
+        NSDate::date().get(), true, nullptr);
+    ASSERT_TRUE(theirs && other);
+    Ref<NSFileVersion> current = NSFileVersion::currentVersionOfItemAtURL(plan.get());
+    // Theirs at the file's name, the current one and the other beside it: the current one must be
+    // written out before theirs takes its place.
+    bool answered = false;
+    Ref<NSError> error;
+    store->resolveConflictForFileURL_keepingFileVersions_completionHandler(
+        plan.get(), NSArray::arrayWithObjects({theirs.get(), current.get(), other.get()}).get(), [&](NSError* failure) {
+            answered = true;
+            error = failure;
+        });
+    ASSERT_TRUE(vorn_test::spinRunLoopUntil([&] { return answered; }));
+    EXPECT_FALSE(error);
+    EXPECT_EQ(readFile(documents + "/Plan.vdoc"), "theirs");
+    EXPECT_EQ(readFile(documents + "/Plan 2.vdoc"), "taken");
+    EXPECT_EQ(readFile(documents + "/Plan 3.vdoc"), "mine");
+    EXPECT_EQ(readFile(documents + "/Plan 4.vdoc"), "other");
+    EXPECT_EQ(NSFileVersion::unresolvedConflictVersionsOfItemAtURL(plan.get())->count(), 0u);
+    settle(store.get());
 }
