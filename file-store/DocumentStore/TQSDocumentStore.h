@@ -125,6 +125,9 @@ public:
     // under its own name, never over another file; out of the cloud only when downloaded and
     // without conflicts (errors 13 and 14).
     Ref<NSURL> _moveURL_toCloud_error(NSURL* url, bool toCloud, Ref<NSError>* outError);
+    // Each item's file in turn, stopping at the first failure; the handler gets the item that
+    // failed and its error (none when all moved) on the main thread.
+    void moveFileItems_toCloud_completionHandler(NSSet* fileItems, bool toCloud, ItemHandler handler);
 
     // Every document of the source scope into the destination scope under a free name; cloud
     // documents not downloaded or with conflicts stay. The handler gets source URL to new URL and

@@ -4,6 +4,8 @@
 
 #include "file-store/DocumentStore/TQSDocumentStore.h"
 #include "file-store/DocumentStore/TQSDocumentStoreErrors.h"
+#include "file-store/DocumentStore/TQSDocumentStoreFileItem.h"
+#include "file-store/DocumentStore/TQSDocumentStoreMainThreadReference.h"
 #include "foundation/Base/NSError+KZExtensions.h"
 #include "platform/Foundation/FileSystemError.h"
 #include "platform/Foundation/NSFileManager.h"
@@ -67,4 +69,23 @@ Ref<NSURL> TQSDocumentStore::_moveURL_toCloud_error(NSURL* url, bool toCloud, Re
     if (!NSFileManager::defaultManager()->setUbiquitous_itemAtURL_destinationURL_error(toCloud, url, destination.get(), outError))
         return nullptr;
     return destination;
+}
+
+void TQSDocumentStore::moveFileItems_toCloud_completionHandler(NSSet* fileItems, bool toCloud, ItemHandler handler) {
+    std::vector<Ref<TQSDocumentStoreFileItem>> items;
+    for (const id& object : *fileItems)
+        items.emplace_back(cast<TQSDocumentStoreFileItem>(object.get()));
+    performAsynchronousFileAccessUsingBlock([self = TQSDocumentStoreMainThreadReference(this), items = std::move(items), toCloud, handler] {
+        Ref<TQSDocumentStoreFileItem> failedItem;
+        Ref<NSError> error;
+        for (const Ref<TQSDocumentStoreFileItem>& item : items)
+            if (!self->_moveURL_toCloud_error(item->fileURL().get(), toCloud, &error)) {
+                failedItem = item;
+                break;
+            }
+        if (handler)
+            NSOperationQueue::mainQueue()->addOperationWithBlock([handler, failedItem, error = failedItem ? error : nullptr] {
+                handler(failedItem.get(), error.get());
+            });
+    });
 }

@@ -420,6 +420,16 @@ TEST_F(TQSDocumentStoreDocumentsTest, CloudMovesRefuseWhatTheyCannotMoveWholeAnd
     });
     ASSERT_TRUE(vorn_test::spinRunLoopUntil([&] { return done; }));
     EXPECT_TRUE(error);
+
+    // A batch stops at its first failure and names the item.
+    Outcome batch;
+    store->moveFileItems_toCloud_completionHandler(store->fileItems(), false, [&](TQSDocumentStoreFileItem* item, NSError* failure) {
+        batch = {true, item, failure};
+    });
+    ASSERT_TRUE(vorn_test::spinRunLoopUntil([&] { return batch.answered; }));
+    EXPECT_EQ(batch.item.get(), itemAt(store.get(), documents + "/Plan.vdoc"));
+    ASSERT_TRUE(batch.error);
+    EXPECT_EQ(batch.error->code(), TQSDocumentStoreNotDownloadedError);
     EXPECT_EQ(readFile(documents + "/Plan.vdoc"), "plan");
 }
 
