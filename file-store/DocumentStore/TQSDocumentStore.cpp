@@ -1,6 +1,7 @@
 #include "file-store/DocumentStore/TQSDocumentStore.h"
 
 #include "file-store/DocumentStore/TQSDocumentStoreFileItem.h"
+#include "file-store/DocumentStore/TQSDocumentStoreFileSteps.h"
 #include "file-store/DocumentStore/TQSDocumentStoreGroupItem.h"
 #include "foundation/Base/KZError.h"
 #include "foundation/Base/NSError+KZExtensions.h"
@@ -23,6 +24,17 @@ Ref<TQSDocumentStore> TQSDocumentStore::initWithDirectoryURL_containerScopes_del
     NSURL* directoryURL, NSArray* containerScopes, TQSDocumentStoreDelegate* delegate, Action handler) {
     auto store = make<TQSDocumentStore>(directoryURL, containerScopes, delegate);
     store->_lastNotifiedUbiquityEnabled = isUbiquityAccessEnabled();
+    // Copies a crash caught before they were renamed into place are no one's documents.
+    std::vector<Ref<TQSDocumentStoreScope>> scopes;
+    if (store->_localScope)
+        scopes.emplace_back(store->_localScope);
+    for (const id& scope : *store->_ubiquitousScopes)
+        scopes.emplace_back(cast<TQSDocumentStoreScope>(scope.get()));
+    store->performAsynchronousFileAccessUsingBlock([scopes = std::move(scopes)] {
+        for (const Ref<TQSDocumentStoreScope>& scope : scopes)
+            if (Ref<NSURL> documents = scope->documentsURL(nullptr))
+                TQSDocumentStoreRemoveStagedCopies(documents->path()->UTF8String());
+    });
     // With a metadata query the first scan waits for its first gathering.
     if (!store->_metadataQuery)
         store->scanItemsWithCompletionHandler(std::move(handler));

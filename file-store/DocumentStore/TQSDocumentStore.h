@@ -23,6 +23,7 @@
 #include "platform/Foundation/NSOperationQueue.h"
 
 class TQSDocumentStoreGroupItem;
+class YJUnzipArchive;
 
 inline constexpr NSString* TQSDocumentStoreFileItemContentsChangedNotification = NS("TQSDocumentStoreFileItemContentsChanged");
 inline constexpr NSString* TQSDocumentStoreFileItemFinishedDownloadingNotification =
@@ -89,6 +90,104 @@ public:
     void _fileItem_didGainVersion(TQSDocumentStoreFileItem* item, NSFileVersion* version);
     void _fileItemFinishedDownloading(TQSDocumentStoreFileItem* item);
 
+    // Operations on documents. Add, move and create answer on the main thread.
+    using ItemHandler = std::function<void(TQSDocumentStoreFileItem* item, NSError* error)>;
+    using URLHandler = std::function<void(NSURL* url, NSError* error)>;
+    using ErrorHandler = std::function<void(NSError* error)>;
+    enum AddOption : NSInteger {
+        TQSDocumentStoreAddKeepingName = 0,
+        TQSDocumentStoreAddReplacingExisting = 1,
+        TQSDocumentStoreAddWithUniqueName = 2,
+    };
+    void addDocumentWithScope_inFolderNamed_fromURL_option_completionHandler(TQSDocumentStoreScope* scope, NSString* folderName,
+                                                                             NSURL* fromURL, NSInteger option,
+                                                                             ItemHandler handler);
+    void addDocumentWithScope_inFolderNamed_baseName_fromURL_option_completionHandler(
+        TQSDocumentStoreScope* scope, NSString* folderName, NSString* baseName, NSURL* fromURL, NSInteger option,
+        ItemHandler handler);
+    void moveDocumentFromURL_toScope_inFolderNamed_completionHandler(NSURL* fromURL, TQSDocumentStoreScope* scope,
+                                                                     NSString* folderName, ItemHandler handler);
+    void deleteItem_completionHandler(TQSDocumentStoreFileItem* item, ErrorHandler handler);
+    // Answers on the completion queue; without one, no completion is called.
+    void renameFileItem_baseName_fileType_completionQueue_handler(TQSDocumentStoreFileItem* item, NSString* baseName,
+                                                                  NSString* fileType, NSOperationQueue* completionQueue,
+                                                                  URLHandler handler);
+    using GroupHandler = std::function<void(NSObject* result, NSError* error)>;
+    void makeGroupWithFileItems_completionHandler(NSSet* fileItems, GroupHandler handler);
+    void moveItems_toFolderNamed_completionHandler(NSSet* items, NSString* folderName, GroupHandler handler);
+
+    // New documents, named from the delegate's base name ("My Document" without one) and the
+    // type's extension; a type without an extension is a programmer error.
+    Ref<NSURL> urlForNewDocumentOfType(NSString* fileType);
+    Ref<NSURL> urlForNewDocumentWithName_ofType(NSString* name, NSString* fileType);
+    void createNewDocument(ItemHandler handler);
+    // Serial queue: the document moved into the default cloud scope or out to the local scope
+    // under its own name, never over another file; out of the cloud only when downloaded and
+    // without conflicts (errors 13 and 14).
+    Ref<NSURL> _moveURL_toCloud_error(NSURL* url, bool toCloud, Ref<NSError>* outError);
+    // Each item's file in turn, stopping at the first failure; the handler gets the item that
+    // failed and its error (none when all moved) on the main thread.
+    void moveFileItems_toCloud_completionHandler(NSSet* fileItems, bool toCloud, ItemHandler handler);
+
+    // Every document of the source scope into the destination scope under a free name; cloud
+    // documents not downloaded or with conflicts stay. The handler gets source URL to new URL and
+    // source URL to error, on the main thread.
+    using MigrationHandler = std::function<void(NSDictionary* migrated, NSDictionary* failed)>;
+    void migrateDocumentsInScope_toScope_byMoving_completionHandler(TQSDocumentStoreScope* sourceScope,
+                                                                    TQSDocumentStoreScope* destinationScope, bool byMoving,
+                                                                    MigrationHandler handler);
+    void _migrateFile_toFolder_byMoving_usedNames_migrated_failed(NSURL* url, NSURL* destinationFolder, bool fromCloud,
+                                                                  bool byMoving, NSMutableSet* used, NSMutableDictionary* migrated,
+                                                                  NSMutableDictionary* failed);
+
+    // Keeps the versions, the first at the file's URL and the others as new files under free
+    // names beside it, then marks the conflicts resolved; the handler runs on the main thread.
+    void resolveConflictForFileURL_keepingFileVersions_completionHandler(NSURL* url, NSArray* versions, ErrorHandler handler);
+    Ref<NSError> _resolveConflictForFileURL_keepingFileVersions(NSURL* url, NSArray* versions);
+    bool _replaceURL_withVersion_replacing_error(NSURL* url, NSFileVersion* version, bool replacing, Ref<NSError>* outError);
+
+    // Handed-over documents: a file of the "Inbox" folder, or a zip archive of one document there,
+    // is added to the default scope under a free name; the completion runs on the main thread.
+    static bool isZipUTI(NSString* fileType);
+    void cloneInboxItem_completionHandler(NSURL* url, ItemHandler handler);
+    bool deleteInbox(Ref<NSError>* outError);
+    // Error 10 unless the archive holds one document (its "__MACOSX" tree aside) and every entry
+    // name stays inside the folder it is written to.
+    Ref<NSString> _singleTopLevelEntryNameInArchive_directory_error(YJUnzipArchive* archive, bool* outDirectory,
+                                                                    Ref<NSError>* outError);
+    Ref<NSString> _fileTypeForDocumentInArchive_error(YJUnzipArchive* archive, Ref<NSError>* outError);
+
+    // Main thread, after every merge: documents showing one name get unique file names.
+    void _checkFileItemsForUniqueFileNames();
+    Ref<NSOperation> _renameFileItemsToHaveUniqueFileNames_withScope(std::vector<Ref<TQSDocumentStoreFileItem>> items,
+                                                                     TQSDocumentStoreScope* scope);
+    // The used names and counter are not consulted: the name is chosen against the disk.
+    Ref<NSURL> _renameTargetURLForFileItem_usedFilenames_counter(TQSDocumentStoreFileItem* item, NSSet* usedFilenames,
+                                                                 NSUInteger* counter);
+    // Where uniqueness renames report and their completions run.
+    static NSOperationQueue* notificationCompletionQueue();
+
+    // Serial queue: the operation on the item's presenter queue that reports the outcome.
+    Ref<NSOperation> _performCoordinatedRenameOfFileItem_sourceURL_destinationURL_completionQueue_handler(
+        TQSDocumentStoreFileItem* item, NSURL* sourceURL, NSURL* destinationURL, NSOperationQueue* completionQueue,
+        URLHandler handler);
+
+    // Serial queue: the names of the scopes' documents as the disk holds them now.
+    Ref<NSMutableSet> _copyCurrentlyUsedFileNames_ignoringFileURL(TQSDocumentStoreScope* scope, NSURL* ignoredURL);
+    Ref<NSMutableSet> _copyCurrentlyUsedFileNames(TQSDocumentStoreScope* scope);
+    void _addCurrentlyUsedFileNames_inScope_ignoringFileURL(NSMutableSet* names, TQSDocumentStoreScope* scope,
+                                                            NSURL* ignoredURL);
+    static Ref<NSString> _availableFileNameAvoidingUsedFileNames_withBaseName_extension_counter(
+        NSSet* usedFileNames, NSString* baseName, NSString* extension, NSUInteger* counter);
+    Ref<NSString> _availableFileNameWithBaseName_extension_counter_scope(NSString* baseName, NSString* extension,
+                                                                         NSUInteger* counter, TQSDocumentStoreScope* scope);
+    Ref<NSURL> _availableURLInDirectoryAtURL_baseName_extension_counter_scope(NSURL* directoryURL, NSString* baseName,
+                                                                              NSString* extension, NSUInteger* counter,
+                                                                              TQSDocumentStoreScope* scope);
+    Ref<NSURL> _availableURLWithFileName(NSString* fileName);
+    Ref<NSURL> _urlForScope_folderName_fileName_error(TQSDocumentStoreScope* scope, NSString* folderName,
+                                                      NSString* fileName, Ref<NSError>* outError);
+
     // What one walk found.
     struct ScannedFile {
         std::string path;
@@ -107,6 +206,13 @@ private:
     void _flushAfterInitialDocumentScanActions();
     void _performActions(std::vector<Action> actions);
     void _invalidateItems();
+    void _registerFileAtURL_ubiquitous_completion(NSURL* url, bool ubiquitous, const ItemHandler& handler);
+    Ref<NSURL> _addCopyOfURL_scope_folderName_baseName_option_added_error(NSURL* source, TQSDocumentStoreScope* scope,
+                                                                          NSString* folderName, NSString* baseName,
+                                                                          NSInteger option, bool* outIgnored,
+                                                                          Ref<NSError>* outError);
+    Ref<NSURL> _moveURL_toScope_folderName_error(NSURL* source, TQSDocumentStoreScope* scope, NSString* folderName,
+                                                 Ref<NSError>* outError);
 
     TQSDocumentStoreDelegate* _nonretained_delegate;
     bool _lastNotifiedUbiquityEnabled = false;
@@ -116,6 +222,7 @@ private:
     std::vector<Action> _afterMetadataUpdateActions;
     NSUInteger _metadataUpdateVersionNumber = 0;
     bool _isScanningItems = false;
+    bool _isRenamingForUniqueness = false;
     NSUInteger _deferScanRequestCount = 0;
     std::vector<Action> _deferredScanCompletionHandlers;
     Ref<NSMutableSet> _fileItems = NSMutableSet::set();

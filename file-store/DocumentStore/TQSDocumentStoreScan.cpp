@@ -162,6 +162,7 @@ void TQSDocumentStore::_mergeScannedFiles(const std::vector<ScannedFile>& scanne
         didChangeValueForKey(NS("fileItems"));
     }
     _mergeGroups(_fileItems.get());
+    _checkFileItemsForUniqueFileNames();
     if (_nonretained_delegate)
         _nonretained_delegate->documentStore_scannedFileItems(this, _fileItems.get());
     _flushAfterInitialDocumentScanActions();

@@ -1,5 +1,7 @@
 #include "file-store/DocumentStore/TQSDocumentStoreWalker.h"
 
+#include "file-store/DocumentStore/TQSDocumentStoreFileSteps.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
@@ -133,7 +135,7 @@ void TQSDocumentStoreWalkFolder(NSURL* folderURL, const std::function<void(TQSDo
             continue;
         bool folderIsInbox = equalsIgnoringCase(folder.path.substr(folder.path.rfind('/') + 1), "Inbox");
         for (const std::string& name : names) {
-            if (folderIsInbox || equalsIgnoringCase(name, "Inbox"))
+            if (folderIsInbox || equalsIgnoringCase(name, "Inbox") || name.rfind(TQSDocumentStoreStagingPrefix, 0) == 0)
                 continue;
             std::string path = folder.path + "/" + name;
             std::string key = folder.key + "/" + name;

@@ -2,7 +2,7 @@
 // The walk of a scope's folder for documents, on the store's serial queue. What it reports:
 // ordinary files, and packages (folders whose type is a package) as single entries. It enters
 // plain folders and group folders (extension "folder"), whose documents a merge groups; a group
-// folder itself is never a document. It skips "Inbox" and what is in it, items whose type cannot
+// folder itself is never a document. It skips "Inbox" and what is in it, staged copies, items whose type cannot
 // be told, and symbolic links that lead out of the walked folder or to a folder in it (which the
 // walk reaches by its own path).
 #include <functional>

@@ -27,10 +27,6 @@ public:
     std::map<std::string, int> counts;
 };
 
-TQSDocumentStoreFileItem* itemAt(TQSDocumentStore* store, const std::string& path) {
-    return store->fileItemWithURL(NSURL::fileURLWithPath(NSString::stringWithUTF8String(path).get()).get());
-}
-
 std::set<std::string> relativePaths(NSSet* items, const std::string& root) {
     std::set<std::string> paths;
     for (const id& object : *items)

@@ -74,6 +74,10 @@ inline Ref<TQSDocumentStore> makeStore(const std::string& folder, TQSDocumentSto
     return store;
 }
 
+inline TQSDocumentStoreFileItem* itemAt(TQSDocumentStore* store, const std::string& path) {
+    return store->fileItemWithURL(NSURL::fileURLWithPath(NSString::stringWithUTF8String(path).get()).get());
+}
+
 inline std::string itemPath(TQSDocumentStoreFileItem* item) { return item->fileURL()->path()->UTF8String(); }
 
 }  // namespace document_store_test
