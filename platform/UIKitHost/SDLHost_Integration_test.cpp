@@ -115,15 +115,6 @@ TEST_F(SDLHostOnALowDesktop_Integration, TheTurnedWindowIsAsLargeAsTheDesktopLet
     EXPECT_TRUE(runUntil([&] { return windowSize() == "525x700"; })) << windowSize();
 }
 
-// The picture is made for the device's size: a window resized from outside takes that size
-// back instead of showing black beside the picture.
-TEST_F(SDLHost_Integration, AWindowResizedFromOutsideTakesItsSizeBack) {
-    ASSERT_TRUE(runUntil([&] { return windowSize() == "768x1024"; })) << windowSize();
-    // The host's run loop does not run meanwhile: the window has the forced size when this ends.
-    x("xdotool windowsize --sync " + _window + " 900 1000");
-    EXPECT_TRUE(runUntil([&] { return windowSize() == "768x1024"; })) << windowSize();
-}
-
 TEST_F(SDLHost_Integration, TheWindowOnTheDisplayShowsWhatTheHeadlessHostRenders) {
     int drawsBefore = _scene.draws;
     ASSERT_TRUE(runUntil([&] { return _scene.draws > drawsBefore; })) << "the window was never drawn";

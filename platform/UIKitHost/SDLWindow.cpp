@@ -73,21 +73,6 @@ void SDLWindow::resize(CGSize windowSize) {
     _translator.setWindow(windowSize, _scale);
 }
 
-void SDLWindow::keepOwnSize(int width, int height) {
-    const int ownWidth = pixels(_windowSize.width, _scale), ownHeight = pixels(_windowSize.height, _scale);
-    if (width == ownWidth && height == ownHeight) {
-        _forcedWidth = _forcedHeight = 0;
-        return;
-    }
-    // Asked back once: a window system that forces the same size again keeps it (a tiling one
-    // would answer every request with its own).
-    if (width == _forcedWidth && height == _forcedHeight)
-        return;
-    _forcedWidth = width;
-    _forcedHeight = height;
-    SDL_SetWindowSize(_window, ownWidth, ownHeight);
-}
-
 void SDLWindow::close() {
     if (!_window && _descriptor < 0)
         return;
@@ -134,8 +119,6 @@ bool SDLWindow::pumpEvents(const std::function<void(const HostEvent&)>& deliver,
             open = false;
             continue;
         }
-        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-            keepOwnSize(event.window.data1, event.window.data2);
         if (event.type == SDL_WINDOWEVENT &&
             (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) &&
             needsPresenting)

@@ -48,14 +48,10 @@ public:
     unsigned long nativeWindow() const { return _nativeWindow; }
     // Reads all the input the window system has queued, translating each event it knows; false
     // once the user has asked to close the window. Asks for presenting again when the window
-    // was uncovered or resized. A window resized from outside asks for the device's size back,
-    // since the picture and the input are made for it; a size the window system insists on is
-    // left as it is.
+    // was uncovered.
     bool pumpEvents(const std::function<void(const HostEvent&)>& deliver, bool* needsPresenting);
 
 private:
-    void keepOwnSize(int width, int height);
-
     SDL_Window* _window = nullptr;
     // The bitmaps each frame is drawn into, kept while the window's pixel size stays.
     vorn_host::WindowFrames _frames;
@@ -64,8 +60,6 @@ private:
     // The device's own scale and the desktop's usable area, from which each size's scale comes.
     CGFloat _deviceScale = 1;
     CGSize _usableArea{};
-    // The size last forced on the window from outside, while it is not the window's own.
-    int _forcedWidth = 0, _forcedHeight = 0;
     int _descriptor = -1;
     unsigned long _nativeWindow = 0;
     SDLEventTranslator _translator;
