@@ -183,6 +183,15 @@ def draw_badge(draw, w, h, s, colour):
     return None
 
 
+def draw_corner_badge(draw, w, h, s, colour):
+    # A status dot placed so that, once the badge is drawn 8 points right of and 8 points above
+    # the icon it marks, it sits on that icon's top-right corner, clear of its middle.
+    cx, cy, r = 15 * s, 13 * s, 4 * s
+    draw.ellipse((cx - r - s, cy - r - s, cx + r + s, cy + r + s), fill=(255, 255, 255, 255))
+    draw.ellipse((cx - r, cy - r, cx + r, cy + r), fill=colour + (255,))
+    return None
+
+
 def draw_dot(draw, w, h, s, colour):
     draw.ellipse((w * 0.2, h * 0.2, w * 0.8, h * 0.8), fill=(255, 255, 255, 255))
     draw.ellipse((w * 0.3, h * 0.3, w * 0.7, h * 0.7), fill=colour + (255,))
@@ -295,6 +304,8 @@ def render(width, height, scale, style, colour):
         draw_flag(draw, w, h, s, colour)
     elif style == "badge":
         draw_badge(draw, w, h, s, colour)
+    elif style == "corner-badge":
+        draw_corner_badge(draw, w, h, s, colour)
     elif style == "dot":
         draw_dot(draw, w, h, s, colour)
     elif style == "ring":

@@ -16,7 +16,6 @@
 #include "platform/Foundation/NSNumber.h"
 #include "platform/Foundation/NSUndoManager.h"
 #include "platform/UIKit/NSString+UIStringDrawing.h"
-#include "platform/UIKit/UIApplication.h"
 #include "platform/UIKit/UIButton.h"
 #include "platform/UIKit/UIDeviceProfile.h"
 #include "platform/UIKit/UILabel.h"
@@ -154,8 +153,8 @@ void ReviewController::layoutForOrientation(UIInterfaceOrientation orientation) 
 
 void ReviewController::viewWillAppear(bool animated) {
     OutlineController::viewWillAppear(animated);
-    // The view was loaded before it knew the orientation it shows in: the application's is the one.
-    layoutForOrientation(UIApplication::sharedApplication()->statusBarOrientation());
+    // A turn while the screen was hidden under another reached only the screens shown.
+    layoutForOrientation(interfaceOrientation());
     ReviewManager* manager = ReviewManager::sharedReviewManager();
     manager->setCurrentReviewDetailController(this);
     if (Ref<NSString> identifier = _archivedCurrentProjectIdentifier) {

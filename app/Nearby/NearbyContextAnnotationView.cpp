@@ -22,6 +22,7 @@ const NearbyContextAnnotationView::Artwork& NearbyContextAnnotationView::artwork
         const CGFloat rightWidth = made->right ? made->right->size().width : 0;
         made->capAllowance = leftWidth + rightWidth + 8;
         made->textWidthLimit = MaximumWidth - made->capAllowance - 4;
+        made->countsWidthLimit = MaximumCountsWidth - made->capAllowance - 4;
         return made;
     }();
     return *shared;
@@ -53,7 +54,7 @@ void NearbyContextAnnotationView::measureTexts() {
                                                               NSLineBreakByTruncatingTail)
                         : CGSizeZero;
     _numberContainedSize = _subtitle ? sizeWithFont_forWidth_lineBreakMode(_subtitle.get(), art.subtitleFont.get(),
-                                                                           art.textWidthLimit,
+                                                                           art.countsWidthLimit,
                                                                            NSLineBreakByTruncatingTail)
                                      : CGSizeZero;
 }

@@ -2,9 +2,10 @@
 // The bubble pin of a near context on the map: a speech bubble drawn from four pieces of artwork
 // (left cap, stretched body, a pointer in the middle, right cap) holding the context's name and
 // the count text under it, standing above a dot at the context's place, with the alert-trigger
-// image behind the dot while the pin is selected. The bubble is between 100 and 200 points wide;
-// a long name is cut with an ellipsis. While the map shows the context's popover the bubble's
-// body is hidden.
+// image behind the dot while the pin is selected. The bubble is between 100 and 200 points wide
+// for its name, and a long name is cut with an ellipsis; the count text is what the pin is there
+// to tell, so the bubble widens for it up to 320 points. While the map shows the context's
+// popover the bubble's body is hidden.
 #include "platform/MapKit/MKAnnotationView.h"
 #include "platform/UIKit/UIFont.h"
 #include "platform/UIKit/UIImageView.h"
@@ -14,6 +15,7 @@ class NearbyContextAnnotationView : public MKAnnotationView {
 public:
     static constexpr CGFloat MinimumWidth = 100;
     static constexpr CGFloat MaximumWidth = 200;
+    static constexpr CGFloat MaximumCountsWidth = 320;
     static constexpr CGFloat BubbleHeight = 57;
     static constexpr CGFloat TextInset = 4;
 
@@ -31,6 +33,7 @@ public:
         // The caps' widths and 8 points of air.
         CGFloat capAllowance = 0;
         CGFloat textWidthLimit = 0;
+        CGFloat countsWidthLimit = 0;
     };
     static const Artwork& artwork();
 

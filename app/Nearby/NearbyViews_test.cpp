@@ -154,6 +154,20 @@ TEST_F(NearbyViews, ABubblePinIsBetweenAHundredAndTwoHundredPointsWide) {
     EXPECT_TRUE(CGSizeEqualToSize(empty->frame().size, CGSizeMake(100, 57)));
 }
 
+// The counts are what the pin tells: the bubble widens past the name's limit to show them whole.
+TEST_F(NearbyViews, ABubblePinShowsItsCountsWhole) {
+    const NearbyContextAnnotationView::Artwork& art = NearbyContextAnnotationView::artwork();
+    for (const char* counts : {"No available actions • 1 due soon • 1 overdue", "12 available actions • 3 due soon • 2 overdue"}) {
+        Ref<NamedPlace> place = make<NamedPlace>(NS("Hardware store"), NSString::stringWithUTF8String(counts).get());
+        Ref<NearbyContextAnnotationView> pin = make<NearbyContextAnnotationView>(place.get(), NS("NearContext"));
+        const CGFloat whole = sizeWithFont(place->subtitle().get(), art.subtitleFont.get()).width;
+        EXPECT_GT(whole, art.textWidthLimit) << "wider than a name may be: " << counts;
+        EXPECT_DOUBLE_EQ(pin->numberContainedSize().width, whole) << counts;
+        EXPECT_GE(pin->frame().size.width, whole + art.capAllowance) << counts;
+        EXPECT_LE(pin->frame().size.width, NearbyContextAnnotationView::MaximumCountsWidth) << counts;
+    }
+}
+
 TEST_F(NearbyViews, AReusedBubblePinTakesTheSizeOfItsNewTexts) {
     Ref<NamedPlace> shortName = make<NamedPlace>(NS("Hi"), NS("1 action"));
     Ref<NamedPlace> sameTexts = make<NamedPlace>(NS("Hi"), NS("1 action"));
@@ -176,7 +190,7 @@ TEST_F(NearbyViews, AReusedBubblePinTakesTheSizeOfItsNewTexts) {
             << name;
         EXPECT_DOUBLE_EQ(pin->numberContainedSize().width,
                          sizeWithFont_forWidth_lineBreakMode(c.place->subtitle().get(), art.subtitleFont.get(),
-                                                             art.textWidthLimit, NSLineBreakByTruncatingTail)
+                                                             art.countsWidthLimit, NSLineBreakByTruncatingTail)
                              .width)
             << name;
     }

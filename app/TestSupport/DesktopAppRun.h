@@ -34,6 +34,7 @@
 #include "platform/UIKitHost/GoldenImage.h"
 #include "platform/UIKitHost/HeadlessHost.h"
 #include "platform/UIKitHost/TestSupport/DesktopSession.h"
+#include "platform/UIKitHost/TestSupport/PacedSignals.h"
 #include "platform/UIKitHost/TestSupport/TouchRecording.h"
 
 namespace vorn_test {
@@ -136,7 +137,7 @@ struct DesktopAppRun {
 
     Ref<UIApplication> application = make<UIApplication>();
     Ref<AppController> controller = make<AppController>();
-    TouchRecordingBridge bridge{application.get()};
+    PacedRecordingBridge bridge{application.get()};
 };
 
 // The package of the container that VORNIX_HOME names, made by "Start without sync" on the
@@ -305,6 +306,43 @@ inline std::string windowStepScript(const DesktopStep& step, CGPoint point, cons
            std::to_string(step.hold) + " mouseup 1";
 }
 
+// How long a script waits for one of the program's signals before it goes on without it (the
+// run then falls short of its states rather than hanging): a saturated machine runs the program
+// several times slower than a quiet one.
+constexpr double DesktopSignalLimit = 60;
+
+// The same step played in the window of the program of this process, ending once it has settled:
+// the quiet that follows it in the headless run, counted on the program's clock from the moment
+// the program handled the step's last input. The window turned on its side is moved to the
+// display's corner, where it lies whole, once the program has turned it. A press keeps its hold
+// on the display's side: a release that waited for the program could come late enough to make
+// a tap a long press.
+inline std::string pacedWindowStepScript(const DesktopStep& step, CGPoint point, const std::string& window,
+                                         double settle, const DesktopSession& session, PacedSignals& pace,
+                                         const std::string& id) {
+    auto await = [&](const std::string& name) { return " && " + session.awaitSignal(name, DesktopSignalLimit); };
+    std::string words = windowStepScript(step, point, window);
+    switch (step.kind) {
+    case DesktopStep::Turn:
+        pace.raiseAfter("turned-" + id, PacedSignals::rotations(), 1, 0);
+        pace.raiseAfter("settled-" + id, PacedSignals::rotations(), 1, settle);
+        words = "xdotool key --window " + window + " F6" + await("turned-" + id) + " && xdotool windowmove " + window +
+                " 0 0";
+        break;
+    case DesktopStep::Type:
+        pace.raiseAfter("settled-" + id, PacedSignals::typedUnits(),
+                        size_t(NSString::stringWithUTF8String(step.text)->length()), settle);
+        break;
+    case DesktopStep::Key:
+        pace.raiseAfter("settled-" + id, PacedSignals::keyReleases(step.text), 1, settle);
+        break;
+    case DesktopStep::Press:
+        pace.raiseAfter("settled-" + id, PacedSignals::touches(UITouchPhaseEnded), 1, settle);
+        break;
+    }
+    return words + await("settled-" + id);
+}
+
 // What a stepped run told: a state after each step, the headless pictures.
 struct SteppedRun {
     std::vector<Names> states;
@@ -361,17 +399,23 @@ inline SteppedRun playStepsHeadlessAndInTheWindow(const char* name, const std::v
         EXPECT_TRUE(session.started()) << session.problem();
         if (!session.started())
             return headless;
+        PacedSignals pace(session);
+        run.bridge.pace = &pace;
         sendLaunch(&run.bridge);
         session.playShell(
             &run.bridge,
             [&](const std::string& window) {
                 std::string script = "WINDOW=" + window + "; xdotool windowfocus --sync " + window;
                 for (size_t index = 0; index < steps.size(); ++index)
-                    script += " && " + windowStepScript(steps[index], points[index], window) + " && sleep " +
-                              std::to_string(settle) + marks.take();
+                    script += " && " +
+                              pacedWindowStepScript(steps[index], points[index], window, settle, session, pace,
+                                                    std::to_string(index)) +
+                              marks.take();
                 return script;
             },
-            [&] { DesktopSession::runFor(&run.bridge, 30, [&] { return run.opened(); }); });
+            [&] { DesktopSession::runFor(&run.bridge, 30, [&] { return run.opened(); }); },
+            double(steps.size()) * DesktopSignalLimit);
+        run.bridge.pace = nullptr;
         EXPECT_EQ(marks.seen(), steps.size()) << "every frame was taken";
     }
     EXPECT_EQ(desktopStates, headless.states);

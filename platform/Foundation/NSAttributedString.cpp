@@ -30,6 +30,7 @@ NSAttributedString::NSAttributedString(NSAttributedString* other) {
         return;
     _characters.assign(other->characters());
     _runs = runsInRange(other, NSMakeRange(0, other->length()));
+    indexRunsFrom(0);
 }
 
 Ref<NSString> NSAttributedString::string() const { return NSString::stringWithUTF16(std::u16string(characters())); }
@@ -58,16 +59,22 @@ std::vector<NSAttributedString::Run> NSAttributedString::runsInRange(const NSAtt
 }
 
 size_t NSAttributedString::runIndexAt(NSUInteger index, NSUInteger* runStart) const {
-    NSUInteger start = 0;
-    for (size_t i = 0; i < _runs.size(); ++i) {
-        if (index < start + _runs[i].length) {
-            *runStart = start;
-            return i;
-        }
-        start += _runs[i].length;
+    auto end = std::upper_bound(_runEnds.begin(), _runEnds.end(), index);
+    if (end == _runEnds.end())
+        NSException::raise_format(NSRangeException, NS("-[%s attributesAtIndex:]: index %u out of bounds; length %u"),
+                                  objectClass()->name(), index, length());
+    size_t run = static_cast<size_t>(end - _runEnds.begin());
+    *runStart = run > 0 ? _runEnds[run - 1] : 0;
+    return run;
+}
+
+void NSAttributedString::indexRunsFrom(size_t first) {
+    _runEnds.resize(_runs.size());
+    NSUInteger end = first > 0 ? _runEnds[first - 1] : 0;
+    for (size_t i = first; i < _runs.size(); ++i) {
+        end += _runs[i].length;
+        _runEnds[i] = end;
     }
-    NSException::raise_format(NSRangeException, NS("-[%s attributesAtIndex:]: index %u out of bounds; length %u"),
-                              objectClass()->name(), index, length());
 }
 
 NSDictionary* NSAttributedString::attributesAtIndex_effectiveRange(NSUInteger index, NSRange* effectiveRange) const {
@@ -113,8 +120,11 @@ void NSAttributedString::replaceRange(NSRange range, std::u16string_view text, s
     // Appending, the edit of a string being built piece by piece, touches only the runs it adds:
     // building a string stays linear in its length.
     if (range.length == 0 && range.location == _characters.size()) {
+        // The last run may grow by merging with the first one added.
+        size_t changed = _runs.empty() ? 0 : _runs.size() - 1;
         for (const Run& run : runs)
             appendRun(_runs, run);
+        indexRunsFrom(changed);
         _characters.append(text);
         return;
     }
@@ -141,6 +151,7 @@ void NSAttributedString::replaceRange(NSRange range, std::u16string_view text, s
         insert();
     _characters.replace(range.location, range.length, text);
     _runs = std::move(result);
+    indexRunsFrom(0);
 }
 
 bool NSAttributedString::isEqualToAttributedString(NSAttributedString* other) const {

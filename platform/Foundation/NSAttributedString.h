@@ -59,13 +59,21 @@ protected:
     void replaceRange(NSRange range, std::u16string_view text, std::vector<Run> runs);
     // Adds the run at the end, merged with the last when their attributes are equal.
     static void appendRun(std::vector<Run>& runs, const Run& run);
+    // Found by halving the run ends, so that asking for every run of a long text stays
+    // O(n log n) rather than walking the runs from the start each time.
     size_t runIndexAt(NSUInteger index, NSUInteger* runStart) const;
 
     std::u16string _characters;
     std::vector<Run> _runs;
 
 private:
+    // Brings the run ends up to date from the run at the index on, after the runs changed there.
+    void indexRunsFrom(size_t first);
+
     bool _contentsElsewhere = false;
+    // Where each run ends, kept with the runs (never filled in on a read, so that any thread may
+    // read a string no one changes).
+    std::vector<NSUInteger> _runEnds;
 };
 
 class NSMutableAttributedString : public NSAttributedString {

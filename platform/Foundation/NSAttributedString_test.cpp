@@ -43,3 +43,34 @@ TEST(NSAttributedString, KeepsRunsMergedAndInheritsAttributesOnReplace) {
     EXPECT_TRUE(cast<NSAttributedString>(text->copy())->isEqual(text));
     EXPECT_FALSE(empty->isEqual(text));
 }
+
+// Runs are found by their ends, which every edit must keep right: an append that merges with
+// the last run, one that adds runs, and an edit in the middle that merges and splits runs.
+TEST(NSAttributedString, FindsTheRunOfEveryIndexAfterEachKindOfEdit) {
+    auto text = make<NSMutableAttributedString>(NS("ab"), style("b"));
+    auto expectRuns = [&](std::initializer_list<NSRange> expected) {
+        NSUInteger index = 0;
+        for (NSRange run : expected) {
+            for (NSUInteger end = NSMaxRange(run); index < end; ++index) {
+                NSRange found;
+                text->attributesAtIndex_effectiveRange(index, &found);
+                EXPECT_EQ(found, run) << "index " << index << " of " << runs(text);
+            }
+        }
+        EXPECT_EQ(index, text->length());
+        EXPECT_THROW(text->attributesAtIndex_effectiveRange(index, nullptr), NSException);
+    };
+    expectRuns({NSMakeRange(0, 2)});
+    text->appendAttributedString(make<NSAttributedString>(NS("cd"), style("b")));
+    expectRuns({NSMakeRange(0, 4)});
+    text->appendAttributedString(make<NSAttributedString>(NS("e"), style("i")));
+    text->appendAttributedString(make<NSAttributedString>(NS("fg"), style("b")));
+    expectRuns({NSMakeRange(0, 4), NSMakeRange(4, 1), NSMakeRange(5, 2)});
+    text->setAttributes_range(style("b"), NSMakeRange(4, 1));
+    expectRuns({NSMakeRange(0, 7)});
+    text->setAttributes_range(style("i"), NSMakeRange(1, 2));
+    text->deleteCharactersInRange(NSMakeRange(5, 1));
+    expectRuns({NSMakeRange(0, 1), NSMakeRange(1, 2), NSMakeRange(3, 3)});
+    text->deleteCharactersInRange(NSMakeRange(0, text->length()));
+    expectRuns({});
+}

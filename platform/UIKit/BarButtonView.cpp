@@ -60,6 +60,28 @@ void drawGlyph(CGContextRef c, NSInteger item, CGRect r, NeutralColor color) {
         CGContextAddLineToPoint(c, midX, midY - half * 0.85);
         CGContextAddLineToPoint(c, midX + half * 0.35, midY - half * 0.5);
         break;
+    case UIBarButtonSystemItemTrash:
+        // A bin under its lid, its handle on top; two ribs down the bin, drawn finer.
+        CGContextSetLineWidth(c, 2);
+        CGContextSetLineJoin(c, kCGLineJoinRound);
+        CGContextMoveToPoint(c, midX - half * 0.7, midY - half * 0.55);
+        CGContextAddLineToPoint(c, midX + half * 0.7, midY - half * 0.55);
+        CGContextMoveToPoint(c, midX - half * 0.25, midY - half * 0.55);
+        CGContextAddLineToPoint(c, midX - half * 0.25, midY - half * 0.8);
+        CGContextAddLineToPoint(c, midX + half * 0.25, midY - half * 0.8);
+        CGContextAddLineToPoint(c, midX + half * 0.25, midY - half * 0.55);
+        CGContextMoveToPoint(c, midX - half * 0.55, midY - half * 0.3);
+        CGContextAddLineToPoint(c, midX - half * 0.45, midY + half * 0.8);
+        CGContextAddLineToPoint(c, midX + half * 0.45, midY + half * 0.8);
+        CGContextAddLineToPoint(c, midX + half * 0.55, midY - half * 0.3);
+        CGContextStrokePath(c);
+        CGContextBeginPath(c);
+        CGContextSetLineWidth(c, 1.5);
+        for (CGFloat rib : {-0.2, 0.2}) {
+            CGContextMoveToPoint(c, midX + half * rib, midY - half * 0.1);
+            CGContextAddLineToPoint(c, midX + half * rib, midY + half * 0.55);
+        }
+        break;
     default:
         // Every other glyph item: a plain dot, never an empty button.
         CGContextAddEllipseInRect(c, CGRectInset(r, half * 0.6, half * 0.6));

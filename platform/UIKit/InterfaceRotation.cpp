@@ -4,6 +4,7 @@
 
 #include "platform/Foundation/MessageSend.h"
 #include "platform/Foundation/NSArray.h"
+#include "platform/UIKit/UIApplication.h"
 #include "platform/UIKit/UIViewController.h"
 #include "platform/UIKit/UIWindow.h"
 
@@ -53,6 +54,17 @@ bool halfTurn(UIInterfaceOrientation from, UIInterfaceOrientation to) {
 }
 
 }  // namespace
+
+UIInterfaceOrientation UIViewController::interfaceOrientation() const {
+    if (_parentViewController)
+        return _parentViewController->interfaceOrientation();
+    if (_interfaceOrientationGiven)
+        return _interfaceOrientation;
+    // A screen made while the device lies on its side lays out for the side from its first
+    // layout on, before any container takes it in.
+    UIApplication* application = UIApplication::existingApplication();
+    return application ? application->statusBarOrientation() : _interfaceOrientation;
+}
 
 bool UIViewController::shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) {
     return orientation == UIInterfaceOrientationPortrait;

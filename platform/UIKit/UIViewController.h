@@ -158,14 +158,20 @@ public:
     // "willAnimateRotationToInterfaceOrientation:duration:" inside the animation that turns the
     // window, and "didRotateFromInterfaceOrientation:" when that animation ends.
     static constexpr NSTimeInterval RotationDuration = 0.4;
-    UIInterfaceOrientation interfaceOrientation() const { return _interfaceOrientation; }
+    // A child shows in its parent's orientation; a window's root and a presented controller keep
+    // the one the window gave them; any other controller is about to be shown, in the
+    // orientation the interface has now.
+    UIInterfaceOrientation interfaceOrientation() const;
     // Portrait only, unless a subclass says otherwise.
     virtual bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation);
     virtual void willRotateToInterfaceOrientation_duration(UIInterfaceOrientation, NSTimeInterval) {}
     virtual void willAnimateRotationToInterfaceOrientation_duration(UIInterfaceOrientation, NSTimeInterval) {}
     virtual void didRotateFromInterfaceOrientation(UIInterfaceOrientation) {}
-    // Kept by the window that shows the controller.
-    void setInterfaceOrientation(UIInterfaceOrientation orientation) { _interfaceOrientation = orientation; }
+    // Kept by the window that shows the controller (or presents it).
+    void setInterfaceOrientation(UIInterfaceOrientation orientation) {
+        _interfaceOrientation = orientation;
+        _interfaceOrientationGiven = true;
+    }
 
     // The view's superview, as the view's controller is skipped when walking up.
     UIResponder* nextResponder() const override;
@@ -201,4 +207,5 @@ private:
     struct PresentationRecord;
     std::shared_ptr<PresentationRecord> _presentation;
     UIInterfaceOrientation _interfaceOrientation = UIInterfaceOrientationPortrait;
+    bool _interfaceOrientationGiven = false;
 };

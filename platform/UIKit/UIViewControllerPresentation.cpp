@@ -183,7 +183,7 @@ void UIViewController::present(UIViewController* controller, bool animated, Comp
 
     _modalViewController = controller;
     controller->_presentingViewController = this;
-    controller->_interfaceOrientation = _interfaceOrientation;
+    controller->setInterfaceOrientation(interfaceOrientation());
     auto record = std::make_shared<PresentationRecord>();
     record->style = controller->_modalPresentationStyle;
     record->transition = controller->_modalTransitionStyle;

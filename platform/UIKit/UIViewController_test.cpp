@@ -166,6 +166,28 @@ TEST_F(ControllersInAWindow, TurningAsksTheTopControllerAndTellsEachAroundTheAni
     EXPECT_EQ(taken(), (std::vector<std::string>{"root didRotate from 3", "sheet didRotate from 3"}));
 }
 
+// A screen made while the device lies on its side lays out for the side before a container takes
+// it in, and a child hidden during a turn follows its parent.
+TEST_F(ControllersInAWindow, AScreenMadeOnItsSideTakesTheInterfacesOrientation) {
+    application->rotateToInterfaceOrientation(UIInterfaceOrientationLandscapeLeft);
+    advance(0.45);
+    Ref<UIViewController> screen = make<UIViewController>();
+    EXPECT_EQ(screen->interfaceOrientation(), UIInterfaceOrientationLandscapeLeft);
+    root->addChildViewController(screen.get());
+    EXPECT_EQ(screen->interfaceOrientation(), UIInterfaceOrientationLandscapeLeft);
+
+    // Not shown, the child hears nothing of the turn, yet answers its parent's orientation.
+    application->rotateToInterfaceOrientation(UIInterfaceOrientationPortrait);
+    advance(0.45);
+    EXPECT_EQ(root->interfaceOrientation(), UIInterfaceOrientationPortrait);
+    EXPECT_EQ(screen->interfaceOrientation(), UIInterfaceOrientationPortrait);
+
+    // A sheet presented keeps the orientation its presenter had, turned with the window.
+    root->presentModalViewController_animated(sheet.get(), false);
+    EXPECT_EQ(sheet->interfaceOrientation(), UIInterfaceOrientationPortrait);
+    screen->removeFromParentViewController();
+}
+
 }  // namespace
 
 namespace {

@@ -40,8 +40,10 @@ public:
     int draws = 0;
 };
 
-class SDLHost_Integration : public testing::Test {
+// The scene in the desktop host's window on a private display of the given size.
+class DesktopWindowTest : public testing::Test {
 protected:
+    DesktopWindowTest(int displayWidth, int displayHeight) : _display(displayWidth, displayHeight) {}
     void SetUp() override {
         ASSERT_TRUE(_display.started()) << _display.problem();
         _environment.set("DISPLAY", _display.name().c_str());
@@ -72,7 +74,19 @@ protected:
         return vorn_test::commandOutput("DISPLAY=" + _display.name() + " " + command);
     }
 
-    vorn_test::XvfbDisplay _display{1100, 1100};
+    // The window's size in pixels, as the display has it.
+    std::string windowSize() {
+        const std::string geometry = x("xdotool getwindowgeometry --shell " + _window);
+        auto value = [&](const std::string& name) {
+            const size_t at = geometry.find(name + "=");
+            return at == std::string::npos ? std::string("?")
+                                           : geometry.substr(at + name.size() + 1,
+                                                             geometry.find('\n', at) - at - name.size() - 1);
+        };
+        return value("WIDTH") + "x" + value("HEIGHT");
+    }
+
+    vorn_test::XvfbDisplay _display;
     vorn_test::TemporaryFolder _folder{"sdl-host"};
     vorn_test::ScopedEnvironment _environment;
     CountingScene _scene;
@@ -80,6 +94,26 @@ protected:
     std::string _window;
     Ref<CGImage> _headless;
 };
+
+class SDLHost_Integration : public DesktopWindowTest {
+protected:
+    SDLHost_Integration() : DesktopWindowTest(1100, 1100) {}
+};
+
+// A desktop wide enough for the landscape window but too low for either whole.
+class SDLHostOnALowDesktop_Integration : public DesktopWindowTest {
+protected:
+    SDLHostOnALowDesktop_Integration() : DesktopWindowTest(1024, 700) {}
+};
+
+// Each orientation is shrunk only as much as it must be to fit the desktop's height.
+TEST_F(SDLHostOnALowDesktop_Integration, TheTurnedWindowIsAsLargeAsTheDesktopLetsItBe) {
+    ASSERT_TRUE(runUntil([&] { return windowSize() == "525x700"; })) << windowSize();
+    x("xdotool key --window " + _window + " F6");
+    EXPECT_TRUE(runUntil([&] { return windowSize() == "933x700"; })) << windowSize();
+    x("xdotool key --window " + _window + " F6");
+    EXPECT_TRUE(runUntil([&] { return windowSize() == "525x700"; })) << windowSize();
+}
 
 TEST_F(SDLHost_Integration, TheWindowOnTheDisplayShowsWhatTheHeadlessHostRenders) {
     int drawsBefore = _scene.draws;

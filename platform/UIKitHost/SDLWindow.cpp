@@ -37,9 +37,10 @@ bool SDLWindow::open_error(CGSize windowSize, CGFloat scale, Ref<NSError>* outEr
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return fail(outError, "no display");
     _windowSize = windowSize;
+    _deviceScale = scale;
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
-        scale *= fitFactor(windowSize, scale, CGSizeMake(usable.w, usable.h));
+    _usableArea = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? CGSizeMake(usable.w, usable.h) : CGSizeZero;
+    scale *= fitFactor(windowSize, scale, _usableArea);
     _scale = scale;
     _window = SDL_CreateWindow("Vornix", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, pixels(windowSize.width, scale),
                                pixels(windowSize.height, scale), SDL_WINDOW_SHOWN);
@@ -58,20 +59,17 @@ bool SDLWindow::open_error(CGSize windowSize, CGFloat scale, Ref<NSError>* outEr
 }
 
 CGFloat SDLWindow::fitFactor(CGSize windowSize, CGFloat scale, CGSize usableArea) {
-    const CGFloat longSide = std::max(windowSize.width, windowSize.height) * scale;
-    const CGFloat shortSide = std::min(windowSize.width, windowSize.height) * scale;
-    if (longSide <= 0 || usableArea.width <= 0 || usableArea.height <= 0)
+    const CGFloat width = windowSize.width * scale, height = windowSize.height * scale;
+    if (width <= 0 || height <= 0 || usableArea.width <= 0 || usableArea.height <= 0)
         return 1;
-    // Portrait needs the long side in height, landscape in width.
-    const CGFloat fit = std::min({CGFloat(1), usableArea.height / longSide, usableArea.width / longSide,
-                                  usableArea.width / shortSide, usableArea.height / shortSide});
-    return fit;
+    return std::min({CGFloat(1), usableArea.width / width, usableArea.height / height});
 }
 
 void SDLWindow::resize(CGSize windowSize) {
     if (!_window)
         return;
     _windowSize = windowSize;
+    _scale = _deviceScale * fitFactor(windowSize, _deviceScale, _usableArea);
     SDL_SetWindowSize(_window, pixels(windowSize.width, _scale), pixels(windowSize.height, _scale));
     _translator.setWindow(windowSize, _scale);
 }
@@ -82,7 +80,7 @@ void SDLWindow::close() {
     if (_window)
         SDL_DestroyWindow(_window);
     _window = nullptr;
-    _frame = nullptr;
+    _frames = {};
     _descriptor = -1;
     _nativeWindow = 0;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -111,8 +109,7 @@ void SDLWindow::present(HostDelegate* delegate) {
     if (!_window)
         return;
     // drawWindow paints every pixel (black first), so nothing of the last frame shows through.
-    CGContextRef context = vorn_host::reuseWindowContext(_frame, _windowSize, _scale);
-    vorn_host::drawWindow(delegate, context, _windowSize);
+    CGContextRef context = vorn_host::drawWindowForDisplay(delegate, _frames, _windowSize, _deviceScale, _scale);
     int width = static_cast<int>(CGBitmapContextGetWidth(context));
     int height = static_cast<int>(CGBitmapContextGetHeight(context));
     // The bitmap's premultiplied words of the machine's order are SDL's ARGB8888; the window

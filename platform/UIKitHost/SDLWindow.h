@@ -1,14 +1,16 @@
 #pragma once
 // A desktop window, through SDL on the X window system, that shows what a host's delegate draws
 // and hands on the window system's input as host events. The window's pixels are the window's
-// points times the scale, made smaller when the device's screen in either orientation would not
-// fit the desktop's (a 768-pixel-high laptop), the picture and the input scaled together.
+// points times the scale, made smaller when the device's screen in its current orientation would
+// not fit the desktop's (a 768-pixel-high laptop), the picture and the input scaled together: a
+// turn chooses the scale again, so each orientation is as large as the desktop lets it be.
 #include <functional>
 
 #include "platform/CoreGraphics/CGContext.h"
 #include "platform/Foundation/NSError.h"
 #include "platform/UIKitHost/HostDelegate.h"
 #include "platform/UIKitHost/SDLEventTranslator.h"
+#include "platform/UIKitHost/WindowRenderer.h"
 
 struct SDL_Window;
 
@@ -31,10 +33,10 @@ public:
     CGSize windowSize() const { return _windowSize; }
     // Pixels per point on the desktop: the device's scale, times the fit.
     CGFloat scale() const { return _scale; }
-    // The device turned: the window takes the new size in points at the same scale.
+    // The device turned: the window takes the new size in points, at the scale that fits it.
     void resize(CGSize windowSize);
-    // The factor (at most 1) that fits a window of the size, turned either way, at the scale into
-    // the usable area of the desktop.
+    // The factor (at most 1) that fits a window of the size, as it stands, at the scale into the
+    // usable area of the desktop.
     static CGFloat fitFactor(CGSize windowSize, CGFloat scale, CGSize usableArea);
     void setTitle(const std::string& title);
     // Puts the window in front of the desktop's others, restoring it when it was minimized.
@@ -56,10 +58,13 @@ public:
 
 private:
     SDL_Window* _window = nullptr;
-    // The bitmap each frame is drawn into, kept while the window's pixel size stays.
-    Ref<CGContext> _frame;
+    // The bitmaps each frame is drawn into, kept while the window's pixel size stays.
+    vorn_host::WindowFrames _frames;
     CGSize _windowSize{};
     CGFloat _scale = 1;
+    // The device's own scale and the desktop's usable area, from which each size's scale comes.
+    CGFloat _deviceScale = 1;
+    CGSize _usableArea{};
     int _descriptor = -1;
     unsigned long _nativeWindow = 0;
     SDLEventTranslator _translator;

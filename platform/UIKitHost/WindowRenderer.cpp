@@ -51,4 +51,26 @@ Ref<CGImage> renderWindow(HostDelegate* delegate, CGSize windowSize, CGFloat sca
     return CGBitmapContextCreateImage(context.get());
 }
 
+CGContextRef drawWindowForDisplay(HostDelegate* delegate, WindowFrames& kept, CGSize windowSize, CGFloat deviceScale,
+                                  CGFloat shownScale) {
+    CGContextRef drawn = reuseWindowContext(kept.drawn, windowSize, deviceScale);
+    drawWindow(delegate, drawn, windowSize);
+    if (std::lround(windowSize.width * shownScale) == std::lround(windowSize.width * deviceScale) &&
+        std::lround(windowSize.height * shownScale) == std::lround(windowSize.height * deviceScale)) {
+        kept.shown = nullptr;
+        return drawn;
+    }
+    CGContextRef shown = reuseWindowContext(kept.shown, windowSize, shownScale);
+    Ref<CGImage> picture = CGBitmapContextCreateImage(drawn);
+    CGContextSaveGState(shown);
+    CGContextSetBlendMode(shown, kCGBlendModeCopy);
+    CGContextSetInterpolationQuality(shown, kCGInterpolationHigh);
+    // The context's points run down; the picture is drawn upright.
+    CGContextTranslateCTM(shown, 0, windowSize.height);
+    CGContextScaleCTM(shown, 1, -1);
+    CGContextDrawImage(shown, CGRect{{0, 0}, windowSize}, picture.get());
+    CGContextRestoreGState(shown);
+    return shown;
+}
+
 }  // namespace vorn_host

@@ -17,4 +17,17 @@ CGContextRef reuseWindowContext(Ref<CGContext>& kept, CGSize windowSize, CGFloat
 void drawWindow(HostDelegate* delegate, CGContextRef context, CGSize windowSize);
 Ref<CGImage> renderWindow(HostDelegate* delegate, CGSize windowSize, CGFloat scale);
 
+// The bitmaps a display keeps between frames: the window as drawn, and as shown when the display
+// shows it at another scale.
+struct WindowFrames {
+    Ref<CGContext> drawn;
+    Ref<CGContext> shown;
+};
+// The window for a display that shows it at `shownScale` pixels per point: drawn at the device's
+// scale and resampled when the two differ. Drawn straight at a fractional scale, every edge where
+// two layers meet (rows one above the other) would fall inside a pixel that each blends with
+// what lies under it, and the black under the window would show through as a seam.
+CGContextRef drawWindowForDisplay(HostDelegate* delegate, WindowFrames& kept, CGSize windowSize, CGFloat deviceScale,
+                                  CGFloat shownScale);
+
 }  // namespace vorn_host

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/CoreGraphics/CGBitmapContext.h"
@@ -50,6 +51,48 @@ TEST(WindowRenderer, AReusedContextDrawsEachFrameAsAFreshOneWould) {
     CGContextRef turned = vorn_host::reuseWindowContext(kept, CGSizeMake(6, 8), 2);
     EXPECT_EQ(CGBitmapContextGetWidth(turned), 12u);
     EXPECT_EQ(CGBitmapContextGetHeight(turned), 16u);
+}
+
+// White rows, one under the other with no gap, as a list draws them.
+struct RowsDelegate : HostDelegate {
+    void hostDidReceiveEvent(const HostEvent&) override {}
+    void hostDrawWindow(CGContextRef context, CGSize size) override {
+        CGContextSetRGBFillColor(context, 1, 1, 1, 1);
+        for (CGFloat top = 0; top < size.height; top += 52)
+            CGContextFillRect(context, CGRectMake(0, top, size.width, 52));
+    }
+};
+
+// The darkest sample of any pixel's channels.
+int darkest(CGContextRef context) {
+    const auto* bytes = static_cast<const unsigned char*>(CGBitmapContextGetData(context));
+    int least = 255;
+    for (size_t row = 0; row < CGBitmapContextGetHeight(context); ++row)
+        for (size_t column = 0; column < CGBitmapContextGetWidth(context); ++column)
+            for (size_t channel = 0; channel < 3; ++channel)
+                least = std::min<int>(least, bytes[row * CGBitmapContextGetBytesPerRow(context) + column * 4 + channel]);
+    return least;
+}
+
+// A window shown smaller than its points (a laptop's desktop) has no seams where rows meet, and
+// one shown at the device's scale is the drawn bitmap itself.
+TEST(WindowRenderer, AWindowShownAtAFractionalScaleHasNoSeamsBetweenRows) {
+    RowsDelegate rows;
+    const CGSize size = CGSizeMake(40, 520);
+    // 36 by 468 pixels, whole, with the rows' edges between pixels.
+    const CGFloat fit = 0.9;
+    // Drawn straight at that scale, each row's edge is blended over the black beneath.
+    Ref<CGContext> straight = vorn_host::makeWindowContext(size, fit);
+    vorn_host::drawWindow(&rows, straight.get(), size);
+    ASSERT_LT(darkest(straight.get()), 250) << "the fault this guards against shows without resampling";
+
+    vorn_host::WindowFrames frames;
+    CGContextRef shown = vorn_host::drawWindowForDisplay(&rows, frames, size, 1, fit);
+    EXPECT_EQ(CGBitmapContextGetWidth(shown), CGBitmapContextGetWidth(straight.get()));
+    EXPECT_EQ(CGBitmapContextGetHeight(shown), CGBitmapContextGetHeight(straight.get()));
+    EXPECT_GE(darkest(shown), 250);
+    EXPECT_EQ(vorn_host::drawWindowForDisplay(&rows, frames, size, 2, 2), frames.drawn.get());
+    EXPECT_EQ(frames.shown, nullptr);
 }
 
 }  // namespace

@@ -18,6 +18,9 @@ struct RTFNestingTooDeep {
 };
 
 constexpr char16_t kReplacementCharacter = 0xFFFD;
+// The largest font the text engine makes: its font rasteriser refuses a font of 65536 pixels
+// (a point each), and the font made at that size draws nothing and leaks inside the renderer.
+constexpr float kMaximumFontSize = 65535.0f;
 // Indents beyond a thousand points, either way, are no layout anyone wants.
 constexpr int32_t kMaximumIndentTwips = 20000;
 
@@ -321,7 +324,7 @@ void YJIRTFReader::_actionUnderline(int32_t value) { _actionUnderlineStyle(value
 void YJIRTFReader::_actionUnderlineStyle(uint32_t style) { _currentState->setUnderlineStyle(style); }
 
 void YJIRTFReader::_actionFontSize(int32_t halfPoints) {
-    _currentState->setFontSize(std::clamp(float(halfPoints) * 0.5f, 1.0f, 65536.0f));
+    _currentState->setFontSize(std::clamp(float(halfPoints) * 0.5f, 1.0f, kMaximumFontSize));
 }
 
 void YJIRTFReader::_actionFontNumber(int32_t number) {

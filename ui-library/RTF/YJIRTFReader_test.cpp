@@ -139,8 +139,9 @@ TEST(YJIRTFReader, SizesScriptsUnderlinesAndParagraphs) {
         EXPECT_EQ(values.underline, c.underline) << c.rtf;
     }
 
-    // Sizes stay within 1 to 65536 points (read from the state: fonts that large are not made).
-    for (auto [rtf, size] : {std::pair{"\\fs0 ", 1.0f}, {"\\fs-8 ", 1.0f}, {"\\fs99999999999 ", 65536.0f}})
+    // Sizes stay within 1 to 65535 points, the largest font the text engine makes.
+    for (auto [rtf, size] : {std::pair{"\\fs0 ", 1.0f}, {"\\fs-8 ", 1.0f}, {"\\fs131071 ", 65535.0f},
+                             {"\\fs99999999999 ", 65535.0f}})
         EXPECT_EQ(make<YJIRTFReader>(rtfTestString(rtf))->currentState()->fontSize(), size) << rtf;
 
     RTFRunValues indented = rtfRunValuesAt(readRTF("\\qc\\fi-100\\li400\\ri720 x"), 0);

@@ -13,6 +13,7 @@
 #include "ui-library/RTF/YJIRTFReader.h"
 
 struct RTFRunValues {
+    std::string fontName;
     double fontSize = 0;
     bool bold = false;
     bool italic = false;
@@ -42,6 +43,7 @@ inline RTFRunValues rtfRunValuesAt(NSAttributedString* string, NSUInteger index)
     NSDictionary* attributes = string->attributesAtIndex_effectiveRange(index, nullptr);
     if (auto* font = cast<CTFont>(attributes->objectForKey(kCTFontAttributeName))) {
         Ref<WJFontDescriptor> descriptor = WJFontDescriptor::initWithFont(font);
+        values.fontName = descriptor->fontName()->UTF8String();
         values.fontSize = CTFontGetSize(font);
         values.bold = descriptor->bold();
         values.italic = descriptor->italic();

@@ -28,24 +28,14 @@ constexpr UnderlineWord underlineWords[] = {
     {2, "ulth"},      {0x0102, "ulthd"},  {0x0202, "ulthdash"}, {0x0302, "ulthdashd"}, {0x0402, "ulthdashdd"},
 };
 
-// A length in points as whole twips, truncated; values no number of twips can hold saturate.
+// A length in points as the nearest whole twips: the reader's points are 32-bit float products
+// a little off the exact value, which truncation would take down a twip (999.55 points to 19990
+// twips instead of 19991). Values no number of twips can hold saturate.
 int32_t twipsOf(double points) {
-    double twips = std::trunc(points * 20.0);
+    double twips = std::round(points * 20.0);
     if (std::isnan(twips))
         return 0;
     return int32_t(std::clamp(twips, -1e9, 1e9));
-}
-
-Ref<WJFontDescriptor> runFontDescriptor(NSDictionary* attributes) {
-    if (auto* font = cast<CTFont>(attributes->objectForKey(kCTFontAttributeName)))
-        return WJFontDescriptor::initWithFont(font);
-    return WJFontDescriptor::initWithFamily_size(NS("Helvetica"), 12);
-}
-
-Ref<NSString> runFontName(NSDictionary* attributes) {
-    if (auto* font = cast<CTFont>(attributes->objectForKey(kCTFontAttributeName)))
-        return WJFontDescriptor::initWithFont(font)->fontName();
-    return NS("Helvetica");
 }
 
 }  // namespace
@@ -66,13 +56,18 @@ void YJIRTFWriter::_writeRTFData(YJIRTFDataBuffer& buffer) {
     std::u16string_view characters = _attributedString->characters();
     NSRange whole = NSMakeRange(0, _attributedString->length());
     NSUInteger runEnd = 0;
+    NSDictionary* attributes = nullptr;
     bool beginningOfParagraph = true;
     for (NSUInteger index = 0; index < characters.size(); ++index) {
         if (index == runEnd) {
             NSRange run;
-            NSDictionary* attributes = _attributedString->attributesAtIndex_longestEffectiveRange_inRange(index, &run, whole);
+            attributes = _attributedString->attributesAtIndex_longestEffectiveRange_inRange(index, &run, whole);
             runEnd = NSMaxRange(run);
             _writeAttributes_beginningOfParagraph(attributes, beginningOfParagraph);
+        } else if (beginningOfParagraph) {
+            // A run that goes on past a line feed: the new paragraph still states its own
+            // paragraph words, or it would keep those of the last paragraph that changed them.
+            _writeParagraphAttributes(attributes);
         }
         char16_t unit = characters[index];
         YJIRTFWriteEscapedCharacter(buffer, unit);
@@ -82,19 +77,39 @@ void YJIRTFWriter::_writeRTFData(YJIRTFDataBuffer& buffer) {
     _dataBuffer = nullptr;
 }
 
+YJIRTFWriter::RunFont& YJIRTFWriter::runFont(NSDictionary* attributes) {
+    // Runs share a handful of fonts, and describing a font is far dearer than finding it here.
+    auto* font = cast<CTFont>(attributes->objectForKey(kCTFontAttributeName));
+    auto cached = _runFonts.find(font);
+    if (cached != _runFonts.end())
+        return cached->second;
+    Ref<WJFontDescriptor> descriptor = font ? WJFontDescriptor::initWithFont(font)
+                                            : WJFontDescriptor::initWithFamily_size(NS("Helvetica"), 12);
+    RunFont facts;
+    facts.font = font;
+    facts.name = font ? descriptor->fontName() : Ref<NSString>(NS("Helvetica"));
+    facts.halfPoints = int32_t(std::lround(std::clamp(double(descriptor->size()), 0.0, 1e6) * 2.0));
+    facts.bold = descriptor->bold();
+    facts.italic = descriptor->italic();
+    return _runFonts.emplace(font, std::move(facts)).first->second;
+}
+
 void YJIRTFWriter::_writeFontTable() {
     _registeredFonts.clear();
+    _runFonts.clear();
     _dataBuffer->append("{\\fonttbl");
     NSUInteger length = _attributedString->length();
     for (NSUInteger index = 0; index < length;) {
         NSRange run;
         NSDictionary* attributes = _attributedString->attributesAtIndex_effectiveRange(index, &run);
-        Ref<NSString> name = runFontName(attributes);
-        std::u16string key(name->characters());
-        if (!_registeredFonts.contains(key)) {
-            auto fontIndex = int32_t(_registeredFonts.size());
-            _writeFontTableEntryWithIndex_name(fontIndex, name);
-            _registeredFonts.emplace(std::move(key), fontIndex);
+        RunFont& font = runFont(attributes);
+        if (font.index < 0) {
+            // Fonts of one name, in several sizes or made apart, share an entry.
+            auto [entry, added] = _registeredFonts.try_emplace(std::u16string(font.name->characters()),
+                                                               int32_t(_registeredFonts.size()));
+            if (added)
+                _writeFontTableEntryWithIndex_name(entry->second, font.name);
+            font.index = entry->second;
         }
         index = NSMaxRange(run);
     }
@@ -153,13 +168,11 @@ void YJIRTFWriter::_writeAttributes_beginningOfParagraph(NSDictionary* attribute
 
 void YJIRTFWriter::_writeFontAttributes(NSDictionary* attributes) {
     YJIRTFDataBuffer& buffer = *_dataBuffer;
-    Ref<WJFontDescriptor> descriptor = runFontDescriptor(attributes);
-    double size = std::clamp(double(descriptor->size()), 0.0, 1e6);
-    auto halfPoints = int32_t(std::lround(size * 2.0));
-    auto found = _registeredFonts.find(std::u16string(runFontName(attributes)->characters()));
-    int32_t fontIndex = found == _registeredFonts.end() ? 0 : found->second;
-    bool bold = descriptor->bold();
-    bool italic = descriptor->italic();
+    const RunFont& font = runFont(attributes);
+    int32_t halfPoints = font.halfPoints;
+    int32_t fontIndex = std::max(font.index, 0);
+    bool bold = font.bold;
+    bool italic = font.italic;
     bool first = _fontIndex == -1;
     bool wrote = false;
     if (first || fontIndex != _fontIndex) {

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "foundation/Base/TQObject.h"
+#include "platform/CoreText/CTFont.h"
 #include "platform/Foundation/NSAttributedString.h"
 #include "platform/Foundation/NSData.h"
 #include "ui-library/RTF/YJIRTFDataBuffer.h"
@@ -32,12 +33,25 @@ public:
     void _writeParagraphAttributes(NSDictionary* attributes);
 
 private:
+    // What the writer needs of a run's font.
+    struct RunFont {
+        Ref<CTFont> font;
+        Ref<NSString> name;
+        int32_t halfPoints = 0;
+        bool bold = false;
+        bool italic = false;
+        // In the font table; -1 until the table is written.
+        int32_t index = -1;
+    };
+    RunFont& runFont(NSDictionary* attributes);
     int32_t colorIndex(NSObject* color) const;
 
     Ref<NSAttributedString> _attributedString;
     // By the entry's hash, which tells entries apart.
     std::unordered_map<NSUInteger, int32_t> _registeredColors;
     std::unordered_map<std::u16string, int32_t> _registeredFonts;
+    // By font, null for runs without one.
+    std::unordered_map<CTFont*, RunFont> _runFonts;
     YJIRTFDataBuffer* _dataBuffer = nullptr;
 
     // The values last written.

@@ -89,6 +89,9 @@ TEST(YJIRTFWriter, CharactersThatNeedEscapes) {
     Ref<NSAttributedString> paragraphs = runs({{"a\n", nullptr},
                                                {"b", with(kCTParagraphStyleAttributeName, CTParagraphStyleCreate(&setting, 1))}});
     EXPECT_EQ(body(paragraphs), "\\f0\\fs24 \\cf0 \\ql\\ri8640\na\\\n\\qc\nb}");
+    // Centred from the middle of the second paragraph, in one run up to the end: the third
+    // paragraph is centred as a whole, and says so where it starts.
+    EXPECT_EQ(body(readRTF("a\\par b\\qc c\\par d")), "\\f0\\fs24 \\cf0 \\ri8640\na\\\nbc\\\n\\qc\nd}");
 }
 
 TEST(YJIRTFWriter, ColourTableKeepsBlackApartFromNoColour) {
@@ -121,6 +124,13 @@ TEST(YJIRTFWriter, ParagraphIndentsInTwipsAgainstTheFixedLine) {
     Ref<NSAttributedString> indented =
         make<NSAttributedString>(NS("x"), with(kCTParagraphStyleAttributeName, CTParagraphStyleCreate(settings, 3)));
     EXPECT_EQ(body(indented), "\\f0\\fs24 \\cf0 \\ql\\fi-360\\li720\\ri720\nx}");
+
+    // The reader's points are float products slightly off the twips they came from; each is
+    // written back as the twips it was read from.
+    for (const char* words : {"\\fi-9\\li20000\\ri8633", "\\fi13\\li7\\ri-19999"}) {
+        std::string paragraph = body(readRTF(std::string(words) + " x"));
+        EXPECT_NE(paragraph.find(std::string("\\cf0 ") + words + "\n"), std::string::npos) << paragraph;
+    }
 }
 
 // What the writer writes, the reader reads back as it was.

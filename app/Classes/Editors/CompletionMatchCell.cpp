@@ -21,6 +21,11 @@ void CompletionMatchCell::setCompletionMatch(TQMCompletionMatch* match) {
     setNeedsDisplay();
 }
 
+void CompletionMatchCell::setOwnNameLength(NSUInteger length) {
+    _ownNameLength = length;
+    setNeedsLayout();
+}
+
 CompletionMatchLabel* CompletionMatchCell::completionMatchLabel() {
     if (!_completionMatchLabel) {
         _completionMatchLabel = make<CompletionMatchLabel>(CGRectZero);
@@ -34,6 +39,7 @@ void CompletionMatchCell::layoutSubviews() {
     CompletionMatchLabel* label = completionMatchLabel();
     UILabel* text = textLabel();
     label->setAttributedString(CompletionMatchLabel::attributedStringForCompletionMatch(_completionMatch.get()).get());
+    label->setWholeSuffixLength(_ownNameLength);
     label->setTextFont(text->font());
     label->setTextColor(text->textColor());
     label->setHighlightedTextColor(text->highlightedTextColor());

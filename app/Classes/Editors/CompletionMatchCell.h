@@ -1,6 +1,7 @@
 #pragma once
-// A row of the to-one picker for one completion match: the match drawn by a CompletionMatchLabel
-// over the cell's content, inset 10 points on every side, in the text label's font and colours.
+// A row of the to-one picker for one candidate: its match (or its plain name) drawn by a
+// CompletionMatchLabel over the cell's content, inset 10 points on every side, in the text
+// label's font and colours, the candidate's own name kept whole after its folders.
 #include "platform/UIKit/UITableViewCell.h"
 
 class CompletionMatchLabel;
@@ -17,6 +18,8 @@ public:
 
     TQMCompletionMatch* completionMatch() const { return _completionMatch.get(); }
     void setCompletionMatch(TQMCompletionMatch* match);
+    // The length of the own name that ends the match's string: what stays whole.
+    void setOwnNameLength(NSUInteger length);
     // Made and added on first use.
     CompletionMatchLabel* completionMatchLabel();
 
@@ -27,4 +30,5 @@ public:
 private:
     Ref<TQMCompletionMatch> _completionMatch;
     Ref<CompletionMatchLabel> _completionMatchLabel;
+    NSUInteger _ownNameLength = 0;
 };

@@ -1,7 +1,9 @@
 #pragma once
 // One line of a completion match: the match's string with every matched character on a pale
-// yellow background (darker while highlighted), in the label's font and colour, truncated in
-// the middle when it is wider than the label.
+// yellow background (darker while highlighted), in the label's font and colour. A string wider
+// than the label gives way before its whole suffix (a project's own name after its folders): the
+// part before the suffix loses its end to an ellipsis, keeping the separator that leads into the
+// suffix; only a suffix that is too wide by itself loses its own end.
 #include "platform/UIKit/UIView.h"
 
 class NSAttributedString;
@@ -30,8 +32,10 @@ public:
     void setHighlightedTextColor(UIColor* color);
     NSAttributedString* attributedString() const { return _attributedString.get(); }
     void setAttributedString(NSAttributedString* string);
+    NSUInteger wholeSuffixLength() const { return _wholeSuffixLength; }
+    void setWholeSuffixLength(NSUInteger length);
 
-    // What drawRect draws: the string with the label's font, colour and middle truncation.
+    // What drawRect draws: the string with the label's font and colour, shortened to the width.
     Ref<NSAttributedString> attributedStringForDrawing() const;
     void drawRect(CGRect rect) override;
 
@@ -41,4 +45,5 @@ private:
     Ref<UIColor> _textColor;
     Ref<UIColor> _highlightedTextColor;
     Ref<NSAttributedString> _attributedString;
+    NSUInteger _wholeSuffixLength = 0;
 };

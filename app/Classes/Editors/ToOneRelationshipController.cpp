@@ -2,6 +2,7 @@
 #include "app/Classes/Editors/ToOneRelationshipController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/Classes/Editors/CompletionMatchCell.h"
 #include "app/Classes/Editors/EditorModelAccess.h"
@@ -27,6 +28,7 @@
 #include "platform/Foundation/NSUserDefaults.h"
 #include "platform/Foundation/NSValue.h"
 #include "platform/UIKit/NSIndexPath+UIKitAdditions.h"
+#include "platform/UIKit/NSString+UIStringDrawing.h"
 #include "platform/UIKit/UIBarButtonItem.h"
 #include "platform/UIKit/UIColor.h"
 #include "platform/UIKit/UIDevice.h"
@@ -262,27 +264,53 @@ Ref<UITableViewCell> ToOneRelationshipController::plainCell(NSString* text, UICo
     return cell;
 }
 
+// The candidate's own name, the end of its hierarchical name that stays whole in a narrow row.
+NSUInteger ToOneRelationshipController::ownNameLength(NSObject* candidate, NSString* shown) const {
+    id value = candidate && _destinationTitleKey ? candidate->valueForKey(_destinationTitleKey.get()) : nullptr;
+    auto* own = cast<NSString>(value.get());
+    return own && own->length() > 0 && shown && shown->hasSuffix(own) ? own->length() : 0;
+}
+
+Ref<UITableViewCell> ToOneRelationshipController::candidateCell(UITableView* tableView, TQMCompletionMatch* match,
+                                                                NSObject* candidate) {
+    Ref<CompletionMatchCell> cell =
+        cast<CompletionMatchCell>(tableView->dequeueReusableCellWithIdentifier(CompletionMatchCellIdentifier).get());
+    if (!cell)
+        cell = make<CompletionMatchCell>(match, CompletionMatchCellIdentifier);
+    cell->setCompletionMatch(match);
+    cell->setOwnNameLength(ownNameLength(candidate, match->string()));
+    return Ref<UITableViewCell>(cell.get());
+}
+
+CGFloat ToOneRelationshipController::widthShowingWholeNames() const {
+    Ref<UIFont> font = UIFont::boldSystemFontOfSize(CompletionMatchCell::FontSize);
+    CGFloat widest = 0;
+    if (_masterList)
+        for (const id& candidate : *_masterList) {
+            id name = candidate->valueForKey(TQMHierarchicalNameKey);
+            if (auto* text = cast<NSString>(name.get()))
+                widest = std::max(widest, sizeWithFont(text, font.get()).width);
+        }
+    return std::ceil(widest) + 2 * CompletionMatchCell::LabelInset;
+}
+
 Ref<UITableViewCell> ToOneRelationshipController::tableView_cellForRowAtIndexPath(UITableView* tableView,
                                                                                   NSIndexPath* indexPath) {
     AnimationsOff animationsOff;
     const NSInteger section = ::section(indexPath), row = ::row(indexPath);
     Ref<UITableViewCell> cell;
     if (section == 0 && hasMatches()) {
-        TQMCompletionMatch* match = _matches[static_cast<size_t>(row)].match.get();
-        Ref<UITableViewCell> reused = tableView->dequeueReusableCellWithIdentifier(CompletionMatchCellIdentifier);
-        Ref<CompletionMatchCell> matchCell = cast<CompletionMatchCell>(reused.get());
-        if (!matchCell)
-            matchCell = make<CompletionMatchCell>(match, CompletionMatchCellIdentifier);
-        matchCell->setCompletionMatch(match);
-        cell = Ref<UITableViewCell>(matchCell.get());
+        cell = candidateCell(tableView, _matches[static_cast<size_t>(row)].match.get(), candidateForMatchAtIndex(NSUInteger(row)));
     } else if (section == 0) {
         cell = plainCell(EditorLocalizedString(NS("None")).get(), UIColor::grayColor().get());
     } else if (searchText()->length() > 0) {
         cell = plainCell(NSString::stringWithFormat(EditorLocalizedString(NS("Create \"%@\"")).get(), searchText().get()).get(),
                          UIColor::blackColor().get());
     } else {
-        Ref<NSObject> name = _masterList->objectAtIndex(static_cast<NSUInteger>(row))->valueForKey(TQMHierarchicalNameKey);
-        cell = plainCell(cast<NSString>(name.get()), UIColor::blackColor().get());
+        NSObject* candidate = _masterList->objectAtIndex(static_cast<NSUInteger>(row));
+        id name = candidate->valueForKey(TQMHierarchicalNameKey);
+        auto* text = cast<NSString>(name.get());
+        cell = candidateCell(tableView, TQMCompletionMatch::completionMatchWithString(text ? text : NS("")).get(), candidate);
     }
     cell->layoutIfNeeded();
     return cell;

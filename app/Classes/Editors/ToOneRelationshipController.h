@@ -68,6 +68,8 @@ public:
     Ref<NSArray> matches() const;
     // The master-list object of the match at the index.
     NSObject* candidateForMatchAtIndex(NSUInteger index) const;
+    // The width of a row that shows the longest candidate's name whole.
+    CGFloat widthShowingWholeNames() const;
     // The user default that remembers whether the keyboard was down, for this picker's entity.
     Ref<NSString> keyboardDownDefaultsKey() const;
 
@@ -105,6 +107,8 @@ private:
     void rememberKeyboard();
     void finishChoice();
     Ref<UITableViewCell> plainCell(NSString* text, UIColor* color);
+    Ref<UITableViewCell> candidateCell(UITableView* tableView, TQMCompletionMatch* match, NSObject* candidate);
+    NSUInteger ownNameLength(NSObject* candidate, NSString* shown) const;
 
     Ref<NSObject> _object;
     Ref<NSString> _relationshipKey;

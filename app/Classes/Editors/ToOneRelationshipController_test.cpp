@@ -6,11 +6,19 @@
 #include "app/Classes/Editors/EditorModelAccess.h"
 #include "app/Classes/Editors/ToOneRelationshipController.h"
 #include "app/TestSupport/EditorFixture.h"
+#include "app/Classes/Editors/Action/ActionEditor.h"
+#include "app/Classes/Editors/Action/ActionEditorInfoTab.h"
+#include "app/Classes/Editors/CompletionMatchLabel.h"
 #include "model/TQMFolder.h"
+#include "model/TQMIndexPath.h"
+#include "model/TQMSettingWrapper.h"
 #include "model/TQMRankSortDescriptors.h"
 #include "platform/Foundation/NSUserDefaults.h"
 #include "platform/UIKit/NSIndexPath+UIKitAdditions.h"
+#include "platform/UIKit/NSAttributedString+UIStringDrawing.h"
 #include "platform/UIKit/UILabel.h"
+#include "platform/UIKit/UINavigationController.h"
+#include "platform/UIKit/UIPopoverController.h"
 #include "platform/UIKit/UITableViewCell.h"
 
 namespace {
@@ -44,7 +52,9 @@ protected:
                 Ref<UITableViewCell> cell = picker->tableView_cellForRowAtIndexPath(
                     picker->tableView(), indexPathForRow_inSection(row, section).get());
                 if (auto* match = cast<CompletionMatchCell>(cell.get()))
-                    sections[section].push_back(std::string("~") + match->completionMatch()->string()->UTF8String());
+                    sections[section].push_back(
+                        std::string(match->completionMatch()->characterIndexPath()->length() ? "~" : "") +
+                        match->completionMatch()->string()->UTF8String());
                 else
                     sections[section].push_back(cell->textLabel()->text()->UTF8String());
             }
@@ -52,6 +62,27 @@ protected:
     }
     void toOneRelationshipController_didChangeRelationshipOnObject(ToOneRelationshipController*, NSObject*) override {
         ++reports;
+    }
+    // Contexts three deep under long folder-like names, with the usual separator.
+    TQMContext* nestedContexts() {
+        TQMSettingWrapper::settingWrapperForEditingContext(context())->setObject_forKey(
+            NS(" : "), TQMNamedObjectHierarchicalNameSeparatorSetting);
+        TQMContext* home = contextObject("Home");
+        TQMContext* repairs = contextObject("Repairs and maintenance around the house", {{TQMParentKey, home}});
+        TQMContext* garage = contextObject("Fix the garage door", {{TQMParentKey, repairs}});
+        settle();
+        return garage;
+    }
+    // What the row of the candidate draws when its cell is that wide.
+    static std::string drawnRow(ToOneRelationshipController* picker, NSInteger row, CGFloat width) {
+        Ref<UITableViewCell> cell =
+            picker->tableView_cellForRowAtIndexPath(picker->tableView(), indexPathForRow_inSection(row, 1).get());
+        auto* candidate = cast<CompletionMatchCell>(cell.get());
+        if (!candidate)
+            return "not a candidate row";
+        cell->setFrame(CGRectMake(0, 0, width, 44));
+        cell->layoutIfNeeded();
+        return candidate->completionMatchLabel()->attributedStringForDrawing()->string()->UTF8String();
     }
     int reports = 0;
 };
@@ -146,6 +177,67 @@ TEST_F(ToOneRelationshipControllerTest, ProjectRowsAssignTheActionAfterTheProjec
     EXPECT_EQ(cast<NSString>(created->valueForKey(TQMStatusKey).get())->UTF8String(), "active");
     Ref<NSMutableArray> topLevel = TQMFolderChildrenSortedByRank(context(), nullptr);
     EXPECT_EQ(topLevel->lastObject(), created) << "at the end of the top level";
+}
+
+// A row too narrow for a nested candidate's whole name shortens the folders first; the
+// candidate's own name gives way only when it cannot fit by itself.
+TEST_F(ToOneRelationshipControllerTest, ANarrowRowShortensTheFoldersBeforeTheOwnName) {
+    TQMContext* garage = nestedContexts();
+    Ref<ToOneRelationshipController> contextPicker =
+        picker(inboxTask("oil the hinges"), NSArray::arrayWithObject(garage).get(), true);
+    const std::string whole = "Home : Repairs and maintenance around the house : Fix the garage door";
+    ASSERT_EQ(cast<NSString>(garage->valueForKey(TQMHierarchicalNameKey).get())->UTF8String(), whole);
+    const CGFloat wholeWidth = contextPicker->widthShowingWholeNames();
+
+    EXPECT_EQ(drawnRow(contextPicker.get(), 0, wholeWidth), whole) << "room for all of it";
+    const std::string shortened = drawnRow(contextPicker.get(), 0, wholeWidth - 120);
+    EXPECT_TRUE(shortened.starts_with("Home : Repairs")) << shortened;
+    EXPECT_TRUE(shortened.ends_with("… : Fix the garage door")) << shortened;
+    EXPECT_EQ(drawnRow(contextPicker.get(), 0, 60), "… : Fix the garage door")
+        << "the own name alone is too wide: the folders are gone and drawing cuts its end";
+
+    // A match keeps its marks on the own name while the folders give way.
+    type(contextPicker.get(), "garage");
+    Ref<UITableViewCell> cell =
+        contextPicker->tableView_cellForRowAtIndexPath(contextPicker->tableView(), indexPathForRow_inSection(0, 0).get());
+    auto* match = cast<CompletionMatchCell>(cell.get());
+    ASSERT_NE(match, nullptr);
+    cell->setFrame(CGRectMake(0, 0, wholeWidth - 120, 44));
+    cell->layoutIfNeeded();
+    Ref<NSAttributedString> drawn = match->completionMatchLabel()->attributedStringForDrawing();
+    ASSERT_TRUE(drawn->string()->hasSuffix(NS("Fix the garage door")));
+    const NSUInteger garageAt = drawn->length() - std::string_view("garage door").size();
+    EXPECT_NE(drawn->attributesAtIndex_effectiveRange(garageAt, nullptr)->objectForKey(NSBackgroundColorAttributeName),
+              nullptr);
+}
+
+// The editor's picker asks for the width of its longest name instead of a fixed 320 points.
+TEST_F(ToOneRelationshipControllerTest, TheEditorsPopoverTakesTheWidthTheLongestNameNeeds) {
+    window->setHidden(false);
+    run("rotate landscape-left\nadvance 1");
+    nestedContexts();
+    TQMTask* action = inboxTask("oil the hinges");
+    settle();
+    Ref<ActionEditor> editor = make<ActionEditor>();
+    editor->setAction(action);
+    editor->presentEditorAnimated(false);
+    editor->selectEditorTabWithTag_animated(1, false);
+    endEvent();
+    auto* info = cast<ActionEditorInfoTab>(editor->editorTabWithTag(1));
+    info->showContextPopover(info->contextButton());
+    host.advance(0.5);
+    UIPopoverController* popover = info->contextPopover();
+    ASSERT_NE(popover, nullptr);
+    auto* navigation = cast<UINavigationController>(popover->contentViewController());
+    auto* contextPicker = navigation ? cast<ToOneRelationshipController>(navigation->topViewController()) : nullptr;
+    ASSERT_NE(contextPicker, nullptr);
+    const CGFloat wanted = contextPicker->widthShowingWholeNames();
+    EXPECT_GT(wanted, 320);
+    EXPECT_EQ(popover->popoverContentSize().width, wanted);
+    const CGFloat shown = contextPicker->view()->bounds().size.width;
+    EXPECT_GT(shown, 320) << "wider than the fixed width it had";
+    EXPECT_LE(shown, window->bounds().size.width);
+    editor->dismissEditorAnimated(false);
 }
 
 }  // namespace

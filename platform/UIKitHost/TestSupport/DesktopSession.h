@@ -57,9 +57,10 @@ public:
     }
 
     // The same with a shell script made for the window's number, run on the display: xdotool
-    // and other X tools (xclip) one after the other. The script's last command's status counts.
+    // and other X tools (xclip) one after the other, for at most the seconds given. The script's
+    // last command's status counts.
     void playShell(HostDelegate* bridge, const std::function<std::string(const std::string& window)>& script,
-                   const std::function<void()>& ready) {
+                   const std::function<void()>& ready, double seconds = 60) {
         SDLHost host(bridge);
         Ref<NSError> error;
         EXPECT_TRUE(host.open_error(&error)) << (error ? error->description()->UTF8String() : "");
@@ -71,7 +72,7 @@ public:
         std::remove(status.c_str());
         commandOutput("(export DISPLAY=" + _display.name() + "; " + script(std::to_string(host.nativeWindow())) +
                       "; echo $? > " + status + ".part && mv " + status + ".part " + status + ") >/dev/null 2>&1 &");
-        const bool finished = runFor(bridge, 60, [&] { return std::ifstream(status).good(); });
+        const bool finished = runFor(bridge, seconds, [&] { return std::ifstream(status).good(); });
         EXPECT_TRUE(finished) << "xdotool did not finish";
         std::string exitStatus;
         std::ifstream(status) >> exitStatus;

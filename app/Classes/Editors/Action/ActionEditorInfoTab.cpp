@@ -263,7 +263,6 @@ void ActionEditorInfoTab::showToOnePicker(NSObject*, bool project) {
     _wasEditingNameBeforePresentingPopover = editor && editor->nameEditField() && editor->nameEditField()->isFirstResponder();
     Ref<ToOneRelationshipController> picker = make<ToOneRelationshipController>();
     picker->setPresentedInPopover(true);
-    picker->setContentSizeForViewInPopover(ToOnePopoverSize);
     picker->setObject(liveAction());
     picker->setDelegate(this);
     picker->setDestinationTitleKey(TQMNameKey);
@@ -277,6 +276,10 @@ void ActionEditorInfoTab::showToOnePicker(NSObject*, bool project) {
         picker->setMasterList(caches ? caches->assignableContextFetch()->objects()->allObjects().get() : nullptr);
         picker->setDestinationEntityName(TQMContextEntityName);
     }
+    // As wide as the longest name needs: the popover shrinks to the room the window has beside
+    // the button, and only then do folder names give way.
+    picker->setContentSizeForViewInPopover(
+        CGSizeMake(std::max(ToOnePopoverSize.width, picker->widthShowingWholeNames()), ToOnePopoverSize.height));
     LabeledValueButton* from = project ? _projectButton.get() : _contextButton.get();
     Ref<UIPopoverController> popover =
         presentPicker(picker.get(), from, UIPopoverArrowDirectionLeft | UIPopoverArrowDirectionRight);

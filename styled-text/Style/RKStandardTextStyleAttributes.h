@@ -1,0 +1,66 @@
+#pragma once
+// The standard text style attributes and their enumeration tables. The style library queues
+// their registration at load time; once the registry class has initialised, each attribute and
+// table is kept in its process-wide variable here, so that style code refers to it without a
+// look-up. Before then the variables are null.
+#include "styled-text/Style/RKStyleAttributeKinds.h"
+
+// Queues RKRegisterStandardTextStyleAttributes; the style library calls it at load time.
+void RKQueueStandardTextStyleAttributes();
+// Makes and registers the standard attributes, in the order of the variables below.
+void RKRegisterStandardTextStyleAttributes();
+
+extern TQEnumNameTable* RKLigatureEnumTable;
+extern TQEnumNameTable* RKUnderlineStyleEnumTable;
+extern TQEnumNameTable* RKUnderlinePatternEnumTable;
+extern TQEnumNameTable* RKUnderlineAffinityEnumTable;
+extern TQEnumNameTable* RKStrikethroughStyleEnumTable;
+extern TQEnumNameTable* RKStrikethroughPatternEnumTable;
+extern TQEnumNameTable* RKStrikethroughAffinityEnumTable;
+extern TQEnumNameTable* RKParagraphAlignmentEnumTable;
+extern TQEnumNameTable* RKParagraphWritingDirectionEnumTable;
+
+extern RKStringStyleAttribute* RKFontFamilyStyleAttribute;
+extern RKNumberStyleAttribute* RKFontSizeStyleAttribute;
+extern RKColorStyleAttribute* RKFontFillStyleAttribute;
+extern RKNumberStyleAttribute* RKFontStrokeWidthStyleAttribute;
+extern RKColorStyleAttribute* RKFontStrokeStyleAttribute;
+extern RKNumberStyleAttribute* RKFontWeightStyleAttribute;
+extern RKBoolStyleAttribute* RKFontItalicStyleAttribute;
+extern RKBoolStyleAttribute* RKFontCondensedStyleAttribute;
+extern RKBoolStyleAttribute* RKFontNarrowStyleAttribute;
+extern RKBoolStyleAttribute* RKFontFixedPitchStyleAttribute;
+extern RKNumberStyleAttribute* RKBaselineSuperscriptStyleAttribute;
+extern RKNumberStyleAttribute* RKBaselineOffsetStyleAttribute;
+extern RKNumberStyleAttribute* RKKerningAdjustStyleAttribute;
+extern RKEnumStyleAttribute* RKLigatureSelectionStyleAttribute;
+extern RKColorStyleAttribute* RKTextBackgroundColorStyleAttribute;
+extern RKEnumStyleAttribute* RKUnderlineStyleStyleAttribute;
+extern RKEnumStyleAttribute* RKUnderlinePatternStyleAttribute;
+extern RKEnumStyleAttribute* RKUnderlineAffinityStyleAttribute;
+extern RKEnumStyleAttribute* RKStrikethroughStyleStyleAttribute;
+extern RKEnumStyleAttribute* RKStrikethroughPatternStyleAttribute;
+extern RKEnumStyleAttribute* RKStrikethroughAffinityStyleAttribute;
+extern RKColorStyleAttribute* RKUnderlineColorStyleAttribute;
+extern RKColorStyleAttribute* RKStrikethroughColorStyleAttribute;
+extern RKNumberStyleAttribute* RKFontObliquenessStyleAttribute;
+extern RKNumberStyleAttribute* RKFontExpansionStyleAttribute;
+extern RKVectorStyleAttribute* RKShadowOffsetStyleAttribute;
+extern RKNumberStyleAttribute* RKShadowRadiusStyleAttribute;
+extern RKColorStyleAttribute* RKShadowColorStyleAttribute;
+
+extern RKEnumStyleAttribute* RKParagraphAlignmentStyleAttribute;
+extern RKNumberStyleAttribute* RKParagraphLineSpacingStyleAttribute;
+extern RKNumberStyleAttribute* RKParagraphSpacingStyleAttribute;
+extern RKNumberStyleAttribute* RKParagraphHeadIndentStyleAttribute;
+extern RKNumberStyleAttribute* RKParagraphTailIndentStyleAttribute;
+extern RKNumberStyleAttribute* RKParagraphFirstLineHeadIndentStyleAttribute;
+extern RKNumberStyleAttribute* RKParagraphMinimumLineHeightStyleAttribute;
+extern RKNumberStyleAttribute* RKParagraphMaximumLineHeightStyleAttribute;
+extern RKStringStyleAttribute* RKParagraphTabStopsStyleAttribute;
+extern RKNumberStyleAttribute* RKParagraphLineHeightMultipleStyleAttribute;
+extern RKNumberStyleAttribute* RKParagraphSpacingBeforeStyleAttribute;
+extern RKNumberStyleAttribute* RKParagraphTabStopIntervalStyleAttribute;
+extern RKEnumStyleAttribute* RKParagraphBaseWritingDirectionStyleAttribute;
+extern RKObjectStyleAttribute* RKTextAttachmentStyleAttribute;
+extern RKURLStyleAttribute* RKLinkStyleAttribute;

@@ -1,0 +1,8 @@
+#pragma once
+// The text form of a list of tab stops, which the tab-stops style attribute holds: the entries
+// joined by ",", each the location printed with "%g" and one letter for the type: "D" decimal,
+// "C" centre, "R" right, "L" left.
+#include "platform/Foundation/NSArray.h"
+#include "platform/Foundation/NSString.h"
+
+Ref<NSString> RKStringForTabStops(NSArray* tabStops);
