@@ -204,23 +204,6 @@ std::vector<WalkStep> walk(const std::string& address) {
     };
 }
 
-// The package of the home and its cache, as the oracle reads them; empty while there is none or
-// while it cannot be read whole.
-std::string packageOutput(const std::string& home) {
-    const fs::path package = fs::path(home) / "Documents" / AppControllerLocalDataStoreFileName->UTF8String();
-    std::string cache;
-    std::error_code error;
-    const fs::path caches = fs::path(home) / "Library" / "Caches";
-    if (fs::exists(caches, error))
-        for (const auto& entry : fs::recursive_directory_iterator(caches, error))
-            if (entry.path().filename() == XMLDataStoreCacheFileName->UTF8String())
-                cache = entry.path().string();
-    if (cache.empty() || !fs::exists(package, error))
-        return "";
-    sync_test::DeviceRun run = sync_test::runCommand(vorn_test::packageOracleCommand(package.string(), cache));
-    return run.status == 0 ? run.output : "";
-}
-
 std::set<std::string> transactionsOf(const std::string& home) {
     return sync_test::transactionNamesIn(fs::path(home) / "Documents" /
                                          AppControllerLocalDataStoreFileName->UTF8String());
@@ -304,7 +287,7 @@ HeadlessWalk AppEndToEndDesktop_Integration::playHeadless(const std::vector<Walk
         }
         host.advance(Settle);
         walked.points.push_back(point);
-        walked.packages.push_back(packageOutput(home.root()));
+        walked.packages.push_back(vorn_test::homePackageOutput(home.root()));
         walked.pictures.push_back(walkStep.looked ? host.renderWindow() : nullptr);
         if (::testing::Test::HasFailure())
             break;
@@ -335,7 +318,7 @@ TEST_F(AppEndToEndDesktop_Integration, TheProgramsWindowAddsEditsCompletesUndoes
             // The package comes to hold what the headless run's held after the same step; the
             // first sync ends with the server holding every transaction of the program.
             auto settled = [&] {
-                if (packageOutput(home.root()) != headless.packages[index])
+                if (vorn_test::homePackageOutput(home.root()) != headless.packages[index])
                     return false;
                 return walkStep.until != Until::Synced ||
                        sync_test::transactionNamesIn(serverDatabase()) == transactionsOf(home.root());
@@ -344,7 +327,7 @@ TEST_F(AppEndToEndDesktop_Integration, TheProgramsWindowAddsEditsCompletesUndoes
             while (!settled() && std::chrono::steady_clock::now() < limit)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             std::this_thread::sleep_for(std::chrono::duration<double>(Settle));
-            packages.push_back(vorn_test::packageReadingOf(packageOutput(home.root())));
+            packages.push_back(vorn_test::packageReadingOf(vorn_test::homePackageOutput(home.root())));
             EXPECT_EQ(packages.back().output, headless.packages[index]) << walkStep.step.name;
             if (walkStep.looked)
                 ASSERT_TRUE(program.capture(frames.path("frame-" + std::to_string(index) + ".png")));

@@ -2,18 +2,23 @@
 // X display: the first copy opens a package; a second copy over the same container brings the
 // first one's window in front of a window that covered it and ends, or, when the first cannot
 // answer (held by SIGSTOP), says so in a message box and ends; either way the package's files stay
-// as they were. A first copy killed at once leaves nothing that keeps the next one from running.
+// as they were. A second copy launched with a link hands it to the first, which opens it as a
+// link opened while it runs. A first copy killed at once leaves nothing that keeps the next one
+// from running.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
 #include <filesystem>
 #include <fstream>
+#include <chrono>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "app/TestSupport/ApplicationProcess.h"
+#include "app/TestSupport/PackageOracle.h"
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
 
 namespace {
@@ -47,14 +52,14 @@ protected:
                     std::to_string(entry.last_write_time().time_since_epoch().count());
         return files;
     }
-    // Runs another copy on the first one's display, the script's other words around it; answers
-    // the copy's exit status and what it printed.
+    // Runs another copy with the arguments (shell words) on the first one's display, the
+    // script's other words around it; answers the copy's exit status and what it printed.
     std::pair<int, std::string> anotherCopy(ApplicationProcess& first, const std::string& before = "",
-                                            const std::string& after = "") {
+                                            const std::string& after = "", const std::string& arguments = "") {
         const std::string output = folder.path("copy-output"), status = folder.path("copy-status");
         fs::remove(status);
-        first.play(before + "(" + ApplicationProcess::anotherCopyCommand(home.root(), output) + "; echo $? > " +
-                   shellQuoted(status) + ") & " + after + " wait");
+        first.play(before + "(" + ApplicationProcess::anotherCopyCommand(home.root(), output, arguments) +
+                   "; echo $? > " + shellQuoted(status) + ") & " + after + " wait");
         const std::string code = fileText(status);
         return {code.empty() ? -1 : std::stoi(code), fileText(output)};
     }
@@ -105,6 +110,32 @@ TEST_F(AppSingleCopyDesktop_Integration, ASecondCopyBringsTheFirstForwardOrSaysI
     EXPECT_TRUE(first.running());
 
     EXPECT_EQ(packageFiles(), before) << "no copy but the first touched the package";
+}
+
+TEST_F(AppSingleCopyDesktop_Integration, ASecondCopysLinkOpensInTheFirstAsALinkOpenedWhileItRuns) {
+    ApplicationProcess first(home.root(), "vornix-single-copy-link");
+    ASSERT_TRUE(first.started()) << first.problem();
+
+    auto [status, output] = anotherCopy(first, "", "", shellQuoted("vornix:///add?name=Milk"));
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("Vornix is already open: its window was brought forward."), std::string::npos) << output;
+    // The first copy shows the add editor with the link's name in its name field, which has the
+    // keyboard once the editor has come up: Return there saves the new action.
+    ASSERT_TRUE(first.play("sleep 2 && xdotool windowfocus --sync $WINDOW && sleep 0.3 && xdotool key Return"));
+    bool saved = false;
+    for (int tries = 0; tries < 100 && !saved; ++tries) {
+        saved = vorn_test::packageReadingOf(vorn_test::homePackageOutput(home.root())).has("task|Milk");
+        if (!saved)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_TRUE(saved) << vorn_test::homePackageOutput(home.root()) << first.output();
+
+    // A link of another application's scheme is refused, as any link from outside is.
+    std::tie(status, output) = anotherCopy(first, "", "", shellQuoted("https://example.invalid/?token=secret"));
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(first.output().find("Refused to open a URL of the scheme \"https\""), std::string::npos)
+        << first.output();
+    EXPECT_TRUE(first.running());
 }
 
 TEST_F(AppSingleCopyDesktop_Integration, AKilledFirstCopyLeavesNoLockBehind) {

@@ -99,12 +99,16 @@ public:
         return sync_test::runCommand("export DISPLAY=" + _display.name() + " WINDOW=" + _window + "; " + script);
     }
     bool capture(const std::string& path) { return play("import -window $WINDOW png24:" + path); }
+    // What the program has written to its standard output and error so far.
+    std::string output() const { return sync_test::runCommand("cat " + _folder.path("output")).output; }
     // The shell words that start the program once more over the home on the same display, as
-    // the constructor does, with its output in the file; they end when that copy ends.
-    static std::string anotherCopyCommand(const std::string& home, const std::string& output) {
+    // the constructor does, with the arguments (shell words too) and its output in the file;
+    // they end when that copy ends.
+    static std::string anotherCopyCommand(const std::string& home, const std::string& output,
+                                          const std::string& arguments = "") {
         return "VORNIX_HOME=" + sync_test::shellQuoted(home) +
-               " DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent timeout 60 " VORNIX_APPLICATION " > " +
-               sync_test::shellQuoted(output) + " 2>&1";
+               " DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent timeout 60 " VORNIX_APPLICATION " " + arguments +
+               " > " + sync_test::shellQuoted(output) + " 2>&1";
     }
 
     // Asks the program to end, then ends it for good when it has not gone within seconds.

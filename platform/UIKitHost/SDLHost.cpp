@@ -54,6 +54,14 @@ bool SDLHost::bringOpenWindowForward() {
     return true;
 }
 
+bool SDLHost::deliverToOpenWindow(const HostEvent& event) {
+    SDLHost* host = openHost();
+    if (!host || !host->isOpen())
+        return false;
+    host->deliver(event);
+    return true;
+}
+
 void SDLHost::run() {
     while (isOpen()) {
         Ref<NSString> mode = _delegate ? _delegate->hostRunLoopMode() : NSDefaultRunLoopMode;
@@ -67,20 +75,20 @@ void SDLHost::run() {
 }
 
 void SDLHost::readInput() {
-    bool open = _window.pumpEvents(
-        [this](const HostEvent& event) {
-            HostEvent stamped = event;
-            stamped.timestamp = Clock::now();
-            // What the application does with input usually shows.
-            _needsDisplay = true;
-            if (_delegate)
-                _delegate->hostDidReceiveEvent(stamped);
-            if (stamped.type == HostEventType::Rotate)
-                _window.resize(UIDeviceProfile::shared().windowSize(stamped.orientation));
-        },
-        &_needsDisplay);
+    bool open = _window.pumpEvents([this](const HostEvent& event) { deliver(event); }, &_needsDisplay);
     if (!open)
         close();
+}
+
+void SDLHost::deliver(const HostEvent& event) {
+    HostEvent stamped = event;
+    stamped.timestamp = Clock::now();
+    // What the application does with input usually shows.
+    _needsDisplay = true;
+    if (_delegate)
+        _delegate->hostDidReceiveEvent(stamped);
+    if (stamped.type == HostEventType::Rotate)
+        _window.resize(UIDeviceProfile::shared().windowSize(stamped.orientation));
 }
 
 void SDLHost::frame() {

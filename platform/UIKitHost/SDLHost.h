@@ -31,9 +31,13 @@ public:
     // Brings the process's open window (there is one at most) in front of the desktop's others;
     // false when no window is open.
     static bool bringOpenWindowForward();
+    // Hands the event to the open window's delegate, stamped with the clock's time, as input is;
+    // false when no window is open.
+    static bool deliverToOpenWindow(const HostEvent& event);
 
 private:
     void readInput();
+    void deliver(const HostEvent& event);
     void frame();
 
     HostDelegate* _delegate;

@@ -24,6 +24,13 @@ constexpr const char* LockName = "SingleCopy.lock";
 constexpr const char* SocketName = "SingleCopy.socket";
 constexpr char BroughtForward = '1';
 constexpr char StayedBehind = '0';
+// The URL and its newline.
+constexpr size_t LongestRequest = SingleCopy::LongestURL + 1;
+// Later copies heard at once; one more is turned away unanswered, as it would be if it never got
+// through.
+constexpr size_t MostWaiting = 8;
+// A later copy sends its request at once: one that has not within this time is dropped.
+constexpr std::chrono::seconds RequestTime{5};
 
 void closeDescriptor(int& descriptor) {
     if (descriptor >= 0)
@@ -35,9 +42,33 @@ std::string failure(const char* what, const std::string& path) {
     return what + (" " + path + ": ") + std::strerror(errno);
 }
 
+bool fromThisUser(int connection) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == geteuid();
+}
+
+// The URL of a whole request: its text, null for an empty one. False for anything but one line
+// of UTF-8 text without control characters.
+bool requestedURL(const std::string& request, Ref<NSString>* url) {
+    if (request.empty() || request.back() != '\n')
+        return false;
+    const std::string_view text(request.data(), request.size() - 1);
+    if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
+        return false;
+    if (text.empty()) {
+        *url = nullptr;
+        return true;
+    }
+    *url = NSString::stringWithUTF8String(text);
+    return *url != nullptr;
+}
+
 }  // namespace
 
 SingleCopy::~SingleCopy() {
+    while (!_waiting.empty())
+        drop(_waiting.front().connection);
     if (_requests)
         _requests->invalidate();
     if (_listener >= 0)
@@ -92,30 +123,87 @@ SingleCopy::Claim SingleCopy::claim(std::string* problem) {
     return Claim::First;
 }
 
-void SingleCopy::answerLaterCopies(std::function<bool()> bringForward) {
+void SingleCopy::answerLaterCopies(Request request) {
     if (_listener < 0)
         return;
-    _bringForward = std::move(bringForward);
+    _request = std::move(request);
     _requests = make<NSRunLoopDescriptorSource>(
-        _listener, NSRunLoopDescriptorReadable, [this](NSRunLoopDescriptorSource*, uint32_t) { answerWaitingCopies(); });
+        _listener, NSRunLoopDescriptorReadable, [this](NSRunLoopDescriptorSource*, uint32_t) { acceptWaitingCopies(); });
     NSRunLoop::currentRunLoop()->addDescriptorSource_forMode(_requests.get(), NSRunLoopCommonModes);
     NSRunLoop::currentRunLoop()->addDescriptorSource_forMode(_requests.get(), HostSuspendedRunLoopMode);
 }
 
-void SingleCopy::answerWaitingCopies() {
+void SingleCopy::acceptWaitingCopies() {
     for (;;) {
-        int copy = accept4(_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        int copy = accept4(_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (copy < 0)
             return;
-        const char answer = _bringForward && _bringForward() ? BroughtForward : StayedBehind;
-        // One byte into a new connection's empty buffer never waits; a copy that gave up is no
-        // reason to stop.
-        (void)send(copy, &answer, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-        ::close(copy);
+        const auto now = std::chrono::steady_clock::now();
+        std::vector<int> late;
+        for (const Waiting& waiting : _waiting)
+            if (now - waiting.since > RequestTime)
+                late.push_back(waiting.connection);
+        for (int connection : late)
+            drop(connection);
+        if (!fromThisUser(copy) || _waiting.size() >= MostWaiting) {
+            ::close(copy);
+            continue;
+        }
+        Ref<NSRunLoopDescriptorSource> source = make<NSRunLoopDescriptorSource>(
+            copy, NSRunLoopDescriptorReadable, [this, copy](NSRunLoopDescriptorSource*, uint32_t) { readRequest(copy); });
+        NSRunLoop::currentRunLoop()->addDescriptorSource_forMode(source.get(), NSRunLoopCommonModes);
+        NSRunLoop::currentRunLoop()->addDescriptorSource_forMode(source.get(), HostSuspendedRunLoopMode);
+        _waiting.push_back({copy, std::move(source), {}, now});
     }
 }
 
-bool SingleCopy::askFirstCopyToComeForward(NSTimeInterval timeout) {
+void SingleCopy::readRequest(int connection) {
+    auto waiting = std::find_if(_waiting.begin(), _waiting.end(),
+                                [connection](const Waiting& each) { return each.connection == connection; });
+    if (waiting == _waiting.end())
+        return;
+    char bytes[4096];
+    for (;;) {
+        const ssize_t count = recv(connection, bytes, sizeof bytes, 0);
+        if (count < 0 && errno == EAGAIN)
+            return;
+        if (count < 0 || waiting->request.size() + size_t(count) > LongestRequest) {
+            drop(connection);
+            return;
+        }
+        if (count == 0)
+            break;
+        waiting->request.append(bytes, size_t(count));
+    }
+    // The copy has said all it says.
+    const std::string request = std::move(waiting->request);
+    waiting->source->invalidate();
+    _waiting.erase(waiting);
+    answer(connection, request);
+}
+
+void SingleCopy::answer(int connection, const std::string& request) {
+    Ref<NSString> url;
+    if (requestedURL(request, &url)) {
+        const char answer = _request && _request(url.get()) ? BroughtForward : StayedBehind;
+        // One byte into the connection's empty buffer never waits; a copy that gave up is no
+        // reason to stop.
+        (void)send(connection, &answer, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+    ::close(connection);
+}
+
+void SingleCopy::drop(int connection) {
+    auto waiting = std::find_if(_waiting.begin(), _waiting.end(),
+                                [connection](const Waiting& each) { return each.connection == connection; });
+    if (waiting == _waiting.end())
+        return;
+    waiting->source->invalidate();
+    ::close(connection);
+    _waiting.erase(waiting);
+}
+
+bool SingleCopy::askFirstCopyToComeForward(const std::string& url, NSTimeInterval timeout) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point limit =
         Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout));
@@ -136,11 +224,22 @@ bool SingleCopy::askFirstCopyToComeForward(NSTimeInterval timeout) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             continue;
         }
+        // A first copy that is held reads nothing: the request waits no longer than the answer.
+        const long long left =
+            std::max<long long>(std::chrono::duration_cast<std::chrono::microseconds>(limit - Clock::now()).count(), 1);
+        const timeval sendTime{time_t(left / 1000000), suseconds_t(left % 1000000)};
+        const std::string request = url + "\n";
+        if (setsockopt(connection, SOL_SOCKET, SO_SNDTIMEO, &sendTime, sizeof sendTime) != 0 ||
+            send(connection, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size()) ||
+            shutdown(connection, SHUT_WR) != 0) {
+            ::close(connection);
+            return false;
+        }
         pollfd answer{connection, POLLIN, 0};
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - Clock::now()).count();
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(limit - Clock::now()).count();
         char byte = StayedBehind;
         const bool answered =
-            poll(&answer, 1, int(std::max<long long>(left, 0))) == 1 && recv(connection, &byte, 1, 0) == 1;
+            poll(&answer, 1, int(std::max<long long>(wait, 0))) == 1 && recv(connection, &byte, 1, 0) == 1;
         ::close(connection);
         return answered && byte == BroughtForward;
     }

@@ -59,7 +59,8 @@ public:
                                                       Ref<NSError>* outError) override;
 
 private:
-    // Whether the import gives the entity's objects fresh identifiers rather than their own keys.
+    // Whether identifiers are reset for this read, as an import does, and the entity's objects
+    // keep their own keys all the same.
     bool importsKeyedEntityNamed(NSString* entityName) const;
 
     // Lets go of what it is given on another thread, once the one before is gone.
