@@ -6,6 +6,7 @@
 #include <SDL2/SDL_syswm.h>
 
 #include <cmath>
+#include <utility>
 
 #include "platform/CoreGraphics/CGBitmapContext.h"
 #include "platform/Foundation/NSDictionary.h"
@@ -71,6 +72,7 @@ void SDLWindow::resize(CGSize windowSize) {
     if (!_window)
         return;
     _windowSize = windowSize;
+    _surfaceLost = true;
     SDL_SetWindowSize(_window, pixels(windowSize.width, _scale), pixels(windowSize.height, _scale));
     _translator.setWindow(windowSize, _scale);
 }
@@ -92,24 +94,37 @@ void SDLWindow::setTitle(const std::string& title) {
         SDL_SetWindowTitle(_window, title.c_str());
 }
 
-void SDLWindow::present(HostDelegate* delegate) {
+void SDLWindow::present(HostDelegate* delegate, CGRect area) {
     if (!_window)
         return;
-    // drawWindow paints every pixel (black first), so nothing of the last frame shows through.
+    const CGContext* last = _frame.get();
     CGContextRef context = vorn_host::reuseWindowContext(_frame, _windowSize, _scale);
-    vorn_host::drawWindow(delegate, context, _windowSize);
-    int width = static_cast<int>(CGBitmapContextGetWidth(context));
-    int height = static_cast<int>(CGBitmapContextGetHeight(context));
+    // The window's own pixels are lost when it was uncovered or resized.
+    const bool kept = last == context && !std::exchange(_surfaceLost, false);
+    const int width = static_cast<int>(CGBitmapContextGetWidth(context));
+    const int height = static_cast<int>(CGBitmapContextGetHeight(context));
+    const CGRect drawn = kept ? vorn_host::damagedPixels(area, _scale, size_t(width), size_t(height))
+                              : CGRectMake(0, 0, width, height);
+    SDL_Rect pixels{static_cast<int>(drawn.origin.x), static_cast<int>(drawn.origin.y),
+                    static_cast<int>(drawn.size.width), static_cast<int>(drawn.size.height)};
+    _lastPresented = CGRectMake(pixels.x, pixels.y, pixels.w, pixels.h);
+    if (pixels.w == 0 || pixels.h == 0)
+        return;
+    // drawWindow paints every pixel of the area (black first), so nothing of the last frame
+    // shows through it.
+    vorn_host::drawWindowArea(delegate, context, _windowSize,
+                              CGRectMake(pixels.x / _scale, pixels.y / _scale, pixels.w / _scale, pixels.h / _scale));
     // The bitmap's premultiplied words of the machine's order are SDL's ARGB8888; the window
-    // draws nothing under them, so they are copied as they are.
+    // draws nothing under them, so they are copied as they are, the area alone.
     SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(
         CGBitmapContextGetData(context), width, height, 32,
         static_cast<int>(CGBitmapContextGetBytesPerRow(context)), SDL_PIXELFORMAT_ARGB8888);
     SDL_Surface* window = SDL_GetWindowSurface(_window);
     if (frame && window) {
         SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);
-        SDL_BlitSurface(frame, nullptr, window, nullptr);
-        SDL_UpdateWindowSurface(_window);
+        SDL_Rect target = pixels;
+        SDL_BlitSurface(frame, &pixels, window, &target);
+        SDL_UpdateWindowSurfaceRects(_window, &pixels, 1);
     }
     SDL_FreeSurface(frame);
 }
@@ -124,8 +139,10 @@ bool SDLWindow::pumpEvents(const std::function<void(const HostEvent&)>& deliver,
         }
         if (event.type == SDL_WINDOWEVENT &&
             (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) &&
-            needsPresenting)
+            needsPresenting) {
             *needsPresenting = true;
+            _surfaceLost = true;
+        }
         for (const HostEvent& translated : _translator.translate(event))
             deliver(translated);
     }

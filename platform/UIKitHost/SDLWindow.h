@@ -37,8 +37,11 @@ public:
     // the usable area of the desktop.
     static CGFloat fitFactor(CGSize windowSize, CGFloat scale, CGSize usableArea);
     void setTitle(const std::string& title);
-    // Draws the delegate's window at the scale and shows it.
-    void present(HostDelegate* delegate);
+    // Draws the area of the delegate's window (in points) at the scale and shows it; the whole
+    // window when the last picture is gone (the first, or the size changed).
+    void present(HostDelegate* delegate, CGRect area);
+    // The area drawn by the last present, in pixels of the window, for tests.
+    CGRect lastPresentedPixels() const { return _lastPresented; }
 
     // The window system connection, which becomes readable when it has input; -1 when closed.
     int connectionDescriptor() const { return _descriptor; }
@@ -53,6 +56,9 @@ private:
     SDL_Window* _window = nullptr;
     // The bitmap each frame is drawn into, kept while the window's pixel size stays.
     Ref<CGContext> _frame;
+    CGRect _lastPresented = CGRectNull;
+    // The window system dropped what the window showed: the next present shows all of it.
+    bool _surfaceLost = true;
     CGSize _windowSize{};
     CGFloat _scale = 1;
     int _descriptor = -1;
