@@ -100,7 +100,8 @@ void SDLWindow::present(HostDelegate* delegate, CGRect area) {
     const CGContext* last = _frame.get();
     CGContextRef context = vorn_host::reuseWindowContext(_frame, _windowSize, _scale);
     // The window's own pixels are lost when it was uncovered or resized.
-    const bool kept = last == context && !std::exchange(_surfaceLost, false);
+    const bool surfaceLost = std::exchange(_surfaceLost, false);
+    const bool kept = last == context && !surfaceLost;
     const int width = static_cast<int>(CGBitmapContextGetWidth(context));
     const int height = static_cast<int>(CGBitmapContextGetHeight(context));
     const CGRect drawn = kept ? vorn_host::damagedPixels(area, _scale, size_t(width), size_t(height))
