@@ -74,6 +74,9 @@ protected:
 
 TEST_F(IdleWindow_Integration, AnIdleWindowIsNotDrawnAndATimersChangeDrawsItsAreaAlone) {
     ASSERT_TRUE(runUntil([&] { return _host.isIdle(); })) << "the window never came to rest";
+    // The window manager's last word on the new window (an exposure) may come a little later.
+    runFor(0.5);
+    ASSERT_TRUE(runUntil([&] { return _host.isIdle(); }));
     const uint64_t drawn = _host.presentCount();
     runFor(1);
     EXPECT_EQ(_host.presentCount(), drawn) << "an idle second drew the window";
