@@ -50,6 +50,10 @@ TEST_F(OutlineViews, FooterViewPlacesEdgesAndStripByIndent) {
         view->setIndent(c.indent);
         view->redisplay();
         view->layoutIfNeeded();
+        // Bringing the background in asks once more; after that a layout asks for none, or the
+        // footer would lay out (and the window be drawn) on every frame.
+        view->layoutIfNeeded();
+        EXPECT_FALSE(view->layer()->needsLayout()) << c.name;
         EXPECT_EQ(edgeXs(view), c.edges) << c.name;
         EXPECT_EQ(view->backgroundView()->superview(), view.get()) << c.name;
         bool stripShown = view->footerImageView()->superview() == view.get();

@@ -302,11 +302,32 @@ void ForecastEventTimelineView::layoutSubviews() {
         cell->setHidden(CGRectIsEmpty(frame));
     }
 
-    sendSubviewToBack(_backgroundView.get());
-    for (const id& cell : _eventCells->objects())
-        bringSubviewToFront(cast<UIView>(cell.get()));
     layoutCurrentTimeIndicator();
-    bringSubviewToFront(_progressOverlayView.get());
+    // The background at the back; in front, the events, the current time and the progress
+    // overlay. Moving a subview lays the strip out again: a stack already in order is left
+    // alone, or the strip would lay out (and the window be drawn) on every frame.
+    std::vector<UIView*> front;
+    for (const id& cell : _eventCells->objects())
+        front.push_back(cast<UIView>(cell.get()));
+    // Hidden while not wanted, it keeps its place for when the current time shows.
+    front.push_back(_currentTimeIndicatorView.get());
+    front.push_back(_progressOverlayView.get());
+    if (isStacked(front))
+        return;
+    sendSubviewToBack(_backgroundView.get());
+    for (UIView* view : front)
+        bringSubviewToFront(view);
+}
+
+bool ForecastEventTimelineView::isStacked(const std::vector<UIView*>& front) {
+    Ref<NSArray> views = subviews();
+    if (views->count() < front.size() + 1 || views->firstObject() != _backgroundView.get())
+        return false;
+    const NSUInteger first = views->count() - front.size();
+    for (size_t i = 0; i < front.size(); ++i)
+        if (views->objectAtIndex(first + i) != front[i])
+            return false;
+    return true;
 }
 
 NSArray* ForecastEventTimelineView::eventsForCell(ForecastEventTimelineHourCell* cell) {
@@ -458,7 +479,6 @@ void ForecastEventTimelineView::layoutCurrentTimeIndicator() {
         return;
     }
     _currentTimeIndicatorView->setHidden(false);
-    bringSubviewToFront(_currentTimeIndicatorView.get());
     const CGSize size = ForecastEventTimelineCurrentTimeIndicator::Size;
     const double now = hoursAndMinutes(_calendar, NSDate::date());
     const CGFloat x = std::floor(static_cast<CGFloat>(now - static_cast<double>(_startHour)) * _cellWidth +

@@ -98,6 +98,8 @@ public:
     void hoursOfEvent(EKEvent* event, double* start, double* end);
 
 private:
+    // Whether the background is the backmost subview and the views given the frontmost, in order.
+    bool isStacked(const std::vector<UIView*>& front);
     ForecastController* _forecastController = nullptr;
     ForecastEventKitCoordinator* _eventKitCoordinator = nullptr;
     Ref<UIImageView> _backgroundView;

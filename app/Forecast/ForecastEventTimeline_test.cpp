@@ -106,6 +106,20 @@ TEST_F(ForecastTimeline, HourCellsShareTheWidthAndOnlyHoursWithEventsTakeTaps) {
         EXPECT_EQ(hourCell(i)->showsAMPMDesignation(), i == 0 || hourCell(i)->hour() == 12) << i;
 }
 
+TEST_F(ForecastTimeline, ALaidOutStripStaysLaidOutWithItsBarsInFront) {
+    showEvents({{at(0, 9), at(0, 10)}, {at(0, 11), at(0, 12)}});
+    // Adding the cells asks once more; after that a layout asks for none, or the strip would lay
+    // out (and the window be drawn) on every frame.
+    strip->layoutIfNeeded();
+    EXPECT_FALSE(strip->layer()->needsLayout()) << "laying out asked for another layout";
+    // Bars, then the current time and the overlay, in front of the hour cells.
+    Ref<NSArray> views = strip->subviews();
+    const NSUInteger bars = views->indexOfObject(strip->eventCells()->objectAtIndex(0));
+    EXPECT_GT(bars, views->indexOfObject(hourCell(11)));
+    EXPECT_EQ(views->indexOfObject(strip->eventCells()->objectAtIndex(1)), bars + 1);
+    EXPECT_EQ(views->count() - 2, bars + 2) << "the time marker and the overlay stand last";
+}
+
 TEST_F(ForecastTimeline, OverlappingEventsStackInLanesOfSharedHeight) {
     showEvents({{at(0, 9), at(0, 10)}, {at(0, 9), at(0, 10)}, {at(0, 9), at(0, 10)}});
     EXPECT_EQ(strip->numberOfEventsPerHour(), 3u);

@@ -20,6 +20,8 @@ VORN_DEFINE_CLASS(CALayer, NSObject)
 CALayer::CALayer() : _createdInGeneration(CATransaction::commitGeneration()) {}
 
 CALayer::~CALayer() {
+    if (_mask && _mask->_maskOwner == this)
+        _mask->_maskOwner = nullptr;
     for (auto& sublayer : _sublayers)
         sublayer->_superlayer = nullptr;
 }
@@ -49,13 +51,23 @@ VORN_LAYER_SETTER(setShadowColor, CGColorRef, _shadowColor, "shadowColor")
 VORN_LAYER_SETTER(setShadowOpacity, float, _shadowOpacity, "shadowOpacity")
 VORN_LAYER_SETTER(setShadowOffset, CGSize, _shadowOffset, "shadowOffset")
 VORN_LAYER_SETTER(setShadowRadius, CGFloat, _shadowRadius, "shadowRadius")
-VORN_LAYER_SETTER(setMask, CALayer*, _mask, "mask")
 VORN_LAYER_SETTER(setContents, CGImageRef, _contents, "contents")
 VORN_LAYER_SETTER(setContentsScale, CGFloat, _contentsScale, "contentsScale")
 VORN_LAYER_SETTER(setContentsCenter, CGRect, _contentsCenter, "contentsCenter")
 VORN_LAYER_SETTER(setContentsGravity, NSString*, _contentsGravity, "contentsGravity")
 
 #undef VORN_LAYER_SETTER
+
+void CALayer::setMask(CALayer* mask) {
+    willChangeKey(NS("mask"));
+    if (_mask && _mask->_maskOwner == this)
+        _mask->_maskOwner = nullptr;
+    _mask = mask;
+    // Changes of the mask show in the layer it masks.
+    if (mask)
+        mask->_maskOwner = this;
+    didChangeKey(NS("mask"));
+}
 
 CGRect CALayer::frame() const {
     const CGRect local = CGRectMake(-_anchorPoint.x * _bounds.size.width, -_anchorPoint.y * _bounds.size.height,
@@ -88,6 +100,7 @@ void CALayer::attachSublayer(CALayer* layer, size_t index) {
     index = std::min(index, _sublayers.size());
     _sublayers.insert(_sublayers.begin() + static_cast<std::ptrdiff_t>(index), held);
     layer->_superlayer = this;
+    layer->noteDamage();
     setNeedsLayout();
     // A layer brought in with layout still to do is reached by the next pass.
     if (layer->_needsLayout || layer->_descendantNeedsLayout)
@@ -143,6 +156,7 @@ void CALayer::removeFromSuperlayer() {
     if (!superlayer)
         return;
     Ref<CALayer> held = this;
+    noteDamage();
     auto& siblings = superlayer->_sublayers;
     siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(indexOf(siblings, this)));
     _superlayer = nullptr;
@@ -192,6 +206,18 @@ CGRect CALayer::convertRect_fromLayer(CGRect rect, CALayer* layer) const {
     return CGRectApplyAffineTransform(rect, between(layer ? layer : this, this));
 }
 
+CGRect CALayer::areaInRoot(CALayer** root) {
+    CGRect area = drawnExtent();
+    CALayer* layer = this;
+    for (CALayer* above = layer->_superlayer ? layer->_superlayer : layer->_maskOwner; above;
+         above = layer->_superlayer ? layer->_superlayer : layer->_maskOwner) {
+        area = CGRectApplyAffineTransform(area, toSuperlayer(layer));
+        layer = above;
+    }
+    *root = layer;
+    return area;
+}
+
 bool CALayer::containsPoint(CGPoint point) const { return CGRectContainsPoint(_bounds, point); }
 
 CALayer* CALayer::hitTest(CGPoint point) {
@@ -228,6 +254,7 @@ uint64_t vorn_quartz::layerChangeCount() { return changes(); }
 void vorn_quartz::noteLayerChange() { ++changes(); }
 
 void CALayer::setNeedsDisplay() {
+    noteDamage();
     _needsDisplay = true;
     vorn_quartz::noteLayerChange();
 }

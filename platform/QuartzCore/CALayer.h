@@ -18,6 +18,7 @@
 #include "platform/Foundation/NSArray.h"
 #include "platform/Foundation/NSDictionary.h"
 #include "platform/QuartzCore/CAAnimation.h"
+#include "platform/QuartzCore/LayerDamage.h"
 
 class CALayer;
 
@@ -214,6 +215,13 @@ private:
     };
 
     void attachSublayer(CALayer* layer, size_t index);
+    // Tells the damage log (LayerDamage.h) that the layer is about to change or was added.
+    void noteDamage();
+    // Where the layer, its sublayers and their shadows can draw, in the space of the root of its
+    // tree (a mask's owner counting as its superlayer), which it answers.
+    CGRect areaInRoot(CALayer** root);
+    CGRect drawnExtent();
+    friend vorn_quartz::LayerDamageReport vorn_quartz::takeLayerDamage();
     void markAncestorsForLayout();
     void applyAnimations(NSTimeInterval now);
     void registerAnimated();
@@ -255,4 +263,6 @@ private:
     id _pendingAction;
     // Set on presentation copies.
     CALayer* _model = nullptr;
+    // Set on a layer that is another's mask: the layer it masks.
+    CALayer* _maskOwner = nullptr;
 };

@@ -50,6 +50,7 @@ id CALayer::actionForKey(NSString* key) {
 }
 
 void CALayer::willChangeKey(NSString* key) {
+    noteDamage();
     _pendingAction = nullptr;
     if (CATransaction::disableActions() || _model || CATransaction::commitGeneration() <= _createdInGeneration)
         return;

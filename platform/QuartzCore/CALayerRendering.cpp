@@ -184,6 +184,8 @@ struct LayerRenderer {
     }
 };
 
+CGRect CALayer::drawnExtent() { return LayerRenderer::extent(this, this, false); }
+
 void CALayer::renderInContext(CGContextRef context) { LayerRenderer::render(this, context, false); }
 
 void CALayer::renderPresentationInContext(CGContextRef context) { LayerRenderer::render(this, context, false, true); }

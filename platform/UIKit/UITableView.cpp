@@ -480,13 +480,27 @@ void UITableView::layoutSectionViews(CGRect visible) {
             } else {
                 setFrameIfChanged(found->second.get(), frame);
             }
-            // Headers stand above the rows they float over.
+            // Headers stand above the rows they float over. One already above every row stays
+            // where it is: raising it would lay the table out again, and a subclass that stacks
+            // views of its own above the headers would then lay out on every frame.
             if (found->second->superview() != this)
                 addSubview(found->second.get());
-            else if (header && _style == UITableViewStylePlain)
+            else if (header && _style == UITableViewStylePlain && rowStandsAbove(found->second.get()))
                 bringSubviewToFront(found->second.get());
         }
     }
+}
+
+bool UITableView::rowStandsAbove(UIView* view) {
+    Ref<NSArray> views = subviews();
+    bool above = false;
+    for (const id& object : views->objects()) {
+        if (object.get() == view)
+            above = true;
+        else if (above && dynamic_cast<UITableViewCell*>(object.get()))
+            return true;
+    }
+    return false;
 }
 
 void UITableView::layoutTableHeaderAndFooter() {

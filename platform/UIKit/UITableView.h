@@ -251,6 +251,8 @@ private:
     void recycleSectionView(Ref<UIView> view);
     CGRect sectionViewFrame(NSInteger section, bool header, CGRect visible) const;
     void layoutSectionViews(CGRect visible);
+    // Whether a row's cell stands in front of the subview.
+    bool rowStandsAbove(UIView* view);
     void layoutTableHeaderAndFooter();
     bool selectionAllowed() const;
     void selectRowFromTouch(NSIndexPath* pressed);

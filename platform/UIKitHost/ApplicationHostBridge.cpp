@@ -1,9 +1,12 @@
 #include "platform/UIKitHost/ApplicationHostBridge.h"
 
+#include <utility>
+
 #include "platform/Foundation/NSURL.h"
 #include "platform/QuartzCore/CADisplayLink.h"
 #include "platform/QuartzCore/CALayer.h"
 #include "platform/QuartzCore/CATransaction.h"
+#include "platform/QuartzCore/LayerDamage.h"
 #include "platform/QuartzCore/LayerChanges.h"
 #include "platform/UIKit/KeyboardInput.h"
 #include "platform/UIKit/UIApplication.h"
@@ -97,10 +100,56 @@ bool ApplicationHostBridge::hostWillDrawFrame(NSTimeInterval timestamp) {
     CADisplayLink::fireLinks(timestamp, hostRunLoopMode());
     _application->layoutWindowsIfNeeded();
     CATransaction::flush();
-    const bool animating = CALayer::hasAnimations() || CADisplayLink::hasActiveLinks();
+    const bool animating = isMoving();
     CALayer::tickAnimations(timestamp);
-    // What changed since the last picture shows too, whatever changed it.
-    return animating || vorn_quartz::layerChangeCount() != _drawnChangeCount;
+    // What changed since the last picture shows too, whatever changed it, and the clock.
+    return animating || vorn_quartz::layerChangeCount() != _drawnChangeCount ||
+           (_showsStatusBar && vorn_host::statusBarAppearance(_application) != _drawnStatusBar);
+}
+
+bool ApplicationHostBridge::isMoving() const { return CALayer::hasAnimations() || CADisplayLink::hasActiveLinks(); }
+
+bool ApplicationHostBridge::hostHasChanges() {
+    return isMoving() || vorn_quartz::layerChangeCount() != _drawnChangeCount;
+}
+
+std::vector<ApplicationHostBridge::ShownWindow> ApplicationHostBridge::shownWindows() const {
+    std::vector<ShownWindow> shown;
+    Ref<NSArray> windows = _application->windows();
+    for (NSObject* object : *windows) {
+        auto* window = static_cast<UIWindow*>(object);
+        if (!window->isHidden())
+            shown.push_back({window->layer(), window->frame()});
+    }
+    return shown;
+}
+
+CGRect ApplicationHostBridge::hostTakeDamage(CGSize windowSize) {
+    const CGRect whole{{0, 0}, windowSize};
+    const vorn_quartz::LayerDamageReport report = vorn_quartz::takeLayerDamage();
+    _drawnChangeCount = vorn_quartz::layerChangeCount();
+    // Where animated layers were in the last frame is not logged: while anything moves, and in
+    // the frame after, when it has come to rest, the whole window is drawn.
+    const bool moving = isMoving();
+    const bool moved = std::exchange(_wasMoving, moving);
+    std::vector<ShownWindow> windows = shownWindows();
+    const bool sameWindows = windows == _damagedWindows;
+    _damagedWindows = std::move(windows);
+    std::string statusBar = _showsStatusBar ? vorn_host::statusBarAppearance(_application) : std::string();
+    const bool statusBarChanged = statusBar != _drawnStatusBar;
+    _drawnStatusBar = std::move(statusBar);
+    if (report.everything || moving || moved || !sameWindows)
+        return whole;
+    CGRect damage = statusBarChanged ? vorn_host::statusBarArea(_application) : CGRectNull;
+    for (const vorn_quartz::LayerDamageArea& area : report.areas)
+        for (const ShownWindow& window : _damagedWindows)
+            if (area.root == window.layer) {
+                // A window's layer is drawn with its bounds' origin at the window's place.
+                const CGRect bounds = window.layer->bounds();
+                damage = CGRectUnion(damage, CGRectOffset(area.rect, window.frame.origin.x - bounds.origin.x,
+                                                          window.frame.origin.y - bounds.origin.y));
+            }
+    return CGRectIntersection(damage, whole);
 }
 
 NSString* ApplicationHostBridge::hostRunLoopMode() {

@@ -4,10 +4,12 @@
 #include "platform/Foundation/NSRunLoop.h"
 #include "platform/UIKitHost/HostDelegate.h"
 
-void DisplayTick::start() {
-    if (_timer)
+void DisplayTick::start(NSTimeInterval interval) {
+    if (_timer && interval == _interval)
         return;
-    _timer = NSTimer::timerWithTimeInterval_repeats_block(FrameInterval, true,
+    stop();
+    _interval = interval;
+    _timer = NSTimer::timerWithTimeInterval_repeats_block(interval, true,
                                                           [this](NSTimer*) { _callback(Clock::now()); });
     Ref<NSRunLoop> loop = NSRunLoop::currentRunLoop();
     loop->addTimer_forMode(_timer.get(), NSRunLoopCommonModes);

@@ -11,17 +11,23 @@ class DisplayTick {
 public:
     using Callback = std::function<void(NSTimeInterval timestamp)>;
     static constexpr NSTimeInterval FrameInterval = 1.0 / 60;
+    // The tick of a window where nothing shows otherwise: slow enough to cost nothing, often
+    // enough for the status bar's clock and what falls due with time.
+    static constexpr NSTimeInterval IdleInterval = 1;
 
     explicit DisplayTick(Callback callback) : _callback(std::move(callback)) {}
     ~DisplayTick() { stop(); }
     DisplayTick(const DisplayTick&) = delete;
     DisplayTick& operator=(const DisplayTick&) = delete;
 
-    void start();
+    // Starts ticking at the interval, or changes a running tick's interval.
+    void start(NSTimeInterval interval = FrameInterval);
     void stop();
     bool isRunning() const { return _timer != nullptr; }
+    NSTimeInterval interval() const { return _interval; }
 
 private:
     Callback _callback;
     Ref<NSTimer> _timer;
+    NSTimeInterval _interval = FrameInterval;
 };

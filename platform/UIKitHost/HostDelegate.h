@@ -25,6 +25,14 @@ public:
     // Once a display frame, before the window may be drawn: runs what moves with time
     // (animations). Answers whether the window must be drawn again.
     virtual bool hostWillDrawFrame(NSTimeInterval /*timestamp*/) { return false; }
+    // The part of the window, in points, that may show otherwise than in the picture last drawn:
+    // asked once before each drawing of a host that keeps its picture, which then draws only
+    // there. Null when nothing shows otherwise; the whole window when the delegate cannot tell.
+    virtual CGRect hostTakeDamage(CGSize windowSize) { return CGRect{{0, 0}, windowSize}; }
+    // Whether something changed since the window was last drawn, or moves on: asked after each
+    // pass of the run loop, so that a host that slowed its frames for an idle window speeds them
+    // up again when a timer or a finished job changed what shows.
+    virtual bool hostHasChanges() { return true; }
     // The run loop mode the host runs in: the tracking mode while a finger is down, so that
     // what waits for the default mode waits.
     virtual NSString* hostRunLoopMode() { return NSDefaultRunLoopMode; }

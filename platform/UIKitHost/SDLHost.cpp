@@ -26,8 +26,16 @@ bool SDLHost::open_error(Ref<NSError>* outError) {
     _title.clear();
     _needsDisplay = true;
     UIPasteboard::setSystemClipboard(&_clipboard);
-    _tick.start();
+    // Last at the end of a pass, after what processes the pass's changes.
+    _endOfPass = make<NSRunLoopObserver>(NSRunLoopBeforeWaiting, true, NSIntegerMax,
+                                         [this](NSRunLoopObserver*, NSRunLoopActivity) {
+                                             if (isIdle() && _delegate && _delegate->hostHasChanges())
+                                                 wake();
+                                         });
+    NSRunLoop::currentRunLoop()->addObserver_forMode(_endOfPass.get(), NSRunLoopCommonModes);
+    NSRunLoop::currentRunLoop()->addObserver_forMode(_endOfPass.get(), HostSuspendedRunLoopMode);
     openHost() = this;
+    wake();
     return true;
 }
 
@@ -35,6 +43,10 @@ void SDLHost::close() {
     if (openHost() == this)
         openHost() = nullptr;
     _tick.stop();
+    if (_endOfPass) {
+        _endOfPass->invalidate();
+        _endOfPass = nullptr;
+    }
     if (UIPasteboard::systemClipboard() == &_clipboard)
         UIPasteboard::setSystemClipboard(nullptr);
     if (_input) {
@@ -76,11 +88,14 @@ void SDLHost::run() {
 
 void SDLHost::readInput() {
     bool open = _window.pumpEvents([this](const HostEvent& event) { deliver(event); }, &_needsDisplay);
+    if (_needsDisplay)
+        wake();
     if (!open)
         close();
 }
 
 void SDLHost::deliver(const HostEvent& event) {
+    wake();
     HostEvent stamped = event;
     stamped.timestamp = Clock::now();
     // What the application does with input usually shows.
@@ -89,6 +104,11 @@ void SDLHost::deliver(const HostEvent& event) {
         _delegate->hostDidReceiveEvent(stamped);
     if (stamped.type == HostEventType::Rotate)
         _window.resize(UIDeviceProfile::shared().windowSize(stamped.orientation));
+}
+
+void SDLHost::wake() {
+    _idleFrames = 0;
+    _tick.start(DisplayTick::FrameInterval);
 }
 
 void SDLHost::frame() {
@@ -104,8 +124,18 @@ void SDLHost::frame() {
         if (title != _title)
             _window.setTitle(_title = title);
     }
-    if (!isOpen() || !_needsDisplay)
+    if (!isOpen())
         return;
+    if (!_needsDisplay) {
+        if (++_idleFrames >= IdleFramesBeforeSlowing)
+            _tick.start(DisplayTick::IdleInterval);
+        return;
+    }
     _needsDisplay = false;
-    _window.present(_delegate);
+    _idleFrames = 0;
+    const CGRect damage = _delegate ? _delegate->hostTakeDamage(_window.windowSize())
+                                    : CGRect{{0, 0}, _window.windowSize()};
+    _window.present(_delegate, damage);
+    if (!CGRectIsEmpty(_window.lastPresentedPixels()))
+        ++_presentCount;
 }

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "platform/CoreGraphics/CGBitmapContext.h"
 #include "platform/Foundation/NSDictionary.h"
@@ -70,6 +71,7 @@ void SDLWindow::resize(CGSize windowSize) {
         return;
     _windowSize = windowSize;
     _scale = _deviceScale * fitFactor(windowSize, _deviceScale, _usableArea);
+    _surfaceLost = true;
     SDL_SetWindowSize(_window, pixels(windowSize.width, _scale), pixels(windowSize.height, _scale));
     _translator.setWindow(windowSize, _scale);
 }
@@ -105,23 +107,56 @@ void SDLWindow::showMessage(const std::string& title, const std::string& text) {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), nullptr);
 }
 
-void SDLWindow::present(HostDelegate* delegate) {
+void SDLWindow::present(HostDelegate* delegate, CGRect area) {
     if (!_window)
         return;
-    // drawWindow paints every pixel (black first), so nothing of the last frame shows through.
-    CGContextRef context = vorn_host::drawWindowForDisplay(delegate, _frames, _windowSize, _deviceScale, _scale);
-    int width = static_cast<int>(CGBitmapContextGetWidth(context));
-    int height = static_cast<int>(CGBitmapContextGetHeight(context));
+    // The window's own pixels are lost when it was uncovered or resized.
+    const bool surfaceLost = std::exchange(_surfaceLost, false);
+    const bool resampled = std::lround(_windowSize.width * _scale) != std::lround(_windowSize.width * _deviceScale) ||
+                           std::lround(_windowSize.height * _scale) != std::lround(_windowSize.height * _deviceScale);
+    CGContextRef context = nullptr;
+    CGRect drawn = CGRectNull;
+    if (resampled) {
+        // A window shown at another scale than it is drawn is resampled whole: a damaged area's
+        // edges would fall inside the pixels shown.
+        if (!surfaceLost && _frames.shown && CGRectIsEmpty(area)) {
+            _lastPresented = CGRectZero;
+            return;
+        }
+        context = vorn_host::drawWindowForDisplay(delegate, _frames, _windowSize, _deviceScale, _scale);
+        drawn = CGRectMake(0, 0, CGBitmapContextGetWidth(context), CGBitmapContextGetHeight(context));
+    } else {
+        _frames.shown = nullptr;
+        const CGContext* last = _frames.drawn.get();
+        context = vorn_host::reuseWindowContext(_frames.drawn, _windowSize, _scale);
+        const bool kept = last == context && !surfaceLost;
+        drawn = kept ? vorn_host::damagedPixels(area, _scale, CGBitmapContextGetWidth(context),
+                                                CGBitmapContextGetHeight(context))
+                     : CGRectMake(0, 0, CGBitmapContextGetWidth(context), CGBitmapContextGetHeight(context));
+    }
+    const int width = static_cast<int>(CGBitmapContextGetWidth(context));
+    const int height = static_cast<int>(CGBitmapContextGetHeight(context));
+    SDL_Rect pixels{static_cast<int>(drawn.origin.x), static_cast<int>(drawn.origin.y),
+                    static_cast<int>(drawn.size.width), static_cast<int>(drawn.size.height)};
+    _lastPresented = CGRectMake(pixels.x, pixels.y, pixels.w, pixels.h);
+    if (pixels.w == 0 || pixels.h == 0)
+        return;
+    // drawWindow paints every pixel of the area (black first), so nothing of the last frame
+    // shows through it.
+    if (!resampled)
+        vorn_host::drawWindowArea(delegate, context, _windowSize,
+                                  CGRectMake(pixels.x / _scale, pixels.y / _scale, pixels.w / _scale, pixels.h / _scale));
     // The bitmap's premultiplied words of the machine's order are SDL's ARGB8888; the window
-    // draws nothing under them, so they are copied as they are.
+    // draws nothing under them, so they are copied as they are, the area alone.
     SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(
         CGBitmapContextGetData(context), width, height, 32,
         static_cast<int>(CGBitmapContextGetBytesPerRow(context)), SDL_PIXELFORMAT_ARGB8888);
     SDL_Surface* window = SDL_GetWindowSurface(_window);
     if (frame && window) {
         SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);
-        SDL_BlitSurface(frame, nullptr, window, nullptr);
-        SDL_UpdateWindowSurface(_window);
+        SDL_Rect target = pixels;
+        SDL_BlitSurface(frame, &pixels, window, &target);
+        SDL_UpdateWindowSurfaceRects(_window, &pixels, 1);
     }
     SDL_FreeSurface(frame);
 }
@@ -136,8 +171,10 @@ bool SDLWindow::pumpEvents(const std::function<void(const HostEvent&)>& deliver,
         }
         if (event.type == SDL_WINDOWEVENT &&
             (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) &&
-            needsPresenting)
+            needsPresenting) {
             *needsPresenting = true;
+            _surfaceLost = true;
+        }
         for (const HostEvent& translated : _translator.translate(event))
             deliver(translated);
     }

@@ -44,8 +44,11 @@ public:
     // Tells the user something when no window is open: on standard error, and in a message box
     // on the desktop that waits for OK (none without a display).
     static void showMessage(const std::string& title, const std::string& text);
-    // Draws the delegate's window at the scale and shows it.
-    void present(HostDelegate* delegate);
+    // Draws the area of the delegate's window (in points) at the scale and shows it; the whole
+    // window when the last picture is gone (the first, or the size changed).
+    void present(HostDelegate* delegate, CGRect area);
+    // The area drawn by the last present, in pixels of the window, for tests.
+    CGRect lastPresentedPixels() const { return _lastPresented; }
 
     // The window system connection, which becomes readable when it has input; -1 when closed.
     int connectionDescriptor() const { return _descriptor; }
@@ -60,6 +63,9 @@ private:
     SDL_Window* _window = nullptr;
     // The bitmaps each frame is drawn into, kept while the window's pixel size stays.
     vorn_host::WindowFrames _frames;
+    CGRect _lastPresented = CGRectNull;
+    // The window system dropped what the window showed: the next present shows all of it.
+    bool _surfaceLost = true;
     CGSize _windowSize{};
     CGFloat _scale = 1;
     // The device's own scale and the desktop's usable area, from which each size's scale comes.

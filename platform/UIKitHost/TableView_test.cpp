@@ -155,6 +155,45 @@ TEST_F(TableView, PlainHeadersFloatAtTheTopWhileTheirSectionShows) {
     EXPECT_EQ(rect(table->headerViewForSection(1)->frame()), "0,600 400x22");
 }
 
+// A table that keeps a band of its own above everything, as a list's header band does: it
+// raises the band after each layout, and counts its layouts.
+class BandedTable : public UITableView {
+public:
+    using UITableView::UITableView;
+    void layoutSubviews() override {
+        ++layouts;
+        UITableView::layoutSubviews();
+        if (band->superview() != this)
+            addSubview(band.get());
+        else if (subviews()->lastObject() != band.get())
+            bringSubviewToFront(band.get());
+    }
+    Ref<UIView> band = make<UIView>(CGRectMake(0, 0, 400, 10));
+    int layouts = 0;
+};
+
+TEST_F(TableView, FloatingHeadersUnderAViewOfTheTablesOwnDoNotLayItOutOnEveryFrame) {
+    source.sections = {Titles(10, "a"), Titles(10, "b")};
+    source.headerTitles = {"First", "Second"};
+    auto banded = make<BandedTable>(CGRectMake(0, 0, 400, 300), UITableViewStylePlain);
+    table = Ref<UITableView>(banded.get());
+    table->setDataSource(&source);
+    table->setDelegate(&source);
+    window->addSubview(table.get());
+    table->setContentOffset(CGPointMake(0, 450));
+    run("advance 0.1");
+    const int settled = banded->layouts;
+    run("advance 1");
+    EXPECT_EQ(banded->layouts, settled) << "an idle second laid the table out again";
+    EXPECT_EQ(table->subviews()->lastObject(), banded->band.get());
+    // The headers still stand above the rows.
+    Ref<NSArray> views = table->subviews();
+    const NSUInteger header = views->indexOfObject(table->headerViewForSection(0));
+    for (NSObject* view : *views)
+        if (dynamic_cast<UITableViewCell*>(view))
+            EXPECT_LT(views->indexOfObject(view), header);
+}
+
 TEST_F(TableView, ScrollToRowPutsTheRowAtThePositionAskedWithinTheContent) {
     source.sections = {Titles(30, "x")};
     show();

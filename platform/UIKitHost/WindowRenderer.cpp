@@ -1,5 +1,6 @@
 #include "platform/UIKitHost/WindowRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/CoreGraphics/CGBitmapContext.h"
@@ -43,6 +44,24 @@ void drawWindow(HostDelegate* delegate, CGContextRef context, CGSize windowSize)
     delegate->hostDrawWindow(context, windowSize);
     CGContextRestoreGState(context);
     UIGraphicsPopContext();
+}
+
+void drawWindowArea(HostDelegate* delegate, CGContextRef context, CGSize windowSize, CGRect area) {
+    CGContextSaveGState(context);
+    CGContextClipToRect(context, area);
+    drawWindow(delegate, context, windowSize);
+    CGContextRestoreGState(context);
+}
+
+CGRect damagedPixels(CGRect area, CGFloat scale, size_t width, size_t height) {
+    if (CGRectIsNull(area) || CGRectIsEmpty(area))
+        return CGRectZero;
+    const CGRect wide = CGRectInset(area, -1, -1);
+    const CGFloat x0 = std::max<CGFloat>(0, std::floor(CGRectGetMinX(wide) * scale));
+    const CGFloat y0 = std::max<CGFloat>(0, std::floor(CGRectGetMinY(wide) * scale));
+    const CGFloat x1 = std::min<CGFloat>(CGFloat(width), std::ceil(CGRectGetMaxX(wide) * scale));
+    const CGFloat y1 = std::min<CGFloat>(CGFloat(height), std::ceil(CGRectGetMaxY(wide) * scale));
+    return x1 > x0 && y1 > y0 ? CGRectMake(x0, y0, x1 - x0, y1 - y0) : CGRectZero;
 }
 
 Ref<CGImage> renderWindow(HostDelegate* delegate, CGSize windowSize, CGFloat scale) {

@@ -15,6 +15,13 @@ Ref<CGContext> makeWindowContext(CGSize windowSize, CGFloat scale);
 CGContextRef reuseWindowContext(Ref<CGContext>& kept, CGSize windowSize, CGFloat scale);
 // Asks the delegate to draw the window into the context, which is current meanwhile.
 void drawWindow(HostDelegate* delegate, CGContextRef context, CGSize windowSize);
+// The same within the area (in points) alone: the pixels outside keep what they showed. The area
+// should lie on whole pixels, so that no pixel is half drawn over its old colour.
+void drawWindowArea(HostDelegate* delegate, CGContextRef context, CGSize windowSize, CGRect area);
+// The pixels of a bitmap of the size to draw again for an area of the window (in points): the
+// area a point wider all round, for what antialiasing spreads past a layer's edge, out to whole
+// pixels and within the bitmap; empty when nothing is to be drawn.
+CGRect damagedPixels(CGRect area, CGFloat scale, size_t width, size_t height);
 Ref<CGImage> renderWindow(HostDelegate* delegate, CGSize windowSize, CGFloat scale);
 
 // The bitmaps a display keeps between frames: the window as drawn, and as shown when the display
