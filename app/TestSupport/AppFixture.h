@@ -1,6 +1,8 @@
 #pragma once
 // Tests of the application's views: the source tree's resources as the main bundle, a shared
 // application with its window and headless host, and goldens beside the application's tests.
+#include "app/Classes/AppController.h"
+#include "foundation/Preferences/TQPreference.h"
 #include "platform/Foundation/NSUserDefaults.h"
 #include "ui-toolkit/TestSupport/ToolkitFixture.h"
 
@@ -9,6 +11,15 @@ namespace vorn_test {
 class AppFixture : public ToolkitFixture {
 protected:
     using ToolkitFixture::ToolkitFixture;
+    // The lists' view styles and sort order are preferences of the whole process that any
+    // controller's setters write: left changed, a later test's inbox would show what this one
+    // picked (completed actions staying listed under "all", say).
+    ~AppFixture() override {
+        for (TQPreference* preference :
+             {AppController::inboxViewStylePreference(), AppController::projectViewStylePreference(),
+              AppController::contextViewStylePreference(), AppController::actionsInContextSortOrderPreference()})
+            preference->restoreDefaultValue();
+    }
 
     void expectAppGolden(const std::string& name) { expectGoldenIn(name, "/app/goldens/"); }
 
