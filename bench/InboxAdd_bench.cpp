@@ -2,15 +2,23 @@
 // that the add renumbers the whole inbox in its save, as every few dozen adds do. The add goes
 // through the document store as the application's does (the new inbox action, its name, the cache
 // save and the transaction written), in inboxes of 1,000 and 25,000 actions; the larger inbox is
-// also set against the same work done to the cache by hand: one UPDATE of each renumbered rank and
-// the INSERT of the new row, in one SQLite transaction on a copy of the same database.
+// also set against the same work done by hand on a copy of the same database: one UPDATE of each
+// renumbered rank and the INSERT of the new row in one SQLite transaction, and before its commit
+// the transaction file the store writes for that save (the XML of every renumbered task and of the
+// new one, zipped beside the package's other transactions, flushed and renamed into place). The
+// SQL alone is timed beside it for comparison with earlier runs.
 // Each iteration first packs the ranks against the top of the range again, untimed.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <minizip/zip.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <charconv>
 #include <climits>
-#include <optional>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +40,7 @@ using vorn_bench::fail;
 
 constexpr int kSmallInbox = 1000;
 constexpr int kLargeInbox = 25000;
+constexpr const char* kSQLAloneCounter = "ours / SQL alone";
 
 vorn_test::TemporaryFolder& home() { return vorn_bench::benchHome("inbox-add-bench"); }
 
@@ -145,15 +154,22 @@ public:
         exec("COMMIT");
     }
 
-    // Spread over the whole range as the model does, the new row after them.
-    void add() {
+    // Spread over the whole range as the model does, the new row after them; beforeCommit runs
+    // once the rows are written, as the store writes its transaction file.
+    void add(const std::function<void(const std::string& added)>& beforeCommit = {}) {
         _added = "added" + std::to_string(_adds++);
-        const int64_t stride = (int64_t(INT32_MAX) - INT32_MIN + 1) / (_count + 1);
         exec("BEGIN");
         for (int index = 0; index < _count; ++index)
-            step(_update, INT32_MIN + stride / 2 + stride * index, _keys[index]);
-        step(_insert, INT32_MIN + stride / 2 + stride * _count, _added);
+            step(_update, spreadRank(index), _keys[index]);
+        step(_insert, spreadRank(_count), _added);
+        if (beforeCommit)
+            beforeCommit(_added);
         exec("COMMIT");
+    }
+
+    int64_t spreadRank(int index) const {
+        const int64_t stride = (int64_t(INT32_MAX) - INT32_MIN + 1) / (_count + 1);
+        return INT32_MIN + stride / 2 + stride * index;
     }
 
 private:
@@ -204,6 +220,88 @@ private:
     int _adds = 0;
 };
 
+// The same save by hand in full: the rows as above, and the transaction file written before the
+// commit as the store writes it, its XML put together in a string and zipped with minizip.
+class HandTransaction {
+public:
+    HandTransaction(Inbox& inbox, int count) : _rows(inbox, count), _count(count) {
+        static int folders = 0;
+        _folder = home().path("by-hand-package-" + std::to_string(folders++));
+        fs::create_directories(_folder);
+    }
+
+    void pack() { _rows.pack(); }
+
+    void add() {
+        _rows.add([&](const std::string& added) { writeTransaction(added); });
+    }
+
+private:
+    static void append(std::string& xml, int64_t value) {
+        char digits[24];
+        xml.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    }
+
+    // The elements the store writes: each renumbered task whole, as an update, and the new task.
+    std::string contents(const std::string& added) const {
+        std::string xml =
+            "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n"
+            "<vornix xmlns=\"http://www.tarvelworks.com/namespace/Vornix/v1\" app-id=\"bench\" app-version=\"1\" "
+            "os-name=\"Linux\" os-version=\"6.1\" machine-model=\"x86_64\">";
+        xml.reserve(size_t(_count) * 220);
+        for (int index = 0; index < _count; ++index) {
+            xml += "<task id=\"t";
+            append(xml, index);
+            xml += "\" op=\"update\"><inbox/><added order=\"";
+            append(xml, index);
+            xml += "\">2024-01-01T00:00:00.000Z</added><name>Inbox item ";
+            append(xml, index);
+            xml += "</name><rank>";
+            append(xml, static_cast<int32_t>(_rows.spreadRank(index)));
+            xml += "</rank><order>parallel</order></task>";
+        }
+        xml += "<task id=\"" + added +
+               "\"><inbox/><added>2025-06-01T12:00:00.000Z</added><name>Call about the appointment</name><rank>";
+        append(xml, static_cast<int32_t>(_rows.spreadRank(_count)));
+        xml += "</rank><order>parallel</order></task></vornix>";
+        return xml;
+    }
+
+    static void sync(const std::string& path, int flags) {
+        int descriptor = open(path.c_str(), flags | O_CLOEXEC);
+        if (descriptor < 0 || fsync(descriptor) != 0)
+            fail("cannot flush the transaction");
+        close(descriptor);
+    }
+
+    // Zipped beside the target under a hidden name, flushed, renamed into place and the rename
+    // made durable.
+    void writeTransaction(const std::string& added) {
+        std::string xml = contents(added);
+        std::string target = _folder + "/" + std::to_string(_written++) + "=by+hand.zip";
+        std::string temporary = _folder + "/.writing.zip";
+        zipFile zip = zipOpen(temporary.c_str(), APPEND_STATUS_CREATE);
+        zip_fileinfo info = {};
+        info.tmz_date = {0, 0, 12, 1, 5, 2025};
+        info.external_fa = 0x81A40000;
+        if (!zip ||
+            zipOpenNewFileInZip3(zip, "contents.xml", &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                 Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0) != ZIP_OK ||
+            zipWriteInFileInZip(zip, xml.data(), static_cast<unsigned>(xml.size())) != ZIP_OK ||
+            zipCloseFileInZip(zip) != ZIP_OK || zipClose(zip, nullptr) != ZIP_OK)
+            fail("cannot zip the transaction");
+        sync(temporary, O_RDONLY);
+        if (rename(temporary.c_str(), target.c_str()) != 0)
+            fail("cannot rename the transaction");
+        sync(_folder, O_RDONLY | O_DIRECTORY);
+    }
+
+    HandUpdates _rows;
+    int _count;
+    std::string _folder;
+    int _written = 0;
+};
+
 void BM_AddToInbox(benchmark::State& state) {
     Inbox inbox(static_cast<int>(state.range(0)));
     for (auto _ : state) {
@@ -214,7 +312,8 @@ void BM_AddToInbox(benchmark::State& state) {
 
 void BM_AddToLargeInboxAgainstHandUpdates(benchmark::State& state) {
     Inbox inbox(kLargeInbox);
-    HandUpdates byHand(inbox, kLargeInbox);
+    HandTransaction byHand(inbox, kLargeInbox);
+    HandUpdates sqlAlone(inbox, kLargeInbox);
     vorn_bench::compareInterleaved(
         state,
         [&] {
@@ -224,7 +323,11 @@ void BM_AddToLargeInboxAgainstHandUpdates(benchmark::State& state) {
         [&] {
             byHand.pack();
             return vorn_bench::wallSecondsOf([&] { byHand.add(); });
-        });
+        },
+        {{kSQLAloneCounter, [&] {
+              sqlAlone.pack();
+              return vorn_bench::wallSecondsOf([&] { sqlAlone.add(); });
+          }}});
 }
 
 }  // namespace
@@ -251,6 +354,8 @@ int main(int argc, char** argv) {
             {"one add renumbering an inbox of 25,000 against one of 1,000", "AddToInbox/25000", "AddToInbox/1000",
              "the same add to 1,000", 30.0},
             {"one add renumbering an inbox of 25,000", "AddToLargeInboxAgainstHandUpdates", "",
-             "the same UPDATEs by hand in SQLite", 3.0},
+             "the same UPDATEs, INSERT and transaction file by hand", 3.0},
+            {"the same add, for information", "AddToLargeInboxAgainstHandUpdates", "",
+             "the same UPDATEs by hand in SQLite alone", 0, kSQLAloneCounter},
         });
 }
