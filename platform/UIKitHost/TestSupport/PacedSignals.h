@@ -5,6 +5,7 @@
 // capture of the window taken on the signal shows what that frame drew. A loaded machine that
 // reads input late, runs animations late or draws late then delays the script instead of
 // letting it send the next input, or take a picture, too early.
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -25,20 +26,23 @@ public:
 
     // Raises the signal of the name once events have counted to count and seconds have passed
     // since the event that reached it. Waits are met in the order they were asked for: an event
-    // counts for the first wait not yet met, and for the ones after it as long as it meets each.
+    // counts only for the first wait not yet met.
     void raiseAfter(std::string name, Counter counter, size_t count, double seconds) {
         _waits.push_back({std::move(name), std::move(counter), count, seconds, 0, std::nullopt, false});
     }
+    // Raises the signal of the name the seconds after the event that met the wait asked for just
+    // before, on the same moment.
+    void raiseAlsoAfter(std::string name, double seconds) {
+        _waits.push_back({std::move(name), nullptr, 0, seconds, 0, std::nullopt, false});
+    }
 
     void heard(const HostEvent& event) {
-        for (Wait& wait : _waits) {
-            if (wait.due)
-                continue;
-            wait.counted += wait.counter(event);
-            if (wait.counted < wait.count)
-                return;
-            wait.due = event.timestamp + wait.seconds;
-        }
+        auto wait = std::find_if(_waits.begin(), _waits.end(), [](const Wait& each) { return !each.due; });
+        if (wait == _waits.end() || !wait->counter || (wait->counted += wait->counter(event)) < wait->count)
+            return;
+        do
+            wait->due = event.timestamp + wait->seconds;
+        while (++wait != _waits.end() && !wait->counter);
     }
 
     // At each display frame, before it is drawn.
