@@ -325,7 +325,7 @@ inline std::string pacedWindowStepScript(const DesktopStep& step, CGPoint point,
     switch (step.kind) {
     case DesktopStep::Turn:
         pace.raiseAfter("turned-" + id, PacedSignals::rotations(), 1, 0);
-        pace.raiseAfter("settled-" + id, PacedSignals::rotations(), 1, settle);
+        pace.raiseAlsoAfter("settled-" + id, settle);
         words = "xdotool key --window " + window + " F6" + await("turned-" + id) + " && xdotool windowmove " + window +
                 " 0 0";
         break;

@@ -1,15 +1,18 @@
 #pragma once
 // Signals a desktop script waits on instead of sleeping, raised on the program's own clock: each
 // once the program has handled the events it waits for and the given seconds have passed since
-// the last of them, at the display frame after the one that reached that moment, so that a
+// it finished handling the last of them (what an input starts, a screen built, may take a loaded
+// machine seconds), at the display frame after the one that reached that moment, so that a
 // capture of the window taken on the signal shows what that frame drew. A loaded machine that
 // reads input late, runs animations late or draws late then delays the script instead of
 // letting it send the next input, or take a picture, too early.
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "platform/Foundation/Clock.h"
 #include "platform/UIKitHost/HostEvent.h"
 #include "platform/UIKitHost/TestSupport/DesktopSession.h"
 #include "platform/UIKitHost/TestSupport/TouchRecording.h"
@@ -24,21 +27,25 @@ public:
     explicit PacedSignals(const DesktopSession& session) : _session(session) {}
 
     // Raises the signal of the name once events have counted to count and seconds have passed
-    // since the event that reached it. Waits are met in the order they were asked for: an event
-    // counts for the first wait not yet met, and for the ones after it as long as it meets each.
+    // since the program finished handling the event that reached it. Waits are met in the order they were asked for: an event
+    // counts only for the first wait not yet met.
     void raiseAfter(std::string name, Counter counter, size_t count, double seconds) {
         _waits.push_back({std::move(name), std::move(counter), count, seconds, 0, std::nullopt, false});
     }
+    // Raises the signal of the name the seconds after the event that met the wait asked for just
+    // before was handled.
+    void raiseAlsoAfter(std::string name, double seconds) {
+        _waits.push_back({std::move(name), nullptr, 0, seconds, 0, std::nullopt, false});
+    }
 
-    void heard(const HostEvent& event) {
-        for (Wait& wait : _waits) {
-            if (wait.due)
-                continue;
-            wait.counted += wait.counter(event);
-            if (wait.counted < wait.count)
-                return;
-            wait.due = event.timestamp + wait.seconds;
-        }
+    // The event, once the program has handled it at the time given.
+    void heard(const HostEvent& event, NSTimeInterval handled) {
+        auto wait = std::find_if(_waits.begin(), _waits.end(), [](const Wait& each) { return !each.due; });
+        if (wait == _waits.end() || !wait->counter || (wait->counted += wait->counter(event)) < wait->count)
+            return;
+        do
+            wait->due = handled + wait->seconds;
+        while (++wait != _waits.end() && !wait->counter);
     }
 
     // At each display frame, before it is drawn.
@@ -98,7 +105,7 @@ public:
     void hostDidReceiveEvent(const HostEvent& event) override {
         TouchRecordingBridge::hostDidReceiveEvent(event);
         if (pace)
-            pace->heard(event);
+            pace->heard(event, Clock::now());
     }
     bool hostWillDrawFrame(NSTimeInterval timestamp) override {
         const bool draws = TouchRecordingBridge::hostWillDrawFrame(timestamp);
