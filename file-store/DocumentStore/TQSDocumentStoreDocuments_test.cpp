@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -400,13 +401,14 @@ TEST_F(TQSDocumentStoreDocumentsTest, CloudMovesRefuseWhatTheyCannotMoveWholeAnd
     auto store = makeStore(documents, &delegate);
     Ref<NSURL> plan = NSURL::fileURLWithPath(NSString::stringWithUTF8String(documents + "/Plan.vdoc").get());
     Ref<NSError> error;
-    bool done = false;
+    // Set on the store's file queue, read here.
+    std::atomic<bool> done = false;
     store->performAsynchronousFileAccessUsingBlock([&] {
         // A file whose cloud copy is not on this device cannot leave the cloud.
         EXPECT_FALSE(store->_moveURL_toCloud_error(plan.get(), false, &error));
         done = true;
     });
-    ASSERT_TRUE(vorn_test::spinRunLoopUntil([&] { return done; }));
+    ASSERT_TRUE(vorn_test::spinRunLoopUntil([&] { return done.load(); }));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), TQSDocumentStoreNotDownloadedError);
     EXPECT_TRUE(error->localizedDescription()->isEqualToString(NS("Cannot move item out of iCloud.")));
@@ -418,7 +420,7 @@ TEST_F(TQSDocumentStoreDocumentsTest, CloudMovesRefuseWhatTheyCannotMoveWholeAnd
         EXPECT_FALSE(store->_moveURL_toCloud_error(plan.get(), true, &error));
         done = true;
     });
-    ASSERT_TRUE(vorn_test::spinRunLoopUntil([&] { return done; }));
+    ASSERT_TRUE(vorn_test::spinRunLoopUntil([&] { return done.load(); }));
     EXPECT_TRUE(error);
 
     // A batch stops at its first failure and names the item.
