@@ -143,6 +143,8 @@ TEST_F(AppControllerNotifiersTest, ANotificationTheSystemShowedBeforeTheOpenOpen
 
 TEST_F(AppControllerNotifiersTest, ForecastLinksOpenOnTheActionsDueDayAndAnythingElseOnToday) {
     openNewDatabase();
+    // The alerts' window is the process's: an earlier test in the same process may have left one.
+    UIAlertView* alertBefore = topAlert();
     Ref<TQMTask> inThreeDays = inboxAction("Dentist", 3 * Day);
     Ref<NSURL> link = inThreeDays->urlInFile(nullptr);
     Ref<TQMTask> undated = TQMTask::createInboxInEditingContext(controller->editingContext());
@@ -171,7 +173,9 @@ TEST_F(AppControllerNotifiersTest, ForecastLinksOpenOnTheActionsDueDayAndAnythin
             EXPECT_EQ(selectedHomeRow(), "forecast") << c.name;
         }
     }
-    EXPECT_EQ(topAlert(), nullptr) << "a missing action is no error";
+    UIAlertView* alert = topAlert();
+    EXPECT_EQ(alert, alertBefore) << "a missing action is no error, yet this alert shows: "
+                                  << (alert && alert->title() ? alert->title()->UTF8String() : "");
 }
 
 // A notification naming a context is a location alert, not a due alert: the map opens with the
