@@ -47,7 +47,12 @@ std::vector<std::string> buttonTitles(UIAlertView* alert) {
 
 class AppControllerSyncErrorAlertTest : public vorn_test::AppControllerFixture {
 protected:
-    AppControllerSyncErrorAlertTest() { launch(); }
+    // Over an open database: the alert is the subject, not the first-run screen.
+    AppControllerSyncErrorAlertTest() {
+        makeLocalPackage();
+        launch();
+        finishWorkers();
+    }
     ~AppControllerSyncErrorAlertTest() override { controller->setLastSyncError(nullptr); }
 
     UIAlertView* shownErrorAlert() {
