@@ -83,7 +83,9 @@ TEST_F(AppControllerSyncErrorAlertTest, RecoveryOptionsAreOfferedLastFirstAndEac
 }
 
 TEST_F(AppControllerSyncErrorAlertTest, WithoutOptionsTheAlertOffersRetryAndAUserCancelSaysSo) {
-    EXPECT_FALSE(shownErrorAlert()) << "no alert without a last sync error";
+    // The alerts' window is the process's: an earlier test in the same run may have left one up.
+    UIAlertView* alertBefore = topAlert();
+    EXPECT_EQ(shownErrorAlert(), alertBefore) << "no alert without a last sync error";
 
     controller->setLastSyncError(syncFailure());
     UIAlertView* alert = shownErrorAlert();
