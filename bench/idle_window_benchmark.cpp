@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/Classes/AppController.h"
 #include "app/Classes/VornSplitViewController.h"
@@ -14,7 +15,6 @@
 #include "model/TestSupport/TQMTestDataStore.h"
 #include "platform/Foundation/NSDate.h"
 #include "platform/Foundation/NSRunLoop.h"
-#include "platform/Foundation/TestSupport/CommandOutput.h"
 #include "platform/Foundation/TestSupport/ScopedEnvironment.h"
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
 #include "platform/UIKit/UIKit.h"
@@ -92,8 +92,10 @@ void IdleWindow(benchmark::State& state, const char* row) {
         NSDate::dateWithTimeIntervalSinceNow(60).get());
     controller->_showHomeSidebarNode(NSString::stringWithUTF8String(row).get(), false);
     // The rotation key, as a person turns the device.
-    vorn_test::commandOutput("DISPLAY=" + desktop().display.name() + " xdotool windowfocus --sync " +
-                             std::to_string(host.nativeWindow()) + " key F6");
+    const std::string turn = "DISPLAY=" + desktop().display.name() + " xdotool windowfocus --sync " +
+                             std::to_string(host.nativeWindow()) + " key F6";
+    if (std::system(turn.c_str()) != 0)
+        state.SkipWithError("xdotool could not turn the window");
     runLoopFor(3);
     for (auto _ : state) {
         const double before = processCPUSeconds();
