@@ -532,13 +532,13 @@ void AppController::_foregroundDataStoreCreationFinished(XMLDataStore* store) {
     }
 }
 
-// Part of the log follows a missing file. Writing after what can be read would leave that part a
+// The log goes on past a missing file. Writing after what can be read would leave the rest a
 // dead branch for good, while sync may still bring the file back: the user chooses, and until
 // then the store saves nothing.
 void AppController::_showUnreadableTransactionsAlert() {
     Ref<XMLDataStore> store = _dataStore;
     Ref<YJIAlert> alert = make<YJIAlert>(
-        AppLocalizedString(NS("Part of your database cannot be read.")).get(),
+        AppLocalizedString(NS("Some of your database cannot be read.")).get(),
         NSString::stringWithFormat(
             AppLocalizedString(NS("Changes were recorded after a file that is missing, so they are not shown (%u of "
                                   "the database's files cannot be read). Sync may bring that file back. Until it does, "

@@ -511,7 +511,7 @@ TEST_F(AppControllerDataStoreTest, APartialLogIsToldAndNothingIsSavedUntilTheUse
     EXPECT_EQ(namesOf(TQMFolderEntityName), std::vector<std::string>{"Before"});
     UIAlertView* shown = vorn_test::shownAlert();
     ASSERT_TRUE(shown);
-    EXPECT_EQ(stringOf(shown->title()), "Part of your database cannot be read.");
+    EXPECT_EQ(stringOf(shown->title()), "Some of your database cannot be read.");
     EXPECT_NE(stringOf(shown->message()).find("(1 of the database's files cannot be read)"), std::string::npos)
         << stringOf(shown->message());
 

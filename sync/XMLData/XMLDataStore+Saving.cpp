@@ -133,7 +133,7 @@ bool XMLDataStore::saveTransaction(Ref<NSError>* outError) {
     }
     if (_unreadableTransactions && !_writesPastUnreadableTransactions) {
         XMLDataStoreFillError(
-            outError, XMLDataStoreErrorUnreadableTransactions, NS("Part of the database cannot be read."),
+            outError, XMLDataStoreErrorUnreadableTransactions, NS("Some of the database cannot be read."),
             NSString::stringWithFormat(
                 TQMLocalizedString(NS("%u changes follow a file that is missing. Nothing is saved until that file is "
                                       "back or you choose to go on without those changes.")),

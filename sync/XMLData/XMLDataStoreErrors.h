@@ -8,7 +8,7 @@ enum XMLDataStoreErrorCode : NSInteger {
     XMLDataStoreErrorCannotSave = 10,
     XMLDataStoreErrorCannotWriteTransaction = 11,
     XMLDataStoreErrorMustReopen = 16,
-    // Part of the log cannot be read, and the user has not chosen to write after it.
+    // Some of the log cannot be read, and the user has not chosen to write after it.
     XMLDataStoreErrorUnreadableTransactions = 17,
 };
 
