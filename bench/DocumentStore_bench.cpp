@@ -127,12 +127,7 @@ int main(int argc, char** argv) {
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     document_store_test::useDocumentTypes();
     documentsFolder();
-    // Repetitions of the two sides of each comparison take turns, so that both meet the same load.
-    std::vector<char*> arguments(argv, argv + argc);
-    std::string interleaving = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleaving.data());
-    int argumentCount = static_cast<int>(arguments.size());
-    benchmark::Initialize(&argumentCount, arguments.data());
+    vorn_bench::initializeInterleaved(argc, argv);
     const auto timed = [](benchmark::internal::Benchmark* benchmark) {
         benchmark->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(11)->ReportAggregatesOnly(true);
     };

@@ -305,11 +305,7 @@ int main(int argc, char** argv) {
     // the next, which costs more than the fetch itself on a virtual machine and varies with it.
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_TOP_PAD, 64 << 20);
-    std::vector<char*> arguments(argv, argv + argc);
-    std::string interleaving = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleaving.data());
-    int argumentCount = static_cast<int>(arguments.size());
-    benchmark::Initialize(&argumentCount, arguments.data());
+    vorn_bench::initializeInterleaved(argc, argv);
     vorn_bench::RatioReporter reporter({
         {"insert and save", "InsertAndSave", "", "prepared INSERTs", 1.5},
         {"fetch and read", "FetchAndRead", "", "a prepared SELECT", 2.0},

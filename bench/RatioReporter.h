@@ -85,6 +85,16 @@ private:
     std::set<std::string> _printed;
 };
 
+// Reads the command line with the repetitions of all benchmarks taking turns, so that the two
+// sides of each comparison meet the same load on a shared machine.
+inline void initializeInterleaved(int argc, char** argv) {
+    std::vector<char*> arguments(argv, argv + argc);
+    std::string interleaving = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleaving.data());
+    int argumentCount = static_cast<int>(arguments.size());
+    benchmark::Initialize(&argumentCount, arguments.data());
+}
+
 // The body of a benchmark program: runs the benchmarks the command line selects and reports the
 // comparisons after them.
 inline int runWithRatios(int argc, char** argv, std::vector<Ratio> ratios) {

@@ -99,11 +99,7 @@ void namedStyleChangeRecompute(benchmark::State& state) {
 int main(int argc, char** argv) {
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_TOP_PAD, 64 << 20);
-    std::vector<char*> arguments(argv, argv + argc);
-    std::string interleaving = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleaving.data());
-    int argumentCount = static_cast<int>(arguments.size());
-    benchmark::Initialize(&argumentCount, arguments.data());
+    vorn_bench::initializeInterleaved(argc, argv);
     const auto timed = [](benchmark::internal::Benchmark* benchmark) {
         benchmark->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20)->Repetitions(11)->ReportAggregatesOnly(true);
     };

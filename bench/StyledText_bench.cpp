@@ -122,12 +122,7 @@ int main(int argc, char** argv) {
     // Keep the heap, so that no side pays for pages given back to the kernel by the other.
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_TOP_PAD, 64 << 20);
-    // Repetitions of the two sides of each comparison take turns, so that both meet the same load.
-    std::vector<char*> arguments(argv, argv + argc);
-    std::string interleaving = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleaving.data());
-    int argumentCount = static_cast<int>(arguments.size());
-    benchmark::Initialize(&argumentCount, arguments.data());
+    vorn_bench::initializeInterleaved(argc, argv);
     const auto timed = [](benchmark::internal::Benchmark* benchmark) {
         // Timed in the thread's CPU time, which the load of a shared machine leaves alone.
         benchmark->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(11)->ReportAggregatesOnly(true);
