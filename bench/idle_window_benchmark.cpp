@@ -20,6 +20,7 @@
 #include "platform/UIKit/UIKit.h"
 #include "platform/UIKitHost/ApplicationHostBridge.h"
 #include "platform/UIKitHost/SDLHost.h"
+#include "platform/UIKitHost/TestSupport/BareDesktop.h"
 #include "platform/UIKitHost/TestSupport/XvfbDisplay.h"
 
 namespace {
@@ -40,10 +41,7 @@ void runLoopFor(double seconds) {
 // A private display the process draws on for its life, and no message bus.
 struct Desktop {
     Desktop() : home("idle-window-bench") {
-        environment.set("DISPLAY", display.name().c_str());
-        const std::string noBus = "unix:path=" + home.path("no-bus");
-        environment.set("DBUS_SESSION_BUS_ADDRESS", noBus.c_str());
-        environment.set("DBUS_SYSTEM_BUS_ADDRESS", noBus.c_str());
+        vorn_test::useBareDesktop(environment, display.name(), home.path("no-bus"));
     }
     vorn_test::XvfbDisplay display{1400, 1100};
     vorn_test::TemporaryFolder home;

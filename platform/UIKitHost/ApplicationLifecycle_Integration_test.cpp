@@ -15,6 +15,7 @@
 #include "platform/UIKitHost/ApplicationHostBridge.h"
 #include "platform/UIKitHost/HeadlessHost.h"
 #include "platform/UIKitHost/SDLHost.h"
+#include "platform/UIKitHost/TestSupport/BareDesktop.h"
 #include "platform/UIKitHost/TestSupport/LifecycleTrace.h"
 #include "platform/UIKitHost/TestSupport/XvfbDisplay.h"
 
@@ -55,10 +56,7 @@ class ApplicationLifecycle_Integration : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(_display.started()) << _display.problem();
-        _environment.set("DISPLAY", _display.name().c_str());
-        std::string noBus = "unix:path=/nonexistent/no-bus";
-        _environment.set("DBUS_SESSION_BUS_ADDRESS", noBus.c_str());
-        _environment.set("DBUS_SYSTEM_BUS_ADDRESS", noBus.c_str());
+        vorn_test::useBareDesktop(_environment, _display.name(), "/nonexistent/no-bus");
     }
     std::string x(const std::string& command) {
         return vorn_test::commandOutput("DISPLAY=" + _display.name() + " xdotool " + command);

@@ -19,6 +19,7 @@
 #include "platform/UIKitHost/ApplicationHostBridge.h"
 #include "platform/UIKitHost/GoldenImage.h"
 #include "platform/UIKitHost/SDLHost.h"
+#include "platform/UIKitHost/TestSupport/BareDesktop.h"
 #include "platform/UIKitHost/TestSupport/XvfbDisplay.h"
 #include "platform/UIKitHost/WindowRenderer.h"
 
@@ -28,10 +29,7 @@ class IdleWindow_Integration : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(_display.started()) << _display.problem();
-        _environment.set("DISPLAY", _display.name().c_str());
-        std::string noBus = "unix:path=" + _folder.path("no-bus");
-        _environment.set("DBUS_SESSION_BUS_ADDRESS", noBus.c_str());
-        _environment.set("DBUS_SYSTEM_BUS_ADDRESS", noBus.c_str());
+        vorn_test::useBareDesktop(_environment, _display.name(), _folder.path("no-bus"));
         UIApplication::setSharedApplication(_application.get());
         _window->setBackgroundColor(UIColor::whiteColor().get());
         _window->makeKeyAndVisible();

@@ -15,6 +15,7 @@
 #include "platform/UIKitHost/GoldenImage.h"
 #include "platform/UIKitHost/HeadlessHost.h"
 #include "platform/UIKitHost/SDLHost.h"
+#include "platform/UIKitHost/TestSupport/BareDesktop.h"
 #include "platform/UIKitHost/SceneScript.h"
 #include "platform/UIKitHost/TestSupport/XvfbDisplay.h"
 
@@ -46,11 +47,7 @@ protected:
     DesktopWindowTest(int displayWidth, int displayHeight) : _display(displayWidth, displayHeight) {}
     void SetUp() override {
         ASSERT_TRUE(_display.started()) << _display.problem();
-        _environment.set("DISPLAY", _display.name().c_str());
-        // No message bus: the window system's input methods stay out of it, as on a bare machine.
-        std::string noBus = "unix:path=" + _folder.path("no-bus");
-        _environment.set("DBUS_SESSION_BUS_ADDRESS", noBus.c_str());
-        _environment.set("DBUS_SYSTEM_BUS_ADDRESS", noBus.c_str());
+        vorn_test::useBareDesktop(_environment, _display.name(), _folder.path("no-bus"));
         HeadlessHost headless(&_scene);
         ASSERT_TRUE(headless.runScript_baseFolder_error(NSString::stringWithUTF8String(Scene).get(), nullptr, nullptr));
         _headless = headless.renderWindow();

@@ -16,6 +16,7 @@
 #include "platform/Foundation/TestSupport/ScopedEnvironment.h"
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
 #include "platform/UIKitHost/SDLHost.h"
+#include "platform/UIKitHost/TestSupport/BareDesktop.h"
 #include "platform/UIKitHost/TestSupport/XvfbDisplay.h"
 
 namespace vorn_test {
@@ -25,11 +26,7 @@ public:
     explicit DesktopSession(const char* folderName) : _folder(folderName) {
         if (!_display.started())
             return;
-        _environment.set("DISPLAY", _display.name().c_str());
-        // No message bus: the window system's input methods stay out of it, as on a bare machine.
-        std::string noBus = "unix:path=" + _folder.path("no-bus");
-        _environment.set("DBUS_SESSION_BUS_ADDRESS", noBus.c_str());
-        _environment.set("DBUS_SYSTEM_BUS_ADDRESS", noBus.c_str());
+        useBareDesktop(_environment, _display.name(), _folder.path("no-bus"));
     }
 
     bool started() const { return _display.started(); }
