@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
-#include "platform/CoreText/CTIndexedAttributedString.h"
 #include "platform/CoreText/CTParagraphStyle.h"
 #include "platform/CoreText/LineShaping.h"
 #include "platform/Foundation/Class.h"
 
 VORN_DEFINE_CLASS(CTTypesetter, NSObject)
 
-CTTypesetter::CTTypesetter(NSAttributedString* string) : _string(make<CTIndexedAttributedString>(string)) {}
+CTTypesetter::CTTypesetter(NSAttributedString* string) : _string(make<NSAttributedString>(string)) {}
 
 CFRange CTTypesetter::clamped(CFRange range) const {
     auto length = static_cast<CFIndex>(_string->length());
@@ -23,7 +22,7 @@ CTParagraphStyle* CTParagraphStyleAt(NSAttributedString* string, CFIndex index) 
         return nullptr;
     CFIndex start = vorn_ct::paragraphAt(string->characters(), index).start;
     start = std::min<CFIndex>(start, static_cast<CFIndex>(string->length()) - 1);
-    NSDictionary* attributes = vorn_ct::attributesAt(string, static_cast<NSUInteger>(start), nullptr);
+    NSDictionary* attributes = string->attributesAtIndex_effectiveRange(static_cast<NSUInteger>(start), nullptr);
     return cast<CTParagraphStyle>(attributes->objectForKey(kCTParagraphStyleAttributeName));
 }
 

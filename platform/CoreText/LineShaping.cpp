@@ -7,7 +7,6 @@
 #include <map>
 #include <mutex>
 
-#include "platform/CoreText/CTIndexedAttributedString.h"
 #include "platform/CoreText/CTParagraphStyle.h"
 #include "platform/Foundation/NSNumber.h"
 #include "platform/TextEngine/FontConfiguration.h"
@@ -57,7 +56,7 @@ std::vector<AttributeRun> attributeRuns(NSAttributedString* string, CFIndex star
     std::map<std::pair<CTFont*, int>, Ref<CTFont>> scaledFonts;
     for (CFIndex at = start; at < end;) {
         NSRange effective;
-        NSDictionary* attributes = attributesAt(string, static_cast<NSUInteger>(at), &effective);
+        NSDictionary* attributes = string->attributesAtIndex_effectiveRange(static_cast<NSUInteger>(at), &effective);
         AttributeRun run;
         run.start = at;
         run.length = std::min<CFIndex>(static_cast<CFIndex>(NSMaxRange(effective)), end) - at;
