@@ -21,7 +21,7 @@
 #include "ui-toolkit/Completion/TQCompletionMatchLabel.h"
 #include "ui-toolkit/Drawing/StretchedImageStrip.h"
 #include "ui-toolkit/Overlay/YJIOverlayView.h"
-#include "ui-toolkit/TextLayout/NSMutableAttributedString+YJIAttributes.h"
+#include "foundation/OpenStepExtensions/NSMutableAttributedString+TQExtensions.h"
 
 namespace {
 
@@ -124,16 +124,16 @@ void CompletionMatchCells(benchmark::State& state) {
         label->setAttributedString(TQCompletionMatchLabel::attributedStringForCompletionMatch(match.get()).get());
         labels.push_back(label);
         Ref<NSMutableAttributedString> line = make<NSMutableAttributedString>(label->attributedString());
-        YJISetAttribute(line.get(), kCTFontAttributeName, font.get(), NSMakeRange(0, line->length()));
-        YJISetAttribute(line.get(), kCTForegroundColorAttributeName, UIColor::blackColor()->CGColor(),
+        setAttribute_value_inRange(line.get(), kCTFontAttributeName, font.get(), NSMakeRange(0, line->length()));
+        setAttribute_value_inRange(line.get(), kCTForegroundColorAttributeName, UIColor::blackColor()->CGColor(),
                         NSMakeRange(0, line->length()));
         lines.push_back(line);
     }
     // The label cuts lines wider than itself with "…" in the same font and colour; so do the
     // lines drawn directly, or the comparison would leave out work the labels' lines need.
     Ref<NSMutableAttributedString> ellipsis = make<NSMutableAttributedString>(NS("\u2026"));
-    YJISetAttribute(ellipsis.get(), kCTFontAttributeName, font.get(), NSMakeRange(0, 1));
-    YJISetAttribute(ellipsis.get(), kCTForegroundColorAttributeName, UIColor::blackColor()->CGColor(), NSMakeRange(0, 1));
+    setAttribute_value_inRange(ellipsis.get(), kCTFontAttributeName, font.get(), NSMakeRange(0, 1));
+    setAttribute_value_inRange(ellipsis.get(), kCTForegroundColorAttributeName, UIColor::blackColor()->CGColor(), NSMakeRange(0, 1));
     Ref<CTLine> token = CTLineCreateWithAttributedString(ellipsis.get());
     UIGraphicsBeginImageContextWithOptions(CGSizeMake(300, 44), false, 1);
     CGContextRef c = UIGraphicsGetCurrentContext();

@@ -1,6 +1,7 @@
 #include "foundation/OpenStepExtensions/NSMutableAttributedString+TQExtensions.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/Foundation/RangeCheck.h"
 #include "platform/Foundation/StringSearch.h"
@@ -84,6 +85,30 @@ bool mutateRanges_matchingString_context(NSMutableAttributedString* self, TQMuta
         return false;
     return mutateRanges_inRange_matchingString_context(self, mutator, NSMakeRange(0, self->length()), matchString,
                                                        context);
+}
+
+void setAttribute_value_inRange(NSMutableAttributedString* self, NSString* name, NSObject* value, NSRange range) {
+    if (!self || !name)
+        return;
+    const NSUInteger end = std::min(NSMaxRange(range), self->length());
+    // Each run's new attributes are worked out before any is set, since setting merges runs.
+    std::vector<std::pair<NSRange, Ref<NSMutableDictionary>>> changes;
+    for (NSUInteger at = range.location; at < end;) {
+        NSRange run{};
+        NSDictionary* attributes = self->attributesAtIndex_effectiveRange(at, &run);
+        Ref<NSMutableDictionary> changed = NSMutableDictionary::dictionaryWithDictionary(attributes);
+        if (value)
+            changed->setObject_forKey(value, name);
+        else
+            changed->removeObjectForKey(name);
+        const NSUInteger runEnd = std::min(NSMaxRange(run), end);
+        changes.emplace_back(NSMakeRange(at, runEnd - at), changed);
+        at = runEnd;
+    }
+    self->beginEditing();
+    for (const auto& [part, attributes] : changes)
+        self->setAttributes_range(attributes.get(), part);
+    self->endEditing();
 }
 
 bool replaceString_withString_inRange(NSMutableAttributedString* self, NSString* target, NSString* replacement,

@@ -1,6 +1,6 @@
 #pragma once
-// NSMutableAttributedString(TQExtensions): appending plain strings, and rewriting the
-// attribute runs, or the matches of a string, through a mutator function.
+// NSMutableAttributedString(TQExtensions): appending plain strings, setting one attribute over a
+// range, and rewriting the attribute runs, or the matches of a string, through a mutator function.
 #include "platform/Foundation/NSAttributedString.h"
 
 // Given the string, the attributes at the position, the range to replace, the attribute run
@@ -21,6 +21,9 @@ bool mutateRanges_inRange_matchingString_context(NSMutableAttributedString* self
                                                  NSString* matchString, void* context);
 bool mutateRanges_matchingString_context(NSMutableAttributedString* self, TQMutableAttributedStringMutator mutator,
                                          NSString* matchString, void* context);
+// One attribute set over the range, the other attributes of each run kept; a null value removes
+// it. One editing batch.
+void setAttribute_value_inRange(NSMutableAttributedString* self, NSString* name, NSObject* value, NSRange range);
 // Every occurrence within the range becomes the replacement, without attributes.
 bool replaceString_withString_inRange(NSMutableAttributedString* self, NSString* target, NSString* replacement,
                                       NSRange range);

@@ -5,7 +5,7 @@
 #include "platform/CoreText/CTLine.h"
 #include "platform/Foundation/NSNumber.h"
 #include "platform/UIKit/UIGraphics.h"
-#include "ui-toolkit/TextLayout/NSMutableAttributedString+YJIAttributes.h"
+#include "foundation/OpenStepExtensions/NSMutableAttributedString+TQExtensions.h"
 
 VORN_DEFINE_CLASS(TQCompletionMatchLabel, UIView)
 
@@ -36,7 +36,7 @@ Ref<NSAttributedString> TQCompletionMatchLabel::attributedStringForCompletionMat
     for (NSUInteger i = 0; path && i < path->length(); ++i) {
         const NSUInteger index = path->indexAtPosition(i);
         if (index < string->length())
-            YJISetAttribute(string.get(), kCTUnderlineStyleAttributeName, single.get(), NSMakeRange(index, 1));
+            setAttribute_value_inRange(string.get(), kCTUnderlineStyleAttributeName, single.get(), NSMakeRange(index, 1));
     }
     return string;
 }
@@ -73,8 +73,8 @@ TQCompletionMatchLabel::StyledText& TQCompletionMatchLabel::styledText(CTFont* f
     Ref<NSMutableAttributedString> text =
         _attributedString ? make<NSMutableAttributedString>(_attributedString.get()) : make<NSMutableAttributedString>();
     const NSRange whole = NSMakeRange(0, text->length());
-    YJISetAttribute(text.get(), kCTForegroundColorAttributeName, colour->CGColor(), whole);
-    YJISetAttribute(text.get(), kCTFontAttributeName, font, whole);
+    setAttribute_value_inRange(text.get(), kCTForegroundColorAttributeName, colour->CGColor(), whole);
+    setAttribute_value_inRange(text.get(), kCTFontAttributeName, font, whole);
     _styled = {text, nullptr, font, colour};
     return _styled;
 }
@@ -82,8 +82,8 @@ TQCompletionMatchLabel::StyledText& TQCompletionMatchLabel::styledText(CTFont* f
 CTLine* TQCompletionMatchLabel::StyledText::truncationToken() {
     if (!token) {
         Ref<NSMutableAttributedString> ellipsis = make<NSMutableAttributedString>(NS("\u2026"));
-        YJISetAttribute(ellipsis.get(), kCTForegroundColorAttributeName, colour->CGColor(), NSMakeRange(0, 1));
-        YJISetAttribute(ellipsis.get(), kCTFontAttributeName, font.get(), NSMakeRange(0, 1));
+        setAttribute_value_inRange(ellipsis.get(), kCTForegroundColorAttributeName, colour->CGColor(), NSMakeRange(0, 1));
+        setAttribute_value_inRange(ellipsis.get(), kCTFontAttributeName, font.get(), NSMakeRange(0, 1));
         token = CTLineCreateWithAttributedString(ellipsis.get());
     }
     return token.get();

@@ -7,7 +7,7 @@
 #include "platform/UIKit/UIGraphics.h"
 #include "platform/UIKit/UIScreen.h"
 #include "ui-toolkit/Drawing/StretchedImageStrip.h"
-#include "ui-toolkit/TextLayout/NSMutableAttributedString+YJIAttributes.h"
+#include "foundation/OpenStepExtensions/NSMutableAttributedString+TQExtensions.h"
 #include "ui-toolkit/TextLayout/YJICreateTransformedAttributedString.h"
 
 VORN_DEFINE_CLASS(YJIOverlayView, UIView)
@@ -125,9 +125,9 @@ void YJIOverlayView::applyDefaultTextAttributes() {
     Ref<NSMutableAttributedString> styled = make<NSMutableAttributedString>(_attributedText.get());
     const NSRange whole = NSMakeRange(0, styled->length());
     NSDictionary* attributes = defaultTextAttributes();
-    YJISetAttribute(styled.get(), kCTForegroundColorAttributeName, attributes->objectForKey(kCTForegroundColorAttributeName),
+    setAttribute_value_inRange(styled.get(), kCTForegroundColorAttributeName, attributes->objectForKey(kCTForegroundColorAttributeName),
                     whole);
-    YJISetAttribute(styled.get(), kCTFontAttributeName, attributes->objectForKey(kCTFontAttributeName), whole);
+    setAttribute_value_inRange(styled.get(), kCTFontAttributeName, attributes->objectForKey(kCTFontAttributeName), whole);
     setAttributedText(styled.get());
 }
 
