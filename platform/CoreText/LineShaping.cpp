@@ -320,6 +320,13 @@ Ref<CTLine> makeLine(NSAttributedString* string, ShapedLine& shaped, CFIndex end
     CFIndex trailingStart = end;
     while (trailingStart > shaped.start && isWhiteSpace(text[static_cast<size_t>(trailingStart - 1)]))
         --trailingStart;
+    // Where each run's characters start, in string order: a run's range stops where another run
+    // of the line begins, which in mixed-direction text may be before its attributes end.
+    std::vector<CFIndex> runStarts;
+    for (const ShapedRun& run : shaped.runs)
+        if (!run.contents.stringIndices.empty())
+            runStarts.push_back(*std::min_element(run.contents.stringIndices.begin(), run.contents.stringIndices.end()));
+    std::sort(runStarts.begin(), runStarts.end());
     for (ShapedRun& run : shaped.runs) {
         const AttributeRun& attribute = attributes[run.attributeRun];
         RunContents& out = run.contents;
@@ -340,6 +347,8 @@ Ref<CTLine> makeLine(NSAttributedString* string, ShapedLine& shaped, CFIndex end
         auto [low, high] = std::minmax_element(out.stringIndices.begin(), out.stringIndices.end());
         // A run ends where the next character of another run begins, or where the line ends.
         CFIndex runEnd = std::min(attribute.start + attribute.length, end);
+        if (auto next = std::upper_bound(runStarts.begin(), runStarts.end(), *low); next != runStarts.end())
+            runEnd = std::min(runEnd, *next);
         out.stringRange = CFRangeMake(*low, std::max(*high + 1, runEnd) - *low);
         if (attribute.delegate) {
             out.ascent = attribute.delegateAscent;

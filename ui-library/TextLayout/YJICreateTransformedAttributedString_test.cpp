@@ -13,32 +13,17 @@
 #include "styled-text/Text/WJTextAttributeNames.h"
 #include "ui-library/TextLayout/YJISuperscriptMetrics.h"
 #include "ui-library/TextLayout/YJITextLayout.h"
+#include "ui-library/TextLayout/YJITextLayoutTestSupport.h"
 
 namespace {
 
-Ref<CTFont> helvetica(CGFloat size = 12) { return CTFontCreateWithName(NS("Helvetica"), size, nullptr); }
-
-Ref<NSMutableDictionary> attributes(std::initializer_list<NSDictionary::Pair> pairs) {
-    return NSMutableDictionary::dictionaryWithDictionary(NSDictionary::dictionaryWithPairs(pairs).get());
-}
-
-// The pieces' texts joined, each with its attributes.
-Ref<NSMutableAttributedString> text(std::initializer_list<std::pair<std::u16string, Ref<NSMutableDictionary>>> pieces) {
-    auto string = make<NSMutableAttributedString>();
-    for (const auto& [characters, pieceAttributes] : pieces)
-        string->appendAttributedString(
-            make<NSAttributedString>(NSString::stringWithUTF16(characters).get(), pieceAttributes.get()).get());
-    return string;
-}
-
-NSObject* attributeAt(NSAttributedString* string, NSUInteger index, NSString* key) {
-    return string->attributesAtIndex_effectiveRange(index, nullptr)->objectForKey(key);
-}
+using namespace yji_test;
 
 TEST(YJICreateTransformedAttributedString, TextThatNeedsNoChangeIsNotCopied) {
     Ref<NSDictionary> link = YJITextLayout::defaultLinkTextAttributes();
     Ref<NSNumber> byWord = NSNumber::numberWithInt(kCTUnderlineByWord | kCTUnderlineStyleSingle);
     Ref<NSNumber> zero = NSNumber::numberWithInt(0);
+    Ref<NSDictionary> noLinkAttributes = NSDictionary::dictionary();
     const struct {
         const char* name;
         Ref<NSAttributedString> string;
@@ -51,7 +36,7 @@ TEST(YJICreateTransformedAttributedString, TextThatNeedsNoChangeIsNotCopied) {
          nullptr},
         {"links with empty link attributes",
          text({{u"a link", attributes({{WJLinkAttributeName, NS("http://x.test")}})}}),
-         NSDictionary::dictionary().get()},
+         noLinkAttributes.get()},
         {"by-word underline without white space", text({{u"word", attributes({{kCTUnderlineStyleAttributeName, byWord.get()}})}}),
          nullptr},
         {"superscript level 0", text({{u"x2", attributes({{kCTSuperscriptAttributeName, zero.get()}})}}), nullptr},

@@ -41,8 +41,13 @@ Ref<YJITextLayout> YJITextLayout::initWithAttributedString_constraints(NSAttribu
     const bool unboundedWidth = layoutSize.width == YJITextLayoutUnboundedDimension;
     Ref<CTFrame> frame = frameInSize(framesetter.get(), layoutSize);
     const CGRect used = YJITextLayoutMeasureFrame(frame.get(), false, !unboundedWidth);
-    if (unboundedWidth && !CGRectIsNull(used))
-        frame = frameInSize(framesetter.get(), CGSizeMake(std::ceil(used.size.width), layoutSize.height));
+    if (unboundedWidth && !CGRectIsNull(used)) {
+        // The line breaker wraps white space that does not fit rather than letting it hang past
+        // the line's end, so the width laid out again keeps room for the trailing white space
+        // that the used size leaves out.
+        const CGFloat width = YJITextLayoutMeasureFrame(frame.get(), true, false).size.width;
+        frame = frameInSize(framesetter.get(), CGSizeMake(std::ceil(width), layoutSize.height));
+    }
     return make<YJITextLayout>(kept, frame, layoutSize, used);
 }
 
