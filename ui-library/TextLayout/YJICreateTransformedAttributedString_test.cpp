@@ -103,7 +103,7 @@ TEST(YJICreateTransformedAttributedString, AttachmentsReserveTheirCellsRoomAndAr
         SCOPED_TRACE(c.name);
         auto attachment = make<WJTextAttachment>();
         if (c.withCell)
-            attachment->setAttachmentCell(make<SizedCell>(CGSizeMake(30, 20), c.offset).leakRef());
+            attachment->setAttachmentCell(make<SizedCell>(CGSizeMake(30, 20), c.offset).get());
         const int32_t countBefore = attachment->retainCount();
         {
             Ref<NSAttributedString> display = YJICreateTransformedAttributedString(

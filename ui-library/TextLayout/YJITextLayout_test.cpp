@@ -141,8 +141,8 @@ Ref<CGContext> bitmap(int width, int height) {
 
 TEST(YJITextLayout, AttachmentCellsDrawOnWholeDevicePixels) {
     auto attachment = make<WJTextAttachment>();
-    auto* cell = new RecordingCell;
-    attachment->setAttachmentCell(cell);
+    auto cell = make<RecordingCell>();
+    attachment->setAttachmentCell(cell.get());
     Ref<NSMutableAttributedString> string =
         text({{u"ab", attributes({{kCTFontAttributeName, helvetica(13.3).get()}})},
               {u"\uFFFC", attributes({{kCTFontAttributeName, helvetica(13.3).get()},
