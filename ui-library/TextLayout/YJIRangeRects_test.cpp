@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "ui-library/TextLayout/YJITextLayout.h"
 #include "ui-library/TextLayout/YJITextLayoutTestSupport.h"
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unicode/ubidi.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/CoreGraphics/CGBitmapContext.h"
 #include "platform/CoreGraphics/CGColorSpace.h"
 #include "platform/UIKit/UIColor.h"
