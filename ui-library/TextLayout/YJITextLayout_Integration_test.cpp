@@ -1,6 +1,7 @@
 // Outside measures of the text layout: fontTools reads the fonts' tables for the superscript
 // geometry, HarfBuzz's own shaper gives the widths behind the rectangle walk's pieces, and ICU's
-// bidirectional algorithm gives the visual runs that the walk cuts mixed-direction lines along.
+// bidirectional algorithm gives the visual runs that the walk cuts mixed-direction lines along,
+// and Pango's own viewer breaks the same paragraph into lines at a table of widths.
 #include <gtest/gtest.h>
 #include <unicode/ubidi.h>
 
@@ -179,6 +180,51 @@ TEST(YJIRangeRectsBidi_Integration, OnePiecePerVisuallyContiguousSelectedStretch
                 EXPECT_EQ(stretches, visualStretches(characters, start, end)) << start << ".." << end;
             }
         }
+    }
+}
+
+std::string shellQuoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+TEST(YJITextLayoutPangoView_Integration, LineStartsMatchPangoViewAtEachWidth) {
+    const std::u16string characters = u"Review the pending projects before Friday, then file the expense reports and "
+                                      u"call back the caf\u00e9 about Saturday\u2019s booking before noon.";
+    const std::string fontsConf = VORNIX_SOURCE_DIR "/platform/TextEngine/fonts.conf";
+    const std::string utf8 = NSString::stringWithUTF16(characters)->UTF8String();
+    const char* script = R"PY(
+import json, sys
+layout = json.load(open(sys.argv[1]))
+text = layout['text'].encode('utf-8')
+for line in layout['output']['lines']:
+    print(len(text[:line['start-index']].decode('utf-8').encode('utf-16-le')) // 2)
+)PY";
+    vorn_test::TemporaryFolder folder("text-layout-pango-view");
+    std::ofstream(folder.path("lines.py")) << script;
+    Ref<CTFont> font = helvetica(15);
+    const std::string description = font->face()->resolvedFamily() + " 15px";
+    for (int width : {60, 110, 170, 260, 420, 1000}) {
+        SCOPED_TRACE(width);
+        vorn_test::commandOutput("FONTCONFIG_FILE=" + shellQuoted(fontsConf) +
+                                 " pango-view --pixels --subpixel-positions --hint-metrics=off --hinting=none -q" +
+                                 " --font=" + shellQuoted(description) + " --width=" + std::to_string(width) +
+                                 " --wrap=word-char --serialize-to=" + folder.path("layout.json") + " -o " +
+                                 folder.path("layout.png") + " -t " + shellQuoted(utf8));
+        std::istringstream lines(
+            vorn_test::commandOutput("/usr/bin/python3 " + folder.path("lines.py") + " " + folder.path("layout.json")));
+        std::vector<CFIndex> theirs;
+        for (CFIndex start; lines >> start;)
+            theirs.push_back(start);
+        Ref<YJITextLayout> layout =
+            YJITextLayout::initWithAttributedString_constraints(plain(characters, 15).get(), CGSizeMake(width, 0));
+        NSArray* ourLines = CTFrameGetLines(layout->frame());
+        std::vector<CFIndex> ours;
+        for (NSUInteger i = 0; i < ourLines->count(); ++i)
+            ours.push_back(CTLineGetStringRange(static_cast<CTLine*>(ourLines->objectAtIndex(i))).location);
+        EXPECT_EQ(ours, theirs);
     }
 }
 
