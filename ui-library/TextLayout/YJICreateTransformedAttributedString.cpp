@@ -1,8 +1,8 @@
 #include "ui-library/TextLayout/YJICreateTransformedAttributedString.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "foundation/OpenStepExtensions/NSMutableAttributedString+TQExtensions.h"
 #include "platform/CoreText/CTLine.h"
