@@ -60,7 +60,7 @@ void YJILoupeOverlay::loadModeArtwork(int32_t mode) {
                                           h - RectangularFrameMargin);
         Ref<CGMutablePath> clip = CGPathCreateMutable();
         HVAddRoundedRectToPath(clip.get(), content, 6);
-        _loupeClipPath = clip;
+        _loupeClipPath = Ref<CGPath>(clip.get());
         _loupeTouchPoint = CGPointMake(CGRectGetMidX(content), RectangularContentY + (h - RectangularFrameMargin) / 2);
         _loupeFramePosition = CGRectMake(_loupeTouchPoint.x, h + RectangularLift, RectangularWidth, h);
         _loupeTabPosition = CGPointMake(_loupeTouchPoint.x - std::floor(tab.width / 2), h - tab.height);
