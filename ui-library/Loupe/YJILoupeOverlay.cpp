@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Foundation/NSNumber.h"
 #include "platform/UIKit/UIGraphics.h"
 #include "ui-library/Loupe/YJILoadImageWithSize.h"
 #include "ui-toolkit/Drawing/HVRoundedRect.h"
@@ -145,6 +146,12 @@ void YJILoupeOverlay::setTouchPoint(CGPoint point) {
         frame = _subjectView->convertRect_toView(frame, parent);
     setFrame(frame);
     setNeedsDisplay();
+}
+
+id YJILoupeOverlay::valueForUndefinedKey(NSString* key) {
+    if (key->isEqualToString(NS("mode")))
+        return NSNumber::numberWithInt(_mode);
+    return UIView::valueForUndefinedKey(key);
 }
 
 void YJILoupeOverlay::drawRect(CGRect rect) {

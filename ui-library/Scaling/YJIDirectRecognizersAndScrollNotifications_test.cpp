@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/UIKitHost/TestSupport/ApplicationFixture.h"
+#include "ui-toolkit/TestSupport/ToolkitFixture.h"
 #include "ui-library/Scaling/YJIDirectGestureRecognizers.h"
 #include "ui-library/Scaling/YJIScrollNotifications.h"
 
@@ -26,7 +26,7 @@ VORN_LOAD_TIME_REGISTRATION_BEGIN
     registerMethod<&TapCounter::tapped>(TapCounter::classObject(), "tapped:");
 VORN_LOAD_TIME_REGISTRATION_END
 
-class DirectRecognizers : public vorn_test::ApplicationFixture {
+class DirectRecognizers : public vorn_test::ToolkitFixture {
 protected:
     DirectRecognizers() {
         // The view at (100, 100) with a subview in its corner and a sibling laid over its right.
@@ -114,7 +114,7 @@ public:
     void scrollViewDidEndDecelerating(UIScrollView* s) override { YJIPostScrollingDidEndNotification(s); }
 };
 
-class ScrollNotifications : public vorn_test::ApplicationFixture {};
+class ScrollNotifications : public vorn_test::ToolkitFixture {};
 
 TEST_F(ScrollNotifications, AViewHearsEveryEnclosingScrollViewAndOnlyThem) {
     Ref<UIScrollView> outer = make<UIScrollView>(CGRectMake(0, 0, 400, 400));

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <regex>
 
-#include "platform/UIKitHost/TestSupport/ApplicationFixture.h"
+#include "ui-toolkit/TestSupport/ToolkitFixture.h"
 #include "ui-library/Scaling/TestSupport/ScalingScene.h"
 #include "ui-toolkit/Overlay/YJIOverlayView.h"
 
@@ -61,7 +61,7 @@ TEST(YJIScalingView, PDFDataIsOnePageOfTheBoundsDrawnByTheView) {
     EXPECT_TRUE(CGRectEqualToRect(view->drawn[0], CGRectMake(0, 0, 300, 200)));
 }
 
-class ScalingViewController : public vorn_test::ApplicationFixture {};
+class ScalingViewController : public vorn_test::ToolkitFixture {};
 
 TEST_F(ScalingViewController, SnapsToOneAndToTheFullScreenScaleTheNearerWinning) {
     // Full-screen areas of 800, 900 and 937.5 points square for a canvas of 1000: scales 0.8, 0.9
@@ -187,6 +187,34 @@ TEST_F(ScalingViewController, ScrollingTilesOnlyTheNewlyVisibleCellsAndHidesTheR
     scene.scrollView->setContentOffset(CGPointMake(1200, 1200));
     EXPECT_EQ(shown(), 4u) << "no tiling while zooming";
     scene.controller->scrollViewDidEndZooming_withView_atScale(scene.scrollView.get(), tiled.get(), 1);
+}
+
+TEST_F(ScalingViewController, APinchShowsThePercentageAndEndsInARedrawAtTheNewScale) {
+    ScalingScene scene(CGRectMake(0, 0, 768, 1004), CGRectMake(0, 0, 768, 960), make<YJIScalingView>(),
+                       CGSizeMake(1000, 1000));
+    window->addSubview(scene.controller->view());
+    scene.controller->adjustScaleToExactly(1);
+    YJIOverlayView* overlay = YJIOverlayView::sharedTemporaryOverlay();
+    run("touch 1 began 300 400\ntouch 2 began 400 400\nadvance 0.02\n"
+        "touch 1 moved 290 400\ntouch 2 moved 410 400\nadvance 0.02\n"
+        "touch 1 moved 275 400\ntouch 2 moved 425 400\nadvance 0.02\n");
+    EXPECT_TRUE(scene.controller->isZooming());
+    EXPECT_TRUE(overlay->text()->isEqualToString(NS("150%"))) << overlay->text()->UTF8String();
+    EXPECT_EQ(overlay->superview(), scene.controller->view());
+    run("touch 1 ended 275 400\ntouch 2 ended 425 400\nadvance 0.5\n");
+    EXPECT_FALSE(scene.controller->isZooming());
+    EXPECT_DOUBLE_EQ(scene.controller->content->scale(), 1.5);
+    EXPECT_EQ(scene.scrollView->zoomScale(), 1);
+    EXPECT_TRUE(CGAffineTransformIsIdentity(scene.controller->content->transform()));
+    EXPECT_TRUE(CGRectEqualToRect(scene.controller->content->frame(), CGRectMake(0, 0, 1500, 1500)));
+
+    // Pinched in near the fit, the overlay says so.
+    run("touch 1 began 200 400\ntouch 2 began 500 400\nadvance 0.02\n"
+        "touch 1 moved 250 400\ntouch 2 moved 450 400\nadvance 0.02\n"
+        "touch 1 moved 272 400\ntouch 2 moved 428 400\nadvance 0.02\n");
+    EXPECT_TRUE(overlay->text()->isEqualToString(NS("Fit"))) << overlay->text()->UTF8String();
+    run("touch 1 ended 272 400\ntouch 2 ended 428 400\nadvance 0.5\n");
+    EXPECT_DOUBLE_EQ(scene.controller->content->scale(), 0.768);
 }
 
 }  // namespace
