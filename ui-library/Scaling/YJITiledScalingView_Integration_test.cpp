@@ -37,7 +37,7 @@ TEST_F(TiledScalingView_Integration, ShownTilesAreTheCellsThatAnIndependentScrip
     vorn_test::TemporaryFolder folder("tiles");
     std::ofstream(folder.path("cells.py")) << CellsScript;
     Ref<YJITiledScalingView> tiled = make<YJITiledScalingView>();
-    ScalingScene scene(CGRectMake(0, 0, 768, 1004), CGRectMake(0, 0, 500, 300), tiled, CGSizeMake(1000, 700));
+    vorn_test::ScalingScene scene(CGRectMake(0, 0, 768, 1004), CGRectMake(0, 0, 500, 300), tiled, CGSizeMake(1000, 700));
     scene.scrollView->setCenterContent(false);
     scene.scrollView->setBounces(false);
     scene.controller->adjustScaleToExactly(1);
