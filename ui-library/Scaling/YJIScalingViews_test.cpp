@@ -189,6 +189,51 @@ TEST_F(ScalingViewController, ScrollingTilesOnlyTheNewlyVisibleCellsAndHidesTheR
     scene.controller->scrollViewDidEndZooming_withView_atScale(scene.scrollView.get(), tiled.get(), 1);
 }
 
+TEST_F(ScalingViewController, RedisplayReachesOnlyTheTilesItTouchesAndStrayTilesPaintRed) {
+    Ref<CheckeredView<YJITiledScalingView>> tiled = make<CheckeredView<YJITiledScalingView>>();
+    ScalingScene scene(CGRectMake(0, 0, 768, 1004), CGRectMake(0, 0, 500, 300), tiled, CGSizeMake(2000, 2000));
+    scene.scrollView->setCenterContent(false);
+    scene.controller->adjustScaleToExactly(1);
+    Ref<NSArray> tiles = tiled->tiles();
+    auto layerOf = [&](NSUInteger i) { return static_cast<UIView*>(tiles->objectAtIndex(i))->layer(); };
+    for (NSUInteger i = 0; i < tiles->count(); ++i)
+        layerOf(i)->displayIfNeeded();
+    ASSERT_EQ(tiled->drawn.size(), 4u) << "each tile draws its own frame";
+    EXPECT_TRUE(CGRectEqualToRect(tiled->drawn[3], CGRectMake(256, 256, 256, 256)));
+    tiled->layer()->displayIfNeeded();
+    tiled->setNeedsDisplayInRect(CGRectMake(300, 10, 20, 20));
+    for (NSUInteger i = 0; i < tiles->count(); ++i)
+        EXPECT_EQ(layerOf(i)->needsDisplay(), i == 1) << i;
+    EXPECT_FALSE(tiled->layer()->needsDisplay()) << "the view itself draws nothing";
+
+    // A tile put in a plain view is a visible mistake.
+    Ref<UIView> plain = make<UIView>(CGRectMake(0, 0, 20, 20));
+    Ref<YJIScalingViewTile> stray = make<YJIScalingViewTile>(CGRectMake(0, 0, 20, 20));
+    plain->addSubview(stray.get());
+    EXPECT_EQ(stray->hitTest_withEvent(CGPointMake(5, 5), nullptr), nullptr);
+    window->addSubview(plain.get());
+    Ref<CGImage> picture = render();
+    EXPECT_EQ(rgb(picture.get(), 10, 10), 0xff0000u);
+}
+
+TEST_F(ScalingViewController, ShadowEdgesAreMadeOnceAndCanBeTakenAway) {
+    Ref<YJIScalingView> view = make<YJIScalingView>(CGRectMake(50, 50, 200, 100));
+    window->addSubview(view.get());
+    view->layoutSubviews();
+    EXPECT_EQ(view->subviews()->count(), 0u) << "not wanted";
+    view->setWantsShadowEdges(true);
+    view->layoutSubviews();
+    view->layoutSubviews();
+    ASSERT_EQ(view->subviews()->count(), 4u);
+    EXPECT_TRUE(CGRectEqualToRect(static_cast<UIView*>(view->subviews()->objectAtIndex(0))->frame(),
+                                  CGRectMake(-16, 100, 232, 16)))
+        << "the bottom edge first";
+    view->setShadowEdgeViewVisibility(false);
+    EXPECT_EQ(view->subviews()->count(), 0u);
+    view->setShadowEdgeViewVisibility(true);
+    EXPECT_EQ(view->subviews()->count(), 4u);
+}
+
 TEST_F(ScalingViewController, APinchShowsThePercentageAndEndsInARedrawAtTheNewScale) {
     ScalingScene scene(CGRectMake(0, 0, 768, 1004), CGRectMake(0, 0, 768, 960), make<YJIScalingView>(),
                        CGSizeMake(1000, 1000));
