@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Foundation/NSNumber.h"
+#include "platform/Foundation/KeyValueCoding.h"
+#include "platform/Foundation/LoadTimeRegistration.h"
 #include "platform/UIKit/UIGraphics.h"
 #include "ui-library/Loupe/YJILoadImageWithSize.h"
 #include "ui-toolkit/Drawing/HVRoundedRect.h"
 
 VORN_DEFINE_CLASS(YJILoupeOverlay, UIView)
+VORN_PROPERTIES(YJILoupeOverlay, VORN_PROPERTY(mode, &YJILoupeOverlay::mode, &YJILoupeOverlay::setMode))
 
 namespace {
 
@@ -146,12 +148,6 @@ void YJILoupeOverlay::setTouchPoint(CGPoint point) {
         frame = _subjectView->convertRect_toView(frame, parent);
     setFrame(frame);
     setNeedsDisplay();
-}
-
-id YJILoupeOverlay::valueForUndefinedKey(NSString* key) {
-    if (key->isEqualToString(NS("mode")))
-        return NSNumber::numberWithInt(_mode);
-    return UIView::valueForUndefinedKey(key);
 }
 
 void YJILoupeOverlay::drawRect(CGRect rect) {

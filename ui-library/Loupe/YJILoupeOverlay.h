@@ -52,8 +52,6 @@ public:
     CGPathRef loupeClipPath() const { return _loupeClipPath.get(); }
 
     void drawRect(CGRect rect) override;
-    // "mode" for its observers.
-    id valueForUndefinedKey(NSString* key) override;
 
 private:
     void loadModeArtwork(int32_t mode);
