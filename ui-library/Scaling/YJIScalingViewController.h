@@ -8,6 +8,7 @@
 #include "ui-library/Scaling/YJIScrollNotifications.h"
 #include "ui-toolkit/ViewControllers/YJIViewController.h"
 
+class NSNumber;
 class UIPinchGestureRecognizer;
 
 class YJIScalingViewController : public YJIViewController, public YJIScrollNotifier {
