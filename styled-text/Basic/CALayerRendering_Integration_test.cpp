@@ -61,19 +61,29 @@ Ref<CALayer> scene() {
 }
 
 // The bitmap as a PPM file, which ImageMagick reads.
-void writePPM(const vorn_test::RGBABitmap& bitmap, const std::string& path) {
+void writePPM(const vorn_test::RGBABitmap& bitmap, const std::string& path, int scale = 1) {
     std::ofstream file(path, std::ios::binary);
-    file << "P6\n" << Width << ' ' << Height << "\n255\n";
-    for (int y = 0; y < Height; ++y)
-        for (int x = 0; x < Width; ++x) {
+    file << "P6\n" << Width * scale << ' ' << Height * scale << "\n255\n";
+    for (int y = 0; y < Height * scale; ++y)
+        for (int x = 0; x < Width * scale; ++x) {
             const vorn_test::RGBA p = bitmap.at(size_t(x), size_t(y));
             file.put(char(p.r)).put(char(p.g)).put(char(p.b));
         }
 }
 
-void flipToLayerSpace(CGContextRef c) {
-    CGContextTranslateCTM(c, 0, Height);
-    CGContextScaleCTM(c, 1, -1);
+void flipToLayerSpace(CGContextRef c, CGFloat scale = 1) {
+    CGContextTranslateCTM(c, 0, Height * scale);
+    CGContextScaleCTM(c, scale, -scale);
+}
+
+// Poppler and Cairo antialias edges each their own way; drawn four times larger and reduced by
+// averaging, both come to the shapes' exact coverage.
+constexpr int Supersampling = 4;
+
+std::string reduced(const std::string& path) {
+    const std::string out = path + ".reduced.ppm";
+    vorn_test::commandOutput("convert " + path + " -filter box -resize " + std::to_string(100 / Supersampling) + "% " + out);
+    return out;
 }
 
 // Pixels that differ by more than the golden tolerance (16 of 255 in a channel).
@@ -87,9 +97,13 @@ TEST(CALayerRendering_Integration, HandRenderingMatchesPopplerAndTheCompositor) 
     Ref<CALayer> root = scene();
 
     vorn_test::RGBABitmap byHand(Width, Height), composited(Width, Height);
+    vorn_test::RGBABitmap largeByHand(Width * Supersampling, Height * Supersampling);
     flipToLayerSpace(byHand.context());
     renderInContextIgnoringCache(root.get(), byHand.context());
     writePPM(byHand, folder.path("hand.ppm"));
+    flipToLayerSpace(largeByHand.context(), Supersampling);
+    renderInContextIgnoringCache(root.get(), largeByHand.context());
+    writePPM(largeByHand, folder.path("large-hand.ppm"), Supersampling);
     flipToLayerSpace(composited.context());
     root->renderInContext(composited.context());
     writePPM(composited, folder.path("composited.ppm"));
@@ -104,13 +118,13 @@ TEST(CALayerRendering_Integration, HandRenderingMatchesPopplerAndTheCompositor) 
         CGContextEndPage(pdf.get());
         CGPDFContextClose(pdf.get());
     }
-    vorn_test::commandOutput("pdftoppm -r 72 -singlefile " + folder.path("layers.pdf") + " " + folder.path("poppler"));
+    vorn_test::commandOutput("pdftoppm -r " + std::to_string(72 * Supersampling) + " -singlefile " +
+                             folder.path("layers.pdf") + " " + folder.path("poppler"));
 
-    // The golden share, 0.2 % of the pixels, against the compositor, which rasterises as we do.
-    // Poppler antialiases the edges of the round and slanted shapes its own way, which is all
-    // that differs: they make up about 1 % of this small scene.
-    EXPECT_LE(mismatchedPixels(folder.path("hand.ppm"), folder.path("composited.ppm")), Width * Height / 500);
-    EXPECT_LE(mismatchedPixels(folder.path("hand.ppm"), folder.path("poppler.ppm")), Width * Height / 80);
+    // The golden share: 0.2 % of the pixels.
+    const long allowed = Width * Height / 500;
+    EXPECT_LE(mismatchedPixels(folder.path("hand.ppm"), folder.path("composited.ppm")), allowed);
+    EXPECT_LE(mismatchedPixels(reduced(folder.path("large-hand.ppm")), reduced(folder.path("poppler.ppm"))), allowed);
     // The scene is not blank: the comparison would pass for two empty pictures.
     EXPECT_GT(mismatchedPixels(folder.path("hand.ppm"), "xc:white[" + std::to_string(Width) + "x" +
                                                             std::to_string(Height) + "!]"),
