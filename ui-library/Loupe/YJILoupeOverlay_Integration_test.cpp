@@ -7,8 +7,8 @@
 #include "platform/Foundation/TestSupport/CommandOutput.h"
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
 #include "platform/UIKit/UIGraphics.h"
-#include "ui-toolkit/TestSupport/ToolkitFixture.h"
 #include "ui-library/Loupe/YJILoupeOverlay.h"
+#include "ui-toolkit/TestSupport/ToolkitFixture.h"
 
 namespace {
 

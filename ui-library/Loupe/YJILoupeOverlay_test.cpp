@@ -6,9 +6,9 @@
 
 #include "platform/CoreGraphics/TestSupport/RGBABitmap.h"
 #include "platform/Foundation/NSKeyValueObserving.h"
-#include "ui-toolkit/TestSupport/ToolkitFixture.h"
 #include "ui-library/Loupe/YJIEditableFrameLoupeParentView.h"
 #include "ui-library/Loupe/YJILoadImageWithSize.h"
+#include "ui-toolkit/TestSupport/ToolkitFixture.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "ui-toolkit/TestSupport/ToolkitFixture.h"
 #include "ui-library/Scaling/YJIDirectGestureRecognizers.h"
 #include "ui-library/Scaling/YJIScrollNotifications.h"
+#include "ui-toolkit/TestSupport/ToolkitFixture.h"
 
 namespace {
 

@@ -3,9 +3,10 @@
 #include <cmath>
 #include <regex>
 
-#include "ui-toolkit/TestSupport/ToolkitFixture.h"
+#include "platform/Foundation/NSNotificationCenter.h"
 #include "ui-library/Scaling/TestSupport/ScalingScene.h"
 #include "ui-toolkit/Overlay/YJIOverlayView.h"
+#include "ui-toolkit/TestSupport/ToolkitFixture.h"
 
 namespace {
 
@@ -214,6 +215,35 @@ TEST_F(ScalingViewController, RedisplayReachesOnlyTheTilesItTouchesAndStrayTiles
     window->addSubview(plain.get());
     Ref<CGImage> picture = render();
     EXPECT_EQ(rgb(picture.get(), 10, 10), 0xff0000u);
+}
+
+// Counts what its controller tells it of scrolling.
+class ScrollCountingView : public YJIScalingView {
+public:
+    using YJIScalingView::YJIScalingView;
+    void scrollPositionChanged() override { ++stops; }
+    int stops = 0;
+};
+
+TEST_F(ScalingViewController, AFlickTellsTheViewWhereItStoppedAndTheViewsInsideWhenItEnds) {
+    Ref<ScrollCountingView> view = make<ScrollCountingView>();
+    ScalingScene scene(CGRectMake(0, 0, 768, 1004), CGRectMake(0, 0, 500, 500), view, CGSizeMake(500, 3000));
+    window->addSubview(scene.controller->view());
+    scene.controller->adjustScaleToExactly(1);
+    std::vector<std::string> heard;
+    Ref<NSObject> observer = make<NSObject>();
+    for (NSString* name : {YJIScrollingWillBeginNotification, YJIScrollingDidEndNotification})
+        NSNotificationCenter::defaultCenter()->addObserver_selector_name_object(
+            observer.get(), [&heard](NSNotification* n) { heard.push_back(n->name()->UTF8String()); }, name,
+            scene.scrollView.get());
+    run("touch 1 began 250 450\nadvance 0.016\ntouch 1 moved 250 400\nadvance 0.016\ntouch 1 moved 250 300\n"
+        "advance 0.016\ntouch 1 ended 250 250\n");
+    EXPECT_EQ(view->stops, 1) << "the drag ended";
+    EXPECT_EQ(heard.size(), 1u) << "still moving";
+    run("advance 5\n");
+    EXPECT_EQ(view->stops, 2) << "and the deceleration";
+    EXPECT_EQ(heard, (std::vector<std::string>{"YJIScrollingWillBeginNotification", "YJIScrollingDidEndNotification"}));
+    NSNotificationCenter::defaultCenter()->removeObserver(observer.get());
 }
 
 TEST_F(ScalingViewController, ShadowEdgesAreMadeOnceAndCanBeTakenAway) {

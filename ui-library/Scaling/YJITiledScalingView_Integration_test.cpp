@@ -11,8 +11,8 @@
 
 #include "platform/Foundation/TestSupport/CommandOutput.h"
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
-#include "ui-toolkit/TestSupport/ToolkitFixture.h"
 #include "ui-library/Scaling/TestSupport/ScalingScene.h"
+#include "ui-toolkit/TestSupport/ToolkitFixture.h"
 
 namespace {
 
