@@ -33,6 +33,7 @@
 #include "platform/ImageIO/CGImageSource.h"
 #include "platform/UIKitHost/GoldenImage.h"
 #include "platform/UIKitHost/HeadlessHost.h"
+#include "platform/UIKitHost/TestSupport/CapturedPicture.h"
 #include "platform/UIKitHost/TestSupport/DesktopSession.h"
 #include "platform/UIKitHost/TestSupport/PacedSignals.h"
 #include "platform/UIKitHost/TestSupport/TouchRecording.h"
@@ -215,11 +216,7 @@ private:
     size_t _seen = 0;
 };
 
-inline Ref<CGImage> readPicture(const std::string& path) {
-    Ref<CGImageSource> source =
-        CGImageSourceCreateWithURL(NSURL::fileURLWithPath(NSString::stringWithUTF8String(path).get()).get(), nullptr);
-    return source ? CGImageSourceCreateImageAtIndex(source.get(), 0, nullptr) : nullptr;
-}
+inline Ref<CGImage> readPicture(const std::string& path) { return readCapturedPicture(path); }
 
 // The desktop frame against the headless picture of the same moment. On a mismatch the frame,
 // the headless picture and their difference are kept in the temporary folder's

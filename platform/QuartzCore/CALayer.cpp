@@ -38,7 +38,6 @@ VORN_LAYER_SETTER(setBounds, CGRect, _bounds, "bounds")
 VORN_LAYER_SETTER(setPosition, CGPoint, _position, "position")
 VORN_LAYER_SETTER(setAnchorPoint, CGPoint, _anchorPoint, "anchorPoint")
 VORN_LAYER_SETTER(setZPosition, CGFloat, _zPosition, "zPosition")
-VORN_LAYER_SETTER(setAffineTransform, CGAffineTransform, _transform, "transform")
 VORN_LAYER_SETTER(setHidden, bool, _hidden, "hidden")
 VORN_LAYER_SETTER(setOpacity, float, _opacity, "opacity")
 VORN_LAYER_SETTER(setBackgroundColor, CGColorRef, _backgroundColor, "backgroundColor")
@@ -57,6 +56,15 @@ VORN_LAYER_SETTER(setContentsCenter, CGRect, _contentsCenter, "contentsCenter")
 VORN_LAYER_SETTER(setContentsGravity, NSString*, _contentsGravity, "contentsGravity")
 
 #undef VORN_LAYER_SETTER
+
+void CALayer::setAffineTransform(CGAffineTransform transform) { setTransform(CATransform3DMakeAffineTransform(transform)); }
+
+void CALayer::setTransform(CATransform3D transform) {
+    willChangeKey(NS("transform"));
+    _transform3D = transform;
+    _transform = CATransform3DGetAffineTransform(transform);
+    didChangeKey(NS("transform"));
+}
 
 void CALayer::setMask(CALayer* mask) {
     willChangeKey(NS("mask"));

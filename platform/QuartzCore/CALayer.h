@@ -18,6 +18,7 @@
 #include "platform/Foundation/NSArray.h"
 #include "platform/Foundation/NSDictionary.h"
 #include "platform/QuartzCore/CAAnimation.h"
+#include "platform/QuartzCore/CATransform3D.h"
 #include "platform/QuartzCore/LayerDamage.h"
 
 class CALayer;
@@ -73,6 +74,12 @@ public:
     void setZPosition(CGFloat zPosition);
     CGAffineTransform affineTransform() const { return _transform; }
     void setAffineTransform(CGAffineTransform transform);
+    // The whole transform; drawing and hit testing use its affine part.
+    CATransform3D transform() const { return _transform3D; }
+    void setTransform(CATransform3D transform);
+    // Applied to the sublayers about the anchor point; kept, not drawn by the compositor.
+    CATransform3D sublayerTransform() const { return _sublayerTransform; }
+    void setSublayerTransform(CATransform3D transform) { _sublayerTransform = transform; }
     // The bounding box of the bounds in the superlayer; setting it sets bounds size and position.
     CGRect frame() const;
     void setFrame(CGRect frame);
@@ -104,6 +111,17 @@ public:
     void setShadowRadius(CGFloat radius);
     CALayer* mask() const { return _mask.get(); }
     void setMask(CALayer* mask);
+
+    // Properties the compositor keeps for those who read them but does not draw.
+    bool doubleSided = true;
+    bool geometryFlipped = false;
+    Ref<NSString> minificationFilter = NS("linear");
+    Ref<NSString> magnificationFilter = NS("linear");
+    // Bits of the edges drawn antialiased: left 1, right 2, bottom 4, top 8.
+    uint32_t edgeAntialiasingMask = 15;
+    id compositingFilter;
+    Ref<NSArray> filters;
+    Ref<NSArray> backgroundFilters;
 
     // Contents: an image laid out by the gravity, stretched about the centre rectangle (unit
     // coordinates of the image) when it is resized; the scale says pixels per point.
@@ -171,10 +189,12 @@ public:
 
     // Actions.
     static id defaultActionForKey(NSString* key);
-    id actionForKey(NSString* key);
+    // Subclasses may answer actions of their own before the lookup above.
+    virtual id actionForKey(NSString* key);
 
-    // Animations, by key; a null key adds one under a key of its own.
-    void addAnimation_forKey(CAAnimation* animation, NSString* key);
+    // Animations, by key; a null key adds one under a key of its own. Subclasses may complete
+    // an animation before it is added.
+    virtual void addAnimation_forKey(CAAnimation* animation, NSString* key);
     CAAnimation* animationForKey(NSString* key) const;
     void removeAnimationForKey(NSString* key);
     void removeAllAnimations();
@@ -232,6 +252,8 @@ private:
     CGPoint _anchorPoint = CGPointMake(0.5, 0.5);
     CGFloat _zPosition = 0;
     CGAffineTransform _transform = CGAffineTransformIdentity;
+    CATransform3D _transform3D = CATransform3DIdentity;
+    CATransform3D _sublayerTransform = CATransform3DIdentity;
     bool _hidden = false;
     float _opacity = 1;
     Ref<CGColor> _backgroundColor;

@@ -201,6 +201,16 @@ void CALayer::copyPropertiesTo(CALayer* copy) const {
     copy->_anchorPoint = _anchorPoint;
     copy->_zPosition = _zPosition;
     copy->_transform = _transform;
+    copy->_transform3D = _transform3D;
+    copy->_sublayerTransform = _sublayerTransform;
+    copy->doubleSided = doubleSided;
+    copy->geometryFlipped = geometryFlipped;
+    copy->minificationFilter = minificationFilter;
+    copy->magnificationFilter = magnificationFilter;
+    copy->edgeAntialiasingMask = edgeAntialiasingMask;
+    copy->compositingFilter = compositingFilter;
+    copy->filters = filters;
+    copy->backgroundFilters = backgroundFilters;
     copy->_hidden = _hidden;
     copy->_opacity = _opacity;
     copy->_backgroundColor = _backgroundColor;

@@ -518,6 +518,11 @@ void UIScrollView::applyZoomScale(CGFloat scale) {
         _delegate->scrollViewDidZoom(this);
 }
 
+void UIScrollView::zoomingViewTransformDidChange() {
+    UIView* view = zoomingView();
+    _zoomScale = view && view->transform().a > 0 ? view->transform().a : 1;
+}
+
 void UIScrollView::setZoomScale_animated(CGFloat scale, bool animated) {
     scale = std::clamp(scale, _minimumZoomScale, std::max(_minimumZoomScale, _maximumZoomScale));
     UIView* view = zoomingView();

@@ -124,6 +124,9 @@ public:
     // Zooms so the rectangle (in the zooming view's own coordinates) fills the view.
     void zoomToRect_animated(CGRect rect, bool animated);
     bool isZooming() const { return _zooming; }
+    // The zooming view's transform was set by its owner (a view that redraws itself at a new
+    // scale instead of being stretched): the zoom scale follows it again.
+    void zoomingViewTransformDidChange();
     bool isZoomBouncing() const { return _zoomBouncing; }
 
     UIPanGestureRecognizer* panGestureRecognizer() const;

@@ -151,8 +151,9 @@ public:
     // may call; the base draws nothing.
     virtual void drawRect(CGRect rect);
     bool drawsContent() const;
-    void setNeedsDisplay();
-    void setNeedsDisplayInRect(CGRect rect);
+    // A view drawn in parts of its own (tiles) asks the parts instead.
+    virtual void setNeedsDisplay();
+    virtual void setNeedsDisplayInRect(CGRect rect);
     UIViewContentMode contentMode() const { return _contentMode; }
     void setContentMode(UIViewContentMode mode);
     bool clipsToBounds() const;

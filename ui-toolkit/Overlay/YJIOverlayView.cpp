@@ -8,7 +8,7 @@
 #include "platform/UIKit/UIScreen.h"
 #include "ui-toolkit/Drawing/StretchedImageStrip.h"
 #include "foundation/OpenStepExtensions/NSMutableAttributedString+TQExtensions.h"
-#include "ui-toolkit/TextLayout/YJICreateTransformedAttributedString.h"
+#include "ui-library/TextLayout/YJICreateTransformedAttributedString.h"
 
 VORN_DEFINE_CLASS(YJIOverlayView, UIView)
 
@@ -150,8 +150,8 @@ void YJIOverlayView::setAttributedText(NSAttributedString* text) {
     _textLayout = nullptr;
     if (_attributedText) {
         Ref<NSAttributedString> display = YJICreateTransformedAttributedString(_attributedText.get(), nullptr);
-        _textLayout = make<YJITextLayout>(display ? display.get() : _attributedText.get(),
-                                          CGSizeMake(LayoutConstraint, LayoutConstraint));
+        _textLayout = YJITextLayout::initWithAttributedString_constraints(
+            display ? display.get() : _attributedText.get(), CGSizeMake(LayoutConstraint, LayoutConstraint));
     }
     _cachedSuggestedSize = CGSizeZero;
     setNeedsDisplay();

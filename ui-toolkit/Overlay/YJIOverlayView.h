@@ -12,7 +12,7 @@
 #include "platform/UIKit/UIGestureRecognizer.h"
 #include "platform/UIKit/UIImage.h"
 #include "platform/UIKit/UIView.h"
-#include "ui-toolkit/TextLayout/YJITextLayout.h"
+#include "ui-library/TextLayout/YJITextLayout.h"
 
 class NSNumber;
 
