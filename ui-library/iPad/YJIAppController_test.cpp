@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/TestSupport/PythonOracle.h"
+#include "platform/Foundation/TestSupport/ScopedEnvironment.h"
 #include "platform/Foundation/NSNumber.h"
 #include "platform/Foundation/NSOperationQueue.h"
 #include "platform/UIKit/UIActionSheet.h"
@@ -121,6 +122,9 @@ TEST_F(AppControllerBundle, SpecialURLsAskFirst) {
 // Mail when the platform can send it; otherwise a mailto URL, which Python decodes back to the
 // address and the subject.
 TEST_F(AppControllerBundle, FeedbackGoesByMailOrAMailtoURL) {
+    TemporaryFolder container{"frame-mail"};
+    ScopedEnvironment environment;
+    environment.set("VORNIX_HOME", container.root().c_str());
     useInfo(R"(<key>CFBundleName</key><string>Vornix</string>
         <key>CFBundleShortVersionString</key><string>2.1</string><key>CFBundleVersion</key><string>77</string>
         <key>YJIFeedbackAddress</key><string>help+frame@example.com</string>)");
@@ -128,12 +132,20 @@ TEST_F(AppControllerBundle, FeedbackGoesByMailOrAMailtoURL) {
     render();
     appController->sendFeedback(nullptr);
     host.advance(1);
-    auto* composer = cast<MFMailComposeViewController>(mainViewController()->modalViewController());
+    Ref<MFMailComposeViewController> composer = cast<MFMailComposeViewController>(mainViewController()->modalViewController());
     ASSERT_NE(composer, nullptr);
     EXPECT_EQ(composer->mailComposeDelegate, appController.get());
-    appController->mailComposeController_didFinishWithResult_error(composer, MFMailComposeResultCancelled, nullptr);
+    composer->sendComposition();
     host.advance(1);
     EXPECT_EQ(mainViewController()->modalViewController(), nullptr);
+    ASSERT_NE(composer->writtenPath(), nullptr);
+    const std::vector<std::string> sent = runPython(
+        "import sys, email\n"
+        "for path in sys.stdin:\n"
+        "    m = email.message_from_binary_file(open(path.strip(), 'rb'))\n"
+        "    print(m['To'], m['Subject'], sep='|')\n",
+        {composer->writtenPath()->UTF8String()});
+    EXPECT_EQ(sent, std::vector<std::string>{"help+frame@example.com|Vornix 2.1 (v77) Feedback"});
 
     MFMailComposeViewController::setCanSendMail(false);
     appController->sendFeedback(nullptr);
