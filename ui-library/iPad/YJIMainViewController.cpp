@@ -46,8 +46,11 @@ void YJIMainViewController::loadView() {
 }
 
 void YJIMainViewController::adjustSizeToMatch(UIViewController* controller) {
-    if (controller)
-        controller->view()->setFrame(backgroundView()->contentView()->bounds());
+    if (!controller)
+        return;
+    // The content view's size follows the toolbar and the keyboard only once laid out.
+    backgroundView()->layoutIfNeeded();
+    controller->view()->setFrame(backgroundView()->contentView()->bounds());
 }
 
 void YJIMainViewController::setToolbarHidden(bool hidden) {
