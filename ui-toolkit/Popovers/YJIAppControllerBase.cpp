@@ -85,6 +85,8 @@ bool YJIAppControllerBase::presentPopover_fromRect_inView_permittedArrowDirectio
     if (!makeRoomForPopover(popover, animated))
         return false;
     rememberPopover(popover, arrowDirections);
+    // An item remembered for an earlier presentation would draw this popover to it on rotation.
+    _tappedButtonItem = nullptr;
     popover->presentPopoverFromRect_inView_permittedArrowDirections_animated(rect, view, arrowDirections, animated);
     return true;
 }
@@ -106,6 +108,7 @@ bool YJIAppControllerBase::presentPopover_fromBarButtonItem_permittedArrowDirect
         popover->presentPopoverFromRect_inView_permittedArrowDirections_animated(anchor, custom->superview(),
                                                                                  arrowDirections, animated);
     } else {
+        _tappedButtonItem = nullptr;
         popover->presentPopoverFromBarButtonItem_permittedArrowDirections_animated(item, arrowDirections, animated);
     }
     return true;

@@ -161,6 +161,25 @@ TEST_F(AppControllerPopovers, RotationPlacesAnItemsPopoverAgainAndDismissesTheOt
     }
 }
 
+// The item remembered for one popover is not the next one's: a popover that follows from a plain
+// item or a rectangle is dismissed on rotation, not drawn to the earlier popover's item.
+TEST_F(AppControllerPopovers, RotationForgetsTheItemOfAnEarlierPopover) {
+    const std::function<bool()> follows[] = {
+        [this] { return presentFromItem(second.get(), plainItem.get()); },
+        [this] { return presentFromRect(second.get()); },
+    };
+    for (const auto& present : follows) {
+        ASSERT_TRUE(presentFromItem(first.get(), customItem.get()));
+        second->placements.clear();
+        ASSERT_TRUE(present());
+        EXPECT_EQ(appController->possiblyTappedButtonItem(), nullptr);
+        appController->didRotateFromInterfaceOrientation(UIInterfaceOrientationPortrait);
+        host.advance(0.5);
+        EXPECT_EQ(second->placements.size(), 1u);
+        EXPECT_FALSE(second->isPopoverVisible());
+    }
+}
+
 class AppControllerSheets : public AppControllerPopovers {
 protected:
     // Delete, Share, Cancel: the cancel button is the last, index 2.
