@@ -216,6 +216,8 @@ TEST_F(AppControllerSheets, APopoverClosesTheSheetThatShows) {
         EXPECT_EQ(appController->visibleActionSheet(), nullptr);
         NSNotificationCenter::defaultCenter()->removeObserver(observer.get());
         appController->dismissPopoverAnimated(false);
+        // The sheet's popover fades, and the dismissed popover is let go once the event has ended.
+        host.advance(0.5);
     }
 }
 
@@ -239,6 +241,7 @@ TEST_F(AppControllerSheets, ASecondTapOnTheSameControlClosesItsSheet) {
     // A sheet that ends by itself is forgotten.
     other->dismissWithClickedButtonIndex_animated(0, false);
     EXPECT_EQ(appController->visibleActionSheet(), nullptr);
+    host.advance(0.5);
 }
 
 }  // namespace
