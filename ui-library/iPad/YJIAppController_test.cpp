@@ -6,6 +6,7 @@
 #include "platform/Foundation/TestSupport/ScopedEnvironment.h"
 #include "platform/Foundation/NSNumber.h"
 #include "platform/Foundation/NSOperationQueue.h"
+#include "platform/Foundation/NSUserDefaults.h"
 #include "platform/UIKit/UIActionSheet.h"
 #include "ui-library/iPad/TestSupport/FrameFixture.h"
 #include "ui-library/iPad/YJICloudSetUpAvailability.h"

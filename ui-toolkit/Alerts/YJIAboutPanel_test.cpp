@@ -12,6 +12,7 @@
 #include "platform/Foundation/LoadTimeRegistration.h"
 #include "platform/Foundation/NSBundle.h"
 #include "platform/Foundation/NSData.h"
+#include "platform/Foundation/NSNumber.h"
 #include "platform/Foundation/NSPropertyListSerialization.h"
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
 #include "platform/UIKit/AlertPresenter.h"
