@@ -2,9 +2,10 @@
 """Draws the placeholder artwork that resources/PlaceholderArt.list declares.
 
 Each line names an image, its size in points, a style and a colour; the image is written into
-the resources folder at scale 1 ("name.png") and scale 2 ("name@2x.png"). The shapes are plain
-and of our own making: they stand in for artwork until real images are drawn, so that screens
-and their golden pictures have something of the right size and stretch behaviour to show.
+the resources folder at scale 1 ("name.png") and scale 2 ("name@2x.png"); a name ending in ".jpg"
+is written as a JPEG picture instead. The shapes are plain and of our own making: they stand in
+for artwork until real images are drawn, so that screens and their golden pictures have
+something of the right size and stretch behaviour to show.
 
     tools/placeholder_art.py [resources folder]
 """
@@ -337,10 +338,19 @@ def main():
                 continue
             name, width, height, style = fields[0], int(fields[1]), int(fields[2]), fields[3]
             colour = tuple(int(c) for c in fields[4:7])
-            stem = name[:-4] if name.endswith(".png") else name
+            stem, extension = os.path.splitext(name)
+            if extension not in (".png", ".jpg"):
+                stem, extension = name, ".png"
             for scale, suffix in ((1, ""), (2, "@2x")):
-                path = os.path.join(resources, stem + suffix + ".png")
-                render(width, height, scale, style, colour).save(path, optimize=True)
+                path = os.path.join(resources, stem + suffix + extension)
+                image = render(width, height, scale, style, colour)
+                if extension == ".jpg":
+                    # Photographs have no transparency: a backdrop is flattened onto black.
+                    flat = Image.new("RGB", image.size, (0, 0, 0))
+                    flat.paste(image, mask=image.getchannel("A") if image.mode == "RGBA" else None)
+                    flat.save(path, quality=92)
+                else:
+                    image.save(path, optimize=True)
 
 
 if __name__ == "__main__":

@@ -5,7 +5,7 @@
 #include "platform/UIKit/UIViewController.h"
 #include "ui-library/Scaling/YJITiledScalingView.h"
 #include "ui-library/iPad/YJIMainViewControllerBackgroundView.h"
-#include "ui-toolkit/Popovers/YJIAppController.h"
+#include "ui-toolkit/Popovers/YJIAppControllerBase.h"
 
 VORN_DEFINE_CLASS(YJIScalingScrollView, UIScrollView)
 
@@ -17,7 +17,7 @@ YJIScalingView* YJIScalingScrollView::scalingView() {
 
 CGFloat YJIScalingScrollView::fullScreenScaleForCanvasSize(CGSize canvasSize) const {
     CGRect area = CGRectZero;
-    YJIAppController* application = YJIAppController::controller();
+    YJIAppControllerBase* application = YJIAppControllerBase::controller();
     UIViewController* top = application ? application->topViewController() : nullptr;
     if (auto* background = cast<YJIMainViewControllerBackgroundView>(top ? top->view() : nullptr))
         area = background->contentViewFullScreenBounds();

@@ -10,7 +10,7 @@
 #include "platform/UIKit/UINavigationController.h"
 #include "platform/UIKit/UINavigationItem.h"
 #include "platform/UIKit/UINibRegistry.h"
-#include "ui-toolkit/Popovers/YJIAppController.h"
+#include "ui-toolkit/Popovers/YJIAppControllerBase.h"
 #include "ui-toolkit/YJILocalizedString.h"
 
 VORN_DEFINE_CLASS(YJIAboutPanel, UIViewController)
@@ -110,7 +110,7 @@ Ref<YJIAboutPanel> YJIAboutPanel::displayInSheet() {
     Ref<UINavigationController> navigation = make<UINavigationController>(panel.get());
     navigation->setModalPresentationStyle(UIModalPresentationFormSheet);
     navigation->setModalTransitionStyle(UIModalTransitionStyleCoverVertical);
-    YJIAppController* appController = YJIAppController::controller();
+    YJIAppControllerBase* appController = YJIAppControllerBase::controller();
     if (UIViewController* presenter = appController ? appController->topViewController() : nullptr)
         sendMessage<void>(presenter, "presentModalViewController:animated:",
                           static_cast<UIViewController*>(navigation.get()), true);
@@ -127,7 +127,7 @@ void YJIAboutPanel::viewDidLoad() {
         Ref<UIImage> image = UIImage::imageNamed(NS("YJIExportPane.png"));
         background->setImage(image.get());
     }
-    if (YJIAppController* appController = YJIAppController::controller())
+    if (YJIAppControllerBase* appController = YJIAppControllerBase::controller())
         _appNameLabel->setText(appController->applicationName().get());
     Ref<NSString> version = NSString::stringWithFormat(NS("%@ (v%@)"), infoString(NS("CFBundleShortVersionString")),
                                                        infoString(NS("CFBundleVersion")));

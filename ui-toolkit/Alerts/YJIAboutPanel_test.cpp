@@ -12,6 +12,7 @@
 #include "platform/Foundation/LoadTimeRegistration.h"
 #include "platform/Foundation/NSBundle.h"
 #include "platform/Foundation/NSData.h"
+#include "platform/Foundation/NSNumber.h"
 #include "platform/Foundation/NSPropertyListSerialization.h"
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
 #include "platform/UIKit/AlertPresenter.h"
@@ -22,12 +23,13 @@
 #include "platform/UIKit/UIOtherApplications.h"
 #include "ui-toolkit/Alerts/YJIChangePreferenceURLHandler.h"
 #include "ui-toolkit/Alerts/YJISpecialURLActionSheet.h"
-#include "ui-toolkit/Popovers/YJIAppController.h"
+#include "ui-toolkit/Popovers/YJIAppControllerBase.h"
+#include "ui-toolkit/TestSupport/FixtureInformation.h"
 #include "ui-toolkit/TestSupport/ToolkitFixture.h"
 
 // An application controller that presents from a root controller of its own and answers the
 // feedback action.
-class TestAboutFrame : public YJIAppController {
+class TestAboutFrame : public YJIAppControllerBase {
     VORN_DECLARE_CLASS(TestAboutFrame)
 public:
     Ref<UIViewController> top = make<UIViewController>();
@@ -35,7 +37,7 @@ public:
     std::vector<NSObject*> feedbackSenders;
     void sendFeedback_(NSObject* sender) { feedbackSenders.push_back(sender); }
 };
-VORN_DEFINE_CLASS(TestAboutFrame, YJIAppController)
+VORN_DEFINE_CLASS(TestAboutFrame, YJIAppControllerBase)
 VORN_LOAD_TIME_REGISTRATION_BEGIN
 [[maybe_unused]] static const bool feedbackRegistered =
     registerMethod<&TestAboutFrame::sendFeedback_>(TestAboutFrame::classObject(), "sendFeedback:");
@@ -44,22 +46,7 @@ VORN_LOAD_TIME_REGISTRATION_END
 namespace vorn_test {
 namespace {
 
-// The alerts that show, as "title: message", bottom first; dismissed as they are read.
-std::vector<std::string> takeAlerts() {
-    std::vector<std::string> shown;
-    UIWindow* window = vorn_uikit::AlertPresenter::shared().window();
-    if (!window)
-        return shown;
-    Ref<NSArray> subviews = window->subviews();
-    for (NSObject* object : *subviews) {
-        if (auto* alert = cast<UIAlertView>(object)) {
-            shown.push_back(std::string(alert->title()->UTF8String()) + ": " +
-                            (alert->message() ? alert->message()->UTF8String() : ""));
-            alert->dismissWithClickedButtonIndex_animated(0, false);
-        }
-    }
-    return shown;
-}
+std::vector<std::string> takeAlerts() { return takeShownAlerts(); }
 
 class YJIAboutPanelTest : public ToolkitFixture {
 protected:
@@ -74,13 +61,9 @@ protected:
         UIOtherApplications::shared().reset();
     }
     // A main bundle whose information holds the entries given as plist XML.
-    void useInfo(const std::string& entries) {
-        std::ofstream(bundle.path("Info.plist")) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">"
-                                                 << "<dict>" << entries << "</dict></plist>\n";
-        NSBundle::setMainBundle(NSBundle::bundleWithPath(NSString::stringWithUTF8String(bundle.root())));
-    }
+    void useInfo(const std::string& entries) { bundle.use(entries); }
     Ref<TestAboutFrame> frame = make<TestAboutFrame>();
-    TemporaryFolder bundle{"about-bundle"};
+    FixtureInformationBundle bundle{"about-bundle"};
 };
 
 TEST_F(YJIAboutPanelTest, ThePanelShowsTheBundlesInformationInASheet) {

@@ -7,7 +7,7 @@
 #include "platform/UIKit/UIImageView.h"
 #include "platform/UIKit/UILabel.h"
 #include "platform/UIKit/UITableViewCell.h"
-#include "ui-toolkit/Popovers/YJIAppController.h"
+#include "ui-toolkit/Popovers/YJIAppControllerBase.h"
 #include "ui-toolkit/PopoverMenu/YJITableViewAdjustHeightToFitContents.h"
 
 VORN_DEFINE_CLASS(YJIMenuController, UIViewController)
@@ -67,7 +67,7 @@ void YJIMenuController::showMenuFromBarItem(UIBarButtonItem* item) {
         _menuPopoverController = make<UIPopoverController>(_menuNavigationController.get());
         _menuPopoverController->setDelegate(this);
     }
-    if (YJIAppController* controller = YJIAppController::controller())
+    if (YJIAppControllerBase* controller = YJIAppControllerBase::controller())
         (void)controller->presentPopover_fromBarButtonItem_permittedArrowDirections_animated(
             _menuPopoverController.get(), item, UIPopoverArrowDirectionUp, true);
     else
@@ -121,7 +121,7 @@ void YJIMenuController::tableView_didSelectRowAtIndexPath(UITableView* tableView
 void YJIMenuController::popoverControllerDidDismissPopover(UIPopoverController*) {
     Ref<YJIMenuController> hold = this;
     _discardMenu();
-    if (YJIAppController* controller = YJIAppController::controller())
+    if (YJIAppControllerBase* controller = YJIAppControllerBase::controller())
         controller->forgetPossiblyVisiblePopoverIfAlreadyHidden();
 }
 

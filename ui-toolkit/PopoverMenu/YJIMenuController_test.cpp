@@ -8,7 +8,7 @@
 #include "platform/UIKit/UILabel.h"
 #include "platform/UIKit/UITableViewCell.h"
 #include "platform/UIKit/UIToolbar.h"
-#include "ui-toolkit/Popovers/YJIAppController.h"
+#include "ui-toolkit/Popovers/YJIAppControllerBase.h"
 #include "ui-toolkit/TestSupport/FrameText.h"
 #include "ui-toolkit/TestSupport/SolidImage.h"
 #include "ui-toolkit/TestSupport/ToolkitFixture.h"
@@ -29,13 +29,13 @@ public:
 VORN_DEFINE_CLASS(TestMenuResponder, UIView)
 
 // The application's delegate, which takes "testDelegateAction:".
-class TestMenuAppController : public YJIAppController {
+class TestMenuAppController : public YJIAppControllerBase {
     VORN_DECLARE_CLASS(TestMenuAppController)
 public:
     Trace* trace = nullptr;
     void delegateAction(NSObject*) { trace->push_back("application delegate"); }
 };
-VORN_DEFINE_CLASS(TestMenuAppController, YJIAppController)
+VORN_DEFINE_CLASS(TestMenuAppController, YJIAppControllerBase)
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "platform/Foundation/NSNotificationCenter.h"
 #include "platform/UIKit/UIToolbar.h"
-#include "ui-toolkit/Popovers/YJIAppController.h"
+#include "ui-toolkit/Popovers/YJIAppControllerBase.h"
 #include "ui-toolkit/TestSupport/ToolkitFixture.h"
 #include "ui-toolkit/Undo/YJIUndoButtonPopoverHelper.h"
 
@@ -82,7 +82,7 @@ protected:
 
     Ref<NSUndoManager> manager = make<NSUndoManager>();
     Ref<TestUndoTarget> target = make<TestUndoTarget>(manager.get());
-    Ref<YJIAppController> appController = make<YJIAppController>();
+    Ref<YJIAppControllerBase> appController = make<YJIAppControllerBase>();
     Ref<UIToolbar> toolbar = make<UIToolbar>(CGRectMake(0, 20, 768, 44));
     Ref<YJIUndoBarButtonItem> item = make<YJIUndoBarButtonItem>();
     int popoverWillShow = 0;
@@ -231,7 +231,7 @@ TEST_F(UndoButton, RefusedInitializersAndTheReplaceablePresenter) {
     YJIUndoButtonPopoverHelper::setSharedPopoverHelper(nullptr);
     EXPECT_NE(YJIUndoButtonPopoverHelper::sharedPopoverHelper(), nullptr);
     EXPECT_EQ(make<YJIUndoButton>()->titleForState(UIControlStateNormal)->UTF8String(), "Undo");
-    EXPECT_EQ(YJIAppController::controller(), appController.get());
+    EXPECT_EQ(YJIAppControllerBase::controller(), appController.get());
     EXPECT_EQ(appController->applicationName()->UTF8String(), "Vornix");
     EXPECT_EQ(appController->topViewController(), nullptr);
 }

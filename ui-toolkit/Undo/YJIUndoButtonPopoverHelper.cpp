@@ -1,6 +1,6 @@
 #include "ui-toolkit/Undo/YJIUndoButtonPopoverHelper.h"
 
-#include "ui-toolkit/Popovers/YJIAppController.h"
+#include "ui-toolkit/Popovers/YJIAppControllerBase.h"
 
 VORN_DEFINE_CLASS(YJIUndoButtonPopoverHelper, NSObject)
 
@@ -26,7 +26,7 @@ void YJIUndoButtonPopoverHelper::setSharedPopoverHelper(YJIUndoButtonPopoverHelp
 
 bool YJIUndoButtonPopoverHelper::presentPopover_fromRect_inView_permittedArrowDirections_animated(
     UIPopoverController* popover, CGRect rect, UIView* view, NSUInteger arrowDirections, bool animated) {
-    YJIAppController* controller = YJIAppController::controller();
+    YJIAppControllerBase* controller = YJIAppControllerBase::controller();
     return controller &&
            controller->presentPopover_fromRect_inView_permittedArrowDirections_animated(popover, rect, view,
                                                                                         arrowDirections, animated);
@@ -34,17 +34,17 @@ bool YJIUndoButtonPopoverHelper::presentPopover_fromRect_inView_permittedArrowDi
 
 bool YJIUndoButtonPopoverHelper::presentPopover_fromBarButtonItem_permittedArrowDirections_animated(
     UIPopoverController* popover, UIBarButtonItem* item, NSUInteger arrowDirections, bool animated) {
-    YJIAppController* controller = YJIAppController::controller();
+    YJIAppControllerBase* controller = YJIAppControllerBase::controller();
     return controller && controller->presentPopover_fromBarButtonItem_permittedArrowDirections_animated(
                              popover, item, arrowDirections, animated);
 }
 
 void YJIUndoButtonPopoverHelper::dismissPopover_animated(UIPopoverController* popover, bool animated) {
-    if (YJIAppController* controller = YJIAppController::controller())
+    if (YJIAppControllerBase* controller = YJIAppControllerBase::controller())
         controller->dismissPopover_animated(popover, animated);
 }
 
 void YJIUndoButtonPopoverHelper::dismissPopoverAnimated(bool animated) {
-    if (YJIAppController* controller = YJIAppController::controller())
+    if (YJIAppControllerBase* controller = YJIAppControllerBase::controller())
         controller->dismissPopoverAnimated(animated);
 }

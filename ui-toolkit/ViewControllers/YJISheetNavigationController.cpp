@@ -1,6 +1,6 @@
 #include "ui-toolkit/ViewControllers/YJISheetNavigationController.h"
 
-#include "ui-toolkit/Popovers/YJIAppController.h"
+#include "ui-toolkit/Popovers/YJIAppControllerBase.h"
 
 VORN_DEFINE_CLASS(YJISheetNavigationController, UINavigationController)
 
@@ -33,7 +33,7 @@ void YJISheetNavigationController::viewDidDisappear(bool animated) {
         Ref<YJISheetNavigationController> sheet = make<YJISheetNavigationController>(next.get());
         sheet->setModalPresentationStyle(UIModalPresentationFormSheet);
         sheet->setModalTransitionStyle(UIModalTransitionStyleCoverVertical);
-        YJIAppController* appController = YJIAppController::controller();
+        YJIAppControllerBase* appController = YJIAppControllerBase::controller();
         if (UIViewController* presenter = appController ? appController->topViewController() : nullptr)
             sendMessage<void>(presenter, "presentModalViewController:animated:", static_cast<UIViewController*>(sheet.get()),
                               _animateModalViewControllerSheet);

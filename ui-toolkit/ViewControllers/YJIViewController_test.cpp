@@ -4,7 +4,7 @@
 
 #include "platform/Foundation/LoadTimeRegistration.h"
 #include "platform/UIKit/UIView.h"
-#include "ui-toolkit/Popovers/YJIAppController.h"
+#include "ui-toolkit/Popovers/YJIAppControllerBase.h"
 #include "ui-toolkit/TestSupport/GeometryComparison.h"
 #include "ui-toolkit/TestSupport/ToolkitFixture.h"
 #include "ui-toolkit/ViewControllers/YJILaunchViewController.h"
@@ -23,13 +23,13 @@ public:
 VORN_DEFINE_CLASS(TestMovingController, YJIViewController)
 
 // An application controller that presents from a root controller of its own.
-class TestFrameController : public YJIAppController {
+class TestFrameController : public YJIAppControllerBase {
     VORN_DECLARE_CLASS(TestFrameController)
 public:
     Ref<UIViewController> top;
     UIViewController* topViewController() override { return top.get(); }
 };
-VORN_DEFINE_CLASS(TestFrameController, YJIAppController)
+VORN_DEFINE_CLASS(TestFrameController, YJIAppControllerBase)
 
 // Receives the follow-up message of a sheet.
 class TestFollowUpTarget : public NSObject {

@@ -10,7 +10,7 @@
 #include "ui-library/Scaling/YJIScalingViewController.h"
 #include "ui-library/Scaling/YJITiledScalingView.h"
 #include "ui-library/iPad/YJIMainViewControllerBackgroundView.h"
-#include "ui-toolkit/Popovers/YJIAppController.h"
+#include "ui-toolkit/Popovers/YJIAppControllerBase.h"
 
 namespace vorn_test {
 
@@ -42,7 +42,7 @@ public:
     UIView* viewForZoomingInScrollView(UIScrollView*) override { return content.get(); }
 };
 
-class TestFrameController : public YJIAppController {
+class TestFrameController : public YJIAppControllerBase {
 public:
     UIViewController* top = nullptr;
     UIViewController* topViewController() override { return top; }
