@@ -323,6 +323,10 @@ TEST_F(TQSDocumentStoreDocumentsTest, InboxZipsImportTheirOneDocumentAndRefuseTh
         {"climbing out", {"Album.vpkg/", "Album.vpkg/../../x.vdoc"}, "", ""},
         {"absolute", {"/x.vdoc"}, "", ""},
     };
+    vorn_test::ScopedEnvironment environment;
+    std::string temporary = folder.path("tmp");
+    std::filesystem::create_directories(temporary);
+    environment.set("TMPDIR", temporary.c_str());
     auto store = makeStore(documents, &delegate);
     for (const Case& c : cases) {
         std::string zip = outside + "/Inbox/Handed.zip";
@@ -340,6 +344,8 @@ TEST_F(TQSDocumentStoreDocumentsTest, InboxZipsImportTheirOneDocumentAndRefuseTh
         EXPECT_EQ(readFile(documents + "/" + entry), entry) << c.label;
     }
     EXPECT_EQ(namesIn(documents), (std::set<std::string>{"Doc.vdoc", "Album.vpkg", "Note.vdoc"})) << "nothing else lands";
+    ASSERT_TRUE(settle(store.get()));
+    EXPECT_EQ(namesIn(temporary), std::set<std::string>{}) << "extraction folders are removed";
 }
 
 TEST_F(TQSDocumentStoreDocumentsTest, InboxFilesAreCopiedUnderAFreeNameAndOthersAreLeftAlone) {
