@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <set>
 
@@ -49,11 +48,6 @@ public:
 
     std::vector<std::string> events;
 };
-
-std::string cloudTestFileText(const std::string& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::set<std::string> names(NSSet* items) {
     std::set<std::string> found;
@@ -286,8 +280,8 @@ TEST_F(TQSDocumentStoreCloudTest, DocumentsMoveIntoACloudFolderUnderTheirOwnName
                     ->isEqualToString(NSString::stringWithUTF8String(cloud + "/Trip/Plan.vdoc").get()));
     ASSERT_EQ(answer.failed->count(), 1u);
     EXPECT_TRUE(answer.failed->objectForKey(url(documents + "/not-Taken.vdoc").get()));
-    EXPECT_EQ(cloudTestFileText(cloud + "/Trip/not-Taken.vdoc"), "cloud");
-    EXPECT_EQ(cloudTestFileText(documents + "/not-Taken.vdoc"), "local");
+    EXPECT_EQ(fileContents(cloud + "/Trip/not-Taken.vdoc"), "cloud");
+    EXPECT_EQ(fileContents(documents + "/not-Taken.vdoc"), "local");
     EXPECT_EQ(names(store->fileItems()), (std::set<std::string>{"Plan.vdoc"}));
     EXPECT_TRUE(itemAt(store.get(), cloud + "/Trip/Plan.vdoc"));
 
@@ -303,6 +297,6 @@ TEST_F(TQSDocumentStoreCloudTest, DocumentsMoveIntoACloudFolderUnderTheirOwnName
     });
     ASSERT_TRUE(vorn_test::spinRunLoopUntil([&] { return done.load(); }));
     EXPECT_EQ(error->code(), TQSDocumentStoreNotDownloadedError);
-    EXPECT_EQ(cloudTestFileText(cloud + "/not-Taken.vdoc"), "local");
+    EXPECT_EQ(fileContents(cloud + "/not-Taken.vdoc"), "local");
     settle(store.get());
 }
