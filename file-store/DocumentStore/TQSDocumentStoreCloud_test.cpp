@@ -10,6 +10,7 @@
 #include "file-store/DocumentStore/TestSupport/DocumentStoreFixture.h"
 #include "foundation/Preferences/TQPreference.h"
 #include "platform/Foundation/CloudDownloadState.h"
+#include "platform/Foundation/NSFileVersion.h"
 #include "platform/Foundation/NSNotificationCenter.h"
 #include "platform/Foundation/NSNumber.h"
 #include "platform/Foundation/TestSupport/ScopedEnvironment.h"
@@ -299,4 +300,31 @@ TEST_F(TQSDocumentStoreCloudTest, DocumentsMoveIntoACloudFolderUnderTheirOwnName
     EXPECT_EQ(error->code(), TQSDocumentStoreNotDownloadedError);
     EXPECT_EQ(fileContents(cloud + "/not-Taken.vdoc"), "local");
     settle(store.get());
+}
+
+// A conflict version that another device saved reaches the cloud item through the query, and
+// resolving it clears the item's mark.
+TEST_F(TQSDocumentStoreCloudTest, ConflictsOfACloudDocumentComeAndGoWithTheQuery) {
+    writeFile(cloud + "/Plan.vdoc", "mine");
+    writeFile(home->path("theirs"), "theirs");
+    TQSDocumentStore::didPromptForUbiquityAccessWithResult(true);
+    auto store = makeCloudStore(&delegate);
+    Ref<NSURL> plan = NSURL::fileURLWithPath(NSString::stringWithUTF8String(cloud + "/Plan.vdoc").get());
+    TQSDocumentStoreFileItem* item = itemAt(store.get(), cloud + "/Plan.vdoc");
+    ASSERT_TRUE(item);
+    EXPECT_FALSE(item->hasUnresolvedConflicts());
+
+    ASSERT_TRUE(FileVersionStore::addVersion(plan.get(), NSURL::fileURLWithPath(NSString::stringWithUTF8String(home->path("theirs")).get()).get(),
+                                             NS("Tablet"), NSDate::date().get(), true, nullptr));
+    ASSERT_TRUE(vorn_test::spinRunLoopUntil([&] { return item->hasUnresolvedConflicts(); }));
+
+    bool resolved = false;
+    store->resolveConflictForFileURL_keepingFileVersions_completionHandler(
+        plan.get(), NSArray::arrayWithObject(NSFileVersion::currentVersionOfItemAtURL(plan.get()).get()).get(),
+        [&](NSError* error) {
+            EXPECT_FALSE(error);
+            resolved = true;
+        });
+    ASSERT_TRUE(vorn_test::spinRunLoopUntil([&] { return resolved && !item->hasUnresolvedConflicts(); }));
+    EXPECT_EQ(fileContents(cloud + "/Plan.vdoc"), "mine");
 }

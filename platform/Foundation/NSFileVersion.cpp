@@ -183,6 +183,22 @@ bool NSFileVersion::removeOtherVersionsOfItemAtURL_error(NSURL* url, Ref<NSError
     return true;
 }
 
+namespace {
+
+// A metadata query learns of an item's conflicts through its attributes: setting both of its
+// times, the modification time to what it is, reaches a watch as an attribute change (one time
+// alone would be an access or a modification) without changing the item.
+void announceConflictChange(NSURL* itemURL) {
+    std::string path = FileCoordinationPath(itemURL);
+    struct stat status;
+    if (!NSFileManager::defaultManager()->isUbiquitousItemAtURL(itemURL) || lstat(path.c_str(), &status) != 0)
+        return;
+    struct timespec times[2] = {{0, UTIME_NOW}, status.st_mtim};
+    utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+}  // namespace
+
 void NSFileVersion::setResolved(bool resolved) {
     if (!_conflict || _current || resolved == _resolved)
         return;
@@ -191,6 +207,7 @@ void NSFileVersion::setResolved(bool resolved) {
                           _conflict, resolved, nullptr))
         return;
     _resolved = resolved;
+    announceConflictChange(_itemURL.get());
     Ref<NSFileVersion> self = this;
     if (resolved)
         FilePresenterRegistry::tellPresentersOf(_itemURL.get(), [self](NSFilePresenter* presenter) {
@@ -263,6 +280,8 @@ Ref<NSFileVersion> addVersion(NSURL* itemURL, NSURL* contentsURL, NSString* savi
         return nullptr;
     }
     Ref<NSFileVersion> version = readVersion(itemURL, fs::path(folder) / (identifier + ".plist"));
+    if (conflict)
+        announceConflictChange(itemURL);
     FilePresenterRegistry::tellPresentersOf(itemURL, [version](NSFilePresenter* presenter) { presenter->presentedItemDidGainVersion(version.get()); });
     return version;
 }
