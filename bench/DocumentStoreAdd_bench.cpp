@@ -19,6 +19,7 @@
 #include "file-store/DocumentStore/TQSDocumentStore.h"
 #include "file-store/DocumentStore/TQSDocumentStoreFileItem.h"
 #include "file-store/DocumentStore/TestSupport/DocumentTypesBundle.h"
+#include "file-store/DocumentStore/TestSupport/EveryFileDelegate.h"
 #include "platform/Foundation/TestSupport/MainLoopSpin.h"
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
 
@@ -27,14 +28,6 @@ namespace {
 constexpr int documentCount = 100;
 constexpr int filesPerDocument = 10;
 constexpr size_t bytesPerFile = 100 * 1024;
-
-class EveryFileDelegate : public TQSDocumentStoreDelegate {
-public:
-    Class* documentStore_fileItemClassForURL(TQSDocumentStore*, NSURL*) override { return TQSDocumentStoreFileItem::classObject(); }
-    Ref<NSString> documentStoreBaseNameForNewFiles(TQSDocumentStore*) override { return nullptr; }
-    void createNewDocumentAtURL_completionHandler(NSURL*, CreationHandler handler) override { handler(false, nullptr); }
-    bool documentStore_canViewFileTypeWithIdentifier(TQSDocumentStore*, NSString*) override { return true; }
-};
 
 vorn_test::TemporaryFolder& benchFolder() {
     static auto* folder = new vorn_test::TemporaryFolder("document-store-add-bench");
@@ -114,7 +107,7 @@ Ref<TQSDocumentStore> storeOver(const std::string& folder, TQSDocumentStoreDeleg
 }
 
 void documentStoreAdd(benchmark::State& state) {
-    EveryFileDelegate delegate;
+    document_store_test::EveryFileDelegate delegate;
     for (auto _ : state) {
         std::string documents = emptiedFolder("Documents");
         Ref<TQSDocumentStore> store = storeOver(documents, &delegate);
@@ -141,7 +134,7 @@ void baselineAdd(benchmark::State& state) {
 }
 
 void documentStoreMigrate(benchmark::State& state) {
-    EveryFileDelegate delegate;
+    document_store_test::EveryFileDelegate delegate;
     std::string documents = benchFolder().path("Sources");
     Ref<TQSDocumentStore> store = storeOver(documents, &delegate);
     for (auto _ : state) {

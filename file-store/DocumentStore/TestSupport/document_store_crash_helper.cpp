@@ -32,19 +32,12 @@
 #include "file-store/DocumentStore/TQSDocumentStore.h"
 #include "file-store/DocumentStore/TQSDocumentStoreFileItem.h"
 #include "file-store/DocumentStore/TestSupport/DocumentTypesBundle.h"
+#include "file-store/DocumentStore/TestSupport/EveryFileDelegate.h"
 #include "foundation/Base/NSError+KZExtensions.h"
 #include "platform/Foundation/NSFileVersion.h"
 #include "platform/Foundation/TestSupport/MainLoopSpin.h"
 
 namespace {
-
-class CrashDelegate : public TQSDocumentStoreDelegate {
-public:
-    Class* documentStore_fileItemClassForURL(TQSDocumentStore*, NSURL*) override { return TQSDocumentStoreFileItem::classObject(); }
-    Ref<NSString> documentStoreBaseNameForNewFiles(TQSDocumentStore*) override { return nullptr; }
-    void createNewDocumentAtURL_completionHandler(NSURL*, CreationHandler handler) override { handler(false, nullptr); }
-    bool documentStore_canViewFileTypeWithIdentifier(TQSDocumentStore*, NSString*) override { return true; }
-};
 
 std::string root;
 
@@ -79,7 +72,7 @@ Ref<NSFileVersion> conflictSavedBy(NSURL* file, NSString* computer) {
 }
 
 int run(const std::string& operation) {
-    CrashDelegate delegate;
+    document_store_test::EveryFileDelegate delegate;
     bool scanned = false;
     Ref<TQSDocumentStore> store = TQSDocumentStore::initWithDirectoryURL_containerScopes_delegate_scanCompletionHandler(
         url("Documents").get(), TQSDocumentStore::defaultUbiquitousScopes().get(), &delegate, [&] { scanned = true; });
