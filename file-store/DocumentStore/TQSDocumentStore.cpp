@@ -166,6 +166,12 @@ void TQSDocumentStore::_fileWithURL_andDate_didMoveToURL(NSURL* oldURL, NSDate* 
         _nonretained_delegate->documentStore_fileWithURL_andDate_didMoveToURL(this, oldURL, date, newURL);
 }
 
+void TQSDocumentStore::_fileWithURL_andDate_didCopyToURL_andDate(NSURL* sourceURL, NSDate* sourceDate, NSURL* copyURL,
+                                                                 NSDate* copyDate) {
+    if (_nonretained_delegate)
+        _nonretained_delegate->documentStore_fileWithURL_andDate_didCopyToURL_andDate(this, sourceURL, sourceDate, copyURL, copyDate);
+}
+
 void TQSDocumentStore::_fileItem_didGainVersion(TQSDocumentStoreFileItem* item, NSFileVersion* version) {
     if (_nonretained_delegate)
         _nonretained_delegate->documentStore_fileItem_didGainVersion(this, item, version);

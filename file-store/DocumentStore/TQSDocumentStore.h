@@ -120,6 +120,7 @@ public:
 
     // Relayed from file items, on the main thread.
     void _fileWithURL_andDate_didMoveToURL(NSURL* oldURL, NSDate* date, NSURL* newURL);
+    void _fileWithURL_andDate_didCopyToURL_andDate(NSURL* sourceURL, NSDate* sourceDate, NSURL* copyURL, NSDate* copyDate);
     void _fileItem_didGainVersion(TQSDocumentStoreFileItem* item, NSFileVersion* version);
     void _fileItemFinishedDownloading(TQSDocumentStoreFileItem* item);
 

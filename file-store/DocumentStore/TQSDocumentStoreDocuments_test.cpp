@@ -462,6 +462,14 @@ TEST_F(TQSDocumentStoreDocumentsTest, MigrationCopiesOrMovesEveryDocumentUnderAF
                                                                           });
         ASSERT_TRUE(vorn_test::spinRunLoopUntil([&] { return answered; }));
         EXPECT_EQ(migrated->count(), 3u) << byMoving;
+        // The delegate hears of each copy, before the answer.
+        EXPECT_EQ(delegate.copies.size(), byMoving ? 0u : 3u);
+        for (const RecordedMove& copy : delegate.copies)
+            EXPECT_TRUE(cast<NSURL>(migrated->objectForKey(NSURL::fileURLWithPath(NSString::stringWithUTF8String(copy.from).get()).get()))
+                            ->path()
+                            ->isEqualToString(NSString::stringWithUTF8String(copy.to).get()))
+                << copy.from;
+        delegate.copies.clear();
         EXPECT_EQ(failed->count(), 0u) << byMoving;
         EXPECT_EQ(readFile(target + "/Plan.vdoc"), "there");
         EXPECT_EQ(readFile(target + "/Plan 2.vdoc"), "plan");

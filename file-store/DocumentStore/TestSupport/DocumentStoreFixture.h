@@ -40,6 +40,9 @@ public:
     void documentStore_fileWithURL_andDate_didMoveToURL(TQSDocumentStore*, NSURL* from, NSDate*, NSURL* to) override {
         moves.push_back({from->path()->UTF8String(), to->path()->UTF8String()});
     }
+    void documentStore_fileWithURL_andDate_didCopyToURL_andDate(TQSDocumentStore*, NSURL* from, NSDate*, NSURL* to, NSDate*) override {
+        copies.push_back({from->path()->UTF8String(), to->path()->UTF8String()});
+    }
     void documentStore_fileItem_didGainVersion(TQSDocumentStore*, TQSDocumentStoreFileItem*, NSFileVersion*) override {
         ++versions;
     }
@@ -47,6 +50,7 @@ public:
     int merges = 0;
     int versions = 0;
     std::vector<RecordedMove> moves;
+    std::vector<RecordedMove> copies;
 };
 
 inline void writeFile(const std::string& path, const std::string& text = "text") {
