@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -160,9 +162,21 @@ TEST_F(TQSDocumentStoreDocumentsTest, StagedCopiesAreNoDocumentsAndGoWithTheNext
     writeFile(documents + "/Plan.vdoc");
     std::string staged = documents + "/Sub/" + TQSDocumentStoreStagingPrefix + "abc123/Half.vdoc";
     writeFile(staged, "half");
+    // A version put in place by a process that has ended left its copy beside the file; one
+    // being put in place by this process is still under way.
+    pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    waitpid(ended, nullptr, 0);
+    std::string endedCopy = documents + "/.Plan.vdoc.version-" + std::to_string(ended);
+    std::string ownCopy = documents + "/.Plan.vdoc.version-" + std::to_string(getpid());
+    writeFile(endedCopy, "theirs");
+    writeFile(ownCopy, "theirs");
     auto store = makeStore(documents, &delegate);
     EXPECT_EQ(store->fileItems()->count(), 1u);
     EXPECT_FALSE(std::filesystem::exists(documents + "/Sub/" + TQSDocumentStoreStagingPrefix + "abc123"));
+    EXPECT_FALSE(std::filesystem::exists(endedCopy));
+    EXPECT_TRUE(std::filesystem::exists(ownCopy));
     EXPECT_TRUE(std::filesystem::exists(documents + "/Plan.vdoc"));
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/Foundation/ApplicationContainer.h"
@@ -113,12 +114,14 @@ Ref<NSArray> arrayOf(const std::vector<Ref<NSFileVersion>>& versions) {
     return array;
 }
 
+constexpr const char* replacementCopySuffix = ".version-";
+
 // Copies (or moves) the item into place beside the target under a temporary name, then puts it
 // in the target's place in one step.
 bool putInPlace(const std::string& source, const std::string& target, bool moving, Ref<NSError>* outError) {
-    std::string temporary = (fs::path(target).parent_path() / ("." + fs::path(target).filename().string() + ".version-" +
-                                                                std::to_string(getpid())))
-                                .string();
+    std::string temporary =
+        (fs::path(target).parent_path() / ("." + fs::path(target).filename().string() + replacementCopySuffix + std::to_string(getpid())))
+            .string();
     std::error_code error;
     fs::remove_all(temporary, error);
     if (moving)
@@ -284,6 +287,17 @@ Ref<NSFileVersion> addVersion(NSURL* itemURL, NSURL* contentsURL, NSString* savi
         announceConflictChange(itemURL);
     FilePresenterRegistry::tellPresentersOf(itemURL, [version](NSFilePresenter* presenter) { presenter->presentedItemDidGainVersion(version.get()); });
     return version;
+}
+
+bool isReplacementCopyName(const std::string& name, pid_t* owner) {
+    std::string::size_type suffix = name.rfind(replacementCopySuffix);
+    if (name.size() < 2 || name[0] != '.' || suffix == std::string::npos || suffix < 2)
+        return false;
+    std::string digits = name.substr(suffix + std::strlen(replacementCopySuffix));
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    *owner = static_cast<pid_t>(std::stol(digits));
+    return true;
 }
 
 Ref<NSString> localComputerName() {

@@ -9,7 +9,8 @@ every thread of the helper). After each kill the tree is walked with os.walk and
 hashed with SHA-256: each document must be whole (its bytes are those of a document of the tree,
 never a torn copy) and present as often as the operation allows (a move leaves it exactly once,
 a copy once or twice, a replacement either the old or the new). Then a new store is opened over
-the tree, after which no staged copy may be left, and the same holds again.
+the tree, after which no staged copy (nor a file version's copy beside its file) may be left, and
+the same holds again.
 
     document_store_crash_check.py HELPER KILLER [--points N] [--seed S] [--operation NAME]...
 
@@ -29,6 +30,12 @@ import tempfile
 import zipfile
 
 STAGING_PREFIX = ".tqs-staged-"
+# The copy that putting a file version in place makes beside the file.
+VERSION_COPY = re.compile(r"^\..+\.version-\d+$")
+
+
+def is_staged(name):
+    return name.startswith(STAGING_PREFIX) or VERSION_COPY.match(name) is not None
 CLOUD = "home/Cloud/com.example.documents/Documents"
 TRACED_CALLS = ("fsync,fdatasync,renameat,renameat2,linkat,unlinkat,fchmod,fchmodat,mkdirat,ftruncate,truncate,"
                 "copy_file_range,sendfile,openat,open,creat,rename,link,unlink,chmod,mkdir")
@@ -162,7 +169,7 @@ def walk_scope(root, scope):
     for folder, folders, files in os.walk(top):
         for name in list(folders):
             path = os.path.join(folder, name)
-            if name.startswith(STAGING_PREFIX):
+            if is_staged(name):
                 staged.append(os.path.relpath(path, root))
                 folders.remove(name)
             elif name.endswith(".vpkg"):
@@ -170,7 +177,7 @@ def walk_scope(root, scope):
                 folders.remove(name)
         for name in files:
             path = os.path.join(folder, name)
-            if name.startswith(STAGING_PREFIX):
+            if is_staged(name):
                 staged.append(os.path.relpath(path, root))
             else:
                 documents.append((os.path.relpath(path, root), LABEL_OF_DIGEST.get(digest_at(path))))
