@@ -20,6 +20,7 @@
 #include "file-store/DocumentStore/TQSDocumentStore.h"
 #include "file-store/DocumentStore/TQSDocumentStoreFileItem.h"
 #include "file-store/DocumentStore/TestSupport/DocumentTypesBundle.h"
+#include "file-store/DocumentStore/TestSupport/EveryFileDelegate.h"
 #include "platform/Foundation/TestSupport/MainLoopSpin.h"
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
 
@@ -36,14 +37,6 @@ double processCPUSecondsOf(Work&& work) {
     work();
     return now() - start;
 }
-
-class EveryFileDelegate : public TQSDocumentStoreDelegate {
-public:
-    Class* documentStore_fileItemClassForURL(TQSDocumentStore*, NSURL*) override { return TQSDocumentStoreFileItem::classObject(); }
-    Ref<NSString> documentStoreBaseNameForNewFiles(TQSDocumentStore*) override { return nullptr; }
-    void createNewDocumentAtURL_completionHandler(NSURL*, CreationHandler handler) override { handler(false, nullptr); }
-    bool documentStore_canViewFileTypeWithIdentifier(TQSDocumentStore*, NSString*) override { return true; }
-};
 
 void writeDocument(const std::string& path) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -100,7 +93,7 @@ Ref<TQSDocumentStore> storeAfterFirstMerge(TQSDocumentStoreDelegate* delegate) {
 }
 
 void documentStoreScan(benchmark::State& state) {
-    EveryFileDelegate delegate;
+    document_store_test::EveryFileDelegate delegate;
     for (auto _ : state) {
         Ref<TQSDocumentStore> store;
         state.SetIterationTime(processCPUSecondsOf([&] { store = storeAfterFirstMerge(&delegate); }));
@@ -110,7 +103,7 @@ void documentStoreScan(benchmark::State& state) {
 }
 
 void documentStoreRescan(benchmark::State& state) {
-    EveryFileDelegate delegate;
+    document_store_test::EveryFileDelegate delegate;
     Ref<TQSDocumentStore> store = storeAfterFirstMerge(&delegate);
     for (auto _ : state)
         state.SetIterationTime(processCPUSecondsOf([&] {

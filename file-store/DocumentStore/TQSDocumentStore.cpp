@@ -9,7 +9,6 @@
 #include "platform/Foundation/ApplicationContainer.h"
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/KeyValueCoding.h"
-#include "platform/Foundation/NSFileManager.h"
 #include "platform/Foundation/NSLog.h"
 #include "platform/Foundation/NSNotificationCenter.h"
 #include "platform/Foundation/NSPathUtilities.h"
@@ -23,6 +22,11 @@ VORN_PROPERTIES(TQSDocumentStore,
 Ref<TQSDocumentStore> TQSDocumentStore::initWithDirectoryURL_containerScopes_delegate_scanCompletionHandler(
     NSURL* directoryURL, NSArray* containerScopes, TQSDocumentStoreDelegate* delegate, Action handler) {
     auto store = make<TQSDocumentStore>(directoryURL, containerScopes, delegate);
+    TQSDocumentStore* observer = store.get();
+    TQPreference::addObserver_selector_forPreference(
+        observer, [observer](NSNotification* note) { observer->_ubiquityAllowedPreferenceChanged(note); },
+        TQPreference::preferenceForKey(NS("TQSDocumentStoreUserWantsUbiquity")));
+    store->_startMetadataQuery();
     store->_lastNotifiedUbiquityEnabled = isUbiquityAccessEnabled();
     // Copies a crash caught before they were renamed into place are no one's documents.
     std::vector<Ref<TQSDocumentStoreScope>> scopes;
@@ -52,6 +56,8 @@ TQSDocumentStore::TQSDocumentStore(NSURL* directoryURL, NSArray* containerScopes
 }
 
 TQSDocumentStore::~TQSDocumentStore() {
+    TQPreference::removeObserver_forPreference(this, TQPreference::preferenceForKey(NS("TQSDocumentStoreUserWantsUbiquity")));
+    _stopMetadataQuery();
     NSNotificationCenter::defaultCenter()->removeObserver(this);
     // Queued file work may still name the items; let it end before they go.
     _actionOperationQueue->waitUntilAllOperationsAreFinished();
@@ -76,13 +82,6 @@ NSURL* TQSDocumentStore::userDocumentsDirectoryURL() {
         return immortal(NSURL::fileURLWithPath_isDirectory(stringByStandardizingPath(path.get()).get(), true));
     }();
     return url;
-}
-
-bool TQSDocumentStore::isUbiquityAccessEnabled() {
-    if (!NSFileManager::defaultManager()->URLForUbiquityContainerIdentifier(nullptr))
-        return false;
-    TQPreference* wantsUbiquity = TQPreference::preferenceForKey(NS("TQSDocumentStoreUserWantsUbiquity"));
-    return wantsUbiquity->hasNonDefaultValue() && wantsUbiquity->boolValue();
 }
 
 bool TQSDocumentStore::isURLInInbox(NSURL* url) {
@@ -162,23 +161,18 @@ void TQSDocumentStore::stopDeferringScanRequests(Action action) {
         scanItemsWithCompletionHandler(std::move(action));
 }
 
-void TQSDocumentStore::applicationWillEnterForegroundWithCompletionHandler(Action action) {
-    if (_metadataQuery)
-        addAfterInitialDocumentScanAction(std::move(action));
-    else
-        scanItemsWithCompletionHandler(std::move(action));
-}
-
 void TQSDocumentStore::_fileWithURL_andDate_didMoveToURL(NSURL* oldURL, NSDate* date, NSURL* newURL) {
     if (_nonretained_delegate)
         _nonretained_delegate->documentStore_fileWithURL_andDate_didMoveToURL(this, oldURL, date, newURL);
 }
 
+void TQSDocumentStore::_fileWithURL_andDate_didCopyToURL_andDate(NSURL* sourceURL, NSDate* sourceDate, NSURL* copyURL,
+                                                                 NSDate* copyDate) {
+    if (_nonretained_delegate)
+        _nonretained_delegate->documentStore_fileWithURL_andDate_didCopyToURL_andDate(this, sourceURL, sourceDate, copyURL, copyDate);
+}
+
 void TQSDocumentStore::_fileItem_didGainVersion(TQSDocumentStoreFileItem* item, NSFileVersion* version) {
     if (_nonretained_delegate)
         _nonretained_delegate->documentStore_fileItem_didGainVersion(this, item, version);
-}
-
-void TQSDocumentStore::_fileItemFinishedDownloading(TQSDocumentStoreFileItem* item) {
-    _ubiquitiousFileItemsToAutomaticallyDownload->removeObject(item);
 }

@@ -18,10 +18,12 @@
 #include "file-store/DocumentStore/TQSDocumentStoreDelegate.h"
 #include "file-store/DocumentStore/TQSDocumentStoreScope.h"
 #include "foundation/Base/TQObject.h"
+#include "foundation/Network/TQNetReachability.h"
 #include "platform/Foundation/NSDictionary.h"
 #include "platform/Foundation/NSMetadataQuery.h"
 #include "platform/Foundation/NSOperationQueue.h"
 
+class NSNotification;
 class TQSDocumentStoreGroupItem;
 class YJUnzipArchive;
 
@@ -29,6 +31,7 @@ inline constexpr NSString* TQSDocumentStoreFileItemContentsChangedNotification =
 inline constexpr NSString* TQSDocumentStoreFileItemFinishedDownloadingNotification =
     NS("TQSDocumentStoreFileItemFinishedDownloading");
 inline constexpr NSString* TQSDocumentStoreFileItemInfoKey = NS("fileItem");
+inline constexpr NSString* TQSDocumentStoreUbiquityEnabledChangedNotification = NS("TQSDocumentStoreUbiquityEnabledChanged");
 
 class TQSDocumentStore : public TQObject {
     VORN_DECLARE_CLASS(TQSDocumentStore)
@@ -44,8 +47,18 @@ public:
 
     // The user's documents folder, standardized; made when missing, computed once.
     static NSURL* userDocumentsDirectoryURL();
+    // Cloud access: the default cloud scope's container, asked of the platform on every call;
+    // the user's answer is kept in the preference "TQSDocumentStoreUserWantsUbiquity".
+    static Ref<NSURL> _ubiquityContainerURL();
+    static bool canPromptForUbiquityAccess();
+    // True while the user has not answered; without a container the answer is forgotten, so
+    // that the question comes again once there is one.
+    static bool shouldPromptForUbiquityAccess();
+    static void didPromptForUbiquityAccessWithResult(bool wantsUbiquity);
     // A container URL exists, and the user answered the cloud question with yes.
     static bool isUbiquityAccessEnabled();
+    // The default cloud scope, or empty when there is none.
+    static Ref<NSArray> defaultUbiquitousScopes();
     // "Inbox" is the last path component of the URL or of its folder.
     static bool isURLInInbox(NSURL* url);
 
@@ -83,10 +96,31 @@ public:
     TQSDocumentStoreScope* _defaultScope() const;
     TQSDocumentStoreScope* defaultUbiquitousScope() const;
 
+    // The metadata query stops in the background; back in the foreground it starts again, and the
+    // action waits for its first gathering's scan.
+    void applicationDidEnterBackground();
     void applicationWillEnterForegroundWithCompletionHandler(Action action);
+
+    // The metadata query over the cloud documents, running while cloud access is enabled; its
+    // first gathering and each update request a scan. Main thread.
+    void _startMetadataQuery();
+    void _stopMetadataQuery();
+    void _metadataQueryDidStartGatheringNotification(NSNotification* notification);
+    void _metadataQueryDidGatheringProgressNotification(NSNotification* notification);
+    void _metadataQueryDidFinishGatheringNotification(NSNotification* notification);
+    void _metadataQueryDidUpdateNotification(NSNotification* notification);
+    void _ubiquityAllowedPreferenceChanged(NSNotification* notification);
+    // Posts TQSDocumentStoreUbiquityEnabledChangedNotification when access changed since last told.
+    void _postUbiquityEnabledChangedIfNeeded();
+
+    // Automatic downloads, one at a time, main thread.
+    void _possiblyEnqueueDownloadRequestForNewlyAddedUbiquitousFileItem_metadataItem(TQSDocumentStoreFileItem* item,
+                                                                                    NSMetadataItem* metadataItem);
+    void _requestDownloadOfUbiquitousItem();
 
     // Relayed from file items, on the main thread.
     void _fileWithURL_andDate_didMoveToURL(NSURL* oldURL, NSDate* date, NSURL* newURL);
+    void _fileWithURL_andDate_didCopyToURL_andDate(NSURL* sourceURL, NSDate* sourceDate, NSURL* copyURL, NSDate* copyDate);
     void _fileItem_didGainVersion(TQSDocumentStoreFileItem* item, NSFileVersion* version);
     void _fileItemFinishedDownloading(TQSDocumentStoreFileItem* item);
 
@@ -128,11 +162,16 @@ public:
     // Each item's file in turn, stopping at the first failure; the handler gets the item that
     // failed and its error (none when all moved) on the main thread.
     void moveFileItems_toCloud_completionHandler(NSSet* fileItems, bool toCloud, ItemHandler handler);
+    // Each URL into the scope's documents folder, or into the folder of that name in it (made when
+    // missing), under its own name; the handler gets source URL to new URL and source URL to error
+    // on the main thread, after a scan.
+    using MigrationHandler = std::function<void(NSDictionary* migrated, NSDictionary* failed)>;
+    void moveItemsAtURLs_toCloudFolderInScope_withName_completionHandler(NSArray* urls, TQSDocumentStoreScope* scope,
+                                                                         NSString* name, MigrationHandler handler);
 
     // Every document of the source scope into the destination scope under a free name; cloud
     // documents not downloaded or with conflicts stay. The handler gets source URL to new URL and
     // source URL to error, on the main thread.
-    using MigrationHandler = std::function<void(NSDictionary* migrated, NSDictionary* failed)>;
     void migrateDocumentsInScope_toScope_byMoving_completionHandler(TQSDocumentStoreScope* sourceScope,
                                                                     TQSDocumentStoreScope* destinationScope, bool byMoving,
                                                                     MigrationHandler handler);
@@ -217,6 +256,7 @@ private:
     TQSDocumentStoreDelegate* _nonretained_delegate;
     bool _lastNotifiedUbiquityEnabled = false;
     Ref<NSMetadataQuery> _metadataQuery;
+    Ref<TQNetReachability> _netReachability;
     bool _metadataInitialScanFinished = false;
     std::vector<Action> _afterInitialDocumentScanActions;
     std::vector<Action> _afterMetadataUpdateActions;

@@ -7,6 +7,7 @@
 #include "file-store/DocumentStore/TQSDocumentStoreFileItem.h"
 #include "file-store/DocumentStore/TQSDocumentStoreMainThreadReference.h"
 #include "foundation/Base/NSError+KZExtensions.h"
+#include "foundation/OpenStepExtensions/NSFileManager+TQSimpleExtensions.h"
 #include "platform/Foundation/FileSystemError.h"
 #include "platform/Foundation/NSFileManager.h"
 #include "platform/Foundation/NSLog.h"
@@ -87,5 +88,61 @@ void TQSDocumentStore::moveFileItems_toCloud_completionHandler(NSSet* fileItems,
             NSOperationQueue::mainQueue()->addOperationWithBlock([handler, failedItem, error = failedItem ? error : nullptr] {
                 handler(failedItem.get(), error.get());
             });
+    });
+}
+
+void TQSDocumentStore::moveItemsAtURLs_toCloudFolderInScope_withName_completionHandler(NSArray* urls, TQSDocumentStoreScope* scope,
+                                                                                        NSString* name, MigrationHandler handler) {
+    auto moved = NSMutableDictionary::dictionary();
+    auto failed = NSMutableDictionary::dictionary();
+    auto finish = [&] {
+        if (handler)
+            handler(moved.get(), failed.get());
+    };
+    if (!urls || urls->count() == 0)
+        return finish();
+    Ref<NSError> error;
+    Ref<NSURL> documents = scope->documentsURL(&error);
+    if (!documents) {
+        NSLog(NS("-moveItemsAtURLs:... failed to get ubiquity container URL: %@"), toPropertyList(error.get()).get());
+        return finish();
+    }
+    Ref<NSString> folder = documents->path();
+    bool madeFolder = true;
+    if (name) {
+        // One folder directly in the documents folder, never a path that leads elsewhere.
+        folder = stringByAppendingPathComponent(folder.get(), name);
+        if (name->length() == 0 || name->rangeOfString(NS("/")).location != NSNotFound || name->isEqualToString(NS(".")) ||
+            name->isEqualToString(NS(".."))) {
+            error = NSFileSystemError(EINVAL, folder.get(), true);
+            madeFolder = false;
+        }
+    }
+    NSFileManager* manager = NSFileManager::defaultManager();
+    if (madeFolder && !directoryExistsAtPath(manager, folder.get()))
+        madeFolder = manager->createDirectoryAtPath_withIntermediateDirectories_attributes_error(folder.get(), true, nullptr, &error);
+    if (!madeFolder) {
+        for (const id& url : *urls)
+            failed->setObject_forKey(error.get(), url.get());
+        NSLog(NS("-moveItemsAtURLs:... failed to create cloud directory %@: %@"), folder.get(), toPropertyList(error.get()).get());
+        return finish();
+    }
+    Ref<NSArray> sources = cast<NSArray>(urls->copy());
+    performAsynchronousFileAccessUsingBlock([self = TQSDocumentStoreMainThreadReference(this), sources, folder, moved, failed, handler] {
+        for (const id& object : *sources) {
+            auto* url = static_cast<NSURL*>(object.get());
+            Ref<NSURL> destination = NSURL::fileURLWithPath(stringByAppendingPathComponent(folder.get(), lastPathComponent(url->path()).get()).get());
+            Ref<NSError> error;
+            if (NSFileManager::defaultManager()->setUbiquitous_itemAtURL_destinationURL_error(true, url, destination.get(), &error))
+                moved->setObject_forKey(destination.get(), url);
+            else
+                failed->setObject_forKey(error.get(), url);
+        }
+        NSOperationQueue::mainQueue()->addOperationWithBlock([self, moved, failed, handler] {
+            self->scanItemsWithCompletionHandler([moved, failed, handler] {
+                if (handler)
+                    handler(moved.get(), failed.get());
+            });
+        });
     });
 }

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -160,9 +162,21 @@ TEST_F(TQSDocumentStoreDocumentsTest, StagedCopiesAreNoDocumentsAndGoWithTheNext
     writeFile(documents + "/Plan.vdoc");
     std::string staged = documents + "/Sub/" + TQSDocumentStoreStagingPrefix + "abc123/Half.vdoc";
     writeFile(staged, "half");
+    // A version put in place by a process that has ended left its copy beside the file; one
+    // being put in place by this process is still under way.
+    pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    waitpid(ended, nullptr, 0);
+    std::string endedCopy = documents + "/.Plan.vdoc.version-" + std::to_string(ended);
+    std::string ownCopy = documents + "/.Plan.vdoc.version-" + std::to_string(getpid());
+    writeFile(endedCopy, "theirs");
+    writeFile(ownCopy, "theirs");
     auto store = makeStore(documents, &delegate);
     EXPECT_EQ(store->fileItems()->count(), 1u);
     EXPECT_FALSE(std::filesystem::exists(documents + "/Sub/" + TQSDocumentStoreStagingPrefix + "abc123"));
+    EXPECT_FALSE(std::filesystem::exists(endedCopy));
+    EXPECT_TRUE(std::filesystem::exists(ownCopy));
     EXPECT_TRUE(std::filesystem::exists(documents + "/Plan.vdoc"));
 }
 
@@ -323,6 +337,10 @@ TEST_F(TQSDocumentStoreDocumentsTest, InboxZipsImportTheirOneDocumentAndRefuseTh
         {"climbing out", {"Album.vpkg/", "Album.vpkg/../../x.vdoc"}, "", ""},
         {"absolute", {"/x.vdoc"}, "", ""},
     };
+    vorn_test::ScopedEnvironment environment;
+    std::string temporary = folder.path("tmp");
+    std::filesystem::create_directories(temporary);
+    environment.set("TMPDIR", temporary.c_str());
     auto store = makeStore(documents, &delegate);
     for (const Case& c : cases) {
         std::string zip = outside + "/Inbox/Handed.zip";
@@ -340,6 +358,8 @@ TEST_F(TQSDocumentStoreDocumentsTest, InboxZipsImportTheirOneDocumentAndRefuseTh
         EXPECT_EQ(readFile(documents + "/" + entry), entry) << c.label;
     }
     EXPECT_EQ(namesIn(documents), (std::set<std::string>{"Doc.vdoc", "Album.vpkg", "Note.vdoc"})) << "nothing else lands";
+    ASSERT_TRUE(settle(store.get()));
+    EXPECT_EQ(namesIn(temporary), std::set<std::string>{}) << "extraction folders are removed";
 }
 
 TEST_F(TQSDocumentStoreDocumentsTest, InboxFilesAreCopiedUnderAFreeNameAndOthersAreLeftAlone) {
@@ -456,6 +476,14 @@ TEST_F(TQSDocumentStoreDocumentsTest, MigrationCopiesOrMovesEveryDocumentUnderAF
                                                                           });
         ASSERT_TRUE(vorn_test::spinRunLoopUntil([&] { return answered; }));
         EXPECT_EQ(migrated->count(), 3u) << byMoving;
+        // The delegate hears of each copy, before the answer.
+        EXPECT_EQ(delegate.copies.size(), byMoving ? 0u : 3u);
+        for (const RecordedMove& copy : delegate.copies)
+            EXPECT_TRUE(cast<NSURL>(migrated->objectForKey(NSURL::fileURLWithPath(NSString::stringWithUTF8String(copy.from).get()).get()))
+                            ->path()
+                            ->isEqualToString(NSString::stringWithUTF8String(copy.to).get()))
+                << copy.from;
+        delegate.copies.clear();
         EXPECT_EQ(failed->count(), 0u) << byMoving;
         EXPECT_EQ(readFile(target + "/Plan.vdoc"), "there");
         EXPECT_EQ(readFile(target + "/Plan 2.vdoc"), "plan");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "file-store/DocumentStore/TQSDocumentStoreFileItem.h"
@@ -222,4 +223,53 @@ TEST_F(FileItemPresenterTest, NewVersionReachesTheDelegate) {
                                              NS("Other"), NSDate::date().get(), true, nullptr));
     drain();
     EXPECT_EQ(delegate.versions, 1);
+}
+
+// While one coordinated writer holds the item's file, a second writer and the store's rename wait
+// on other threads: the file ends whole, as one writer wrote it, and the item at its final name.
+TEST_F(FileItemPresenterTest, TwoWritersAndARenameLeaveOneWriterWholeContentAtTheFinalName) {
+    const std::string first(300000, 'a');
+    const std::string second(200000, 'b');
+    std::atomic<bool> firstInside{false};
+    std::atomic<bool> othersAsked{false};
+    auto write = [&](const std::string& text, bool waitHalfway) {
+        auto coordinator = make<NSFileCoordinator>(nullptr);
+        coordinator->coordinateWritingItemAtURL_options_error_byAccessor(urlOf("A.vdoc").get(), 0, nullptr, [&](NSURL* url) {
+            std::ofstream out(url->path()->UTF8String(), std::ios::binary | std::ios::trunc);
+            out.write(text.data(), std::streamsize(text.size() / 2));
+            out.flush();
+            if (waitHalfway) {
+                firstInside = true;
+                while (!othersAsked)
+                    std::this_thread::yield();
+                // The others queue up behind this writer meanwhile.
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            out.write(text.data() + text.size() / 2, std::streamsize(text.size() - text.size() / 2));
+        });
+    };
+    std::thread firstWriter([&] { write(first, true); });
+    ASSERT_TRUE(vorn_test::spinRunLoopUntil([&] { return firstInside.load(); }));
+    std::thread secondWriter([&] { write(second, false); });
+    bool renamed = false;
+    Ref<NSURL> renamedURL;
+    store->renameFileItem_baseName_fileType_completionQueue_handler(item.get(), NS("B"), NS("com.example.vdoc"),
+                                                                    NSOperationQueue::mainQueue(), [&](NSURL* url, NSError*) {
+                                                                        renamed = true;
+                                                                        renamedURL = url;
+                                                                    });
+    othersAsked = true;
+    ASSERT_TRUE(vorn_test::spinRunLoopUntil([&] { return renamed; }));
+    firstWriter.join();
+    secondWriter.join();
+    drain();
+
+    ASSERT_TRUE(renamedURL);
+    EXPECT_TRUE(item->fileURL()->isEqual(urlOf("B.vdoc").get()));
+    EXPECT_EQ(baseName(item->displayedFileURL()), "B.vdoc");
+    std::string renamedText = fileContents(documents + "/B.vdoc");
+    EXPECT_TRUE(renamedText == first || renamedText == second) << renamedText.size() << " bytes";
+    // A second writer that came after the rename wrote a new file under the old name, whole.
+    if (std::filesystem::exists(documents + "/A.vdoc"))
+        EXPECT_EQ(fileContents(documents + "/A.vdoc"), second);
 }

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -10,6 +11,8 @@
 #include <cerrno>
 #include <filesystem>
 #include <vector>
+
+#include "platform/Foundation/NSFileVersion.h"
 
 namespace {
 
@@ -135,13 +138,21 @@ bool TQSDocumentStoreRemoveItem(const std::string& path) {
     return true;
 }
 
+bool TQSDocumentStoreIsLeftoverCopyName(const std::string& name) {
+    pid_t owner = 0;
+    if (name.rfind(TQSDocumentStoreStagingPrefix, 0) == 0)
+        return true;
+    // A version's copy is the replacing process's until it has ended.
+    return FileVersionStore::isReplacementCopyName(name, &owner) && owner != getpid() && kill(owner, 0) != 0 && errno == ESRCH;
+}
+
 void TQSDocumentStoreRemoveStagedCopies(const std::string& folder) {
     std::error_code error;
     std::vector<std::filesystem::path> staged;
     auto options = std::filesystem::directory_options::skip_permission_denied;
     for (auto walk = std::filesystem::recursive_directory_iterator(folder, options, error);
          !error && walk != std::filesystem::recursive_directory_iterator(); walk.increment(error)) {
-        if (walk->path().filename().string().rfind(TQSDocumentStoreStagingPrefix, 0) == 0) {
+        if (TQSDocumentStoreIsLeftoverCopyName(walk->path().filename().string())) {
             staged.push_back(walk->path());
             walk.disable_recursion_pending();
         }

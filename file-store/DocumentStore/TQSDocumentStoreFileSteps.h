@@ -24,5 +24,8 @@ bool TQSDocumentStoreRenameExchange(const std::string& first, const std::string&
 void TQSDocumentStoreSyncFolder(const std::string& folder);
 // Removes a file or a folder tree; false with errno set on failure (ENOENT when nothing is there).
 bool TQSDocumentStoreRemoveItem(const std::string& path);
-// Removes the staged copies a crash left anywhere under the folder.
+// Whether a name is that of a copy a crash may leave behind: a staged copy, or the copy that
+// putting a file version in place makes beside the file, once its process has ended.
+bool TQSDocumentStoreIsLeftoverCopyName(const std::string& name);
+// Removes the staged copies, and the version copies, a crash left anywhere under the folder.
 void TQSDocumentStoreRemoveStagedCopies(const std::string& folder);

@@ -1,5 +1,7 @@
 // Documents other applications hand over through the "Inbox" folder, zip archives of a single
 // document included: they are copied into the default scope under a free name.
+#include <filesystem>
+
 #include "file-store/DocumentStore/TQSDocumentStore.h"
 #include "file-store/DocumentStore/TQSDocumentStoreMainThreadReference.h"
 #include "file-store/DocumentStore/TQSDocumentStoreErrors.h"
@@ -128,9 +130,21 @@ void TQSDocumentStore::cloneInboxItem_completionHandler(NSURL* url, ItemHandler 
                 return;
             }
         }
-        NSOperationQueue::mainQueue()->addOperationWithBlock([self, source, handler] {
+        ItemHandler added = handler;
+        if (archive) {
+            // The extraction folder is no one's once the add has copied the document out of it.
+            std::string extractionFolder = stringByDeletingLastPathComponent(source->path())->UTF8String();
+            added = [self, handler, extractionFolder](TQSDocumentStoreFileItem* item, NSError* error) {
+                self->performAsynchronousFileAccessUsingBlock([extractionFolder] {
+                    std::error_code ignored;
+                    std::filesystem::remove_all(extractionFolder, ignored);
+                });
+                handler(item, error);
+            };
+        }
+        NSOperationQueue::mainQueue()->addOperationWithBlock([self, source, added] {
             self->addDocumentWithScope_inFolderNamed_fromURL_option_completionHandler(
-                self->_defaultScope(), nullptr, source.get(), TQSDocumentStoreAddWithUniqueName, handler);
+                self->_defaultScope(), nullptr, source.get(), TQSDocumentStoreAddWithUniqueName, added);
         });
     });
 }

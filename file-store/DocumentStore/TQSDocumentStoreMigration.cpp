@@ -148,9 +148,7 @@ void TQSDocumentStore::_migrateFile_toFolder_byMoving_usedNames_migrated_failed(
     if (!byMoving)
         NSOperationQueue::mainQueue()->addOperationWithBlock([self = TQSDocumentStoreMainThreadReference(this), url = Ref<NSURL>(url),
                                                              sourceDate, destination, destinationDate] {
-            if (self->delegate())
-                self->delegate()->documentStore_fileWithURL_andDate_didCopyToURL_andDate(self.get(), url.get(), sourceDate.get(),
-                                                                                          destination.get(), destinationDate.get());
+            self->_fileWithURL_andDate_didCopyToURL_andDate(url.get(), sourceDate.get(), destination.get(), destinationDate.get());
         });
     migrated->setObject_forKey(destination.get(), url);
 }

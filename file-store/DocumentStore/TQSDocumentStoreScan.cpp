@@ -90,7 +90,8 @@ Ref<NSSet> TQSDocumentStore::_mergeFileItems(const std::vector<ScannedFile>& sca
     for (const ScannedFile& file : scanned) {
         auto known = itemByKey.find(file.key);
         Ref<TQSDocumentStoreFileItem> item = known != itemByKey.end() ? known->second : nullptr;
-        if (!item) {
+        bool isNew = !item;
+        if (isNew) {
             item = _newFileItemForURL_date(NSURL::fileURLWithPath(NSString::stringWithUTF8String(file.path).get()).get(),
                                            file.date.get());
             if (!item)
@@ -100,8 +101,10 @@ Ref<NSSet> TQSDocumentStore::_mergeFileItems(const std::vector<ScannedFile>& sca
         }
         if (file.ubiquitous) {
             auto metadata = metadataByKey.find(file.key);
-            item->_updateUbiquitousItemWithMetadataItem_modificationDate(
-                metadata != metadataByKey.end() ? metadata->second.get() : nullptr, file.date.get());
+            NSMetadataItem* metadataItem = metadata != metadataByKey.end() ? metadata->second.get() : nullptr;
+            item->_updateUbiquitousItemWithMetadataItem_modificationDate(metadataItem, file.date.get());
+            if (isNew)
+                _possiblyEnqueueDownloadRequestForNewlyAddedUbiquitousFileItem_metadataItem(item.get(), metadataItem);
         } else {
             item->_updateLocalItemWithModificationDate(file.date.get());
         }
@@ -163,6 +166,8 @@ void TQSDocumentStore::_mergeScannedFiles(const std::vector<ScannedFile>& scanne
     }
     _mergeGroups(_fileItems.get());
     _checkFileItemsForUniqueFileNames();
+    if (!_isRenamingForUniqueness && _ubiquitiousFileItemsToAutomaticallyDownload->count() > 0)
+        _requestDownloadOfUbiquitousItem();
     if (_nonretained_delegate)
         _nonretained_delegate->documentStore_scannedFileItems(this, _fileItems.get());
     _flushAfterInitialDocumentScanActions();

@@ -20,6 +20,7 @@
 #include "foundation/Base/NSError+KZExtensions.h"
 #include "foundation/FileTypes/TQUTI.h"
 #include "platform/Foundation/FileSystemError.h"
+#include "platform/Foundation/NSFileVersion.h"
 #include "platform/Foundation/NSLog.h"
 #include "platform/Foundation/NSPathUtilities.h"
 #include "platform/MobileCoreServices/UTType.h"
@@ -135,7 +136,9 @@ void TQSDocumentStoreWalkFolder(NSURL* folderURL, const std::function<void(TQSDo
             continue;
         bool folderIsInbox = equalsIgnoringCase(folder.path.substr(folder.path.rfind('/') + 1), "Inbox");
         for (const std::string& name : names) {
-            if (folderIsInbox || equalsIgnoringCase(name, "Inbox") || name.rfind(TQSDocumentStoreStagingPrefix, 0) == 0)
+            pid_t replacer = 0;
+            if (folderIsInbox || equalsIgnoringCase(name, "Inbox") || name.rfind(TQSDocumentStoreStagingPrefix, 0) == 0 ||
+                FileVersionStore::isReplacementCopyName(name, &replacer))
                 continue;
             std::string path = folder.path + "/" + name;
             std::string key = folder.key + "/" + name;

@@ -20,6 +20,10 @@ struct Entry {
     std::vector<std::thread::id> callingThreads;
     // For a presenter without a queue of its own.
     Ref<NSOperationQueue> privateQueue;
+    // Moves told but not yet run on the presenter's queue, and where the last of them took the
+    // item: until they have run, the presenter's own URL is behind.
+    int pendingMoves = 0;
+    std::string movedPath;
 
     explicit Entry(NSFilePresenter* p) : presenter(p) {}
 
@@ -114,6 +118,11 @@ std::vector<Affected> presentersAtOrInside(const std::string& path, NSFilePresen
         if (entry->presenter == except)
             continue;
         Ref<NSURL> url = entry->presenter->presentedItemURL();
+        {
+            std::lock_guard guard(entry->lock);
+            if (entry->pendingMoves > 0)
+                url = NSURL::fileURLWithPath(NSString::stringWithUTF8String(entry->movedPath).get());
+        }
         if (url && FileCoordinationPathContains(path, FileCoordinationPath(url.get())))
             affected.push_back({entry, url});
     }
@@ -136,6 +145,25 @@ void deliver(const std::shared_ptr<Entry>& entry, std::function<void(NSFilePrese
         }
         entry->endCall();
     });
+}
+
+void deliverMove(const std::shared_ptr<Entry>& entry, NSURL* movedURL) {
+    {
+        std::lock_guard guard(entry->lock);
+        ++entry->pendingMoves;
+        entry->movedPath = FileCoordinationPath(movedURL);
+    }
+    auto moveRan = [entry] {
+        std::lock_guard guard(entry->lock);
+        --entry->pendingMoves;
+    };
+    deliver(
+        entry,
+        [moved = Ref<NSURL>(movedURL), moveRan](NSFilePresenter* presenter) {
+            presenter->presentedItemDidMoveToURL(moved.get());
+            moveRan();
+        },
+        moveRan);
 }
 
 void tellPresentersOf(NSURL* url, const std::function<void(NSFilePresenter*)>& call, NSFilePresenter* except) {

@@ -32,6 +32,10 @@ std::vector<Affected> presentersAtOrInside(const std::string& path, NSFilePresen
 void deliver(const std::shared_ptr<Entry>& entry, std::function<void(NSFilePresenter*)> call,
              std::function<void()> dropped = nullptr);
 
+// Tells the presenter its item moved to the URL. Until the call has run, the presenter counts as
+// presenting that URL, so that a further move of the item in the meantime still finds it.
+void deliverMove(const std::shared_ptr<Entry>& entry, NSURL* movedURL);
+
 // Tells each presenter of the item or of an item inside it.
 void tellPresentersOf(NSURL* url, const std::function<void(NSFilePresenter*)>& call, NSFilePresenter* except = nullptr);
 

@@ -232,7 +232,6 @@ void NSFileCoordinator::itemAtURL_didMoveToURL(NSURL* oldURL, NSURL* newURL) {
     for (const Affected& affected : FilePresenterRegistry::presentersAtOrInside(oldPath, _filePresenter)) {
         std::string moved = newPath + FileCoordinationPath(affected.presentedURL.get()).substr(oldPath.size());
         Ref<NSURL> movedURL = NSURL::fileURLWithPath(NSString::stringWithUTF8String(moved).get());
-        FilePresenterRegistry::deliver(affected.entry,
-                                       [movedURL](NSFilePresenter* presenter) { presenter->presentedItemDidMoveToURL(movedURL.get()); });
+        FilePresenterRegistry::deliverMove(affected.entry, movedURL.get());
     }
 }

@@ -281,3 +281,29 @@ TEST(NSFileCoordinator, RemovingAPresenterWaitsForItsCallUnderWayAndNoneArrivesA
     EXPECT_TRUE(wrote);
     EXPECT_EQ(trace.size(), heard);
 }
+
+// A writer that moves the item twice reports both moves before the presenter's queue has run the
+// first: the second must still find the presenter, which ends where the item is.
+TEST(NSFileCoordinator, APresenterBehindOnItsQueueHearsEveryMoveOfTheItem) {
+    vorn_test::TemporaryFolder folder("coordinator-moves");
+    writeText(folder.path("A.txt"), "a");
+    std::vector<std::string> trace;
+    std::mutex traceLock;
+    auto presenter = std::make_unique<TracingPresenter>("p", folder.url("A.txt"), &trace, &traceLock);
+    NSFileCoordinator::addFilePresenter(presenter.get());
+    std::atomic<bool> open{false};
+    presenter->presentedItemOperationQueue()->addOperationWithBlock([&] {
+        while (!open)
+            std::this_thread::yield();
+    });
+    auto coordinator = make<NSFileCoordinator>(nullptr);
+    std::filesystem::rename(folder.path("A.txt"), folder.path("T.txt"));
+    coordinator->itemAtURL_didMoveToURL(folder.url("A.txt").get(), folder.url("T.txt").get());
+    std::filesystem::rename(folder.path("T.txt"), folder.path("F.txt"));
+    coordinator->itemAtURL_didMoveToURL(folder.url("T.txt").get(), folder.url("F.txt").get());
+    open = true;
+    presenter->drain();
+    EXPECT_EQ(trace, (std::vector<std::string>{"p:didMoveTo T.txt", "p:didMoveTo F.txt"}));
+    EXPECT_TRUE(presenter->presentedItemURL()->isEqual(folder.url("F.txt").get()));
+    NSFileCoordinator::removeFilePresenter(presenter.get());
+}

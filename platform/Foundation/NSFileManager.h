@@ -61,7 +61,8 @@ public:
 
     // The simulated cloud (NSFileManagerUbiquity.cpp): each container is a folder "Cloud/<identifier>"
     // of the application's container ("Cloud/Default" for a null identifier), with its
-    // "Documents" folder; its items are always downloaded. Null while the cloud is turned off:
+    // "Documents" folder; its items are downloaded unless marked otherwise (CloudDownloadState.h).
+    // Null while the cloud is turned off:
     // VORNIX_CLOUD set to "off".
     Ref<NSURL> URLForUbiquityContainerIdentifier(NSString* containerIdentifier);
     // Moves the item into a container (flag true) or out of one, as a coordinated move that its
@@ -70,6 +71,7 @@ public:
     // off the main thread when an open document, which answers there, presents the item.
     bool setUbiquitous_itemAtURL_destinationURL_error(bool flag, NSURL* url, NSURL* destinationURL, Ref<NSError>* outError);
     bool isUbiquitousItemAtURL(NSURL* url);
-    // Downloads are immediate: true for an item in a container, else an error.
+    // Downloads are immediate: the item is downloaded on return; true for an item in a container,
+    // else an error.
     bool startDownloadingUbiquitousItemAtURL_error(NSURL* url, Ref<NSError>* outError);
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Foundation/ApplicationContainer.h"
+#include "platform/Foundation/CloudDownloadState.h"
 #include "platform/Foundation/FilePresenterRegistry.h"
 #include "platform/Foundation/FileSystemError.h"
 #include "platform/Foundation/NSFileCoordinator.h"
@@ -50,8 +51,11 @@ bool NSFileManager::startDownloadingUbiquitousItemAtURL_error(NSURL* url, Ref<NS
     if (!isUbiquitousItemAtURL(url))
         return failUbiquity(NSFileReadUnknownError, EINVAL, url, outError);
     struct stat status;
-    if (lstat(FileCoordinationPath(url).c_str(), &status) != 0)
+    std::string path = FileCoordinationPath(url);
+    if (lstat(path.c_str(), &status) != 0)
         return failUbiquity(NSFileNoSuchFileError, errno, url, outError);
+    if (!CloudDownloadState::finishDownload(path))
+        return failUbiquity(NSFileReadUnknownError, errno, url, outError);
     return true;
 }
 

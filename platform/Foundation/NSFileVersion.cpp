@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/Foundation/ApplicationContainer.h"
@@ -113,12 +114,14 @@ Ref<NSArray> arrayOf(const std::vector<Ref<NSFileVersion>>& versions) {
     return array;
 }
 
+constexpr const char* replacementCopySuffix = ".version-";
+
 // Copies (or moves) the item into place beside the target under a temporary name, then puts it
 // in the target's place in one step.
 bool putInPlace(const std::string& source, const std::string& target, bool moving, Ref<NSError>* outError) {
-    std::string temporary = (fs::path(target).parent_path() / ("." + fs::path(target).filename().string() + ".version-" +
-                                                                std::to_string(getpid())))
-                                .string();
+    std::string temporary =
+        (fs::path(target).parent_path() / ("." + fs::path(target).filename().string() + replacementCopySuffix + std::to_string(getpid())))
+            .string();
     std::error_code error;
     fs::remove_all(temporary, error);
     if (moving)
@@ -183,6 +186,22 @@ bool NSFileVersion::removeOtherVersionsOfItemAtURL_error(NSURL* url, Ref<NSError
     return true;
 }
 
+namespace {
+
+// A metadata query learns of an item's conflicts through its attributes: setting both of its
+// times, the modification time to what it is, reaches a watch as an attribute change (one time
+// alone would be an access or a modification) without changing the item.
+void announceConflictChange(NSURL* itemURL) {
+    std::string path = FileCoordinationPath(itemURL);
+    struct stat status;
+    if (!NSFileManager::defaultManager()->isUbiquitousItemAtURL(itemURL) || lstat(path.c_str(), &status) != 0)
+        return;
+    struct timespec times[2] = {{0, UTIME_NOW}, status.st_mtim};
+    utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+}  // namespace
+
 void NSFileVersion::setResolved(bool resolved) {
     if (!_conflict || _current || resolved == _resolved)
         return;
@@ -191,6 +210,7 @@ void NSFileVersion::setResolved(bool resolved) {
                           _conflict, resolved, nullptr))
         return;
     _resolved = resolved;
+    announceConflictChange(_itemURL.get());
     Ref<NSFileVersion> self = this;
     if (resolved)
         FilePresenterRegistry::tellPresentersOf(_itemURL.get(), [self](NSFilePresenter* presenter) {
@@ -263,8 +283,21 @@ Ref<NSFileVersion> addVersion(NSURL* itemURL, NSURL* contentsURL, NSString* savi
         return nullptr;
     }
     Ref<NSFileVersion> version = readVersion(itemURL, fs::path(folder) / (identifier + ".plist"));
+    if (conflict)
+        announceConflictChange(itemURL);
     FilePresenterRegistry::tellPresentersOf(itemURL, [version](NSFilePresenter* presenter) { presenter->presentedItemDidGainVersion(version.get()); });
     return version;
+}
+
+bool isReplacementCopyName(const std::string& name, pid_t* owner) {
+    std::string::size_type suffix = name.rfind(replacementCopySuffix);
+    if (name.size() < 2 || name[0] != '.' || suffix == std::string::npos || suffix < 2)
+        return false;
+    std::string digits = name.substr(suffix + std::strlen(replacementCopySuffix));
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    *owner = static_cast<pid_t>(std::stol(digits));
+    return true;
 }
 
 Ref<NSString> localComputerName() {

@@ -8,6 +8,10 @@
 // (an XML property list with "SavingComputerName", "ModificationDate", "Conflict" and
 // "Resolved"). Whoever puts a version there (the simulated cloud, a test) tells the file's
 // presenters through FileVersionStore::addVersion.
+#include <sys/types.h>
+
+#include <string>
+
 #include "platform/Foundation/NSArray.h"
 #include "platform/Foundation/NSDate.h"
 #include "platform/Foundation/NSError.h"
@@ -81,4 +85,8 @@ Ref<NSFileVersion> addVersion(NSURL* itemURL, NSURL* contentsURL, NSString* savi
                               bool conflict, Ref<NSError>* outError);
 // The name this machine puts on the versions it saves.
 Ref<NSString> localComputerName();
+// Whether a name is that of the temporary copy that putting a version in an item's place makes
+// beside the item (".<name>.version-<process id>"), and the process that made it. A crash of
+// that process leaves the copy behind; whoever owns the folder may remove it.
+bool isReplacementCopyName(const std::string& name, pid_t* owner);
 }  // namespace FileVersionStore

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/Foundation/Class.h"
+#include "platform/Foundation/CloudDownloadState.h"
 #include "platform/Foundation/NSDate.h"
 #include "platform/Foundation/NSFileVersion.h"
 #include "platform/Foundation/NSNumber.h"
@@ -25,7 +26,8 @@ Ref<NSMetadataItem> NSMetadataItem::itemAtPath(const std::string& path) {
     Ref<NSNumber> no = NSNumber::numberWithBool(false);
     Ref<NSNumber> whole = NSNumber::numberWithDouble(100);
     bool conflicts = NSFileVersion::unresolvedConflictVersionsOfItemAtURL(url.get())->count() > 0;
-    // Downloads are immediate and uploads instant in the simulated cloud.
+    // A download, once asked for, is immediate; uploads are instant in the simulated cloud.
+    bool downloaded = CloudDownloadState::isDownloaded(path);
     return make<NSMetadataItem>(NSDictionary::dictionaryWithPairs({
         {NSMetadataItemFSNameKey, name.get()},
         {NSMetadataItemDisplayNameKey, stringByDeletingPathExtension(name.get()).get()},
@@ -35,11 +37,11 @@ Ref<NSMetadataItem> NSMetadataItem::itemAtPath(const std::string& path) {
         {NSMetadataItemFSCreationDateKey, created.get()},
         {NSMetadataItemFSContentChangeDateKey, changed.get()},
         {NSMetadataUbiquitousItemHasUnresolvedConflictsKey, NSNumber::numberWithBool(conflicts).get()},
-        {NSMetadataUbiquitousItemIsDownloadedKey, yes.get()},
+        {NSMetadataUbiquitousItemIsDownloadedKey, NSNumber::numberWithBool(downloaded).get()},
         {NSMetadataUbiquitousItemIsDownloadingKey, no.get()},
         {NSMetadataUbiquitousItemIsUploadedKey, yes.get()},
         {NSMetadataUbiquitousItemIsUploadingKey, no.get()},
-        {NSMetadataUbiquitousItemPercentDownloadedKey, whole.get()},
+        {NSMetadataUbiquitousItemPercentDownloadedKey, downloaded ? whole.get() : NSNumber::numberWithDouble(0).get()},
         {NSMetadataUbiquitousItemPercentUploadedKey, whole.get()},
     }));
 }

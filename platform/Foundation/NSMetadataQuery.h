@@ -21,6 +21,8 @@ class NSRunLoopDescriptorSource;
 inline constexpr NSString* NSMetadataQueryUbiquitousDocumentsScope = NS("NSMetadataQueryUbiquitousDocumentsScope");
 inline constexpr NSString* NSMetadataQueryUbiquitousDataScope = NS("NSMetadataQueryUbiquitousDataScope");
 inline constexpr NSString* NSMetadataQueryDidStartGatheringNotification = NS("NSMetadataQueryDidStartGatheringNotification");
+// Never posted here: gathering the simulated cloud ends in one step.
+inline constexpr NSString* NSMetadataQueryGatheringProgressNotification = NS("NSMetadataQueryGatheringProgressNotification");
 inline constexpr NSString* NSMetadataQueryDidFinishGatheringNotification = NS("NSMetadataQueryDidFinishGatheringNotification");
 inline constexpr NSString* NSMetadataQueryDidUpdateNotification = NS("NSMetadataQueryDidUpdateNotification");
 

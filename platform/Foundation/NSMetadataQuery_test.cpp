@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Foundation/CloudDownloadState.h"
 #include "platform/Foundation/NSComparisonPredicate.h"
 #include "platform/Foundation/NSExpression.h"
 #include "platform/Foundation/NSFileCoordinator.h"
@@ -129,6 +130,8 @@ TEST(Ubiquity, ResourceValuesDescribeTheItemAndItsPlaceInTheCloud) {
     CloudFixture cloud;
     cloud.write("Plan.txt", "plan");
     cloud.write("Folder/inside.txt", "x");
+    cloud.write("Waiting.txt", "not here yet");
+    ASSERT_TRUE(CloudDownloadState::markNotDownloaded(cloud.documents + "/Waiting.txt"));
     std::ofstream(cloud.folder.path("local.txt")) << "local text";
     std::ofstream(cloud.folder.path("theirs.txt")) << "theirs";
     auto inDocuments = [&](const std::string& name) {
@@ -153,6 +156,7 @@ TEST(Ubiquity, ResourceValuesDescribeTheItemAndItsPlaceInTheCloud) {
         {inDocuments("Plan.txt"), NSURLUbiquitousItemIsDownloadedKey, "1"},
         {inDocuments("Plan.txt"), NSURLUbiquitousItemIsDownloadingKey, "0"},
         {inDocuments("Plan.txt"), NSURLUbiquitousItemHasUnresolvedConflictsKey, "1"},
+        {inDocuments("Waiting.txt"), NSURLUbiquitousItemIsDownloadedKey, "0"},
         {inDocuments("Folder"), NSURLIsDirectoryKey, "1"},
         {inDocuments("Folder"), NSURLFileSizeKey, "-"},
         {inDocuments("Folder/inside.txt"), NSURLUbiquitousItemHasUnresolvedConflictsKey, "0"},
@@ -171,6 +175,14 @@ TEST(Ubiquity, ResourceValuesDescribeTheItemAndItsPlaceInTheCloud) {
     }
     Ref<NSObject> value;
     Ref<NSError> error;
+    // Asking for the download brings the item at once.
+    Ref<NSMetadataItem> waiting = NSMetadataItem::itemAtPath(cloud.documents + "/Waiting.txt");
+    EXPECT_FALSE(cast<NSNumber>(waiting->valueForAttribute(NSMetadataUbiquitousItemIsDownloadedKey))->boolValue());
+    EXPECT_EQ(cast<NSNumber>(waiting->valueForAttribute(NSMetadataUbiquitousItemPercentDownloadedKey))->doubleValue(), 0);
+    ASSERT_TRUE(NSFileManager::defaultManager()->startDownloadingUbiquitousItemAtURL_error(inDocuments("Waiting.txt").get(), &error));
+    ASSERT_TRUE(inDocuments("Waiting.txt")->getResourceValue_forKey_error(&value, NSURLUbiquitousItemIsDownloadedKey, &error));
+    EXPECT_TRUE(cast<NSNumber>(value.get())->boolValue());
+    EXPECT_EQ(fs::file_size(cloud.documents + "/Waiting.txt"), 12u);
     EXPECT_FALSE(inDocuments("missing.txt")->getResourceValue_forKey_error(&value, NSURLNameKey, &error));
     ASSERT_NE(error.get(), nullptr);
     EXPECT_EQ(error->code(), NSFileReadNoSuchFileError);

@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include "platform/Foundation/CloudDownloadState.h"
 #include "platform/Foundation/FilePresenterRegistry.h"
 #include "platform/Foundation/FileSystemError.h"
 #include "platform/Foundation/NSDate.h"
@@ -29,8 +30,10 @@ bool NSURL::getResourceValue_forKey_error(Ref<NSObject>* value, NSString* key, R
         found = Ref<NSObject>((NSDate::dateWithTimeIntervalSince1970(double(status.st_mtim.tv_sec) + double(status.st_mtim.tv_nsec) * 1e-9)).get());
     else if (key->isEqualToString(NSURLIsUbiquitousItemKey))
         found = Ref<NSObject>((NSNumber::numberWithBool(ubiquitous)).get());
-    // The simulated cloud downloads at once and uploads nothing: its items are always current.
-    else if (key->isEqualToString(NSURLUbiquitousItemIsDownloadedKey) || key->isEqualToString(NSURLUbiquitousItemIsUploadedKey))
+    // The simulated cloud downloads at once when asked and uploads at once.
+    else if (key->isEqualToString(NSURLUbiquitousItemIsDownloadedKey))
+        found = Ref<NSObject>((ubiquitous ? NSNumber::numberWithBool(CloudDownloadState::isDownloaded(path)) : nullptr).get());
+    else if (key->isEqualToString(NSURLUbiquitousItemIsUploadedKey))
         found = Ref<NSObject>((ubiquitous ? NSNumber::numberWithBool(true) : nullptr).get());
     else if (key->isEqualToString(NSURLUbiquitousItemIsDownloadingKey) || key->isEqualToString(NSURLUbiquitousItemIsUploadingKey))
         found = Ref<NSObject>((ubiquitous ? NSNumber::numberWithBool(false) : nullptr).get());

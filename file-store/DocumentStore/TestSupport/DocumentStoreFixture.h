@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +40,9 @@ public:
     void documentStore_fileWithURL_andDate_didMoveToURL(TQSDocumentStore*, NSURL* from, NSDate*, NSURL* to) override {
         moves.push_back({from->path()->UTF8String(), to->path()->UTF8String()});
     }
+    void documentStore_fileWithURL_andDate_didCopyToURL_andDate(TQSDocumentStore*, NSURL* from, NSDate*, NSURL* to, NSDate*) override {
+        copies.push_back({from->path()->UTF8String(), to->path()->UTF8String()});
+    }
     void documentStore_fileItem_didGainVersion(TQSDocumentStore*, TQSDocumentStoreFileItem*, NSFileVersion*) override {
         ++versions;
     }
@@ -46,11 +50,18 @@ public:
     int merges = 0;
     int versions = 0;
     std::vector<RecordedMove> moves;
+    std::vector<RecordedMove> copies;
 };
 
 inline void writeFile(const std::string& path, const std::string& text = "text") {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path) << text;
+}
+
+// The file's bytes; empty when it cannot be read.
+inline std::string fileContents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // Sets the file's modification time, so that a scan finds a known date.
