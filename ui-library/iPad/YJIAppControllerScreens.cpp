@@ -9,7 +9,7 @@
 #include "platform/UIKit/UINavigationBar.h"
 #include "platform/UIKit/UINavigationController.h"
 #include "ui-library/iPad/YJIAppController.h"
-#include "ui-library/iPad/YJICloudSetUpAvailability.h"
+#include "file-store/DocumentStore/TQSDocumentStore.h"
 #include "ui-library/iPad/YJIWebViewController.h"
 #include "ui-toolkit/Alerts/YJIAboutPanel.h"
 #include "ui-toolkit/YJILocalizedString.h"
@@ -71,7 +71,7 @@ Ref<NSArray> YJIAppController::menuControllerOptions(YJIMenuController* controll
                                                                                   UIImage::imageNamed(image).get());
     };
     Ref<NSMutableArray> rows = NSMutableArray::array();
-    if (YJICanPromptForCloudAccess())
+    if (TQSDocumentStore::canPromptForUbiquityAccess())
         rows->addObject(row("_setupCloud:", YJILocalizedString(NS("Set Up iCloud")).get(), NS("YJIMenuItemCloudSetUp.png")).get());
     rows->addObject(row("showOnlineHelp:", helpBookTitle().get(), NS("YJIMenuItemHelp.png")).get());
     YJIAppController* shared = YJIAppController::controller();

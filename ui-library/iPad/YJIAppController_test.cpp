@@ -9,7 +9,7 @@
 #include "platform/Foundation/NSUserDefaults.h"
 #include "platform/UIKit/UIActionSheet.h"
 #include "ui-library/iPad/TestSupport/FrameFixture.h"
-#include "ui-library/iPad/YJICloudSetUpAvailability.h"
+#include "file-store/DocumentStore/TQSDocumentStore.h"
 #include "ui-toolkit/PopoverMenu/YJIMenuOption.h"
 
 VORN_DEFINE_CLASS(TestFrameAppController, YJIAppController)
@@ -172,8 +172,8 @@ TEST_F(AppControllerBundle, TheApplicationMenuOffersItsRowsInOrder) {
         return shown;
     };
     std::vector<std::string> expected = {"Frame Help", "HALP ME!", "Release Notes"};
-    // Cloud set-up is offered once the platform gives the application a cloud container.
-    if (YJICanPromptForCloudAccess())
+    // Cloud set-up is offered when the document store may ask for cloud access.
+    if (TQSDocumentStore::canPromptForUbiquityAccess())
         expected.insert(expected.begin(), "Set Up iCloud");
     EXPECT_EQ(titles(), expected);
     // The tests row needs both the setting and the test suite class, which this program lacks.
