@@ -3,7 +3,8 @@
 
 Each line names an image, its size in points, the size of the icon drawn in its middle, the
 icon's file under the theme's "scalable" folder and the colour to paint it in; an optional
-plate (a placeholder style and colour, as in PlaceholderArt.list) is drawn beneath it. The
+plate (a placeholder style and colour, as in PlaceholderArt.list) is drawn beneath it, and an
+optional "at X Y" puts the icon's middle at that point instead of the image's middle. The
 image is written at scale 1 ("name.png") and scale 2 ("name@2x.png"), each rendered from the
 vector file at its own size so that both scales stay sharp.
 
@@ -41,7 +42,7 @@ def glyph(path, size, colour):
     return painted
 
 
-def render(width, height, size, path, colour, scale, plate):
+def render(width, height, size, path, colour, scale, plate, centre=None):
     canvas = Image.new("RGBA", (width * scale, height * scale), colour + (0,))
     if plate is not None:
         canvas.alpha_composite(placeholder_art.render(width, height, scale, plate[0], plate[1]))
@@ -49,7 +50,11 @@ def render(width, height, size, path, colour, scale, plate):
     # Whole pixels, so that an icon whose size matches its grid lands on it. An icon's square
     # may overhang a narrow image where only its empty margin lies (a page is taller than wide).
     layer = Image.new("RGBA", canvas.size, colour + (0,))
-    layer.paste(icon, ((canvas.width - icon.width) // 2, (canvas.height - icon.height) // 2))
+    if centre is None:
+        corner = ((canvas.width - icon.width) // 2, (canvas.height - icon.height) // 2)
+    else:
+        corner = (centre[0] * scale - icon.width // 2, centre[1] * scale - icon.height // 2)
+    layer.paste(icon, corner)
     if sum(layer.getchannel("A").histogram()[1:]) != sum(icon.getchannel("A").histogram()[1:]):
         raise SystemExit("%s: a %d-point icon is cut by a %dx%d image" % (path, size, width, height))
     canvas.alpha_composite(layer)
@@ -58,22 +63,26 @@ def render(width, height, size, path, colour, scale, plate):
 
 def parse(line):
     fields = line.split()
+    centre = None
+    if len(fields) >= 3 and fields[-3] == "at":
+        centre = (int(fields[-2]), int(fields[-1]))
+        fields = fields[:-3]
     if len(fields) not in (8, 12):
         raise SystemExit("cannot read the line %r" % line.strip())
     name, width, height, size, source = fields[0], int(fields[1]), int(fields[2]), int(fields[3]), fields[4]
     colour = tuple(int(c) for c in fields[5:8])
     plate = (fields[8], tuple(int(c) for c in fields[9:12])) if len(fields) == 12 else None
-    return name, width, height, size, source, colour, plate
+    return name, width, height, size, source, colour, plate, centre
 
 
 def draw(resources, scalable, line):
-    name, width, height, size, source, colour, plate = parse(line)
+    name, width, height, size, source, colour, plate, centre = parse(line)
     path = os.path.join(scalable, source)
     if not os.path.isfile(path):
         raise SystemExit("%s: no icon %s (Debian package adwaita-icon-theme)" % (name, path))
     stem = name[:-4] if name.endswith(".png") else name
     for scale, suffix in ((1, ""), (2, "@2x")):
-        image = render(width, height, size, path, colour, scale, plate)
+        image = render(width, height, size, path, colour, scale, plate, centre)
         image.save(os.path.join(resources, stem + suffix + ".png"), optimize=True)
 
 

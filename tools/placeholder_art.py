@@ -170,8 +170,13 @@ def draw_clip(draw, w, h, s, colour):
 
 
 def draw_flag(draw, w, h, s, colour):
-    # A pennant hanging from the row's right edge.
-    draw.polygon([(w - 1, 0), (0, h * 0.5), (w - 1, h - 1)], fill=colour + (255,))
+    # A ribbon hanging from the right edge of the card it lies behind: the rows' cards end 20
+    # points short of the row's right edge, where the image ends, so its first points are under
+    # the card and the rest sticks out, ending in a swallowtail clear of the window's edge.
+    top, bottom = 5 * s, h - 5 * s
+    end = w - 8 * s
+    draw.polygon([(0, top), (end, top), (end - 4 * s, (top + bottom) / 2), (end, bottom), (0, bottom)],
+                 fill=colour + (255,))
     return None
 
 

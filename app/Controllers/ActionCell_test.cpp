@@ -169,8 +169,18 @@ TEST_F(ActionRowsTest, FlagMarkFollowsOwnAndInheritedFlag) {
     ASSERT_NE(childRow->flagGutter(), nullptr);
     EXPECT_EQ(parentRow->flagGutter()->image(), ActionRowResources::shared().flag.get());
     EXPECT_EQ(childRow->flagGutter()->image(), ActionRowResources::shared().inheritedFlag.get());
-    EXPECT_EQ(frameText(parentRow->flagGutter()), "686,14 14x24");
+    EXPECT_EQ(frameText(parentRow->flagGutter()), "674,14 26x24");
     EXPECT_EQ(parentRow->subviews()->objectAtIndex(0), parentRow->flagGutter());
+    // The flag hangs from the card's right edge (20 points short of the row's) and stops short
+    // of the row's own edge, which is the window's in a list.
+    Ref<CGImage> picture = render();
+    const CGFloat scale = UIDeviceProfile::shared().scale();
+    const CGFloat middle = CGRectGetMidY(parentRow->frame()) * scale;
+    auto reddish = [](uint32_t rgb) { return int(rgb >> 16) > int(rgb & 0xff) + 80; };
+    EXPECT_TRUE(reddish(rgb(picture.get(), size_t((RowWidth - 20 + 1) * scale), size_t(middle))))
+        << "the flag meets the card's edge";
+    EXPECT_FALSE(reddish(rgb(picture.get(), size_t((RowWidth - 2) * scale), size_t(middle))))
+        << "the flag keeps off the window's edge";
 
     parent->setFlagged(NSNumber::numberWithBool(false));
     childRow->setNeedsLayout();

@@ -120,9 +120,19 @@ void FirstRunController::viewDidLoad() {
 void FirstRunController::viewWillAppear(bool animated) {
     UITableViewController::viewWillAppear(animated);
 
-    // The splash drawn from the table's top-left corner: the table does not scroll here.
-    if (Ref<UIImage> splash = UIImage::imageNamed(NS("WelcomeSplash.png")))
-        tableView()->setBackgroundColor(UIColor::colorWithPatternImage(splash.get()).get());
+    // The splash from the table's top-left corner, behind the header and the rows: the table does
+    // not scroll here. A pattern colour would be phased to the window, not to the sheet.
+    if (Ref<UIImage> splash = UIImage::imageNamed(NS("WelcomeSplash.png")); splash && !_backgroundView) {
+        UITableView* table = tableView();
+        _backgroundView = make<UIView>(table->bounds());
+        _backgroundView->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+        _backgroundView->setUserInteractionEnabled(false);
+        CALayer* layer = _backgroundView->layer();
+        layer->setContents(splash->CGImage());
+        layer->setContentsGravity(kCAGravityTopLeft);
+        layer->setContentsScale(UIScreen::mainScreen()->scale());
+        table->insertSubview_atIndex(_backgroundView.get(), 0);
+    }
 
     if (animated)
         return;

@@ -56,6 +56,8 @@ private:
     void fadeInSheetShadow(NSTimeInterval duration);
 
     Ref<UIView> _tableHeaderView;
+    // Shows the welcome picture behind the table's header and rows.
+    Ref<UIView> _backgroundView;
     Ref<UILabel> _welcomeLabel;
 };
 

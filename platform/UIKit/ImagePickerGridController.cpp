@@ -7,8 +7,11 @@
 #include "platform/Foundation/MessageSend.h"
 #include "platform/UIKit/UIBarButtonItem.h"
 #include "platform/UIKit/UIButton.h"
+#include "platform/UIKit/UIColor.h"
+#include "platform/UIKit/UIFont.h"
 #include "platform/UIKit/UIImagePickerController.h"
 #include "platform/UIKit/UIImageView.h"
+#include "platform/UIKit/UILabel.h"
 #include "platform/UIKit/UINavigationItem.h"
 #include "platform/UIKit/UIScreen.h"
 
@@ -38,7 +41,7 @@ bool isPictureName(const std::string& name) {
 }  // namespace
 
 ImagePickerGridController::ImagePickerGridController(UIImagePickerController* picker, NSString* folder)
-    : _picker(picker) {
+    : _picker(picker), _folder(folder) {
     const std::string path = folder->UTF8String();
     if (DIR* directory = ::opendir(path.c_str())) {
         while (dirent* entry = ::readdir(directory))
@@ -77,6 +80,15 @@ void ImagePickerGridController::loadView() {
         navigationItem()->setRightBarButtonItem(UIBarButtonItem::itemWithTitle_style_target_action(
                                                     NS("Use"), UIBarButtonItemStyleDone, this, "useCameraPicture:")
                                                     .get());
+    } else if (_paths.empty()) {
+        _emptyLabel = make<UILabel>(CGRectZero);
+        _emptyLabel->setNumberOfLines(0);
+        _emptyLabel->setTextAlignment(NSTextAlignmentCenter);
+        _emptyLabel->setTextColor(UIColor::grayColor().get());
+        _emptyLabel->setFont(UIFont::systemFontOfSize(17).get());
+        _emptyLabel->setText(
+            NSString::stringWithFormat(NS("No Photos\n\nPNG and JPEG pictures put in\n%@\nshow here."), _folder.get()).get());
+        _grid->addSubview(_emptyLabel.get());
     } else {
         for (NSUInteger i = 0; i < _paths.size(); ++i) {
             auto thumbnail = UIButton::buttonWithType(UIButtonTypeCustom);
@@ -106,6 +118,11 @@ CGRect ImagePickerGridController::thumbnailFrame(NSUInteger index) const {
 }
 
 void ImagePickerGridController::viewWillLayoutSubviews() {
+    if (_emptyLabel) {
+        const CGRect bounds = _grid->bounds();
+        _emptyLabel->setFrame(CGRectMake(bounds.origin.x + 20, bounds.origin.y + 40, std::max<CGFloat>(0, bounds.size.width - 40),
+                                         std::max<CGFloat>(0, bounds.size.height - 80)));
+    }
     for (NSUInteger i = 0; i < _thumbnails.size(); ++i)
         _thumbnails[i]->setFrame(thumbnailFrame(i));
     if (!_thumbnails.empty()) {

@@ -1,7 +1,8 @@
 #pragma once
 // The picker's screen of one source: the pictures of a folder as a grid of square thumbnails in
 // a scroll view, or the camera's picture filling the screen with a button to use it. A tap on
-// a thumbnail, or the button, hands the picture to the picker.
+// a thumbnail, or the button, hands the picture to the picker. A folder without pictures says so,
+// and where pictures are to be put.
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "platform/UIKit/UIViewController.h"
 
 class UIImage;
+class UILabel;
 class UIImagePickerController;
 
 class ImagePickerGridController : public UIViewController {
@@ -23,6 +25,8 @@ public:
     ImagePickerGridController(UIImagePickerController* picker, UIImage* cameraImage);
 
     NSUInteger numberOfPictures() const;
+    // What an empty folder's screen says; null while there are pictures.
+    UILabel* emptyLabel() const { return _emptyLabel.get(); }
     // The frame of the thumbnail in the controller's view, for tests and the desktop replay.
     CGRect thumbnailFrame(NSUInteger index) const;
 
@@ -40,4 +44,6 @@ private:
     Ref<UIImage> _cameraImage;
     Ref<UIScrollView> _grid;
     std::vector<Ref<UIView>> _thumbnails;
+    Ref<NSString> _folder;
+    Ref<UILabel> _emptyLabel;
 };

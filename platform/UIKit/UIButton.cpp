@@ -15,6 +15,8 @@ namespace {
 
 // Room a rounded-rect button keeps around its content when sized to fit.
 constexpr CGFloat BezelPaddingX = 12, BezelPaddingY = 8;
+// The opacity of the image a disabled button shows when it has none for that state.
+constexpr CGFloat DisabledImageAlpha = 0.35;
 
 }  // namespace
 
@@ -126,6 +128,9 @@ void UIButton::showState() {
     if (image != _imageView->image())
         setNeedsLayout();
     _imageView->setImage(image.get());
+    // A disabled button that has no image of its own for the state shows its image faded, so that
+    // a person sees it is out of use rather than pressing it for nothing.
+    _imageView->setAlpha(!isEnabled() && !_images.own(state) ? DisabledImageAlpha : 1);
     Ref<UIImage> background = _backgroundImages.get(state);
     _backgroundView->setImage(background.get());
     _backgroundView->setHidden(!background);

@@ -168,3 +168,45 @@ TEST_F(ControlEvents, ASpinnerTurnsOnTheClockInEveryModeAndHidesWhenStopped) {
 }
 
 }  // namespace
+
+namespace {
+
+Ref<UIImage> swatch(UIColor* colour) {
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(20, 20), true, 1);
+    colour->setFill();
+    CGContextFillRect(UIGraphicsGetCurrentContext(), CGRectMake(0, 0, 20, 20));
+    Ref<UIImage> image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    return image;
+}
+
+// A disabled button shows its image faded, so that a press that does nothing is not a surprise;
+// an image of its own for the disabled state is shown as it is.
+TEST_F(ControlEvents, ADisabledButtonFadesTheImageItHasNoneOfItsOwnFor) {
+    const struct {
+        const char* what;
+        bool enabled, ownDisabledImage;
+        uint32_t centre;
+    } cases[] = {
+        {"enabled", true, false, 0xff0000},
+        {"disabled", false, false, 0xffa6a6},
+        {"disabled with its own image", false, true, 0x0000ff},
+    };
+    for (const auto& c : cases) {
+        auto button = UIButton::buttonWithType(UIButtonTypeCustom);
+        button->setFrame(CGRectMake(100, 100, 44, 44));
+        button->setImage_forState(swatch(UIColor::redColor().get()).get(), UIControlStateNormal);
+        if (c.ownDisabledImage)
+            button->setImage_forState(swatch(UIColor::blueColor().get()).get(), UIControlStateDisabled);
+        button->setEnabled(c.enabled);
+        window->addSubview(button.get());
+        Ref<CGImage> picture = render();
+        const uint32_t centre = rgb(picture.get(), 122, 122);
+        // Within a step of rounding on each channel.
+        for (int shift : {16, 8, 0})
+            EXPECT_NEAR(int(centre >> shift & 0xff), int(c.centre >> shift & 0xff), 1) << c.what << std::hex << " " << centre;
+        button->removeFromSuperview();
+    }
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // Drawing only what changed: a window drawn once, then after a change only within the area the
 // bridge reports, must show exactly what drawing it whole shows, and the area must stay near the
-// change.
+// change; the same for a window shown at another scale than it is drawn at, whose resampling is
+// redone only where the change reaches.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,9 +15,15 @@
 
 namespace {
 
-class DamagedArea : public vorn_test::ApplicationFixture {
+// The device's scale, and the scale the display shows the window at.
+struct Scales {
+    const char* name;
+    CGFloat device, shown;
+};
+
+class DamagedArea : public vorn_test::ApplicationFixture, public testing::WithParamInterface<Scales> {
 protected:
-    DamagedArea() : ApplicationFixture(1) {}
+    DamagedArea() : ApplicationFixture(GetParam().device) {}
 
     void SetUp() override {
         // A card with a shadow holding a label, a coloured box and a label beside them.
@@ -32,30 +39,31 @@ protected:
         window->addSubview(note.get());
         // What earlier tests left moving ends first.
         host.advance(5);
-        kept = vorn_host::makeWindowContext(size(), scale());
         bridge.hostTakeDamage(size());
-        vorn_host::drawWindow(&bridge, kept.get(), size());
+        CGRect changed;
+        shown = vorn_host::updateWindowForDisplay(&bridge, kept, size(), GetParam().device, GetParam().shown, CGRectNull,
+                                                  true, &changed);
     }
 
     CGSize size() { return host.windowSize(); }
-    static CGFloat scale() { return UIDeviceProfile::shared().scale(); }
 
-    // Makes the change, runs a frame and draws the kept picture again within the damage.
-    CGRect change(const std::function<void()>& what) {
+    // Makes the change, runs a frame and brings the kept pictures up to date within the damage;
+    // the damage, and the pixels of the shown picture made again.
+    std::pair<CGRect, CGRect> change(const std::function<void()>& what) {
         what();
         host.advance(0);
         const CGRect damage = bridge.hostTakeDamage(size());
-        const CGRect pixels = vorn_host::damagedPixels(damage, scale(), CGBitmapContextGetWidth(kept.get()),
-                                                       CGBitmapContextGetHeight(kept.get()));
-        if (!CGRectIsEmpty(pixels))
-            vorn_host::drawWindowArea(&bridge, kept.get(), size(),
-                                      CGRectMake(pixels.origin.x / scale(), pixels.origin.y / scale(),
-                                                 pixels.size.width / scale(), pixels.size.height / scale()));
-        return damage;
+        CGRect changed;
+        shown = vorn_host::updateWindowForDisplay(&bridge, kept, size(), GetParam().device, GetParam().shown, damage,
+                                                  false, &changed);
+        return {damage, changed};
     }
     void expectSameAsWholeDrawing(const std::string& what) {
-        Ref<CGImage> partial = CGBitmapContextCreateImage(kept.get());
-        Ref<CGImage> whole = host.renderWindow();
+        Ref<CGImage> partial = CGBitmapContextCreateImage(shown);
+        vorn_host::WindowFrames fresh;
+        CGRect changed;
+        Ref<CGImage> whole = CGBitmapContextCreateImage(vorn_host::updateWindowForDisplay(
+            &bridge, fresh, size(), GetParam().device, GetParam().shown, CGRectNull, true, &changed));
         vorn_host::GoldenResult result = vorn_host::comparePictures(
             partial.get(), whole.get(), "the whole window drawn", ::testing::TempDir() + "damaged-area-diff.png");
         EXPECT_EQ(result.largestDifference, 0) << what << ": " << result.message;
@@ -65,17 +73,25 @@ protected:
     Ref<UILabel> title = make<UILabel>(CGRectMake(10, 10, 200, 30));
     Ref<UIView> box = make<UIView>(CGRectMake(500, 300, 60, 60));
     Ref<UILabel> note = make<UILabel>(CGRectMake(40, 700, 300, 30));
-    Ref<CGContext> kept;
+    vorn_host::WindowFrames kept;
+    CGContextRef shown = nullptr;
 };
 
-TEST_F(DamagedArea, NothingChangedDrawsNothing) {
-    EXPECT_TRUE(CGRectIsEmpty(change([] {})));
+INSTANTIATE_TEST_SUITE_P(
+    Scales, DamagedArea,
+    testing::Values(Scales{"AtTheDevicesScale", 1, 1},
+                    // A portrait window on a desktop 700 pixels high, and a retina one on 1080.
+                    Scales{"ResampledSmaller", 1, 700.0 / 1024}, Scales{"RetinaResampled", 2, 1080.0 / 2048}),
+    [](const testing::TestParamInfo<Scales>& info) { return std::string(info.param.name); });
+
+TEST_P(DamagedArea, NothingChangedDrawsNothing) {
+    EXPECT_TRUE(CGRectIsEmpty(change([] {}).second));
     // A layer out of every window changes nothing that shows.
     Ref<CALayer> loose = CALayer::layer();
-    EXPECT_TRUE(CGRectIsEmpty(change([&] { loose->setBounds(CGRectMake(0, 0, 50, 50)); })));
+    EXPECT_TRUE(CGRectIsEmpty(change([&] { loose->setBounds(CGRectMake(0, 0, 50, 50)); }).second));
 }
 
-TEST_F(DamagedArea, DrawingOnlyTheDamageShowsWhatDrawingItAllShows) {
+TEST_P(DamagedArea, DrawingOnlyTheDamageShowsWhatDrawingItAllShows) {
     struct Case {
         const char* what;
         std::function<void()> change;
@@ -95,22 +111,35 @@ TEST_F(DamagedArea, DrawingOnlyTheDamageShowsWhatDrawingItAllShows) {
          CGRectMake(50, 90, 350, 90)},
     };
     for (const Case& c : cases) {
-        const CGRect damage = change(c.change);
+        const auto [damage, changed] = change(c.change);
         EXPECT_FALSE(CGRectIsEmpty(damage)) << c.what;
         EXPECT_TRUE(CGRectContainsRect(CGRectInset(c.within, -1, -1), damage))
             << c.what << ": damage " << damage.origin.x << "," << damage.origin.y << " " << damage.size.width << "x"
             << damage.size.height;
+        // The shown pixels made again stay near the change's: a resampled picture is made again
+        // in tiles of 128 pixels, from a few pixels around the change.
+        const CGFloat scale = GetParam().shown;
+        const CGFloat reach = scale == GetParam().device ? 2 * scale : 128 + 8;
+        const CGRect near = CGRectInset(CGRectMake(c.within.origin.x * scale, c.within.origin.y * scale,
+                                                   c.within.size.width * scale, c.within.size.height * scale),
+                                        -reach, -reach);
+        EXPECT_TRUE(CGRectContainsRect(near, changed))
+            << c.what << ": made again " << changed.origin.x << "," << changed.origin.y << " " << changed.size.width
+            << "x" << changed.size.height;
         expectSameAsWholeDrawing(c.what);
     }
 }
 
-TEST_F(DamagedArea, WhileAnythingMovesAndOnceAfterTheWholeWindowIsDrawn) {
+TEST_P(DamagedArea, WhileAnythingMovesAndOnceAfterTheWholeWindowIsDrawn) {
     const CGRect whole{{0, 0}, size()};
+    const CGRect wholeShown = CGRectMake(0, 0, CGFloat(CGBitmapContextGetWidth(shown)), CGFloat(CGBitmapContextGetHeight(shown)));
     UIView::animateWithDuration_animations(0.3, [&] { box->setAlpha(0.2); });
-    EXPECT_TRUE(CGRectEqualToRect(change([] {}), whole));
+    auto [damage, changed] = change([] {});
+    EXPECT_TRUE(CGRectEqualToRect(damage, whole));
+    EXPECT_TRUE(CGRectEqualToRect(changed, wholeShown));
     host.advance(1);
-    EXPECT_TRUE(CGRectEqualToRect(change([] {}), whole)) << "where the animation ended";
-    EXPECT_TRUE(CGRectIsEmpty(change([] {})));
+    EXPECT_TRUE(CGRectEqualToRect(change([] {}).first, whole)) << "where the animation ended";
+    EXPECT_TRUE(CGRectIsEmpty(change([] {}).second));
     expectSameAsWholeDrawing("after the animation");
 }
 

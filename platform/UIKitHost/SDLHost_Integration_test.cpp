@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/CoreGraphics/TestSupport/RGBABitmap.h"
 #include "platform/Foundation/NSDate.h"
 #include "platform/Foundation/NSRunLoop.h"
 #include "platform/Foundation/TestSupport/CommandOutput.h"
@@ -18,6 +19,7 @@
 #include "platform/UIKitHost/TestSupport/BareDesktop.h"
 #include "platform/UIKitHost/SceneScript.h"
 #include "platform/UIKitHost/TestSupport/XvfbDisplay.h"
+#include "platform/UIKitHost/WindowRenderer.h"
 
 namespace {
 
@@ -30,6 +32,23 @@ const char* const Scene = R"(
     ellipse 40 240 80 80 #d04040
     line 160 240 260 320 #2070d0 4
 )";
+
+// The colour (0xRRGGBB) of every pixel of the picture, or a value out of that range when they
+// differ.
+uint32_t uniformColour(CGImageRef picture) {
+    const size_t width = CGImageGetWidth(picture), height = CGImageGetHeight(picture);
+    vorn_test::RGBABitmap bitmap(width, height);
+    CGContextDrawImage(bitmap.context(), CGRectMake(0, 0, CGFloat(width), CGFloat(height)), picture);
+    auto colour = [&](size_t x, size_t y) {
+        const vorn_test::RGBA p = bitmap.at(x, y);
+        return uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | uint32_t(p.b);
+    };
+    for (size_t y = 0; y < height; ++y)
+        for (size_t x = 0; x < width; ++x)
+            if (colour(x, y) != colour(0, 0))
+                return 0xffffffffu;
+    return colour(0, 0);
+}
 
 // The scene, counting the times the window was drawn.
 class CountingScene : public SceneScript {
@@ -110,6 +129,51 @@ TEST_F(SDLHostOnALowDesktop_Integration, TheTurnedWindowIsAsLargeAsTheDesktopLet
     EXPECT_TRUE(runUntil([&] { return windowSize() == "933x700"; })) << windowSize();
     x("xdotool key --window " + _window + " F6");
     EXPECT_TRUE(runUntil([&] { return windowSize() == "525x700"; })) << windowSize();
+}
+
+// A window the window system gives another shape is not asked back: the picture is scaled to
+// fit it whole, beside a plain margin, and input is read at that scale.
+TEST_F(SDLHost_Integration, AWindowResizedFromOutsideShowsThePictureScaledToFitIt) {
+    ASSERT_TRUE(runUntil([&] { return windowSize() == "768x1024"; })) << windowSize();
+    // 900 by 800 pixels: the picture fits at 800 / 1024 of its points, 600 pixels wide.
+    x("xdotool windowsize --sync " + _window + " 900 800");
+    ASSERT_TRUE(runUntil([&] { return CGRectEqualToRect(_host.lastPresentedPixels(), CGRectMake(0, 0, 600, 800)); }))
+        << "the picture was not drawn at the window's new size";
+    runFor(0.3);
+    EXPECT_EQ(windowSize(), "900x800");
+
+    const std::string path = _folder.path("resized.png");
+    x("import -window " + _window + " png24:" + path);
+    Ref<CGImageSource> source =
+        CGImageSourceCreateWithURL(NSURL::fileURLWithPath(NSString::stringWithUTF8String(path).get()).get(), nullptr);
+    Ref<CGImage> screen = CGImageSourceCreateImageAtIndex(source.get(), 0, nullptr);
+    ASSERT_TRUE(screen);
+    ASSERT_EQ(CGImageGetWidth(screen.get()), 900u);
+    vorn_host::WindowFrames frames;
+    CGRect changed;
+    Ref<CGImage> fitted = CGBitmapContextCreateImage(vorn_host::updateWindowForDisplay(
+        &_scene, frames, CGSizeMake(768, 1024), 1, 800.0 / 1024, CGRectNull, true, &changed));
+    ASSERT_EQ(CGImageGetWidth(fitted.get()), 600u);
+    Ref<CGImage> picture = CGImageCreateWithImageInRect(screen.get(), CGRectMake(0, 0, 600, 800));
+    vorn_host::GoldenResult result =
+        vorn_host::comparePictures(picture.get(), fitted.get(), "the picture at the fitting scale", _folder.path("diff.png"));
+    EXPECT_TRUE(result.matches) << result.message;
+    EXPECT_LE(result.largestDifference, 2);
+    Ref<CGImage> margin = CGImageCreateWithImageInRect(screen.get(), CGRectMake(600, 0, 300, 800));
+    EXPECT_EQ(uniformColour(margin.get()), SDLWindow::MarginColour);
+
+    const size_t seen = _scene.events().size();
+    x("xdotool mousemove --window " + _window + " 300 400 click 1");
+    ASSERT_TRUE(runUntil([&] {
+        return std::any_of(_scene.events().begin() + long(seen), _scene.events().end(),
+                           [](const HostEvent& e) { return e.type == HostEventType::Touch && e.phase == UITouchPhaseEnded; });
+    }));
+    const auto began = std::find_if(_scene.events().begin() + long(seen), _scene.events().end(), [](const HostEvent& e) {
+        return e.type == HostEventType::Touch && e.phase == UITouchPhaseBegan;
+    });
+    ASSERT_NE(began, _scene.events().end());
+    EXPECT_TRUE(CGPointEqualToPoint(began->location, CGPointMake(384, 512)))
+        << began->location.x << "," << began->location.y;
 }
 
 TEST_F(SDLHost_Integration, TheWindowOnTheDisplayShowsWhatTheHeadlessHostRenders) {

@@ -42,7 +42,7 @@ bool SDLWindow::open_error(CGSize windowSize, CGFloat scale, Ref<NSError>* outEr
     SDL_Rect usable;
     _usableArea = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? CGSizeMake(usable.w, usable.h) : CGSizeZero;
     scale *= fitFactor(windowSize, scale, _usableArea);
-    _scale = scale;
+    _scale = _askedScale = scale;
     _window = SDL_CreateWindow("Vornix", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, pixels(windowSize.width, scale),
                                pixels(windowSize.height, scale), SDL_WINDOW_SHOWN);
     SDL_SysWMinfo info;
@@ -70,10 +70,33 @@ void SDLWindow::resize(CGSize windowSize) {
     if (!_window)
         return;
     _windowSize = windowSize;
-    _scale = _deviceScale * fitFactor(windowSize, _deviceScale, _usableArea);
+    _scale = _askedScale = _deviceScale * fitFactor(windowSize, _deviceScale, _usableArea);
     _surfaceLost = true;
     SDL_SetWindowSize(_window, pixels(windowSize.width, _scale), pixels(windowSize.height, _scale));
     _translator.setWindow(windowSize, _scale);
+}
+
+void SDLWindow::fitActualSize() {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(_window, &width, &height);
+    if (width <= 0 || height <= 0 || _windowSize.width <= 0 || _windowSize.height <= 0)
+        return;
+    const bool asked = width == pixels(_windowSize.width, _askedScale) && height == pixels(_windowSize.height, _askedScale);
+    const CGFloat scale = asked ? _askedScale : std::min(width / _windowSize.width, height / _windowSize.height);
+    if (scale == _scale)
+        return;
+    _scale = scale;
+    _surfaceLost = true;
+    _translator.setWindow(_windowSize, _scale);
+}
+
+void SDLWindow::paintMargins(SDL_Surface* window, int pictureWidth, int pictureHeight) {
+    const Uint32 colour = SDL_MapRGB(window->format, MarginColour >> 16 & 0xff, MarginColour >> 8 & 0xff, MarginColour & 0xff);
+    const SDL_Rect margins[] = {{pictureWidth, 0, window->w - pictureWidth, window->h},
+                                {0, pictureHeight, std::min(pictureWidth, window->w), window->h - pictureHeight}};
+    for (const SDL_Rect& margin : margins)
+        if (margin.w > 0 && margin.h > 0)
+            SDL_FillRect(window, &margin, colour);
 }
 
 void SDLWindow::close() {
@@ -110,30 +133,13 @@ void SDLWindow::showMessage(const std::string& title, const std::string& text) {
 void SDLWindow::present(HostDelegate* delegate, CGRect area) {
     if (!_window)
         return;
-    // The window's own pixels are lost when it was uncovered or resized.
+    fitActualSize();
+    // The window's own pixels are lost when it was uncovered or resized: the whole picture is
+    // drawn again and shown.
     const bool surfaceLost = std::exchange(_surfaceLost, false);
-    const bool resampled = std::lround(_windowSize.width * _scale) != std::lround(_windowSize.width * _deviceScale) ||
-                           std::lround(_windowSize.height * _scale) != std::lround(_windowSize.height * _deviceScale);
-    CGContextRef context = nullptr;
-    CGRect drawn = CGRectNull;
-    if (resampled) {
-        // A window shown at another scale than it is drawn is resampled whole: a damaged area's
-        // edges would fall inside the pixels shown.
-        if (!surfaceLost && _frames.shown && CGRectIsEmpty(area)) {
-            _lastPresented = CGRectZero;
-            return;
-        }
-        context = vorn_host::drawWindowForDisplay(delegate, _frames, _windowSize, _deviceScale, _scale);
-        drawn = CGRectMake(0, 0, CGBitmapContextGetWidth(context), CGBitmapContextGetHeight(context));
-    } else {
-        _frames.shown = nullptr;
-        const CGContext* last = _frames.drawn.get();
-        context = vorn_host::reuseWindowContext(_frames.drawn, _windowSize, _scale);
-        const bool kept = last == context && !surfaceLost;
-        drawn = kept ? vorn_host::damagedPixels(area, _scale, CGBitmapContextGetWidth(context),
-                                                CGBitmapContextGetHeight(context))
-                     : CGRectMake(0, 0, CGBitmapContextGetWidth(context), CGBitmapContextGetHeight(context));
-    }
+    CGRect drawn = CGRectZero;
+    CGContextRef context = vorn_host::updateWindowForDisplay(delegate, _frames, _windowSize, _deviceScale, _scale, area,
+                                                             surfaceLost, &drawn);
     const int width = static_cast<int>(CGBitmapContextGetWidth(context));
     const int height = static_cast<int>(CGBitmapContextGetHeight(context));
     SDL_Rect pixels{static_cast<int>(drawn.origin.x), static_cast<int>(drawn.origin.y),
@@ -141,11 +147,6 @@ void SDLWindow::present(HostDelegate* delegate, CGRect area) {
     _lastPresented = CGRectMake(pixels.x, pixels.y, pixels.w, pixels.h);
     if (pixels.w == 0 || pixels.h == 0)
         return;
-    // drawWindow paints every pixel of the area (black first), so nothing of the last frame
-    // shows through it.
-    if (!resampled)
-        vorn_host::drawWindowArea(delegate, context, _windowSize,
-                                  CGRectMake(pixels.x / _scale, pixels.y / _scale, pixels.w / _scale, pixels.h / _scale));
     // The bitmap's premultiplied words of the machine's order are SDL's ARGB8888; the window
     // draws nothing under them, so they are copied as they are, the area alone.
     SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(
@@ -156,7 +157,12 @@ void SDLWindow::present(HostDelegate* delegate, CGRect area) {
         SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);
         SDL_Rect target = pixels;
         SDL_BlitSurface(frame, &pixels, window, &target);
-        SDL_UpdateWindowSurfaceRects(_window, &pixels, 1);
+        if (surfaceLost && (window->w > width || window->h > height)) {
+            paintMargins(window, width, height);
+            SDL_UpdateWindowSurface(_window);
+        } else {
+            SDL_UpdateWindowSurfaceRects(_window, &pixels, 1);
+        }
     }
     SDL_FreeSurface(frame);
 }
@@ -169,6 +175,9 @@ bool SDLWindow::pumpEvents(const std::function<void(const HostEvent&)>& deliver,
             open = false;
             continue;
         }
+        // Input that follows a resize is read at the scale of the window's new size.
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            fitActualSize();
         if (event.type == SDL_WINDOWEVENT &&
             (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) &&
             needsPresenting) {

@@ -3,7 +3,10 @@
 // and hands on the window system's input as host events. The window's pixels are the window's
 // points times the scale, made smaller when the device's screen in its current orientation would
 // not fit the desktop's (a 768-pixel-high laptop), the picture and the input scaled together: a
-// turn chooses the scale again, so each orientation is as large as the desktop lets it be.
+// turn chooses the scale again, so each orientation is as large as the desktop lets it be. A
+// window the window system gives another size (a window manager's resize, a maximize) is not
+// asked back: the picture is scaled to the largest that fits the window, input with it, and the
+// rest of the window is a plain margin.
 #include <functional>
 
 #include "platform/CoreGraphics/CGContext.h"
@@ -13,6 +16,7 @@
 #include "platform/UIKitHost/WindowRenderer.h"
 
 struct SDL_Window;
+struct SDL_Surface;
 
 inline constexpr NSString* SDLHostErrorDomain = NS("SDLHostErrorDomain");
 enum SDLHostError : NSInteger {
@@ -33,6 +37,8 @@ public:
     CGSize windowSize() const { return _windowSize; }
     // Pixels per point on the desktop: the device's scale, times the fit.
     CGFloat scale() const { return _scale; }
+    // The colour (0xRRGGBB) of the window beside the picture when its shape is not the picture's.
+    static constexpr uint32_t MarginColour = 0x3c3f44;
     // The device turned: the window takes the new size in points, at the scale that fits it.
     void resize(CGSize windowSize);
     // The factor (at most 1) that fits a window of the size, as it stands, at the scale into the
@@ -60,6 +66,11 @@ public:
     bool pumpEvents(const std::function<void(const HostEvent&)>& deliver, bool* needsPresenting);
 
 private:
+    // Takes the scale that fits the picture into the window as the window system has it.
+    void fitActualSize();
+    // Paints the window's pixels right of and below the picture's.
+    void paintMargins(SDL_Surface* window, int pictureWidth, int pictureHeight);
+
     SDL_Window* _window = nullptr;
     // The bitmaps each frame is drawn into, kept while the window's pixel size stays.
     vorn_host::WindowFrames _frames;
@@ -68,6 +79,8 @@ private:
     bool _surfaceLost = true;
     CGSize _windowSize{};
     CGFloat _scale = 1;
+    // The scale of the size the window asks for, which fits the desktop.
+    CGFloat _askedScale = 1;
     // The device's own scale and the desktop's usable area, from which each size's scale comes.
     CGFloat _deviceScale = 1;
     CGSize _usableArea{};

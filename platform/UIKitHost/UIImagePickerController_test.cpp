@@ -88,6 +88,7 @@ TEST_F(ImagePicker, TheLibraryShowsItsPicturesInAGridAndATapPicksOne) {
     auto* grid = cast<ImagePickerGridController>(picker->topViewController());
     ASSERT_TRUE(grid);
     ASSERT_EQ(grid->numberOfPictures(), 7u);
+    EXPECT_EQ(grid->emptyLabel(), nullptr);
     // Nine columns of 75 points with 4 between, centred in 768.
     EXPECT_TRUE(CGRectEqualToRect(grid->thumbnailFrame(0), CGRectMake(30.5, 4, 75, 75)));
     EXPECT_TRUE(CGRectEqualToRect(grid->thumbnailFrame(6), CGRectMake(30.5 + 6 * 79, 4, 75, 75)));
@@ -124,8 +125,19 @@ TEST_F(ImagePicker, TheCameraIsThereOnlyWithAFixturePictureWhichItHandsOver) {
     EXPECT_EQ(trace.calls, std::vector<std::string>{"picked 120x80 edited none"});
 
     picker->setSourceType(UIImagePickerControllerSourceTypeSavedPhotosAlbum);
-    EXPECT_EQ(cast<ImagePickerGridController>(picker->topViewController())->numberOfPictures(), 0u)
-        << "no saved photos yet";
+    auto* saved = cast<ImagePickerGridController>(picker->topViewController());
+    EXPECT_EQ(saved->numberOfPictures(), 0u) << "no saved photos yet";
+    // An empty folder says so, and where pictures are to be put, instead of a blank screen.
+    render();
+    ASSERT_NE(saved->emptyLabel(), nullptr);
+    EXPECT_EQ(saved->emptyLabel()->window(), window.get());
+    const std::string said = saved->emptyLabel()->text()->UTF8String();
+    EXPECT_EQ(said.rfind("No Photos", 0), 0u) << said;
+    EXPECT_NE(said.find(UIImagePickerController::folderForSourceType(UIImagePickerControllerSourceTypeSavedPhotosAlbum)
+                            ->UTF8String()),
+              std::string::npos)
+        << said;
+    EXPECT_FALSE(CGRectIsEmpty(saved->emptyLabel()->frame()));
 }
 
 }  // namespace

@@ -30,11 +30,16 @@ struct WindowFrames {
     Ref<CGContext> drawn;
     Ref<CGContext> shown;
 };
-// The window for a display that shows it at `shownScale` pixels per point: drawn at the device's
-// scale and resampled when the two differ. Drawn straight at a fractional scale, every edge where
-// two layers meet (rows one above the other) would fall inside a pixel that each blends with
-// what lies under it, and the black under the window would show through as a seam.
-CGContextRef drawWindowForDisplay(HostDelegate* delegate, WindowFrames& kept, CGSize windowSize, CGFloat deviceScale,
-                                  CGFloat shownScale);
+// Brings the kept frames up to date for a display that shows the window at `shownScale` pixels
+// per point, and returns the bitmap to show: the window is drawn at the device's scale and
+// resampled when the two differ. Drawn straight at a fractional scale, every edge where two
+// layers meet (rows one above the other) would fall inside a pixel that each blends with what
+// lies under it, and the black under the window would show through as a seam.
+// Only the area (in points) is drawn again, and only the shown pixels its resampling reaches are
+// resampled, each exactly as resampling the whole picture makes it; all of it when `whole` or
+// when a kept bitmap is missing or of another size. `changed` receives the pixels of the
+// returned bitmap that were made again (empty when none).
+CGContextRef updateWindowForDisplay(HostDelegate* delegate, WindowFrames& kept, CGSize windowSize, CGFloat deviceScale,
+                                    CGFloat shownScale, CGRect area, bool whole, CGRect* changed);
 
 }  // namespace vorn_host

@@ -87,11 +87,13 @@ TEST(WindowRenderer, AWindowShownAtAFractionalScaleHasNoSeamsBetweenRows) {
     ASSERT_LT(darkest(straight.get()), 250) << "the fault this guards against shows without resampling";
 
     vorn_host::WindowFrames frames;
-    CGContextRef shown = vorn_host::drawWindowForDisplay(&rows, frames, size, 1, fit);
+    CGRect changed;
+    CGContextRef shown = vorn_host::updateWindowForDisplay(&rows, frames, size, 1, fit, CGRectNull, true, &changed);
     EXPECT_EQ(CGBitmapContextGetWidth(shown), CGBitmapContextGetWidth(straight.get()));
     EXPECT_EQ(CGBitmapContextGetHeight(shown), CGBitmapContextGetHeight(straight.get()));
     EXPECT_GE(darkest(shown), 250);
-    EXPECT_EQ(vorn_host::drawWindowForDisplay(&rows, frames, size, 2, 2), frames.drawn.get());
+    EXPECT_EQ(vorn_host::updateWindowForDisplay(&rows, frames, size, 2, 2, CGRectNull, true, &changed),
+              frames.drawn.get());
     EXPECT_EQ(frames.shown, nullptr);
 }
 
