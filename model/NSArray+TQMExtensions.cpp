@@ -41,14 +41,15 @@ private:
     std::unordered_map<Class*, bool> _managedByClass;
 };
 
-int64_t keyOf(NSObject* object, NSString* key) {
-    id value = object->valueForKey(key);
-    auto* number = cast<NSNumber>(value.get());
+int64_t keyOfValue(NSObject* value) {
+    auto* number = cast<NSNumber>(value);
     return number ? number->intValue() : 0;
 }
 
+int64_t keyOf(NSObject* object, NSString* key) { return keyOfValue(object->valueForKey(key)); }
+
 void setKey(NSObject* object, NSString* key, int64_t value) {
-    if (keyOf(object, key) == value && object->valueForKey(key))
+    if (id current = object->valueForKey(key); current && keyOfValue(current) == value)
         return;
     object->setValue_forKey(NSNumber::numberWithInt(static_cast<int32_t>(value)), key);
 }
@@ -72,14 +73,19 @@ void repair(NSArray* siblings, NSString* key, Counts& counts) {
     }
 }
 
-// Places the objects in the gap at the index; false when the gap cannot hold them.
-bool placeInGap(NSArray* siblings, NSArray* objects, NSUInteger index, NSString* key, Counts& counts) {
+// The keys left free around the index by the siblings that stay; false when a sibling's key
+// leaves none.
+bool gapAround(NSArray* siblings, NSArray* objects, NSUInteger index, NSString* key, Counts& counts, int64_t& lower,
+               int64_t& upper) {
+    lower = kLowestKey;
+    upper = kHighestKey;
+    // Spreading the siblings themselves leaves none in place: the whole range is free.
+    if (objects == siblings)
+        return true;
     std::unordered_set<NSObject*> moving;
     for (NSObject* object : *objects)
         moving.insert(object);
     const NSUInteger count = siblings->count();
-
-    int64_t lower = kLowestKey;
     for (NSUInteger i = std::min(index, count); i-- > 0;) {
         NSObject* sibling = siblings->objectAtIndex(i);
         if (moving.contains(sibling) || !counts(sibling))
@@ -90,7 +96,6 @@ bool placeInGap(NSArray* siblings, NSArray* objects, NSUInteger index, NSString*
         lower = value + 1;
         break;
     }
-    int64_t upper = kHighestKey;
     for (NSUInteger i = index; i < count; ++i) {
         NSObject* sibling = siblings->objectAtIndex(i);
         if (moving.contains(sibling) || !counts(sibling))
@@ -101,6 +106,14 @@ bool placeInGap(NSArray* siblings, NSArray* objects, NSUInteger index, NSString*
         upper = value - 1;
         break;
     }
+    return true;
+}
+
+// Places the objects in the gap at the index; false when the gap cannot hold them.
+bool placeInGap(NSArray* siblings, NSArray* objects, NSUInteger index, NSString* key, Counts& counts) {
+    int64_t lower = 0, upper = 0;
+    if (!gapAround(siblings, objects, index, key, counts, lower, upper))
+        return false;
     const int64_t size = upper - lower + 1;
     const int64_t n = objects->count();
     if (upper <= lower || n > size)

@@ -89,6 +89,9 @@ void updateEach(const std::vector<Ref<TQMObject>>& objects) {
 }  // namespace
 
 bool TQMEditingContext::treeObjectIsOnParentCycle(TQMTreeObject* object) {
+    // A top answers at once, with nothing worth remembering.
+    if (!object || !object->parent())
+        return false;
     std::vector<TQMTreeObject*> walked;
     std::unordered_set<TQMTreeObject*> seen;
     for (TQMTreeObject* current = object;; current = current->parent()) {

@@ -34,6 +34,9 @@ void TQMTaskClassOperations::addDerivedPropertyNames_withEntity(NSMutableSet* na
 
 bool TQMTask::inInbox(NSObject* object) {
     auto* first = cast<TQMTask>(object);
+    // An inbox item answers at once, with nothing worth remembering.
+    if (first && first->ownInInbox())
+        return true;
     auto* context = first ? cast<TQMEditingContext>(first->editingContext()) : nullptr;
     std::unordered_map<TQMTreeObject*, bool>* memo = context ? context->taskInInboxMemo() : nullptr;
     // The tasks walked over are not in the inbox themselves: they share the answer.

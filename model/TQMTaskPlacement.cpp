@@ -99,6 +99,11 @@ Ref<TQMTask> TQMTask::createActionInParent_editingContext(NSObject* parent, VYVE
 }
 
 TQMProjectInfo* TQMTask::containingProjectRespectingInbox(bool respectInbox) {
+    // A project's own task and an inbox item answer at once, with nothing worth remembering.
+    if (TQMProjectInfo* project = projectInfo())
+        return project;
+    if (respectInbox && ownInInbox())
+        return nullptr;
     auto* context = cast<TQMEditingContext>(editingContext());
     std::unordered_map<TQMTreeObject*, NSObject*>* memo = context ? context->containingProjectMemo(respectInbox) : nullptr;
     // The tasks walked over hold neither a project nor the inbox: they share the answer.

@@ -336,6 +336,96 @@ TEST_F(VYVSaveTest, AnObjectReplacedUnderItsKeyInOnePassSavesAsAnUpdate) {
     EXPECT_EQ(column("Task", "name"), std::vector<std::string>{"later"});
 }
 
+// A saved row holds what its object holds, read back over another connection, whichever of its
+// columns, indexed or not, the saves in between changed.
+TEST_F(VYVSaveTest, EachSavedRowMatchesItsObjectAfterEditsOfSomeColumns) {
+    auto text = [](NSObject* value) -> std::string {
+        if (auto* persistent = cast<VYVObject>(value))
+            value = persistent->objectID()->primaryKey();
+        return value ? value->description()->UTF8String() : "(none)";
+    };
+    auto expectRowsMatchObjects = [&](const char* step) {
+        Ref<NSMutableArray> rows = fetch(reopened(), "Task");
+        for (const id& member : *rows) {
+            auto* stored = static_cast<VYVObject*>(member.get());
+            VYVObject* live = object("Task", keyOf(stored).c_str());
+            ASSERT_TRUE(live) << step;
+            for (const char* key : {"name", "added", "flagged", "rank", "estimate", "note", "folder", "parent", "context"})
+                EXPECT_EQ(text(stored->valueForKey(NSString::stringWithUTF8String(key))),
+                          text(live->valueForKey(NSString::stringWithUTF8String(key))))
+                    << step << ": " << keyOf(stored) << "." << key;
+        }
+    };
+    VYVObject* f1 = insert("Folder", "f1");
+    VYVObject* f2 = insert("Folder", "f2");
+    VYVObject* c = insert("Context", "c", {{"name", NS("office")}});
+    insert("Task", "t1", {{"name", NS("one")}, {"folder", f1}, {"estimate", NSNumber::numberWithDouble(1.5)}});
+    insert("Task", "t2", {{"name", NS("two")}, {"context", c}, {"rank", NSNumber::numberWithInt(3)}});
+    ASSERT_TRUE(save());
+    VYVObject* t1 = object("Task", "t1");
+    VYVObject* t2 = object("Task", "t2");
+    const char* bytes = "note";
+    struct Step {
+        const char* name;
+        std::function<void()> edit;
+    };
+    const Step steps[] = {
+        {"a plain column", [&] { t1->setValue_forKey(NS("renamed"), NS("name")); }},
+        {"an indexed column and another",
+         [&] {
+             t1->setValue_forKey(f2, NS("folder"));
+             t1->setValue_forKey(NSNumber::numberWithBool(true), NS("flagged"));
+         }},
+        {"an indexed column emptied, a number and data",
+         [&] {
+             t2->setValue_forKey(nullptr, NS("context"));
+             t2->setValue_forKey(NSNumber::numberWithInt(-7), NS("rank"));
+             t2->setValue_forKey(NSData::dataWithBytes_length(bytes, 4), NS("note"));
+         }},
+        {"a value changed and changed back beside another change",
+         [&] {
+             t1->setValue_forKey(NSNumber::numberWithDouble(2.5), NS("estimate"));
+             t1->setValue_forKey(NSNumber::numberWithDouble(1.5), NS("estimate"));
+             t1->setValue_forKey(NS("again"), NS("name"));
+         }},
+        {"a parent and a date",
+         [&] {
+             t2->setValue_forKey(t1, NS("parent"));
+             t2->setValue_forKey(NSDate::dateWithTimeIntervalSinceReferenceDate(500), NS("added"));
+         }},
+        {"a value changed back alone",
+         [&] {
+             t2->setValue_forKey(NS("changing"), NS("name"));
+             t2->setValue_forKey(NS("two"), NS("name"));
+         }},
+    };
+    for (const Step& step : steps) {
+        step.edit();
+        Ref<NSError> error;
+        ASSERT_TRUE(save(&error)) << step.name << ": " << error->description()->UTF8String();
+        expectRowsMatchObjects(step.name);
+    }
+
+    // An object deleted and replaced under its key saves over the old row, and an undo puts the
+    // old object's every column back.
+    Ref<NSUndoManager> undoManager = make<NSUndoManager>();
+    undoManager->setGroupsByEvent(false);
+    context->setUndoManager(undoManager);
+    undoManager->beginUndoGrouping();
+    ASSERT_TRUE(context->deleteObject_error(t2, nullptr));
+    insert("Task", "t2",
+           {{"name", NS("replacement")}, {"context", c}, {"flagged", NSNumber::numberWithBool(true)},
+            {"rank", NSNumber::numberWithInt(9)}});
+    context->processPendingChanges();
+    undoManager->endUndoGrouping();
+    ASSERT_TRUE(save());
+    expectRowsMatchObjects("a replacement");
+    undoManager->undo();
+    ASSERT_TRUE(save());
+    expectRowsMatchObjects("the replacement undone");
+    context->setUndoManager(nullptr);
+}
+
 TEST_F(VYVSaveTest, TheSaveHoldsOtherConnectionsOffUntilItCommits) {
     insert("Folder", "f");
     ASSERT_TRUE(save());

@@ -3,6 +3,7 @@
 #include "object-database/NSPredicate+SQL.h"
 #include "object-database/VYVAttribute.h"
 #include "object-database/VYVDatabase.h"
+#include "object-database/VYVEditingContext.h"
 #include "object-database/VYVObject.h"
 #include "object-database/VYVPredicateBuilding.h"
 #include "object-database/VYVRelationship.h"
@@ -85,16 +86,31 @@ Ref<VYVSQLStatement> insertStatement(VYVEntity* entity, VYVDatabase* database, R
     return cachedStatement(database, entity->_insertStatementKey(), writeSQL, outError);
 }
 
-Ref<VYVSQLStatement> updateStatement(VYVEntity* entity, VYVDatabase* database, Ref<NSError>* outError) {
-    auto writeSQL = [entity] {
+// Sets the columns the mask marks ('1' for each column after the primary key, in schema order),
+// every one without a mask.
+Ref<VYVSQLStatement> updateStatementOfColumns(VYVEntity* entity, VYVDatabase* database, const std::string* mask,
+                                              Ref<NSError>* outError) {
+    auto writeSQL = [entity, mask] {
         NSUInteger count = entity->_schemaProperties()->count();
         auto sql = NSMutableString::stringWithString(NSString::stringWithFormat(NS("UPDATE %@ SET "), entity->name()));
-        for (NSUInteger index = 1; index < count; ++index)
-            sql->appendFormat(index == 1 ? NS("%@=?") : NS(", %@=?"), column(entity, index)->name());
+        bool first = true;
+        for (NSUInteger index = 1; index < count; ++index) {
+            if (mask && (*mask)[index - 1] != '1')
+                continue;
+            sql->appendFormat(first ? NS("%@=?") : NS(", %@=?"), column(entity, index)->name());
+            first = false;
+        }
         sql->appendFormat(NS(" WHERE %@ = ?"), entity->primaryKeyAttribute()->name());
         return sql;
     };
-    return cachedStatement(database, entity->_updateStatementKey(), writeSQL, outError);
+    if (!mask)
+        return cachedStatement(database, entity->_updateStatementKey(), writeSQL, outError);
+    Ref<NSString> key = entity->_updateStatementKey()->stringByAppendingString(NSString::stringWithUTF8String(":" + *mask));
+    return cachedStatement(database, key, writeSQL, outError);
+}
+
+Ref<VYVSQLStatement> updateStatement(VYVEntity* entity, VYVDatabase* database, Ref<NSError>* outError) {
+    return updateStatementOfColumns(entity, database, nullptr, outError);
 }
 
 Ref<VYVSQLStatement> deleteStatement(VYVEntity* entity, VYVDatabase* database, Ref<NSError>* outError) {
@@ -128,17 +144,33 @@ std::vector<VYVBoundColumn> boundColumns(VYVRowWriteKind kind, VYVEntity* entity
     return columns;
 }
 
-// Binds the object's value of each column by position: an attribute's stored value, or for a
+// The object's value of the column as the row holds it: an attribute's stored value, or for a
 // to-one relationship the destination's primary key, also while the slot holds only that key.
+NSObject* columnValue(const VYVBoundColumn& column, VYVObject* object) {
+    NSObject* value = VYVObjectStoredValue(object, column.property);
+    if (column.relationship)
+        if (VYVObject* destination = VYVPersistentObjectOrNull(value))
+            return destination->objectID()->primaryKey();
+    return value;
+}
+
+// Whether a committed snapshot's entry and a column value bind alike: both empty, or equal values
+// of one class, so that no value that would bind differently passes for the same.
+bool holdsSameColumnValue(NSObject* was, NSObject* now) {
+    if (was == NSNull::null())
+        was = nullptr;
+    if (now == NSNull::null())
+        now = nullptr;
+    return was == now || (was && now && was->objectClass() == now->objectClass() && was->isEqual(now));
+}
+
+// Binds the object's value of each column by position.
 bool bindRow(const std::vector<VYVBoundColumn>& columns, sqlite3* sqlite, VYVSQLStatement* statement, VYVObject* object,
              Ref<NSError>* outError) {
     for (size_t position = 0; position < columns.size(); ++position) {
         const VYVBoundColumn& column = columns[position];
-        NSObject* value = VYVObjectStoredValue(object, column.property);
-        if (column.relationship)
-            if (VYVObject* destination = VYVPersistentObjectOrNull(value))
-                value = destination->objectID()->primaryKey();
-        if (!VYVBindAttributeToSlot(sqlite, statement, static_cast<int>(position), column.type, value, outError))
+        if (!VYVBindAttributeToSlot(sqlite, statement, static_cast<int>(position), column.type,
+                                    columnValue(column, object), outError))
             return false;
     }
     return true;
@@ -177,6 +209,7 @@ bool VYVRowWriter::write(VYVObject* object, Ref<NSError>* outError) {
     VYVEntity* entity = object->entity();
     if (entity != _entity) {
         _statement = statementOf[static_cast<int>(_kind)](entity, _database, outError);
+        _updatesOfColumns.clear();
         if (!_statement) {
             _entity = nullptr;
             return false;
@@ -184,8 +217,49 @@ bool VYVRowWriter::write(VYVObject* object, Ref<NSError>* outError) {
         _entity = entity;
         _columns = boundColumns(_kind, entity);
     }
+    if (_kind == VYVRowWriteKind::update)
+        if (VYVEditingContext* context = object->editingContext())
+            if (NSArray* committed = context->_committedPropertySnapshotForObjectID(object->objectID()))
+                return writeChangedColumns(object, committed, outError);
     return bindRow(_columns, _sqlite, _statement, object, outError) &&
            VYVStepStatementDiscardingRows(_sqlite, _statement, outError);
+}
+
+// Setting every column of a row rewrites its entry in each index of the table, which costs more
+// than the rest of the update; a column whose value is the one the row holds since the last
+// save is left alone instead. A row none of whose columns changed is not written.
+bool VYVRowWriter::writeChangedColumns(VYVObject* object, NSArray* committed, Ref<NSError>* outError) {
+    const size_t valueColumns = _columns.size() - 1;
+    _mask.assign(valueColumns, '0');
+    size_t changed = 0;
+    for (size_t position = 0; position < valueColumns; ++position) {
+        VYVProperty* property = _columns[position].property;
+        NSUInteger index = property->snapshotIndex();
+        NSObject* was = index < committed->count() ? committed->objectAtIndex(index) : nullptr;
+        if (index >= committed->count() || !holdsSameColumnValue(was, columnValue(_columns[position], object))) {
+            _mask[position] = '1';
+            ++changed;
+        }
+    }
+    if (changed == 0)
+        return true;
+    if (changed == valueColumns)
+        return bindRow(_columns, _sqlite, _statement, object, outError) &&
+               VYVStepStatementDiscardingRows(_sqlite, _statement, outError);
+    auto [update, made] = _updatesOfColumns.try_emplace(_mask);
+    if (made) {
+        update->second.statement = updateStatementOfColumns(_entity, _database, &_mask, outError);
+        if (!update->second.statement) {
+            _updatesOfColumns.erase(update);
+            return false;
+        }
+        for (size_t position = 0; position < valueColumns; ++position)
+            if (_mask[position] == '1')
+                update->second.columns.push_back(_columns[position]);
+        update->second.columns.push_back(_columns.back());
+    }
+    return bindRow(update->second.columns, _sqlite, update->second.statement, object, outError) &&
+           VYVStepStatementDiscardingRows(_sqlite, update->second.statement, outError);
 }
 
 Ref<NSString> _queryByPrimaryKeySQL(VYVEntity* entity) {

@@ -1,6 +1,8 @@
 #pragma once
 // An entity's table and the statements that write its rows. Each statement is prepared on first
 // use and cached in the database under the entity's statement key, then rebound for each row.
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "object-database/VYVEntity.h"
@@ -49,12 +51,23 @@ public:
     [[nodiscard]] bool write(VYVObject* object, Ref<NSError>* outError);
 
 private:
+    // An update of some of the entity's columns: its statement and the columns it binds.
+    struct ColumnsUpdate {
+        Ref<VYVSQLStatement> statement;
+        std::vector<VYVBoundColumn> columns;
+    };
+
+    [[nodiscard]] bool writeChangedColumns(VYVObject* object, NSArray* committed, Ref<NSError>* outError);
+
     VYVRowWriteKind _kind;
     VYVDatabase* _database;
     sqlite3* _sqlite;
     VYVEntity* _entity = nullptr;
     Ref<VYVSQLStatement> _statement;
     std::vector<VYVBoundColumn> _columns;
+    // By the mask of changed columns, for the entity at hand.
+    std::unordered_map<std::string, ColumnsUpdate> _updatesOfColumns;
+    std::string _mask;
 };
 
 // The cached select of every column of one row; the caller binds the wanted primary key to

@@ -275,10 +275,22 @@ bool VYVObject::forEachChangedProperty(Visit visit) {
             KZRaiseAbstract(this, "changedValues");
         return false;
     }
+    // An unchanged value is most often the very object the snapshot took (or an empty slot
+    // beside the snapshot's null): that answers without reading the value through its property.
+    const std::vector<id>& entries = committed->objects();
+    const uint32_t slots = !_flags.isFault && _flags.hasValues ? _valueCount : 0;
+    NSObject* null = NSNull::null();
     forEachSnapshotPropertyFromLast(this, [&](VYVProperty* property) {
         if (property->isTransient() || property->isToMany())
             return true;
-        NSObject* was = withoutNull(committed->objectAtIndex(property->snapshotIndex()));
+        const uint32_t index = property->snapshotIndex();
+        if (index < slots && index < entries.size()) {
+            NSObject* slot = _values[index];
+            NSObject* entry = entries[index].get();
+            if (slot == entry || (!slot && entry == null))
+                return true;
+        }
+        NSObject* was = withoutNull(committed->objectAtIndex(index));
         // A key read from the database counts as its object.
         id now = primitiveValueForProperty(property);
         if (auto* relationship = asRelationship(property)) {

@@ -88,12 +88,32 @@ std::vector<id> NSSortDescriptorsSortedObjects(const std::vector<id>& objects, N
         }
         return values[slot].get();
     };
+    // A plain descriptor's comparison operation is found once for each class of values it meets,
+    // not at every comparison; a subclass compares by its own rule.
+    struct Comparison {
+        Class* valueClass = nullptr;
+        Method* method = nullptr;
+    };
+    std::vector<Comparison> comparisons(columns);
+    using Return = vorn_messaging::Result<NSComparisonResult>::type;
+    auto compare = [&](size_t column, NSObject* first, NSObject* second) {
+        NSSortDescriptor* descriptor = descriptors[column];
+        if (!first || !second || descriptor->objectClass() != NSSortDescriptor::classObject())
+            return descriptor->compareSortValue_toSortValue(first, second);
+        Comparison& comparison = comparisons[column];
+        if (first->objectClass() != comparison.valueClass) {
+            comparison.method = vorn_messaging::methodForSend(
+                first, descriptor->selector(), vorn_messaging::code<Return>(), vorn_messaging::argumentTypes<NSObject*>());
+            comparison.valueClass = first->objectClass();
+        }
+        auto result = static_cast<NSComparisonResult>(vorn_messaging::callAs<Return>(comparison.method, first, second));
+        return descriptor->ascending() ? result : static_cast<NSComparisonResult>(-result);
+    };
     std::vector<size_t> order(objects.size());
     std::iota(order.begin(), order.end(), size_t(0));
     mergeSort(order, [&](size_t first, size_t second) {
         for (size_t column = 0; column < columns; ++column) {
-            NSComparisonResult result =
-                descriptors[column]->compareSortValue_toSortValue(valueOf(first, column), valueOf(second, column));
+            NSComparisonResult result = compare(column, valueOf(first, column), valueOf(second, column));
             if (result != NSOrderedSame)
                 return result;
         }

@@ -48,7 +48,26 @@ std::string names(NSArray* people) {
     return text;
 }
 
+// Orders names by their length, whatever the comparison operation would say.
+class TestLengthSortDescriptor : public NSSortDescriptor {
+    VORN_DECLARE_CLASS(TestLengthSortDescriptor)
+public:
+    TestLengthSortDescriptor() : NSSortDescriptor(NS("name"), true) {}
+    NSComparisonResult compareSortValue_toSortValue(NSObject* first, NSObject* second) const override {
+        NSUInteger a = cast<NSString>(first)->length(), b = cast<NSString>(second)->length();
+        return a < b ? NSOrderedAscending : a > b ? NSOrderedDescending : NSOrderedSame;
+    }
+};
+
+VORN_DEFINE_CLASS(TestLengthSortDescriptor, NSSortDescriptor)
+
 }  // namespace
+
+TEST(NSSortDescriptor, ASubclassSortsByItsOwnRule) {
+    auto people = NSArray::arrayWithObjects({person("ccc", 1), person("zz", 2), person("bbbb", 3), person("y", 4)});
+    EXPECT_EQ(names(people->sortedArrayUsingDescriptors(NSArray::arrayWithObject(make<TestLengthSortDescriptor>()))),
+              "y zz ccc bbbb ");
+}
 
 TEST(NSSortDescriptor, OrdersByKeysInTurn) {
     auto people = NSArray::arrayWithObjects({person("bo", 30), person("Al", 30), person("cy", 20), person("al", 40)});
