@@ -33,12 +33,6 @@ Ref<RKStyle> archivedStyle(StyleFixture& fixture, const std::string& body) {
     return RKStyle::styleFromXML(document->cursor(), fixture.context, nullptr);
 }
 
-std::string logOf(const std::function<void()>& block) {
-    testing::internal::CaptureStderr();
-    block();
-    return testing::internal::GetCapturedStderr();
-}
-
 }  // namespace style_text_attributes_test
 using namespace style_text_attributes_test;
 
