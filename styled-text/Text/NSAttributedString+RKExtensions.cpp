@@ -1,8 +1,8 @@
 // A style's text attribute dictionary, its cache, the default attributes and the colour keys.
 #include "styled-text/Text/NSAttributedString+RKExtensions.h"
 
+#include "foundation/Base/TQNull.h"
 #include "platform/CoreGraphics/CGColor.h"
-#include "platform/Foundation/NSNull.h"
 #include "platform/Foundation/NSNumber.h"
 #include "platform/Foundation/NSUndoManager.h"
 #include "styled-text/Style/RKStandardTextStyleAttributes.h"
@@ -72,7 +72,7 @@ Ref<NSDictionary> buildTextAttributes(RKStyle* caching) {
         RKSetColorTextAttribute(attributes, WJBackgroundColorAttributeName, RKOriginalWJBackgroundColorAttributeName,
                                 background);
     NSObject* attachment = flat->valueForAttribute(RKTextAttachmentStyleAttribute);
-    if (attachment && !cast<NSNull>(attachment))
+    if (attachment && !isNull(attachment))
         attributes->setObject_forKey(attachment, WJAttachmentAttributeName);
     NSObject* link = flat->valueForAttribute(RKLinkStyleAttribute);
     if (link && !RKStyleValuesEqual(link, RKLinkStyleAttribute->defaultValue()))

@@ -212,6 +212,9 @@ TEST(NSAttributedStringRKExtensions, DefaultsAndBookkeepingKeys) {
     EXPECT_TRUE(defaults->objectForKey(WJBackgroundColorAttributeName));
     EXPECT_EQ(cast<NSArray>(defaults->objectForKey(RKInheritedStyles))->count(), 0u);
     EXPECT_EQ(cast<WJFontDescriptor>(defaults->objectForKey(WJFontDescriptorAttributeName))->size(), 12);
+    // The attachment attribute's default is the null object, which stands for no attachment.
+    EXPECT_FALSE(defaults->objectForKey(WJAttachmentAttributeName));
+    EXPECT_FALSE(defaults->objectForKey(WJLinkAttributeName));
 
     StyleFixture fixture;
     Ref<RKStyle> style = fixture.style();

@@ -2,11 +2,11 @@
 // they are missing, and the default attributes for what the run does not say.
 #include <cmath>
 
+#include "foundation/Base/TQNull.h"
 #include "platform/CoreGraphics/CGColor.h"
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/NSException.h"
 #include "platform/Foundation/NSLog.h"
-#include "platform/Foundation/NSNull.h"
 #include "platform/Foundation/NSNumber.h"
 #include "platform/Foundation/NSURL.h"
 #include "styled-text/Style/RKStandardTextStyleAttributes.h"
@@ -55,7 +55,7 @@ void readFont(RKStyle* style, const RunAttributes& run) {
 }
 
 void readLink(RKStyle* style, NSObject* value) {
-    if (!value || cast<NSNull>(value))
+    if (!value || isNull(value))
         return;
     Ref<NSURL> url = cast<NSURL>(value);
     if (!url) {
@@ -141,7 +141,7 @@ Ref<RKStyle> NSAttributedString_RKExtensions::newStyleOfClass_fromTextAttributes
     if (auto* paragraph = cast<CTParagraphStyle>(run[kCTParagraphStyleAttributeName]))
         style->setParagraphStyle(make<WJParagraphStyle>(paragraph));
     NSObject* attachment = run[WJAttachmentAttributeName];
-    if (attachment && !cast<NSNull>(attachment))
+    if (attachment && !isNull(attachment))
         style->setValue_forAttribute(attachment, RKTextAttachmentStyleAttribute);
     readLink(style, run[WJLinkAttributeName]);
     readUnderline(style, run[kCTUnderlineStyleAttributeName]);

@@ -13,7 +13,7 @@ namespace styled_storage_test {
 
 class NotAnObserver : public NSObject {};
 
-std::string text(NSString* string) { return string->UTF8String(); }
+std::string stringOf(NSString* string) { return string->UTF8String(); }
 
 }  // namespace styled_storage_test
 using namespace styled_storage_test;
@@ -37,12 +37,12 @@ TEST(RKStyledTextStorage, FirstInsertionTakesTheBaseStyleAndAttributedTextKeepsI
     other->replaceCharactersInRange_withAttributedString(NSMakeRange(0, 0), make<NSAttributedString>(NS("xy"), own));
     EXPECT_TRUE(other->attributesAtIndex_effectiveRange(1, nullptr)->isEqual(own));
     other->replaceCharactersInRange_withAttributedString(NSMakeRange(0, 1), make<NSAttributedString>());
-    EXPECT_EQ(text(other->string()), "y");
+    EXPECT_EQ(stringOf(other->string()), "y");
     EXPECT_EQ(observer.masks, (std::vector<NSUInteger>{2, 3, 3}));
     EXPECT_EQ(observer.changesInLength, (std::vector<NSInteger>{3, 2, -1}));
     storage->removeProcessEditingObserver(&observer);
     other->removeProcessEditingObserver(&observer);
-    EXPECT_EQ(text(storage->shortDescription()).find("abc>"), text(storage->shortDescription()).size() - 4);
+    EXPECT_EQ(stringOf(storage->shortDescription()).find("abc>"), stringOf(storage->shortDescription()).size() - 4);
 }
 
 TEST(RKStyledTextStorage, BaseStyleChangeReachesTheRunsThatHadTheOldValueWithUndo) {
@@ -184,7 +184,7 @@ TEST(RKStyledTextStorage, ObserversAreHeldInAddressOrderAndMisuseRaises) {
               "Attempted to add an observer that doesn't conform to RKStyledTextStorageProcessEditingObserver.");
     EXPECT_EQ(reasonOf([&] { storage->removeProcessEditingObserver(nullptr); }), "Attempted to remove a nil observer.");
     RecordingStorageObserver never;
-    std::string expected = text(NSString::stringWithFormat(
+    std::string expected = stringOf(NSString::stringWithFormat(
         NS("Attempted to remove an observer (%p) that hadn't been added to the text storage (%p)."),
         static_cast<const void*>(&never), static_cast<const void*>(storage.get())));
     EXPECT_EQ(reasonOf([&] { storage->removeProcessEditingObserver(&never); }), expected);
