@@ -137,6 +137,12 @@ Ref<RKStyle> NSAttributedString_RKExtensions::newStyleOfClass_fromTextAttributes
     if (cascadeStyle)
         style->setCascadeStyle(cascadeStyle);
     RunAttributes run{attributes};
+    // The inherited styles come first, so that a run's value equal to the cascade's but not to
+    // a named style's is kept rather than dropped and then hidden by the named style.
+    auto* inherited = cast<NSArray>(run[RKInheritedStyles]);
+    bool inherits = inherited && inherited->count() > 0;
+    if (inherits)
+        style->setInheritedStyles(inherited);
     readFont(style, run);
     if (auto* paragraph = cast<CTParagraphStyle>(run[kCTParagraphStyleAttributeName]))
         style->setParagraphStyle(make<WJParagraphStyle>(paragraph));
@@ -153,10 +159,6 @@ Ref<RKStyle> NSAttributedString_RKExtensions::newStyleOfClass_fromTextAttributes
     readPaint(style, attributes, run);
     readColor(style, attributes, WJBackgroundColorAttributeName, RKOriginalWJBackgroundColorAttributeName,
               RKTextBackgroundColorStyleAttribute);
-    auto* inherited = cast<NSArray>(run[RKInheritedStyles]);
-    bool inherits = inherited && inherited->count() > 0;
-    if (inherits)
-        style->setInheritedStyles(inherited);
     if (cascadeStyle || inherits)
         style->removeRedundantValues();
     return style;

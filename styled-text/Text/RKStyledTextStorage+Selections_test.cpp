@@ -142,3 +142,25 @@ TEST(RKStyledTextStorageSelections, CopiesAndReplacements) {
     EXPECT_EQ(observer.masks, (std::vector<NSUInteger>{2, 2, 2}));
     storage->removeProcessEditingObserver(&observer);
 }
+
+TEST(RKStyledTextStorageSelections, RunOverridingItsNamedStyleWithTheBaseValueKeepsIt) {
+    StyledStorageFixture fixture;
+    Ref<RKNamedStyle> heading = fixture.named("Heading");
+    heading->enableUndo();
+    heading->setFontSize(20);
+    heading->setValue_forAttributeKey(NS("center"), NS("paragraph-alignment"));
+    Ref<RKStyledTextStorage> storage = fixture.storage("abcd");
+    fixture.step([&] {
+        Ref<NSArray> selections = storage->stylesForRange(NSMakeRange(0, 4));
+        cast<RKStyle>(selections->objectAtIndex(0))->setInheritedStyles(NSArray::arrayWithObject(heading));
+    });
+    // The second half goes back to the base style's size, which the named style does not have.
+    fixture.step([&] { storage->setValue_forAttribute_range(number(12), RKFontSizeStyleAttribute, NSMakeRange(2, 2)); });
+    EXPECT_EQ(fixture.sizesAt(storage, {0, 2}), (std::vector<double>{20, 12}));
+    Ref<NSArray> selections = storage->stylesForRange(NSMakeRange(2, 2));
+    EXPECT_EQ(cast<RKStyle>(selections->objectAtIndex(0))->fontSize(), 12);
+    // A change of another value of the named style leaves that size alone.
+    fixture.step([&] { heading->setValue_forAttributeKey(NS("right"), NS("paragraph-alignment")); });
+    EXPECT_EQ(fixture.sizesAt(storage, {0, 2}), (std::vector<double>{20, 12}));
+    EXPECT_TRUE(fixture.valueAt(storage, 3, "paragraph-alignment")->isEqual(NS("right")));
+}
