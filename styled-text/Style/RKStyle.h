@@ -24,6 +24,9 @@ class RKStyleAttributeRegistry;
 class RKStyleContext;
 class TQXMLCursor;
 class TQXMLDocument;
+class WJFontDescriptor;
+class WJMutableParagraphStyle;
+class WJParagraphStyle;
 
 // What a walk's function answers for the style it was given.
 enum RKStyleWalkAnswer : uint32_t {
@@ -196,6 +199,34 @@ public:
     void namedStylesPrecedenceChanged() override;
     void _postNamedStyleRemovalToListeners();
 
+    // Text attributes (RKStyleTextAttributes.cpp). A style keeps fonts and paragraphs as separate
+    // values; the text system wants whole font descriptors and paragraph styles.
+    //
+    // Whether the style itself holds a font value other than the size.
+    bool hasLocallyDefinedFontDescriptorAttributeKeys() const;
+    // The effective font values, each clamped to its attribute's extent.
+    Ref<WJFontDescriptor> newFontDescriptor();
+    // Each value through setValue_forAttributeKey, so that one equal to the inherited is not kept.
+    void setFontDescriptor(WJFontDescriptor* descriptor);
+    // Clamped to the extent; a size that is not a number reads as the default.
+    float fontSize();
+    void setFontSize(float size);
+    // The default paragraph style with the effective values; the style keeps the tail indent
+    // with the opposite sign.
+    Ref<WJMutableParagraphStyle> newParagraphStyle();
+    // Every value clamped to its extent, then the redundant ones removed.
+    void setParagraphStyle(WJParagraphStyle* paragraphStyle);
+    static Ref<NSString> stringForTabStops(NSArray* tabStops);
+    static Ref<NSArray> tabStopsForString(NSString* string);
+    // A style of this one's effective values as they are now, with no links.
+    Ref<RKStyle> newFlattenedStyle();
+    // The text attributes of the style, none while it takes part in a change.
+    NSDictionary* cachedTextAttributes() const { return _inChange ? nullptr : _cachedTextAttributes.get(); }
+    void setCachedTextAttributes(NSDictionary* attributes);
+    // The style whose cached text attributes this one shares: itself, unless it adds nothing to
+    // cascade styles that all share one.
+    RKStyle* styleForTextAttributeCaching();
+
     // Archives.
     static NSString* xmlElementName() { return NS("style"); }
     void appendXML(TQXMLDocument* document) { appendXML_referencedAttributes(document, nullptr); }
@@ -269,7 +300,11 @@ private:
     bool _inChange = false;
     uint32_t _changeNotificationDisableCount = 0;
     Ref<RKStyleChange> _changeRecord;
+    Ref<NSDictionary> _cachedTextAttributes;
 };
+
+// Whether the key is one of the six font keys, which the text takes through the font.
+bool RKIsFontAttributeKey(NSObject* key);
 
 // Sends each listener of the style the message (a callable given the listener), over a snapshot
 // so that listeners may come and go meanwhile. A single listener is its own snapshot.

@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as the XML of a style context (a registry and named styles inside an
 // enclosing element), as archives from other documents arrive. Whatever the bytes, the read
 // either raises one of its documented errors or gives a context whose styles answer their
-// values and write themselves out again.
+// values, make font descriptors and paragraph styles of them, and write themselves out again.
 #include <cstddef>
 #include <cstdint>
 
@@ -11,6 +11,8 @@
 #include "platform/Foundation/NSException.h"
 #include "styled-text/Style/RKNamedStyleList.h"
 #include "styled-text/Style/RKStyleContext.h"
+#include "styled-text/Text/WJFontDescriptor.h"
+#include "styled-text/Text/WJMutableParagraphStyle.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto document = make<TQXMLDocument>();
@@ -30,8 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const NSException&) {
         return 0;
     }
-    for (const Ref<RKNamedStyle>& style : context->namedStyleList()->namedStyles())
+    for (const Ref<RKNamedStyle>& style : context->namedStyleList()->namedStyles()) {
         style->copyEffectiveAttributeValues();
+        // Archived values reach the text system unchecked: the tab stops' text is parsed and
+        // every length clamped here.
+        style->newParagraphStyle();
+        style->newFontDescriptor();
+    }
     auto written = make<TQXMLDocument>();
     if (written->initWithRootElementName_dtdSystemID_dtdPublicID_whitespaceBehavior_stringEncoding_error(
             NS("styles"), nullptr, nullptr, nullptr, NSUTF8StringEncoding, nullptr)) {

@@ -98,6 +98,8 @@ void RKStyle::_style_prepareForChange(RKStyle* origin, RKStyleTraversal& travers
     if (_inChange)
         return;
     _inChange = true;
+    // The text attributes were made of the values the change is about to alter.
+    _cachedTextAttributes = nullptr;
     // A record still held here is an outer traversal's, whose did messages are still going out.
     traversal.marked.push_back({this, std::move(_changeRecord)});
     if (!hasListeners())
@@ -179,6 +181,7 @@ struct RKStyleTraversalMarks {
 
 void RKStyle::performChange_withAction(uint32_t kind, const std::function<void()>& action) {
     if (_changeNotificationDisableCount > 0 || _inChange) {
+        _cachedTextAttributes = nullptr;
         action();
         return;
     }

@@ -18,6 +18,8 @@ struct RKStyleTraversal {
     std::vector<RKStyleListener*> freed;
     std::vector<RKStyleListener*> ordered;
     // The styles marked as in the change, each with the record of an outer traversal that it
-    // held, so that the marks go and the records come back however the change ends.
-    std::vector<std::pair<RKStyle*, Ref<RKStyleChange>>> marked;
+    // held, so that the marks go and the records come back however the change ends. They are
+    // held too: a listener that hears of the change may let go of a participant (a text storage
+    // rebuilds the styles that stand for its named styles), which must outlive the traversal.
+    std::vector<std::pair<Ref<RKStyle>, Ref<RKStyleChange>>> marked;
 };

@@ -6,3 +6,7 @@
 #include "platform/Foundation/NSString.h"
 
 Ref<NSString> RKStringForTabStops(NSArray* tabStops);
+// Reads the text forgivingly: the tabs read before anything it cannot read (a missing comma, a
+// location that is not a finite number, a missing type) are the answer. The text of the default
+// tab stops gives the shared default list itself.
+Ref<NSArray> RKTabStopsForString(NSString* string);

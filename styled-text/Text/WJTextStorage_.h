@@ -69,8 +69,8 @@ public:
     void beginEditing() override;
     void endEditing() override;
 
-    // There is none: editing works without undo.
-    NSUndoManager* undoManager();
+    // There is none here: editing works without undo. A subclass may answer one.
+    virtual NSUndoManager* undoManager();
     virtual void fixFontAttributeInRange(NSRange) {}
     virtual void _undoRedoTextOperation(NSObject*) {}
 

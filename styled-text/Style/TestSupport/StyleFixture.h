@@ -89,6 +89,13 @@ inline std::string reasonOf(const std::function<void()>& block) {
     return "";
 }
 
+// What the block writes to the log.
+inline std::string logOf(const std::function<void()>& block) {
+    testing::internal::CaptureStderr();
+    block();
+    return testing::internal::GetCapturedStderr();
+}
+
 inline Ref<TQXMLDocument> newDocument(const char* root = "r") {
     auto document = make<TQXMLDocument>();
     EXPECT_TRUE(document->initWithRootElementName_dtdSystemID_dtdPublicID_whitespaceBehavior_stringEncoding_error(
