@@ -8,7 +8,10 @@
 # (...Desktop_Integration) are the longest of all and start before the rest. The end-to-end walk
 # (...EndToEndDesktop_Integration) drives the program started on its own, which on a saturated
 # machine falls behind the input it is sent: it runs with no other suite beside it. With
-# UNIT_SUITES_TOGETHER the unit suites are one entry, PREFIX.UnitSuites, run in one process.
+# UNIT_SUITES_TOGETHER the unit suites run in one process, PREFIX.UnitSuites, which costs what its
+# suites cost apart: the programs with the most suites start first. A program of many suites splits
+# them among a few processes instead (PREFIX.UnitSuites.1 ...), each taking every Nth test, so that
+# on many cores its unit suites do not run alone at the end.
 execute_process(COMMAND ${PROGRAM} --gtest_list_tests
   OUTPUT_VARIABLE listing
   RESULT_VARIABLE result)
@@ -17,6 +20,7 @@ if(NOT result EQUAL 0)
 endif()
 string(REPLACE "\n" ";" lines "${listing}")
 set(content "")
+set(unit_suites 0)
 foreach(line IN LISTS lines)
   # Suite lines start in the first column: "Suite." or "Prefix/Suite.  # TypeParam = ...".
   if(line MATCHES "^([^ #][^ ]*)\\.")
@@ -34,6 +38,7 @@ foreach(line IN LISTS lines)
       set(cost 10)
       set(timeout 900)
     elseif(UNIT_SUITES_TOGETHER)
+      math(EXPR unit_suites "${unit_suites} + 1")
       continue()
     else()
       set(label unit)
@@ -45,10 +50,21 @@ foreach(line IN LISTS lines)
       "set_tests_properties([=[${PREFIX}.${suite}]=] PROPERTIES LABELS ${label} COST ${cost} TIMEOUT ${timeout} RUN_SERIAL ${serial})\n")
   endif()
 endforeach()
-if(UNIT_SUITES_TOGETHER)
-  # Started among the first: it is as long as several integration suites.
+set(suites_a_process 40)
+if(UNIT_SUITES_TOGETHER AND unit_suites GREATER suites_a_process)
+  math(EXPR shards "(${unit_suites} + ${suites_a_process} - 1) / ${suites_a_process}")
+  math(EXPR cost "${unit_suites} / ${shards}")
+  math(EXPR last "${shards} - 1")
+  foreach(shard RANGE ${last})
+    math(EXPR number "${shard} + 1")
+    string(APPEND content
+      "add_test([=[${PREFIX}.UnitSuites.${number}]=] [=[${PROGRAM}]=] [=[--gtest_filter=-*_Integration.*]=])\n"
+      "set_tests_properties([=[${PREFIX}.UnitSuites.${number}]=] PROPERTIES LABELS unit COST ${cost} TIMEOUT 1800 "
+      "RUN_SERIAL FALSE ENVIRONMENT [=[GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}]=])\n")
+  endforeach()
+elseif(UNIT_SUITES_TOGETHER AND unit_suites GREATER 0)
   string(APPEND content
     "add_test([=[${PREFIX}.UnitSuites]=] [=[${PROGRAM}]=] [=[--gtest_filter=-*_Integration.*]=])\n"
-    "set_tests_properties([=[${PREFIX}.UnitSuites]=] PROPERTIES LABELS unit COST 100 TIMEOUT 1800 RUN_SERIAL FALSE)\n")
+    "set_tests_properties([=[${PREFIX}.UnitSuites]=] PROPERTIES LABELS unit COST ${unit_suites} TIMEOUT 1800 RUN_SERIAL FALSE)\n")
 endif()
 file(WRITE ${OUTPUT} "${content}")

@@ -42,8 +42,9 @@ endfunction()
 # is one process, and under AddressSanitizer starting a process costs more than most tests. The
 # suites are listed by the program itself once it has linked (VornixListTestSuites.cmake). A
 # program whose target has the property VORNIX_UNIT_SUITES_IN_ONE_PROCESS runs its unit suites as
-# one entry instead, one after the other in one process: one start instead of hundreds, and a
-# check that no suite leaves behind what breaks another.
+# one entry instead, one after the other in one process: one start instead of dozens, and a
+# check that no suite leaves behind what breaks another. The libraries' test programs have it
+# unless they turn it off.
 function(vornix_add_test_suites target)
   string(REGEX REPLACE "^vornix_(.*)_tests$" "\\1" prefix ${target})
   set(suites ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
@@ -139,6 +140,7 @@ function(vornix_library name)
     vornix_precompile_headers(${name}_tests <gtest/gtest.h> ${ARG_PRECOMPILED})
     vornix_skip_fuzzer_coverage(${name}_tests)
     vornix_unoptimised_test_code(${name}_tests)
+    set_property(TARGET ${name}_tests PROPERTY VORNIX_UNIT_SUITES_IN_ONE_PROCESS ON)
     vornix_add_test_suites(${name}_tests)
     vornix_compile_test_files_together(${name}_tests)
   endif()

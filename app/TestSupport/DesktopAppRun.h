@@ -171,9 +171,16 @@ inline std::string landscapeWindowScript(const std::string& window) {
     return "xdotool key --window " + window + " F6 && sleep 1 && xdotool windowmove " + window + " 0 0 && sleep 1";
 }
 
+// How long a script waits for one of the program's signals before it goes on without it (the
+// run then falls short of its states rather than hanging): a saturated machine runs the program
+// several times slower than a quiet one.
+constexpr double DesktopSignalLimit = 60;
+
 // Frames of the desktop window: the script takes frame N with import, leaves mark N and waits
 // for its answer; a timer of the run loop notices the mark, hands it to the test (which notes the
-// state) and answers, so that the script's next input comes after the state was noted.
+// state) and answers, so that the script's next input comes after the state was noted. A mark
+// left unanswered for DesktopSignalLimit ends the script with a failure that names it: the
+// program stopped answering, or the test stopped listening.
 class DesktopFrames {
 public:
     DesktopFrames(std::string folder, std::function<void(size_t frame)> atMark)
@@ -195,11 +202,16 @@ public:
     // leave words for the script to read) before the script goes on.
     std::string mark() {
         const size_t frame = _requested++;
-        return " && touch " + markPath(frame) + " && while [ ! -e " + answerPath(frame) + " ]; do sleep 0.05; done";
+        const std::string answer = answerPath(frame);
+        return " && { touch " + markPath(frame) + " && for n in $(seq " + std::to_string(int(DesktopSignalLimit / Poll)) +
+               "); do [ -e " + answer + " ] && break; sleep " + std::to_string(Poll) + "; done; [ -e " + answer +
+               " ] || { echo 'mark " + std::to_string(frame) + " had no answer within " +
+               std::to_string(int(DesktopSignalLimit)) + " s' >&2; false; }; }";
     }
     size_t seen() const { return _seen; }
 
 private:
+    static constexpr double Poll = 0.05;
     std::string markPath(size_t frame) const { return _folder + "/mark-" + std::to_string(frame); }
     std::string answerPath(size_t frame) const { return _folder + "/answer-" + std::to_string(frame); }
     void look() {
@@ -302,11 +314,6 @@ inline std::string windowStepScript(const DesktopStep& step, CGPoint point, cons
     return "xdotool mousemove --window " + window + " " + pointWords(point) + " mousedown 1 sleep " +
            std::to_string(step.hold) + " mouseup 1";
 }
-
-// How long a script waits for one of the program's signals before it goes on without it (the
-// run then falls short of its states rather than hanging): a saturated machine runs the program
-// several times slower than a quiet one.
-constexpr double DesktopSignalLimit = 60;
 
 // The same step played in the window of the program of this process, ending once it has settled:
 // the quiet that follows it in the headless run, counted on the program's clock from the moment

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include "platform/Foundation/NSDate.h"
@@ -55,7 +56,7 @@ public:
 
     // The same with a shell script made for the window's number, run on the display: xdotool
     // and other X tools (xclip) one after the other, for at most the seconds given. The script's
-    // last command's status counts.
+    // last command's status counts; what it wrote on its error output comes with a failure.
     void playShell(HostDelegate* bridge, const std::function<std::string(const std::string& window)>& script,
                    const std::function<void()>& ready, double seconds = 60) {
         SDLHost host(bridge);
@@ -66,14 +67,21 @@ public:
         runFor(bridge, 0.5, [] { return false; });
         ready();
         const std::string status = _folder.path("xdotool-status");
+        const std::string errors = _folder.path("xdotool-errors");
         std::remove(status.c_str());
         commandOutput("(export DISPLAY=" + _display.name() + "; " + script(std::to_string(host.nativeWindow())) +
-                      "; echo $? > " + status + ".part && mv " + status + ".part " + status + ") >/dev/null 2>&1 &");
+                      "; echo $? > " + status + ".part && mv " + status + ".part " + status + ") >/dev/null 2>" +
+                      errors + " &");
         const bool finished = runFor(bridge, seconds, [&] { return std::ifstream(status).good(); });
-        EXPECT_TRUE(finished) << "xdotool did not finish";
+        auto said = [&] {
+            std::ostringstream text;
+            text << std::ifstream(errors).rdbuf();
+            return text.str();
+        };
+        EXPECT_TRUE(finished) << "xdotool did not finish: " << said();
         std::string exitStatus;
         std::ifstream(status) >> exitStatus;
-        EXPECT_EQ(exitStatus, "0") << "the script on the display failed";
+        EXPECT_EQ(exitStatus, "0") << "the script on the display failed: " << said();
         runFor(bridge, 0.3, [] { return false; });
         host.close();
     }
