@@ -94,6 +94,13 @@ def main():
     scalable = os.path.join(sys.argv[2] if len(sys.argv) > 2 else THEME, "scalable")
     with open(os.path.join(resources, "IconArt.list")) as listing:
         lines = [line for line in listing if line.split() and not line.lstrip().startswith("#")]
+    # Both lists draw into the same folder, in no fixed order: a name in both would be whichever
+    # was drawn last.
+    with open(os.path.join(resources, "PlaceholderArt.list")) as listing:
+        placeholders = {line.split()[0] for line in listing if line.split() and not line.lstrip().startswith("#")}
+    both = sorted(placeholders & {line.split()[0] for line in lines})
+    if both:
+        raise SystemExit("named in both IconArt.list and PlaceholderArt.list: " + ", ".join(both))
     # Most of the time goes in starting rsvg-convert, twice an image: a few at once.
     with concurrent.futures.ProcessPoolExecutor(max_workers=4) as pool:
         list(pool.map(draw, [resources] * len(lines), [scalable] * len(lines), lines))
