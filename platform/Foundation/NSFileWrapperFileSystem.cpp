@@ -103,7 +103,7 @@ bool NSFileWrapper::writeToURL_options_originalContentsURL_error(NSURL* url, NSU
     std::string target = url->path()->UTF8String();
     if (isRegularFile()) {
         Ref<NSData> bytes = _contents ? Ref<NSData>(_contents) : NSData::data();
-        return bytes->writeToFile_options_error(url->path(), (options & NSFileWrapperWritingAtomic) ? NSDataWritingAtomic : 0,
+        return bytes->writeToFile_options_error(url->path(), (options & NSFileWrapperWritingAtomic) ? NSUInteger(NSDataWritingAtomic) : 0,
                                                 outError);
     }
     if (!(options & NSFileWrapperWritingAtomic))
