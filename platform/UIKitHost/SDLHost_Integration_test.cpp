@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/CoreGraphics/TestSupport/RGBABitmap.h"
 #include "platform/Foundation/NSDate.h"
@@ -90,17 +91,17 @@ protected:
         return vorn_test::commandOutput("DISPLAY=" + _display.name() + " " + command);
     }
 
-    // The window's size in pixels, as the display has it.
-    std::string windowSize() {
-        const std::string geometry = x("xdotool getwindowgeometry --shell " + _window);
-        auto value = [&](const std::string& name) {
-            const size_t at = geometry.find(name + "=");
-            return at == std::string::npos ? std::string("?")
-                                           : geometry.substr(at + name.size() + 1,
-                                                             geometry.find('\n', at) - at - name.size() - 1);
-        };
-        return value("WIDTH") + "x" + value("HEIGHT");
+    // One value of the window's geometry in pixels (X, Y, WIDTH, HEIGHT), as the display has it.
+    std::string geometry(const std::string& name) {
+        const std::string shell = x("xdotool getwindowgeometry --shell " + _window);
+        const size_t at = shell.find(name + "=");
+        return at == std::string::npos
+                   ? std::string("?")
+                   : shell.substr(at + name.size() + 1, shell.find('\n', at) - at - name.size() - 1);
     }
+    std::string windowSize() { return geometry("WIDTH") + "x" + geometry("HEIGHT"); }
+    // Where the window's right edge lies on the display.
+    int windowRight() { return std::atoi(geometry("X").c_str()) + std::atoi(geometry("WIDTH").c_str()); }
 
     vorn_test::XvfbDisplay _display;
     vorn_test::TemporaryFolder _folder{"sdl-host"};
@@ -127,6 +128,8 @@ TEST_F(SDLHostOnALowDesktop_Integration, TheTurnedWindowIsAsLargeAsTheDesktopLet
     ASSERT_TRUE(runUntil([&] { return windowSize() == "525x700"; })) << windowSize();
     x("xdotool key --window " + _window + " F6");
     EXPECT_TRUE(runUntil([&] { return windowSize() == "933x700"; })) << windowSize();
+    // Widened where it stood, the window would run off the desktop's right edge: it moves back.
+    EXPECT_TRUE(runUntil([&] { return windowRight() <= 1024; })) << geometry("X") << " + " << geometry("WIDTH");
     x("xdotool key --window " + _window + " F6");
     EXPECT_TRUE(runUntil([&] { return windowSize() == "525x700"; })) << windowSize();
 }

@@ -73,7 +73,21 @@ void SDLWindow::resize(CGSize windowSize) {
     _scale = _askedScale = _deviceScale * fitFactor(windowSize, _deviceScale, _usableArea);
     _surfaceLost = true;
     SDL_SetWindowSize(_window, pixels(windowSize.width, _scale), pixels(windowSize.height, _scale));
+    keepOnDisplay();
     _translator.setWindow(windowSize, _scale);
+}
+
+void SDLWindow::keepOnDisplay() {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+        return;
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(_window, &x, &y);
+    SDL_GetWindowSize(_window, &width, &height);
+    const int left = std::max(usable.x, std::min(x, usable.x + usable.w - width));
+    const int top = std::max(usable.y, std::min(y, usable.y + usable.h - height));
+    if (left != x || top != y)
+        SDL_SetWindowPosition(_window, left, top);
 }
 
 void SDLWindow::fitActualSize() {

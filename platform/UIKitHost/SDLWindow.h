@@ -68,6 +68,9 @@ public:
 private:
     // Takes the scale that fits the picture into the window as the window system has it.
     void fitActualSize();
+    // A turn makes the window wider or taller where it stands; it is moved back as far as it must
+    // be to lie whole on the display.
+    void keepOnDisplay();
     // Paints the window's pixels right of and below the picture's.
     void paintMargins(SDL_Surface* window, int pictureWidth, int pictureHeight);
 
