@@ -16,6 +16,7 @@
 #include "platform/Foundation/NSArray.h"
 #include "platform/Foundation/NSSet.h"
 #include "styled-text/Style/RKStyleListener.h"
+#include "styled-text/Text/YJIInspection.h"
 
 class NSUndoManager;
 class RKNamedStyle;
@@ -44,7 +45,7 @@ enum RKStyleComparison : uint32_t {
     RKStyleRemoveShared = 1,
 };
 
-class RKStyle : public TQObject, public RKStyleListener {
+class RKStyle : public TQObject, public RKStyleListener, public YJIFontInspection, public YJIParagraphInspection {
     VORN_DECLARE_CLASS(RKStyle)
 public:
     RKStyle();
@@ -226,6 +227,21 @@ public:
     // The style whose cached text attributes this one shares: itself, unless it adds nothing to
     // cascade styles that all share one.
     RKStyle* styleForTextAttributeCaching();
+
+    // Inspection by the inspectors' font and paragraph slices (RKStyleInspection.cpp); the slice
+    // that asks makes no difference. Underline and strikethrough travel as the values of their
+    // attributes' enum tables: an unknown name reads as the table's default, and a value the
+    // table does not hold raises there.
+    Ref<WJFontDescriptor> fontDescriptorForInspectorSlice(YJIInspectorSlice* slice) override;
+    void setFontDescriptor_fromInspectorSlice(WJFontDescriptor* descriptor, YJIInspectorSlice* slice) override;
+    float fontSizeForInspectorSlice(YJIInspectorSlice* slice) override;
+    void setFontSize_fromInspectorSlice(float size, YJIInspectorSlice* slice) override;
+    NSInteger underlineStyleForInspectorSlice(YJIInspectorSlice* slice) override;
+    void setUnderlineStyle_fromInspectorSlice(NSInteger style, YJIInspectorSlice* slice) override;
+    NSInteger strikethroughStyleForInspectorSlice(YJIInspectorSlice* slice) override;
+    void setStrikethroughStyle_fromInspectorSlice(NSInteger style, YJIInspectorSlice* slice) override;
+    Ref<WJParagraphStyle> paragraphStyleForInspectorSlice(YJIInspectorSlice* slice) override;
+    void setParagraphStyle_fromInspectorSlice(WJParagraphStyle* style, YJIInspectorSlice* slice) override;
 
     // Archives.
     static NSString* xmlElementName() { return NS("style"); }

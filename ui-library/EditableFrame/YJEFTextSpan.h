@@ -4,7 +4,7 @@
 // characters of the same editor.
 #include "ui-library/EditableFrame/YJEFTextRange.h"
 #include "ui-library/EditableFrame/YJEFTextSpanEditor.h"
-#include "ui-library/Inspectors/YJIInspection.h"
+#include "styled-text/Text/YJIInspection.h"
 
 class YJEFTextSpan : public YJEFTextRange, public YJIColorInspection, public YJIFontInspection,
                      public YJIParagraphInspection {

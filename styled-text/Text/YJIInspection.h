@@ -1,7 +1,8 @@
 #pragma once
 // What the inspectors' slices ask of the objects they inspect: a colour, a font (descriptor,
 // size, underline and strikethrough) and a paragraph style, each read and set through the slice
-// that asks. The inspectors' slices themselves come with the inspector.
+// that asks. The values are this library's, so the protocols live beside them: styles and the
+// editor's text spans answer them, and the inspectors above call them.
 #include "platform/Foundation/NSString.h"
 
 class HVColor;

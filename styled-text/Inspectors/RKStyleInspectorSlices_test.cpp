@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Foundation/NSMutableString.h"
+#include "platform/Foundation/NSNotificationCenter.h"
+#include "styled-text/Inspectors/RKClearStyleInspectorSlice.h"
+#include "styled-text/Inspectors/RKNamedStyleNameInspectorSlice.h"
+#include "styled-text/Inspectors/RKStyleAttributeColorInspectorSlice.h"
+#include "styled-text/Style/RKNamedStyle.h"
+#include "styled-text/Style/RKStandardTextStyleAttributes.h"
+#include "styled-text/Style/TestSupport/StyleFixture.h"
+#include "ui-library/Inspectors/YJIInspector.h"
+
+using namespace style_test;
+
+namespace {
+
+Ref<HVColor> red() { return HVColor::colorWithRed_green_blue_alpha(1, 0, 0, 1); }
+Ref<HVColor> blue() { return HVColor::colorWithRed_green_blue_alpha(0, 0, 1, 1); }
+
+std::string describe(HVColor* color) {
+    if (!color)
+        return "none";
+    return std::to_string(color->redComponent()) + "," + std::to_string(color->blueComponent()) + "," +
+           std::to_string(color->alphaComponent());
+}
+
+// An inspector holding one slice, with the styles of a private context, that records the
+// inspector's notices around each change.
+struct SliceHost : StyleFixture {
+    Ref<YJIInspector> inspector = make<YJIInspector>();
+    std::vector<std::string> notices;
+    Ref<NSObject> observer = make<NSObject>();
+
+    explicit SliceHost(YJIInspectorSlice* slice) {
+        inspector->addSlice(slice);
+        NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
+        center->addObserver_selector_name_object(
+            observer, [this](NSNotification*) { notices.push_back("will"); },
+            YJIInspectorWillBeginChangingInspectedObjectsNotification, inspector);
+        center->addObserver_selector_name_object(
+            observer, [this](NSNotification*) { notices.push_back("did"); },
+            YJIInspectorDidEndChangingInspectedObjectsNotification, inspector);
+    }
+    ~SliceHost() { NSNotificationCenter::defaultCenter()->removeObserver(observer); }
+
+    void inspect(std::initializer_list<id> objects) { inspector->inspectObjects(NSArray::arrayWithObjects(objects)); }
+};
+
+// A named style with its own red fill, a named style and a run style inheriting it, and a
+// style over it as a cascade style.
+struct InheritingStyles {
+    Ref<RKNamedStyle> base;
+    Ref<RKNamedStyle> heading;
+    Ref<RKStyle> run;
+    Ref<RKStyle> cascaded;
+
+    explicit InheritingStyles(const StyleFixture& fixture)
+        : base(fixture.named("Base")), heading(fixture.named("Heading")), run(fixture.style()),
+          cascaded(fixture.style(NSArray::arrayWithObject(base))) {
+        base->setValue_forAttribute(red(), RKFontFillStyleAttribute);
+        heading->addInheritedStyle(base);
+        run->addInheritedStyle(base);
+    }
+};
+
+struct ColorHost : SliceHost {
+    Ref<RKStyleAttributeColorInspectorSlice> slice;
+    explicit ColorHost(Ref<RKStyleAttributeColorInspectorSlice> made = make<RKStyleAttributeColorInspectorSlice>())
+        : SliceHost(made), slice(made) {
+        slice->initWithLabel_attribute(NS("Colour"), RKFontFillStyleAttribute);
+    }
+};
+
+Ref<RKStyleAttributeColorInspectorSlice> colorSlice(RKColorStyleAttribute* attribute) {
+    auto slice = make<RKStyleAttributeColorInspectorSlice>();
+    slice->initWithLabel_attribute(NS("Colour"), attribute);
+    return slice;
+}
+
+}  // namespace
+
+TEST(RKStyleAttributeColorInspectorSlice, DefaultColourIsTheAttributesUnlessFullyClear) {
+    StyleFixture fixture;
+    auto fill = colorSlice(RKFontFillStyleAttribute);
+    EXPECT_EQ(fill->defaultColor(), RKFontFillStyleAttribute->defaultValue());
+    EXPECT_EQ(fill->label()->UTF8String(), std::string("Colour"));
+    auto background = colorSlice(RKTextBackgroundColorStyleAttribute);
+    EXPECT_TRUE(background->defaultColor()->isEqual(HVColor::whiteColor()));
+}
+
+TEST(RKStyleAttributeColorInspectorSlice, ShowsEffectiveColourOnlyWhereNoneCannotBeChosen) {
+    ColorHost host;
+    RKStyleAttributeColorInspectorSlice* slice = host.slice;
+    InheritingStyles styles(host);
+    Ref<RKStyle> plain = host.style();
+
+    const struct {
+        const char* what;
+        RKStyle* style;
+        bool allowsNone;
+        std::string shown;
+    } cases[] = {
+        {"run style: the colour it inherits", styles.run, false, describe(red())},
+        {"plain style: the default", plain, false, describe(HVColor::blackColor())},
+        {"named style: only its own, none here", styles.heading, true, "none"},
+        {"named style with its own colour", styles.base, true, describe(red())},
+        {"cascaded style: only its own", styles.cascaded, true, "none"},
+    };
+    for (const auto& c : cases) {
+        host.inspect({c.style});
+        ASSERT_EQ(slice->selectionValue().size(), 1u) << c.what;
+        EXPECT_EQ(describe(slice->selectionValue()[0]), c.shown) << c.what;
+        EXPECT_EQ(slice->allowsNone(), c.allowsNone) << c.what;
+    }
+}
+
+TEST(RKStyleAttributeColorInspectorSlice, PickingAppliesToEveryStyleAndNoneRemovesTheNamedStylesValue) {
+    ColorHost host;
+    RKStyleAttributeColorInspectorSlice* slice = host.slice;
+    InheritingStyles styles(host);
+    RKNamedStyle* heading = styles.heading;
+    heading->setValue_forAttribute(blue(), RKFontFillStyleAttribute);
+    Ref<RKStyle> plain = host.style();
+    host.inspect({heading, plain, NS("not a style")});
+
+    slice->colorPicked(blue());
+    EXPECT_EQ(host.notices, (std::vector<std::string>{"will", "did"}));
+    EXPECT_EQ(describe(cast<HVColor>(plain->localValueForAttributeKey(NS("font-fill")))), describe(blue()));
+
+    host.inspect({heading});
+    slice->colorPicked(nullptr);
+    EXPECT_FALSE(heading->localValueForAttributeKey(NS("font-fill")));
+    EXPECT_EQ(describe(cast<HVColor>(heading->valueForAttribute(RKFontFillStyleAttribute))), describe(red()));
+    EXPECT_EQ(describe(slice->selectionValue()[0]), "none");
+}
+
+TEST(RKStyleAttributeColorInspectorSlice, KeepsACopyOfThePaletteKey) {
+    StyleFixture fixture;
+    auto slice = colorSlice(RKFontFillStyleAttribute);
+    Ref<NSMutableString> key = NSMutableString::stringWithString(NS("Palette"));
+    slice->setPalettePreferenceKey(key);
+    key->appendString(NS("Changed"));
+    EXPECT_EQ(slice->palettePreferenceKey()->UTF8String(), std::string("Palette"));
+}
+
+namespace {
+
+struct ClearHost : SliceHost {
+    Ref<RKClearStyleInspectorSlice> slice;
+    explicit ClearHost(Ref<RKClearStyleInspectorSlice> made = make<RKClearStyleInspectorSlice>())
+        : SliceHost(made), slice(made) {
+        slice->view();
+    }
+    bool enabled() const { return slice->button()->isEnabled(); }
+};
+
+}  // namespace
+
+TEST(RKClearStyleInspectorSlice, EnablesTheButtonOnlyForStylesWithACustomStyle) {
+    ClearHost host;
+    InheritingStyles styles(host);
+    Ref<RKStyle> local = host.style();
+    local->setFontSize(30);
+
+    const struct {
+        const char* what;
+        std::vector<id> styles;
+        bool enabled;
+    } cases[] = {
+        {"only cascaded values", {styles.cascaded}, false},
+        {"run style inheriting a named style", {styles.run}, false},
+        {"named style inheriting a named style", {styles.heading}, true},
+        {"a style with its own value", {local}, true},
+        {"one of several", {styles.run, styles.cascaded, local}, true},
+        {"no styles", {NS("text")}, false},
+    };
+    for (const auto& c : cases) {
+        host.inspector->inspectObjects(make<NSArray>(c.styles));
+        EXPECT_EQ(host.enabled(), c.enabled) << c.what;
+    }
+}
+
+TEST(RKClearStyleInspectorSlice, ClearingRemovesOwnValuesAndNamedStylesInheritance) {
+    ClearHost host;
+    InheritingStyles styles(host);
+    RKNamedStyle* heading = styles.heading;
+    RKStyle* run = styles.run;
+    heading->setFontSize(30);
+    run->setFontSize(40);
+    host.inspect({heading, run});
+    ASSERT_TRUE(host.enabled());
+
+    host.slice->button()->sendActionsForControlEvents(UIControlEventTouchUpInside);
+
+    EXPECT_EQ(host.notices, (std::vector<std::string>{"will", "did"}));
+    EXPECT_FALSE(heading->hasLocallyDefinedAttributeKeys());
+    EXPECT_TRUE(heading->inheritedStyles().empty());
+    EXPECT_FALSE(run->hasLocallyDefinedAttributeKeys());
+    ASSERT_EQ(run->inheritedStyles().size(), 1u);
+    EXPECT_EQ(run->inheritedStyles()[0].get(), styles.base.get());
+    EXPECT_FALSE(host.enabled());
+}
+
+TEST(RKClearStyleInspectorSlice, FollowsTheStylesOfItsLastUpdateThroughTheirChangeNotices) {
+    ClearHost host;
+    Ref<RKStyle> first = host.style();
+    Ref<RKStyle> second = host.style();
+    host.inspect({first});
+    ASSERT_FALSE(host.enabled());
+
+    first->setFontSize(30);
+    EXPECT_TRUE(host.enabled());
+    first->removeLocallyDefinedAttributes();
+    EXPECT_FALSE(host.enabled());
+
+    host.inspect({second});
+    EXPECT_FALSE(first->hasListeners());
+    first->setFontSize(30);
+    EXPECT_FALSE(host.enabled());
+
+    host.inspector = nullptr;
+    host.slice = nullptr;
+    EXPECT_FALSE(second->hasListeners());
+    second->setFontSize(30);
+}
+
+TEST(RKClearStyleInspectorSlice, TitlesItsButtonAndDropsItWhenTheViewGoes) {
+    ClearHost host;
+    EXPECT_EQ(host.slice->view(), host.slice->button());
+    EXPECT_EQ(host.slice->button()->titleForState(UIControlStateNormal)->UTF8String(),
+              std::string("Clear custom style"));
+    host.slice->viewDidUnload();
+    EXPECT_FALSE(host.slice->button());
+    Ref<RKStyle> style = host.style();
+    host.inspect({style});
+    style->setFontSize(30);
+}
+
+namespace {
+
+struct NameHost : SliceHost {
+    Ref<RKNamedStyleNameInspectorSlice> slice;
+    explicit NameHost(Ref<RKNamedStyleNameInspectorSlice> made = make<RKNamedStyleNameInspectorSlice>())
+        : SliceHost(made), slice(made) {
+        slice->initWithNibName_bundle(nullptr, nullptr);
+    }
+    std::string text() const {
+        NSString* text = slice->textWell()->text();
+        return text ? text->UTF8String() : "none";
+    }
+    std::string placeholder() const {
+        NSString* text = slice->textWell()->placeholderText();
+        return text ? text->UTF8String() : "none";
+    }
+};
+
+}  // namespace
+
+TEST(RKNamedStyleNameInspectorSlice, ShowsTheFirstNamedStylesName) {
+    NameHost host;
+    EXPECT_EQ(host.slice->title()->UTF8String(), std::string("Name"));
+    Ref<RKNamedStyle> heading = host.named("Heading");
+    Ref<RKNamedStyle> body = host.named("Body");
+    host.inspect({host.style(), heading, body});
+    EXPECT_EQ(host.slice->inspectedNamedStyle(), heading.get());
+    EXPECT_EQ(host.text(), "Heading");
+    EXPECT_EQ(host.placeholder(), "Heading");
+
+    host.slice->setIsUntitled(true);
+    host.inspect({body});
+    EXPECT_EQ(host.text(), "Heading");
+    EXPECT_EQ(host.placeholder(), "Body");
+
+    host.inspect({host.style()});
+    EXPECT_FALSE(host.slice->inspectedNamedStyle());
+    EXPECT_EQ(host.placeholder(), "none");
+}
+
+TEST(RKNamedStyleNameInspectorSlice, AnEditRenamesUndoablyAndAnEmptyOneKeepsTheName) {
+    NameHost host;
+    Ref<RKNamedStyle> heading = host.named("Heading");
+    host.inspect({heading});
+
+    host.step([&] { host.slice->textWell()->textEdited(NS("Title")); });
+    EXPECT_EQ(nameOf(heading), "Title");
+    EXPECT_EQ(host.notices, (std::vector<std::string>{"will", "did"}));
+    host.undoLast();
+    EXPECT_EQ(nameOf(heading), "Heading");
+
+    for (NSString* empty : {static_cast<NSString*>(nullptr), NS("")}) {
+        host.slice->setIsUntitled(true);
+        host.slice->textWell()->textEdited(empty);
+        EXPECT_EQ(nameOf(heading), "Heading");
+        EXPECT_FALSE(host.slice->isUntitled());
+    }
+}

@@ -1,0 +1,29 @@
+#include "ui-library/Inspectors/YJIAbstractColorInspectorSlice.h"
+
+#include "foundation/Base/KZProgrammerErrors.h"
+#include "ui-library/Inspectors/YJIInspector.h"
+
+VORN_DEFINE_CLASS(YJIAbstractColorInspectorSlice, YJIInspectorSlice)
+
+Ref<HVColor> YJIAbstractColorInspectorSlice::colorForObject(NSObject*) { KZRaiseAbstract(this, "colorForObject:"); }
+
+void YJIAbstractColorInspectorSlice::setColor_forObject(HVColor*, NSObject*) {
+    KZRaiseAbstract(this, "setColor:forObject:");
+}
+
+void YJIAbstractColorInspectorSlice::updateInterfaceFromInspectedObjects(NSUInteger reason) {
+    YJIInspectorSlice::updateInterfaceFromInspectedObjects(reason);
+    std::vector<Ref<HVColor>> colors;
+    eachAppropriateObjectForInspection([&](NSObject* object) { colors.push_back(colorForObject(object)); });
+    _selectionValue = std::move(colors);
+}
+
+void YJIAbstractColorInspectorSlice::colorPicked(HVColor* color) {
+    Ref<YJIAbstractColorInspectorSlice> hold = this;
+    YJIInspector* inspector = this->inspector();
+    if (inspector)
+        inspector->willBeginChangingInspectedObjects();
+    eachAppropriateObjectForInspection([&](NSObject* object) { setColor_forObject(color, object); });
+    if (inspector)
+        inspector->didEndChangingInspectedObjects();
+}

@@ -1,0 +1,3 @@
+#include "ui-library/Inspectors/YJIColorAttributeInspectorSlice.h"
+
+VORN_DEFINE_CLASS(YJIColorAttributeInspectorSlice, YJIAbstractColorInspectorSlice)

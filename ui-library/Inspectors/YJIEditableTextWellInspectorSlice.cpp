@@ -1,0 +1,3 @@
+#include "ui-library/Inspectors/YJIEditableTextWellInspectorSlice.h"
+
+VORN_DEFINE_CLASS(YJIEditableTextWellInspectorSlice, YJIActionInspectorSlice)

@@ -1,0 +1,3 @@
+#include "ui-library/Inspectors/YJIInspectorButton.h"
+
+VORN_DEFINE_CLASS(YJIInspectorButton, UIButton)
