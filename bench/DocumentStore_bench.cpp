@@ -6,7 +6,6 @@
 // the main thread, and wall time on a shared machine would measure the load more than the work.
 #include <benchmark/benchmark.h>
 #include <ftw.h>
-#include <malloc.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -116,14 +115,11 @@ void documentStoreRescan(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Keep the heap, so that no side pays for pages given back to the kernel by the other.
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    vorn_bench::keepFreedMemory();
     document_store_test::useDocumentTypes();
     documentsFolder();
     vorn_bench::initializeInterleaved(argc, argv);
-    const auto timed = [](benchmark::internal::Benchmark* benchmark) {
-        benchmark->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(11)->ReportAggregatesOnly(true);
-    };
+    const auto timed = vorn_bench::manuallyTimed(3, 11);
     timed(benchmark::RegisterBenchmark("DocumentStoreScan/Vornix", documentStoreScan));
     timed(benchmark::RegisterBenchmark("DocumentStoreScan/Baseline", baselineWalk));
     timed(benchmark::RegisterBenchmark("DocumentStoreRescan/Vornix", documentStoreRescan));
@@ -132,7 +128,5 @@ int main(int argc, char** argv) {
         {{"a new store over 2,000 documents, to its first merge", "DocumentStoreScan/Vornix", "DocumentStoreScan/Baseline",
           "an nftw walk with fstatat into a hash map", 3},
          {"a rescan that finds nothing new", "DocumentStoreRescan/Vornix", "DocumentStoreRescan/Baseline", "the same walk", 1.5}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return vorn_bench::runRegistered(reporter);
 }

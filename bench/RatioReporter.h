@@ -8,6 +8,8 @@
 // baseline benchmark.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <map>
 #include <set>
@@ -95,14 +97,38 @@ inline void initializeInterleaved(int argc, char** argv) {
     benchmark::Initialize(&argumentCount, arguments.data());
 }
 
-// The body of a benchmark program: runs the benchmarks the command line selects and reports the
+// Keeps freed memory in the process, so that no side of a comparison pays for pages given back to
+// the kernel by the other.
+inline void keepFreedMemory() {
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_TOP_PAD, 64 << 20);
+}
+
+// Settings for a benchmark that times its iterations itself, in milliseconds, reporting only the
+// aggregates of its repetitions.
+inline auto manuallyTimed(int iterations, int repetitions) {
+    return [=](benchmark::internal::Benchmark* benchmark) {
+        benchmark->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(iterations)
+            ->Repetitions(repetitions)
+            ->ReportAggregatesOnly(true);
+    };
+}
+
+// The end of a benchmark program: runs the benchmarks the command line selects and reports the
 // comparisons after them.
-inline int runWithRatios(int argc, char** argv, std::vector<Ratio> ratios) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter(std::move(ratios));
+inline int runRegistered(RatioReporter& reporter) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
+}
+
+// The body of a benchmark program whose benchmarks registered themselves.
+inline int runWithRatios(int argc, char** argv, std::vector<Ratio> ratios) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter(std::move(ratios));
+    return runRegistered(reporter);
 }
 
 }  // namespace vorn_bench

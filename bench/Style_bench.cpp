@@ -8,8 +8,6 @@
 // matters is the ratio printed at the end.
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <cstdlib>
 #include <vector>
 
@@ -97,18 +95,13 @@ void namedStyleChangeRecompute(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    mallopt(M_TOP_PAD, 64 << 20);
+    vorn_bench::keepFreedMemory();
     vorn_bench::initializeInterleaved(argc, argv);
-    const auto timed = [](benchmark::internal::Benchmark* benchmark) {
-        benchmark->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20)->Repetitions(11)->ReportAggregatesOnly(true);
-    };
+    const auto timed = vorn_bench::manuallyTimed(20, 11);
     timed(benchmark::RegisterBenchmark("NamedStyleChange/Traversal", namedStyleChangeTraversal));
     timed(benchmark::RegisterBenchmark("NamedStyleChange/Recompute", namedStyleChangeRecompute));
     vorn_bench::RatioReporter reporter({{"one change of a named style inherited by 1,000 listened styles",
                                          "NamedStyleChange/Traversal", "NamedStyleChange/Recompute",
                                          "their effective values taken before and after", 1.5}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return vorn_bench::runRegistered(reporter);
 }

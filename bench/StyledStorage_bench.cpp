@@ -8,8 +8,6 @@
 // that matters is the ratio printed at the end.
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <cstdlib>
 #include <vector>
 
@@ -111,20 +109,14 @@ void baseStyleFontSizeAttributedString(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Keep the heap, so that no side pays for pages given back to the kernel by the other.
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    mallopt(M_TOP_PAD, 64 << 20);
+    vorn_bench::keepFreedMemory();
     vorn_bench::initializeInterleaved(argc, argv);
-    const auto timed = [](benchmark::internal::Benchmark* benchmark) {
-        // Timed in the thread's CPU time, which the load of a shared machine leaves alone.
-        benchmark->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
-    };
+    // Timed in the thread's CPU time, which the load of a shared machine leaves alone.
+    const auto timed = vorn_bench::manuallyTimed(1, 5);
     timed(benchmark::RegisterBenchmark("BaseStyleFontSize/Storage", baseStyleFontSizeStorage));
     timed(benchmark::RegisterBenchmark("BaseStyleFontSize/AttributedString", baseStyleFontSizeAttributedString));
     vorn_bench::RatioReporter reporter({{"the base style's font size over 10,000 runs of a 1 MB text, with undo",
                                          "BaseStyleFontSize/Storage", "BaseStyleFontSize/AttributedString",
                                          "the same dictionaries set on a bare attributed string", 3}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return vorn_bench::runRegistered(reporter);
 }

@@ -7,8 +7,6 @@
 // name each time. The figures that matter are the ratios printed at the end.
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -119,14 +117,10 @@ void fontDescriptorRepeatCTFontCreate(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Keep the heap, so that no side pays for pages given back to the kernel by the other.
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    mallopt(M_TOP_PAD, 64 << 20);
+    vorn_bench::keepFreedMemory();
     vorn_bench::initializeInterleaved(argc, argv);
-    const auto timed = [](benchmark::internal::Benchmark* benchmark) {
-        // Timed in the thread's CPU time, which the load of a shared machine leaves alone.
-        benchmark->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(11)->ReportAggregatesOnly(true);
-    };
+    // Timed in the thread's CPU time, which the load of a shared machine leaves alone.
+    const auto timed = vorn_bench::manuallyTimed(1, 11);
     timed(benchmark::RegisterBenchmark("TextStorageBatchedEdits/Storage", textStorageBatchedEdits<WJConcreteTextStorage>));
     timed(benchmark::RegisterBenchmark("TextStorageBatchedEdits/AttributedString",
                                        textStorageBatchedEdits<NSMutableAttributedString>));
@@ -137,7 +131,5 @@ int main(int argc, char** argv) {
           "TextStorageBatchedEdits/AttributedString", "a bare attributed string", 1.3},
          {"100,000 descriptors of 50 descriptions, each asked for its font", "FontDescriptorRepeat/Uniqued",
           "FontDescriptorRepeat/CTFontCreate", "CTFontCreateWithName each time", 0.2}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return vorn_bench::runRegistered(reporter);
 }

@@ -8,8 +8,6 @@
 #include <benchmark/benchmark.h>
 #include <pango/pangocairo.h>
 
-#include <malloc.h>
-
 #include "bench/PairedComparison.h"
 #include "bench/RatioReporter.h"
 #include "platform/CoreText/CoreText.h"
@@ -104,19 +102,14 @@ void pango(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    mallopt(M_TOP_PAD, 64 << 20);
+    vorn_bench::keepFreedMemory();
     vorn_bench::initializeInterleaved(argc, argv);
     sharedNote();
-    const auto timed = [](benchmark::internal::Benchmark* benchmark) {
-        benchmark->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
-    };
+    const auto timed = vorn_bench::manuallyTimed(1, 5);
     timed(benchmark::RegisterBenchmark("StaticLayout1MB/TextLayout", textLayout));
     timed(benchmark::RegisterBenchmark("StaticLayout1MB/Pango", pango));
     vorn_bench::RatioReporter reporter({{"a 1 MB note transformed and laid out 700 points wide",
                                          "StaticLayout1MB/TextLayout", "StaticLayout1MB/Pango",
                                          "one Pango layout of the same text", 1.5}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return vorn_bench::runRegistered(reporter);
 }
