@@ -196,14 +196,7 @@ TEST(XMLSyncJoinDuringCompaction_Integration, AJoiningDeviceRegistersTheHistoryT
     std::string release = devices.path("release");
     sync_test::FaultProxy proxy(ApacheServer::shared().port(), {"GET:1:hold"}, proxyLog, release);
     devices.start("B", "sync " + proxy.url(remote));
-    auto held = [&] {
-        std::ifstream log(proxyLog);
-        std::string line;
-        while (std::getline(log, line))
-            if (line.starts_with("held "))
-                return true;
-        return false;
-    };
+    auto held = [&] { return sync_test::faultProxyHeldAnAnswer(proxyLog); };
     for (int wait = 0; wait < 1500 && !held(); ++wait)
         usleep(20000);
     ASSERT_TRUE(held()) << devices.log("B");

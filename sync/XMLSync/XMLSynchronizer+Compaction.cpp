@@ -95,6 +95,16 @@ bool laterClientsKeepTheirHistory(XMLTransactionGraph* remoteGraph, NSArray* nai
     return true;
 }
 
+// Takes a new root this compaction wrote off the server again, as a client registered meanwhile
+// still names the history it replaces. One left behind would be handed out by a later compaction
+// as an interrupted one's.
+void withdrawRoot(TQSFileManager* manager, NSURL* url) {
+    Ref<NSError> error;
+    if (!manager->deleteURL_error(url, &error))
+        NSLog(NS("Cannot withdraw the new root %@ from the remote database: %@"), url,
+              error ? error->localizedDescription() : nullptr);
+}
+
 }  // namespace
 
 Ref<NSSet> XMLSynchronizer::_computedNailedTransactionIdentifiersWithClientState_localGraph_oldRemoteGraph_remoteClientInfos_error(
@@ -364,6 +374,7 @@ bool XMLSynchronizer::compactWithClientState_clientInfo_localDatabaseURL_remoteD
                                           remoteGraph->transactionIdentifierReachable(
                                               XMLTransaction::destinationIdentifierForTransactionFileName(cast<NSString>(key))));
     remoteHasRoot = remoteHasRoot && laterClientsKeepTheirHistory(remoteGraph, clientInfos, names);
+    Ref<NSMutableArray> writtenRoots = make<NSMutableArray>();
     if (remoteHasRoot) {
         for (const id& key : *names) {
             auto* name = cast<NSString>(key);
@@ -377,7 +388,18 @@ bool XMLSynchronizer::compactWithClientState_clientInfo_localDatabaseURL_remoteD
                 XMLTransaction::urlForTransactionNamed_relativeToDocumentURL(name, localGraph->documentURL()), outError);
             if (!data || !remoteGraph->fileManager()->writeData_toURL_atomically_error(data, remoteURL, true, outError))
                 return false;
+            writtenRoots->addObject(remoteURL);
         }
+        // The last check of the client files comes after the new root is on the server: a device
+        // joining now lists the server after it registers, so either this listing shows its
+        // client file or its listing shows the new root and it copies the history again.
+        remoteGraph = XMLTransactionGraph::initWithDocumentURL_error(remoteDatabaseURL, outError);
+        if (!remoteGraph)
+            return false;
+        remoteHasRoot = laterClientsKeepTheirHistory(remoteGraph, clientInfos, names);
+        if (!remoteHasRoot)
+            for (const id& url : *writtenRoots)
+                withdrawRoot(remoteGraph->fileManager(), cast<NSURL>(url.get()));
     }
     if (!cleanupDocumentURL_error(localGraph->documentURL(), outError))
         return false;

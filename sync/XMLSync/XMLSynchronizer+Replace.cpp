@@ -183,12 +183,15 @@ bool isSameHistory(NSArray* copied, NSArray* current) {
     return true;
 }
 
-// Writes this client's file, naming the staged copy's tails, into the source folder.
-bool registerStagedCopy(XMLSynchronizer* synchronizer, NSURL* stagedURL, NSURL* sourceURL, Ref<NSError>* outError) {
+// Writes this client's file, naming the staged copy's tails, into the source folder, and answers
+// its record.
+Ref<TQSFileInfo> registerStagedCopy(XMLSynchronizer* synchronizer, NSURL* stagedURL, TQSFileManager* sourceManager,
+                                    Ref<NSError>* outError) {
     Ref<XMLTransactionGraph> graph = XMLTransactionGraph::initWithDocumentURL_error(stagedURL, outError);
-    Ref<TQSFileManager> manager = graph ? TQSFileManager::fileManagerWithBaseURL_error(sourceURL, outError) : nullptr;
-    return manager && synchronizer->_thread_writeClientInfoWithTailIdentifiers_fileManager_error(
-                          graph->sortedTailTransactionIdentifiers(), manager, outError);
+    if (!graph)
+        return nullptr;
+    return synchronizer->_thread_writeClientInfoWithTailIdentifiers_fileManager_error(
+        graph->sortedTailTransactionIdentifiers(), sourceManager, outError);
 }
 
 }  // namespace
@@ -299,7 +302,11 @@ bool XMLSynchronizer::replaceURL_withSourceURL_transactionFiles_writingClientSta
     // A copy that will register this client on the source joins the history the source holds:
     // when a compaction on another device replaced that history while it was being copied (or
     // deleted a file of it), the copy would register history the source no longer has, and
-    // never sync again. A second listing of the source tells, and the copy is made again.
+    // never sync again. So the copy registers first and then lists the source again: a
+    // compaction checks the client files only after it wrote its new root, so either it saw this
+    // client's file and kept the history, or this listing shows its root, and the client file
+    // is withdrawn and the copy made again. The copy registers before it goes live, as one that
+    // went live unregistered could be compacted past by the other devices.
     const bool joining = synchronizer && op == XMLSynchronizerTypeReplaceLocalWithRemote;
     Ref<NSArray> files = transactionFiles;
     for (int download = 1;; ++download) {
@@ -312,12 +319,22 @@ bool XMLSynchronizer::replaceURL_withSourceURL_transactionFiles_writingClientSta
                 return fail(true);
             break;
         }
+        Ref<TQSFileInfo> registered;
+        if (copied) {
+            registered = registerStagedCopy(synchronizer, stagedURL, sourceManager, outError);
+            if (!registered) {
+                NSLog(NS("Failed to write new client state file; removing temporary local db copy"));
+                return fail(true);
+            }
+        }
         Ref<NSArray> current = orderedTransactionFiles(sourceURL, outError);
-        if (!current)
-            return fail(true);
-        bool sameHistory = isSameHistory(files, current);
+        bool sameHistory = current && isSameHistory(files, current);
         if (copied && sameHistory)
             break;
+        if (registered)
+            deleteIgnoringErrors(sourceManager, registered->originalURL());
+        if (!current)
+            return fail(true);
         if (!copied && sameHistory) {
             if (outError)
                 *outError = copyError;
@@ -338,13 +355,6 @@ bool XMLSynchronizer::replaceURL_withSourceURL_transactionFiles_writingClientSta
     if (synchronizer && op == XMLSynchronizerTypeReplaceRemoteWithLocal &&
         !synchronizer->_thread_writeClientInfoFromLocalTailIdentifiers_error(stagedURL, outError)) {
         NSLog(NS("Failed to write new client state file; removing temporary remote db copy"));
-        return fail(true);
-    }
-    // The copy registers this client on the source before it goes live: a copy that went live
-    // unregistered could be compacted past by the other devices and never sync again.
-    if (synchronizer && op == XMLSynchronizerTypeReplaceLocalWithRemote &&
-        !registerStagedCopy(synchronizer, stagedURL, sourceURL, outError)) {
-        NSLog(NS("Failed to write new client state file; removing temporary local db copy"));
         return fail(true);
     }
     bool stagedStillNeeded = false;

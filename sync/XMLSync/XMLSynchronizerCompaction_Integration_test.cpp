@@ -2,8 +2,11 @@
 // root, and in a device process that the environment tells to skip it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <thread>
 
 #include "file-store/TestSupport/ApacheServer.h"
 #include "model/TestSupport/TQMTestDataStore.h"
@@ -12,6 +15,7 @@
 #include "sync/XMLData/XMLDataStore.h"
 #include "sync/XMLSync/TestSupport/FaultProxy.h"
 #include "sync/XMLSync/TestSupport/SyncDeviceProcesses.h"
+#include "sync/XMLSync/TestSupport/XMLSyncClientFiles.h"
 #include "sync/XMLSync/TestSupport/XMLSyncTestStatus.h"
 #include "sync/XMLSync/XMLSynchronizer.h"
 
@@ -72,6 +76,28 @@ TEST_F(XMLSynchronizerCompaction_Integration, AFailedUploadOfTheNewRootStopsBefo
     ASSERT_TRUE(compact(ApacheServer::shared().url(path), &error)) << error->description()->UTF8String();
     EXPECT_EQ(zipNames(local.path("db")), std::vector<std::string>{"00000000000000=ROOT+d3.zip"});
     EXPECT_EQ(zipNames(served.string()), std::vector<std::string>{"00000000000000=ROOT+d3.zip"});
+}
+
+// A device registers while the new root goes up: its client file is not there when the
+// compaction first lists the server, and it names history the new root replaces. The compaction
+// checks the client files again once the root is on the server, and takes the root back rather
+// than deleting the history the device joined.
+TEST_F(XMLSynchronizerCompaction_Integration, AClientThatRegistersWhileTheNewRootGoesUpKeepsItsHistory) {
+    std::string proxyLog = local.path("proxy.log");
+    std::string release = local.path("release");
+    sync_test::FaultProxy proxy(ApacheServer::shared().port(), {"MOVE:1:hold"}, proxyLog, release);
+    std::thread joining([&] {
+        for (int wait = 0; wait < 1500 && !sync_test::faultProxyHeldAnAnswer(proxyLog); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        sync_test::writeClientFile(served.string(), "joiningDevice", "d1");
+        std::ofstream(release).close();
+    });
+    Ref<NSError> error;
+    bool compacted = compact(proxy.url(path), &error);
+    joining.join();
+    ASSERT_TRUE(compacted) << error->description()->UTF8String();
+    EXPECT_EQ(zipNames(local.path("db")), std::vector<std::string>{"00000000000000=ROOT+d3.zip"});
+    EXPECT_EQ(zipNames(served.string()), history);
 }
 
 // The setting is read from the environment once per process, so each run is a device process.

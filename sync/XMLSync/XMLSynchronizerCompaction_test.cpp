@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 
 #include "model/TestSupport/TQMTestDataStore.h"
-#include "platform/Foundation/NSPropertyListSerialization.h"
 #include "platform/Foundation/TestSupport/CommandOutput.h"
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
 #include "sync/TestSupport/XMLTestDocuments.h"
 #include "sync/XMLData/XMLDataStore.h"
 #include "sync/XMLData/XMLTransactionGraph.h"
+#include "sync/XMLSync/TestSupport/XMLSyncClientFiles.h"
 #include "sync/XMLSync/TestSupport/XMLSyncTestStatus.h"
 #include "sync/XMLSync/XMLSyncErrors.h"
 #include "sync/XMLSync/XMLSynchronizer.h"
@@ -43,16 +42,7 @@ protected:
 
     // A client file of another device in the remote folder.
     void registerOtherClient(const char* identifier, const char* tail, double daysAgo, const std::string& remote = "remote") {
-        Ref<NSDictionary> plist = NSDictionary::dictionaryWithPairs({
-            {NS("clientIdentifier"), NSString::stringWithUTF8String(identifier)},
-            {NS("tailIdentifiers"), NSArray::arrayWithObject(NSString::stringWithUTF8String(tail))},
-            {NS("lastSyncDate"), NSDate::dateWithTimeIntervalSinceNow(-daysAgo * 86400)},
-        });
-        Ref<NSError> error;
-        Ref<NSData> data = NSPropertyListSerialization::dataWithPropertyList_format_options_error(
-            plist, NSPropertyListXMLFormat_v1_0, 0, &error);
-        std::ofstream(folder.path(remote + "/" + std::string(XMLSyncClientFileName(plist)->UTF8String())), std::ios::binary)
-            .write(reinterpret_cast<const char*>(data->bytes()), data->length());
+        sync_test::writeClientFile(folder.path(remote), identifier, tail, daysAgo);
     }
 
     // The compaction that follows a sync of this device, whose tail is given, with the folders.

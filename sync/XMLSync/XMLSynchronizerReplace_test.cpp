@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "file-store/TQSFileManager.h"
 #include "model/TestSupport/TQMTestDataStore.h"
@@ -66,6 +67,13 @@ protected:
     bool replaceFiles(const std::string& target, NSArray* files, Ref<NSError>* error) {
         return XMLSynchronizer::replaceURL_withSourceURL_transactionFiles_writingClientState_forOp_status_onlyIntoMissingTarget_error(
             folder.url(target + "/"), folder.url("source/"), files, nullptr, -1, status, false, error);
+    }
+
+    // A device joining with the source as its server and side/db as its new local copy.
+    Ref<XMLSynchronizer> joiningSynchronizer() {
+        return XMLSynchronizer::initWithType_localDatabaseURL_remoteDatabaseURL_lastClientState_configuration_statusObject(
+            XMLSynchronizerTypeReplaceLocalWithRemote, folder.url("side/db/"), folder.url("source/"), nullptr, nullptr,
+            status);
     }
 
     vorn_test::TemporaryFolder folder{"vornix-replace"};
@@ -147,10 +155,7 @@ TEST_F(XMLSynchronizerReplaceTest, AJoiningCopyCopiesAgainWhatACompactionReplace
             for (const std::string& name : transactionNames)
                 fs::remove(folder.path("source/" + name));
 
-        Ref<XMLSynchronizer> synchronizer =
-            XMLSynchronizer::initWithType_localDatabaseURL_remoteDatabaseURL_lastClientState_configuration_statusObject(
-                XMLSynchronizerTypeReplaceLocalWithRemote, folder.url("side/db/"), folder.url("source/"), nullptr,
-                nullptr, status);
+        Ref<XMLSynchronizer> synchronizer = joiningSynchronizer();
         Ref<NSError> error;
         ASSERT_TRUE(XMLSynchronizer::replaceURL_withSourceURL_transactionFiles_writingClientState_forOp_status_onlyIntoMissingTarget_error(
             folder.url("side/db/"), folder.url("source/"), listed, synchronizer, XMLSynchronizerTypeReplaceLocalWithRemote,
@@ -162,6 +167,50 @@ TEST_F(XMLSynchronizerReplaceTest, AJoiningCopyCopiesAgainWhatACompactionReplace
         for (const std::string& name : namesIn(folder.path("source")))
             if (name.ends_with(".client"))
                 fs::remove(folder.path("source/" + name));
+    }
+}
+
+// A compaction on another device runs its last check of the client files after the joining copy
+// listed the server again but before it registered: the compaction sees no client file of it and
+// replaces the history, saves the copy had not seen included. The copy registers first and lists
+// the server after, so it copies again what the server now holds, and no client file of it names
+// the history that went away.
+TEST_F(XMLSynchronizerReplaceTest, AJoiningCopyThatRegistersAsACompactionEndsCopiesAgain) {
+    const std::string newSave = "20260104000000=ccc+ddd.zip";
+    const std::string compactedRoot = "00000000000000=rootID+ddd.zip";
+    for (bool oldFilesDeleted : {false, true}) {
+        SCOPED_TRACE(oldFilesDeleted ? "the old files deleted" : "the new root beside the old files");
+        fs::remove_all(folder.path("side"));
+        fs::remove_all(folder.path("source"));
+        SetUp();
+        bool compacted = false;
+        status->incorporate = [&] {
+            if (std::exchange(compacted, true))
+                return;
+            std::ofstream(folder.path("source/" + newSave)) << "contents of " << newSave;
+            std::ofstream(folder.path("source/" + compactedRoot)) << "the compacted history";
+            if (oldFilesDeleted) {
+                for (const std::string& name : transactionNames)
+                    fs::remove(folder.path("source/" + name));
+                fs::remove(folder.path("source/" + newSave));
+            }
+        };
+
+        Ref<XMLSynchronizer> synchronizer = joiningSynchronizer();
+        Ref<NSError> error;
+        ASSERT_TRUE(replace("side/db", synchronizer, XMLSynchronizerTypeReplaceLocalWithRemote, &error))
+            << error->description()->UTF8String();
+        EXPECT_TRUE(compacted);
+        EXPECT_EQ(namesIn(folder.path("side/db")), std::vector<std::string>{compactedRoot});
+        EXPECT_TRUE(synchronizer->lastClientState()->objectForKey(NS("tailIdentifiers"))->isEqual(
+            NSArray::arrayWithObject(NS("ddd"))));
+        std::vector<std::string> clientFiles;
+        for (const std::string& name : namesIn(folder.path("source")))
+            if (name.ends_with(".client"))
+                clientFiles.push_back(contentsOf(folder.path("source/" + name)));
+        ASSERT_EQ(clientFiles.size(), 1u);
+        EXPECT_NE(clientFiles[0].find("<string>ddd</string>"), std::string::npos) << clientFiles[0];
+        EXPECT_EQ(clientFiles[0].find("<string>ccc</string>"), std::string::npos) << clientFiles[0];
     }
 }
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -17,6 +18,16 @@
 extern char** environ;
 
 namespace sync_test {
+
+// Whether the proxy logging to this file holds back an answer now.
+inline bool faultProxyHeldAnAnswer(const std::string& log) {
+    std::ifstream lines(log);
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.starts_with("held "))
+            return true;
+    return false;
+}
 
 class FaultProxy {
 public:
