@@ -81,6 +81,8 @@ protected:
         std::filesystem::create_directories(documents);
     }
     void TearDown() override {
+        while (!stores.empty())
+            retire(stores.back().get());
         for (const char* key : {"TQSDocumentStoreUserWantsUbiquity", "TQSDocumentStoreDisableUbiquity",
                                 "TQSDocumentStoreMaximumAutomaticDownloadSize"})
             preference(key)->restoreDefaultValue();
@@ -93,13 +95,22 @@ protected:
             NSURL::fileURLWithPath(NSString::stringWithUTF8String(documents).get()).get(),
             TQSDocumentStore::defaultUbiquitousScopes().get(), storeDelegate, [&] { scanned = true; });
         EXPECT_TRUE(vorn_test::spinRunLoopUntil([&] { return scanned; })) << "no first scan";
+        stores.push_back(store);
         return store;
+    }
+    // A store's delegate lives no longer than its test (or its case): no scan the query started
+    // may reach the delegate after it, even while the scan still holds the store.
+    void retire(TQSDocumentStore* store) {
+        store->_stopMetadataQuery();
+        EXPECT_TRUE(settle(store));
+        std::erase_if(stores, [&](const Ref<TQSDocumentStore>& made) { return made.get() == store; });
     }
 
     static vorn_test::TemporaryFolder* home;
     std::string documents = home->path("Local");
     std::string cloud;
     RecordingDelegate delegate;
+    std::vector<Ref<TQSDocumentStore>> stores;
 };
 
 vorn_test::TemporaryFolder* TQSDocumentStoreCloudTest::home = nullptr;
@@ -233,6 +244,7 @@ TEST_F(TQSDocumentStoreCloudTest, NewCloudDocumentsDownloadOneAtATimeOnlyWhenSma
         else
             EXPECT_EQ(downloads.events, std::vector<std::string>{}) << c.label;
         NSNotificationCenter::defaultCenter()->removeObserver(observer.get());
+        retire(store.get());
     }
 }
 
