@@ -9,7 +9,7 @@ VORN_DEFINE_CLASS(WJFindPattern, NSObject)
 
 WJFindPattern::WJFindPattern(NSString* pattern, bool ignoreCase, bool wholeWord, bool backwards)
     : _pattern(pattern),
-      _optionsMask((ignoreCase ? NSCaseInsensitiveSearch : 0) | (backwards ? NSBackwardsSearch : 0)),
+      _optionsMask((ignoreCase ? NSUInteger(NSCaseInsensitiveSearch) : 0) | (backwards ? NSUInteger(NSBackwardsSearch) : 0)),
       _wholeWord(wholeWord) {}
 
 void WJFindPattern::setReplacementString(NSString* replacement) {

@@ -189,8 +189,9 @@ Ref<WJFontDescriptor> WJFontDescriptor::initWithFamily_size_weight_italic_conden
         attributes->setObject_forKey(family, kCTFontFamilyNameAttribute);
     if (size > 0)
         attributes->setObject_forKey(sizeNumber(size), kCTFontSizeAttribute);
-    CTFontSymbolicTraits traits = (weight > 8 ? kCTFontBoldTrait : 0) | (italic ? kCTFontItalicTrait : 0) |
-                                  (condensed ? kCTFontCondensedTrait : 0) | (fixedPitch ? kCTFontMonoSpaceTrait : 0);
+    auto trait = [](bool set, CTFontSymbolicTraits value) { return set ? value : 0; };
+    CTFontSymbolicTraits traits = trait(weight > 8, kCTFontBoldTrait) | trait(italic, kCTFontItalicTrait) |
+                                  trait(condensed, kCTFontCondensedTrait) | trait(fixedPitch, kCTFontMonoSpaceTrait);
     if (traits != 0)
         attributes->setObject_forKey(
             NSDictionary::dictionaryWithObject_forKey(NSNumber::numberWithUnsignedInt(traits), kCTFontSymbolicTrait),

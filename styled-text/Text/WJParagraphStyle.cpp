@@ -62,7 +62,7 @@ WJParagraphStyle::WJParagraphStyle(CTParagraphStyle* style) : WJParagraphStyle()
                                              &direction);
         _baseWritingDirection = direction == kCTWritingDirectionLeftToRight || direction == kCTWritingDirectionRightToLeft
                                     ? direction
-                                    : kCTWritingDirectionNatural;
+                                    : int8_t(kCTWritingDirectionNatural);
     }
     if (style->isSet(kCTParagraphStyleSpecifierAlignment)) {
         uint8_t alignment = 0;
