@@ -171,6 +171,10 @@ TEST_F(ActionRowsTest, FlagMarkFollowsOwnAndInheritedFlag) {
     EXPECT_EQ(childRow->flagGutter()->image(), ActionRowResources::shared().inheritedFlag.get());
     EXPECT_EQ(frameText(parentRow->flagGutter()), "674,14 26x24");
     EXPECT_EQ(parentRow->subviews()->objectAtIndex(0), parentRow->flagGutter());
+    // Once the flag is in, a layout asks for none, or a flagged row would lay out (and the
+    // window be drawn) on every frame.
+    parentRow->layoutIfNeeded();
+    EXPECT_FALSE(parentRow->layer()->needsLayout());
     // The flag hangs from the card's right edge (20 points short of the row's) and stops short
     // of the row's own edge, which is the window's in a list.
     Ref<CGImage> picture = render();
