@@ -146,10 +146,7 @@ void ActionCell::layoutFlag(CGRect bounds) {
     const CGSize size = sizeOfImage(resources.flag.get());
     _flagGutter->setFrame(CGRectMake(CGRectGetMaxX(bounds) - size.width,
                                      bounds.origin.y + bounds.size.height / 2 - size.height / 2, size.width, size.height));
-    // Moving a view, even to where it is, asks for another layout: an idle window would lay out
-    // and draw this row on every frame.
-    if (subviews()->firstObject() != static_cast<NSObject*>(_flagGutter.get()))
-        insertSubview_atIndex(_flagGutter.get(), 0);
+    insertSubview_atIndex(_flagGutter.get(), 0);
 }
 
 void ActionCell::setFrame(CGRect frame) {

@@ -71,10 +71,7 @@ void FooterView::layoutSubviews() {
     CGRect bounds = this->bounds();
     if (_showFolderBackground) {
         _backgroundView->setFrame(bounds);
-        // Inserting lays the footer out again: a strip already at the back stays, or the footer
-        // would lay out (and the window be drawn) on every frame.
-        if (subviews()->firstObject() != _backgroundView.get())
-            insertSubview_atIndex(_backgroundView, 0);
+        insertSubview_atIndex(_backgroundView, 0);
         UIImage* edgeImage = images().folderEdge;
         for (NSInteger level = 1; level < _indent; ++level) {
             Ref<UIImageView> edge = make<UIImageView>(edgeImage);

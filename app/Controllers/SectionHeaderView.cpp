@@ -398,8 +398,7 @@ void SectionHeaderView::layoutSubviews() {
         const CGSize flag = sizeOf(images().danglingFlag);
         _flagGutter->setFrame(CGRectMake(CGRectGetMaxX(frame()) - flag.width,
                                          b.origin.y + b.size.height / 2 - flag.height / 2 + 4, flag.width, flag.height));
-        if (subviews()->firstObject() != static_cast<NSObject*>(_flagGutter.get()))
-            insertSubview_atIndex(_flagGutter, 0);
+        insertSubview_atIndex(_flagGutter, 0);
     } else {
         _flagGutter->removeFromSuperview();
     }

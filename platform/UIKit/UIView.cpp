@@ -194,6 +194,13 @@ void UIView::moveToWindow(UIView* view, UIWindow* window, bool did) {
 void UIView::attachSubview(UIView* view, size_t index) {
     if (!view || view == this || isDescendantOfView(view))
         return;
+    if (view->_superview == this) {
+        // Already where it would go: nothing moves, so nothing asks for another layout (a view
+        // that puts its subviews in order on every layout would otherwise lay out every frame).
+        const auto own = std::find_if(_subviews.begin(), _subviews.end(), [view](const Ref<UIView>& v) { return v == view; });
+        if (static_cast<size_t>(own - _subviews.begin()) == std::min(index, _subviews.size() - 1))
+            return;
+    }
     Ref<UIView> hold = view;
     UIWindow* oldWindow = view->window();
     UIWindow* newWindow = window();

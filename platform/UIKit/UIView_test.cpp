@@ -95,6 +95,18 @@ TEST(UIView, KeepsSubviewsAndSublayersInTheSameOrder) {
         EXPECT_EQ(sublayers->objectAtIndex(i), expected[i]->layer()) << i;
     }
     EXPECT_EQ(root->superview(), nullptr);
+
+    // Putting a view where it already is moves nothing and asks for no layout.
+    root->layoutIfNeeded();
+    root->bringSubviewToFront(b.get());
+    root->sendSubviewToBack(c.get());
+    root->insertSubview_atIndex(a.get(), 1);
+    root->insertSubview_aboveSubview(b.get(), a.get());
+    root->addSubview(b.get());
+    EXPECT_FALSE(root->layer()->needsLayout());
+    root->bringSubviewToFront(a.get());  // c b a
+    EXPECT_TRUE(root->layer()->needsLayout());
+    EXPECT_EQ(root->subviews()->objectAtIndex(2), a.get());
 }
 
 class RoundView : public UIView {
