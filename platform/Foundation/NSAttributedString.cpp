@@ -117,6 +117,11 @@ void NSAttributedString::appendRun(std::vector<Run>& runs, const Run& run) {
 }
 
 void NSAttributedString::replaceRange(NSRange range, std::u16string_view text, std::vector<Run> runs) {
+    spliceRuns(range, std::move(runs));
+    _characters.replace(range.location, range.length, text);
+}
+
+void NSAttributedString::spliceRuns(NSRange range, std::vector<Run> runs) {
     // Appending, the edit of a string being built piece by piece, touches only the runs it adds:
     // building a string stays linear in its length.
     if (range.length == 0 && range.location == _characters.size()) {
@@ -125,19 +130,30 @@ void NSAttributedString::replaceRange(NSRange range, std::u16string_view text, s
         for (const Run& run : runs)
             appendRun(_runs, run);
         indexRunsFrom(changed);
-        _characters.append(text);
         return;
+    }
+    // Only the runs the range touches are rebuilt, with the run before it and the run after it:
+    // those keep a piece on each side with their attributes unchanged, so nothing outside them
+    // can merge. Styling a long text run by run stays linear in its runs rather than quadratic.
+    size_t first = 0;
+    NSUInteger start = 0;
+    if (range.location > 0)
+        first = runIndexAt(range.location - 1, &start);
+    size_t last = _runs.size();
+    if (NSMaxRange(range) < _characters.size()) {
+        NSUInteger afterStart = 0;
+        last = runIndexAt(NSMaxRange(range), &afterStart) + 1;
     }
     std::vector<Run> result;
     auto append = [&result](const Run& run) { appendRun(result, run); };
-    NSUInteger start = 0;
     bool inserted = false;
     auto insert = [&] {
         for (const Run& run : runs)
             append(run);
         inserted = true;
     };
-    for (const Run& run : _runs) {
+    for (size_t i = first; i < last; ++i) {
+        const Run& run = _runs[i];
         NSUInteger end = start + run.length;
         if (start < range.location)
             append(Run{std::min(end, range.location) - start, run.attributes});
@@ -149,9 +165,11 @@ void NSAttributedString::replaceRange(NSRange range, std::u16string_view text, s
     }
     if (!inserted)
         insert();
-    _characters.replace(range.location, range.length, text);
-    _runs = std::move(result);
-    indexRunsFrom(0);
+    auto firstReplaced = _runs.begin() + static_cast<std::ptrdiff_t>(first);
+    _runs.erase(firstReplaced, _runs.begin() + static_cast<std::ptrdiff_t>(last));
+    _runs.insert(_runs.begin() + static_cast<std::ptrdiff_t>(first), std::make_move_iterator(result.begin()),
+                 std::make_move_iterator(result.end()));
+    indexRunsFrom(first);
 }
 
 bool NSAttributedString::isEqualToAttributedString(NSAttributedString* other) const {
@@ -238,8 +256,7 @@ void NSMutableAttributedString::deleteCharactersInRange(NSRange range) {
 
 void NSMutableAttributedString::setAttributes_range(NSDictionary* attributes, NSRange range) {
     NSCheckRange(this, "setAttributes:range:", range, length());
-    std::u16string text = _characters.substr(range.location, range.length);
-    replaceRange(range, text, {Run{range.length, frozenAttributes(attributes)}});
+    spliceRuns(range, {Run{range.length, frozenAttributes(attributes)}});
 }
 
 void NSMutableAttributedString::endEditing() {

@@ -57,6 +57,9 @@ protected:
     // Replaces the units of the range by the text with its runs (whose lengths add up to the
     // text's length), merging neighbours with equal attributes.
     void replaceRange(NSRange range, std::u16string_view text, std::vector<Run> runs);
+    // The runs' half of that: the range's runs give way to the new ones, the characters are
+    // left as they are (the caller replaces them, or keeps them when only restyling).
+    void spliceRuns(NSRange range, std::vector<Run> runs);
     // Adds the run at the end, merged with the last when their attributes are equal.
     static void appendRun(std::vector<Run>& runs, const Run& run);
     // Found by halving the run ends, so that asking for every run of a long text stays

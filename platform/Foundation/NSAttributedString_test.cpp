@@ -74,3 +74,68 @@ TEST(NSAttributedString, FindsTheRunOfEveryIndexAfterEachKindOfEdit) {
     text->deleteCharactersInRange(NSMakeRange(0, text->length()));
     expectRuns({});
 }
+
+// Edits rebuild only the runs near them: random replacements, restylings and deletions, checked
+// after each against a model that keeps one style per unit, show whether a run outside the
+// rebuilt ones was lost, split or left unmerged.
+TEST(NSAttributedString, RunsAgreeWithAUnitByUnitModelAfterRandomEdits) {
+    const char* styles[] = {"a", "b", "c"};
+    std::string modelText;
+    std::string modelStyles;  // one style letter per unit
+    auto expected = [&] {
+        std::string out;
+        for (size_t i = 0; i < modelText.size(); ++i) {
+            out += modelText[i];
+            if (i + 1 == modelText.size() || modelStyles[i + 1] != modelStyles[i])
+                out += std::string("[") + modelStyles[i] + "]";
+        }
+        return out;
+    };
+    auto text = make<NSMutableAttributedString>();
+    unsigned seed = 12345;
+    auto next = [&seed](unsigned bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % bound;
+    };
+    for (int step = 0; step < 400; ++step) {
+        NSUInteger length = text->length();
+        NSUInteger location = next(static_cast<unsigned>(length) + 1);
+        NSUInteger span = next(static_cast<unsigned>(length - location) + 1);
+        NSRange range = NSMakeRange(location, std::min<NSUInteger>(span, 6));
+        switch (next(3)) {
+        case 0: {  // replace with a few runs
+            auto piece = make<NSMutableAttributedString>();
+            std::string pieceText, pieceStyles;
+            for (unsigned run = next(3) + 1; run > 0; --run) {
+                char letter = static_cast<char>('0' + next(10));
+                unsigned count = next(3) + 1;
+                char styleLetter = styles[next(3)][0];
+                std::string runText(count, letter);
+                piece->appendAttributedString(make<NSAttributedString>(NSString::stringWithUTF8String(runText.c_str()), style(std::string(1, styleLetter).c_str())));
+                pieceText += runText;
+                pieceStyles += std::string(count, styleLetter);
+            }
+            text->replaceCharactersInRange_withAttributedString(range, piece);
+            modelText.replace(range.location, range.length, pieceText);
+            modelStyles.replace(range.location, range.length, pieceStyles);
+            break;
+        }
+        case 1: {  // restyle
+            char styleLetter = styles[next(3)][0];
+            text->setAttributes_range(style(std::string(1, styleLetter).c_str()), range);
+            modelStyles.replace(range.location, range.length, std::string(range.length, styleLetter));
+            break;
+        }
+        default:
+            text->deleteCharactersInRange(range);
+            modelText.erase(range.location, range.length);
+            modelStyles.erase(range.location, range.length);
+        }
+        ASSERT_EQ(runs(text), expected()) << "step " << step;
+        for (NSUInteger index = 0; index < text->length(); ++index) {
+            NSRange run;
+            text->attributesAtIndex_effectiveRange(index, &run);
+            ASSERT_TRUE(run.location <= index && index < NSMaxRange(run)) << "step " << step << " index " << index;
+        }
+    }
+}
