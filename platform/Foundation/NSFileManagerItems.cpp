@@ -1,6 +1,5 @@
 // Listing, creating, moving and removing items: the NSFileManager operations that change or walk
 // the tree of folders.
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -8,11 +7,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Foundation/FileSystemError.h"
+#include "platform/Foundation/FileTreeCopy.h"
 #include "platform/Foundation/NSFileManager.h"
 #include "platform/Foundation/NSMutableArray.h"
 #include "platform/Foundation/NSNumber.h"
@@ -25,28 +24,6 @@ bool fail(Ref<NSError>* outError, int errorNumber, const std::string& path, bool
     if (outError)
         *outError = NSFileSystemError(errorNumber, NSString::stringWithUTF8String(path), writing);
     return false;
-}
-
-struct DirectoryCloser {
-    void operator()(DIR* directory) const { closedir(directory); }
-};
-
-// The entry names of a folder sorted by their bytes, or false with errno set.
-bool readDirectory(const std::string& path, std::vector<std::string>& names) {
-    std::unique_ptr<DIR, DirectoryCloser> directory(opendir(path.c_str()));
-    if (!directory)
-        return false;
-    errno = 0;
-    while (dirent* entry = readdir(directory.get())) {
-        std::string_view name = entry->d_name;
-        if (name != "." && name != "..")
-            names.emplace_back(name);
-        errno = 0;
-    }
-    if (errno != 0)
-        return false;
-    std::sort(names.begin(), names.end());
-    return true;
 }
 
 bool failListing(Ref<NSError>* outError, int errorNumber, const std::string& path) {
@@ -64,7 +41,7 @@ bool collectSubpaths(const std::string& root, const std::string& relative, NSMut
                      Ref<NSError>* outError) {
     std::string folder = relative.empty() ? root : root + "/" + relative;
     std::vector<std::string> names;
-    if (!readDirectory(folder, names))
+    if (!vorn::readDirectoryNames(folder, names))
         return failListing(outError, errno, folder);
     for (const std::string& name : names) {
         std::string child = relative.empty() ? name : relative + "/" + name;
@@ -101,7 +78,7 @@ bool removeTree(const std::string& path, int& errorNumber) {
     }
     if (S_ISDIR(status.st_mode)) {
         std::vector<std::string> names;
-        if (!readDirectory(path, names)) {
+        if (!vorn::readDirectoryNames(path, names)) {
             errorNumber = errno;
             return false;
         }
@@ -122,86 +99,6 @@ bool removeTree(const std::string& path, int& errorNumber) {
     return true;
 }
 
-bool copyFileContents(const std::string& from, const std::string& to, mode_t mode) {
-    int source = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (source < 0)
-        return false;
-    int target = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 07777);
-    if (target < 0) {
-        int saved = errno;
-        close(source);
-        errno = saved;
-        return false;
-    }
-    bool copied = true;
-    char buffer[1 << 16];
-    for (;;) {
-        ssize_t got = read(source, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            copied = got == 0;
-            break;
-        }
-        for (ssize_t written = 0; written < got && copied;) {
-            ssize_t count = write(target, buffer + written, static_cast<size_t>(got - written));
-            if (count < 0 && errno == EINTR)
-                continue;
-            copied = count > 0;
-            written += count > 0 ? count : 0;
-        }
-        if (!copied)
-            break;
-    }
-    int saved = errno;
-    if (copied && fsync(target) != 0) {
-        copied = false;
-        saved = errno;
-    }
-    close(source);
-    if (close(target) != 0 && copied) {
-        copied = false;
-        saved = errno;
-    }
-    errno = saved;
-    return copied;
-}
-
-// Copies an item with its folders, files and links, keeping modes and modification dates.
-bool copyTree(const std::string& from, const std::string& to) {
-    struct stat status;
-    if (lstat(from.c_str(), &status) != 0)
-        return false;
-    if (S_ISLNK(status.st_mode)) {
-        std::vector<char> target(static_cast<size_t>(status.st_size) + 1);
-        ssize_t length = readlink(from.c_str(), target.data(), target.size());
-        if (length < 0)
-            return false;
-        return symlink(std::string(target.data(), static_cast<size_t>(length)).c_str(), to.c_str()) == 0;
-    }
-    if (S_ISDIR(status.st_mode)) {
-        if (mkdir(to.c_str(), 0700) != 0)
-            return false;
-        std::vector<std::string> names;
-        if (!readDirectory(from, names))
-            return false;
-        for (const std::string& name : names) {
-            if (!copyTree(from + "/" + name, to + "/" + name))
-                return false;
-        }
-        if (chmod(to.c_str(), status.st_mode & 07777) != 0)
-            return false;
-    } else if (S_ISREG(status.st_mode)) {
-        if (!copyFileContents(from, to, status.st_mode))
-            return false;
-    } else {
-        errno = ENOTSUP;
-        return false;
-    }
-    struct timespec times[2] = {status.st_atim, status.st_mtim};
-    return utimensat(AT_FDCWD, to.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
 bool moveAcrossFileSystems(const std::string& from, const std::string& to, int& errorNumber) {
     std::string temporary = parentOf(to) + "/.move-XXXXXX";
     if (!mkdtemp(temporary.data())) {
@@ -210,7 +107,7 @@ bool moveAcrossFileSystems(const std::string& from, const std::string& to, int& 
     }
     std::string staged = temporary + "/item";
     int ignored = 0;
-    if (!copyTree(from, staged) || renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+    if (!vorn::copyFileTree(from, staged) || renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
         errorNumber = errno;
         removeTree(temporary, ignored);
         return false;
@@ -225,7 +122,7 @@ bool moveAcrossFileSystems(const std::string& from, const std::string& to, int& 
 Ref<NSArray> NSFileManager::contentsOfDirectoryAtPath_error(NSString* path, Ref<NSError>* outError) {
     std::string folder = itemPathBytes(path);
     std::vector<std::string> names;
-    if (!readDirectory(folder, names)) {
+    if (!vorn::readDirectoryNames(folder, names)) {
         failListing(outError, errno, folder);
         return nullptr;
     }

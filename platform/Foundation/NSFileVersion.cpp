@@ -14,6 +14,7 @@
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/FilePresenterRegistry.h"
 #include "platform/Foundation/FileSystemError.h"
+#include "platform/Foundation/FileTreeCopy.h"
 #include "platform/Foundation/NSData.h"
 #include "platform/Foundation/NSDictionary.h"
 #include "platform/Foundation/NSFileCoordinator.h"
@@ -126,15 +127,21 @@ bool putInPlace(const std::string& source, const std::string& target, bool movin
     fs::remove_all(temporary, error);
     if (moving)
         fs::rename(source, temporary, error);
-    else
-        fs::copy(source, temporary, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+    else if (!vorn::copyFileTree(source, temporary))
+        error = std::error_code(errno, std::generic_category());
     if (!error) {
+        // The copy is on the disk before it takes the target's place, and the swap is on the
+        // disk before the old contents go: a power loss leaves the old item or the new one.
+        std::string folder = fs::path(target).parent_path().string();
         if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+            vorn::syncDirectory(folder);
             fs::remove_all(temporary, error);
             return true;
         }
-        if (errno == ENOENT && rename(temporary.c_str(), target.c_str()) == 0)
+        if (errno == ENOENT && rename(temporary.c_str(), target.c_str()) == 0) {
+            vorn::syncDirectory(folder);
             return true;
+        }
         error = std::error_code(errno, std::generic_category());
     }
     fs::remove_all(temporary);
@@ -267,9 +274,9 @@ Ref<NSFileVersion> addVersion(NSURL* itemURL, NSURL* contentsURL, NSString* savi
     std::string copyFolder = folder + "/" + identifier;
     std::error_code error;
     fs::create_directories(copyFolder, error);
-    if (!error)
-        fs::copy(FileCoordinationPath(contentsURL), copyFolder + "/" + fs::path(FileCoordinationPath(itemURL)).filename().string(),
-                 fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+    if (!error && !vorn::copyFileTree(FileCoordinationPath(contentsURL),
+                                      copyFolder + "/" + fs::path(FileCoordinationPath(itemURL)).filename().string()))
+        error = std::error_code(errno, std::generic_category());
     if (error) {
         fs::remove_all(copyFolder);
         if (outError)
