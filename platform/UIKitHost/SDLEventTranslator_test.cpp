@@ -134,7 +134,8 @@ TEST(SDLEventTranslator, AFingerTouchesWhereTheMouseDoesAtTheSamePixel) {
         auto pressed = translator.translate(mouseButton(true, c.x, c.y));
         ASSERT_TRUE(pressed) << c.what;
         translator.translate(mouseButton(false, c.x, c.y));
-        auto touched = translator.translate(finger(SDL_FINGERDOWN, 1, float(c.x / c.pixels.width), float(c.y / c.pixels.height)));
+        auto touched =
+            translator.translate(finger(SDL_FINGERDOWN, 1, float(c.x / c.pixels.width), float(c.y / c.pixels.height)));
         ASSERT_TRUE(touched) << c.what;
         EXPECT_NEAR(touched->location.x, pressed->location.x, 1e-3) << c.what;
         EXPECT_NEAR(touched->location.y, pressed->location.y, 1e-3) << c.what;

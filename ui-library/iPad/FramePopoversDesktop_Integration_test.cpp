@@ -185,8 +185,8 @@ Played playHeadless(const std::vector<Action>& actions) {
         if (action == Action::Turn) {
             played.steps.push_back({Step::Turn, CGPointZero, CGSizeZero});
             landscape = !landscape;
-            EXPECT_TRUE(host.runScript_baseFolder_error(
-                landscape ? NS("rotate landscape-left\nadvance 1.5") : NS("rotate portrait\nadvance 1.5"), nullptr, nullptr));
+            NSString* turn = landscape ? NS("rotate landscape-left\nadvance 1.5") : NS("rotate portrait\nadvance 1.5");
+            EXPECT_TRUE(host.runScript_baseFolder_error(turn, nullptr, nullptr));
             continue;
         }
         const CGPoint at = action == Action::PressFirst    ? stage.firstItemCentre()
@@ -247,9 +247,10 @@ TEST(FramePopoversDesktop_Integration, TheDesktopWindowLeavesTheHeadlessTrace) {
         Turn,          // a popover from a plain item is dismissed
     });
     const std::string atButton = "first placed at {{0, 0}, {90, 25}}";
-    EXPECT_EQ(headless.trace, (Trace{atButton, "first shown", "first refuses to go", "second refused", "first lets go",
-                                     "first dismissed", atButton, "first shown", atButton, atButton, "first lets go",
-                                     "first dismissed", "second placed at its item", "second shown", "second dismissed"}));
+    EXPECT_EQ(headless.trace,
+              (Trace{atButton, "first shown", "first refuses to go", "second refused", "first lets go",
+                     "first dismissed", atButton, "first shown", atButton, atButton, "first lets go",
+                     "first dismissed", "second placed at its item", "second shown", "second dismissed"}));
     EXPECT_EQ(playOnDesktop("frame-popovers", headless.steps), headless.trace);
 }
 
@@ -268,8 +269,8 @@ TEST(FramePopoversDesktop_Integration, PressesInLandscapeLeaveTheHeadlessTrace) 
     });
     const std::string atButton = "first placed at {{0, 0}, {90, 25}}";
     EXPECT_EQ(headless.trace,
-              (Trace{atButton, "first shown", "first refuses to go", "second refused", "first lets go", "first dismissed",
-                     "second placed at its item", "second shown", "second dismissed"}));
+              (Trace{atButton, "first shown", "first refuses to go", "second refused", "first lets go",
+                     "first dismissed", "second placed at its item", "second shown", "second dismissed"}));
     EXPECT_EQ(playOnDesktop("frame-popovers-landscape", headless.steps), headless.trace);
 }
 
