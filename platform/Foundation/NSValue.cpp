@@ -31,7 +31,8 @@ Ref<NSString> NSValue::description() {
 
 bool NSValue::isEqual(NSObject* other) {
     auto* value = cast<NSValue>(other);
-    return value && value->_shape == _shape && value->_numbers == _numbers;
+    // A subclass boxes more than the numbers kept here.
+    return value && value->objectClass() == objectClass() && value->_shape == _shape && value->_numbers == _numbers;
 }
 
 NSUInteger NSValue::hash() {

@@ -32,6 +32,7 @@ void CAPropertyAnimation::copyPropertyTo(CAPropertyAnimation* copy) const {
     copyTimingTo(copy);
     copy->keyPath = keyPath;
     copy->additive = additive;
+    copy->cumulative = cumulative;
 }
 
 Ref<CAAnimation> CAPropertyAnimation::makeCopy() const {

@@ -65,6 +65,9 @@ public:
     Ref<NSString> keyPath;
     // Whether the animated value is added to the model value.
     bool additive = false;
+    // Whether each repeat goes on from where the one before ended. Kept for those who read it:
+    // repeats start over here, which an animation of one cycle never shows.
+    bool cumulative = false;
 
 protected:
     Ref<CAAnimation> makeCopy() const override;

@@ -7,6 +7,7 @@
 #include "platform/Foundation/NSNumber.h"
 #include "platform/Foundation/NSValue.h"
 #include "platform/Foundation/VirtualClock.h"
+#include "platform/QuartzCore/NSValue+CATransform3DAdditions.h"
 #include "platform/QuartzCore/QuartzCore.h"
 
 namespace {
@@ -178,6 +179,53 @@ TEST(CAAnimation, FromToAndByCombineWithTheModelValue) {
     layer->removeAllAnimations();
     CATransaction::setDisableActions(false);
     CATransaction::flush();
+}
+
+// A layer's transform goes through key-value coding as a boxed value, which an animation blends
+// with another transform only: an autoreversing scale grows and shrinks back, and a transform
+// meeting a rectangle does not blend.
+TEST(CAAnimation, TransformsAnimateAsBoxedValues) {
+    VirtualClock clock;
+    auto layer = committedLayer();
+    layer->setValue_forKey(valueWithCATransform3D(CATransform3DMakeScale(3, 3, 1)).get(), NS("transform"));
+    EXPECT_EQ(layer->transform(), CATransform3DMakeScale(3, 3, 1));
+    EXPECT_EQ(boxedCATransform3D(layer->valueForKey(NS("transform")).get()), CATransform3DMakeScale(3, 3, 1));
+    // A rectangle with the transform's leading numbers is another value, asked either way round.
+    Ref<NSValue> rect = NSValue::valueWithCGRect(CGRectMake(3, 0, 0, 0));
+    Ref<NSValue> box = valueWithCATransform3D(CATransform3DMakeScale(3, 3, 1));
+    EXPECT_FALSE(rect->isEqual(box.get()));
+    EXPECT_FALSE(box->isEqual(rect.get()));
+    layer->setTransform(CATransform3DIdentity);
+
+    auto grow = CABasicAnimation::animationWithKeyPath(NS("transform"));
+    grow->fromValue = id(valueWithCATransform3D(CATransform3DIdentity));
+    grow->toValue = id(valueWithCATransform3D(CATransform3DMakeScale(2, 2, 2)));
+    grow->duration = 1;
+    grow->autoreverses = true;
+    layer->addAnimation_forKey(grow.get(), NS("grow"));
+    const struct {
+        NSTimeInterval at;
+        CGFloat scale;
+    } frames[] = {{0.25, 1.25}, {0.5, 1.5}, {1, 2}, {1.5, 1.5}, {2.5, 1}};
+    for (const auto& frame : frames) {
+        clock.set(frame.at);
+        CALayer::tickAnimations(clock.now());
+        const CATransform3D shown = layer->presentationLayer()->transform();
+        EXPECT_NEAR(shown.m11, frame.scale, 1e-9) << frame.at;
+        EXPECT_NEAR(shown.m22, frame.scale, 1e-9) << frame.at;
+        EXPECT_EQ(CATransform3DGetAffineTransform(shown).tx, 0) << frame.at;
+    }
+    EXPECT_EQ(layer->animationForKey(NS("grow")), nullptr) << "removed at its end";
+
+    // A transform to a rectangle jumps at the end rather than blending its leading numbers.
+    auto mismatched = CABasicAnimation::animationWithKeyPath(NS("transform"));
+    mismatched->fromValue = id(valueWithCATransform3D(CATransform3DMakeScale(4, 4, 1)));
+    mismatched->toValue = id(NSValue::valueWithCGRect(CGRectMake(0, 0, 1, 1)));
+    mismatched->duration = 1;
+    layer->addAnimation_forKey(mismatched.get(), NS("mismatched"));
+    clock.advance(0.5);
+    EXPECT_EQ(layer->presentationLayer()->transform(), CATransform3DMakeScale(4, 4, 1));
+    layer->removeAllAnimations();
 }
 
 TEST(CAAnimation, DelegateHearsStartAndStopAndTheTransactionCompletesAfterTheLast) {

@@ -9,6 +9,7 @@
 #include "platform/QuartzCore/CATransaction.h"
 #include "platform/QuartzCore/LayerChanges.h"
 #include "platform/QuartzCore/LayerValue.h"
+#include "platform/QuartzCore/NSValue+CATransform3DAdditions.h"
 
 namespace {
 
@@ -269,6 +270,7 @@ bool CALayer::readProperty(NSString* key, id* value) const {
     else if (is("position")) *value = id(NSValue::valueWithCGPoint(_position));
     else if (is("anchorPoint")) *value = id(NSValue::valueWithCGPoint(_anchorPoint));
     else if (is("zPosition")) *value = id(NSNumber::numberWithDouble(_zPosition));
+    else if (is("transform")) *value = id(valueWithCATransform3D(_transform3D));
     else if (is("hidden")) *value = id(NSNumber::numberWithBool(_hidden));
     else if (is("opacity")) *value = id(NSNumber::numberWithFloat(_opacity));
     else if (is("backgroundColor")) *value = id(_backgroundColor);
@@ -300,6 +302,7 @@ bool CALayer::writeProperty(NSString* key, NSObject* value) {
     else if (is("position")) setPosition(box ? box->CGPointValue() : CGPointZero);
     else if (is("anchorPoint")) setAnchorPoint(box ? box->CGPointValue() : CGPointZero);
     else if (is("zPosition")) setZPosition(scalar);
+    else if (is("transform")) setTransform(boxedCATransform3D(value).value_or(CATransform3DIdentity));
     else if (is("hidden")) setHidden(number && number->boolValue());
     else if (is("opacity")) setOpacity(static_cast<float>(scalar));
     else if (is("backgroundColor")) setBackgroundColor(cast<CGColor>(value));

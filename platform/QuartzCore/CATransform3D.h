@@ -2,6 +2,8 @@
 // A layer's 4-by-4 transform in row-vector form: a point (x, y, z, 1) times the matrix. Drawing
 // applies only its affine part (the rows and columns of x, y and the translation); the depth and
 // perspective entries are kept for those who read them.
+#include <array>
+
 #include "platform/CoreGraphics/CGAffineTransform.h"
 
 struct CATransform3D {
@@ -27,3 +29,18 @@ inline CATransform3D CATransform3DMakeAffineTransform(CGAffineTransform t) {
 inline CGAffineTransform CATransform3DGetAffineTransform(CATransform3D m) {
     return CGAffineTransformMake(m.m11, m.m12, m.m21, m.m22, m.m41, m.m42);
 }
+
+inline CATransform3D CATransform3DMakeScale(CGFloat sx, CGFloat sy, CGFloat sz) {
+    CATransform3D m;
+    m.m11 = sx, m.m22 = sy, m.m33 = sz;
+    return m;
+}
+
+namespace vorn_quartz {
+
+// The sixteen entries row by row, and the transform of such entries.
+using TransformEntries = std::array<CGFloat, 16>;
+TransformEntries entriesOf(const CATransform3D& m);
+CATransform3D transformOf(const TransformEntries& e);
+
+}  // namespace vorn_quartz

@@ -6,6 +6,7 @@
 #include "platform/CoreGraphics/CGColorSpace.h"
 #include "platform/Foundation/NSNumber.h"
 #include "platform/Foundation/NSValue.h"
+#include "platform/QuartzCore/NSValue+CATransform3DAdditions.h"
 
 namespace {
 
@@ -59,17 +60,35 @@ id combine(NSObject* a, NSObject* b, Combine each) {
     return nullptr;
 }
 
+// Entry by entry, which is exact for the scales and moves that layers here animate; a turn
+// would shrink on its way.
+Ref<NSValue> blendTransforms(const CATransform3D& from, const CATransform3D& to, CGFloat progress) {
+    vorn_quartz::TransformEntries blended = vorn_quartz::entriesOf(from);
+    const vorn_quartz::TransformEntries end = vorn_quartz::entriesOf(to);
+    for (size_t i = 0; i < blended.size(); ++i)
+        blended[i] += (end[i] - blended[i]) * progress;
+    return valueWithCATransform3D(vorn_quartz::transformOf(blended));
+}
+
 }  // namespace
 
 namespace LayerValue {
 
 id interpolate(NSObject* from, NSObject* to, CGFloat progress) {
-    if (id blended = combine(from, to, [progress](CGFloat a, CGFloat b) { return a + (b - a) * progress; }))
+    // A transform blends only with a transform.
+    const std::optional<CATransform3D> a = boxedCATransform3D(from), b = boxedCATransform3D(to);
+    id blended = a && b   ? id(blendTransforms(*a, *b, progress))
+                 : a || b ? nullptr
+                          : combine(from, to, [progress](CGFloat x, CGFloat y) { return x + (y - x) * progress; });
+    if (blended)
         return blended;
     return progress < 1 ? id(from) : id(to);
 }
 
 id add(NSObject* a, NSObject* b) {
+    // Transforms are not added up here: an additive or by-value animation of one shows the model.
+    if (boxedCATransform3D(a) || boxedCATransform3D(b))
+        return nullptr;
     return combine(a, b, [](CGFloat x, CGFloat y) { return x + y; });
 }
 

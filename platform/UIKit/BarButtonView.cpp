@@ -155,6 +155,11 @@ Ref<NSString> BarButtonView::shownTitle() const {
     return _item->title() ? Ref<NSString>(_item->title()) : _back ? Ref<NSString>(NS("Back")) : nullptr;
 }
 
+Ref<NSString> BarButtonView::defaultAccessibilityLabel() const {
+    Ref<NSString> label = _item->accessibilityLabel();
+    return label ? label : shownTitle();
+}
+
 CGFloat BarButtonView::preferredWidth() const {
     if (_item->width() > 0)
         return _item->width();

@@ -41,6 +41,15 @@ public:
     void drawRect(CGRect rect) override;
     void endTrackingWithTouch_withEvent(UITouch* touch, UIEvent* event) override;
 
+protected:
+    // A button to assistive technology, labelled as its item is or else by the title it shows. A
+    // space is nothing to read, and a view of the caller's speaks for itself.
+    bool defaultIsAccessibilityElement() const override { return !_item->customView() && !_item->isSpace(); }
+    Ref<NSString> defaultAccessibilityLabel() const override;
+    UIAccessibilityTraits defaultAccessibilityTraits() const override {
+        return UIAccessibilityTraitButton | (isEnabled() ? 0 : UIAccessibilityTraitNotEnabled);
+    }
+
 private:
     Ref<NSString> shownTitle() const;
     bool bordered() const;

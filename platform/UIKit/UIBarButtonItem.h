@@ -3,12 +3,14 @@
 // caller's, with a style, a width and a target and action. The bar that shows the item makes
 // the view that draws it and sends the action through the application when it is tapped, with
 // the item as the sender (a null target means the responder chain). The target is not held.
-// Changing the item changes what its bar shows.
+// Changing the item changes what its bar shows. What it is to assistive technology (its label)
+// is set on the item and read from the view that shows it.
 #include <string>
 
 #include "platform/Foundation/MessageSend.h"
 #include "platform/Foundation/NSSet.h"
 #include "platform/UIKit/StateTable.h"
+#include "platform/UIKit/UIAccessibility.h"
 #include "platform/UIKit/UIImage.h"
 
 class UIView;
@@ -54,7 +56,7 @@ enum UIBarMetrics : NSInteger {
     UIBarMetricsLandscapePhone = 1,
 };
 
-class UIBarButtonItem : public NSObject {
+class UIBarButtonItem : public NSObject, public UIAccessibility {
     VORN_DECLARE_CLASS(UIBarButtonItem)
 public:
     UIBarButtonItem() = default;

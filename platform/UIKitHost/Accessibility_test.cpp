@@ -1,6 +1,6 @@
 // The accessibility tree of a small screen: the standard controls' defaults, what code sets, a
 // container of elements that are no views, hidden parts left out, a secure field's text never
-// read; and the journal of posted notifications.
+// read, a bar's items; and the journal of posted notifications.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +10,7 @@
 #include "platform/UIKit/UIButton.h"
 #include "platform/UIKit/UILabel.h"
 #include "platform/UIKit/UITextField.h"
+#include "platform/UIKit/UIToolbar.h"
 #include "platform/UIKitHost/TestSupport/ApplicationFixture.h"
 
 namespace {
@@ -76,6 +77,37 @@ TEST_F(AccessibilityTree, ListsElementsWithTheirDefaultsAndWhatCodeSet) {
     // A panel whose elements are hidden reads as nothing.
     panel->setAccessibilityElementsHidden(true);
     EXPECT_EQ(vorn_uikit::accessibilityTree(window.get()), Lines{});
+}
+
+// A bar's items read as buttons, labelled as the item is or else by the title shown; spaces are
+// left out, and an item showing a view of the caller's reads as that view.
+TEST_F(AccessibilityTree, BarItemsReadAsButtonsLabelledAsTheirItems) {
+    auto toolbar = make<UIToolbar>(CGRectMake(0, 0, 768, 44));
+    window->addSubview(toolbar.get());
+    Ref<UIBarButtonItem> edit =
+        UIBarButtonItem::itemWithTitle_style_target_action(NS("Edit"), UIBarButtonItemStyleBordered, nullptr, "");
+    Ref<UIBarButtonItem> space =
+        UIBarButtonItem::itemWithBarButtonSystemItem_target_action(UIBarButtonSystemItemFlexibleSpace, nullptr, "");
+    Ref<UIBarButtonItem> share =
+        UIBarButtonItem::itemWithBarButtonSystemItem_target_action(UIBarButtonSystemItemAction, nullptr, "");
+    share->setAccessibilityLabel(NS("Share"));
+    share->setEnabled(false);
+    Ref<UIBarButtonItem> renamed =
+        UIBarButtonItem::itemWithTitle_style_target_action(NS("?"), UIBarButtonItemStylePlain, nullptr, "");
+    renamed->setAccessibilityLabel(NS("Help"));
+    auto sort = UIButton::buttonWithType(UIButtonTypeRoundedRect);
+    sort->setFrame(CGRectMake(0, 0, 60, 30));
+    sort->setTitle_forState(NS("Sort"), UIControlStateNormal);
+    Ref<UIBarButtonItem> custom = UIBarButtonItem::itemWithCustomView(sort.get());
+    toolbar->setItems(NSArray::arrayWithObjects({edit, space, share, renamed, custom}).get());
+    toolbar->layoutIfNeeded();
+
+    Lines read;
+    for (const std::string& line : vorn_uikit::accessibilityTree(toolbar.get()))
+        read.push_back(line.substr(0, line.find(" frame ")));
+    EXPECT_EQ(read, (Lines{"BarButtonView label \"Edit\" traits button",
+                           "BarButtonView label \"Share\" traits button,not enabled",
+                           "BarButtonView label \"Help\" traits button", "UIButton label \"Sort\" traits button"}));
 }
 
 TEST_F(AccessibilityTree, PostedNotificationsAreKeptInOrder) {

@@ -107,7 +107,10 @@ std::vector<HostEvent> SDLEventTranslator::translate(const SDL_Event& event) {
                                  : event.type == SDL_FINGERUP ? UITouchPhaseEnded
                                                               : UITouchPhaseMoved;
             NSInteger number = fingerNumber(event.tfinger.fingerId, phase == UITouchPhaseEnded);
-            return {touch(number, phase, {event.tfinger.x * _windowSize.width, event.tfinger.y * _windowSize.height})};
+            // A fraction of the whole window, which is wider or higher than the picture when it
+            // has a margin: read in the window's pixels, like the mouse.
+            return {touch(number, phase,
+                          {event.tfinger.x * _pixels.width / _scale, event.tfinger.y * _pixels.height / _scale})};
         }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {

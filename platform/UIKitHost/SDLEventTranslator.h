@@ -3,8 +3,9 @@
 // mouse button and what it drags as touch 1 (a finger's own events are touches of their own and
 // the mouse events SDL makes up from them are dropped), the wheel and a touchpad's two-finger
 // scrolling at the pointer, keys by name (F5 shakes the device, F6 turns it between portrait and
-// landscape), typed text, focus and minimising as the application's changes of state. Positions come in window pixels and go out
-// in window points.
+// landscape), typed text, focus and minimising as the application's changes of state. Positions
+// come in window pixels (a finger's as fractions of the whole window, margin and all) and go out
+// in the picture's points.
 //
 // The second finger of a desktop: a drag with Alt held is two touches mirrored about the point
 // where the button went down. The fingers land once the pointer has left that point by
@@ -19,9 +20,10 @@
 
 class SDLEventTranslator {
 public:
-    // The window's size in points and its scale (pixels per point).
-    void setWindow(CGSize windowSize, CGFloat scale) {
-        _windowSize = windowSize;
+    // The window's size in pixels, as the window system has it, and the scale (pixels per point)
+    // of the picture at its top left; the window may be larger than the picture, beside a margin.
+    void setWindowInPixels(CGSize pixels, CGFloat scale) {
+        _pixels = pixels;
         _scale = scale;
     }
     // The orientation the rotation key turns from.
@@ -37,7 +39,7 @@ private:
     NSInteger fingerNumber(SDL_FingerID finger, bool lifting);
     std::vector<HostEvent> mouse(UITouchPhase phase, CGPoint location);
 
-    CGSize _windowSize{768, 1024};
+    CGSize _pixels{768, 1024};
     CGFloat _scale = 1;
     UIInterfaceOrientation _orientation = UIInterfaceOrientationPortrait;
     bool _mouseDown = false;

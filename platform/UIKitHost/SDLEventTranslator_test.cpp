@@ -45,7 +45,7 @@ SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
 
 TEST(SDLEventTranslator, TheMouseButtonDragsTouchOneInPoints) {
     Translator translator;
-    translator.setWindow({768, 1024}, 2);
+    translator.setWindowInPixels({1536, 2048}, 2);
     EXPECT_FALSE(translator.translate(mouseMotion(10, 10)));  // hovering is no touch
     auto began = translator.translate(mouseButton(true, 200, 100));
     ASSERT_TRUE(began);
@@ -64,7 +64,7 @@ TEST(SDLEventTranslator, TheMouseButtonDragsTouchOneInPoints) {
 
 TEST(SDLEventTranslator, TheWheelTurnsLinesAtThePointerInPoints) {
     Translator translator;
-    translator.setWindow({768, 1024}, 0.5);
+    translator.setWindowInPixels({384, 512}, 0.5);
     const struct {
         const char* what;
         float preciseX, preciseY;
@@ -100,7 +100,7 @@ TEST(SDLEventTranslator, TheWheelTurnsLinesAtThePointerInPoints) {
 
 TEST(SDLEventTranslator, FingersAreTouchesOfTheirOwnNumberedWhileDown) {
     Translator translator;
-    translator.setWindow({1024, 768}, 1);
+    translator.setWindowInPixels({1024, 768}, 1);
     auto first = translator.translate(finger(SDL_FINGERDOWN, 77, 0.5f, 0.25f));
     auto second = translator.translate(finger(SDL_FINGERDOWN, 91, 0.1f, 0.1f));
     ASSERT_TRUE(first && second);
@@ -112,6 +112,34 @@ TEST(SDLEventTranslator, FingersAreTouchesOfTheirOwnNumberedWhileDown) {
     EXPECT_EQ(translator.translate(finger(SDL_FINGERUP, 77, 0.5f, 0.25f))->phase, UITouchPhaseEnded);
     // A finger put down later takes the first free number above those still down.
     EXPECT_EQ(translator.translate(finger(SDL_FINGERDOWN, 5, 0.5f, 0.5f))->touchID, 4);
+}
+
+// A finger comes as a fraction of the whole window, the mouse in its pixels: at the same pixel
+// both touch the same point, also where the window is larger than its picture.
+TEST(SDLEventTranslator, AFingerTouchesWhereTheMouseDoesAtTheSamePixel) {
+    const struct {
+        const char* what;
+        CGSize pixels;
+        CGFloat scale;
+        int x, y;
+    } cases[] = {
+        {"portrait at the device's scale of 2", {1536, 2048}, 2, 700, 90},
+        {"landscape shrunk to a low desktop, a margin at the right", {987, 712}, 712.0 / 768, 900, 40},
+        {"portrait made wider from outside, a margin at the right", {900, 1024}, 1, 700, 500},
+        {"landscape made higher from outside, a margin below", {1024, 900}, 1, 1000, 700},
+    };
+    for (const auto& c : cases) {
+        Translator translator;
+        translator.setWindowInPixels(c.pixels, c.scale);
+        auto pressed = translator.translate(mouseButton(true, c.x, c.y));
+        ASSERT_TRUE(pressed) << c.what;
+        translator.translate(mouseButton(false, c.x, c.y));
+        auto touched =
+            translator.translate(finger(SDL_FINGERDOWN, 1, float(c.x / c.pixels.width), float(c.y / c.pixels.height)));
+        ASSERT_TRUE(touched) << c.what;
+        EXPECT_NEAR(touched->location.x, pressed->location.x, 1e-3) << c.what;
+        EXPECT_NEAR(touched->location.y, pressed->location.y, 1e-3) << c.what;
+    }
 }
 
 TEST(SDLEventTranslator, KeysTextFocusAndMinimisingBecomeTheirEvents) {
@@ -181,7 +209,7 @@ SDL_Event altKey(bool down) {
 
 TEST(SDLEventTranslator, AnAltDragIsTwoTouchesMirroredAboutThePressPoint) {
     SDLEventTranslator translator;
-    translator.setWindow({768, 1024}, 1);
+    translator.setWindowInPixels({768, 1024}, 1);
     translator.translate(altKey(true));
     EXPECT_TRUE(translator.translate(mouseButton(true, 300, 300)).empty());
     // Not yet away from the press point: the fingers have not landed.

@@ -1,6 +1,7 @@
 // The desktop host in a real window on a private Xvfb display: its picture captured by
 // ImageMagick's import against the headless host's picture of the same scene, and input made by
 // xdotool arriving through the run loop.
+#include <SDL2/SDL_events.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -177,6 +178,43 @@ TEST_F(SDLHost_Integration, AWindowResizedFromOutsideShowsThePictureScaledToFitI
     ASSERT_NE(began, _scene.events().end());
     EXPECT_TRUE(CGPointEqualToPoint(began->location, CGPointMake(384, 512)))
         << began->location.x << "," << began->location.y;
+}
+
+// Turned to landscape and then made larger from outside, the window shows the picture beside a
+// margin. A finger, which SDL places as a fraction of the whole window, touches where the mouse
+// does at the same pixel: read against the picture alone, it would land short of it.
+TEST_F(SDLHost_Integration, InALandscapeWindowWithAMarginAFingerTouchesWhereTheMouseDoes) {
+    ASSERT_TRUE(runUntil([&] { return windowSize() == "768x1024"; })) << windowSize();
+    x("xdotool key --window " + _window + " F6");
+    ASSERT_TRUE(runUntil([&] { return windowSize() == "1024x768"; })) << windowSize();
+    // 1100 by 700 pixels: the picture fits at 700 / 768 of its points, with 167 pixels beside it.
+    x("xdotool windowsize --sync " + _window + " 1100 700");
+    ASSERT_TRUE(runUntil([&] { return _host.lastPresentedPixels().size.height == 700; }))
+        << "the picture was not drawn at the window's new size";
+    auto touchBegan = [&](size_t from) -> const HostEvent* {
+        for (size_t i = from; i < _scene.events().size(); ++i)
+            if (_scene.events()[i].type == HostEventType::Touch && _scene.events()[i].phase == UITouchPhaseBegan)
+                return &_scene.events()[i];
+        return nullptr;
+    };
+    const CGPoint pixel = CGPointMake(700, 350);
+    size_t seen = _scene.events().size();
+    x("xdotool mousemove --window " + _window + " 700 350 click 1");
+    ASSERT_TRUE(runUntil([&] { return touchBegan(seen) != nullptr; })) << "the press never arrived";
+    const CGPoint pressed = touchBegan(seen)->location;
+    EXPECT_NEAR(pressed.x, pixel.x * 768 / 700, 1e-6);
+
+    seen = _scene.events().size();
+    SDL_Event finger{};
+    finger.type = SDL_FINGERDOWN;
+    finger.tfinger.fingerId = 1;
+    finger.tfinger.x = float(pixel.x / 1100);
+    finger.tfinger.y = float(pixel.y / 700);
+    ASSERT_EQ(SDL_PushEvent(&finger), 1) << SDL_GetError();
+    ASSERT_TRUE(runUntil([&] { return touchBegan(seen) != nullptr; })) << "the finger never arrived";
+    const CGPoint touched = touchBegan(seen)->location;
+    EXPECT_NEAR(touched.x, pressed.x, 1e-3);
+    EXPECT_NEAR(touched.y, pressed.y, 1e-3);
 }
 
 TEST_F(SDLHost_Integration, TheWindowOnTheDisplayShowsWhatTheHeadlessHostRenders) {

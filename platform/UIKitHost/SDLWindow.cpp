@@ -26,6 +26,10 @@ bool fail(Ref<NSError>* outError, const std::string& what) {
 
 int pixels(CGFloat points, CGFloat scale) { return static_cast<int>(std::lround(points * scale)); }
 
+CGSize pixelSize(CGSize points, CGFloat scale) {
+    return CGSizeMake(pixels(points.width, scale), pixels(points.height, scale));
+}
+
 }  // namespace
 
 bool SDLWindow::open_error(CGSize windowSize, CGFloat scale, Ref<NSError>* outError) {
@@ -54,7 +58,7 @@ bool SDLWindow::open_error(CGSize windowSize, CGFloat scale, Ref<NSError>* outEr
     }
     _descriptor = ConnectionNumber(info.info.x11.display);
     _nativeWindow = info.info.x11.window;
-    _translator.setWindow(windowSize, scale);
+    _translator.setWindowInPixels(pixelSize(windowSize, scale), scale);
     SDL_StartTextInput();
     return true;
 }
@@ -74,7 +78,7 @@ void SDLWindow::resize(CGSize windowSize) {
     _surfaceLost = true;
     SDL_SetWindowSize(_window, pixels(windowSize.width, _scale), pixels(windowSize.height, _scale));
     keepOnDisplay();
-    _translator.setWindow(windowSize, _scale);
+    _translator.setWindowInPixels(pixelSize(windowSize, _scale), _scale);
 }
 
 void SDLWindow::keepOnDisplay() {
@@ -97,11 +101,13 @@ void SDLWindow::fitActualSize() {
         return;
     const bool asked = width == pixels(_windowSize.width, _askedScale) && height == pixels(_windowSize.height, _askedScale);
     const CGFloat scale = asked ? _askedScale : std::min(width / _windowSize.width, height / _windowSize.height);
+    // A window made only wider or higher keeps its scale but gains a margin, which a finger's
+    // place, a fraction of the whole window, takes in.
+    _translator.setWindowInPixels(CGSizeMake(width, height), scale);
     if (scale == _scale)
         return;
     _scale = scale;
     _surfaceLost = true;
-    _translator.setWindow(_windowSize, _scale);
 }
 
 void SDLWindow::paintMargins(SDL_Surface* window, int pictureWidth, int pictureHeight) {

@@ -163,52 +163,53 @@ struct Step {
     CGSize window;
 };
 
+// What a person does: a press on an item or outside the popovers, or a turn of the device
+// (as the desktop host's rotation key does: to landscape, then back).
+enum class Action { PressFirst, PressSecond, PressOutside, Turn };
+
 constexpr CGPoint Outside = {600, 700};
 
-TEST(FramePopoversDesktop_Integration, TheDesktopWindowLeavesTheHeadlessTrace) {
-    vorn_test::YJIUseSourceTreeResources();
-    // Headless first: each press where its control lies at that moment.
+struct Played {
     std::vector<Step> steps;
-    Trace headlessTrace;
-    {
-        PopoverStage stage;
-        HeadlessHost host(&stage.bridge, 1000);
-        host.advance(0.5);
-        auto press = [&](CGPoint at) {
-            steps.push_back({Step::Press, at, stage.window->bounds().size});
-            char line[160];
-            std::snprintf(line, sizeof line, "touch 1 began %g %g\nadvance 0.1\ntouch 1 ended %g %g\nadvance 0.6", at.x,
-                          at.y, at.x, at.y);
-            ASSERT_TRUE(host.runScript_baseFolder_error(NSString::stringWithUTF8String(line).get(), nullptr, nullptr));
-        };
-        // As the desktop host's rotation key does: to landscape, then back.
-        bool landscape = false;
-        auto turn = [&] {
-            steps.push_back({Step::Turn, CGPointZero, CGSizeZero});
-            landscape = !landscape;
-            ASSERT_TRUE(host.runScript_baseFolder_error(
-                landscape ? NS("rotate landscape-left\nadvance 1.5") : NS("rotate portrait\nadvance 1.5"), nullptr, nullptr));
-        };
-        press(stage.firstItemCentre());   // the first popover shows at its button
-        press(stage.secondItemCentre());  // refused: the first one's delegate will not let it go
-        press(Outside);                   // a tap outside: asked again, it goes
-        press(stage.firstItemCentre());   // shown again
-        turn();                           // placed again at its button
-        turn();                           // and again, back in portrait
-        press(stage.secondItemCentre());  // the first goes, the second shows at its item
-        turn();                           // a popover from a plain item is dismissed
-        headlessTrace = stage.trace;
-    }
-    const std::string atButton = "first placed at {{0, 0}, {90, 25}}";
-    EXPECT_EQ(headlessTrace, (Trace{atButton, "first shown", "first refuses to go", "second refused", "first lets go",
-                                    "first dismissed", atButton, "first shown", atButton, atButton, "first lets go",
-                                    "first dismissed", "second placed at its item", "second shown", "second dismissed"}));
+    Trace trace;
+};
 
-    vorn_test::DesktopSession session("frame-popovers");
-    ASSERT_TRUE(session.started()) << session.problem();
+// The actions played headless, each press where its control lies at that moment.
+Played playHeadless(const std::vector<Action>& actions) {
+    Played played;
     PopoverStage stage;
-    // The presses all fall in portrait, where the window's pixels are its points; each is still
-    // scaled to the window's size in pixels as it is then.
+    HeadlessHost host(&stage.bridge, 1000);
+    host.advance(0.5);
+    bool landscape = false;
+    for (Action action : actions) {
+        if (action == Action::Turn) {
+            played.steps.push_back({Step::Turn, CGPointZero, CGSizeZero});
+            landscape = !landscape;
+            NSString* turn = landscape ? NS("rotate landscape-left\nadvance 1.5") : NS("rotate portrait\nadvance 1.5");
+            EXPECT_TRUE(host.runScript_baseFolder_error(turn, nullptr, nullptr));
+            continue;
+        }
+        const CGPoint at = action == Action::PressFirst    ? stage.firstItemCentre()
+                           : action == Action::PressSecond ? stage.secondItemCentre()
+                                                           : Outside;
+        played.steps.push_back({Step::Press, at, stage.window->bounds().size});
+        char line[160];
+        std::snprintf(line, sizeof line, "touch 1 began %g %g\nadvance 0.1\ntouch 1 ended %g %g\nadvance 0.6", at.x,
+                      at.y, at.x, at.y);
+        EXPECT_TRUE(host.runScript_baseFolder_error(NSString::stringWithUTF8String(line).get(), nullptr, nullptr));
+    }
+    played.trace = stage.trace;
+    return played;
+}
+
+// The same steps played by xdotool in the desktop window: each press is scaled to the window's
+// size in pixels as it is then.
+Trace playOnDesktop(const char* folder, const std::vector<Step>& steps) {
+    vorn_test::DesktopSession session(folder);
+    EXPECT_TRUE(session.started()) << session.problem();
+    if (!session.started())
+        return {};
+    PopoverStage stage;
     session.playShell(
         &stage.bridge,
         [&](const std::string& window) {
@@ -229,7 +230,48 @@ TEST(FramePopoversDesktop_Integration, TheDesktopWindowLeavesTheHeadlessTrace) {
             return script;
         },
         [] {});
-    EXPECT_EQ(stage.trace, headlessTrace);
+    return stage.trace;
+}
+
+TEST(FramePopoversDesktop_Integration, TheDesktopWindowLeavesTheHeadlessTrace) {
+    vorn_test::YJIUseSourceTreeResources();
+    using enum Action;
+    const Played headless = playHeadless({
+        PressFirst,    // the first popover shows at its button
+        PressSecond,   // refused: the first one's delegate will not let it go
+        PressOutside,  // a tap outside: asked again, it goes
+        PressFirst,    // shown again
+        Turn,          // placed again at its button
+        Turn,          // and again, back in portrait
+        PressSecond,   // the first goes, the second shows at its item
+        Turn,          // a popover from a plain item is dismissed
+    });
+    const std::string atButton = "first placed at {{0, 0}, {90, 25}}";
+    EXPECT_EQ(headless.trace,
+              (Trace{atButton, "first shown", "first refuses to go", "second refused", "first lets go",
+                     "first dismissed", atButton, "first shown", atButton, atButton, "first lets go",
+                     "first dismissed", "second placed at its item", "second shown", "second dismissed"}));
+    EXPECT_EQ(playOnDesktop("frame-popovers", headless.steps), headless.trace);
+}
+
+// The same presses once the device has turned: the landscape window is wider than it is high,
+// and a press must land on the item there as it does in portrait.
+TEST(FramePopoversDesktop_Integration, PressesInLandscapeLeaveTheHeadlessTrace) {
+    vorn_test::YJIUseSourceTreeResources();
+    using enum Action;
+    const Played headless = playHeadless({
+        Turn,          // to landscape
+        PressFirst,    // the first popover shows at its button
+        PressSecond,   // refused: the first one's delegate will not let it go
+        PressOutside,  // a tap outside: asked again, it goes
+        PressSecond,   // the second shows at its item
+        Turn,          // back in portrait, a popover from a plain item is dismissed
+    });
+    const std::string atButton = "first placed at {{0, 0}, {90, 25}}";
+    EXPECT_EQ(headless.trace,
+              (Trace{atButton, "first shown", "first refuses to go", "second refused", "first lets go",
+                     "first dismissed", "second placed at its item", "second shown", "second dismissed"}));
+    EXPECT_EQ(playOnDesktop("frame-popovers-landscape", headless.steps), headless.trace);
 }
 
 }  // namespace

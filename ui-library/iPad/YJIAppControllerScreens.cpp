@@ -44,6 +44,7 @@ UIBarButtonItem* YJIAppController::appMenuBarItem() {
             imageName = NS("YJIAppMenu.png");
         _appMenuBarItem = UIBarButtonItem::itemWithImage_style_target_action(
             UIImage::imageNamed(imageName).get(), UIBarButtonItemStylePlain, this, "showAppMenu:");
+        _appMenuBarItem->setAccessibilityLabel(NS("Help and Settings"));
     }
     return _appMenuBarItem.get();
 }

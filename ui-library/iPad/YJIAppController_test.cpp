@@ -7,7 +7,9 @@
 #include "platform/Foundation/NSNumber.h"
 #include "platform/Foundation/NSOperationQueue.h"
 #include "platform/Foundation/NSUserDefaults.h"
+#include "platform/UIKit/UIAccessibility.h"
 #include "platform/UIKit/UIActionSheet.h"
+#include "platform/UIKit/UIToolbar.h"
 #include "ui-library/iPad/TestSupport/FrameFixture.h"
 #include "file-store/DocumentStore/TQSDocumentStore.h"
 #include "ui-toolkit/PopoverMenu/YJIMenuOption.h"
@@ -183,6 +185,18 @@ TEST_F(AppControllerBundle, TheApplicationMenuOffersItsRowsInOrder) {
     // Other menus get no rows from the application controller.
     Ref<YJIMenuController> other = make<YJIMenuController>(static_cast<YJIMenuControllerDelegate*>(appController.get()));
     EXPECT_EQ(appController->menuControllerOptions(other.get()), nullptr);
+}
+
+// The item that opens the application menu shows only an image: on a bar it reads as a button
+// named for what the menu offers.
+TEST_F(AppControllerBundle, TheApplicationMenuItemReadsAsHelpAndSettings) {
+    Ref<UIToolbar> toolbar = make<UIToolbar>(CGRectMake(0, 0, 768, 44));
+    toolbar->setItems(NSArray::arrayWithObject(appController->appMenuBarItem()).get());
+    window->addSubview(toolbar.get());
+    toolbar->layoutIfNeeded();
+    const std::vector<std::string> read = vorn_uikit::accessibilityTree(toolbar.get());
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].substr(0, read[0].find(" frame ")), "BarButtonView label \"Help and Settings\" traits button");
 }
 
 }  // namespace

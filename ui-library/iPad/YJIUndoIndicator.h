@@ -8,6 +8,10 @@ class YJIUndoIndicatorView : public UIView {
     VORN_DECLARE_CLASS(YJIUndoIndicatorView)
 public:
     using UIView::UIView;
+
+    // Grows the square to twice its size and back, once; bounces in quick succession each run
+    // to their end.
+    void bounce();
 };
 
 class YJIUndoIndicator : public UIViewController {

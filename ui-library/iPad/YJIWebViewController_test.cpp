@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/CoreGraphics/TestSupport/RGBABitmap.h"
 #include "platform/UIKit/UINavigationController.h"
 #include "platform/UIKit/UINavigationItem.h"
 #include "ui-library/iPad/TestSupport/FrameFixture.h"
@@ -119,6 +120,72 @@ TEST_F(UndoIndicatorTest, TheSquareShowsGroupingAndUnsavedChanges) {
     EXPECT_TRUE(square->backgroundColor()->isEqual(UIColor::greenColor().get()));
     indicator->setGroupingLevel(0);
     EXPECT_EQ(square->superview(), nullptr);
+}
+
+// The columns of the window's picture where the row is red, as the first and one past the last.
+std::pair<int, int> redColumns(CGImageRef picture, size_t row) {
+    const size_t width = CGImageGetWidth(picture), height = CGImageGetHeight(picture);
+    RGBABitmap bitmap(width, height);
+    CGContextDrawImage(bitmap.context(), CGRectMake(0, 0, CGFloat(width), CGFloat(height)), picture);
+    int first = -1, end = -1;
+    for (size_t x = 0; x < width; ++x) {
+        const RGBA p = bitmap.at(x, row);
+        if (p.r > 200 && p.g < 60 && p.b < 60) {
+            if (first < 0)
+                first = int(x);
+            end = int(x) + 1;
+        }
+    }
+    return {first, end};
+}
+
+// The frames of a bounce: the 20-point square grows about its middle to twice its size over the
+// transaction's quarter of a second, then shrinks back as long, and is left as it was.
+TEST_F(UndoIndicatorTest, ABounceGrowsTheSquareToTwiceItsSizeAndBack) {
+    Ref<UIView> parent = make<UIView>(CGRectMake(100, 100, 80, 80));
+    window->addSubview(parent.get());
+    Ref<YJIUndoIndicator> indicator = make<YJIUndoIndicator>(parent.get());
+    indicator->setHasUnsavedChanges(true);
+    auto* square = cast<YJIUndoIndicatorView>(indicator->view());
+    ASSERT_NE(square, nullptr);
+    constexpr size_t middleRow = 110;
+    EXPECT_EQ(redColumns(render().get(), middleRow), std::make_pair(100, 120));
+
+    square->bounce();
+    const struct {
+        NSTimeInterval after;
+        std::pair<int, int> columns;
+    } frames[] = {{0.125, {95, 125}}, {0.125, {90, 130}}, {0.125, {95, 125}}, {0.125, {100, 120}}};
+    NSTimeInterval elapsed = 0;
+    for (const auto& frame : frames) {
+        host.advance(frame.after);
+        elapsed += frame.after;
+        EXPECT_EQ(redColumns(host.renderWindow().get(), middleRow), frame.columns) << "at " << elapsed;
+    }
+    host.advance(0.1);
+    EXPECT_EQ(square->layer()->animationKeys()->count(), 0u) << "removed when done";
+    EXPECT_TRUE(CGAffineTransformIsIdentity(square->transform()));
+}
+
+// Bounces are named after the date, which counts whole seconds: a second bounce within the same
+// second runs beside the first rather than cutting it short.
+TEST_F(UndoIndicatorTest, BouncesInTheSameSecondEachRunToTheirEnd) {
+    Ref<UIView> parent = make<UIView>(CGRectMake(0, 0, 80, 80));
+    window->addSubview(parent.get());
+    Ref<YJIUndoIndicator> indicator = make<YJIUndoIndicator>(parent.get());
+    indicator->setGroupingLevel(1);
+    auto* square = cast<YJIUndoIndicatorView>(indicator->view());
+    render();
+    square->bounce();
+    host.advance(0.1);
+    square->bounce();
+    Ref<NSArray> keys = square->layer()->animationKeys();
+    ASSERT_EQ(keys->count(), 2u);
+    EXPECT_FALSE(keys->objectAtIndex(0)->isEqual(keys->objectAtIndex(1)));
+    host.advance(0.45);
+    EXPECT_EQ(square->layer()->animationKeys()->count(), 1u) << "the first ends after its half second";
+    host.advance(0.1);
+    EXPECT_EQ(square->layer()->animationKeys()->count(), 0u);
 }
 
 class ReplaceAnswers : public YJIReplaceDocumentAlertDelegate {
