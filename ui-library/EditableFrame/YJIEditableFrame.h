@@ -309,6 +309,8 @@ private:
     CGRect rectangleToView(CGRect textSpaceRect) const;
 
     // Text input helpers.
+    // The position itself, or one of this text at a plain position's offset.
+    Ref<YJEFTextPosition> ownPosition(UITextPosition* position) const;
     Ref<YJEFTextPosition> forwardPosition(const YJEFTextPosition* position, NSInteger offset, uint32_t generation);
     Ref<YJEFTextPosition> verticalPosition(const YJEFTextPosition* position, NSInteger offset, uint32_t generation);
     Ref<YJEFTextPosition> visualPosition(const YJEFTextPosition* position, NSInteger offset, uint32_t generation);

@@ -47,6 +47,13 @@ Ref<NSString> YJIEditableFrame::nameOfDirection(UITextDirection direction) {
 
 // MARK: Positions and ranges
 
+Ref<YJEFTextPosition> YJIEditableFrame::ownPosition(UITextPosition* position) const {
+    if (auto* own = cast<YJEFTextPosition>(position))
+        return own;
+    // The keyboard's own moves hand in plain offsets.
+    return newPosition(NSUInteger(std::max<NSInteger>(position->offset(), 0)));
+}
+
 Ref<YJEFTextPosition> YJIEditableFrame::beginningOfDocument() { return newPosition(0); }
 
 Ref<YJEFTextPosition> YJIEditableFrame::endOfDocument() { return newPosition(length()); }
@@ -91,7 +98,8 @@ Ref<UITextPosition> YJIEditableFrame::positionFromPosition_inDirection_offset(UI
                                                                               NSInteger offset) {
     if (!position)
         return nullptr;
-    auto* from = YJEFRequireTextPosition(position, "positionFromPosition:inDirection:offset:");
+    Ref<YJEFTextPosition> held = ownPosition(position);
+    YJEFTextPosition* from = held.get();
     const uint32_t generation = from->generation();
     if (offset == 0)
         return from;
@@ -258,8 +266,7 @@ Ref<YJEFTextPosition> YJIEditableFrame::positionWithinRange_farthestInDirection(
 Ref<YJEFTextRange> YJIEditableFrame::rangeOfLineContainingPosition(UITextPosition* position) {
     if (!position || !ensureLayout())
         return nullptr;
-    auto* at = YJEFRequireTextPosition(position, "rangeOfLineContainingPosition:");
-    const NSUInteger index = _indexMap.displayIndex(clippedIndex(at));
+    const NSUInteger index = _indexMap.displayIndex(clippedIndex(ownPosition(position).get()));
     NSArray* frameLines = lines();
     // The lines are in string order: a binary search for the one whose range holds the index.
     NSUInteger low = 0, high = frameLines->count();
@@ -310,10 +317,10 @@ CGRect YJIEditableFrame::firstRectForRange(UITextRange* range) {
 }
 
 CGRect YJIEditableFrame::caretRectForPosition(UITextPosition* position) {
-    auto* at = cast<YJEFTextPosition>(position);
-    if (!at || !ensureLayout())
+    if (!position || !ensureLayout())
         return CGRectNull;
-    const CGRect caret = _caretRectForPosition_affinity_bloomScale(at, at->affinity(), 0);
+    Ref<YJEFTextPosition> at = ownPosition(position);
+    const CGRect caret = _caretRectForPosition_affinity_bloomScale(at.get(), at->affinity(), 0);
     return CGRectIsNull(caret) ? caret : rectangleToView(caret);
 }
 
@@ -425,11 +432,11 @@ Ref<YJEFTextRange> YJIEditableFrame::characterRangeAtPoint(CGPoint point) {
 
 Ref<NSDictionary> YJIEditableFrame::textStylingAtPosition_inDirection(UITextPosition* position,
                                                                       UITextStorageDirection direction) {
-    auto* at = cast<YJEFTextPosition>(position);
-    if (!at)
+    if (!position)
         return nullptr;
+    Ref<YJEFTextPosition> at = ownPosition(position);
     Ref<NSDictionary> source;
-    const NSUInteger index = clippedIndex(at);
+    const NSUInteger index = clippedIndex(at.get());
     if (!_selection || (_selection->isEmpty() && _selection->start()->index() == at->index()))
         source = typingAttributes();
     else

@@ -6,7 +6,7 @@
 #include "platform/CoreText/CoreText.h"
 #include "platform/Foundation/NSNotificationCenter.h"
 #include "styled-text/Text/WJTextAttributeNames.h"
-#include "ui-library/EditableFrame/YJIEditableFrame.h"
+#include "ui-library/EditableFrame/TestSupport/EditableFrameTrace.h"
 #include "ui-library/TextLayout/YJITextLayoutFunctions.h"
 #include "ui-library/TextLayout/YJITextLayoutTestSupport.h"
 #include "ui-toolkit/TestSupport/ToolkitFixture.h"
@@ -16,50 +16,10 @@ namespace {
 using yji_test::attributes;
 using yji_test::helvetica;
 using yji_test::plain;
+using vorn_test::EditableFrameTrace;
+using vorn_test::utf8;
 
-std::string utf8(NSString* string) { return string ? string->UTF8String() : "(null)"; }
 std::string textOf(YJIEditableFrame* frame) { return utf8(frame->textStorage()->string().get()); }
-
-// Records what the frame tells its delegate, its input delegate and its observers, in order.
-class Trace : public YJIEditableFrameDelegate, public UITextInputDelegate {
-public:
-    explicit Trace(YJIEditableFrame* frame) : _frame(frame) {
-        frame->setDelegate(this);
-        frame->setInputDelegate(this);
-        NSNotificationCenter::defaultCenter()->addObserver_selector_name_object(
-            _observer.get(), [this](NSNotification*) { events.push_back("didChangeNotification"); },
-            YJIEditableFrameTextDidChangeNotification, frame);
-    }
-    ~Trace() override {
-        NSNotificationCenter::defaultCenter()->removeObserver(_observer.get());
-        _frame->setDelegate(nullptr);
-        _frame->setInputDelegate(nullptr);
-    }
-
-    bool answersShouldInsertText() const override { return true; }
-    bool answersShouldDeleteBackwardsFromIndex() const override { return true; }
-    bool answersContentsChanged() const override { return true; }
-    bool answersSelectionChanged() const override { return true; }
-    bool textView_shouldInsertText(YJIEditableFrame*, NSString* text) override {
-        events.push_back("shouldInsert " + utf8(text));
-        return allowInsert;
-    }
-    bool textView_shouldDeleteBackwardsFromIndex(YJIEditableFrame*, NSUInteger index) override {
-        events.push_back("shouldDelete " + std::to_string(index));
-        return true;
-    }
-    void textViewContentsChanged(YJIEditableFrame*) override { events.push_back("contentsChanged"); }
-    void textViewSelectionChanged(YJIEditableFrame*) override { events.push_back("selectionChanged"); }
-    void textWillChange(UITextInput*) override { events.push_back("textWillChange"); }
-    void textDidChange(UITextInput*) override { events.push_back("textDidChange"); }
-
-    std::vector<std::string> events;
-    bool allowInsert = true;
-
-private:
-    YJIEditableFrame* _frame;
-    Ref<NSObject> _observer = make<NSObject>();
-};
 
 class YJIEditableFrameEditing : public vorn_test::ToolkitFixture {
 protected:
@@ -73,7 +33,7 @@ protected:
 TEST_F(YJIEditableFrameEditing, TypingFillsDefaultsAndTellsInOrderWhileReplacingTheTextTellsNoObserver) {
     Ref<UIColor> green = UIColor::greenColor();
     frame->setTextColor(green.get());
-    Trace trace(frame.get());
+    EditableFrameTrace trace(frame.get());
     const uint32_t generation = frame->generation();
     frame->insertText(NS("a"));
     EXPECT_EQ(trace.events, (std::vector<std::string>{"shouldInsert a", "contentsChanged", "didChangeNotification"}));
@@ -149,7 +109,7 @@ TEST_F(YJIEditableFrameEditing, BackspaceRemovesWholeCharacters) {
 TEST_F(YJIEditableFrameEditing, BackspaceAtTheStartAsksTheDelegateAndDoesNothing) {
     frame->setAttributedText(plain(u"ab").get());
     frame->setSelectedRange(NSMakeRange(0, 0));
-    Trace trace(frame.get());
+    EditableFrameTrace trace(frame.get());
     const uint32_t generation = frame->generation();
     frame->deleteBackward();
     EXPECT_EQ(trace.events, (std::vector<std::string>{"shouldDelete 0"}));
@@ -201,7 +161,7 @@ TEST_F(YJIEditableFrameEditing, AttributeChangesClipToTheTextAndReadingAtTheEndA
     frame->setAttributedText(yji_test::text({{u"ab", attributes({{kCTFontAttributeName, helvetica().get()}})},
                                              {u"c", attributes({{kCTFontAttributeName, big.get()}})}})
                                  .get());
-    Trace trace(frame.get());
+    EditableFrameTrace trace(frame.get());
     Ref<UIColor> red = UIColor::redColor();
     frame->setValue_forAttribute_inRange(red->CGColor(), kCTForegroundColorAttributeName,
                                          YJEFTextRange::initWithRange_generation(NSMakeRange(1, 50), 1).get());
@@ -227,7 +187,7 @@ TEST_F(YJIEditableFrameEditing, OutsideChangesRaiseTheGenerationAndClipTheSelect
         if (laidOut)
             frame->layoutIfNeeded();
         ASSERT_EQ(frame->immutableContent() != nullptr, laidOut);
-        Trace trace(frame.get());
+        EditableFrameTrace trace(frame.get());
         const uint32_t generation = frame->generation();
         frame->textStorage()->deleteCharactersInRange(NSMakeRange(2, 9));
         EXPECT_EQ(frame->generation(), generation + 1) << laidOut;
@@ -265,6 +225,28 @@ TEST_F(YJIEditableFrameEditing, TypingAfterASuperscriptAddressesWhatIsShown) {
     EXPECT_GT(frame->caretRectForPosition(YJEFTextPosition::initWithIndex(6).get()).origin.x, caret.origin.x);
     frame->deleteBackward();
     EXPECT_EQ(textOf(frame.get()), "x123yz");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(YJIEditableFrameEditing, HostScriptsTypeKeysAndComposeIntoTheFirstResponder) {
+    frame->setAttributedText(plain(u"first line\nsecond").get());
+    ASSERT_TRUE(frame->becomeFirstResponder());
+    EditableFrameTrace trace(frame.get());
+    // Typed at the end, one letter taken back, up a line, then a composition committed.
+    run("text \"ab\"\nkey Backspace down\nkey Backspace up\nkey Up down\nkey Up up\n"
+        "marked \"k\" 1 0\nmarked \"\xe3\x81\x8b\" 1 0\ntext \"\xe5\x8a\xa0\"\nkey Return down\nkey Return up\n");
+    // "seconda" is about as wide as "first line": up from its end is the end of the first line.
+    EXPECT_EQ(textOf(frame.get()), "first line\xe5\x8a\xa0\n\nseconda");
+    EXPECT_EQ(frame->selectedRange(), NSMakeRange(12, 0));
+    EXPECT_FALSE(frame->markedTextRange());
+    const std::vector<std::string>& e = trace.events;
+    EXPECT_EQ(std::count(e.begin(), e.end(), "didChangeNotification"), 6)
+        << "the text typed, a delete, two compositions, the commit and the newline";
+    EXPECT_EQ(e.front(), "shouldInsert ab");
+    EXPECT_NE(std::find(e.begin(), e.end(), "shouldDelete 19"), e.end());
 }
 
 }  // namespace
