@@ -6,6 +6,7 @@
 #include "platform/CoreText/CTBase.h"
 #include "platform/Foundation/NSNotificationCenter.h"
 #include "platform/Foundation/NSObject+NSDelayedPerforming.h"
+#include "platform/QuartzCore/CALayer.h"
 #include "platform/UIKit/TextBoundaries.h"
 #include "styled-text/Text/WJTextAttributeNames.h"
 #include "ui-library/EditableFrame/YJITextCursorOverlay.h"
@@ -56,6 +57,9 @@ Ref<YJIEditableFrame> YJIEditableFrame::initWithCoder(NSObject*) {
 }
 
 YJIEditableFrame::~YJIEditableFrame() {
+    // A blinking caret's endless animation holds the caret as its delegate.
+    if (_cursorOverlay)
+        _cursorOverlay->layer()->removeAllAnimations();
     if (_solidityTimer)
         _solidityTimer->invalidate();
     if (_content)
