@@ -420,7 +420,9 @@ CFIndex YJIEditableFrame::_characterIndexOfPoint_inLine_lineOrigin_stringRange_l
 }
 
 Ref<YJEFTextRange> YJIEditableFrame::characterRangeAtPoint(CGPoint point) {
-    Ref<YJEFTextPosition> position = closestPositionToPoint_withinRange(point, nullptr);
+    // The character under the point, not the one after the nearer caret gap.
+    Ref<YJEFTextPosition> position =
+        _closestPositionToPoint_withinRange_lookingForTappedGlyph_wasBeyondLineBounds(point, nullptr, true, nullptr);
     if (!position || position->index() >= length())
         return nullptr;
     const vorn_uikit::TextSpan span =
