@@ -411,8 +411,8 @@ CFIndex YJIEditableFrame::_characterIndexOfPoint_inLine_lineOrigin_stringRange_l
             beyond = true;
         }
     }
-    if (!lookingForTappedGlyph && beyond && index > 0 && index <= _immutableContent->length() &&
-        _immutableContent->characters()[index - 1] == u'\n')
+    const std::u16string_view shown = _immutableContent ? _immutableContent->characters() : std::u16string_view();
+    if (!lookingForTappedGlyph && beyond && index > 0 && index <= shown.size() && shown[index - 1] == u'\n')
         --index;
     if (wasBeyondLineBounds)
         *wasBeyondLineBounds = beyond;
