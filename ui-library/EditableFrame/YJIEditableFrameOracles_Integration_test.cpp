@@ -101,9 +101,9 @@ std::string jsonString(const std::u16string& text) {
     return out.str();
 }
 
-class EditableFrameOracles : public vorn_test::ToolkitFixture {
+class EditableFrameOracles_Integration : public vorn_test::ToolkitFixture {
 protected:
-    EditableFrameOracles() : folder("editable-frame-oracles") {
+    EditableFrameOracles_Integration() : folder("editable-frame-oracles") {
         std::ofstream(folder.path("oracle.py")) << Oracle;
         std::ofstream(folder.path("fonts.conf")) << vorn_text::fontsConfText();
         frame = make<YJIEditableFrame>(CGRectMake(0, 0, 700, 400));
@@ -136,7 +136,7 @@ protected:
     Ref<YJIEditableFrame> frame;
 };
 
-TEST_F(EditableFrameOracles, BackspaceAndTapsTakeTheClustersOfICU) {
+TEST_F(EditableFrameOracles_Integration, BackspaceAndTapsTakeTheClustersOfICU) {
     const std::vector<std::u16string> texts = {
         u"a\U0001F44D\U0001F3FDb",                      // emoji with a skin-tone modifier
         u"\U0001F468\u200D\U0001F469\u200D\U0001F467x",  // ZWJ family
@@ -170,7 +170,7 @@ TEST_F(EditableFrameOracles, BackspaceAndTapsTakeTheClustersOfICU) {
     }
 }
 
-TEST_F(EditableFrameOracles, CaretOffsetsAndVisualMovesAgreeWithPango) {
+TEST_F(EditableFrameOracles_Integration, CaretOffsetsAndVisualMovesAgreeWithPango) {
     const std::vector<std::u16string> texts = {
         u"Left to right, plain words.",
         u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD \u05D6\u05D4",  // Hebrew only
