@@ -250,3 +250,44 @@ TEST_F(YJIEditableFrameEditing, HostScriptsTypeKeysAndComposeIntoTheFirstRespond
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(YJIEditableFrameEditing, ANewStorageIsFollowedAndTheOldOneNoLonger) {
+    frame->setAttributedText(plain(u"old").get());
+    Ref<WJTextStorage_> old = frame->textStorage();
+    frame->setTextStorage(old.get());
+    EXPECT_EQ(frame->textStorage(), old.get()) << "the same storage again changes nothing";
+
+    Ref<WJTextStorage_> fresh = cast<WJTextStorage_>(WJTextStorage_::classObject()->createInstance());
+    fresh->replaceCharactersInRange_withAttributedString(NSMakeRange(0, 0), plain(u"fresh text").get());
+    const uint32_t generation = frame->generation();
+    frame->setTextStorage(fresh.get());
+    EXPECT_EQ(frame->generation(), generation + 1);
+    EXPECT_EQ(frame->selectedRange(), NSMakeRange(10, 0));
+    frame->layoutIfNeeded();
+    EditableFrameTrace trace(frame.get());
+    old->replaceCharactersInRange_withString(NSMakeRange(0, 3), NS("ignored"));
+    EXPECT_TRUE(trace.events.empty());
+    fresh->replaceCharactersInRange_withString(NSMakeRange(0, 5), NS("new"));
+    EXPECT_EQ(trace.events, (std::vector<std::string>{"contentsChanged", "didChangeNotification"}));
+    EXPECT_EQ(textOf(frame.get()), "new text");
+}
+
+TEST_F(YJIEditableFrameEditing, InsertingAfterTheSelectionKeepsTheInsertedAttributesAndTellsTheInputDelegateAround) {
+    frame->setAttributedText(plain(u"one three").get());
+    frame->setSelectedRange(NSMakeRange(0, 3));
+    Ref<CTFont> big = helvetica(30);
+    EditableFrameTrace trace(frame.get());
+    trace.allowInsert = false;  // not typed: the delegate is not asked
+    frame->insertAfterSelection(
+        make<NSAttributedString>(NS(" two"), attributes({{kCTFontAttributeName, big.get()}}).get()).get());
+    EXPECT_EQ(textOf(frame.get()), "one two three");
+    EXPECT_EQ(frame->selectedRange(), NSMakeRange(7, 0));
+    EXPECT_EQ(frame->textStorage()->attributesAtIndex_effectiveRange(4, nullptr)->objectForKey(kCTFontAttributeName),
+              big.get());
+    EXPECT_EQ(trace.events.front(), "textWillChange");
+    EXPECT_EQ(trace.events.back(), "textDidChange");
+}
+
+}  // namespace
