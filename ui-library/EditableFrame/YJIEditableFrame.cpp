@@ -530,8 +530,10 @@ void YJIEditableFrame::textStorageDidProcessEditing(NSNotification*) {
         return;
     }
     const bool attributesOnly = textStorage()->editedMask() == WJTextStorageEditedAttributes;
-    YJIEditableFrameBeginChange(YJIEditableFrameChangeWithoutStorageBatch |
-                                (attributesOnly ? YJIEditableFrameChangeKeepsInspector : 0));
+    unsigned options = YJIEditableFrameChangeWithoutStorageBatch;
+    if (attributesOnly)
+        options |= YJIEditableFrameChangeKeepsInspector;
+    YJIEditableFrameBeginChange(options);
     _didChangeContent();
     _changingStorage = false;
     clipSelectionToText();
