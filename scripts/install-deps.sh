@@ -19,7 +19,7 @@ packages=(
   xvfb xauth imagemagick poppler-utils python3-pil libharfbuzz-bin pango1.0-tools pngcheck xdotool
   librsvg2-bin adwaita-icon-theme
   python3-html5lib sox libsndfile1-dev
-  xclip x11-xserver-utils x11-utils python3-icu
+  xclip x11-xserver-utils x11-utils python3-icu python3-gi python3-gi-cairo python3-cairo gir1.2-pango-1.0
   libx11-dev tzdata
   sndfile-programs python3-soundfile python3-numpy
   inotify-tools

@@ -262,6 +262,14 @@ double CTLineGetTypographicBounds(CTLineRef line, CGFloat* ascent, CGFloat* desc
 
 double CTLineGetTrailingWhitespaceWidth(CTLineRef line) { return line ? line->contents().trailingWhitespaceWidth : 0; }
 
+double CTLineGetPenOffsetForFlush(CTLineRef line, CGFloat flushFactor, double flushWidth) {
+    if (!line)
+        return 0;
+    const double shown = CTLineGetTypographicBounds(line, nullptr, nullptr, nullptr) - CTLineGetTrailingWhitespaceWidth(line);
+    const double factor = std::clamp<double>(flushFactor, 0, 1);
+    return std::max(0.0, (flushWidth - shown) * factor);
+}
+
 CGRect CTLineGetImageBounds(CTLineRef line, CGContextRef context) {
     if (!line)
         return CGRectNull;

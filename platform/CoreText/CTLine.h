@@ -83,6 +83,9 @@ NSArray* CTLineGetGlyphRuns(CTLineRef line);
 CFRange CTLineGetStringRange(CTLineRef line);
 double CTLineGetTypographicBounds(CTLineRef line, CGFloat* ascent, CGFloat* descent, CGFloat* leading);
 double CTLineGetTrailingWhitespaceWidth(CTLineRef line);
+// Where the line's pen starts to stand flush within the width: 0 left, 1 right, 0.5 centred; the
+// trailing white space hangs past the end and never a negative offset.
+double CTLineGetPenOffsetForFlush(CTLineRef line, CGFloat flushFactor, double flushWidth);
 // The ink's bounds in the context's text space at the text position; without a context, at the
 // line's origin.
 CGRect CTLineGetImageBounds(CTLineRef line, CGContextRef context);

@@ -210,18 +210,18 @@ public:
 
     // Marked text: a span of composed text that the next marked text replaces, until it is
     // unmarked (committed) or replaced by inserted text. The selected range is within it.
-    Ref<UITextRange> markedTextRange() const;
+    virtual Ref<UITextRange> markedTextRange() const;
     NSDictionary* markedTextStyle() const { return _markedTextStyle.get(); }
     void setMarkedTextStyle(NSDictionary* style) { _markedTextStyle = style; }
-    void setMarkedText_selectedRange(NSString* markedText, NSRange selectedRange);
-    void unmarkText();
+    virtual void setMarkedText_selectedRange(NSString* markedText, NSRange selectedRange);
+    virtual void unmarkText();
 
     // Positions and ranges.
     Ref<UITextRange> textRangeFromPosition_toPosition(UITextPosition* from, UITextPosition* to) const;
     // Null when the position would fall outside the text.
     Ref<UITextPosition> positionFromPosition_offset(UITextPosition* position, NSInteger offset) const;
-    Ref<UITextPosition> positionFromPosition_inDirection_offset(UITextPosition* position, UITextDirection direction,
-                                                                NSInteger offset);
+    virtual Ref<UITextPosition> positionFromPosition_inDirection_offset(UITextPosition* position,
+                                                                        UITextDirection direction, NSInteger offset);
     NSComparisonResult comparePosition_toPosition(UITextPosition* a, UITextPosition* b) const;
     NSInteger offsetFromPosition_toPosition(UITextPosition* from, UITextPosition* to) const;
     Ref<UITextPosition> positionWithinRange_farthestInDirection(UITextRange* range, UITextDirection direction) const;
@@ -244,7 +244,7 @@ public:
     UITextInputDelegate* inputDelegate() const { return _inputDelegate; }
     void setInputDelegate(UITextInputDelegate* delegate) { _inputDelegate = delegate; }
     // Made on first use, over this input.
-    UITextInputStringTokenizer* tokenizer();
+    virtual UITextInputStringTokenizer* tokenizer();
 
     // The end of the selection that keys extending it keep still.
     NSUInteger selectionAnchor() const { return _selectionAnchor; }
