@@ -39,7 +39,8 @@ CustomClassTables& customClassTables() {
         Ref<NSDictionary> info = cast<NSDictionary>(NSBundle::mainBundle()->objectForInfoDictionaryKey(YJICustomClassKey));
         tables.replacements = info ? cast<NSDictionary>(info->copy()) : make<NSDictionary>();
         tables.replaced = make<NSMutableDictionary>();
-        for (const id& key : *tables.replacements->allKeys())
+        Ref<NSArray> replacedNames = tables.replacements->allKeys();
+        for (const id& key : *replacedNames)
             tables.replaced->setObject_forKey(key, tables.replacements->objectForKey(key));
         slot = std::move(tables);
     }

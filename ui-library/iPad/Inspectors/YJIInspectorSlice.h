@@ -35,6 +35,7 @@ public:
     }
     // The class's name, or for a replacement the name of the class it stands in for.
     static Ref<NSString> nibName(Class* sliceClass);
+    using YJIViewController::nibName;
     // The class to make when the class is asked for: the end of its chain of replacements that
     // derives from it, else the class itself. Each faulty entry (a cycle, a class missing or not
     // derived from the one it replaces) is logged once and passed over.
