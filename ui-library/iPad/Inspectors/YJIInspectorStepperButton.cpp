@@ -1,5 +1,6 @@
 #include "ui-library/iPad/Inspectors/YJIInspectorStepperButton.h"
 
+#include "platform/Foundation/NSRunLoop.h"
 #include "platform/UIKit/UIGraphics.h"
 #include "ui-library/iPad/Inspectors/YJIInspectorLook.h"
 #include "ui-toolkit/Drawing/HVGeometry.h"
@@ -9,6 +10,13 @@
 VORN_DEFINE_CLASS(YJIInspectorStepperButton, UIButton)
 
 namespace {
+
+// While a touch is held the run loop runs in its tracking mode: the repeats fire there too.
+Ref<NSTimer> scheduleWhileTracking(NSTimeInterval interval, bool repeats, NSTimer::Block block) {
+    Ref<NSTimer> timer = NSTimer::timerWithTimeInterval_repeats_block(interval, repeats, std::move(block));
+    NSRunLoop::currentRunLoop()->addTimer_forMode(timer, NSRunLoopCommonModes);
+    return timer;
+}
 
 Ref<UIImage> stepperImage() {
     return UIImage::imageNamed(NS("YJIInspectorStepper.png"));
@@ -119,8 +127,7 @@ void YJIInspectorStepperButton::sendAction_to_forEvent(SEL action, NSObject* tar
     UIButton::sendAction_to_forEvent(action, target, event);
     if (_repeats && !_repeatTimer && isTracking()) {
         // The button invalidates its timer as it goes away, so the timer need not hold it.
-        _repeatTimer = NSTimer::scheduledTimerWithTimeInterval_repeats_block(
-            InitialRepeatDelay, false, [this](NSTimer*) { initialRepeatTimerFired(); });
+        _repeatTimer = scheduleWhileTracking(InitialRepeatDelay, false, [this](NSTimer*) { initialRepeatTimerFired(); });
     }
 }
 
@@ -129,8 +136,7 @@ void YJIInspectorStepperButton::initialRepeatTimerFired() {
     sendActionsForControlEvents(UIControlEventTouchDown);
     if (_repeats && _repeatTimer) {
         cancelRepeat();
-        _repeatTimer = NSTimer::scheduledTimerWithTimeInterval_repeats_block(
-            RepeatInterval, true, [this](NSTimer*) { followingRepeatTimerFired(); });
+        _repeatTimer = scheduleWhileTracking(RepeatInterval, true, [this](NSTimer*) { followingRepeatTimerFired(); });
     }
 }
 
