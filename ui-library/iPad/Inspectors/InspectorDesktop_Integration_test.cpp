@@ -174,15 +174,8 @@ TEST(InspectorDesktop_Integration, TheDesktopWindowLeavesTheHeadlessTrace) {
         [&](const std::string& window) {
             std::string script = "xdotool windowfocus --sync " + window;
             const CGSize size = UIScreen::mainScreen()->bounds().size;
-            for (const CGPoint& at : presses) {
-                char words[400];
-                std::snprintf(words, sizeof words,
-                              " && eval $(xdotool getwindowgeometry --shell %s)"
-                              " && xdotool mousemove --window %s $((%d * WIDTH / %d)) $((%d * HEIGHT / %d))"
-                              " sleep 0.3 mousedown 1 sleep 0.1 mouseup 1 sleep 1.5",
-                              window.c_str(), window.c_str(), int(at.x), int(size.width), int(at.y), int(size.height));
-                script += words;
-            }
+            for (const CGPoint& at : presses)
+                script += vorn_test::DesktopSession::pressAt(window, at, size, 1.5);
             return script;
         },
         [] {});

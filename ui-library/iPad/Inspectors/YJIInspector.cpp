@@ -57,6 +57,14 @@ YJIInspector::~YJIInspector() {
         _popoverController->setDelegate(nullptr);
     if (_navigationController && _navigationController->delegate == this)
         _navigationController->delegate = nullptr;
+    // Panes outlive the inspector in their slices: none may keep pointing at it.
+    if (UINavigationController* navigation = currentNavigationController()) {
+        Ref<NSArray> controllers = navigation->viewControllers();
+        for (const id& controller : *controllers) {
+            if (auto* pane = dynamic_cast<YJIInspectorPane*>(controller.get()); pane && pane->inspector() == this)
+                pane->setInspector(nullptr);
+        }
+    }
     _mainPane->setInspector(nullptr);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/CoreGraphics/CGColor.h"
 #include "platform/CoreGraphics/CGColorSpace.h"
 #include "platform/CoreGraphics/CGGradient.h"
+#include "platform/Foundation/NSValue.h"
 #include "platform/UIKit/UIColor.h"
 #include "platform/UIKit/UIGraphics.h"
 #include "platform/UIKit/UIScreen.h"
@@ -152,8 +153,9 @@ CGFloat YJIWellCapSize(NSInteger cornerType) {
 
 Ref<UIImage> YJIWellCachedImage(NSCache* cache, YJIWellDrawFunction draw, NSInteger cornerType, bool darkBorder,
                                 bool innerShadow, CGFloat height) {
-    Ref<NSString> key = NSString::stringWithFormat(NS("%ld-%d-%d-%g"), static_cast<long>(cornerType),
-                                                   innerShadow ? 1 : 0, darkBorder ? 1 : 0, height);
+    // Every input takes part in the key, the height exactly.
+    Ref<NSValue> key = NSValue::valueWithCGRect(
+        CGRectMake(static_cast<CGFloat>(cornerType), innerShadow ? 1 : 0, darkBorder ? 1 : 0, height));
     if (Ref<UIImage> cached = cast<UIImage>(cache->objectForKey(key)))
         return cached;
     const CGFloat cap = YJIWellCapSize(cornerType);
@@ -167,7 +169,11 @@ Ref<UIImage> YJIWellCachedImage(NSCache* cache, YJIWellDrawFunction draw, NSInte
     YJIGraphicsEndImageContext();
     if (!image)
         return nullptr;
-    Ref<UIImage> stretchable = image->resizableImageWithCapInsets(UIEdgeInsetsMake(cap, cap, cap + 1, cap));
+    // An image as high as the wells it is made for stretches only across, drawn in three parts
+    // rather than nine; one taller than its well is squeezed between its top and bottom caps too.
+    const bool sameHeight = size.height == height;
+    Ref<UIImage> stretchable =
+        image->resizableImageWithCapInsets(UIEdgeInsetsMake(sameHeight ? 0 : cap, cap, sameHeight ? 0 : cap + 1, cap));
     cache->setObject_forKey(stretchable, key);
     return stretchable;
 }

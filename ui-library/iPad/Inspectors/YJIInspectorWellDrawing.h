@@ -43,7 +43,8 @@ NSCache* YJIInspectorWellBorderShadowCache();
 // The cap size of the corner type's images: 3, 4 or 11 points.
 CGFloat YJIWellCapSize(NSInteger cornerType);
 // The decoration for the four inputs, from the cache or drawn and kept there: an image 2c + 1
-// wide and at least 2c + 2 high, stretchable between caps of c (c + 1 at the bottom).
+// wide and at least 2c + 2 high, stretchable between side caps of c, and when it is higher than
+// asked for, between a top cap of c and a bottom cap of c + 1.
 Ref<UIImage> YJIWellCachedImage(NSCache* cache, YJIWellDrawFunction draw, NSInteger cornerType, bool darkBorder,
                                 bool innerShadow, CGFloat height);
 

@@ -134,9 +134,12 @@ TEST(YJIInspectorWell, DecorationsAreCachedByAllFourInputs) {
     for (const auto& c : cases) {
         Ref<UIImage> made = image(c.corner, false, true, c.height);
         EXPECT_TRUE(CGSizeEqualToSize(made->size(), c.size)) << c.corner << " " << c.height;
-        EXPECT_EQ(made->capInsets().top, c.cap);
-        EXPECT_EQ(made->capInsets().bottom, c.cap + 1);
+        // Only an image taller than its well is squeezed between top and bottom caps.
+        const bool squeezed = made->size().height > c.height;
+        EXPECT_EQ(made->capInsets().top, squeezed ? c.cap : 0);
+        EXPECT_EQ(made->capInsets().bottom, squeezed ? c.cap + 1 : 0);
         EXPECT_EQ(made->capInsets().left, c.cap);
+        EXPECT_EQ(made->capInsets().right, c.cap);
     }
     EXPECT_EQ(std::string(YJIInspectorWellOuterShadowCache()->name()->UTF8String()), "YJIInspectorWell outer-shadow");
     EXPECT_EQ(std::string(cache->name()->UTF8String()), "YJIInspectorWell border-inner-shadow");
