@@ -134,8 +134,6 @@ public:
     virtual void beginChangeGroup() {}
     virtual void endChangeGroup() {}
 
-    bool keyboardShownWhilePopoverVisible() const { return _keyboardShownWhilePopoverVisible; }
-
     // The popover's and the navigation controller's delegate.
     bool popoverControllerShouldDismissPopover(UIPopoverController* popover) override;
     void popoverControllerDidDismissPopover(UIPopoverController* popover) override;

@@ -211,3 +211,26 @@ TEST(YJIInspector, WithoutAPaneItMakesAStackedSlicesPaneItsMainPane) {
     // With no navigation stack shown, the main pane is the one on top.
     EXPECT_EQ(inspector->topVisiblePane(), inspector->mainPane());
 }
+
+namespace {
+
+// What a slice may inspect for, and two objects: one that adopts it and one that answers for
+// itself whatever it adopts.
+class TestColourInspection {
+public:
+    virtual ~TestColourInspection() = default;
+};
+class AdoptingObject : public NSObject, public TestColourInspection {};
+class ChoosyObject : public NSObject, public TestColourInspection, public YJIInspectable {
+public:
+    bool shouldBeInspectedByInspectorSlice_protocol(NSObject*, bool) override { return false; }
+};
+
+}  // namespace
+
+TEST(YJIInspectable, AnObjectIsInspectedForWhatItAdoptsUnlessItAnswersOtherwise) {
+    Ref<SizedSlice> slice = make<SizedSlice>();
+    EXPECT_TRUE(YJIShouldBeInspectedByInspectorSlice<TestColourInspection>(make<AdoptingObject>(), slice));
+    EXPECT_FALSE(YJIShouldBeInspectedByInspectorSlice<TestColourInspection>(make<NSObject>(), slice));
+    EXPECT_FALSE(YJIShouldBeInspectedByInspectorSlice<TestColourInspection>(make<ChoosyObject>(), slice));
+}
