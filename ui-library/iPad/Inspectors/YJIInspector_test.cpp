@@ -6,6 +6,8 @@
 #include "platform/UIKit/UIKeyboard.h"
 #include "platform/UIKit/UITextField.h"
 #include "ui-library/iPad/Inspectors/TestSupport/InspectorFixture.h"
+#include "ui-library/iPad/Inspectors/YJIInspectorLook.h"
+#include "ui-library/iPad/Inspectors/YJIInspectorWell.h"
 
 using namespace inspector_test;
 
@@ -233,4 +235,68 @@ TEST(YJIInspectable, AnObjectIsInspectedForWhatItAdoptsUnlessItAnswersOtherwise)
     EXPECT_TRUE(YJIShouldBeInspectedByInspectorSlice<TestColourInspection>(make<AdoptingObject>(), slice));
     EXPECT_FALSE(YJIShouldBeInspectedByInspectorSlice<TestColourInspection>(make<NSObject>(), slice));
     EXPECT_FALSE(YJIShouldBeInspectedByInspectorSlice<TestColourInspection>(make<ChoosyObject>(), slice));
+}
+
+namespace {
+
+// A slice showing the view it is given.
+class ViewSlice : public YJIInspectorSlice {
+public:
+    explicit ViewSlice(UIView* view) : _shown(view) {}
+    void loadView() override { setView(_shown); }
+    bool isAppropriateForInspectedObject(NSObject*) override { return true; }
+
+private:
+    Ref<UIView> _shown;
+};
+
+// An inspector of a label, a well leading on, a divider and a button-like well, shown from the
+// toolbar's item over the window.
+class InspectorPicture : public InspectorStage {
+protected:
+    explicit InspectorPicture(CGFloat scale) : InspectorStage(scale) {
+        Ref<YJIInspectorLabel> label = make<YJIInspectorLabel>(CGRectMake(0, 0, 302, 24));
+        label->setText(NS("Style"));
+        Ref<YJIInspectorWell> well = make<YJIInspectorWell>(CGRectMake(0, 0, 302, 44));
+        well->setCornerType(YJIInspectorWellCornerTypeLargeRadius);
+        well->setNavigationArrowRightView();
+        Ref<YJIInspectorDividerLine> divider = make<YJIInspectorDividerLine>(CGRectMake(0, 0, 302, 2));
+        Ref<YJIInspectorWell> button = make<YJIInspectorWell>(CGRectMake(0, 0, 302, 37));
+        button->setCornerType(YJIInspectorWellCornerTypeSmallRadius);
+        button->setBackgroundType(YJIInspectorWellBackgroundTypeButton);
+        std::vector<id> slices;
+        for (UIView* view : {static_cast<UIView*>(label), static_cast<UIView*>(well), static_cast<UIView*>(divider),
+                             static_cast<UIView*>(button)})
+            slices.emplace_back(make<ViewSlice>(view));
+        pane->setAvailableSlices(make<NSArray>(std::move(slices)));
+    }
+    void expectPicture(const std::string& name) {
+        ASSERT_TRUE(inspector->inspectObjects_fromBarButtonItem(arrayOf({NS("object")}), item));
+        host.advance(1);
+        expectGoldenIn(name, "/ui-library/goldens/");
+        inspector->dismissAnimated(false);
+        render();
+    }
+
+    Ref<YJIStackedSlicesInspectorPane> pane = make<YJIStackedSlicesInspectorPane>();
+    Ref<YJIInspector> inspector = make<YJIInspector>(pane.get(), 300);
+};
+
+class InspectorPictureAtScale1 : public InspectorPicture {
+protected:
+    InspectorPictureAtScale1() : InspectorPicture(1) {}
+};
+class InspectorPictureAtScale2 : public InspectorPicture {
+protected:
+    InspectorPictureAtScale2() : InspectorPicture(2) {}
+};
+
+}  // namespace
+
+TEST_F(InspectorPictureAtScale1, DrawsAsTheGolden) {
+    expectPicture("inspector-popover");
+}
+
+TEST_F(InspectorPictureAtScale2, DrawsAsTheGolden) {
+    expectPicture("inspector-popover@2x");
 }
