@@ -73,3 +73,14 @@ void NSCache::evictBeyondLimit() {
     while (_countLimit > 0 && _entries.size() > _countLimit)
         _entries.pop_back();
 }
+
+Ref<NSString> NSCache::name() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _name;
+}
+
+void NSCache::setName(NSString* name) {
+    Ref<NSString> copied = name ? cast<NSString>(name->copy()) : nullptr;
+    std::lock_guard<std::mutex> lock(_mutex);
+    _name = copied;
+}

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/Foundation/NSObject.h"
+#include "platform/Foundation/NSString.h"
 
 class NSCache : public NSObject {
     VORN_DECLARE_CLASS(NSCache)
@@ -18,6 +19,9 @@ public:
     NSUInteger countLimit() const;
     void setCountLimit(NSUInteger limit);
     NSUInteger count() const;
+    // What the cache is called in reports.
+    Ref<NSString> name() const;
+    void setName(NSString* name);
 
 private:
     struct Entry {
@@ -31,4 +35,5 @@ private:
     // Most recently used first.
     std::list<Entry> _entries;
     NSUInteger _countLimit = 0;
+    Ref<NSString> _name;
 };

@@ -513,8 +513,22 @@ void UITableView::layoutTableHeaderAndFooter() {
     }
 }
 
+void UITableView::setBackgroundView(UIView* view) {
+    if (view == _backgroundView.get())
+        return;
+    if (_backgroundView)
+        _backgroundView->removeFromSuperview();
+    _backgroundView = view;
+    if (view) {
+        insertSubview_atIndex(view, 0);
+        view->setFrame(bounds());
+    }
+}
+
 void UITableView::layoutSubviews() {
     UIScrollView::layoutSubviews();
+    if (_backgroundView)
+        setFrameIfChanged(_backgroundView.get(), bounds());
     ensureLoaded();
     if (contentSize().width != bounds().size.width)
         setContentSize(CGSizeMake(bounds().size.width, _layout.contentHeight()));

@@ -137,6 +137,9 @@ public:
     void setTableHeaderView(UIView* view);
     UIView* tableFooterView() const { return _tableFooterView.get(); }
     void setTableFooterView(UIView* view);
+    // Behind every cell, filling the visible area whatever the scroll position.
+    UIView* backgroundView() const { return _backgroundView.get(); }
+    void setBackgroundView(UIView* view);
     UITableViewCellSeparatorStyle separatorStyle() const { return _separatorStyle; }
     void setSeparatorStyle(UITableViewCellSeparatorStyle style);
     UIColor* separatorColor() const { return _separatorColor.get(); }
@@ -275,6 +278,7 @@ private:
     CGFloat _sectionFooterHeight;
     Ref<UIView> _tableHeaderView;
     Ref<UIView> _tableFooterView;
+    Ref<UIView> _backgroundView;
     UITableViewCellSeparatorStyle _separatorStyle = UITableViewCellSeparatorStyleSingleLine;
     Ref<UIColor> _separatorColor;
     bool _allowsSelection = true;

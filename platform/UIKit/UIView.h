@@ -65,6 +65,8 @@ enum UIViewAnimationOptions : NSUInteger {
     UIViewAnimationOptionBeginFromCurrentState = 1 << 2,
     UIViewAnimationOptionRepeat = 1 << 3,
     UIViewAnimationOptionAutoreverse = 1 << 4,
+    // Views that draw are drawn again as they change rather than stretched: ours always are.
+    UIViewAnimationOptionAllowAnimatedContent = 1 << 7,
     UIViewAnimationOptionCurveEaseInOut = 0 << 16,
     UIViewAnimationOptionCurveEaseIn = 1 << 16,
     UIViewAnimationOptionCurveEaseOut = 2 << 16,

@@ -35,6 +35,9 @@ public:
     ~UIViewController() override;
 
     NSString* nibName() const { return _nibName.get(); }
+    // For a controller made by class whose nib is known only once its class is (before its view
+    // loads).
+    void setNibName(NSString* nibName) { _nibName = nibName; }
 
     // Loads the view when it has none yet.
     UIView* view();

@@ -3,7 +3,7 @@
 #include "platform/Foundation/LoadTimeRegistration.h"
 #include "styled-text/Style/RKNamedStyle.h"
 #include "styled-text/Style/RKStyleStrings.h"
-#include "ui-library/Inspectors/YJIInspector.h"
+#include "ui-library/iPad/Inspectors/YJIInspector.h"
 
 VORN_DEFINE_CLASS(RKClearStyleInspectorSlice, YJIInspectorSlice)
 

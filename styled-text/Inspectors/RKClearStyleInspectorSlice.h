@@ -3,8 +3,8 @@
 // named styles, the named styles they inherit. The slice listens to the styles of its last
 // update, so the button turns off as soon as a clearing leaves nothing to clear.
 #include "styled-text/Style/RKStyleListener.h"
-#include "ui-library/Inspectors/YJIInspectorButton.h"
-#include "ui-library/Inspectors/YJIInspectorSlice.h"
+#include "ui-library/iPad/Inspectors/YJIInspectorButton.h"
+#include "ui-library/iPad/Inspectors/YJIInspectorSlice.h"
 
 class RKClearStyleInspectorSlice : public YJIInspectorSlice, public RKStyleListener {
     VORN_DECLARE_CLASS(RKClearStyleInspectorSlice)

@@ -3,7 +3,7 @@
 #include "platform/Foundation/LoadTimeRegistration.h"
 #include "styled-text/Style/RKNamedStyle.h"
 #include "styled-text/Style/RKStyleStrings.h"
-#include "ui-library/Inspectors/YJIInspector.h"
+#include "ui-library/iPad/Inspectors/YJIInspector.h"
 
 VORN_DEFINE_CLASS(RKNamedStyleNameInspectorSlice, YJIEditableTextWellInspectorSlice)
 
@@ -23,7 +23,7 @@ bool RKNamedStyleNameInspectorSlice::isAppropriateForInspectedObject(NSObject* o
 
 RKNamedStyle* RKNamedStyleNameInspectorSlice::inspectedNamedStyle() {
     Ref<NSArray> styles = appropriateObjectsForInspection();
-    return styles->count() ? cast<RKNamedStyle>(styles->objectAtIndex(0)) : nullptr;
+    return styles && styles->count() ? cast<RKNamedStyle>(styles->objectAtIndex(0)) : nullptr;
 }
 
 void RKNamedStyleNameInspectorSlice::updateInterfaceFromInspectedObjects(NSUInteger reason) {

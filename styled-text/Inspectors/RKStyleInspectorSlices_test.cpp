@@ -11,7 +11,9 @@
 #include "styled-text/Style/RKNamedStyle.h"
 #include "styled-text/Style/RKStandardTextStyleAttributes.h"
 #include "styled-text/Style/TestSupport/StyleFixture.h"
-#include "ui-library/Inspectors/YJIInspector.h"
+#include "ui-library/iPad/Inspectors/YJIInspector.h"
+#include "ui-library/iPad/Inspectors/YJIStackedSlicesInspectorPane.h"
+#include "ui-toolkit/Extensions/YJIAnimationWrappers.h"
 
 using namespace style_test;
 
@@ -27,15 +29,16 @@ std::string describe(HVColor* color) {
            std::to_string(color->alphaComponent());
 }
 
-// An inspector holding one slice, with the styles of a private context, that records the
-// inspector's notices around each change.
+// An inspector whose stacked pane offers one slice, with the styles of a private context, that
+// records the inspector's notices around each change.
 struct SliceHost : StyleFixture {
-    Ref<YJIInspector> inspector = make<YJIInspector>();
+    Ref<YJIStackedSlicesInspectorPane> pane = make<YJIStackedSlicesInspectorPane>();
+    Ref<YJIInspector> inspector = make<YJIInspector>(pane.get(), YJIInspector::DefaultHeight);
     std::vector<std::string> notices;
     Ref<NSObject> observer = make<NSObject>();
 
     explicit SliceHost(YJIInspectorSlice* slice) {
-        inspector->addSlice(slice);
+        pane->setAvailableSlices(NSArray::arrayWithObjects({slice}));
         NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
         center->addObserver_selector_name_object(
             observer, [this](NSNotification*) { notices.push_back("will"); },
@@ -46,7 +49,16 @@ struct SliceHost : StyleFixture {
     }
     ~SliceHost() { NSNotificationCenter::defaultCenter()->removeObserver(observer); }
 
-    void inspect(std::initializer_list<id> objects) { inspector->inspectObjects(NSArray::arrayWithObjects(objects)); }
+    void inspect(std::initializer_list<id> objects) { inspect(NSArray::arrayWithObjects(objects)); }
+    // As the inspector does before it shows: without animations, so the slices change at once.
+    void inspect(NSArray* objects) {
+        YJIWithoutAnimating([&] {
+            pane->setInspectedObjects(objects);
+            inspector->updateInterfaceFromInspectedObjects(YJIInspectorUpdateReasonDefault);
+        });
+    }
+    // Whether the pane shows the slice: it accepts one of the objects.
+    bool shows(YJIInspectorSlice* slice) const { return pane->slices() && pane->slices()->containsObject(slice); }
 };
 
 // A named style with its own red fill, a named style and a run style inheriting it, and a
@@ -175,12 +187,14 @@ TEST(RKClearStyleInspectorSlice, EnablesTheButtonOnlyForStylesWithACustomStyle) 
         {"named style inheriting a named style", {styles.heading}, true},
         {"a style with its own value", {local}, true},
         {"one of several", {styles.run, styles.cascaded, local}, true},
-        {"no styles", {NS("text")}, false},
     };
     for (const auto& c : cases) {
-        host.inspector->inspectObjects(make<NSArray>(c.styles));
+        host.inspect(make<NSArray>(c.styles));
         EXPECT_EQ(host.enabled(), c.enabled) << c.what;
     }
+    // Without a style the pane does not show the slice at all.
+    host.inspect({NS("text")});
+    EXPECT_FALSE(host.shows(host.slice));
 }
 
 TEST(RKClearStyleInspectorSlice, ClearingRemovesOwnValuesAndNamedStylesInheritance) {
@@ -222,6 +236,7 @@ TEST(RKClearStyleInspectorSlice, FollowsTheStylesOfItsLastUpdateThroughTheirChan
     EXPECT_FALSE(host.enabled());
 
     host.inspector = nullptr;
+    host.pane = nullptr;
     host.slice = nullptr;
     EXPECT_FALSE(second->hasListeners());
     second->setFontSize(30);
@@ -274,9 +289,10 @@ TEST(RKNamedStyleNameInspectorSlice, ShowsTheFirstNamedStylesName) {
     EXPECT_EQ(host.text(), "Heading");
     EXPECT_EQ(host.placeholder(), "Body");
 
+    // Without a named style the pane no longer shows the slice, which then inspects nothing.
     host.inspect({host.style()});
+    EXPECT_FALSE(host.shows(host.slice));
     EXPECT_FALSE(host.slice->inspectedNamedStyle());
-    EXPECT_EQ(host.placeholder(), "none");
 }
 
 TEST(RKNamedStyleNameInspectorSlice, AnEditRenamesUndoablyAndAnEmptyOneKeepsTheName) {

@@ -1,7 +1,7 @@
 #include "ui-library/Inspectors/YJIAbstractColorInspectorSlice.h"
 
 #include "foundation/Base/KZProgrammerErrors.h"
-#include "ui-library/Inspectors/YJIInspector.h"
+#include "ui-library/iPad/Inspectors/YJIInspector.h"
 
 VORN_DEFINE_CLASS(YJIAbstractColorInspectorSlice, YJIInspectorSlice)
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "styled-text/Color/HVColor.h"
-#include "ui-library/Inspectors/YJIInspectorSlice.h"
+#include "ui-library/iPad/Inspectors/YJIInspectorSlice.h"
 
 class YJIAbstractColorInspectorSlice : public YJIInspectorSlice {
     VORN_DECLARE_CLASS(YJIAbstractColorInspectorSlice)

@@ -1,6 +1,6 @@
 #pragma once
 // A slice with a title and a text well whose edits send the slice's action to the slice itself.
-#include "ui-library/Inspectors/YJIInspectorSlice.h"
+#include "ui-library/iPad/Inspectors/YJIInspectorSlice.h"
 #include "ui-library/Inspectors/YJIInspectorTextWell.h"
 
 class YJIActionInspectorSlice : public YJIInspectorSlice {

@@ -215,17 +215,10 @@ Trace playOnDesktop(const char* folder, const std::vector<Step>& steps) {
         [&](const std::string& window) {
             std::string script = "xdotool windowfocus --sync " + window;
             for (const Step& step : steps) {
-                char words[400];
                 if (step.kind == Step::Press)
-                    std::snprintf(words, sizeof words,
-                                  " && eval $(xdotool getwindowgeometry --shell %s)"
-                                  " && xdotool mousemove --window %s $((%d * WIDTH / %d)) $((%d * HEIGHT / %d))"
-                                  " sleep 0.3 mousedown 1 sleep 0.1 mouseup 1 sleep 1",
-                                  window.c_str(), window.c_str(), int(step.at.x), int(step.window.width),
-                                  int(step.at.y), int(step.window.height));
+                    script += vorn_test::DesktopSession::pressAt(window, step.at, step.window, 1);
                 else
-                    std::snprintf(words, sizeof words, " && xdotool key --window %s F6 sleep 3", window.c_str());
-                script += words;
+                    script += " && xdotool key --window " + window + " F6 sleep 3";
             }
             return script;
         },

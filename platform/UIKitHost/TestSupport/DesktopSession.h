@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 
+#include "platform/Foundation/CGGeometry.h"
 #include "platform/Foundation/NSDate.h"
 #include "platform/Foundation/NSRunLoop.h"
 #include "platform/Foundation/TestSupport/CommandOutput.h"
@@ -97,6 +99,20 @@ public:
                " ] && break; sleep " + std::to_string(SignalPoll) + "; done";
     }
     void raiseSignal(const std::string& name) const { std::ofstream(signalPath(name)).put('\n'); }
+
+    // Shell words that press and release the pointer at a point of a screen of the size given (in
+    // points), scaled to the window's size in pixels as it is then, and pause for the seconds
+    // given; to follow another command with "&&".
+    static std::string pressAt(const std::string& window, CGPoint point, CGSize screen, double pause) {
+        char words[400];
+        std::snprintf(words, sizeof words,
+                      " && eval $(xdotool getwindowgeometry --shell %s)"
+                      " && xdotool mousemove --window %s $((%d * WIDTH / %d)) $((%d * HEIGHT / %d))"
+                      " sleep 0.3 mousedown 1 sleep 0.1 mouseup 1 sleep %g",
+                      window.c_str(), window.c_str(), int(point.x), int(screen.width), int(point.y),
+                      int(screen.height), pause);
+        return words;
+    }
 
 private:
     static constexpr double SignalPoll = 0.02;

@@ -1,3 +1,0 @@
-#include "ui-library/Inspectors/YJIInspectorButton.h"
-
-VORN_DEFINE_CLASS(YJIInspectorButton, UIButton)
