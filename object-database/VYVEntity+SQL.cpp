@@ -218,9 +218,8 @@ bool VYVRowWriter::write(VYVObject* object, Ref<NSError>* outError) {
         _columns = boundColumns(_kind, entity);
     }
     if (_kind == VYVRowWriteKind::update)
-        if (VYVEditingContext* context = object->editingContext())
-            if (NSArray* committed = context->_committedPropertySnapshotForObjectID(object->objectID()))
-                return writeChangedColumns(object, committed, outError);
+        if (NSArray* committed = object->committedSnapshot())
+            return writeChangedColumns(object, committed, outError);
     return bindRow(_columns, _sqlite, _statement, object, outError) &&
            VYVStepStatementDiscardingRows(_sqlite, _statement, outError);
 }
