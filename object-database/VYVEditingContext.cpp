@@ -592,17 +592,10 @@ Ref<NSDictionary> VYVEditingContextMakeChangeUserInfo(VYVEditingContext* context
         userInfo->setObject_forKey(NSSet::setWithSet(updated), VYVUpdatedObjectsKey);
         Ref<NSMutableSet> material = NSMutableSet::set();
         // Each object's values are compared with its snapshot: a sweep asks for them ahead.
-        std::vector<VYVObject*> listed;
-        listed.reserve(updated->count());
-        for (const id& member : *updated)
-            listed.push_back(static_cast<VYVObject*>(member.get()));
-        VYVSweepObjects(
-            listed.size(), true, [&](size_t index) { return listed[index]; },
-            [&](size_t index) {
-                VYVObject* object = listed[index];
-                if (context->isInserted(object) || object->changedNonDerivedChangedValue())
-                    material->addObject(object);
-            });
+        VYVSweepMembers(updated, true, [&](VYVObject* object) {
+            if (context->isInserted(object) || object->changedNonDerivedChangedValue())
+                material->addObject(object);
+        });
         if (material->count() > 0)
             userInfo->setObject_forKey(material, VYVMateriallyUpdatedObjectsKey);
     }
