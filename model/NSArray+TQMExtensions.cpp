@@ -8,6 +8,7 @@
 #include "platform/Foundation/NSLog.h"
 #include "model/NSObject+TQMExtensions.h"
 #include "model/TQMObject.h"
+#include "object-database/VYVObjectSweep.h"
 #include "platform/Foundation/NSNumber.h"
 
 namespace {
@@ -120,7 +121,22 @@ bool placeInGap(NSArray* siblings, NSArray* objects, NSUInteger index, NSString*
         return false;
     const int64_t step = size / n;
     int64_t next = lower + step / 2;
-    for (NSObject* object : *objects) {
+    // A renumbering reaches thousands of objects, and the first change of each takes a snapshot
+    // of all its values, which lie far apart in memory: they are asked for a few turns ahead, in
+    // the stages of a save's sweep (the object, then its identity, then its values).
+    using vyv_sweep::stride;
+    const std::vector<id>& placed = objects->objects();
+    const size_t count = placed.size();
+    for (size_t index = 0; index < count; ++index) {
+        if (index + 3 * stride < count)
+            __builtin_prefetch(placed[index + 3 * stride].get(), 1);
+        if (index + 2 * stride < count)
+            if (auto* ahead = cast<VYVObject>(placed[index + 2 * stride].get()))
+                __builtin_prefetch(ahead->objectID(), 1);
+        if (index + stride < count)
+            if (auto* ahead = cast<VYVObject>(placed[index + stride].get()))
+                vyv_sweep::fetchValues(ahead);
+        NSObject* object = placed[index].get();
         if (!counts(object))
             continue;
         setKey(object, key, next);

@@ -20,6 +20,7 @@
 #include "object-database/VYVDatabase.h"
 #include "object-database/VYVEntity+VYVEditingContext.h"
 #include "object-database/VYVObjectID.h"
+#include "object-database/VYVObjectSweep.h"
 #include "platform/Foundation/MergeSort.h"
 #include "platform/Foundation/NSNull.h"
 #include "platform/Foundation/NSSet.h"
@@ -81,9 +82,12 @@ void sortDeepestFirst(std::vector<Ref<TQMObject>>& objects) {
         objects[index] = std::move(byDepth[index].second);
 }
 
+// An update reads the object's values, which lie apart in memory for thousands of objects: a
+// sweep asks for them ahead.
 void updateEach(const std::vector<Ref<TQMObject>>& objects) {
-    for (const Ref<TQMObject>& object : objects)
-        object->updateSummaries();
+    VYVSweepObjects(
+        objects.size(), true, [&](size_t index) { return static_cast<VYVObject*>(objects[index].get()); },
+        [&](size_t index) { objects[index]->updateSummaries(); });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // written in one exclusive transaction, followed by the did-save notification. A failed save
 // leaves the file as it was and the context with its changes, so the caller can fix the cause
 // and save again.
+#include <optional>
 #include <vector>
 
 #include "foundation/Base/NSException+KZExtensions.h"
@@ -18,10 +19,10 @@
 namespace {
 
 // Hooks may process changes, which moves objects between the sets: walk what the set held,
-// each member held until its visit is over. With values, each member's values are fetched ahead
-// of its visit.
-template <class Visit>
-void forEachMember(NSSet* set, bool withValues, Visit visit) {
+// each member held until its visit is over, passing over those the filter refuses. With values,
+// each member's values are fetched ahead of its visit.
+template <class Visit, class Wanted>
+void forEachMember(NSSet* set, bool withValues, Visit visit, Wanted wanted) {
     if (!set)
         return;
     std::vector<VYVObject*> listed;
@@ -32,11 +33,19 @@ void forEachMember(NSSet* set, bool withValues, Visit visit) {
     members.reserve(listed.size());
     VYVSweepObjects(
         listed.size(), false, [&](size_t index) { return listed[index]; },
-        [&](size_t index) { members.emplace_back(listed[index]); });
+        [&](size_t index) {
+            if (wanted(listed[index]))
+                members.emplace_back(listed[index]);
+        });
     VYVSweepObjects(members, withValues, [&](Ref<VYVObject>& member) {
         visit(member.get());
         member = nullptr;
     });
+}
+
+template <class Visit>
+void forEachMember(NSSet* set, bool withValues, Visit visit) {
+    forEachMember(set, withValues, visit, [](VYVObject*) { return true; });
 }
 
 constexpr int maximumWillSaveCycles = 101;
@@ -102,7 +111,7 @@ bool VYVEditingContext::saveWithDate_beforeCommit_error(NSDate* date, BeforeComm
 }
 
 void VYVEditingContext::adoptSave() {
-    _objectIDToCommittedPropertySnapshot = nullptr;
+    dropCommittedSnapshots();
     _database->_committedPendingMetadataChanges();
     _database->didSave();
     forEachMember(_processedInsertedObjects, false, [](VYVObject* object) { object->didSave(); });
@@ -119,15 +128,28 @@ void VYVEditingContext::adoptSave() {
 bool VYVEditingContext::_sendWillSave(Ref<NSError>* outError) {
     try {
         processPendingChanges();
+        // A hook that began after the last change of a cycle saw every object as it now stands
+        // and changed nothing: called again it would do the same. The next cycle passes it over,
+        // so that a change made early in a cycle (a new object's dates) does not send the hooks
+        // of a large save a second time. Each call is stamped with the changes counted before it.
+        std::optional<uint64_t> settledAt;
+        auto unsettled = [&](VYVObject* object) { return !settledAt || object->_willSaveChangeCount() != *settledAt; };
+        auto send = [this](void (VYVObject::*hook)()) {
+            return [this, hook](VYVObject* object) {
+                object->_setWillSaveChangeCount(_changeCount);
+                (object->*hook)();
+            };
+        };
         for (int cycle = 0; cycle < maximumWillSaveCycles; ++cycle) {
             {
                 FlagScope sending(_isSendingWillSave);
-                forEachMember(_processedInsertedObjects, true, [](VYVObject* object) { object->willInsert(); });
-                forEachMember(_processedUpdatedObjects, true, [](VYVObject* object) { object->willUpdate(); });
-                forEachMember(_processedDeletedObjects, false, [](VYVObject* object) { object->willDelete(); });
+                forEachMember(_processedInsertedObjects, true, send(&VYVObject::willInsert), unsettled);
+                forEachMember(_processedUpdatedObjects, true, send(&VYVObject::willUpdate), unsettled);
+                forEachMember(_processedDeletedObjects, false, send(&VYVObject::willDelete), unsettled);
             }
             if (!processPendingChanges())
                 return true;
+            settledAt = _changeCount;
         }
     } catch (const NSException& exception) {
         NSLog(NS("Exception raised while sending -willSave: %@"), exception.reason());

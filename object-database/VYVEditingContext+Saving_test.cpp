@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <stdexcept>
 
 #include "object-database/TestSupport/VYVTestContext.h"
@@ -104,6 +105,46 @@ TEST_F(VYVSaveTest, WillSaveCyclesRunUntilTheHooksMakeNoMoreChanges) {
     EXPECT_EQ(seenDate->timeIntervalSinceReferenceDate(), 1000);
     EXPECT_EQ(context->saveDate(), nullptr);
     EXPECT_EQ(column("Task", "name"), (std::vector<std::string>{"edited", "set by a"}));
+}
+
+// A hook that began after the last change of a cycle saw everything as it stands, so a later
+// cycle passes it over; every hook that began before that change runs again.
+TEST_F(VYVSaveTest, ALaterCycleCallsAgainOnlyTheHooksThatBeganBeforeItsLastChange) {
+    insert("Task", "a");
+    insert("Task", "b");
+    insert("Task", "c");
+    ASSERT_TRUE(save());
+    struct Case {
+        const char* name;
+        const char* changer;  // the updated task whose hook renames c, if any
+        std::map<std::string, int> calls;
+    } cases[] = {
+        {"only the new task changes itself", "", {{"n0", 2}, {"a", 1}, {"b", 1}}},
+        {"a later hook changes another task", "b", {{"n1", 2}, {"a", 2}, {"b", 2}, {"c", 1}}},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<std::string, int> calls;
+        TestHookTask::onWillInsert = [&](TestHookTask* task) {
+            ++calls[keyOf(task)];
+            VYVSetValueIfChanged(task, NS("name"), NS("dated"), nullptr);
+        };
+        TestHookTask::onWillUpdate = [&](TestHookTask* task) {
+            ++calls[keyOf(task)];
+            if (keyOf(task) == c.changer)
+                VYVSetValueIfChanged(object("Task", "c"), NS("name"), NS("renamed"), nullptr);
+        };
+        std::string key = "n" + std::to_string(round);
+        insert("Task", key.c_str());
+        for (const char* updated : {"a", "b"})
+            object("Task", updated)->setValue_forKey(NSString::stringWithUTF8String("edit " + std::to_string(round)),
+                                                    NS("name"));
+        ASSERT_TRUE(save());
+        EXPECT_EQ(calls, c.calls);
+        ++round;
+    }
+    EXPECT_EQ(column("Task", "name"), (std::vector<std::string>{"edit 1", "edit 1", "renamed", "dated", "dated"}));
 }
 
 TEST_F(VYVSaveTest, AHookThatDeletesAnInsertionNotYetVisitedLeavesItOutOfTheSave) {

@@ -165,7 +165,7 @@ void VYVEditingContext::reset() {
         FlagScope resetting(_isResetting);
         NSNotificationCenter::defaultCenter()->postNotificationName_object(VYVEditingContextWillReset, this);
         removeActionsFromUndoManager();
-        _objectIDToCommittedPropertySnapshot = nullptr;
+        dropCommittedSnapshots();
         _objectIDToLastProcessedSnapshot = nullptr;
         _processedInsertedObjects = _processedUpdatedObjects = _processedDeletedObjects = nullptr;
         _recentlyInsertedObjects = _recentlyUpdatedObjects = _recentlyDeletedObjects = nullptr;
@@ -198,6 +198,7 @@ VYVEntity* VYVEditingContext::entityNamed(NSString* name) {
 }
 
 void VYVEditingContext::insertObject(VYVObject* object) {
+    _noteChange();
     if (!_recentlyInsertedObjects)
         _recentlyInsertedObjects = makeRecentSet();
     _recentlyInsertedObjects->addObject(object);
@@ -305,6 +306,11 @@ void VYVEditingContext::_snapshotObjectPropertiesIfNeeded(VYVObject* object) {
     }
 }
 
+void VYVEditingContext::dropCommittedSnapshots() {
+    _objectIDToCommittedPropertySnapshot = nullptr;
+    ++_committedSnapshotsGeneration;
+}
+
 NSArray* VYVEditingContext::_committedPropertySnapshotForObjectID(VYVObjectID* objectID) const {
     return _objectIDToCommittedPropertySnapshot
                ? static_cast<NSArray*>(_objectIDToCommittedPropertySnapshot->objectForKey(objectID))
@@ -346,6 +352,7 @@ bool VYVEditingContext::deleteObject_error(VYVObject* object, Ref<NSError>* outE
 }
 
 void VYVEditingContext::markObjectsDeleted(NSSet* objects) {
+    _noteChange();
     Ref<NSSet> deleted = NSSet::setWithSet(objects);
     NSNotificationCenter::defaultCenter()->postNotificationName_object_userInfo(
         VYVEditingContextObjectsWillBeDeletedNotification, this,
@@ -584,11 +591,11 @@ Ref<NSDictionary> VYVEditingContextMakeChangeUserInfo(VYVEditingContext* context
     if (updated) {
         userInfo->setObject_forKey(NSSet::setWithSet(updated), VYVUpdatedObjectsKey);
         Ref<NSMutableSet> material = NSMutableSet::set();
-        for (const id& member : *updated) {
-            auto* object = static_cast<VYVObject*>(member.get());
+        // Each object's values are compared with its snapshot: a sweep asks for them ahead.
+        VYVSweepMembers(updated, true, [&](VYVObject* object) {
             if (context->isInserted(object) || object->changedNonDerivedChangedValue())
                 material->addObject(object);
-        }
+        });
         if (material->count() > 0)
             userInfo->setObject_forKey(material, VYVMateriallyUpdatedObjectsKey);
     }

@@ -107,6 +107,9 @@ public:
     bool hasUnprocessedChanges() const;
 
     // Changes.
+    // Counts every change to an object of this context, recorded or not, so that the will-save
+    // cycles can tell which hooks ran after the last one.
+    void _noteChange() { ++_changeCount; }
     void _objectWillBeUpdated(VYVObject* object) {
         // The object just inserted takes most changes, and they are part of its insertion.
         if (object != _nonretainedLastRecentlyInsertedObject)
@@ -114,6 +117,9 @@ public:
     }
     void _snapshotObjectPropertiesIfNeeded(VYVObject* object);
     NSArray* _committedPropertySnapshotForObjectID(VYVObjectID* objectID) const;
+    // Changes each time the committed snapshots are dropped, so that an object may keep the one
+    // it found until then.
+    uint32_t _committedSnapshotGeneration() const { return _committedSnapshotsGeneration; }
     // Deletes the object and what its delete rules reach; false, changing nothing, when a deny
     // rule refuses.
     [[nodiscard]] bool deleteObject_error(VYVObject* object, Ref<NSError>* outError);
@@ -183,6 +189,7 @@ private:
     void removeActionsFromUndoManager();
     void reconcileInsertionsWithDeletedRows();
     void adoptSave();
+    void dropCommittedSnapshots();
     void invalidateAndRelease(std::vector<Ref<VYVObject>> objects);
 
     Ref<VYVDatabase> _database;
@@ -202,7 +209,9 @@ private:
     Ref<NSMutableSet> _recentlyUpdatedObjects;
     Ref<NSMutableSet> _recentlyDeletedObjects;
     Ref<NSMutableDictionary> _objectIDToCommittedPropertySnapshot;
+    uint32_t _committedSnapshotsGeneration = 1;
     Ref<NSMutableDictionary> _objectIDToLastProcessedSnapshot;
+    uint64_t _changeCount = 1;
     bool _isSendingWillSave = false;
     bool _isValidatingAndWritingChanges = false;
     bool _inProcessPendingChanges = false;

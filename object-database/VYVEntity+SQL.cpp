@@ -218,9 +218,8 @@ bool VYVRowWriter::write(VYVObject* object, Ref<NSError>* outError) {
         _columns = boundColumns(_kind, entity);
     }
     if (_kind == VYVRowWriteKind::update)
-        if (VYVEditingContext* context = object->editingContext())
-            if (NSArray* committed = context->_committedPropertySnapshotForObjectID(object->objectID()))
-                return writeChangedColumns(object, committed, outError);
+        if (NSArray* committed = object->committedSnapshot())
+            return writeChangedColumns(object, committed, outError);
     return bindRow(_columns, _sqlite, _statement, object, outError) &&
            VYVStepStatementDiscardingRows(_sqlite, _statement, outError);
 }
@@ -232,11 +231,12 @@ bool VYVRowWriter::writeChangedColumns(VYVObject* object, NSArray* committed, Re
     const size_t valueColumns = _columns.size() - 1;
     _mask.assign(valueColumns, '0');
     size_t changed = 0;
+    const std::vector<id>& entries = committed->objects();
     for (size_t position = 0; position < valueColumns; ++position) {
         VYVProperty* property = _columns[position].property;
-        NSUInteger index = property->snapshotIndex();
-        NSObject* was = index < committed->count() ? committed->objectAtIndex(index) : nullptr;
-        if (index >= committed->count() || !holdsSameColumnValue(was, columnValue(_columns[position], object))) {
+        size_t index = property->snapshotIndex();
+        if (index >= entries.size() ||
+            !holdsSameColumnValue(entries[index].get(), columnValue(_columns[position], object))) {
             _mask[position] = '1';
             ++changed;
         }

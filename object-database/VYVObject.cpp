@@ -264,7 +264,17 @@ bool VYVObject::toOneRelationship_isToObject(VYVProperty* property, VYVObject* o
 }
 
 NSArray* VYVObject::committedSnapshot() const {
-    return _editingContext ? _editingContext->_committedPropertySnapshotForObjectID(_objectID) : nullptr;
+    if (!_editingContext)
+        return nullptr;
+    const uint32_t generation = _editingContext->_committedSnapshotGeneration();
+    if (_committedSnapshotGeneration == generation)
+        return _committedSnapshot;
+    NSArray* snapshot = _editingContext->_committedPropertySnapshotForObjectID(_objectID);
+    if (snapshot) {
+        _committedSnapshot = snapshot;
+        _committedSnapshotGeneration = generation;
+    }
+    return snapshot;
 }
 
 template <class Visit>
@@ -383,6 +393,8 @@ void VYVObject::willChangeValueForKey(NSString* key) {
             willAccessValueForKey(key);
             didAccessValueForKey(key);
         }
+        if (_editingContext)
+            _editingContext->_noteChange();
         if (!_flags.changeProcessingDisabled && _editingContext)
             _editingContext->_objectWillBeUpdated(this);
     }
@@ -399,6 +411,8 @@ void VYVObject::willChangeValueForKey_withSetMutation_usingObjects(NSString* key
             willAccessValueForKey(key);
             didAccessValueForKey(key);
         }
+        if (_editingContext)
+            _editingContext->_noteChange();
         if (!_flags.changeProcessingDisabled && _editingContext)
             _editingContext->_objectWillBeUpdated(this);
     }
@@ -484,6 +498,8 @@ id VYVObject::primitiveValueForProperty(VYVProperty* property) {
 void VYVObject::setPrimitiveValue_forProperty(NSObject* value, VYVProperty* property) {
     if (property->snapshotIndex() == VYVPropertyPrimaryKeySnapshotIndex)
         return;
+    if (_editingContext)
+        _editingContext->_noteChange();
     fillIfFault();
     if (!_flags.hasValues)
         return;

@@ -169,6 +169,11 @@ public:
     void _turnIntoFault(bool unused);
     void _invalidate();
     Ref<NSArray> _createPropertySnapshot();
+    // The values as the last save left them, for an object changed since; else null.
+    NSArray* committedSnapshot() const;
+    // The editing context's count of changes when its will-save cycles last called this object's hook.
+    uint64_t _willSaveChangeCount() const { return _changeCountAtWillSave; }
+    void _setWillSaveChangeCount(uint64_t count) { _changeCountAtWillSave = count; }
     bool _isChangeProcessingDisabled() const { return _flags.changeProcessingDisabled; }
     void _setChangeProcessingDisabled(bool disabled) { _flags.changeProcessingDisabled = disabled; }
     bool _needsAwakeFromFetch() const { return _flags.needsAwakeFromFetch; }
@@ -215,7 +220,6 @@ private:
     id resolveToOne(VYVRelationship* relationship, NSObject* stored);
     void keepInverseInStep(VYVRelationship* relationship, VYVObject* oldDestination, VYVObject* newDestination);
     bool validateDestination(VYVRelationship* relationship, NSObject* destination, Ref<NSError>* outError);
-    NSArray* committedSnapshot() const;
     bool hasChangeOutside(NSSet* names);
     // Visits each property changed since the last save with its current value, until the visit
     // answers false; false when there is no committed snapshot to compare with.
@@ -235,6 +239,13 @@ private:
     uint32_t _valueCount = 0;
     uint32_t _roomSlotCount = 0;
     Flags _flags{};
+    // The committed snapshot found last, and the generation of the context's snapshots it came
+    // from: a save asks for it many times over for each changed object, and the context's table
+    // of them, as large as the save, lies far away in memory. Only a snapshot found is kept,
+    // since one may be taken later in the same generation.
+    mutable uint32_t _committedSnapshotGeneration = 0;
+    mutable NSArray* _committedSnapshot = nullptr;
+    uint64_t _changeCountAtWillSave = 0;
 };
 
 // The value as a persistent object, else null: told by its runtime class, which is cheaper than

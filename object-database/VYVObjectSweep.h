@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "object-database/VYVObject.h"
+#include "platform/Foundation/NSSet.h"
 
 namespace vyv_sweep {
 
@@ -48,4 +49,17 @@ void VYVSweepObjects(std::vector<Ref<VYVObject>>& objects, bool withValues, Visi
     VYVSweepObjects(
         objects.size(), withValues, [&](size_t index) { return objects[index].get(); },
         [&](size_t index) { visit(objects[index]); });
+}
+
+// The same over the members of a set of objects, listed first: the set's entries lie apart from
+// its objects.
+template <class Visit>
+void VYVSweepMembers(NSSet* set, bool withValues, Visit visit) {
+    std::vector<VYVObject*> listed;
+    listed.reserve(set->count());
+    for (const id& member : *set)
+        listed.push_back(static_cast<VYVObject*>(member.get()));
+    VYVSweepObjects(
+        listed.size(), withValues, [&](size_t index) { return listed[index]; },
+        [&](size_t index) { visit(listed[index]); });
 }

@@ -32,13 +32,7 @@ void VYVSaveTransaction::write(VYVRowWriteKind kind, VYVObject* object) {
 bool VYVSaveTransaction::writeDeletions(NSSet* objects) {
     if (!objects)
         return !_failed;
-    std::vector<VYVObject*> listed;
-    listed.reserve(objects->count());
-    for (const id& member : *objects)
-        listed.push_back(static_cast<VYVObject*>(member.get()));
-    VYVSweepObjects(
-        listed.size(), true, [&](size_t index) { return listed[index]; },
-        [&](size_t index) { write(VYVRowWriteKind::remove, listed[index]); });
+    VYVSweepMembers(objects, true, [&](VYVObject* object) { write(VYVRowWriteKind::remove, object); });
     return !_failed;
 }
 

@@ -48,6 +48,9 @@ Ref<NSDate> XMLDataStore::_makeSaveDate() {
 
 void XMLDataStore::_editingContextDidSave(NSNotification* notification) {
     NSDictionary* userInfo = notification->userInfo();
+    // A save that wrote its transaction before its commit made the set from these very changes.
+    if (_pendingOperationSet && userInfo && userInfo == _pendingOperationSetChanges)
+        return;
     _pendingOperationSet = XMLOperationSet::initWithInsertedObjects_updatedObjects_deletedObjects(
         userInfo ? cast<NSSet>(userInfo->objectForKey(VYVInsertedObjectsKey)) : nullptr,
         userInfo ? cast<NSSet>(userInfo->objectForKey(VYVMateriallyUpdatedObjectsKey)) : nullptr,
@@ -175,6 +178,8 @@ bool XMLDataStore::saveTransaction(Ref<NSError>* outError) {
                 cast<NSSet>(changes->objectForKey(VYVInsertedObjectsKey)),
                 cast<NSSet>(changes->objectForKey(VYVMateriallyUpdatedObjectsKey)),
                 cast<NSSet>(changes->objectForKey(VYVDeletedObjectsKey)));
+            _pendingOperationSet = operations;
+            _pendingOperationSetChanges = changes;
             hadMaterialChanges = operations->hasChanges();
             if (!hadMaterialChanges)
                 return true;

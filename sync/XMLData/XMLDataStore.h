@@ -114,7 +114,10 @@ public:
     [[nodiscard]] bool _saveToCacheWithDate_sortedTransactionIdentifiers_hadMaterialChanges_error(
         NSDate* date, NSArray* identifiers, bool* outHadMaterialChanges, Ref<NSError>* outError);
     void _editingContextDidSave(NSNotification* notification);
-    void _clearPendingOperationSet() { _pendingOperationSet = nullptr; }
+    void _clearPendingOperationSet() {
+        _pendingOperationSet = nullptr;
+        _pendingOperationSetChanges = nullptr;
+    }
 
     // Whole documents. A new document folder holding one root transaction: the store becomes it,
     // or (exporting) a compact copy of the store's document that continues its history.
@@ -190,6 +193,8 @@ private:
     Ref<NSString> _rootTransactionIdentifier;
     Ref<NSArray> _lastWrittenTransactions;
     Ref<XMLOperationSet> _pendingOperationSet;
+    // The changes the pending set was made from, when a save made it before its commit.
+    Ref<NSDictionary> _pendingOperationSetChanges;
     Ref<NSArray> _unreadableTransactions;
     struct timespec _folderSeen {};
     bool _writesPastUnreadableTransactions = false;

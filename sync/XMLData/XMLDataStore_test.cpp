@@ -9,6 +9,8 @@
 #include <regex>
 #include <set>
 
+#include "file-store/Zip/YJUnzipArchive.h"
+#include "file-store/Zip/YJUnzipEntry.h"
 #include "foundation/Base/NSError+KZExtensions.h"
 #include "model/TQMContext.h"
 #include "model/TQMTask.h"
@@ -747,6 +749,58 @@ TEST_F(XMLDataStoreTest, AReferenceToADeletedObjectReadsAlikeRolledForwardAndReb
         EXPECT_EQ(rows(), rolledForward);
         close();
     }
+}
+
+// An action added after an inbox whose ranks leave no room at the end renumbers every action in
+// the save that adds it: the transaction holds each renumbered action whole, as an update, and
+// the new one with the save's dates, and the cache holds the same ranks.
+TEST_F(XMLDataStoreTest, AnAddThatRenumbersTheInboxWritesEveryRenumberedActionAndTheNewOne) {
+    writeTransaction("00000000000000=ROOT+d0.zip",
+                     "<task id=\"t0\"><inbox/><added>2024-01-01T00:00:00.000Z</added><name>First</name>"
+                     "<rank>2147483646</rank><order>parallel</order></task>"
+                     "<task id=\"t1\"><inbox/><added>2024-01-01T00:00:00.000Z</added><name>Second</name>"
+                     "<rank>2147483647</rank><order>parallel</order></task>");
+    open();
+    Ref<TQMTask> added = TQMTask::createInboxInEditingContext(context());
+    added->setName(NS("Third"));
+    save();
+
+    std::vector<std::string> names = zipNames(documentPath());
+    ASSERT_EQ(names.size(), 2u);
+    Ref<NSError> error;
+    Ref<YJUnzipArchive> archive =
+        YJUnzipArchive::initWithPath_error(NSString::stringWithUTF8String(documentPath() + "/" + names[1]), &error);
+    ASSERT_TRUE(archive) << storeStringOf(error);
+    Ref<NSData> data = archive->dataForEntry_error(static_cast<YJUnzipEntry*>(archive->entries()->objectAtIndex(0)), &error);
+    ASSERT_TRUE(data) << storeStringOf(error);
+    std::string contents(reinterpret_cast<const char*>(data->bytes()), data->length());
+    std::string body = contents.substr(contents.find("<task"));
+    std::string key = storeStringOf(added->objectID()->primaryKey());
+    std::smatch date;
+    ASSERT_TRUE(std::regex_search(body, date, std::regex("<added>(2[^<]+)</added><name>Third"))) << body;
+    EXPECT_NE(date[1], "2024-01-01T00:00:00.000Z");
+    EXPECT_EQ(body,
+              "<task id=\"t1\" op=\"update\"><inbox/><added>2024-01-01T00:00:00.000Z</added><name>Second</name>"
+              "<rank>1431655764</rank><order>parallel</order></task>"
+              "<task id=\"t0\" op=\"update\"><inbox/><added>2024-01-01T00:00:00.000Z</added><name>First</name>"
+              "<rank>-1</rank><order>parallel</order></task>"
+              "<task id=\"" + key + "\"><inbox/><added>" + date[1].str() +
+              "</added><name>Third</name><rank>1789569706</rank><order>parallel</order></task></vornix>\n");
+
+    sqlite3* cache = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(cachePath()->UTF8String().c_str(), &cache, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    std::vector<std::string> rows;
+    sqlite3_exec(
+        cache,
+        "SELECT persistentIdentifier || ' ' || rank || ' ' || (dateAdded = dateModified) || ' ' || "
+        "(dateAdded > 757000000) FROM Task ORDER BY rank",
+        [](void* into, int, char** values, char**) {
+            static_cast<std::vector<std::string>*>(into)->push_back(values[0] ? values[0] : "NULL");
+            return 0;
+        },
+        &rows, nullptr);
+    sqlite3_close(cache);
+    EXPECT_EQ(rows, (std::vector<std::string>{"t0 -1 1 0", "t1 1431655764 1 0", key + " 1789569706 1 1"}));
 }
 
 }  // namespace
