@@ -81,16 +81,24 @@ void RKStyledTextStorage::insertTextAttachment_characterIndex(RKTextAttachment* 
 
 void RKStyledTextStorage::removeTextAttachment_characterIndex(RKTextAttachment* attachment, NSUInteger index) {
     Ref<RKTextAttachment> kept = attachment;
-    // The text may have moved since the index was taken: remove only the character holding the
-    // attachment, wherever it is now.
-    NSDictionary* attributes = index < length() ? _contents->attributesAtIndex_effectiveRange(index, nullptr) : nullptr;
-    if (!attributes || attributes->objectForKey(WJAttachmentAttributeName) != attachment) {
-        NSUInteger found = characterIndexForAttachment(attachment);
-        if (found == static_cast<NSUInteger>(NSNotFound)) {
+    // The text may have moved since the index was taken: remove only the attachment character
+    // that holds this attachment, wherever it is now. A character typed over it may have taken
+    // its attributes, so the attribute alone does not tell.
+    auto holdsAttachment = [this, attachment](NSUInteger at) {
+        return at < length() && characters()[at] == attachmentUnit &&
+               _contents->attributesAtIndex_effectiveRange(at, nullptr)->objectForKey(WJAttachmentAttributeName) ==
+                   attachment;
+    };
+    if (!holdsAttachment(index)) {
+        std::u16string_view text = characters();
+        size_t found = text.find(attachmentUnit);
+        while (found != std::u16string_view::npos && !holdsAttachment(NSUIntegerFromSize(found)))
+            found = text.find(attachmentUnit, found + 1);
+        if (found == std::u16string_view::npos) {
             NSLog(NS("Not removing attachment %@: the text no longer holds it"), attachment);
             return;
         }
-        index = found;
+        index = NSUIntegerFromSize(found);
     }
     beginEditing();
     replaceCharactersInRange_withAttributedString(NSMakeRange(index, 1), make<NSAttributedString>(NSString::string()));
