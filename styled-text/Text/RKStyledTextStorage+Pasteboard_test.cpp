@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "foundation/TestSupport/BytesAndText.h"
 #include "styled-text/Style/RKNamedStyle.h"
 #include "styled-text/Style/RKStandardTextStyleAttributes.h"
@@ -97,6 +100,37 @@ TEST_F(PasteboardTest, DataThatIsNotAPackageOfStyledTextGivesNothing) {
         EXPECT_NO_THROW(pasted = paste(c.data)) << c.what;
         EXPECT_EQ(pasted, nullptr) << c.what;
     }
+}
+
+TEST_F(PasteboardTest, AnAttachmentsFileBesideTheDocumentIsTakenAsItIsNowWhenItStillMatches) {
+    char pattern[] = "/tmp/vornix-gather-XXXXXX";
+    std::string folder = mkdtemp(pattern);
+    owner.folder = NSString::stringWithUTF8String(folder);
+    struct Case {
+        const char* onDisk;  // null: no file there
+        const char* gathered;
+        bool freshWrapper;
+    } cases[] = {{"the plan", "the plan", true}, {"edited since", "the plan", false}, {nullptr, "the plan", false}};
+    for (const Case& c : cases) {
+        std::string path = folder + "/plan.txt";
+        unlink(path.c_str());
+        if (c.onDisk)
+            std::ofstream(path) << c.onDisk;
+        Ref<NSFileWrapper> held = fileNamed("plan.txt", "the plan");
+        Ref<RKTextAttachment> attachment =
+            RKTextAttachment::initWithFileWrapper_externalURL_owner_name(held, nullptr, &owner, nullptr);
+        attachment->attachmentOwnerDidLoad_fromAutosave(&owner, false);
+        Ref<RKStyledTextStorage> text = storage("");
+        text->insertTextAttachment_characterIndex(attachment, 0);
+        Ref<NSFileWrapper> directory = NSFileWrapper::initDirectoryWithFileWrappers(NSDictionary::dictionary());
+        text->gatherAttachmentsIntoFileWrapper(directory);
+        auto* member = cast<NSFileWrapper>(directory->fileWrappers()->objectForKey(NS("plan.txt")));
+        ASSERT_TRUE(member) << (c.onDisk ? c.onDisk : "no file");
+        EXPECT_EQ(std::string(member->regularFileContents()->view()), c.gathered);
+        EXPECT_EQ(member != held.get(), c.freshWrapper);
+        EXPECT_EQ(attachment->fileWrapper(), member);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(PasteboardTest, DocumentTypesAndEntitiesOfPastedDataAreNeverLoaded) {
