@@ -1,10 +1,14 @@
 #include "styled-text/Text/NSAttributedString+RKXML.h"
 
+#include <string>
+#include <unordered_map>
+
 #include "foundation/OpenStepExtensions/NSMutableAttributedString+TQExtensions.h"
 #include "foundation/XML/TQXMLCursor.h"
 #include "foundation/XML/TQXMLDocument.h"
 #include "model/RKXMLText.h"
 #include "platform/Foundation/NSLog.h"
+#include "platform/Foundation/NSNumber.h"
 #include "styled-text/Style/RKStandardTextStyleAttributes.h"
 #include "styled-text/Style/RKStyle.h"
 #include "styled-text/Style/RKStyleAttribute.h"
@@ -15,11 +19,26 @@
 
 namespace {
 
+// Runs of a text mostly repeat a few attribute dictionaries, equal if not the same objects: the
+// style written for each is made once. The hash takes the keys and the values whose hash follows
+// their equality (texts and numbers); a hit is confirmed by comparing the dictionaries.
+size_t attributesHash(NSDictionary* attributes) {
+    size_t hash = attributes->count();
+    for (const auto& entry : *attributes) {
+        size_t part = entry.key->hash();
+        if (cast<NSString>(entry.value.get()) || cast<NSNumber>(entry.value.get()))
+            part = part * 31 + entry.value->hash();
+        hash ^= part;
+    }
+    return hash;
+}
+
 struct Writing {
     NSAttributedString* text;
     RKStyle* baseStyle;
     Ref<NSDictionary> baseAttributes;
     const RKAttachmentArchiveWritingContext* context;
+    std::unordered_multimap<size_t, std::pair<Ref<NSDictionary>, Ref<RKStyle>>> stylesByAttributes;
 };
 
 // An attachment run whose only difference from the base attributes is the attachment.
@@ -46,13 +65,26 @@ NSRange styledRun(NSString*, NSUInteger position, NSRange line, id* outStyle, id
         return run;
     if (attachment && differsOnlyByAttachment(attributes, writing->baseAttributes))
         return run;
+    const size_t hash = attachment ? 0 : attributesHash(attributes);
+    if (!attachment) {
+        auto [first, last] = writing->stylesByAttributes.equal_range(hash);
+        for (auto found = first; found != last; ++found) {
+            if (found->second.first->isEqual(attributes)) {
+                *outStyle = found->second.second.get();
+                return run;
+            }
+        }
+    }
     Ref<RKStyle> style = NSAttributedString_RKExtensions::newStyleFromTextAttributes_cascadeStyle_context(
         attributes, writing->baseStyle, writing->baseStyle->context());
     if (attachment)
         style->setValue_forAttributeKey(nullptr, NS("text-attachment"));
     style->removeRedundantValues();
-    if (!style->isEmpty())
-        *outStyle = style.get();
+    if (style->isEmpty())
+        style = nullptr;
+    if (!attachment)
+        writing->stylesByAttributes.emplace(hash, std::make_pair(Ref<NSDictionary>(attributes), style));
+    *outStyle = style.get();
     return run;
 }
 
@@ -97,7 +129,7 @@ bool writeAttachment(TQXMLDocument* document, NSObject* attachmentObject, void* 
 void NSAttributedString_RKXML::appendXML_baseStyle_attachmentArchiveContext(
     NSAttributedString* self, TQXMLDocument* document, RKStyle* baseStyle,
     const RKAttachmentArchiveWritingContext* context) {
-    Writing writing{self, baseStyle, nullptr, context};
+    Writing writing{self, baseStyle, nullptr, context, {}};
     if (self->length() > 0)
         writing.baseAttributes = NSAttributedString_RKExtensions::copyTextAttributesFromStyle(baseStyle);
     RKXMLAppendText(document, self->string(), nullptr, styledRun, writeRunStyle, writeAttachment, nullptr, nullptr,
@@ -132,10 +164,41 @@ void readLiteral(NSMutableAttributedString* into, TQXMLCursor* cursor, NSDiction
 
 }  // namespace
 
+namespace {
+
+// The whole of a "style" element as text: runs of a text repeat a few styles, and the attributes
+// of each are made once.
+void appendFingerprint(std::u16string& fingerprint, NSObject* node) {
+    if (auto* text = cast<NSString>(node)) {
+        fingerprint += u'"';
+        fingerprint += text->characters();
+        return;
+    }
+    auto* element = cast<TQXMLElement>(node);
+    if (!element)
+        return;
+    fingerprint += u'<';
+    fingerprint += element->name()->characters();
+    for (const TQXMLAttribute& attribute : element->attributes()) {
+        fingerprint += u' ';
+        fingerprint += attribute.name->characters();
+        fingerprint += u'=';
+        fingerprint += attribute.value->characters();
+        fingerprint += u'\0';
+    }
+    for (NSUInteger index = 0; index < element->childrenCount(); ++index)
+        appendFingerprint(fingerprint, element->children()->objectAtIndex(index));
+    fingerprint += u'>';
+}
+
+}  // namespace
+
 void NSMutableAttributedString_RKXML::readTextElement(NSMutableAttributedString* into, TQXMLCursor* cursor,
                                                       RKStyle* baseStyle,
                                                       const RKAttachmentArchiveReadingContext* context,
                                                       bool discardStyles) {
+    std::unordered_map<std::u16string, Ref<NSDictionary>> attributesByStyle;
+    std::u16string fingerprint;
     Ref<NSArray> cascade = NSArray::arrayWithObject(baseStyle);
     Ref<NSDictionary> baseAttributes = NSAttributedString_RKExtensions::copyTextAttributesFromStyle(baseStyle);
     Ref<NSDictionary> current = baseAttributes;
@@ -152,8 +215,14 @@ void NSMutableAttributedString_RKXML::readTextElement(NSMutableAttributedString*
             current = baseAttributes;
             if (cursor->openNextChildElementNamed(RKXMLStyleElementName)) {
                 if (!discardStyles) {
-                    Ref<RKStyle> style = RKStyle::styleFromXML(cursor, baseStyle->context(), cascade);
-                    current = NSAttributedString_RKExtensions::copyTextAttributesFromStyle(style);
+                    fingerprint.clear();
+                    appendFingerprint(fingerprint, cursor->currentElement());
+                    Ref<NSDictionary>& known = attributesByStyle[fingerprint];
+                    if (!known) {
+                        Ref<RKStyle> style = RKStyle::styleFromXML(cursor, baseStyle->context(), cascade);
+                        known = NSAttributedString_RKExtensions::copyTextAttributesFromStyle(style);
+                    }
+                    current = known;
                 }
                 cursor->closeElement();
             }
