@@ -85,13 +85,13 @@ std::string escapedLineBreaks(std::string text) {
     return text;
 }
 
-struct XMLOracleTest : StyledXMLFixture, ::testing::Test {
+struct StyledTextXML_Integration : StyledXMLFixture, ::testing::Test {
     std::filesystem::path root = [] {
         char pattern[] = "/tmp/vornix-styled-xml-XXXXXX";
         return std::filesystem::path(mkdtemp(pattern));
     }();
     std::vector<std::string> cases;
-    ~XMLOracleTest() override { std::filesystem::remove_all(root); }
+    ~StyledTextXML_Integration() override { std::filesystem::remove_all(root); }
 
     static void write(const std::filesystem::path& path, std::string_view bytes) {
         std::ofstream(path, std::ios::binary) << bytes;
@@ -146,7 +146,7 @@ struct XMLOracleTest : StyledXMLFixture, ::testing::Test {
     }
 };
 
-TEST_F(XMLOracleTest, PythonDerivesOurPlainTextAndLinksFromEveryDocumentWeWrite) {
+TEST_F(StyledTextXML_Integration, PythonDerivesOurPlainTextAndLinksFromEveryDocumentWeWrite) {
     Ref<RKStyledTextStorage> linked = storage("Intro \u00e9t\u00e9\nSee docs here\r\n\nend");
     linked->setValue_forAttribute_range(NSURL::URLWithString(NS("https://example.com/docs")), RKLinkStyleAttribute,
                                         NSMakeRange(14, 4));

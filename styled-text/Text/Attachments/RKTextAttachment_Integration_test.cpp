@@ -35,7 +35,7 @@ Ref<NSFileWrapper> wrapperOf(const std::filesystem::path& path) {
     return wrapper;
 }
 
-TEST(RKAudioTextAttachmentIntegration, AcceptsWhatOtherToolsCallAudioAndPlaysTheRecordingFormat) {
+TEST(RKAudioTextAttachment_Integration, AcceptsWhatOtherToolsCallAudioAndPlaysTheRecordingFormat) {
     TemporaryFolder folder;
     TestAttachmentOwner owner;
     const char* sounds[] = {"tone.wav", "tone.aiff", "tone.flac", "tone.caf"};
@@ -91,7 +91,7 @@ for line in sys.stdin:
     EXPECT_TRUE(error);
 }
 
-TEST(RKTextAttachmentIntegration, PrettyTitlesAgreeWithPythonsReadingOfTheURL) {
+TEST(RKTextAttachment_Integration, PrettyTitlesAgreeWithPythonsReadingOfTheURL) {
     std::vector<std::string> urls = {
         "http://www.example.com/docs/report.pdf", "https://example.org/a/b/c.html?x=1#top", "http://example.org/",
         "http://localhost/notes/todo.txt",       "ftp://files.example.net/pub/",          "file:///Users/me/Plan.key",
