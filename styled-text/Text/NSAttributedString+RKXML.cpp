@@ -39,6 +39,10 @@ struct Writing {
     Ref<NSDictionary> baseAttributes;
     const RKAttachmentArchiveWritingContext* context;
     std::unordered_multimap<size_t, std::pair<Ref<NSDictionary>, Ref<RKStyle>>> stylesByAttributes;
+    // The element written for each of those styles, which later runs of the style share: the
+    // tree is only written out, so one element may stand in several runs.
+    // Each style is held with its element, so that its address names no other style meanwhile.
+    std::unordered_map<RKStyle*, std::pair<Ref<RKStyle>, Ref<TQXMLElement>>> styleElements;
 };
 
 // An attachment run whose only difference from the base attributes is the attachment.
@@ -112,7 +116,14 @@ int writeRunStyle(TQXMLDocument* document, NSObject* styleObject, NSString* runT
         document->popElement();
         return 1;
     }
+    auto& [held, element] = writing->styleElements[style];
+    if (element) {
+        document->topElement()->appendChild(element);
+        return 0;
+    }
     style->appendXML_referencedAttributes(document, nullptr);
+    held = style;
+    element = cast<TQXMLElement>(document->topElement()->lastChild());
     return 0;
 }
 
@@ -129,7 +140,7 @@ bool writeAttachment(TQXMLDocument* document, NSObject* attachmentObject, void* 
 void NSAttributedString_RKXML::appendXML_baseStyle_attachmentArchiveContext(
     NSAttributedString* self, TQXMLDocument* document, RKStyle* baseStyle,
     const RKAttachmentArchiveWritingContext* context) {
-    Writing writing{self, baseStyle, nullptr, context, {}};
+    Writing writing{self, baseStyle, nullptr, context, {}, {}};
     if (self->length() > 0)
         writing.baseAttributes = NSAttributedString_RKExtensions::copyTextAttributesFromStyle(baseStyle);
     RKXMLAppendText(document, self->string(), nullptr, styledRun, writeRunStyle, writeAttachment, nullptr, nullptr,
