@@ -26,8 +26,9 @@ void findLineEnds(std::u16string_view text, size_t start, size_t* contentsEnd, s
     *contentsEnd = *nextLineStart = end;
 }
 
-void appendRun(TQXMLDocument* document, NSString* runText, NSString* link, NSObject* attachment,
-               RKXMLStyleCallback styleCallback, RKXMLAttachmentCallback attachmentCallback, void* context) {
+template <typename Style, typename StyleCallback>
+void appendRun(TQXMLDocument* document, NSString* runText, Style* link, NSObject* attachment,
+               StyleCallback styleCallback, RKXMLAttachmentCallback attachmentCallback, void* context) {
     TQXMLElement* run = document->pushElement(RKXMLRunElementName);
     run->setIgnoreUnlessReferenced(true);
     bool styleWroteText = false;
@@ -118,12 +119,10 @@ void rewriteCell(TQXMLElement* element, void* context) {
         element->setAttribute_string(RKXMLReferenceIdentifierAttributeName, replacement);
 }
 
-}  // namespace
-
-void RKXMLAppendText(TQXMLDocument* document, NSString* string, RKXMLDocumentCallback paragraphStart,
-                     RKXMLRunCallback runCallback, RKXMLStyleCallback styleCallback,
-                     RKXMLAttachmentCallback attachmentCallback, RKXMLDocumentCallback paragraphEnd,
-                     RKXMLDocumentCallback finish, void* context) {
+template <typename Style, typename RunCallback, typename StyleCallback>
+void appendText(TQXMLDocument* document, NSString* string, RKXMLDocumentCallback paragraphStart,
+                RunCallback runCallback, StyleCallback styleCallback, RKXMLAttachmentCallback attachmentCallback,
+                RKXMLDocumentCallback paragraphEnd, RKXMLDocumentCallback finish, void* context) {
     Ref<NSString> held = string ? Ref<NSString>(string) : NSString::string();
     std::u16string_view text = held->characters();
     document->pushElement(RKXMLTextElementName);
@@ -135,17 +134,17 @@ void RKXMLAppendText(TQXMLDocument* document, NSString* string, RKXMLDocumentCal
             paragraphStart(document, context);
         NSRange line = NSMakeRange(NSUIntegerFromSize(position), NSUIntegerFromSize(contentsEnd - position));
         for (NSUInteger runStart = line.location; runStart < NSMaxRange(line);) {
-            Ref<NSString> link;
+            Ref<Style> style;
             id attachment;
             NSUInteger runEnd = NSMaxRange(line);
             if (runCallback) {
-                NSRange run = runCallback(held, runStart, line, &link, &attachment, context);
+                NSRange run = runCallback(held, runStart, line, &style, &attachment, context);
                 // A run that would not advance takes the rest of the line, so the walk always ends.
                 if (NSMaxRange(run) > runStart && NSMaxRange(run) < runEnd)
                     runEnd = NSMaxRange(run);
             }
             Ref<NSString> runText = held->substringWithRange(NSMakeRange(runStart, runEnd - runStart));
-            appendRun(document, runText, link, attachment, styleCallback, attachmentCallback, context);
+            appendRun(document, runText, style.get(), attachment, styleCallback, attachmentCallback, context);
             runStart = runEnd;
         }
         if (paragraphEnd)
@@ -158,6 +157,24 @@ void RKXMLAppendText(TQXMLDocument* document, NSString* string, RKXMLDocumentCal
     if (finish)
         finish(document, context);
     document->popElement();
+}
+
+}  // namespace
+
+void RKXMLAppendText(TQXMLDocument* document, NSString* string, RKXMLDocumentCallback paragraphStart,
+                     RKXMLRunCallback runCallback, RKXMLStyleCallback styleCallback,
+                     RKXMLAttachmentCallback attachmentCallback, RKXMLDocumentCallback paragraphEnd,
+                     RKXMLDocumentCallback finish, void* context) {
+    appendText<NSString>(document, string, paragraphStart, runCallback, styleCallback, attachmentCallback,
+                         paragraphEnd, finish, context);
+}
+
+void RKXMLAppendText(TQXMLDocument* document, NSString* string, RKXMLDocumentCallback paragraphStart,
+                     RKXMLStyledRunCallback runCallback, RKXMLRunStyleCallback styleCallback,
+                     RKXMLAttachmentCallback attachmentCallback, RKXMLDocumentCallback paragraphEnd,
+                     RKXMLDocumentCallback finish, void* context) {
+    appendText<NSObject>(document, string, paragraphStart, runCallback, styleCallback, attachmentCallback,
+                         paragraphEnd, finish, context);
 }
 
 void RKXMLSetCellAttributes(TQXMLElement* cell, NSString* referenceIdentifier, NSString* fileType, NSString* creator,

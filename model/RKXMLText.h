@@ -17,6 +17,12 @@ using RKXMLRunCallback = NSRange (*)(NSString* string, NSUInteger position, NSRa
 using RKXMLStyleCallback = int (*)(TQXMLDocument* document, NSString* link, NSString* runText, void* context);
 // Fills the open "cell" for the attachment; answers whether the cell is to be written.
 using RKXMLAttachmentCallback = bool (*)(TQXMLDocument* document, NSObject* attachment, void* context);
+// The same for a run whose style is any object: answers the run's range and fills its style and
+// its attachment, each left null when it has none.
+using RKXMLStyledRunCallback = NSRange (*)(NSString* string, NSUInteger position, NSRange lineContents,
+                                           id* outStyle, id* outAttachment, void* context);
+// Writes a run's style; answers 1 when it wrote the run's text itself.
+using RKXMLRunStyleCallback = int (*)(TQXMLDocument* document, NSObject* style, NSString* runText, void* context);
 // Answers the identifier that replaces a cell's reference, or null to leave it.
 using RKXMLCellReferenceMapper = Ref<NSString> (*)(NSString* reference, void* context);
 
@@ -39,6 +45,11 @@ inline constexpr NSString* RKXMLLinkBackAttributeName = NS("linkback");
 // is one run.
 void RKXMLAppendText(TQXMLDocument* document, NSString* string, RKXMLDocumentCallback paragraphStart,
                      RKXMLRunCallback runCallback, RKXMLStyleCallback styleCallback,
+                     RKXMLAttachmentCallback attachmentCallback, RKXMLDocumentCallback paragraphEnd,
+                     RKXMLDocumentCallback finish, void* context);
+// The same, with runs that carry a style object of the caller's rather than a link.
+void RKXMLAppendText(TQXMLDocument* document, NSString* string, RKXMLDocumentCallback paragraphStart,
+                     RKXMLStyledRunCallback runCallback, RKXMLRunStyleCallback styleCallback,
                      RKXMLAttachmentCallback attachmentCallback, RKXMLDocumentCallback paragraphEnd,
                      RKXMLDocumentCallback finish, void* context);
 // "p"/"run"/"lit"/"cell" referring to an attachment; empty type and creator and a null link-back

@@ -302,7 +302,10 @@ void externalSubset(void* context, const xmlChar*, const xmlChar* publicID, cons
         return;
     Ref<NSURL> url;
     if (systemID) {
-        url = NSURL::URLWithString(parsedString(bytes(systemID)));
+        Ref<NSString> text = parsedString(bytes(systemID));
+        url = NSURL::URLWithString(text);
+        if (!url)
+            url = NSURL::URLWithRelativeString(text);
         if (!url)
             NSLog(NS("Unable to create URL from system id '%s'."), reinterpret_cast<const char*>(systemID));
     }

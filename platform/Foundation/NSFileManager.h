@@ -22,6 +22,7 @@ inline constexpr NSInteger NSFileNoSuchFileError = 4;
 inline constexpr NSInteger NSFileReadUnknownError = 256;
 inline constexpr NSInteger NSFileReadNoPermissionError = 257;
 inline constexpr NSInteger NSFileReadNoSuchFileError = 260;
+inline constexpr NSInteger NSFileReadInvalidFileNameError = 258;
 inline constexpr NSInteger NSFileWriteUnknownError = 512;
 inline constexpr NSInteger NSFileWriteNoPermissionError = 513;
 inline constexpr NSInteger NSFileWriteFileExistsError = 516;

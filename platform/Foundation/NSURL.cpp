@@ -137,6 +137,22 @@ Ref<NSURL> NSURL::fileURLWithRelativePath(NSString* path) {
     return URLWithString(NSString::stringWithUTF8String("file:" + percentEncodePath(path->UTF8String())));
 }
 
+Ref<NSURL> NSURL::URLWithRelativeString(NSString* string) {
+    if (!string || string->length() == 0 || URLWithString(string))
+        return nullptr;
+    std::string text = string->UTF8String();
+    for (unsigned char c : text) {
+        if (!isAllowedURLCharacter(c))
+            return nullptr;
+    }
+    if (text.find(':') != std::string::npos && text.find(':') < text.find('/'))
+        return nullptr;
+    auto url = make<NSURL>();
+    url->_absoluteString = string;
+    url->_path = string;
+    return url;
+}
+
 Ref<NSURL> NSURL::fileURLWithPath_isDirectory(NSString* path, bool isDirectory) {
     if (!path)
         return nullptr;

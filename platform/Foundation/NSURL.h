@@ -31,6 +31,10 @@ public:
     // A file URL whose path is the relative path as it stands ("file:a/b"), for the destination
     // of a symbolic link that points within its own folder; null for an absolute path.
     [[nodiscard]] static Ref<NSURL> fileURLWithRelativePath(NSString* path);
+    // A relative reference without a scheme ("a/b.dtd"), as a document type's system identifier
+    // may be: its absolute string and its path are the text. Null for text that has a scheme, is
+    // empty or holds characters a URL cannot hold.
+    [[nodiscard]] static Ref<NSURL> URLWithRelativeString(NSString* string);
 
     NSString* absoluteString() const { return _absoluteString; }
     NSString* scheme() const { return _scheme; }

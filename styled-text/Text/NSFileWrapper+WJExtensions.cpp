@@ -22,3 +22,30 @@ void addFileWrapperMovingAsidePreviousWrapper(NSFileWrapper* self, NSFileWrapper
     // Its name is taken now, so the directory gives it one of its own.
     self->addFileWrapperUnderUniqueName(previous);
 }
+
+namespace {
+
+bool sameContents(NSFileWrapper* wrapper, NSFileWrapper* read) {
+    if (wrapper->isRegularFile())
+        return read->isRegularFile() && wrapper->regularFileContents() && wrapper->regularFileContents()->isEqual(read->regularFileContents());
+    if (wrapper->isSymbolicLink())
+        return read->isSymbolicLink() && wrapper->symbolicLinkDestinationURL() &&
+               wrapper->symbolicLinkDestinationURL()->isEqual(read->symbolicLinkDestinationURL());
+    NSDictionary* members = wrapper->fileWrappers();
+    NSDictionary* readMembers = read->fileWrappers();
+    if (!read->isDirectory() || members->count() != readMembers->count())
+        return false;
+    for (const auto& entry : *members) {
+        auto* readMember = cast<NSFileWrapper>(readMembers->objectForKey(entry.key));
+        if (!readMember || !sameContents(cast<NSFileWrapper>(entry.value.get()), readMember))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool matchesContentsOfURL(NSFileWrapper* self, NSURL* url) {
+    Ref<NSFileWrapper> read = NSFileWrapper::initWithURL_options_error(url, 0, nullptr);
+    return read && sameContents(self, read);
+}

@@ -11,3 +11,7 @@ struct NSFileWrapper_WJExtensions {
 // Adds the wrapper to a directory under its preferred name; a child already there under that
 // name stays in the directory under a new name of its own.
 void addFileWrapperMovingAsidePreviousWrapper(NSFileWrapper* self, NSFileWrapper* wrapper);
+
+// Whether the item at the URL holds what the wrapper holds: the same bytes for a regular file,
+// the same destination for a link, the same members, each matching, for a folder.
+bool matchesContentsOfURL(NSFileWrapper* self, NSURL* url);

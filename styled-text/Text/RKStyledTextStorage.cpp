@@ -85,6 +85,8 @@ RKStyledTextStorage::~RKStyledTextStorage() {
         if (NSUndoManager* undoManager = context->undoManager())
             undoManager->removeAllActionsWithTarget(this);
     }
+    if (_attachmentUndoManager)
+        _attachmentUndoManager->removeAllActionsWithTarget(this);
     _contents = nullptr;
     _baseStyle->removeListener(this);
     _baseStyle = nullptr;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "styled-text/Style/RKStyleListener.h"
+#include "platform/Foundation/NSFileWrapper.h"
 #include "styled-text/Text/WJTextStorage_.h"
 
 class NSCharacterSet;
@@ -21,8 +22,24 @@ class RKStyle;
 class RKStyleAttribute;
 class RKStyleContext;
 class RKStyledTextStorage;
+class RKTextAttachment;
+class WJTextAttachment;
+class RKTextAttachmentOwner;
 class RKTextSelectionStyle;
+class TQXMLCursor;
+class TQXMLDocument;
 class WJFontDescriptor;
+struct RKAttachmentArchiveReadingContext;
+struct RKAttachmentArchiveWritingContext;
+
+// A storage's delegate that also answers this gives the owner of the text's attachments.
+class RKStyledTextStorageAttachmentOwnerSource {
+public:
+    virtual RKTextAttachmentOwner* textStorageAttachmentOwner(RKStyledTextStorage* storage) = 0;
+
+protected:
+    ~RKStyledTextStorageAttachmentOwnerSource() = default;
+};
 
 class RKStyledTextStorageProcessEditingObserver {
 public:
@@ -106,6 +123,46 @@ public:
     // A new storage of the text (bookkeeping keys dropped) over a copy of the base style.
     id mutableCopy() override;
 
+    // Attachments (RKStyledTextStorage+Attachments.cpp).
+    bool containsLinks();
+    // The delegate's answer when it is an RKStyledTextStorageAttachmentOwnerSource.
+    RKTextAttachmentOwner* attachmentOwnerAllowingNil();
+    RKTextAttachmentOwner* attachmentOwner() { return attachmentOwnerAllowingNil(); }
+    // The start of the first run holding that very attachment; NSNotFound when none does.
+    NSUInteger characterIndexForAttachment(WJTextAttachment* attachment);
+    // The start of the first attachment run whose archive identifier equals the identifier
+    // (a run without an attachment never matches); NSNotFound when none does.
+    NSUInteger characterIndexForAttachmentWithArchiveIdentifier(NSString* identifier);
+    void attachmentChangedAtCharacterIndex(NSUInteger) {}
+    // One edit each, undone through the attachment owner's undo manager. Removal and the undo
+    // and redo of an insertion act on the character holding that attachment: the one at the
+    // index, else wherever the attachment now is; when it is gone nothing changes.
+    void insertTextAttachment_characterIndex(RKTextAttachment* attachment, NSUInteger index);
+    void removeTextAttachment_characterIndex(RKTextAttachment* attachment, NSUInteger index);
+    // The text with each attachment character replaced by the attachment's plain text.
+    Ref<NSString> stringByFlatteningAttachments();
+    // A copy where attachments that have an RTF form are replaced by it and every run's font is
+    // its descriptor's.
+    Ref<NSMutableAttributedString> attributedStringSuitableForRTFExport();
+
+    // Archive and pasteboard (RKStyledTextStorage+Archive.cpp).
+    //
+    // Reads the open "text" element (behaviour 0 counting as 2); raises NSInvalidArgumentException
+    // when it gives no text.
+    static Ref<RKStyledTextStorage> initFromXML_baseStyle_attachmentArchiveContext_styleUnarchiveBehavior(
+        TQXMLCursor* cursor, RKStyle* baseStyle, const RKAttachmentArchiveReadingContext* context, int behavior);
+    void appendXML_attachmentArchiveContext(TQXMLDocument* document, const RKAttachmentArchiveWritingContext* context);
+    void gatherAttachmentsIntoFileWrapper(NSFileWrapper* directory);
+    // Null when the document cannot be written (logged).
+    Ref<NSData> xmlPasteboardData();
+    // Null for data that is missing, lacks its contents or does not parse.
+    static Ref<RKStyledTextStorage> initFromXMLPasteboardData_baseStyle_attachmentOwner(NSData* data,
+                                                                                       RKStyle* baseStyle,
+                                                                                       RKTextAttachmentOwner* owner);
+    // Resolution of variable attachments: 0 refreshes their names, 1 puts in the formatted
+    // values, 2 the variables' display names (RKVariableTextAttachment.cpp).
+    void resolveVariableAttachments(int mode);
+
     Ref<NSString> shortDescription();
 
     // Listener of the base style and of the selection styles.
@@ -143,6 +200,10 @@ private:
     std::vector<Ref<RKTextSelectionStyle>> _namedStyleNotificationStubs;
     std::unique_ptr<std::vector<ObserverEntry>> _didProcessEditingObservers;
     bool _mayHoldInheritedStyles = false;
+    // Where the attachment insertions and removals registered their inverses, when that is not
+    // the base style's undo manager.
+    Ref<NSUndoManager> _attachmentUndoManager;
+    void noteAttachmentUndoManager(NSUndoManager* undoManager);
 };
 
 // The run's font descriptor: the one it names, else one of its font, else one of the system font.

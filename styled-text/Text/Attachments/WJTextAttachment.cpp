@@ -23,3 +23,10 @@ void WJTextAttachment::setAttachmentCell(WJTextAttachmentCellProtocol* cell) {
     if (_cell)
         _cell->setAttachment(this);
 }
+
+Ref<NSString> WJTextAttachment::copyPlainTextRepresentation() {
+    NSString* name = _fileWrapper ? _fileWrapper->preferredFilename() : nullptr;
+    if (!name || name->length() == 0)
+        return NS("<Unnamed Attachment>");
+    return name;
+}

@@ -2,6 +2,7 @@
 // An object that stands in the text for one character, U+FFFC, held under
 // WJAttachmentAttributeName, and is drawn by its cell. It owns its file wrapper and its cell.
 #include "foundation/Base/TQObject.h"
+#include "platform/Foundation/NSAttributedString.h"
 #include "platform/Foundation/NSFileWrapper.h"
 #include "styled-text/Text/Attachments/WJTextAttachmentCell.h"
 
@@ -18,6 +19,12 @@ public:
     // Takes the cell (an object) and gives it this attachment; the cell it replaces loses its
     // reference back.
     void setAttachmentCell(WJTextAttachmentCellProtocol* cell);
+
+    // The text that stands for the attachment in plain text: the file's preferred name, or
+    // "<Unnamed Attachment>".
+    virtual Ref<NSString> copyPlainTextRepresentation();
+    // What stands for the attachment in RTF, when something other than the attachment does.
+    virtual Ref<NSAttributedString> copyCustomRTFRepresentationWithAttributes(NSDictionary*) { return nullptr; }
 
 private:
     Ref<NSFileWrapper> _fileWrapper;
