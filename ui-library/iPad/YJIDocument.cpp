@@ -122,7 +122,8 @@ void YJIDocument::_willBeRenamedLocally() { _lastLocalRenameTime = NSDate::date(
 
 void YJIDocument::undoManagerDidOpenGroup() {
     NSUndoManager* manager = undoManager();
-    if (manager->groupingLevel() == 1) {
+    // An undo or redo runs its step in a group of its own, which is no gesture.
+    if (manager->groupingLevel() == 1 && !manager->isUndoing() && !manager->isRedoing()) {
         _hasUndoGroupOpen = true;
         manager->beginUndoGrouping();
         if (auto* controller = documentViewController(viewController().get()))

@@ -301,17 +301,20 @@ void YJIDocumentPreview::deletePreviewsNotUsedByFileItems(NSArray* fileItems) {
             if (Ref<NSURL> url = fileURLForPreviewOfFileURL_date_withLandscape(fileURL, date, landscape))
                 unused->removeObject(url.get());
     };
-    for (NSObject* object : *(fileItems ? Ref<NSArray>(fileItems) : NSArray::array())) {
+    Ref<NSArray> items = fileItems ? Ref<NSArray>(fileItems) : NSArray::array();
+    for (NSObject* object : *items) {
         auto* item = cast<TQSDocumentStoreFileItem>(object);
         if (!item)
             continue;
         Ref<NSURL> fileURL = item->fileURL();
         keep(fileURL.get(), item->date().get());
-        for (NSObject* version : *NSFileVersion::unresolvedConflictVersionsOfItemAtURL(fileURL.get()))
+        Ref<NSArray> conflicts = NSFileVersion::unresolvedConflictVersionsOfItemAtURL(fileURL.get());
+        for (NSObject* version : *conflicts)
             if (auto* conflict = cast<NSFileVersion>(version))
                 keep(conflict->URL(), conflict->modificationDate());
     }
-    for (NSObject* object : *unused->allObjects()) {
+    Ref<NSArray> unusedURLs = unused->allObjects();
+    for (NSObject* object : *unusedURLs) {
         auto* url = cast<NSURL>(object);
         Ref<NSError> removeError;
         if (!NSFileManager::defaultManager()->removeItemAtPath_error(url->path(), &removeError))

@@ -39,7 +39,8 @@ NSMutableSet* YJIDocumentPreviewGenerator::waitingItems() {
 }
 
 void YJIDocumentPreviewGenerator::enqueuePreviewUpdateForFileItemsMissingPreviews(NSArray* fileItems) {
-    for (NSObject* object : *(fileItems ? Ref<NSArray>(fileItems) : NSArray::array())) {
+    Ref<NSArray> items = fileItems ? Ref<NSArray>(fileItems) : NSArray::array();
+    for (NSObject* object : *items) {
         auto* item = cast<TQSDocumentStoreFileItem>(object);
         if (!item || waitingItems()->containsObject(item) ||
             (_delegate && _delegate->previewGenerator_isFileItemCurrentlyOpen(this, item)))
@@ -51,7 +52,8 @@ void YJIDocumentPreviewGenerator::enqueuePreviewUpdateForFileItemsMissingPreview
         }
         if (!item->hasUnresolvedConflicts())
             continue;
-        for (NSObject* version : *NSFileVersion::unresolvedConflictVersionsOfItemAtURL(url.get())) {
+        Ref<NSArray> conflicts = NSFileVersion::unresolvedConflictVersionsOfItemAtURL(url.get());
+        for (NSObject* version : *conflicts) {
             auto* conflict = cast<NSFileVersion>(version);
             if (conflict && !hasBothPreviews(conflict->URL(), conflict->modificationDate())) {
                 waitingItems()->addObject(item);
