@@ -12,6 +12,7 @@
 #include "platform/Foundation/Dispatch.h"
 #include "platform/Foundation/MessageSend.h"
 #include "platform/Foundation/NSData.h"
+#include "platform/Foundation/NSFileManager.h"
 #include "platform/Foundation/NSUndoManager.h"
 #include "platform/Foundation/TestSupport/MainLoopSpin.h"
 #include "platform/UIKit/UIBarButtonItem.h"
