@@ -118,13 +118,20 @@ void YJIDocumentPreviewView::discardPreviews() {
         _previews->removeAllObjects();
 }
 
+void YJIDocumentPreviewView::addOverlaySubview(UIView* view) {
+    addSubview(view);
+    // The view's layer goes where the view goes among the subviews, which is below the image
+    // layer; the badge and the bar show over the image.
+    layer()->addSublayer(view->layer());
+}
+
 void YJIDocumentPreviewView::setStatusImage(UIImage* image) {
     if (image == statusImage())
         return;
     if (image) {
         if (!_statusImageView) {
             _statusImageView = make<UIImageView>(CGRectZero);
-            addSubview(_statusImageView.get());
+            addOverlaySubview(_statusImageView.get());
         }
         _statusImageView->setImage(image);
     } else if (_statusImageView) {
@@ -138,7 +145,7 @@ void YJIDocumentPreviewView::setStatusImage(UIImage* image) {
 void YJIDocumentPreviewView::setShowsProgress(bool showsProgress) {
     if (showsProgress && !_transferProgressView) {
         _transferProgressView = make<UIProgressView>(UIProgressViewStyleDefault);
-        addSubview(_transferProgressView.get());
+        addOverlaySubview(_transferProgressView.get());
     } else if (!showsProgress && _transferProgressView) {
         _transferProgressView->removeFromSuperview();
         _transferProgressView = nullptr;

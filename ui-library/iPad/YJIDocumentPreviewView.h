@@ -70,6 +70,7 @@ private:
     // The last preview's size in points when it is a real one, else the largest preview size.
     CGSize previewSize() const;
     void applyRasterization();
+    void addOverlaySubview(UIView* view);
     void setNeedsLayoutHereAndAbove();
 
     Ref<NSMutableArray> _previews;
