@@ -96,6 +96,7 @@ public:
     }
     Ref<YJIDocument> initWithExistingFileItem_conflictFileVersion_error(TQSDocumentStoreFileItem* item, NSFileVersion* version,
                                                                        Ref<NSError>* outError) override {
+        made.push_back(version ? version->URL()->path()->UTF8String() : item->fileURL()->path()->UTF8String());
         if (refuseToMake) {
             *outError = NSError::errorWithDomain_code_userInfo(NSCocoaErrorDomain, 259, nullptr);
             return nullptr;
@@ -105,6 +106,14 @@ public:
     Ref<NSString> placeholderPreviewImageNameForFileURL_landscape(NSURL*, bool) override { return placeholderName; }
     void writePreviewsForDocument_withCompletionHandler(YJIDocument* document, std::function<void()> handler) override {
         ++previewWrites;
+        if (holdPreviews) {
+            heldPreviews.push_back([this, document = Ref<YJIDocument>(document), handler] {
+                holdPreviews = false;
+                writePreviewsForDocument_withCompletionHandler(document.get(), handler);
+                --previewWrites;
+            });
+            return;
+        }
         std::string text = static_cast<TestTextDocument*>(document)->text;
         Ref<NSURL> url = document->fileVersionURL();
         Ref<NSDate> date = document->fileVersionModificationDate();
@@ -130,6 +139,11 @@ public:
     Ref<NSString> placeholderName;
     bool refuseToMake = false;
     int previewWrites = 0;
+    // The files documents were made on, in order.
+    std::vector<std::string> made;
+    // While set, renderings wait in heldPreviews until the test lets them go.
+    bool holdPreviews = false;
+    std::vector<std::function<void()>> heldPreviews;
 };
 
 inline YJIDocumentClass* TestTextDocument::documentClass() { return TestTextDocumentClass::shared(); }
