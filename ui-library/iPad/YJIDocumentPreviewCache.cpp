@@ -3,6 +3,7 @@
 #include "ui-library/iPad/YJIDocumentPreviewCache.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -80,11 +81,15 @@ Ref<NSArray> listPreviewDirectory(Ref<NSError>* outError) {
     if (!names)
         return nullptr;
     Ref<NSMutableArray> urls = NSMutableArray::array();
-    for (NSObject* name : *names)
-        urls->addObject(resolvedURL(NSURL::fileURLWithPath(
-                                        stringByAppendingPathComponent(directory->path(), cast<NSString>(name)).get())
-                                        .get())
-                            .get());
+    for (NSObject* name : *names) {
+        // The folder's own path is resolved already: only an entry that is a link has more to
+        // resolve, and asking each entry that is cheaper than resolving every path.
+        Ref<NSString> path = stringByAppendingPathComponent(directory->path(), cast<NSString>(name));
+        struct stat status;
+        bool link = ::lstat(path->UTF8String().c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+        Ref<NSURL> url = NSURL::fileURLWithPath(path.get());
+        urls->addObject(link ? resolvedURL(url.get()).get() : url.get());
+    }
     return urls;
 }
 
