@@ -152,6 +152,9 @@ private:
     void finishClose(bool success, const CompletionHandler& completionHandler, UIBackgroundTaskIdentifier task);
     void _queueUpdateAlertWithMessage(NSString* message);
     void endBlockingInteraction();
+    // A revert whose file was not where the document knew it, once the writer that held it is
+    // done: from the file's new place, or failed when it is gone.
+    void revertAfterWriterFromURL(NSURL* known, const CompletionHandler& completionHandler);
     void _failRevertAndCloseAndReturnToDocumentPickerWithCompletionHandler(CompletionHandler completionHandler);
     void _cleanupAndSignalFailedRevertWithCompletionHandler(const CompletionHandler& completionHandler);
     Ref<NSString> updateMessageForMoveFromURL_toURL(NSURL* oldURL, NSURL* newURL);

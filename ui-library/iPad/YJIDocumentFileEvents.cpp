@@ -6,6 +6,7 @@
 #include "foundation/Base/NSError+KZExtensions.h"
 #include "platform/Foundation/Dispatch.h"
 #include "platform/Foundation/MessageSend.h"
+#include "platform/Foundation/NSFileCoordinator.h"
 #include "platform/Foundation/NSFileManager.h"
 #include "platform/Foundation/NSLog.h"
 #include "platform/Foundation/NSOperationQueue.h"
@@ -43,6 +44,10 @@ void sendWithCompletion(SEL selector, std::function<void(bool)> handler, const A
 
 // Whether two last path components differ: by identity, or both present and unequal; one
 // absent on one side only counts as different.
+bool isReachable(NSURL* url) {
+    return url && NSFileManager::defaultManager()->attributesOfItemAtPath_error(url->path(), nullptr);
+}
+
 bool lastComponentsDiffer(NSString* oldName, NSString* newName) {
     if (oldName == newName)
         return false;
@@ -102,11 +107,23 @@ void YJIDocument::enableEditing() {
 
 // Revert
 
-void YJIDocument::revertToContentsOfURL_completionHandler(NSURL* url, CompletionHandler completionHandler) {
+void YJIDocument::revertToContentsOfURL_completionHandler(NSURL* given, CompletionHandler completionHandler) {
     Ref<YJIDocument> self = this;
-    Ref<NSError> error;
-    if (!url || !NSFileManager::defaultManager()->attributesOfItemAtPath_error(url->path(), &error)) {
-        _failRevertAndCloseAndReturnToDocumentPickerWithCompletionHandler(std::move(completionHandler));
+    Ref<NSURL> url = given;
+    if (!isReachable(url.get())) {
+        // A change followed at once by a move leaves the file where the moving writer puts
+        // it, not gone: once that writer is done, revert from where the document then is.
+        Ref<NSURL> known = url;
+        performAsynchronousFileAccessUsingBlock([self, known, completionHandler] {
+            make<NSFileCoordinator>(self.get())->coordinateReadingItemAtURL_options_error_byAccessor(known.get(), 0, nullptr,
+                                                                                                     [](NSURL*) {});
+            // The writer told this presenter of the move on its queue before letting go; what
+            // comes after on that queue sees the new URL.
+            self->presentedItemOperationQueue()->addOperationWithBlock([self, known, completionHandler] {
+                dispatch_async(dispatch_get_main_queue(),
+                               [self, known, completionHandler] { self->revertAfterWriterFromURL(known.get(), completionHandler); });
+            });
+        });
         return;
     }
     if (documentState() & UIDocumentStateInConflict) {
@@ -126,7 +143,7 @@ void YJIDocument::revertToContentsOfURL_completionHandler(NSURL* url, Completion
     }
     if (auto* documentController = dynamic_cast<YJIDocumentViewController*>(controller.get()))
         documentController->setDocument(nullptr);
-    UIDocument::revertToContentsOfURL_completionHandler(url, [self, completionHandler](bool success) {
+    UIDocument::revertToContentsOfURL_completionHandler(url.get(), [self, completionHandler](bool success) {
         if (!success) {
             NSLog(NS("Failed to revert document %@"), self->description().get());
             self->_failRevertAndCloseAndReturnToDocumentPickerWithCompletionHandler(completionHandler);
@@ -152,6 +169,14 @@ void YJIDocument::revertToContentsOfURL_completionHandler(NSURL* url, Completion
                 date.get());
         self->_queueUpdateAlertWithMessage(message.get());
     });
+}
+
+void YJIDocument::revertAfterWriterFromURL(NSURL* known, const CompletionHandler& completionHandler) {
+    Ref<NSURL> current = fileURL();
+    if (current && !current->isEqual(known) && isReachable(current.get()))
+        revertToContentsOfURL_completionHandler(current.get(), completionHandler);
+    else
+        _failRevertAndCloseAndReturnToDocumentPickerWithCompletionHandler(completionHandler);
 }
 
 void YJIDocument::_failRevertAndCloseAndReturnToDocumentPickerWithCompletionHandler(CompletionHandler completionHandler) {

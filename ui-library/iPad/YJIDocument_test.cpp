@@ -345,9 +345,26 @@ using DocumentRevert = DocumentTest;
 
 TEST_F(DocumentRevert, AnUnreachableFileClosesTheDocumentAndTheHandlerHearsFalse) {
     open();
-    EXPECT_FALSE(finishes([&](auto done) { document->revertToContentsOfURL_completionHandler(folder.url("Gone.txt").get(), done); }));
+    std::filesystem::remove(folder.path("Notes.txt"));
+    EXPECT_FALSE(finishes([&](auto done) { document->revertToContentsOfURL_completionHandler(document->fileURL().get(), done); }));
     EXPECT_EQ(controller->closeAnimationTypes, std::vector<NSInteger>{YJIDocumentCloseAnimationTypeCrossDissolve});
     EXPECT_TRUE(document->documentState() & UIDocumentStateClosed);
+}
+
+// A change reported for the file's old place after the file has moved on reverts from where it
+// is now: the file is not gone, and the document stays open.
+TEST_F(DocumentRevert, ARevertAskedForTheOldPlaceOfAMovedFileReadsItsNewPlace) {
+    open();
+    Ref<NSURL> old = document->fileURL();
+    std::filesystem::rename(folder.path("Notes.txt"), folder.path("Moved.txt"));
+    std::ofstream(folder.path("Moved.txt")) << "changed and moved";
+    document->presentedItemDidMoveToURL(folder.url("Moved.txt").get());
+    EXPECT_TRUE(finishes([&](auto done) { document->revertToContentsOfURL_completionHandler(old.get(), done); }));
+    EXPECT_EQ(document->text, "changed and moved");
+    EXPECT_FALSE(document->documentState() & UIDocumentStateClosed);
+    EXPECT_TRUE(controller->closeAnimationTypes.empty());
+    settle();
+    takeAlerts();
 }
 
 TEST_F(DocumentRevert, ARevertReloadsAndRebuildsTheScreen) {
