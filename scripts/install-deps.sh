@@ -16,7 +16,7 @@ packages=(
   libsecret-1-dev libsecret-tools gnome-keyring
   libcairo2-dev libpango1.0-dev libharfbuzz-dev libsdl2-dev libpng-dev libjpeg-dev
   fonts-urw-base35 fonts-liberation2 fonts-dejavu-core fontconfig
-  xvfb xauth imagemagick poppler-utils python3-pil libharfbuzz-bin pango1.0-tools pngcheck xdotool python3-hypothesis
+  xvfb xauth imagemagick poppler-utils python3-pil libharfbuzz-bin pango1.0-tools pngcheck xdotool python3-hypothesis jpeginfo
   librsvg2-bin adwaita-icon-theme
   python3-html5lib sox libsndfile1-dev
   xclip x11-xserver-utils x11-utils python3-icu python3-gi python3-gi-cairo python3-cairo gir1.2-pango-1.0

@@ -181,7 +181,7 @@ public:
 
     // Draws the tree with its model values into the context, whose user space becomes this
     // layer's bounds space (y down); the layer's own position and transform are not applied.
-    void renderInContext(CGContextRef context);
+    virtual void renderInContext(CGContextRef context);
     // The same with what the tree's animations show at the media time: what the screen shows.
     void renderPresentationInContext(CGContextRef context);
     // Whether any layer of the thread has an animation that has not been removed.
