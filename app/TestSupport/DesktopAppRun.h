@@ -112,11 +112,14 @@ struct DesktopAppRun {
     DesktopAppRun& operator=(const DesktopAppRun&) = delete;
 
     bool opened() { return !controller->hasRunningWorkers() && controller->_mainThreadCanUseDatabase(); }
-    // The sidebar's stack, then the content's.
+    // The sidebar's stack, then the content's; a run that fell short of opening has neither, which
+    // its state tells rather than the test ending on it.
     Names stacks() {
-        Names names =
-            describeStack(controller->_sidebarContainerViewController()->interiorNavigationController()->viewControllers().get());
-        for (const std::string& name : describeStack(controller->contentViewController()->viewControllers().get()))
+        auto* sidebar = controller->_sidebarContainerViewController();
+        UINavigationController* interior = sidebar ? sidebar->interiorNavigationController() : nullptr;
+        Names names = interior ? describeStack(interior->viewControllers().get()) : Names{"no sidebar"};
+        auto* content = controller->contentViewController();
+        for (const std::string& name : content ? describeStack(content->viewControllers().get()) : Names{"none"})
             names.push_back("content " + name);
         return names;
     }
