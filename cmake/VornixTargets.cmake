@@ -143,6 +143,7 @@ function(vornix_library name)
     set_property(TARGET ${name}_tests PROPERTY VORNIX_UNIT_SUITES_IN_ONE_PROCESS ON)
     vornix_add_test_suites(${name}_tests)
     vornix_compile_test_files_together(${name}_tests)
+    add_dependencies(vornix_unit_test_programs ${name}_tests)
   endif()
 endfunction()
 
@@ -158,7 +159,7 @@ function(vornix_class_registration_test name)
       list(APPEND classes ${class})
     endforeach()
   endforeach()
-  if(NOT classes)
+  if(NOT classes OR NOT VORNIX_CLASS_REGISTRATION_CHECKS)
     return()
   endif()
   list(JOIN classes "," joined)
@@ -176,6 +177,7 @@ function(vornix_class_registration_test name)
   add_executable(${target} $<TARGET_OBJECTS:vornix_class_registration_check>)
   vornix_link_libraries(${target} PRIVATE ${name} GTest::gtest GTest::gtest_main)
   string(REGEX REPLACE "^vornix_" "" prefix ${name})
+  add_dependencies(vornix_unit_test_programs ${target})
   add_test(NAME ${prefix}.ClassRegistration COMMAND ${target})
   set_tests_properties(${prefix}.ClassRegistration PROPERTIES LABELS unit
     ENVIRONMENT "VORNIX_DEFINED_CLASSES=${joined}")
@@ -241,13 +243,72 @@ function(vornix_compile_sources_together target)
   endif()
 endfunction()
 
-# The headers nearly every source includes, parsed once per target instead of once per file:
-# the standard library's containers and the platform's base classes, then the target's own.
+# The headers nearly every source includes, parsed once instead of once per file: the standard
+# library's containers and the platform's base classes, then the target's own. They are given to
+# the target once every target is defined (vornix_share_precompiled_headers).
 function(vornix_precompile_headers target)
-  target_precompile_headers(${target} PRIVATE
+  set_property(TARGET ${target} PROPERTY VORNIX_PRECOMPILED_HEADERS
     <algorithm> <atomic> <functional> <map> <memory> <mutex> <string> <string_view> <vector>
     "${PROJECT_SOURCE_DIR}/platform/Foundation/Foundation.h"
     ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY VORNIX_PRECOMPILING_TARGETS ${target})
+endfunction()
+
+# The definitions a target's own sources are compiled with; an empty list for none.
+function(vornix_target_definitions out target)
+  get_target_property(definitions ${target} COMPILE_DEFINITIONS)
+  if(NOT definitions)
+    set(definitions)
+  endif()
+  set(${out} ${definitions} PARENT_SCOPE)
+endfunction()
+
+# Most libraries precompile the same headers with the same flags, and so do most test programs:
+# compiled once a target, the same header was parsed some seventy times a build. Targets whose
+# list of headers and own compile options are the same share one precompiled header, made by the
+# one among them with the fewest definitions; a target reuses it only when it defines each of
+# those the same way (clang refuses a header made under another definition), and makes its own
+# otherwise. Called once every target is defined, as the fuzzers change the libraries' options.
+function(vornix_share_precompiled_headers)
+  get_property(targets GLOBAL PROPERTY VORNIX_PRECOMPILING_TARGETS)
+  set(groups)
+  foreach(target IN LISTS targets)
+    get_target_property(headers ${target} VORNIX_PRECOMPILED_HEADERS)
+    get_target_property(options ${target} COMPILE_OPTIONS)
+    string(MD5 group "${headers}|${options}")
+    list(APPEND groups ${group})
+    set_property(GLOBAL APPEND PROPERTY VORNIX_PRECOMPILED_GROUP_${group} ${target})
+  endforeach()
+  list(REMOVE_DUPLICATES groups)
+  foreach(group IN LISTS groups)
+    get_property(members GLOBAL PROPERTY VORNIX_PRECOMPILED_GROUP_${group})
+    set(maker)
+    set(fewest)
+    foreach(target IN LISTS members)
+      vornix_target_definitions(definitions ${target})
+      list(LENGTH definitions count)
+      if(NOT maker OR count LESS fewest)
+        set(maker ${target})
+        set(fewest ${count})
+      endif()
+    endforeach()
+    get_target_property(headers ${maker} VORNIX_PRECOMPILED_HEADERS)
+    target_precompile_headers(${maker} PRIVATE ${headers})
+    vornix_target_definitions(made_under ${maker})
+    list(REMOVE_ITEM members ${maker})
+    foreach(target IN LISTS members)
+      vornix_target_definitions(definitions ${target})
+      set(missing ${made_under})
+      if(missing AND definitions)
+        list(REMOVE_ITEM missing ${definitions})
+      endif()
+      if(missing)
+        target_precompile_headers(${target} PRIVATE ${headers})
+      else()
+        target_precompile_headers(${target} REUSE_FROM ${maker})
+      endif()
+    endforeach()
+  endforeach()
 endfunction()
 
 # The tsan preset's one program: the test files that libraries list as THREADED_TESTS, linked

@@ -82,8 +82,12 @@ def draw(resources, scalable, line):
         raise SystemExit("%s: no icon %s (Debian package adwaita-icon-theme)" % (name, path))
     stem = name[:-4] if name.endswith(".png") else name
     for scale, suffix in ((1, ""), (2, "@2x")):
+        picture = os.path.join(resources, stem + suffix + ".png")
+        if placeholder_art.drawn_since(picture, os.path.join(resources, "IconArt.list"), path, __file__,
+                                       placeholder_art.__file__):
+            continue
         image = render(width, height, size, path, colour, scale, plate, centre)
-        image.save(os.path.join(resources, stem + suffix + ".png"), optimize=True)
+        image.save(picture, optimize=True)
 
 
 def main():

@@ -333,10 +333,21 @@ def render(width, height, scale, style, colour):
     return image.resize((width * scale, height * scale), Image.LANCZOS)
 
 
+def drawn_since(path, *sources):
+    """Whether the picture at path was written after each of the files it is drawn from changed:
+    every build folder runs the drawing, and all of them draw into the one resources folder."""
+    try:
+        written = os.path.getmtime(path)
+    except OSError:
+        return False
+    return all(os.path.getmtime(source) <= written for source in sources)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     resources = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "resources")
-    with open(os.path.join(resources, "PlaceholderArt.list")) as listing:
+    listed = os.path.join(resources, "PlaceholderArt.list")
+    with open(listed) as listing:
         for line in listing:
             fields = line.split()
             if not fields or fields[0].startswith("#"):
@@ -348,6 +359,8 @@ def main():
                 stem, extension = name, ".png"
             for scale, suffix in ((1, ""), (2, "@2x")):
                 path = os.path.join(resources, stem + suffix + extension)
+                if drawn_since(path, listed, __file__):
+                    continue
                 image = render(width, height, scale, style, colour)
                 if extension == ".jpg":
                     # Photographs have no transparency: a backdrop is flattened onto black.

@@ -120,15 +120,22 @@ TEST_F(AppSingleCopyDesktop_Integration, ASecondCopysLinkOpensInTheFirstAsALinkO
     EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find("Vornix is already open: its window was brought forward."), std::string::npos) << output;
     // The first copy shows the add editor with the link's name in its name field, which has the
-    // keyboard once the editor has come up: Return there saves the new action.
-    ASSERT_TRUE(first.play("sleep 2 && xdotool windowfocus --sync $WINDOW && sleep 0.3 && xdotool key Return"));
-    bool saved = false;
-    for (int tries = 0; tries < 100 && !saved; ++tries) {
-        saved = vorn_test::packageReadingOf(vorn_test::homePackageOutput(home.root())).has("task|Milk");
-        if (!saved)
+    // keyboard once the editor has come up: Return there saves the new action. How long the
+    // editor takes to come up is the program's affair, which a loaded machine stretches, and a
+    // Return before it reaches no text: Return goes again every two seconds until the package
+    // holds the action.
+    ASSERT_TRUE(first.play("xdotool windowfocus --sync $WINDOW"));
+    auto saved = [&] { return vorn_test::packageReadingOf(vorn_test::homePackageOutput(home.root())).has("task|Milk"); };
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool stored = false;
+    while (!stored && std::chrono::steady_clock::now() < limit) {
+        ASSERT_TRUE(first.play("xdotool key Return"));
+        for (int tries = 0; tries < 10 && !stored; ++tries) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            stored = saved();
+        }
     }
-    EXPECT_TRUE(saved) << vorn_test::homePackageOutput(home.root()) << first.output();
+    EXPECT_TRUE(stored) << vorn_test::homePackageOutput(home.root()) << first.output();
 
     // A link of another application's scheme is refused, as any link from outside is.
     std::tie(status, output) = anotherCopy(first, "", "", shellQuoted("https://example.invalid/?token=secret"));

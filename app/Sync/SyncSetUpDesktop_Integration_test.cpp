@@ -147,19 +147,36 @@ TEST(SyncSetUpDesktop_Integration, WebDAVSetUpFromTheFirstRunSheetSyncsInTheWind
         vorn_test::DesktopSession session("sync-setup-desktop");
         ASSERT_TRUE(session.started()) << session.problem();
         vorn_test::sendLaunch(&run.bridge);
-        auto click = [](const std::string& window, CGPoint point) {
-            return " && xdotool mousemove --window " + window + " " + std::to_string(int(point.x)) + " " +
-                   std::to_string(int(point.y)) + " mousedown 1 sleep 0.1 mouseup 1 && sleep 1.5";
+        // Each input goes once the program has handled the one before and the quiet that follows
+        // it in the headless run has passed on the program's clock: a loaded machine that builds
+        // the next screen late delays the script instead of taking a press meant for it.
+        vorn_test::PacedSignals pace(session);
+        run.bridge.pace = &pace;
+        auto settled = [&](const std::string& name) {
+            return " && " + session.awaitSignal(name, vorn_test::DesktopSignalLimit);
         };
+        auto click = [&](const std::string& window, CGPoint point, const std::string& name) {
+            pace.raiseAfter(name, vorn_test::PacedSignals::touches(UITouchPhaseEnded), 1, 1.5);
+            return " && xdotool mousemove --window " + window + " " + std::to_string(int(point.x)) + " " +
+                   std::to_string(int(point.y)) + " mousedown 1 sleep 0.1 mouseup 1" + settled(name);
+        };
+        auto type = [&](const std::string& text) {
+            pace.raiseAfter("typed", vorn_test::PacedSignals::typedUnits(), text.size(), 1);
+            return " && xdotool type --delay 40 '" + text + "'" + settled("typed");
+        };
+        constexpr double FirstSyncLimit = 60;
         session.playShell(
             &run.bridge,
             [&](const std::string& window) {
-                return "xdotool windowfocus --sync " + window + click(window, setUpSync) + click(window, webDAVRow) +
-                       click(window, field) + " && xdotool type --delay 40 '" + address + "' && sleep 1" +
-                       click(window, syncButton) + " && for i in $(seq 600); do [ -e " + synced +
+                return "xdotool windowfocus --sync " + window + click(window, setUpSync, "set-up") +
+                       click(window, webDAVRow, "webdav") + click(window, field, "field") + type(address) +
+                       click(window, syncButton, "sync") + " && for i in $(seq " +
+                       std::to_string(int(FirstSyncLimit * 10)) + "); do [ -e " + synced +
                        " ] && break; sleep 0.1; done && sleep 2 && import -window " + window + " png24:" + picture;
             },
-            [&] { vorn_test::DesktopSession::runFor(&run.bridge, 10, [] { return sheet() != nullptr; }); });
+            [&] { vorn_test::DesktopSession::runFor(&run.bridge, 10, [] { return sheet() != nullptr; }); },
+            5 * vorn_test::DesktopSignalLimit + FirstSyncLimit);
+        run.bridge.pace = nullptr;
         watch->invalidate();
         desktop = stateOf(run, serverFolder);
     }

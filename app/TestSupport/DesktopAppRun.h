@@ -112,11 +112,14 @@ struct DesktopAppRun {
     DesktopAppRun& operator=(const DesktopAppRun&) = delete;
 
     bool opened() { return !controller->hasRunningWorkers() && controller->_mainThreadCanUseDatabase(); }
-    // The sidebar's stack, then the content's.
+    // The sidebar's stack, then the content's; a run that fell short of opening has neither, which
+    // its state tells rather than the test ending on it.
     Names stacks() {
-        Names names =
-            describeStack(controller->_sidebarContainerViewController()->interiorNavigationController()->viewControllers().get());
-        for (const std::string& name : describeStack(controller->contentViewController()->viewControllers().get()))
+        auto* sidebar = controller->_sidebarContainerViewController();
+        UINavigationController* interior = sidebar ? sidebar->interiorNavigationController() : nullptr;
+        Names names = interior ? describeStack(interior->viewControllers().get()) : Names{"no sidebar"};
+        auto* content = controller->contentViewController();
+        for (const std::string& name : content ? describeStack(content->viewControllers().get()) : Names{"none"})
             names.push_back("content " + name);
         return names;
     }
@@ -230,14 +233,23 @@ private:
 
 inline Ref<CGImage> readPicture(const std::string& path) { return readCapturedPicture(path); }
 
+// The folder of the temporary folder's "vornix-desktop-frames" that keeps the running test's
+// pictures: a folder a test, as tests that run side by side name their steps alike.
+inline std::filesystem::path keptFramesFolder() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name =
+        test ? std::string(test->test_suite_name()) + "." + test->name() : std::string("outside-a-test");
+    return std::filesystem::temp_directory_path() / "vornix-desktop-frames" / name;
+}
+
 // The desktop frame against the headless picture of the same moment. On a mismatch the frame,
-// the headless picture and their difference are kept in the temporary folder's
-// "vornix-desktop-frames", for a look after the test.
+// the headless picture and their difference are kept in the test's keptFramesFolder(), for a
+// look after the test.
 inline void expectSameFrame(const std::string& framePath, CGImage* headless, const std::string& what,
                             const vorn_host::GoldenTolerance& tolerance = {}) {
     Ref<CGImage> frame = readPicture(framePath);
     ASSERT_TRUE(frame) << "no capture of the window for " << what;
-    const std::filesystem::path kept = std::filesystem::temp_directory_path() / "vornix-desktop-frames";
+    const std::filesystem::path kept = keptFramesFolder();
     std::string name = what;
     std::replace(name.begin(), name.end(), ' ', '-');
     std::filesystem::create_directories(kept);
