@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/CoreText/CTRunDelegate.h"
 #include "platform/UIKit/UIScrollView.h"
 #include "styled-text/Text/WJTextAttributeNames.h"
 #include "ui-library/EditableFrame/TestSupport/EditingFrameFixture.h"
@@ -47,6 +48,8 @@ TEST_F(YJIEditableFrameSelectionTest, DoubleAndTripleTapsSelectTheWordAndThePara
     edit(u"first line\nsecond words here\nthird");
     run(tapScript(windowPoint(19, 1), 2));
     EXPECT_EQ(selected(), NSMakeRange(18, 5)) << "the word";
+    // Away from the word's handles, which take the touches that land on them.
+    select(0, 0);
     run(tapScript(windowPoint(19, 1), 3));
     EXPECT_EQ(selected().location, 11u) << "the paragraph";
     EXPECT_GE(NSMaxRange(selected()), 28u);
@@ -68,10 +71,16 @@ TEST_F(YJIEditableFrameSelectionTest, TappingTheCaretAgainTogglesTheMenuAndMoves
 }
 
 TEST_F(YJIEditableFrameSelectionTest, ATapOnAnAttachmentSelectsIt) {
+    // A cell 30 points wide.
+    static const CTRunDelegateCallbacks callbacks{
+        kCTRunDelegateVersion1, nullptr, [](void*) -> CGFloat { return 10; }, [](void*) -> CGFloat { return 2; },
+        [](void*) -> CGFloat { return 30; }};
+    Ref<CTRunDelegate> box = CTRunDelegateCreate(&callbacks, nullptr);
     Ref<NSMutableAttributedString> text = yji_test::plain(u"ab");
     text->appendAttributedString(make<NSAttributedString>(NS("\uFFFC"),
                                                           attributes({{kCTFontAttributeName, helvetica(12).get()},
-                                                                      {WJAttachmentAttributeName, NS("cell")}})
+                                                                      {WJAttachmentAttributeName, NS("cell")},
+                                                                      {kCTRunDelegateAttributeName, box.get()}})
                                                               .get())
                                      .get());
     text->appendAttributedString(yji_test::plain(u"cd").get());
@@ -175,9 +184,10 @@ TEST_F(YJIEditableFrameSelectionTest, TheRangeColourIsTheSelectionColourAQuarter
 TEST_F(YJIEditableFrameSelectionTest, HitTestingPrefersTheNearerThumb) {
     edit(u"a");
     select(0, 1);
+    // Both handles reach over both points; the start one's knob sits above the text.
     const CGPoint start = caretPoint(0), end = caretPoint(1);
-    const CGPoint nearStart = CGPointMake(start.x + 0.2 * (end.x - start.x), start.y);
-    const CGPoint nearEnd = CGPointMake(start.x + 0.8 * (end.x - start.x), start.y);
+    const CGPoint nearStart = CGPointMake(start.x, start.y - 25);
+    const CGPoint nearEnd = end;
     EXPECT_EQ(frame->hitTest_withEvent(nearStart, nullptr), frame->startThumb());
     EXPECT_EQ(frame->hitTest_withEvent(nearEnd, nullptr), frame->endThumb());
 }

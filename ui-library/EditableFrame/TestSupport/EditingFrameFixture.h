@@ -31,6 +31,8 @@ protected:
         frame->setAttributedText(yji_test::plain(text).get());
         ASSERT_TRUE(frame->becomeFirstResponder());
         frame->layoutIfNeeded();
+        // The keyboard has come up.
+        host.advance(0.5);
     }
     void select(NSUInteger location, NSUInteger length) {
         frame->setSelectedTextRange(YJEFTextRange::initWithRange_generation(NSMakeRange(location, length),
