@@ -128,7 +128,7 @@ void YJIEditableFrame::setFrame(CGRect frame) {
     const CGRect current = this->frame();
     if (_drawnFrame && (frame.size.width != current.size.width || frame.size.height != current.size.height))
         _releaseDrawnFrame(true);
-    if (_cursorOverlay)
+    if (_cursorOverlay || _startThumb || _endThumb)
         setNeedsLayout();
     YJIScalingView::setFrame(frame);
 }

@@ -118,6 +118,25 @@ TEST_F(YJIEditableFrameSelectionTest, ThumbDragsKeepOneCharacterSelectedAndShowT
     EXPECT_FALSE(frame->solidCaret());
 }
 
+TEST_F(YJIEditableFrameSelectionTest, ALongPressMovesACaretUnderTheCircularLoupeAndShowsTheMenuAtTheEnd) {
+    edit(u"hello world again");
+    const auto at = [](CGPoint p) { return std::to_string(p.x) + " " + std::to_string(p.y) + "\n"; };
+    run("touch 1 began " + at(windowPoint(2)) + "advance 0.7\n");
+    ASSERT_TRUE(frame->loupe());
+    EXPECT_EQ(frame->loupe()->mode(), YJILoupeOverlayModeCircular);
+    EXPECT_EQ(selected(), NSMakeRange(2, 0)) << "no word snapping under the finger";
+    EXPECT_TRUE(frame->solidCaret());
+    EXPECT_FALSE(menuVisible());
+    run("touch 1 moved " + at(windowPoint(9)) + "advance 0.1\n");
+    EXPECT_EQ(selected(), NSMakeRange(9, 0));
+    EXPECT_NEAR(frame->loupe()->touchPoint().x, caretPoint(9).x, 0.01) << "the loupe follows the finger";
+    run("touch 1 ended " + at(windowPoint(9)) + "advance 0.1\n");
+    EXPECT_EQ(frame->loupe()->mode(), YJILoupeOverlayModeHidden);
+    EXPECT_TRUE(frame->editMenuController()->wantsMainMenu());
+    host.advance(1);
+    EXPECT_FALSE(frame->solidCaret());
+}
+
 TEST_F(YJIEditableFrameSelectionTest, TouchingAThumbOrScrollingKeepsTheMenuAwayUntilItEnds) {
     edit(u"abcdef ghijkl");
     select(0, 6);
