@@ -1,11 +1,13 @@
 // Clicking in an editable frame in the desktop window on a private Xvfb display: xdotool clicks
 // once, twice and three times and holds the button, and the selections the frame makes must
 // stand on the word boundaries that ICU's word break iterator (python3-icu) finds around the
-// clicked character, and on the paragraph around it.
+// clicked character, and on the paragraph around it. Copying puts the selection on the X
+// clipboard for xclip to read, and pasting takes what xclip put there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "platform/Foundation/TestSupport/CommandOutput.h"
@@ -15,6 +17,7 @@
 #include "platform/UIKit/UIScreen.h"
 #include "platform/UIKitHost/ApplicationHostBridge.h"
 #include "platform/UIKitHost/TestSupport/DesktopSession.h"
+#include "ui-library/EditableFrame/TestSupport/EditableFrameTrace.h"
 #include "ui-library/EditableFrame/YJEFTextPosition.h"
 #include "ui-library/EditableFrame/YJIEditableFrame.h"
 #include "ui-library/TextLayout/YJITextLayoutTestSupport.h"
@@ -134,6 +137,31 @@ TEST(EditableFrameTapsDesktop_Integration, ClicksSelectOnIcuWordBoundariesAndThe
     EXPECT_EQ(seen.back(), NSMakeRange(inKappa, 0)) << "held: the caret under the finger, not snapped";
     EXPECT_TRUE(NSLocationInRange(inKappa, kappa));
     EXPECT_TRUE(UIMenuController::sharedMenuController()->isMenuVisible()) << "the menu after the press";
+}
+
+TEST(EditableFrameTapsDesktop_Integration, CopiedTextReachesXclipAndTextFromXclipIsPasted) {
+    vorn_test::DesktopSession desktop("editable-frame-clipboard");
+    ASSERT_TRUE(desktop.started()) << desktop.problem();
+    vorn_test::TemporaryFolder folder("editable-frame-clipboard");
+    const std::string copied = folder.path("copied.txt");
+
+    ClickApplication app;
+    desktop.playShell(
+        &app.bridge,
+        [&](const std::string& window) {
+            // xclip asks again until the application, which may be slow on a loaded machine, answers.
+            return "xdotool windowfocus --sync " + window + " && sleep 0.3 && xdotool key --delay 80 ctrl+c" +
+                   " && for i in $(seq 50); do xclip -o -selection clipboard > " + copied + " 2>/dev/null && [ -s " +
+                   copied + " ] && break; sleep 0.2; done && [ -s " + copied + " ]" +
+                   " && printf 'from xclip' | xclip -i -selection clipboard && sleep 0.3" +
+                   " && xdotool key --delay 80 ctrl+v && sleep 0.5";
+        },
+        [&] { app.frame->setSelectedRange(NSMakeRange(6, 4)); });
+    std::ifstream in(copied);
+    const std::string read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(read, "beta");
+    EXPECT_EQ(vorn_test::utf8(app.frame->textStorage()->string().get()).substr(0, 17), "alpha from xclip\n");
+    EXPECT_EQ(app.frame->selectedRange(), NSMakeRange(16, 0)) << "the caret after the pasted text";
 }
 
 }  // namespace
