@@ -4,11 +4,17 @@
 // points wide, then the frame laid out again and the dirty area (the caret's line) drawn into a
 // bitmap; beside it Pango laying the whole text out again at that width and drawing the same
 // area. Keystroke20KB/Frame is the same keystroke in a 20 KB note, shown against the 16 ms frame
-// budget of a 60 Hz display. Both sides are timed in the thread's CPU time.
+// budget of a 60 Hz display.
+//
+// TapToCaret: 10,000 taps at random points of the laid-out 100 KB note, each turned by the frame
+// into a caret snapped to the nearer end of the word hit; beside it Pango finding the index under
+// the same points of a layout of the same text. Both sides are timed in the thread's CPU time.
 #include <benchmark/benchmark.h>
 #include <pango/pangocairo.h>
 
 #include <cmath>
+#include <random>
+#include <vector>
 
 #include "bench/PairedComparison.h"
 #include "bench/RatioReporter.h"
@@ -112,6 +118,60 @@ void pangoKeystroke(benchmark::State& state) {
     g_object_unref(context);
 }
 
+constexpr int Taps = 10000;
+
+// The same random points for both sides, within the laid-out text.
+std::vector<CGPoint> tapPoints(CGSize used) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<CGFloat> x(0, used.width), y(0, used.height);
+    std::vector<CGPoint> points(Taps);
+    for (CGPoint& point : points)
+        point = CGPointMake(x(random), y(random));
+    return points;
+}
+
+void frameTaps(benchmark::State& state) {
+    TypingFrame tapping(100000);
+    const std::vector<CGPoint> points = tapPoints(tapping.frame->viewUsedSize());
+    NSUInteger sum = 0;
+    for (auto _ : state) {
+        state.SetIterationTime(vorn_bench::secondsOf([&] {
+            for (const CGPoint& point : points)
+                sum += tapping.frame->selectionRangeForPoint_granularity(point, UITextGranularityCharacter)->range().location;
+        }));
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
+void pangoTaps(benchmark::State& state) {
+    TypingFrame reference(100000);
+    const std::vector<CGPoint> points = tapPoints(reference.frame->viewUsedSize());
+    const std::string text = vorn_text::UTF16IndexMap(std::u16string(reference.frame->textStorage()->characters())).utf8();
+    PangoContext* context = vorn_text::newContext();
+    PangoFontDescription* font = pango_font_description_from_string("Helvetica");
+    pango_font_description_set_absolute_size(font, 12 * PANGO_SCALE);
+    PangoLayout* layout = pango_layout_new(context);
+    pango_layout_set_font_description(layout, font);
+    pango_layout_set_width(layout, Width * PANGO_SCALE);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_text(layout, text.data(), int(text.size()));
+    long sum = 0;
+    for (auto _ : state) {
+        state.SetIterationTime(vorn_bench::secondsOf([&] {
+            for (const CGPoint& point : points) {
+                int index = 0, trailing = 0;
+                pango_layout_xy_to_index(layout, int(point.x * PANGO_SCALE), int(point.y * PANGO_SCALE), &index,
+                                         &trailing);
+                sum += index + trailing;
+            }
+        }));
+    }
+    benchmark::DoNotOptimize(sum);
+    g_object_unref(layout);
+    pango_font_description_free(font);
+    g_object_unref(context);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,8 +181,14 @@ int main(int argc, char** argv) {
     timed(benchmark::RegisterBenchmark("Keystroke100KB/Frame", frameKeystroke, size_t(100000)));
     timed(benchmark::RegisterBenchmark("Keystroke100KB/Pango", pangoKeystroke));
     timed(benchmark::RegisterBenchmark("Keystroke20KB/Frame", frameKeystroke, size_t(20000)));
-    vorn_bench::RatioReporter reporter({{"one character typed in the middle of 100 KB, laid out and its line drawn",
-                                         "Keystroke100KB/Frame", "Keystroke100KB/Pango",
-                                         "Pango laying out the whole text and drawing the same area", 2}});
+    // Pango takes seconds for the 10,000 points: fewer rounds.
+    const auto fewer = vorn_bench::manuallyTimed(3, 3);
+    fewer(benchmark::RegisterBenchmark("TapToCaret/Frame", frameTaps));
+    fewer(benchmark::RegisterBenchmark("TapToCaret/Pango", pangoTaps));
+    vorn_bench::RatioReporter reporter(
+        {{"one character typed in the middle of 100 KB, laid out and its line drawn", "Keystroke100KB/Frame",
+          "Keystroke100KB/Pango", "Pango laying out the whole text and drawing the same area", 2},
+         {"10,000 taps on 100 KB, each a caret snapped to the word", "TapToCaret/Frame", "TapToCaret/Pango",
+          "Pango finding the index under the same points", 2}});
     return vorn_bench::runRegistered(reporter);
 }

@@ -183,7 +183,7 @@ void UIGestureRecognizer::didRecognize() {
         }
     }
     for (auto& other : others) {
-        if (isFinal(other->_state) || mayRecognizeBeside(other.get()))
+        if (isFinal(other->_state) || mayRecognizeBeside(other.get()) || !canPreventGestureRecognizer(other.get()))
             continue;
         // Waiting on this one: it will hear below.
         if (std::find(_waiting.begin(), _waiting.end(), other.get()) != _waiting.end())

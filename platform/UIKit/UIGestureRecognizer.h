@@ -77,6 +77,8 @@ public:
 
     // The subclassing interface.
     virtual void reset() {}
+    // Whether this one recognizing fails the other, which has not finished yet.
+    virtual bool canPreventGestureRecognizer(UIGestureRecognizer*) { return true; }
     // Stops the touch from reaching this recognizer.
     void ignoreTouch_forEvent(UITouch* touch, UIEvent* event);
     virtual void touchesBegan_withEvent(NSSet*, UIEvent*) {}

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/UIKit/UITouch.h"
+#include "platform/UIKit/UIView.h"
 
 VORN_DEFINE_CLASS(UITapGestureRecognizer, UIGestureRecognizer)
 
@@ -55,4 +56,15 @@ void UITapGestureRecognizer::reset() {
     _taps = 0;
     _down = 0;
     _fingersThisTap = 0;
+}
+
+bool UITapGestureRecognizer::canPreventGestureRecognizer(UIGestureRecognizer* other) {
+    auto* tap = cast<UITapGestureRecognizer>(other);
+    return !tap || tap->numberOfTapsRequired == numberOfTapsRequired;
+}
+
+CGPoint UITapGestureRecognizer::locationInView(UIView* view) const {
+    if (numberOfTouches() > 0 || _taps == 0)
+        return UIGestureRecognizer::locationInView(view);
+    return view ? view->convertPoint_fromView(_start, nullptr) : _start;
 }

@@ -20,6 +20,12 @@ public:
     void touchesEnded_withEvent(NSSet* touches, UIEvent* event) override;
     void touchesCancelled_withEvent(NSSet* touches, UIEvent* event) override;
     void reset() override;
+    // A tap recognizer does not fail one that counts more or fewer taps: a single tap goes
+    // through beside a double tap on the same view.
+    bool canPreventGestureRecognizer(UIGestureRecognizer* other) override;
+    // Once the fingers are up (a tap that waited for another recognizer to fail), where the
+    // last tap began.
+    CGPoint locationInView(UIView* view) const override;
 
 private:
     void fail();

@@ -121,6 +121,24 @@ TEST_F(Gestures, ASingleTapWaitsForTheDoubleTapToFail) {
     EXPECT_EQ(trace(), (std::vector<std::string>{"view began", "view ended"}));
 }
 
+TEST_F(Gestures, TapsOfDifferentCountsDoNotFailEachOther) {
+    auto single = add<UITapGestureRecognizer>("single");
+    auto twice = add<UITapGestureRecognizer>("double");
+    twice->numberOfTapsRequired = 2;
+    auto thrice = add<UITapGestureRecognizer>("triple");
+    thrice->numberOfTapsRequired = 3;
+    twice->requireGestureRecognizerToFail(thrice.get());
+    auto alsoSingle = add<UITapGestureRecognizer>("other single");
+
+    run("touch 1 began 50 50\ntouch 1 ended 50 50\nadvance 0.1\ntouch 1 began 51 50\ntouch 1 ended 51 50\nadvance 1\n");
+    std::vector<std::string> actions;
+    for (const std::string& line : trace())
+        if (line.rfind("view", 0) != 0)
+            actions.push_back(line);
+    // A tap of the same count still fails the other.
+    EXPECT_EQ(actions, (std::vector<std::string>{"single 3", "single 3", "double 3"}));
+}
+
 TEST_F(Gestures, ALongPressBeginsAfterItsTimeFollowsTheFingerAndEnds) {
     auto press = add<UILongPressGestureRecognizer>("press");
     auto tap = add<UITapGestureRecognizer>("tap");

@@ -7,12 +7,15 @@
 #include "platform/Foundation/NSNotificationCenter.h"
 #include "platform/Foundation/NSObject+NSDelayedPerforming.h"
 #include "platform/QuartzCore/CALayer.h"
+#include "platform/UIKit/UITapGestureRecognizer.h"
 #include "platform/UIKit/TextBoundaries.h"
 #include "styled-text/Text/WJTextAttributeNames.h"
+#include "ui-library/EditableFrame/YJIEditMenuController.h"
 #include "ui-library/EditableFrame/YJITextCursorOverlay.h"
 #include "ui-library/EditableFrame/YJITextInputStringTokenizer.h"
 #include "ui-library/TextLayout/YJITextLayout.h"
 #include "ui-library/TextLayout/YJITextLayoutFixupParagraphStyles.h"
+#include "ui-library/Loupe/YJILoupeOverlay.h"
 #include "ui-library/TextLayout/YJITextLayoutFunctions.h"
 
 VORN_DEFINE_CLASS(YJIEditableFrame, YJIScalingView)
@@ -48,6 +51,7 @@ YJIEditableFrame::YJIEditableFrame(CGRect frame) : YJIScalingView(frame) {
     _markedRangeBackgroundColor = UIColor::colorWithRed_green_blue_alpha(236 / 255.0, 240 / 255.0, 248 / 255.0, 1);
     setUserInteractionEnabled(true);
     setAutoresizingMask(FlexibleWidthAndHeight);
+    _editMenuController = YJIEditMenuController::initWithEditableFrame(this);
 }
 
 Ref<YJIEditableFrame> YJIEditableFrame::initWithCoder(NSObject*) {
@@ -57,6 +61,9 @@ Ref<YJIEditableFrame> YJIEditableFrame::initWithCoder(NSObject*) {
 }
 
 YJIEditableFrame::~YJIEditableFrame() {
+    _editMenuController->invalidate();
+    YJIUnregisterForAncestorScrollNotifications(this);
+    removeThumbsAndLoupe();
     // A blinking caret's endless animation holds the caret as its delegate.
     if (_cursorOverlay)
         _cursorOverlay->layer()->removeAllAnimations();
@@ -549,6 +556,7 @@ void YJIEditableFrame::setDelegate(YJIEditableFrameDelegate* delegate) {
     _flags.delegateRespondsToContentsChanged = delegate && delegate->answersContentsChanged();
     _flags.delegateRespondsToLayoutChanged = delegate && delegate->answersLayoutChanged();
     _flags.delegateRespondsToSelectionChanged = delegate && delegate->answersSelectionChanged();
+    _editMenuController->setDelegate(delegate);
 }
 
 // MARK: Editing state
@@ -558,9 +566,16 @@ void YJIEditableFrame::didMoveToWindow() {
     if (!window())
         return;
     if (!_insertionPointSelectionColor)
-        _insertionPointSelectionColor = UIColor::colorWithHue_saturation_brightness_alpha(7.0 / 12, 1.0, 0.9, 0.75);
+        setSelectionColor(UIColor::colorWithHue_saturation_brightness_alpha(7.0 / 12, 1.0, 0.9, 0.75).get());
+    if (!_focusRecognizer) {
+        _focusRecognizer = Ref<UIGestureRecognizer>(make<UITapGestureRecognizer>(this, "_idleTap").get());
+        _focusRecognizer->setEnabled(!_flags.isEditing);
+        addGestureRecognizer(_focusRecognizer.get());
+    }
     if (!_content)
         setAttributedText(nullptr);
+    if (_flags.loadingFromArchive)
+        _isRegisteredForScrollNotifications = YJIRegisterForAncestorScrollNotifications(this);
     _flags.loadingFromArchive = false;
 }
 
@@ -569,6 +584,7 @@ bool YJIEditableFrame::becomeFirstResponder() {
         _flags.isEditing = false;
         return false;
     }
+    enableEditingRecognizers(true);
     _flags.isEditing = true;
     setNeedsLayout();
     if (_selection)
@@ -597,6 +613,8 @@ bool YJIEditableFrame::endEditing() {
     if (_delegate)
         _delegate->textViewWillEndEditing(this);
     _flags.isEditing = false;
+    enableEditingRecognizers(false);
+    removeThumbsAndLoupe();
     setNeedsLayout();
     if (_selection)
         setNeedsDisplay();
@@ -645,29 +663,33 @@ void YJIEditableFrame::setSelectedRange(NSRange range) {
 
 void YJIEditableFrame::_setSolidCaret(int delta) {
     _caretSolidity = uint16_t(_caretSolidity + delta);
-    if (_caretSolidity != 0)
-        return;
-    Ref<NSDate> fireDate = NSDate::dateWithTimeIntervalSinceNow(0.75);
-    if (_solidityTimer && _solidityTimer->isValid()) {
-        if (_solidityTimer->fireDate()->timeIntervalSinceNow() < fireDate->timeIntervalSinceNow())
-            _solidityTimer->setFireDate(fireDate.get());
-    } else {
-        _solidityTimer = NSTimer::timerWithTimeInterval_repeats_block(0.75, false, [this](NSTimer* timer) {
-            if (timer != _solidityTimer.get())
-                return;
-            _solidityTimer = nullptr;
-            if (_caretSolidity != 0)
-                return;
-            _flags.solidCaret = false;
-            if (!CGRectIsNull(_selectionDirtyRect))
-                setNeedsDisplayInRect(_selectionDirtyRect);
-            setNeedsLayout();
-        });
-        NSRunLoop::currentRunLoop()->addTimer_forMode(_solidityTimer.get(), NSRunLoopCommonModes);
+    if (_caretSolidity == 0) {
+        Ref<NSDate> fireDate = NSDate::dateWithTimeIntervalSinceNow(0.75);
+        if (_solidityTimer && _solidityTimer->isValid()) {
+            if (_solidityTimer->fireDate()->timeIntervalSinceNow() < fireDate->timeIntervalSinceNow())
+                _solidityTimer->setFireDate(fireDate.get());
+        } else {
+            _solidityTimer = NSTimer::timerWithTimeInterval_repeats_block(
+                0.75, false, [this](NSTimer* timer) { _inactiveCaret(timer); });
+            NSRunLoop::currentRunLoop()->addTimer_forMode(_solidityTimer.get(), NSRunLoopCommonModes);
+        }
     }
+    // Solid from the start of a drag or press too, not only once its count falls back.
     if (!_flags.solidCaret) {
         _flags.solidCaret = true;
         _setNeedsDisplayForRange(_selection.get());
         setNeedsLayout();
     }
+}
+
+void YJIEditableFrame::_inactiveCaret(NSTimer* timer) {
+    if (timer != _solidityTimer.get())
+        return;
+    _solidityTimer = nullptr;
+    if (_caretSolidity != 0)
+        return;
+    _flags.solidCaret = false;
+    if (!CGRectIsNull(_selectionDirtyRect))
+        setNeedsDisplayInRect(_selectionDirtyRect);
+    setNeedsLayout();
 }

@@ -15,16 +15,22 @@
 #include "platform/CoreText/CTParagraphStyle.h"
 #include "platform/Foundation/NSTimer.h"
 #include "platform/UIKit/UIColor.h"
+#include "platform/UIKit/UIGestureRecognizer.h"
+#include "platform/UIKit/UIPasteboard.h"
 #include "platform/UIKit/UITextInput.h"
 #include "styled-text/Text/WJTextStorage_.h"
 #include "ui-library/EditableFrame/YJEFTextRange.h"
 #include "ui-library/EditableFrame/YJEFTextSpanEditor.h"
 #include "ui-library/EditableFrame/YJIEditableFrameIndexMap.h"
+#include "ui-library/EditableFrame/YJITextThumb.h"
 #include "ui-library/Scaling/YJIScalingView.h"
+#include "ui-library/Scaling/YJIScrollNotifications.h"
 #include "ui-library/TextLayout/YJIRangeRects.h"
 #include "ui-library/TextLayout/YJITextLayoutBackgrounds.h"
 
 class YJIEditableFrame;
+class YJIEditMenuController;
+class YJILoupeOverlay;
 class YJITextCursorOverlay;
 class YJITextInputStringTokenizer;
 
@@ -44,6 +50,12 @@ public:
     virtual bool answersLayoutChanged() const { return false; }
     virtual bool answersSelectionChanged() const { return false; }
     virtual bool answersShouldEndEditing() const { return false; }
+    virtual bool answersCanShowContextMenu() const { return false; }
+    virtual bool answersCanPerformEditingAction() const { return false; }
+    virtual bool answersCustomMenuItems() const { return false; }
+    virtual bool answersWriteAttributedString() const { return false; }
+    virtual bool answersReadAttributedString() const { return false; }
+    virtual bool answersCanPasteFromPasteboard() const { return false; }
 
     virtual bool textView_shouldInsertText(YJIEditableFrame*, NSString*) { return true; }
     virtual bool textView_shouldDeleteBackwardsFromIndex(YJIEditableFrame*, NSUInteger) { return true; }
@@ -53,6 +65,19 @@ public:
     virtual bool textViewShouldEndEditing(YJIEditableFrame*) { return true; }
     virtual void textViewWillEndEditing(YJIEditableFrame*) {}
     virtual void textViewDidEndEditing(YJIEditableFrame*) {}
+    // The edit menu.
+    virtual bool textViewCanShowContextMenu(YJIEditableFrame*) { return true; }
+    virtual bool canPerformEditingAction_forTextView_withSender(const SEL&, YJIEditableFrame*, NSObject*) {
+        return false;
+    }
+    virtual Ref<NSArray> customMenuItemsForTextView(YJIEditableFrame*) { return nullptr; }
+    // Rich text on the pasteboard, beside the plain text the frame puts there.
+    virtual void writeAttributedStringFromTextRange_toPasteboard_forTextView(YJEFTextRange*, UIPasteboard*,
+                                                                          YJIEditableFrame*) {}
+    virtual Ref<NSAttributedString> readAttributedStringFromPasteboard_forTextView(UIPasteboard*, YJIEditableFrame*) {
+        return nullptr;
+    }
+    virtual bool textView_canPasteFromPasteboard(YJIEditableFrame*, UIPasteboard*) { return false; }
 };
 
 // Option bits of beginning a change.
@@ -65,7 +90,9 @@ enum : unsigned {
 class YJIEditableFrame : public YJIScalingView,
                          public UITextInput,
                          public WJTextStorageDelegate,
-                         public YJEFTextSpanEditor {
+                         public YJEFTextSpanEditor,
+                         public YJITextThumbEditor,
+                         public YJIScrollNotifierDelegate {
     VORN_DECLARE_CLASS(YJIEditableFrame)
 public:
     explicit YJIEditableFrame(CGRect frame = CGRectZero);
@@ -139,16 +166,92 @@ public:
     // Selection (the frame's own model: a range, empty for a caret).
     YJEFTextRange* selection() const { return _selection.get(); }
     Ref<YJEFTextRange> selectedTextRangeObject() const { return _selection; }
-    void setSelectedTextRange(YJEFTextRange* range) { _setSelectedTextRange_notifyDelegate(range, true); }
+    void setSelectedTextRange(YJEFTextRange* range) { setSelectedTextRange_showingMenu(range, true); }
+    void setSelectedTextRange_showingMenu(YJEFTextRange* range, bool showMenu);
+    void selectAll_showingMenu(NSObject* sender, bool showMenu);
     void _setSelectedTextRange_notifyDelegate(YJEFTextRange* range, bool notify);
     void _setSelectionToIndex(NSUInteger index);
+    void extendSelectionToSurroundingWhitespaceWithNotifyDelegate(bool notify);
     void _setSolidCaret(int delta);
+    void _inactiveCaret(NSTimer* timer);
     bool solidCaret() const { return _flags.solidCaret; }
 
-    UIColor* selectionColor() const { return _insertionPointSelectionColor.get(); }
-    void setSelectionColor(UIColor* color) { _insertionPointSelectionColor = color; }
+    // Where a tap at the point (view coordinates) puts the selection: below word granularity a
+    // caret snapped to the nearer end of the word or white-space stretch hit (tapSelectionGranularity),
+    // otherwise the enclosing word or paragraph; null where no position is found.
+    Ref<YJEFTextRange> selectionRangeForPoint_granularity(CGPoint point, UITextGranularity granularity);
+    Ref<YJEFTextRange> selectionRangeForPoint_wordSelection(CGPoint point, bool wordSelection) {
+        return selectionRangeForPoint_granularity(point, wordSelection ? UITextGranularityWord : UITextGranularityCharacter);
+    }
+    Ref<YJEFTextPosition> tappedPositionForPoint(CGPoint point);
+    bool _characterAtIndex_containsPoint(NSUInteger index, CGPoint point);
+    Ref<YJEFTextRange> _textRangeForAttachmentAtIndex(NSUInteger index);
+
+    // Recognizer actions.
+    void _idleTap();
+    void _activeTap(UIGestureRecognizer* recognizer);
+    void _inspectTap(UIGestureRecognizer* recognizer);
+    UIGestureRecognizer* focusRecognizer() const { return _focusRecognizer.get(); }
+    const std::vector<Ref<UIGestureRecognizer>>& actionRecognizers() const { return _actionRecognizers; }
+
+    // The selection handles' editor.
+    UIView* thumbEditorView() override { return this; }
+    void thumbTapped_recognizer(YJITextThumb* thumb, UIGestureRecognizer* recognizer) override;
+    void thumbTouchBegan(YJITextThumb* thumb) override;
+    void thumbTouchEnded(YJITextThumb* thumb) override;
+    void thumbDragBegan(YJITextThumb* thumb) override;
+    void thumbDragMoved_targetPosition(YJITextThumb* thumb, CGPoint target) override;
+    void thumbDragEnded_normally(YJITextThumb* thumb, bool normally) override;
+    YJITextThumb* startThumb() const { return _startThumb.get(); }
+    YJITextThumb* endThumb() const { return _endThumb.get(); }
+    YJILoupeOverlay* loupe() const { return _loupe.get(); }
+    void _setupLoupe();
+
+    // Touches near the handles, which hang outside the frame, belong to the frame.
+    UIView* hitTest_withEvent(CGPoint point, UIEvent* event) override;
+    bool hasTouch(UITouch* touch);
+    bool hasTouchByGestureRecognizer(UIGestureRecognizer* recognizer);
+    UIView* _topmostView();
+
+    // Scrolling of enclosing scroll views.
+    void ancestorScrollViewWillBeginScrolling() override;
+    void ancestorScrollViewDidEndScrolling() override;
+    bool isRegisteredForScrollNotifications() const { return _isRegisteredForScrollNotifications; }
+    void willMoveToSuperview(UIView* superview) override;
+    void didMoveToSuperview() override;
+
+    // The edit menu and its actions.
+    YJIEditMenuController* editMenuController() const { return _editMenuController.get(); }
+    bool shouldSuppressEditMenu();
+    CGRect targetRectangleForEditMenu();
+    bool canPerformAction_withSender(SEL action, NSObject* sender) override;
+    bool canPerformMainMenuAction_withSender(const SEL& action, NSObject* sender);
+    bool canSuperclassPerformAction_withSender(const SEL& action, NSObject* sender);
+    void copy_(NSObject* sender);
+    void cut_(NSObject* sender);
+    void delete_(NSObject* sender);
+    void paste_(NSObject* sender);
+    void select_(NSObject* sender);
+    void selectAll_(NSObject* sender) { selectAll_showingMenu(sender, true); }
+
+    // The selection cut into runs of equal attributes, or the caret's span: what an inspector
+    // reads and writes the selection's attributes through.
+    Ref<NSArray> inspectableTextSpans();
+
+    // Accessibility: a container whose laid-out lines may be one element each.
+    bool isAccessibilityElement() const override { return false; }
+    // Each of these builds the line elements first when none are cached.
+    NSInteger accessibilityElementCount() const override;
+    NSObject* accessibilityElementAtIndex(NSInteger index) const override;
+    NSInteger indexOfAccessibilityElement(NSObject* element) const override;
+    bool linesAreIndividuallyAccessible() const { return _linesAreIndividuallyAccessible; }
+    void setLinesAreIndividuallyAccessible(bool on) { _linesAreIndividuallyAccessible = on; }
+    void _updateAccessibilityElements();
+
+    UIColor* selectionColor() const override { return _insertionPointSelectionColor.get(); }
+    void setSelectionColor(UIColor* color);
     UIColor* selectedRangeColor() const { return _rangeSelectionColor.get(); }
-    void setSelectedRangeColor(UIColor* color) { _rangeSelectionColor = color; }
+    void setSelectedRangeColor(UIColor* color);
     UIColor* markedRangeBackgroundColor() const { return _markedRangeBackgroundColor.get(); }
     void setMarkedRangeBackgroundColor(UIColor* color) { _markedRangeBackgroundColor = color; }
     UIColor* markedRangeBorderColor() const { return _markedRangeBorderColor.get(); }
@@ -303,6 +406,19 @@ private:
     void buildSnapshot();
     void layOutFrame();
     void placeOverlays();
+    void placeThumbs();
+    void placeCaretView();
+    // Made on first need: the thumb of that end, hung in the topmost view.
+    YJITextThumb* thumb(bool end);
+    void makeActionRecognizers();
+    void enableEditingRecognizers(bool editing);
+    void removeThumbsAndLoupe();
+    // The caret that snaps to the nearer end of the range around the tapped position.
+    NSUInteger nearerEnd(NSRange range, CGPoint point);
+    NSRange whitespaceRunAround(NSUInteger index);
+    // The tokenizer's range of the granularity around the position, clipped to the text;
+    // location NSNotFound when it finds none.
+    NSRange enclosingRange(UITextPosition* position, UITextGranularity granularity, UITextDirection direction);
     NSArray* lines() const;
     CGPoint lineOrigin(NSUInteger lineIndex) const;
     CGRect caretRectForIndex(NSUInteger textIndex, int32_t affinity, double bloomScale);
@@ -349,6 +465,14 @@ private:
     CGRect _markedTextDirtyRect = CGRectNull;
     Flags _flags{};
     Ref<YJITextCursorOverlay> _cursorOverlay;
+    Ref<YJITextThumb> _startThumb;
+    Ref<YJITextThumb> _endThumb;
+    Ref<YJILoupeOverlay> _loupe;
+    Ref<UIGestureRecognizer> _focusRecognizer;
+    std::vector<Ref<UIGestureRecognizer>> _actionRecognizers;
+    bool _isRegisteredForScrollNotifications = false;
+    Ref<YJIEditMenuController> _editMenuController;
+    bool _linesAreIndividuallyAccessible = false;
     uint16_t _caretSolidity = 0;
     Ref<NSTimer> _solidityTimer;
     Ref<YJITextInputStringTokenizer> _tokenizer;

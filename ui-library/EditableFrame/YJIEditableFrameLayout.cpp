@@ -128,7 +128,7 @@ void YJIEditableFrame::setFrame(CGRect frame) {
     const CGRect current = this->frame();
     if (_drawnFrame && (frame.size.width != current.size.width || frame.size.height != current.size.height))
         _releaseDrawnFrame(true);
-    if (_cursorOverlay)
+    if (_cursorOverlay || _startThumb || _endThumb)
         setNeedsLayout();
     YJIScalingView::setFrame(frame);
 }
@@ -151,6 +151,8 @@ void YJIEditableFrame::layoutSubviews() {
 
 void YJIEditableFrame::_releaseDrawnFrame(bool redraw) {
     _drawnFrame = nullptr;
+    // The line elements describe the lines let go.
+    setAccessibilityElements(nullptr);
     if (redraw)
         setNeedsDisplay();
 }
@@ -395,6 +397,11 @@ void YJIEditableFrame::_drawDecorationsAboveText(CGContextRef context) {
 // MARK: Overlays
 
 void YJIEditableFrame::placeOverlays() {
+    placeThumbs();
+    placeCaretView();
+}
+
+void YJIEditableFrame::placeCaretView() {
     const bool showCaret = _drawnFrame && _selection && _selection->isEmpty() && !_flags.solidCaret && isFirstResponder();
     if (!showCaret) {
         if (_cursorOverlay && !_cursorOverlay->isHidden()) {
