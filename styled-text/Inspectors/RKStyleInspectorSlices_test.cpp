@@ -266,6 +266,11 @@ struct NameHost : SliceHost {
         NSString* text = slice->textWell()->text();
         return text ? text->UTF8String() : "none";
     }
+    // What the well does when an edit ends with a new text.
+    void commitEdit(NSString* text) const {
+        slice->textWell()->setText(text);
+        slice->textWell()->sendActionsForControlEvents(UIControlEventValueChanged);
+    }
     std::string placeholder() const {
         NSString* text = slice->textWell()->placeholderText();
         return text ? text->UTF8String() : "none";
@@ -300,7 +305,7 @@ TEST(RKNamedStyleNameInspectorSlice, AnEditRenamesUndoablyAndAnEmptyOneKeepsTheN
     Ref<RKNamedStyle> heading = host.named("Heading");
     host.inspect({heading});
 
-    host.step([&] { host.slice->textWell()->textEdited(NS("Title")); });
+    host.step([&] { host.commitEdit(NS("Title")); });
     EXPECT_EQ(nameOf(heading), "Title");
     EXPECT_EQ(host.notices, (std::vector<std::string>{"will", "did"}));
     host.undoLast();
@@ -308,7 +313,7 @@ TEST(RKNamedStyleNameInspectorSlice, AnEditRenamesUndoablyAndAnEmptyOneKeepsTheN
 
     for (NSString* empty : {static_cast<NSString*>(nullptr), NS("")}) {
         host.slice->setIsUntitled(true);
-        host.slice->textWell()->textEdited(empty);
+        host.commitEdit(empty);
         EXPECT_EQ(nameOf(heading), "Heading");
         EXPECT_FALSE(host.slice->isUntitled());
     }
