@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "platform/Foundation/LoadTimeRegistration.h"
-#include "platform/Foundation/NSNull.h"
 #include "platform/UIKit/UILabel.h"
+#include "ui-library/iPad/Inspectors/YJIInspectorValueEquality.h"
 
 VORN_DEFINE_CLASS(YJIInspectorSegmentedControl, UIControl)
 
@@ -13,15 +13,6 @@ VORN_LOAD_TIME_REGISTRATION_BEGIN
     registerMethod<&YJIInspectorSegmentedControl::_segmentPressed>(YJIInspectorSegmentedControl::classObject(),
                                                                    "_segmentPressed:");
 VORN_LOAD_TIME_REGISTRATION_END
-
-namespace {
-
-// An absent value and the null object stand for the same thing.
-NSObject* normalized(NSObject* object) {
-    return object == NSNull::null() ? nullptr : object;
-}
-
-}  // namespace
 
 YJIInspectorSegmentedControl::YJIInspectorSegmentedControl(CGRect frame) : UIControl(frame) {
     setOpaque(false);
@@ -85,12 +76,9 @@ YJIInspectorSegmentedControlButton* YJIInspectorSegmentedControl::segmentAtIndex
 }
 
 YJIInspectorSegmentedControlButton* YJIInspectorSegmentedControl::segmentWithRepresentedObject(NSObject* object) const {
-    NSObject* wanted = normalized(object);
-    for (const auto& segment : _segments) {
-        NSObject* held = normalized(segment->representedObject());
-        if (held == wanted || (held && wanted && held->isEqual(wanted)))
+    for (const auto& segment : _segments)
+        if (YJIInspectorValuesMatch(segment->representedObject(), object))
             return segment;
-    }
     return nullptr;
 }
 
