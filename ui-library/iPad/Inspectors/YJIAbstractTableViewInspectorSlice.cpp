@@ -1,19 +1,12 @@
 #include "ui-library/iPad/Inspectors/YJIAbstractTableViewInspectorSlice.h"
 
+#include "ui-library/iPad/Inspectors/YJIInspectorSliceTable.h"
 #include "ui-library/iPad/Inspectors/YJIInspectorTableFunctions.h"
 
 VORN_DEFINE_CLASS(YJIAbstractTableViewInspectorSlice, YJIInspectorSlice)
 
 YJIAbstractTableViewInspectorSlice::~YJIAbstractTableViewInspectorSlice() {
-    dropTable();
-}
-
-void YJIAbstractTableViewInspectorSlice::dropTable() {
-    if (!_tableView)
-        return;
-    _tableView->setDelegate(nullptr);
-    _tableView->setDataSource(nullptr);
-    _tableView = nullptr;
+    YJIDropInspectorSliceTable(_tableView);
 }
 
 UITableView* YJIAbstractTableViewInspectorSlice::tableView() {
@@ -22,9 +15,7 @@ UITableView* YJIAbstractTableViewInspectorSlice::tableView() {
 }
 
 void YJIAbstractTableViewInspectorSlice::loadView() {
-    _tableView = make<UITableView>(CGRectMake(0, 0, 320, 420), UITableViewStyleGrouped);
-    _tableView->setDelegate(this);
-    _tableView->setDataSource(this);
+    _tableView = YJIMakeInspectorSliceTable(this, this);
     setView(_tableView);
 }
 
@@ -34,25 +25,18 @@ void YJIAbstractTableViewInspectorSlice::viewDidLoad() {
 }
 
 void YJIAbstractTableViewInspectorSlice::viewDidUnload() {
-    dropTable();
+    YJIDropInspectorSliceTable(_tableView);
     YJIInspectorSlice::viewDidUnload();
-}
-
-void YJIAbstractTableViewInspectorSlice::reloadAndFitTable() {
-    if (!_tableView)
-        return;
-    _tableView->reloadData();
-    YJITableViewAdjustHeightToFitContents(_tableView);
 }
 
 void YJIAbstractTableViewInspectorSlice::viewWillAppear(bool animated) {
     YJIInspectorSlice::viewWillAppear(animated);
-    reloadAndFitTable();
+    YJIReloadAndFitInspectorSliceTable(_tableView);
 }
 
 void YJIAbstractTableViewInspectorSlice::updateInterfaceFromInspectedObjects(YJIInspectorUpdateReason reason) {
     YJIInspectorSlice::updateInterfaceFromInspectedObjects(reason);
-    reloadAndFitTable();
+    YJIReloadAndFitInspectorSliceTable(_tableView);
 }
 
 void YJIAbstractTableViewInspectorSlice::viewDidDisappear(bool animated) {

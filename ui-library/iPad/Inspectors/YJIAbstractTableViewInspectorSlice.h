@@ -25,11 +25,6 @@ public:
 
     CGFloat tableView_heightForFooterInSection(UITableView*, NSInteger) override { return 12; }
 
-protected:
-    void reloadAndFitTable();
-
 private:
-    void dropTable();
-
     Ref<UITableView> _tableView;
 };

@@ -8,8 +8,10 @@
 #include "platform/Foundation/NSNumber.h"
 #include "platform/UIKit/NSIndexPath+UIKitAdditions.h"
 #include "platform/UIKit/UILabel.h"
+#include "platform/UIKit/UINavigationController.h"
 #include "ui-library/iPad/Inspectors/TestSupport/InspectorFixture.h"
 #include "ui-library/iPad/Inspectors/TestSupport/InspectorNotices.h"
+#include "ui-library/iPad/Inspectors/YJIDetailInspectorSlice.h"
 #include "ui-library/iPad/Inspectors/YJIEditableTextWellInspectorSlice.h"
 #include "ui-library/iPad/Inspectors/YJIEmptyPaddingInspectorSlice.h"
 #include "ui-library/iPad/Inspectors/YJIInspectorTableFunctions.h"
@@ -158,4 +160,61 @@ TEST_F(SliceStage, InstructionTextIsInsetAndPaddingTakesOnlySpareHeight) {
     EXPECT_EQ(padding->minimumHeightForWidth(300), 0);
     EXPECT_TRUE(padding->view()->autoresizingMask() & UIViewAutoresizingFlexibleHeight);
     EXPECT_TRUE(padding->isAppropriateForInspectedObject(nullptr));
+}
+
+namespace {
+
+// Rows for "Due", "Repeat" (without a value yet) and "Locked" (disabled); each pushes a pane.
+class TestDetailSlice : public YJIDetailInspectorSlice {
+public:
+    NSUInteger itemCount() override { return 3; }
+    void updateItem_atIndex(YJIDetailInspectorSliceItem* item, NSUInteger index) override {
+        static NSString* const titles[] = {NS("Due"), NS("Repeat"), NS("Locked")};
+        item->setTitle(titles[index]);
+        if (index == 0)
+            item->setValue(value);
+        item->setEnabled(index != 2);
+    }
+    Ref<NSString> placeholderValueForItemAtIndex(NSUInteger) override { return NS("None"); }
+    Ref<YJIInspectorPane> makeDetailsPaneForItemAtIndex(NSUInteger) override { return make<YJIInspectorPane>(); }
+    bool isAppropriateForInspectedObject(NSObject*) override { return true; }
+    Ref<NSString> value;
+};
+
+}  // namespace
+
+TEST_F(SliceStage, DetailRowsShowPlaceholdersDimmedAndPushTheirPanes) {
+    // The base kind: one row titled with the slice's title.
+    Ref<YJIDetailInspectorSlice> plain = make<YJIDetailInspectorSlice>();
+    plain->setTitle(NS("Details"));
+    plain->view();
+    EXPECT_EQ(plain->tableView()->numberOfRowsInSection(0), 1);
+    Ref<UITableViewCell> only = plain->tableView_cellForRowAtIndexPath(plain->tableView(), indexPathForRow_inSection(0, 0));
+    EXPECT_EQ(stringOf(only->textLabel()->text()), "Details");
+
+    Ref<TestDetailSlice> slice = make<TestDetailSlice>();
+    offer({slice});
+    inspect({NS("task")});
+    UITableView* table = slice->tableView();
+    auto cellAt = [&](NSInteger row) {
+        return slice->tableView_cellForRowAtIndexPath(table, indexPathForRow_inSection(row, 0));
+    };
+    Ref<UIColor> dimmed = YJIInspector::disabledLabelTextColor();
+    // Without its value the row shows the placeholder dimmed; once filled, in the detail colour.
+    EXPECT_EQ(stringOf(cellAt(0)->detailTextLabel()->text()), "None");
+    EXPECT_TRUE(cellAt(0)->detailTextLabel()->textColor()->isEqual(dimmed));
+    slice->value = NS("Tomorrow");
+    EXPECT_EQ(stringOf(cellAt(0)->detailTextLabel()->text()), "Tomorrow");
+    EXPECT_FALSE(cellAt(0)->detailTextLabel()->textColor()->isEqual(dimmed));
+
+    table->reloadData();
+    table->layoutIfNeeded();
+    EXPECT_FALSE(slice->tableView_willSelectRowAtIndexPath(table, indexPathForRow_inSection(2, 0)));
+    Ref<NSIndexPath> second = indexPathForRow_inSection(1, 0);
+    ASSERT_TRUE(slice->tableView_willSelectRowAtIndexPath(table, second));
+    slice->tableView_didSelectRowAtIndexPath(table, second);
+    auto* pushed = cast<YJIInspectorPane>(inspector->navigationController()->topViewController());
+    ASSERT_NE(pushed, pane.get());
+    EXPECT_EQ(pushed->parentSlice(), slice.get());
+    EXPECT_EQ(stringOf(pushed->title()), "Repeat");
 }
