@@ -1,6 +1,6 @@
 #pragma once
 // A text field that renames the inspected named style. An empty field leaves the name alone.
-#include "ui-library/Inspectors/YJIEditableTextWellInspectorSlice.h"
+#include "ui-library/iPad/Inspectors/YJIEditableTextWellInspectorSlice.h"
 
 class RKNamedStyle;
 class NSBundle;

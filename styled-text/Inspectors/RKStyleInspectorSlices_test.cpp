@@ -11,6 +11,7 @@
 #include "styled-text/Style/RKNamedStyle.h"
 #include "styled-text/Style/RKStandardTextStyleAttributes.h"
 #include "styled-text/Style/TestSupport/StyleFixture.h"
+#include "ui-library/iPad/Inspectors/TestSupport/InspectorNotices.h"
 #include "ui-library/iPad/Inspectors/YJIInspector.h"
 #include "ui-library/iPad/Inspectors/YJIStackedSlicesInspectorPane.h"
 #include "ui-toolkit/Extensions/YJIAnimationWrappers.h"
@@ -34,20 +35,10 @@ std::string describe(HVColor* color) {
 struct SliceHost : StyleFixture {
     Ref<YJIStackedSlicesInspectorPane> pane = make<YJIStackedSlicesInspectorPane>();
     Ref<YJIInspector> inspector = make<YJIInspector>(pane.get(), YJIInspector::DefaultHeight);
-    std::vector<std::string> notices;
-    Ref<NSObject> observer = make<NSObject>();
+    inspector_test::InspectorNotices recorder{inspector};
+    std::vector<std::string>& notices = recorder.notices;
 
-    explicit SliceHost(YJIInspectorSlice* slice) {
-        pane->setAvailableSlices(NSArray::arrayWithObjects({slice}));
-        NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
-        center->addObserver_selector_name_object(
-            observer, [this](NSNotification*) { notices.push_back("will"); },
-            YJIInspectorWillBeginChangingInspectedObjectsNotification, inspector);
-        center->addObserver_selector_name_object(
-            observer, [this](NSNotification*) { notices.push_back("did"); },
-            YJIInspectorDidEndChangingInspectedObjectsNotification, inspector);
-    }
-    ~SliceHost() { NSNotificationCenter::defaultCenter()->removeObserver(observer); }
+    explicit SliceHost(YJIInspectorSlice* slice) { pane->setAvailableSlices(NSArray::arrayWithObjects({slice})); }
 
     void inspect(std::initializer_list<id> objects) { inspect(NSArray::arrayWithObjects(objects)); }
     // As the inspector does before it shows: without animations, so the slices change at once.
@@ -266,6 +257,11 @@ struct NameHost : SliceHost {
         NSString* text = slice->textWell()->text();
         return text ? text->UTF8String() : "none";
     }
+    // What the well does when an edit ends with a new text.
+    void commitEdit(NSString* text) const {
+        slice->textWell()->setText(text);
+        slice->textWell()->sendActionsForControlEvents(UIControlEventValueChanged);
+    }
     std::string placeholder() const {
         NSString* text = slice->textWell()->placeholderText();
         return text ? text->UTF8String() : "none";
@@ -300,7 +296,7 @@ TEST(RKNamedStyleNameInspectorSlice, AnEditRenamesUndoablyAndAnEmptyOneKeepsTheN
     Ref<RKNamedStyle> heading = host.named("Heading");
     host.inspect({heading});
 
-    host.step([&] { host.slice->textWell()->textEdited(NS("Title")); });
+    host.step([&] { host.commitEdit(NS("Title")); });
     EXPECT_EQ(nameOf(heading), "Title");
     EXPECT_EQ(host.notices, (std::vector<std::string>{"will", "did"}));
     host.undoLast();
@@ -308,7 +304,7 @@ TEST(RKNamedStyleNameInspectorSlice, AnEditRenamesUndoablyAndAnEmptyOneKeepsTheN
 
     for (NSString* empty : {static_cast<NSString*>(nullptr), NS("")}) {
         host.slice->setIsUntitled(true);
-        host.slice->textWell()->textEdited(empty);
+        host.commitEdit(empty);
         EXPECT_EQ(nameOf(heading), "Heading");
         EXPECT_FALSE(host.slice->isUntitled());
     }

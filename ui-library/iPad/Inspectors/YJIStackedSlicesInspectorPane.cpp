@@ -8,6 +8,7 @@
 #include "platform/UIKit/UIKeyboard.h"
 #include "platform/UIKit/UITextField.h"
 #include "platform/UIKit/UITextView.h"
+#include "ui-library/EditableFrame/YJIEditableFrame.h"
 #include "ui-library/iPad/Inspectors/YJIInspectorBackgroundView.h"
 #include "ui-library/iPad/Inspectors/YJIInspectorSlice.h"
 #include "ui-library/iPad/Inspectors/YJIMinimalScrollNotifierImplementation.h"
@@ -16,10 +17,6 @@ VORN_DEFINE_CLASS(YJIStackedSlicesInspectorPaneContentView, UIScrollView)
 VORN_DEFINE_CLASS(YJIStackedSlicesInspectorPane, YJIInspectorPane)
 
 namespace {
-
-// Posted by the editable text frame as it begins editing; observed by name from any sender.
-inline constexpr NSString* YJIEditableFrameTextDidBeginEditingNotification =
-    NS("YJIEditableFrameTextDidBeginEditingNotification");
 
 constexpr CGRect InitialContentFrame{{0, 0}, {YJIInspectorContentWidth, 16}};
 

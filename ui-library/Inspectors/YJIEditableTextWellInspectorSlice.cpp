@@ -1,3 +1,0 @@
-#include "ui-library/Inspectors/YJIEditableTextWellInspectorSlice.h"
-
-VORN_DEFINE_CLASS(YJIEditableTextWellInspectorSlice, YJIActionInspectorSlice)

@@ -1,0 +1,3 @@
+#include "ui-library/iPad/Inspectors/YJIInspectorOptionWheelItem.h"
+
+VORN_DEFINE_CLASS(YJIInspectorOptionWheelItem, UIButton)
