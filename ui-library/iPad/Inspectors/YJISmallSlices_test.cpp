@@ -7,6 +7,7 @@
 #include "platform/Foundation/NSNull.h"
 #include "platform/Foundation/NSNumber.h"
 #include "platform/UIKit/NSIndexPath+UIKitAdditions.h"
+#include "platform/UIKit/UIImageView.h"
 #include "platform/UIKit/UILabel.h"
 #include "platform/UIKit/UINavigationController.h"
 #include "ui-library/iPad/Inspectors/TestSupport/InspectorFixture.h"
