@@ -40,10 +40,23 @@ std::set<std::string> relativePaths(NSSet* items, const std::string& root) {
 class TQSDocumentStoreTest : public testing::Test {
 protected:
     void SetUp() override { useDocumentTypes(); }
+    // A scan still queued when a test ends holds its store, and what it merges reaches the
+    // store's delegate: each store ends its file work while the delegate is there.
+    void TearDown() override {
+        for (const Ref<TQSDocumentStore>& store : stores)
+            EXPECT_TRUE(settle(store.get()));
+        stores.clear();
+    }
+    Ref<TQSDocumentStore> makeStore(const std::string& folder, TQSDocumentStoreDelegate* storeDelegate) {
+        Ref<TQSDocumentStore> store = document_store_test::makeStore(folder, storeDelegate);
+        stores.push_back(store);
+        return store;
+    }
 
     vorn_test::TemporaryFolder folder{"document-store"};
     std::string documents = folder.path("Documents");
     RecordingDelegate delegate;
+    std::vector<Ref<TQSDocumentStore>> stores;
 };
 
 }  // namespace
@@ -233,7 +246,8 @@ TEST_F(TQSDocumentStoreTest, LookupsFindItemsByEitherSpellingOfAPathAndByName) {
 TEST_F(TQSDocumentStoreTest, TeardownInvalidatesEveryItem) {
     writeFile(documents + "/A.vdoc");
     writeFile(documents + "/Trip.folder/C.vdoc");
-    auto store = makeStore(documents, &delegate);
+    auto store = document_store_test::makeStore(documents, &delegate);
+    ASSERT_TRUE(settle(store.get()));
     std::vector<Ref<TQSDocumentStoreItem>> items;
     for (const id& item : *store->fileItems())
         items.emplace_back(static_cast<TQSDocumentStoreItem*>(item.get()));
@@ -256,7 +270,9 @@ TEST_F(TQSDocumentStoreTest, InboxAndTypeForNewFilesFollowTheirRules) {
         }
         Ref<NSString> documentStoreDocumentTypeForNewFiles(TQSDocumentStore*) override { return chosen; }
         Ref<NSString> chosen;
-    } editing;
+    };
+    // Outlives the test, as the stores that report to it may (until the fixture settles them).
+    static EditingDelegate editing;
     auto store = makeStore(documents, &editing);
     EXPECT_EQ(store->documentTypeForNewFiles()->UTF8String(), "com.example.vdoc");
     editing.chosen = NS("com.example.chosen");
