@@ -78,10 +78,12 @@ TEST(YJIActionInspectorSlice, TheWellActsAsAButtonOrAsAnEditableValue) {
     well->sendActionsForControlEvents(UIControlEventValueChanged);
     EXPECT_EQ(field->actions, 1);
 
-    // Unloading lets the well go; the next request makes another.
+    // Unloading lets the well go; the next request makes another (the old one held here, so
+    // that the new one cannot take its address).
+    Ref<YJIInspectorTextWell> unloaded(well);
     field->viewDidUnload();
     field->setView(nullptr);
-    EXPECT_NE(field->textWell(), well);
+    EXPECT_NE(field->textWell(), unloaded.get());
 }
 
 namespace {
