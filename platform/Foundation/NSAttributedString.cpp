@@ -165,10 +165,16 @@ void NSAttributedString::spliceRuns(NSRange range, std::vector<Run> runs) {
     }
     if (!inserted)
         insert();
-    auto firstReplaced = _runs.begin() + static_cast<std::ptrdiff_t>(first);
-    _runs.erase(firstReplaced, _runs.begin() + static_cast<std::ptrdiff_t>(last));
-    _runs.insert(_runs.begin() + static_cast<std::ptrdiff_t>(first), std::make_move_iterator(result.begin()),
-                 std::make_move_iterator(result.end()));
+    // The new runs take the old ones' places; only a difference in their number moves the runs
+    // after them.
+    size_t kept = std::min(result.size(), last - first);
+    auto at = [this](size_t index) { return _runs.begin() + static_cast<std::ptrdiff_t>(index); };
+    std::move(result.begin(), result.begin() + static_cast<std::ptrdiff_t>(kept), at(first));
+    if (result.size() > kept)
+        _runs.insert(at(first + kept), std::make_move_iterator(result.begin() + static_cast<std::ptrdiff_t>(kept)),
+                     std::make_move_iterator(result.end()));
+    else
+        _runs.erase(at(first + kept), at(last));
     indexRunsFrom(first);
 }
 
