@@ -330,7 +330,7 @@ TEST_F(AppEndToEndDesktop_Integration, TheProgramsWindowAddsEditsCompletesUndoes
             packages.push_back(vorn_test::packageReadingOf(vorn_test::homePackageOutput(home.root())));
             EXPECT_EQ(packages.back().output, headless.packages[index]) << walkStep.step.name;
             if (walkStep.looked)
-                ASSERT_TRUE(program.capture(frames.path("frame-" + std::to_string(index) + ".png")));
+                ASSERT_TRUE(program.captureSettled(frames.path("frame-" + std::to_string(index) + ".png")));
         }
     }
     for (size_t index = 0; index < steps.size(); ++index)

@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,6 +102,30 @@ public:
         return sync_test::runCommand("export DISPLAY=" + _display.name() + " WINDOW=" + _window + "; " + script);
     }
     bool capture(const std::string& path) { return play("import -window $WINDOW png24:" + path); }
+    // The same once the window's picture has stopped changing (an editor sliding into place):
+    // two raw pictures a moment apart that are equal, or the last after ten seconds of change.
+    bool captureSettled(const std::string& path) {
+        const std::string earlier = path + ".earlier.rgb";
+        const std::string later = path + ".later.rgb";
+        auto pixels = [](const std::string& file) {
+            std::ifstream in(file, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        };
+        if (!play("import -window $WINDOW rgb:" + earlier))
+            return false;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            if (!play("import -window $WINDOW rgb:" + later))
+                return false;
+            if (pixels(later) == pixels(earlier) || std::chrono::steady_clock::now() > limit)
+                break;
+            std::rename(later.c_str(), earlier.c_str());
+        }
+        std::remove(earlier.c_str());
+        std::remove(later.c_str());
+        return capture(path);
+    }
     // What the program has written to its standard output and error so far.
     std::string output() const { return sync_test::runCommand("cat " + _folder.path("output")).output; }
     // The shell words that start the program once more over the home on the same display, as
