@@ -153,6 +153,10 @@ TEST_F(AppSingleCopyDesktop_Integration, AKilledFirstCopyLeavesNoLockBehind) {
     }
     ApplicationProcess next(home.root(), "vornix-single-copy-next");
     ASSERT_TRUE(next.started()) << next.problem();
+    // Its window comes up before it has opened the database the killed copy left, and a loaded
+    // machine can take longer than a third copy waits for an answer: it is asked once it shows
+    // a settled picture.
+    EXPECT_TRUE(next.waitUntilSettled(folder.path("next")));
     EXPECT_TRUE(next.running());
     // The next copy listens where the killed one did: a third copy reaches it.
     auto [status, output] = anotherCopy(next);

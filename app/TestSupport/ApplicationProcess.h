@@ -102,29 +102,37 @@ public:
         return sync_test::runCommand("export DISPLAY=" + _display.name() + " WINDOW=" + _window + "; " + script);
     }
     bool capture(const std::string& path) { return play("import -window $WINDOW png24:" + path); }
-    // The same once the window's picture has stopped changing (an editor sliding into place):
-    // two raw pictures a moment apart that are equal, or the last after ten seconds of change.
-    bool captureSettled(const std::string& path) {
+    // The same once the window's picture has stopped changing (an editor sliding into place).
+    bool captureSettled(const std::string& path) { return waitUntilSettled(path) && capture(path); }
+    // Waits until the window shows a picture that has stopped changing: two raw pictures a moment
+    // apart that are equal and not of one colour (a window mapped before the program first drew
+    // it), or the last after ten seconds. The folder of the path holds the raw pictures meanwhile.
+    bool waitUntilSettled(const std::string& path) {
         const std::string earlier = path + ".earlier.rgb";
         const std::string later = path + ".later.rgb";
         auto pixels = [](const std::string& file) {
             std::ifstream in(file, std::ios::binary);
             return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         };
+        auto drawn = [](const std::string& picture) {
+            return picture.size() > 3 && picture.find_first_not_of(picture.substr(0, 3)) != std::string::npos;
+        };
         if (!play("import -window $WINDOW rgb:" + earlier))
             return false;
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        bool played = true;
         for (;;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            if (!play("import -window $WINDOW rgb:" + later))
-                return false;
-            if (pixels(later) == pixels(earlier) || std::chrono::steady_clock::now() > limit)
+            if (!(played = play("import -window $WINDOW rgb:" + later)))
+                break;
+            const std::string picture = pixels(later);
+            if ((picture == pixels(earlier) && drawn(picture)) || std::chrono::steady_clock::now() > limit)
                 break;
             std::rename(later.c_str(), earlier.c_str());
         }
         std::remove(earlier.c_str());
         std::remove(later.c_str());
-        return capture(path);
+        return played;
     }
     // What the program has written to its standard output and error so far.
     std::string output() const { return sync_test::runCommand("cat " + _folder.path("output")).output; }
