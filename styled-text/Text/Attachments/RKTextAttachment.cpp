@@ -78,7 +78,7 @@ Ref<RKTextAttachment> RKTextAttachment::initWithPath_owner(NSString* path, RKTex
         return nullptr;
     }
     wrapper->setFilename(path);
-    initWithFileWrapper_owner(wrapper, owner);
+    return initWithFileWrapper_owner(wrapper, owner);
 }
 
 TQPreference* RKTextAttachment::automaticURLifyEnabled() {
