@@ -24,6 +24,7 @@
 #include "platform/Foundation/TestSupport/MainLoopSpin.h"
 #include "platform/Foundation/TestSupport/ScopedEnvironment.h"
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
+#include "platform/UIKit/TestSupport/PlainTextContents.h"
 #include "platform/UIKit/UIDocument.h"
 
 namespace {
@@ -36,11 +37,10 @@ class PlainDocument : public UIDocument {
 public:
     using UIDocument::UIDocument;
     Ref<NSObject> contentsForType_error(NSString*, Ref<NSError>*) override {
-        return NSData::dataWithBytes_length(text.data(), NSUInteger(text.size()));
+        return vorn_test::plainTextContents(text);
     }
     bool loadFromContents_ofType_error(NSObject* contents, NSString*, Ref<NSError>*) override {
-        auto* data = cast<NSData>(contents);
-        text.assign(reinterpret_cast<const char*>(data->bytes()), data->length());
+        vorn_test::readPlainTextContents(contents, text);
         return true;
     }
     std::string text;

@@ -22,6 +22,7 @@
 #include "platform/Foundation/TestSupport/ScopedEnvironment.h"
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
 #include "platform/Foundation/VirtualClock.h"
+#include "platform/UIKit/TestSupport/PlainTextContents.h"
 #include "platform/UIKit/UIDocument.h"
 
 namespace {
@@ -42,11 +43,10 @@ public:
             *outError = NSError::errorWithDomain_code_userInfo(NSCocoaErrorDomain, 1234, nullptr);
             return nullptr;
         }
-        return NSData::dataWithBytes_length(text.data(), NSUInteger(text.size()));
+        return vorn_test::plainTextContents(text);
     }
     bool loadFromContents_ofType_error(NSObject* contents, NSString*, Ref<NSError>*) override {
-        auto* data = cast<NSData>(contents);
-        text.assign(reinterpret_cast<const char*>(data->bytes()), data->length());
+        vorn_test::readPlainTextContents(contents, text);
         ++loads;
         return true;
     }

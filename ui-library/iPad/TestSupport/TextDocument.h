@@ -15,6 +15,7 @@
 #include "platform/Foundation/NSFileManager.h"
 #include "platform/Foundation/NSUndoManager.h"
 #include "platform/Foundation/TestSupport/MainLoopSpin.h"
+#include "platform/UIKit/TestSupport/PlainTextContents.h"
 #include "platform/UIKit/UIBarButtonItem.h"
 #include "ui-library/iPad/TestSupport/FrameFixture.h"
 #include "ui-library/iPad/YJIDocument.h"
@@ -53,11 +54,10 @@ public:
             *outError = NSError::errorWithDomain_code_userInfo(NSCocoaErrorDomain, NSFileWriteUnknownError, nullptr);
             return nullptr;
         }
-        return NSData::dataWithBytes_length(text.data(), NSUInteger(text.size()));
+        return vorn_test::plainTextContents(text);
     }
     bool loadFromContents_ofType_error(NSObject* contents, NSString*, Ref<NSError>*) override {
-        auto* data = cast<NSData>(contents);
-        text.assign(reinterpret_cast<const char*>(data->bytes()), data->length());
+        vorn_test::readPlainTextContents(contents, text);
         return true;
     }
     void handleError_userInteractionPermitted(NSError* error, bool permitted) override {

@@ -19,6 +19,7 @@
 #include "platform/Foundation/NSData.h"
 #include "platform/Foundation/NSFileManager.h"
 #include "platform/Foundation/TestSupport/MainLoopSpin.h"
+#include "platform/UIKit/TestSupport/PlainTextContents.h"
 #include "platform/UIKit/UIApplication.h"
 #include "ui-library/iPad/YJIDocument.h"
 #include "ui-library/iPad/YJIDocumentClass.h"
@@ -57,11 +58,10 @@ public:
     }
     Ref<UIViewController> makeViewController() override { return make<UIViewController>(); }
     Ref<NSObject> contentsForType_error(NSString*, Ref<NSError>*) override {
-        return NSData::dataWithBytes_length(text.data(), NSUInteger(text.size()));
+        return vorn_test::plainTextContents(text);
     }
     bool loadFromContents_ofType_error(NSObject* contents, NSString*, Ref<NSError>*) override {
-        auto* data = cast<NSData>(contents);
-        text.assign(reinterpret_cast<const char*>(data->bytes()), data->length());
+        vorn_test::readPlainTextContents(contents, text);
         return true;
     }
     std::string text;
