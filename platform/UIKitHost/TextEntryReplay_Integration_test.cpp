@@ -118,42 +118,6 @@ struct AlertApplication : UIAlertViewDelegate {
     Trace trace;
 };
 
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
-// The recorded input as a headless script, the time between events kept.
-std::string replayScript(const std::vector<HostEvent>& input) {
-    static const char* const phases[] = {"began", "moved", "stationary", "ended", "cancelled"};
-    std::ostringstream out;
-    out.precision(17);
-    for (size_t i = 0; i < input.size(); ++i) {
-        const HostEvent& e = input[i];
-        if (i > 0 && e.timestamp > input[i - 1].timestamp)
-            out << "advance " << e.timestamp - input[i - 1].timestamp << '\n';
-        switch (e.type) {
-        case HostEventType::Touch:
-            out << "touch " << e.touchID << ' ' << phases[e.phase] << ' ' << e.location.x << ' ' << e.location.y << '\n';
-            break;
-        case HostEventType::Key: out << "key " << quoted(e.key) << (e.keyDown ? " down" : " up") << '\n'; break;
-        case HostEventType::Text: out << "text " << quoted(e.text->UTF8String()) << '\n'; break;
-        case HostEventType::MarkedText:
-            out << "marked " << quoted(e.text->UTF8String()) << ' ' << e.markedSelection.location << ' '
-                << e.markedSelection.length << '\n';
-            break;
-        default: break;
-        }
-    }
-    out << "advance 1\n";
-    return out.str();
-}
-
 std::string tapField(const std::string& window) {
     return "xdotool windowfocus --sync " + window + " mousemove --window " + window +
            " 300 120 mousedown 1 sleep 0.1 mouseup 1 sleep 0.5";
@@ -197,7 +161,7 @@ TEST(TextEntryReplay_Integration, TypingIntoTheWindowAndItsReplayGiveTheSameText
     FieldApplication app;
     HeadlessHost host(&app.bridge, 1000);
     Ref<NSError> error;
-    ASSERT_TRUE(host.runScript_baseFolder_error(NSString::stringWithUTF8String(replayScript(recorded)).get(), nullptr,
+    ASSERT_TRUE(host.runScript_baseFolder_error(NSString::stringWithUTF8String(vorn_test::inputReplayScript(recorded, 1)).get(), nullptr,
                                                 &error))
         << error->description()->UTF8String();
     EXPECT_EQ(app.result(), live);
@@ -261,7 +225,7 @@ TEST(TextEntryReplay_Integration, AnAlertsFieldsTypedIntoInTheWindowAndTheirRepl
     app.trace.clear();
     HeadlessHost host(&app.bridge, 1000);
     Ref<NSError> error;
-    ASSERT_TRUE(host.runScript_baseFolder_error(NSString::stringWithUTF8String(replayScript(recorded)).get(), nullptr,
+    ASSERT_TRUE(host.runScript_baseFolder_error(NSString::stringWithUTF8String(vorn_test::inputReplayScript(recorded, 1)).get(), nullptr,
                                                 &error))
         << error->description()->UTF8String();
     EXPECT_EQ(app.trace, live);

@@ -13,6 +13,7 @@
 #include "platform/UIKitHost/HeadlessHost.h"
 #include "platform/UIKitHost/TestSupport/CapturedPicture.h"
 #include "platform/UIKitHost/TestSupport/DesktopSession.h"
+#include "platform/UIKitHost/TestSupport/TouchRecording.h"
 #include "ui-library/EditableFrame/TestSupport/EditableFrameTrace.h"
 #include "ui-library/TextLayout/YJITextLayoutTestSupport.h"
 #include "ui-toolkit/TestSupport/ToolkitFixture.h"
@@ -68,33 +69,6 @@ struct FrameApplication {
     std::unique_ptr<vorn_test::EditableFrameTrace> trace;
 };
 
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
-// The recorded input as a headless script, the time between events kept.
-std::string replayScript(const std::vector<HostEvent>& input) {
-    std::ostringstream out;
-    out.precision(17);
-    for (size_t i = 0; i < input.size(); ++i) {
-        const HostEvent& e = input[i];
-        if (i > 0 && e.timestamp > input[i - 1].timestamp)
-            out << "advance " << e.timestamp - input[i - 1].timestamp << '\n';
-        if (e.type == HostEventType::Key)
-            out << "key " << quoted(e.key) << (e.keyDown ? " down" : " up") << '\n';
-        else
-            out << "text " << quoted(e.text->UTF8String()) << '\n';
-    }
-    out << "advance 1\n";
-    return out.str();
-}
-
 TEST(EditableFrameDesktop_Integration, TypingAndKeysInTheWindowAndTheirReplayGiveTheSameTextTraceAndPicture) {
     vorn_test::DesktopSession desktop("editable-frame-typing");
     ASSERT_TRUE(desktop.started()) << desktop.problem();
@@ -131,7 +105,7 @@ TEST(EditableFrameDesktop_Integration, TypingAndKeysInTheWindowAndTheirReplayGiv
     FrameApplication app;
     HeadlessHost host(&app.bridge, 1000);
     Ref<NSError> error;
-    ASSERT_TRUE(host.runScript_baseFolder_error(NSString::stringWithUTF8String(replayScript(recorded)).get(), nullptr,
+    ASSERT_TRUE(host.runScript_baseFolder_error(NSString::stringWithUTF8String(vorn_test::inputReplayScript(recorded, 1)).get(), nullptr,
                                                 &error))
         << error->description()->UTF8String();
     EXPECT_EQ(app.result(), live);
