@@ -11,6 +11,7 @@
 #include "platform/UIKit/TextBoundaries.h"
 #include "styled-text/Text/WJTextAttributeNames.h"
 #include "ui-library/EditableFrame/YJIEditMenuController.h"
+#include "ui-library/EditableFrame/YJIEditableFrameTextInspector.h"
 #include "ui-library/EditableFrame/YJITextCursorOverlay.h"
 #include "ui-library/EditableFrame/YJITextInputStringTokenizer.h"
 #include "ui-library/TextLayout/YJITextLayout.h"
@@ -71,6 +72,8 @@ YJIEditableFrame::~YJIEditableFrame() {
         _solidityTimer->invalidate();
     if (_content)
         _content->setDelegate(nullptr);
+    if (_textInspector)
+        _textInspector->forgetFrame();
 }
 
 Class* YJIEditableFrame::textStorageClass() const { return WJTextStorage_::classObject(); }
@@ -316,6 +319,8 @@ void YJIEditableFrame::clipSelectionToText() {
 
 bool YJIEditableFrame::YJIEditableFrameBeginChange(unsigned options) {
     const uint32_t generation = _generation;
+    if (!(options & YJIEditableFrameChangeKeepsInspector) && textInspectorIsVisible())
+        _textInspector->dismissAnimated(false);
     if (options & YJIEditableFrameChangeTellsInputDelegate) {
         if (UITextInputDelegate* input = inputDelegate()) {
             input->textWillChange(this);
@@ -597,6 +602,9 @@ bool YJIEditableFrame::becomeFirstResponder() {
 bool YJIEditableFrame::resignFirstResponder() {
     if (!isFirstResponder())
         return true;
+    // The inspector works on the selection: the frame lets the keyboard go but goes on editing.
+    if (textInspectorIsVisible())
+        return YJIScalingView::resignFirstResponder();
     if (_delegate && _delegate->answersShouldEndEditing() && !_delegate->textViewShouldEndEditing(this))
         return false;
     endEditing();
@@ -613,6 +621,13 @@ bool YJIEditableFrame::endEditing() {
     if (_delegate)
         _delegate->textViewWillEndEditing(this);
     _flags.isEditing = false;
+    if (textInspectorIsVisible()) {
+        // Let go of the inspector before closing it, or its dismissal would make the frame take
+        // up editing again.
+        Ref<YJIEditableFrameTextInspector> inspector = std::move(_textInspector);
+        inspector->forgetFrame();
+        inspector->dismissAnimated(true);
+    }
     enableEditingRecognizers(false);
     removeThumbsAndLoupe();
     setNeedsLayout();

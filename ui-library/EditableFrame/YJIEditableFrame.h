@@ -28,8 +28,10 @@
 #include "ui-library/TextLayout/YJIRangeRects.h"
 #include "ui-library/TextLayout/YJITextLayoutBackgrounds.h"
 
+class UIBarButtonItem;
 class YJIEditableFrame;
 class YJIEditMenuController;
+class YJIEditableFrameTextInspector;
 class YJILoupeOverlay;
 class YJITextCursorOverlay;
 class YJITextInputStringTokenizer;
@@ -237,6 +239,12 @@ public:
     // The selection cut into runs of equal attributes, or the caret's span: what an inspector
     // reads and writes the selection's attributes through.
     Ref<NSArray> inspectableTextSpans();
+    // The text inspector on those spans: made on the first inspection that has spans, released
+    // when it has been dismissed.
+    YJIEditableFrameTextInspector* textInspector() const { return _textInspector.get(); }
+    Ref<NSArray> _configureInspector();
+    void inspectSelectedTextFromBarButtonItem(UIBarButtonItem* item);
+    void inspectorDidDismiss(YJIEditableFrameTextInspector* inspector);
 
     // Accessibility: a container whose laid-out lines may be one element each.
     bool isAccessibilityElement() const override { return false; }
@@ -400,6 +408,7 @@ private:
     void endStorageBatch();
     void replaceCharacters(NSRange range, NSAttributedString* text);
     void clipSelectionToText();
+    bool textInspectorIsVisible() const;
 
     // Layout helpers.
     bool ensureLayout();
@@ -472,6 +481,7 @@ private:
     std::vector<Ref<UIGestureRecognizer>> _actionRecognizers;
     bool _isRegisteredForScrollNotifications = false;
     Ref<YJIEditMenuController> _editMenuController;
+    Ref<YJIEditableFrameTextInspector> _textInspector;
     bool _linesAreIndividuallyAccessible = false;
     uint16_t _caretSolidity = 0;
     Ref<NSTimer> _solidityTimer;

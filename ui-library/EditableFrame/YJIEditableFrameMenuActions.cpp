@@ -1,13 +1,15 @@
 // The editable frame's answers to the edit menu (copy, cut, delete, paste, select, select all),
-// the questions its edit menu controller asks it, and the spans an inspector edits through.
+// the questions its edit menu controller asks it, and the text inspector on the selection's spans.
 #include <algorithm>
 
 #include "platform/Foundation/MessageSend.h"
 #include "platform/UIKit/TextBoundaries.h"
+#include "platform/UIKit/UIBarButtonItem.h"
 #include "platform/UIKit/UIPasteboard.h"
 #include "ui-library/EditableFrame/YJEFTextSpan.h"
 #include "ui-library/EditableFrame/YJIEditMenuController.h"
 #include "ui-library/EditableFrame/YJIEditableFrame.h"
+#include "ui-library/EditableFrame/YJIEditableFrameTextInspector.h"
 
 VORN_LOAD_TIME_REGISTRATION_BEGIN
 [[maybe_unused]] static const bool menuActionsRegistered = [] {
@@ -17,7 +19,9 @@ VORN_LOAD_TIME_REGISTRATION_BEGIN
            registerMethod<&YJIEditableFrame::delete_>(cls, "delete:") &&
            registerMethod<&YJIEditableFrame::paste_>(cls, "paste:") &&
            registerMethod<&YJIEditableFrame::select_>(cls, "select:") &&
-           registerMethod<&YJIEditableFrame::selectAll_>(cls, "selectAll:");
+           registerMethod<&YJIEditableFrame::selectAll_>(cls, "selectAll:") &&
+           registerMethod<&YJIEditableFrame::inspectSelectedTextFromBarButtonItem>(
+               cls, "inspectSelectedTextFromBarButtonItem:");
 }();
 VORN_LOAD_TIME_REGISTRATION_END
 
@@ -173,4 +177,28 @@ Ref<NSArray> YJIEditableFrame::inspectableTextSpans() {
         at = NSMaxRange(run);
     }
     return spans;
+}
+
+bool YJIEditableFrame::textInspectorIsVisible() const { return _textInspector && _textInspector->isVisible(); }
+
+Ref<NSArray> YJIEditableFrame::_configureInspector() {
+    Ref<NSArray> spans = inspectableTextSpans();
+    if (spans && !_textInspector)
+        _textInspector = YJIEditableFrameTextInspector::inspectorForFrame(this);
+    return spans;
+}
+
+void YJIEditableFrame::inspectSelectedTextFromBarButtonItem(UIBarButtonItem* item) {
+    Ref<NSArray> spans = _configureInspector();
+    if (Ref<YJIEditableFrameTextInspector> inspector = _textInspector)
+        inspector->inspectObjects_fromBarButtonItem(spans.get(), item);
+}
+
+void YJIEditableFrame::inspectorDidDismiss(YJIEditableFrameTextInspector* inspector) {
+    if (!inspector || inspector != _textInspector.get())
+        return;
+    Ref<YJIEditableFrameTextInspector> dismissed = _textInspector;
+    becomeFirstResponder();
+    dismissed->forgetFrame();
+    _textInspector = nullptr;
 }

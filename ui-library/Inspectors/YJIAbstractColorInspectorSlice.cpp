@@ -1,7 +1,7 @@
 #include "ui-library/Inspectors/YJIAbstractColorInspectorSlice.h"
 
 #include "foundation/Base/KZProgrammerErrors.h"
-#include "ui-library/iPad/Inspectors/YJIInspector.h"
+#include "ui-library/Inspectors/YJIInspectorSliceSupport.h"
 
 VORN_DEFINE_CLASS(YJIAbstractColorInspectorSlice, YJIInspectorSlice)
 
@@ -19,11 +19,5 @@ void YJIAbstractColorInspectorSlice::updateInterfaceFromInspectedObjects(NSUInte
 }
 
 void YJIAbstractColorInspectorSlice::colorPicked(HVColor* color) {
-    Ref<YJIAbstractColorInspectorSlice> hold = this;
-    YJIInspector* inspector = this->inspector();
-    if (inspector)
-        inspector->willBeginChangingInspectedObjects();
-    eachAppropriateObjectForInspection([&](NSObject* object) { setColor_forObject(color, object); });
-    if (inspector)
-        inspector->didEndChangingInspectedObjects();
+    YJIChangeEachAppropriateObject(this, [&](NSObject* object) { setColor_forObject(color, object); });
 }

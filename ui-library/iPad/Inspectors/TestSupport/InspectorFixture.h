@@ -60,6 +60,10 @@ inline Ref<NSArray> arrayOf(std::initializer_list<NSObject*> objects) {
     return make<NSArray>(std::move(items));
 }
 
+inline std::string stringOf(NSString* string) {
+    return string ? string->UTF8String() : "none";
+}
+
 inline std::string frameOf(UIView* view) {
     return NSStringFromCGRect(view->frame())->UTF8String();
 }
