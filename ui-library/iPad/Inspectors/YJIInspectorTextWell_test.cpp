@@ -132,8 +132,9 @@ TEST(YJIInspectorTextWell, SettersDropOnlyTheLayoutTheyAffect) {
         Ref<YJIInspectorTextWell> well = make<YJIInspectorTextWell>(CGRectMake(0, 0, 200, 40));
         well->setLabel(NS("Size"));
         well->setText(NS("12"));
-        YJITextLayout* label = well->_labelTextLayout();
-        YJITextLayout* value = well->_valueTextLayoutForWidth(100);
+        // Held, so that a layout made anew cannot take the address of the one dropped.
+        Ref<YJITextLayout> label = well->_labelTextLayout();
+        Ref<YJITextLayout> value = well->_valueTextLayoutForWidth(100);
         c.change(well);
         EXPECT_EQ(well->_labelTextLayout() != label, c.drops == Label || c.drops == Both) << c.what;
         EXPECT_EQ(well->_valueTextLayoutForWidth(100) != value, c.drops == Value || c.drops == Both) << c.what;
