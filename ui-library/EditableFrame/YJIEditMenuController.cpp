@@ -67,17 +67,24 @@ void YJIEditMenuController::toggleMenuVisibility() {
 }
 
 void YJIEditMenuController::showMainMenuAfterCurrentMenuFinishesHiding() {
-    if (!_wantMainMenuDisplay) {
+    UIMenuController* menu = UIMenuController::sharedMenuController();
+    // A menu wanted but held back by an inhibition is not on screen: it has nothing to hide and
+    // works out its commands when it appears.
+    if (!_wantMainMenuDisplay || !menu->isMenuVisible()) {
         showMainMenu();
         return;
     }
     _needsToShowMainMenuAfterCurrentMenuFinishesHiding = true;
-    if (_didRegisterForNotifications)
-        return;
-    _didRegisterForNotifications = true;
-    NSNotificationCenter::defaultCenter()->addObserver_selector_name_object(
-        this, [this](NSNotification* notification) { _menuDidHideHandler(notification); },
-        UIMenuControllerDidHideMenuNotification, UIMenuController::sharedMenuController());
+    if (!_didRegisterForNotifications) {
+        _didRegisterForNotifications = true;
+        NSNotificationCenter::defaultCenter()->addObserver_selector_name_object(
+            this, [this](NSNotification* notification) { _menuDidHideHandler(notification); },
+            UIMenuControllerDidHideMenuNotification, menu);
+    }
+    // The menu on screen offers the commands of the selection before (a double tap's first tap
+    // shows the caret's "Select" and "Select All"), and nothing else takes it away: it fades out
+    // here and comes back with the new selection's commands.
+    menu->setMenuVisible_animated(false, true);
 }
 
 void YJIEditMenuController::_menuDidHideHandler(NSNotification*) {

@@ -92,11 +92,19 @@ TEST_F(YJIEditMenuControllerTest, ShowingAgainAfterAHideWaitsForTheHideAndATenth
 
     controller()->showMainMenuAfterCurrentMenuFinishesHiding();
     EXPECT_TRUE(controller()->needsToShowMainMenuAfterCurrentMenuFinishesHiding());
-    UIMenuController::sharedMenuController()->setMenuVisible_animated(false, false);
-    EXPECT_FALSE(controller()->needsToShowMainMenuAfterCurrentMenuFinishesHiding());
+    EXPECT_FALSE(menuVisible()) << "the menu shown fades out";
+    host.advance(UIMenuController::FadeDuration + 0.01);
+    EXPECT_FALSE(controller()->needsToShowMainMenuAfterCurrentMenuFinishesHiding()) << "its hide was heard";
     host.advance(0.05);
     EXPECT_FALSE(menuVisible());
     host.advance(0.1);
+    EXPECT_TRUE(menuVisible());
+
+    controller()->inhibitMenuFor(YJIScrollingMenuInhibition);
+    controller()->showMainMenuAfterCurrentMenuFinishesHiding();
+    EXPECT_FALSE(controller()->needsToShowMainMenuAfterCurrentMenuFinishesHiding())
+        << "a menu held back has no hide to wait for";
+    controller()->uninhibitMenuFor(YJIScrollingMenuInhibition);
     EXPECT_TRUE(menuVisible());
 
     controller()->showMainMenuAfterCurrentMenuFinishesHiding();

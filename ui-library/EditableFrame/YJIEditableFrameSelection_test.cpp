@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/CoreText/CTRunDelegate.h"
 #include "platform/UIKit/UIScrollView.h"
@@ -55,6 +57,16 @@ TEST_F(YJIEditableFrameSelectionTest, DoubleAndTripleTapsSelectTheWordAndThePara
     EXPECT_GE(NSMaxRange(selected()), 28u);
     EXPECT_LE(NSMaxRange(selected()), 29u);
     EXPECT_TRUE(menuVisible()) << "a selection shows the menu";
+}
+
+TEST_F(YJIEditableFrameSelectionTest, ADoubleTapOffersTheWordsCommandsNotTheCaretsOnes) {
+    edit(u"hello world");
+    run(tapScript(windowPoint(2, 1), 2));
+    ASSERT_EQ(selected(), NSMakeRange(0, 5));
+    host.advance(1);
+    const std::vector<std::string> titles = UIMenuController::sharedMenuController()->visibleTitles();
+    EXPECT_NE(std::find(titles.begin(), titles.end(), "Copy"), titles.end()) << "shown: " << titles.size();
+    EXPECT_NE(std::find(titles.begin(), titles.end(), "Cut"), titles.end());
 }
 
 TEST_F(YJIEditableFrameSelectionTest, TappingTheCaretAgainTogglesTheMenuAndMovesNothing) {
