@@ -47,7 +47,7 @@ void YJIEditableLabeledValueCell::labelChanged() {
 }
 
 bool YJIEditableLabeledValueCell::textFieldShouldBeginEditing(UITextField* field) {
-    if (_delegate && !_delegate->editableLabeledValueCell_textFieldShouldBeginEditing(this, field))
+    if (auto* delegate = _delegate.get(); delegate && !delegate->editableLabeledValueCell_textFieldShouldBeginEditing(this, field))
         return false;
     // The cell sits in a row's content view, whose superview is the row, whose superview is the
     // table: the row goes to the top.
@@ -62,20 +62,21 @@ bool YJIEditableLabeledValueCell::textFieldShouldBeginEditing(UITextField* field
 }
 
 void YJIEditableLabeledValueCell::textFieldDidBeginEditing(UITextField* field) {
-    if (_delegate)
-        _delegate->editableLabeledValueCell_textFieldDidBeginEditing(this, field);
+    if (auto* delegate = _delegate.get())
+        delegate->editableLabeledValueCell_textFieldDidBeginEditing(this, field);
     _editingHold = this;
     setNeedsDisplay();
 }
 
 bool YJIEditableLabeledValueCell::textFieldShouldEndEditing(UITextField* field) {
-    return !_delegate || _delegate->editableLabeledValueCell_textFieldShouldEndEditing(this, field);
+    auto* delegate = _delegate.get();
+    return !delegate || delegate->editableLabeledValueCell_textFieldShouldEndEditing(this, field);
 }
 
 void YJIEditableLabeledValueCell::textFieldDidEndEditing(UITextField* field) {
     Ref<YJIEditableLabeledValueCell> hold = std::move(_editingHold);
-    if (_delegate)
-        _delegate->editableLabeledValueCell_textFieldDidEndEditing(this, field);
+    if (auto* delegate = _delegate.get())
+        delegate->editableLabeledValueCell_textFieldDidEndEditing(this, field);
     if (_target && !_action.empty())
         sendMessage<void>(_target, _action, static_cast<NSObject*>(this));
     setNeedsDisplay();
@@ -84,17 +85,18 @@ void YJIEditableLabeledValueCell::textFieldDidEndEditing(UITextField* field) {
 bool YJIEditableLabeledValueCell::textField_shouldChangeCharactersInRange_replacementString(UITextField* field,
                                                                                             NSRange range,
                                                                                             NSString* replacement) {
-    return !_delegate ||
-           _delegate->editableLabeledValueCell_textField_shouldChangeCharactersInRange_replacementString(
-               this, field, range, replacement);
+    auto* delegate = _delegate.get();
+    return !delegate || delegate->editableLabeledValueCell_textField_shouldChangeCharactersInRange_replacementString(
+                            this, field, range, replacement);
 }
 
 bool YJIEditableLabeledValueCell::textFieldShouldClear(UITextField* field) {
-    return !_delegate || _delegate->editableLabeledValueCell_textFieldShouldClear(this, field);
+    auto* delegate = _delegate.get();
+    return !delegate || delegate->editableLabeledValueCell_textFieldShouldClear(this, field);
 }
 
 bool YJIEditableLabeledValueCell::textFieldShouldReturn(UITextField* field) {
-    if (!_delegate || _delegate->editableLabeledValueCell_textFieldShouldReturn(this, field))
+    if (auto* delegate = _delegate.get(); !delegate || delegate->editableLabeledValueCell_textFieldShouldReturn(this, field))
         field->resignFirstResponder();
     // Never a line break.
     return false;

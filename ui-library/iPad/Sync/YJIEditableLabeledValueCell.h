@@ -3,12 +3,14 @@
 // be drawn, and the field's delegate questions go, with the cell, to the cell's own delegate.
 #include "platform/Foundation/MessageSend.h"
 #include "platform/UIKit/UITextField.h"
+#include "platform/UIKit/WeakDelegate.h"
 #include "ui-library/iPad/Sync/YJILabeledValueCell.h"
 
 class YJIEditableLabeledValueCell;
 
-// Every operation is optional: the defaults answer as an absent one would.
-class YJIEditableLabeledValueCellDelegate {
+// Every operation is optional: the defaults answer as an absent one would. The field may outlive
+// the screen that made it (as first responder), so the cell stops asking a delegate that has gone.
+class YJIEditableLabeledValueCellDelegate : public vorn_uikit::DelegateLifetime {
 public:
     virtual bool editableLabeledValueCell_textFieldShouldBeginEditing(YJIEditableLabeledValueCell*, UITextField*) {
         return true;
@@ -28,9 +30,6 @@ public:
     virtual bool editableLabeledValueCell_textFieldShouldReturn(YJIEditableLabeledValueCell*, UITextField*) {
         return true;
     }
-
-protected:
-    ~YJIEditableLabeledValueCellDelegate() = default;
 };
 
 class YJIEditableLabeledValueCell : public YJILabeledValueCell, public UITextFieldDelegate {
@@ -46,7 +45,7 @@ public:
     Ref<NSString> valuePlaceholder() const override { return nullptr; }
     void beginEditingValue();
 
-    YJIEditableLabeledValueCellDelegate* delegate() const { return _delegate; }
+    YJIEditableLabeledValueCellDelegate* delegate() const { return _delegate.get(); }
     void setDelegate(YJIEditableLabeledValueCellDelegate* delegate) { _delegate = delegate; }
     // Sent the cell when editing ends; the target is not held.
     NSObject* target() const { return _target; }
@@ -67,7 +66,7 @@ public:
     bool textFieldShouldReturn(UITextField* field) override;
 
 private:
-    YJIEditableLabeledValueCellDelegate* _delegate = nullptr;
+    vorn_uikit::WeakDelegate<YJIEditableLabeledValueCellDelegate> _delegate;
     NSObject* _target = nullptr;
     SEL _action;
     Ref<UITextField> _valueField;

@@ -5,6 +5,7 @@
 #include "ui-library/iPad/Sync/YJITrustUpdateObserver.h"
 #include "file-store/TQSFileManager.h"
 #include "platform/Foundation/NSFileWrapper.h"
+#include "platform/Foundation/NSNotification.h"
 #include "platform/UIKit/UIActivityIndicatorView.h"
 #include "platform/UIKit/UILabel.h"
 #include "ui-library/iPad/Sync/YJIListController.h"
