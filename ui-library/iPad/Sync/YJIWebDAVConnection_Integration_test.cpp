@@ -12,6 +12,11 @@
 #include "ui-library/iPad/Sync/YJISyncTypes.h"
 #include "ui-library/iPad/Sync/YJIWebDAVConnection.h"
 #include "ui-library/iPad/Sync/YJIWebDAVCredentials.h"
+#include "ui-library/iPad/Sync/YJISyncSheets.h"
+#include "ui-library/iPad/Sync/YJIWebDAVSetup.h"
+#include "ui-library/iPad/Sync/YJIWebDAVSyncListController.h"
+#include "platform/UIKit/UINavigationController.h"
+#include "platform/UIKit/UITableView.h"
 
 namespace vorn_test {
 namespace {
@@ -51,6 +56,22 @@ protected:
         connection->setAddress(address);
         connection->setUsername(user);
         connection->setPassword(password);
+    }
+
+    // The sign-in screen of a sync type, shown in its sheet with its rows laid out.
+    Ref<YJIWebDAVSetup> shownSetup(NSUInteger syncType) {
+        auto setup = make<YJIWebDAVSetup>();
+        setup->setSyncType(syncType);
+        YJIPresentSyncSheet(setup);
+        host.advance(1);
+        setup->tableView()->layoutIfNeeded();
+        return setup;
+    }
+    // The screen the sheet over the main view controller shows.
+    UIViewController* shownScreen() {
+        host.advance(1);
+        auto* sheet = cast<UINavigationController>(mainViewController()->modalViewController());
+        return sheet ? sheet->topViewController() : nullptr;
     }
 
     YJIWebDAVConnection* connection = YJIWebDAVConnection::sharedConnection();
@@ -149,6 +170,45 @@ TEST_F(YJIWebDAVConnection_Integration, AnUntrustedCertificateWaitsForTheUserAnd
     EXPECT_TRUE(shownAlerts().empty()) << "the connection showed an error of its own";
     NSNotificationCenter::defaultCenter()->removeObserver(observer);
     TQSDAVFileManager::removeTrustedHost(NS("127.0.0.1"));
+}
+
+TEST_F(YJIWebDAVConnection_Integration, AnOnlineDiskNameWithADomainSignsInWithTheNameAlone) {
+    servedFolder("basic/disk/sync");
+    YJISetSyncPreferenceString(YJIOnlineDiskBaseURLPreferenceKey, NSString::stringWithUTF8String(apache().url("/basic/disk/")));
+    Ref<YJIWebDAVSetup> setup = shownSetup(YJISyncTypeIDisk);
+    ASSERT_TRUE(setup->usernameField() && setup->passwordField());
+    setup->usernameField()->setText(NS("sync@me.example"));
+    setup->passwordField()->setText(NS("s3cret"));
+    setup->saveSettingsAndSync(nullptr);
+    EXPECT_EQ(setup->usernameField()->text()->UTF8String(), "sync");
+    EXPECT_EQ(connection->address()->absoluteString()->UTF8String(), apache().url("/basic/disk/sync/"));
+    EXPECT_EQ(YJISyncPreferenceString(YJIMobileMeUsernamePreferenceKey)->UTF8String(), "sync");
+    EXPECT_TRUE(cast<YJIWebDAVSyncListController>(shownScreen()))
+        << "the remote list follows the sign-in";
+    EXPECT_TRUE(shownAlerts().empty());
+    YJIRestoreSyncPreferenceDefault(YJIOnlineDiskBaseURLPreferenceKey);
+    YJIRestoreSyncPreferenceDefault(YJIMobileMeUsernamePreferenceKey);
+}
+
+TEST_F(YJIWebDAVConnection_Integration, ContinueOnTheTrustPromptSignsInByItself) {
+    Ref<YJIWebDAVSetup> setup = shownSetup(YJISyncTypeWebDAV);
+    ASSERT_TRUE(setup->addressField());
+    setup->addressField()->setText(NSString::stringWithUTF8String(apache().tlsURL("/basic")));
+    setup->usernameField()->setText(NS("sync"));
+    setup->passwordField()->setText(NS("s3cret"));
+    setup->saveSettingsAndSync(nullptr);
+    ASSERT_TRUE(connection->trustAlertVisible());
+    EXPECT_EQ(shownScreen(), setup.get()) << "the screen waits for the answer";
+    connection->certAlert()->alertView()->dismissWithClickedButtonIndex_animated(YJICertificateTrustAlertContinueButton,
+                                                                              false);
+    EXPECT_TRUE(cast<YJIWebDAVSyncListController>(shownScreen()));
+    EXPECT_EQ(YJISyncPreferenceString(YJIWebDAVLocationPreferenceKey)->UTF8String(), apache().tlsURL("/basic/"));
+    EXPECT_EQ(YJISyncPreferenceString(YJIWebDAVUsernamePreferenceKey)->UTF8String(), "sync");
+    EXPECT_EQ(storedForBasicArea(), "sync=s3cret\n");
+    EXPECT_TRUE(shownAlerts().empty());
+    TQSDAVFileManager::removeTrustedHost(NS("127.0.0.1"));
+    YJIRestoreSyncPreferenceDefault(YJIWebDAVLocationPreferenceKey);
+    YJIRestoreSyncPreferenceDefault(YJIWebDAVUsernamePreferenceKey);
 }
 
 // Run by the next test inside a network namespace without interfaces.
