@@ -64,6 +64,20 @@ protected:
         return takeAlerts();
     }
 
+    // Answers the alert that shows with the button; false when none shows.
+    bool clickAlertButton(NSInteger index) {
+        host.advance(1);
+        UIWindow* alerts = vorn_uikit::AlertPresenter::shared().window();
+        Ref<NSArray> subviews = alerts ? alerts->subviews() : nullptr;
+        for (NSUInteger position = 0; subviews && position < subviews->count(); ++position)
+            if (auto* alert = cast<UIAlertView>(subviews->objectAtIndex(position))) {
+                alert->dismissWithClickedButtonIndex_animated(index, false);
+                host.advance(1);
+                return true;
+            }
+        return false;
+    }
+
     // Starts the transfer and runs the main loop until the downloader posts its end.
     std::optional<TransferEnd> waitForEnd(YJIWebDAVSyncDownloader* downloader, const std::function<void()>& start) {
         std::optional<TransferEnd> end;
