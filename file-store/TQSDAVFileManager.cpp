@@ -488,9 +488,19 @@ bool TQSDAVFileManager::moveURL_toURL_error(NSURL* url, NSURL* destination, Ref<
 
 bool TQSDAVFileManager::moveURL_toURL_overwrite_error(NSURL* url, NSURL* destination, bool overwrite,
                                                       Ref<NSError>* outError) {
+    return _sendURL_toURL_method_overwrite_error(url, destination, NS("MOVE"), overwrite, outError);
+}
+
+bool TQSDAVFileManager::copyURL_toURL_overwrite_error(NSURL* url, NSURL* destination, bool overwrite,
+                                                      Ref<NSError>* outError) {
+    return _sendURL_toURL_method_overwrite_error(url, destination, NS("COPY"), overwrite, outError);
+}
+
+bool TQSDAVFileManager::_sendURL_toURL_method_overwrite_error(NSURL* url, NSURL* destination, NSString* method,
+                                                             bool overwrite, Ref<NSError>* outError) {
     if (debugLevel() >= 1)
-        NSLog(NS("DAV operation: MOVE %@ to %@"), url, destination);
-    Ref<NSMutableURLRequest> request = requestWithURL(url, NS("MOVE"));
+        NSLog(NS("DAV operation: %@ %@ to %@"), method, url, destination);
+    Ref<NSMutableURLRequest> request = requestWithURL(url, method);
     NSString* destinationString = destination->absoluteString();
     request->setValue_forHTTPHeaderField(destinationString, NS("Destination"));
     request->setValue_forHTTPHeaderField(overwrite ? NS("T") : NS("F"), NS("Overwrite"));

@@ -93,6 +93,10 @@ public:
     // 412) instead of replacing it.
     [[nodiscard]] bool moveURL_toURL_overwrite_error(NSURL* url, NSURL* destination, bool overwrite,
                                                      Ref<NSError>* outError);
+    // A COPY of the item and everything inside it; without overwrite an item at the destination
+    // is left alone and the copy fails.
+    [[nodiscard]] bool copyURL_toURL_overwrite_error(NSURL* url, NSURL* destination, bool overwrite,
+                                                     Ref<NSError>* outError);
     [[nodiscard]] bool deleteURL_error(NSURL* url, Ref<NSError>* outError) override;
     Ref<TQSAsynchronousOperation> asynchronousReadContentsOfURL_withTarget(
         NSURL* url, TQSFileManagerAsynchronousOperationTarget* target) override;
@@ -106,6 +110,8 @@ public:
 private:
     Ref<NSData> _rawDataByRunningRequest(NSURLRequest* request, Ref<TQSDAVOperation>* operation,
                                          Ref<NSError>* outError);
+    bool _sendURL_toURL_method_overwrite_error(NSURL* url, NSURL* destination, NSString* method, bool overwrite,
+                                               Ref<NSError>* outError);
     Ref<NSURL> _runRequestExpectingEmptyResultData(NSURLRequest* request, Ref<NSError>* outError);
     Ref<class TQXMLDocument> _documentBySendingRequest(NSURLRequest* request, Ref<TQSDAVOperation>* operation,
                                                        Ref<NSError>* outError);

@@ -22,7 +22,7 @@ packages=(
   xclip x11-xserver-utils x11-utils python3-icu python3-gi python3-gi-cairo python3-cairo gir1.2-pango-1.0
   libx11-dev tzdata
   sndfile-programs python3-soundfile python3-numpy
-  inotify-tools
+  inotify-tools rclone
   tesseract-ocr tesseract-ocr-eng
   libreoffice-writer-nogui pandoc unrtf latex2rtf enscript
 )

@@ -1,5 +1,7 @@
 #include "platform/URLLoading/NSURLConnection.h"
 
+#include <cerrno>
+
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/NSLog.h"
 #include "platform/Foundation/NSNumber.h"
@@ -66,6 +68,17 @@ NSInteger errorCodeForResult(CURLcode result) {
     }
 }
 
+// A connection refused because the machine has no route at all (no network, or no interface up)
+// is told apart from a server that refused it.
+NSInteger errorCodeForTransfer(URLTransfer* transfer) {
+    long osErrno = 0;
+    if (transfer->result == CURLE_COULDNT_CONNECT && transfer->easy &&
+        curl_easy_getinfo(transfer->easy, CURLINFO_OS_ERRNO, &osErrno) == CURLE_OK &&
+        (osErrno == ENETUNREACH || osErrno == ENETDOWN))
+        return NSURLErrorNotConnectedToInternet;
+    return errorCodeForResult(transfer->result);
+}
+
 // What a person is told of a failed transfer; curl's own words, which name its internals, go to
 // the log only.
 NSString* plainDescriptionOfCode(NSInteger code) {
@@ -78,6 +91,8 @@ NSString* plainDescriptionOfCode(NSInteger code) {
         return NS("A server with the specified name could not be found.");
     case NSURLErrorCannotConnectToHost:
         return NS("Could not connect to the server.");
+    case NSURLErrorNotConnectedToInternet:
+        return NS("The Internet connection appears to be offline.");
     case NSURLErrorTimedOut:
         return NS("The server did not answer in time.");
     case NSURLErrorNetworkConnectionLost:
@@ -230,7 +245,7 @@ void NSURLConnection::deliverTransferProgress() {
     if (transfer->failedTrust) {
         challengeServerTrust();
     } else if (transfer->result != CURLE_OK) {
-        const NSInteger code = errorCodeForResult(transfer->result);
+        const NSInteger code = errorCodeForTransfer(transfer);
         NSLog(NS("Loading from %@ failed (%ld): %s"), _currentRequest->URL()->host(), long(code),
               transfer->errorBuffer[0] ? transfer->errorBuffer : curl_easy_strerror(transfer->result));
         failWithError(errorWithCode(code, plainDescriptionOfCode(code)));

@@ -17,6 +17,8 @@ enum NSURLErrorCode : NSInteger {
     NSURLErrorCannotConnectToHost = -1004,
     NSURLErrorNetworkConnectionLost = -1005,
     NSURLErrorHTTPTooManyRedirects = -1007,
+    // No network reaches the server: no route, or no interface up.
+    NSURLErrorNotConnectedToInternet = -1009,
     NSURLErrorBadServerResponse = -1011,
     NSURLErrorUserCancelledAuthentication = -1012,
     NSURLErrorFileDoesNotExist = -1100,

@@ -14,6 +14,7 @@
 #include "platform/MobileCoreServices/UTType.h"
 #include "platform/UIKit/UIAlertView.h"
 #include "styled-text/Text/WJFontDescriptor.h"
+#include "ui-library/iPad/Sync/YJISyncMenuController.h"
 #include "ui-toolkit/ViewControllers/UIViewController+YJIExtensions.h"
 #include "ui-toolkit/YJILocalizedString.h"
 
@@ -50,7 +51,11 @@ bool YJIAppController::logsPerformanceMetrics() { return performanceMetricsLogge
 
 YJIAppController::YJIAppController() { initialize(); }
 
-YJIAppController::~YJIAppController() = default;
+YJIAppController::~YJIAppController() {
+    // The import menu and the navigation controller it made hold each other.
+    if (_syncMenuController)
+        _syncMenuController->_discardMenu();
+}
 
 YJIAppController* YJIAppController::controller() { return cast<YJIAppController>(YJIAppControllerBase::controller()); }
 

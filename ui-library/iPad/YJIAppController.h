@@ -16,6 +16,8 @@
 #include "ui-toolkit/Alerts/YJISpecialURLActionSheet.h"
 #include "ui-toolkit/Popovers/YJIAppControllerBase.h"
 
+class YJISyncMenuController;
+
 class YJIAppController : public YJIAppControllerBase,
                          public UIApplicationDelegate,
                          public MFMailComposeViewControllerDelegate,
@@ -53,6 +55,12 @@ public:
     UIBarButtonItem* appMenuBarItem();
     YJIMenuController* appMenuController();
     void showAppMenu(NSObject* sender);
+    // The import menu, made on first use, from the bar button item that sends this.
+    void showSyncMenu(NSObject* sender);
+    // The list of sample documents to restore, in a form sheet.
+    void restoreSampleDocuments(NSObject* sender);
+    // Deletes every import and export credential in the keychain.
+    void resetKeychain();
     virtual Ref<NSString> feedbackMenuTitle();
     Ref<NSString> aboutMenuTitle();
     void sendFeedback(NSObject* sender);
@@ -96,6 +104,7 @@ private:
 
     Ref<UIBarButtonItem> _appMenuBarItem;
     Ref<YJIMenuController> _appMenuController;
+    Ref<YJISyncMenuController> _syncMenuController;
     std::once_flag _roleByFileTypeOnce;
     Ref<NSDictionary> _roleByFileType;
     Ref<NSArray> _editableFileTypes;
