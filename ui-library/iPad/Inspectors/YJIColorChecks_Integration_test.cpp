@@ -119,25 +119,25 @@ protected:
     Ref<YJIColorSwatchPicker> swatches = make<YJIColorSwatchPicker>(CGRectMake(10, 400, 240, 46));
 };
 
-class PickerAtScale1 : public PickerPicture {
+class PickerAtScale1_Integration : public PickerPicture {
 protected:
-    PickerAtScale1() : PickerPicture(1) {}
+    PickerAtScale1_Integration() : PickerPicture(1) {}
 };
-class PickerAtScale2 : public PickerPicture {
+class PickerAtScale2_Integration : public PickerPicture {
 protected:
-    PickerAtScale2() : PickerPicture(2) {}
+    PickerAtScale2_Integration() : PickerPicture(2) {}
 };
 
 }  // namespace
 
-TEST_F(PickerAtScale1, DrawnTracksAgreeWithPILAndTheGolden) {
+TEST_F(PickerAtScale1_Integration, DrawnTracksAgreeWithPILAndTheGolden) {
     expectTrackPixels("rgb-picker.png");
     picker->setSelectionValue(selectionOf(rgbColor(0.9, 0.3, 0.5, 0.5)));
     run("advance 1");
     expectGoldenIn("color-pickers", "/ui-library/goldens/");
 }
 
-TEST_F(PickerAtScale2, DrawnTracksAgreeWithPILAndTheGolden) {
+TEST_F(PickerAtScale2_Integration, DrawnTracksAgreeWithPILAndTheGolden) {
     expectTrackPixels("rgb-picker@2x.png");
     picker->setSelectionValue(selectionOf(rgbColor(0.9, 0.3, 0.5, 0.5)));
     run("advance 1");

@@ -13,23 +13,20 @@ constexpr CGFloat KnobColorInset = 6;
 
 }  // namespace
 
-UIImage* YJIColorComponentSliderKnobLayer::knobImage() {
-    static UIImage* const image = [] {
-        Ref<UIImage> loaded = UIImage::imageNamed(NS("YJIColorComponentSliderKnob.png"));
-        return loaded.leakRef();
-    }();
-    return image;
+Ref<UIImage> YJIColorComponentSliderKnobLayer::knobImage() {
+    // The named images keep it once read, for the screen's scale.
+    return UIImage::imageNamed(NS("YJIColorComponentSliderKnob.png"));
 }
 
 CGSize YJIColorComponentSliderKnobLayer::knobSize() {
-    UIImage* image = knobImage();
+    Ref<UIImage> image = knobImage();
     return image ? image->size() : CGSizeZero;
 }
 
 YJIColorComponentSliderKnobLayer::YJIColorComponentSliderKnobLayer() {
     setAnchorPoint(CGPointMake(0, 0));
     needsDisplayOnBoundsChange = true;
-    if (UIImage* image = knobImage())
+    if (Ref<UIImage> image = knobImage())
         setContentsScale(image->scale());
 }
 
@@ -53,7 +50,7 @@ void YJIColorComponentSliderKnobLayer::drawInContext(CGContextRef context) {
         CGContextSetFillColorWithColor(context, _color->platformColor()->CGColor());
         CGContextFillRect(context, interior);
     }
-    if (UIImage* image = knobImage()) {
+    if (Ref<UIImage> image = knobImage()) {
         UIGraphicsPushContext(context);
         image->drawInRect(bounds());
         UIGraphicsPopContext();

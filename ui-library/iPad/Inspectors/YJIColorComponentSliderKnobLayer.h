@@ -12,8 +12,8 @@ public:
     YJIColorComponentSliderKnobLayer();
     ~YJIColorComponentSliderKnobLayer() override;
 
-    // The knob picture, read once per process, and its size, which every knob shares.
-    static UIImage* knobImage();
+    // The knob picture and its size, which every knob shares.
+    static Ref<UIImage> knobImage();
     static CGSize knobSize();
 
     HVColor* color() const { return _color; }
