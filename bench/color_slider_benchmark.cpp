@@ -1,16 +1,16 @@
-// One step of a colour slider drag: the value set, the slider laid out, its knob and track
+// One step of a colour slider drag: the touch moved, the value set, the slider laid out, its knob
 // redrawn, and the new colour sent through the picker and the colour slice to 10 inspected
-// objects; beside Cairo drawing the same track gradient and knob picture directly. A step must
-// stay well inside the 16 ms of a frame.
+// objects as a continuous change; beside Cairo drawing the same track gradient and knob picture
+// directly. A step must stay well inside the 16 ms of a frame.
 #include <cairo.h>
 
 #include <string>
 
 #include "bench/RatioReporter.h"
-#include "platform/CoreGraphics/CGBitmapContext.h"
 #include "platform/Foundation/NSBundle.h"
 #include "platform/UIKit/UIApplication.h"
-#include "platform/UIKit/UIGraphics.h"
+#include "platform/UIKit/UITouch.h"
+#include "platform/UIKit/UIWindow.h"
 #include "styled-text/Text/YJIInspection.h"
 #include "ui-library/iPad/Inspectors/YJIColorInspectorSlice.h"
 #include "ui-library/iPad/Inspectors/YJIColorComponentSliderKnobLayer.h"
@@ -45,6 +45,7 @@ void ColorSliderDragStepOurs(benchmark::State& state) {
     std::vector<id> objects;
     for (int i = 0; i < 10; ++i)
         objects.push_back(make<BenchPaint>());
+    Ref<BenchPaint> last = cast<BenchPaint>(objects.back().get());
     YJIWithoutAnimating([&] {
         pane->setInspectedObjects(make<NSArray>(std::move(objects)));
         inspector->updateInterfaceFromInspectedObjects(YJIInspectorUpdateReasonDefault);
@@ -52,24 +53,28 @@ void ColorSliderDragStepOurs(benchmark::State& state) {
     Ref<YJIRGBColorPicker> picker = make<YJIRGBColorPicker>();
     picker->setTarget(slice);
     picker->setSelectionValue(slice->selectionValue());
+    Ref<UIWindow> window = make<UIWindow>(CGRectMake(0, 0, 768, 1024));
+    window->addSubview(picker->view());
     auto* slider = cast<YJIColorComponentSlider>(picker->componentSliders()->objectAtIndex(0));
-    Ref<CGContext> context =
-        CGBitmapContextCreate(nullptr, TrackWidth, TrackHeight, 8, TrackWidth * 4, CGColorSpaceCreateDeviceRGB().get(),
-                              kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
-    UIView::setAnimationsEnabled(false);
+    const CGFloat y = CGRectGetMidY(slider->frame());
+
+    // A finger down on the red track, then moving along it: each step is one move of the drag.
+    Ref<UITouch> touch = make<UITouch>();
+    touch->setWindow(window);
+    touch->setView(slider);
+    Ref<NSSet> touches = NSSet::setWithObject(touch);
+    touch->setPhase_location_timestamp(UITouchPhaseBegan, CGPointMake(30, y), 0);
+    slider->touchesBegan_withEvent(touches, nullptr);
     int step = 0;
     for (auto _ : state) {
-        slider->setValue(float(step++ % 100) / 100);
-        slider->sendActionsForControlEvents(UIControlEventValueChanged);
-        slider->layoutIfNeeded();
-        slider->knobLayer()->setNeedsDisplay();
-        slider->knobLayer()->displayIfNeeded();
-        UIGraphicsPushContext(context.get());
-        slider->drawRect(slider->bounds());
-        UIGraphicsPopContext();
-        CGContextFlush(context.get());
+        ++step;
+        touch->setPhase_location_timestamp(UITouchPhaseMoved, CGPointMake(30 + step % 250, y), step / 60.0);
+        slider->touchesMoved_withEvent(touches, nullptr);
     }
-    UIView::setAnimationsEnabled(true);
+    if (last->color->redComponent() != slider->value())
+        state.SkipWithError("the drag did not reach the inspected objects");
+    touch->setPhase_location_timestamp(UITouchPhaseEnded, CGPointMake(30, y), step / 60.0);
+    slider->touchesEnded_withEvent(touches, nullptr);
     UIApplication::setSharedApplication(nullptr);
 }
 
