@@ -135,8 +135,12 @@ void YJIColorComponentSlider::layOutLabel(CGRect b) {
         _label->setClearsContextBeforeDrawing(true);
     }
     const int shown = static_cast<int>(std::rint(_value * _range));
-    _label->setText(NSString::stringWithFormat(_formatString, shown));
-    _label->sizeToFit();
+    Ref<NSString> text = NSString::stringWithFormat(_formatString, shown);
+    // Most steps of a drag keep the number: its size is measured again only when it changes.
+    if (!YJIInspectorValuesMatch(text, _label->text())) {
+        _label->setText(text);
+        _label->sizeToFit();
+    }
     CGRect frame = _label->frame();
 
     if (_value > LabelLeftAbove || (_value >= LabelRightBelow && _labelSide == LabelSideNotLaidOut)) {
