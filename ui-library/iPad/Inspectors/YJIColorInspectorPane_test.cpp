@@ -11,6 +11,7 @@
 #include "ui-library/EditableFrame/YJEFTextSpan.h"
 #include "ui-library/iPad/Inspectors/TestSupport/ColorFixture.h"
 #include "ui-library/iPad/Inspectors/TestSupport/InspectorFixture.h"
+#include "ui-library/iPad/Inspectors/TestSupport/InspectorNotices.h"
 #include "ui-library/iPad/Inspectors/YJIColorInspectorSlice.h"
 #include "ui-library/iPad/Inspectors/YJINoneColorPicker.h"
 #include "ui-library/iPad/Inspectors/YJIPaletteColorPicker.h"
