@@ -11,6 +11,7 @@
 #include "styled-text/Color/HVColor.h"
 #include "styled-text/Color/HVColorAccessors.h"
 #include "styled-text/Color/RKRGBAColor.h"
+#include "styled-text/Color/TestSupport/OtherSpaceColor.h"
 
 using vorn_test::textOf;
 
@@ -48,37 +49,11 @@ Ref<NSDictionary> textDictionary(std::initializer_list<std::pair<const char*, co
 
 }  // namespace
 
-// A colour space that no class of the library has, converting to RGB as a foreign colour would.
-class TestOtherSpaceColor : public HVColor {
-    VORN_DECLARE_CLASS(TestOtherSpaceColor)
-public:
-    TestOtherSpaceColor() { keepPlatformColor(); }
-    HVColorSpace colorSpace() const override { return HVColorSpace(7); }
-    Ref<HVColor> colorUsingColorSpace(HVColorSpace) override {
-        return HVColor::colorWithRed_green_blue_alpha(0.25f, 0.5f, 0.75f, 0.5f);
-    }
-    Ref<HVColor> colorWithAlphaComponent(float) override { return this; }
-    float whiteComponent() const override { return 0; }
-    float redComponent() const override { return 0; }
-    float greenComponent() const override { return 0; }
-    float blueComponent() const override { return 0; }
-    float hueComponent() const override { return 0; }
-    float saturationComponent() const override { return 0; }
-    float brightnessComponent() const override { return 0; }
-    float alphaComponent() const override { return 0.5f; }
-    HVLinearRGBA toRGBA() const override { return {}; }
-    RKHSV toHSV() const override { return {}; }
-    bool isEqualToColorInSameColorSpace(HVColor*) const override { return true; }
-    Ref<UIColor> toColor() const override { return UIColor::blackColor(); }
-};
-
-VORN_DEFINE_CLASS(TestOtherSpaceColor, HVColor)
-
 TEST(HVColorArchiving, WritesTheComponentsOfItsOwnSpace) {
     EXPECT_EQ(xmlOf(HVColor::colorWithRed_green_blue_alpha(1, 0.5f, 0, 1)), R"(<style><color r="1" g="0.5" b="0"/></style>)");
     EXPECT_EQ(xmlOf(HVColor::colorWithHue_saturation_brightness_alpha(1.0f / 3, 0.6055f, 1, 0.25f)),
               R"(<style><color h="0.333333" s="0.6055" v="1" a="0.25"/></style>)");
-    EXPECT_EQ(xmlOf(make<TestOtherSpaceColor>()), R"(<style><color r="0.25" g="0.5" b="0.75" a="0.5"/></style>)");
+    EXPECT_EQ(xmlOf(make<vorn_test::OtherSpaceColor>(7)), R"(<style><color r="0.25" g="0.5" b="0.75" a="0.5"/></style>)");
 
     Ref<HVColor> white = HVColor::colorWithWhite_alpha(0.5f, 0.25f);
     Ref<NSMutableDictionary> text = white->propertyListRepresentation();

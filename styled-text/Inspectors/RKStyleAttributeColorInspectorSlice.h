@@ -3,7 +3,7 @@
 // something beneath it to fall back on (cascade styles, or a named style's inheritors) may be
 // given no colour, which removes its own value; such a style shows only its own colour.
 #include "styled-text/Style/RKStyleAttributeKinds.h"
-#include "ui-library/Inspectors/YJIColorAttributeInspectorSlice.h"
+#include "ui-library/iPad/Inspectors/YJIColorAttributeInspectorSlice.h"
 
 class RKStyleAttributeColorInspectorSlice : public YJIColorAttributeInspectorSlice {
     VORN_DECLARE_CLASS(RKStyleAttributeColorInspectorSlice)

@@ -12,6 +12,7 @@
 #include "styled-text/Style/RKStandardTextStyleAttributes.h"
 #include "styled-text/Style/TestSupport/StyleFixture.h"
 #include "ui-library/iPad/Inspectors/TestSupport/InspectorNotices.h"
+#include "ui-library/iPad/Inspectors/YJIColorSwatch.h"
 #include "ui-library/iPad/Inspectors/YJIInspector.h"
 #include "ui-library/iPad/Inspectors/YJIStackedSlicesInspectorPane.h"
 #include "ui-toolkit/Extensions/YJIAnimationWrappers.h"
@@ -114,8 +115,7 @@ TEST(RKStyleAttributeColorInspectorSlice, ShowsEffectiveColourOnlyWhereNoneCanno
     };
     for (const auto& c : cases) {
         host.inspect({c.style});
-        ASSERT_EQ(slice->selectionValue().size(), 1u) << c.what;
-        EXPECT_EQ(describe(slice->selectionValue()[0]), c.shown) << c.what;
+        EXPECT_EQ(describe(cast<HVColor>(slice->selectionValue()->firstValue())), c.shown) << c.what;
         EXPECT_EQ(slice->allowsNone(), c.allowsNone) << c.what;
     }
 }
@@ -129,15 +129,16 @@ TEST(RKStyleAttributeColorInspectorSlice, PickingAppliesToEveryStyleAndNoneRemov
     Ref<RKStyle> plain = host.style();
     host.inspect({heading, plain, NS("not a style")});
 
-    slice->colorPicked(blue());
-    EXPECT_EQ(host.notices, (std::vector<std::string>{"will", "did"}));
+    // A tapped swatch is a final change: it ends the inspector's change.
+    slice->changeColor(make<YJIColorSwatch>(blue().get()));
+    EXPECT_EQ(host.notices, (std::vector<std::string>{"did"}));
     EXPECT_EQ(describe(cast<HVColor>(plain->localValueForAttributeKey(NS("font-fill")))), describe(blue()));
 
     host.inspect({heading});
-    slice->colorPicked(nullptr);
+    slice->changeColor(make<YJIColorSwatch>(static_cast<HVColor*>(nullptr)));
     EXPECT_FALSE(heading->localValueForAttributeKey(NS("font-fill")));
     EXPECT_EQ(describe(cast<HVColor>(heading->valueForAttribute(RKFontFillStyleAttribute))), describe(red()));
-    EXPECT_EQ(describe(slice->selectionValue()[0]), "none");
+    EXPECT_EQ(describe(cast<HVColor>(slice->selectionValue()->firstValue())), "none");
 }
 
 TEST(RKStyleAttributeColorInspectorSlice, KeepsACopyOfThePaletteKey) {

@@ -7,7 +7,7 @@
 #include "ui-library/Inspectors/YJIFontAttributesInspectorSlice.h"
 #include "ui-library/Inspectors/YJIFontInspectorSlice.h"
 #include "ui-library/Inspectors/YJIParagraphStyleInspectorSlice.h"
-#include "ui-library/Inspectors/YJITextColorAttributeInspectorSlice.h"
+#include "ui-library/iPad/Inspectors/YJITextColorAttributeInspectorSlice.h"
 #include "ui-library/iPad/Inspectors/YJIInspectorPane.h"
 
 VORN_DEFINE_CLASS(YJITextInspector, YJIEditableFrameTextInspector)

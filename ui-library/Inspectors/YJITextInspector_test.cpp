@@ -16,7 +16,8 @@
 #include "ui-library/Inspectors/YJIFontAttributesInspectorSlice.h"
 #include "ui-library/Inspectors/YJIFontInspectorSlice.h"
 #include "ui-library/Inspectors/YJIParagraphStyleInspectorSlice.h"
-#include "ui-library/Inspectors/YJITextColorAttributeInspectorSlice.h"
+#include "ui-library/iPad/Inspectors/YJIColorSwatch.h"
+#include "ui-library/iPad/Inspectors/YJITextColorAttributeInspectorSlice.h"
 #include "ui-library/TextLayout/YJITextLayoutTestSupport.h"
 #include "ui-library/iPad/Inspectors/TestSupport/InspectorFixture.h"
 #include "ui-library/iPad/Inspectors/YJIStackedSlicesInspectorPane.h"
@@ -87,14 +88,14 @@ TEST_F(TextInspectorTest, ShowsTheFiveTextSlicesOnTheSpansOfTheSelection) {
     auto* background = slice<YJITextColorAttributeInspectorSlice>(1);
     ASSERT_TRUE(text && background);
     EXPECT_EQ(std::string(text->label()->UTF8String()), "Text color");
-    EXPECT_EQ(text->attributeName(), kCTForegroundColorAttributeName);
+    EXPECT_TRUE(text->attributeName()->isEqualToString(kCTForegroundColorAttributeName));
     EXPECT_EQ(std::string(background->label()->UTF8String()), "Background color");
-    EXPECT_EQ(background->attributeName(), WJBackgroundColorAttributeName);
+    EXPECT_TRUE(background->attributeName()->isEqualToString(WJBackgroundColorAttributeName));
     EXPECT_TRUE(slice<YJIFontAttributesInspectorSlice>(2));
     EXPECT_TRUE(slice<YJIFontInspectorSlice>(3));
     EXPECT_TRUE(slice<YJIParagraphStyleInspectorSlice>(4));
     // The wells read the spans: the colour none of them has, the fonts that differ.
-    EXPECT_EQ(std::string(text->colorWell()->text()->UTF8String()), "None");
+    EXPECT_EQ(text->selectionValue()->firstValue(), nullptr);
     EXPECT_EQ(std::string(slice<YJIFontInspectorSlice>(3)->valueWell()->text()->UTF8String()), "Multiple");
 }
 
@@ -107,9 +108,9 @@ TEST_F(TextInspectorTest, EachSliceChangesEveryRunWhileTheInspectorStaysOpen) {
         NSString* attribute;
         std::function<bool(NSObject*)> changed;
     } cases[] = {
-        {"text colour", [&] { slice<YJITextColorAttributeInspectorSlice>(0)->colorPicked(red.get()); },
+        {"text colour", [&] { slice<YJITextColorAttributeInspectorSlice>(0)->changeColor(make<YJIColorSwatch>(red.get()).get()); },
          kCTForegroundColorAttributeName, [&](NSObject* v) { return v && HVColor::colorWithCGColor(cast<CGColor>(v))->isEqual(red.get()); }},
-        {"background colour", [&] { slice<YJITextColorAttributeInspectorSlice>(1)->colorPicked(red.get()); },
+        {"background colour", [&] { slice<YJITextColorAttributeInspectorSlice>(1)->changeColor(make<YJIColorSwatch>(red.get()).get()); },
          WJBackgroundColorAttributeName, [&](NSObject* v) { return v != nullptr; }},
         {"underline", [&] { slice<YJIFontAttributesInspectorSlice>(2)->setUnderlineStyle(1); },
          kCTUnderlineStyleAttributeName, [](NSObject* v) { return v && cast<NSNumber>(v)->intValue() == 1; }},
@@ -137,7 +138,7 @@ TEST_F(TextInspectorTest, ACaretsSpanSetsTheTypingAttributes) {
     select(3, 0);
     ASSERT_TRUE(inspect());
     Ref<HVColor> red = HVColor::colorWithCGColor(UIColor::redColor()->CGColor());
-    slice<YJITextColorAttributeInspectorSlice>(0)->colorPicked(red.get());
+    slice<YJITextColorAttributeInspectorSlice>(0)->changeColor(make<YJIColorSwatch>(red.get()).get());
     EXPECT_FALSE(attributeAt(2, kCTForegroundColorAttributeName)) << "the text stays";
     frame->insertText(NS("x"));
     EXPECT_TRUE(attributeAt(3, kCTForegroundColorAttributeName)) << "what is typed next takes the colour";

@@ -13,6 +13,7 @@
 #include "platform/ImageIO/CGImageDestination.h"
 #include "platform/UIKit/UIGraphics.h"
 #include "ui-library/iPad/Inspectors/TestSupport/InspectorFixture.h"
+#include "ui-library/iPad/Inspectors/TestSupport/PythonCheck.h"
 #include "ui-library/iPad/Inspectors/YJIInspectorBackgroundView.h"
 #include "ui-library/iPad/Inspectors/YJIInspectorWellDrawing.h"
 
@@ -20,24 +21,13 @@ using namespace inspector_test;
 
 namespace {
 
-const std::string Checks = VORNIX_SOURCE_DIR "/ui-library/iPad/Inspectors/TestSupport/drawing_checks.py";
-
-// Runs the check; its status and what it printed.
+// Runs the drawing check; its status and what it printed.
 std::pair<int, std::string> check(const std::string& arguments) {
-    const std::string command = "/usr/bin/python3 " + Checks + " " + arguments + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::string output;
-    char buffer[512];
-    while (pipe && std::fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    const int status = pipe ? ::pclose(pipe) : -1;
-    return {status, output};
+    return runPythonCheck("drawing_checks.py", arguments);
 }
 
 std::string scratch(const std::string& name) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "inspector-drawing-checks";
-    std::filesystem::create_directories(folder);
-    return (folder / name).string();
+    return scratchPath("inspector-drawing-checks", name);
 }
 
 // An outer background with one nested in its middle, which must continue the outer gradient.

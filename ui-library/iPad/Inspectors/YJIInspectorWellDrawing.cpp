@@ -153,9 +153,11 @@ CGFloat YJIWellCapSize(NSInteger cornerType) {
 
 Ref<UIImage> YJIWellCachedImage(NSCache* cache, YJIWellDrawFunction draw, NSInteger cornerType, bool darkBorder,
                                 bool innerShadow, CGFloat height) {
-    // Every input takes part in the key, the height exactly.
-    Ref<NSValue> key = NSValue::valueWithCGRect(
-        CGRectMake(static_cast<CGFloat>(cornerType), innerShadow ? 1 : 0, darkBorder ? 1 : 0, height));
+    // Every input takes part in the key, the height exactly, and the scale the image is drawn at:
+    // an image drawn for one scale is coarse or oversized at another.
+    Ref<NSString> key = NSString::stringWithFormat(NS("%ld %d %d %g %g"), static_cast<long>(cornerType),
+                                                   innerShadow ? 1 : 0, darkBorder ? 1 : 0, height,
+                                                   UIScreen::mainScreen()->scale());
     if (Ref<UIImage> cached = cast<UIImage>(cache->objectForKey(key)))
         return cached;
     const CGFloat cap = YJIWellCapSize(cornerType);

@@ -1,3 +1,0 @@
-#include "ui-library/Inspectors/YJIColorAttributeInspectorSlice.h"
-
-VORN_DEFINE_CLASS(YJIColorAttributeInspectorSlice, YJIAbstractColorInspectorSlice)
