@@ -65,10 +65,10 @@ NSRange styledRun(NSString*, NSUInteger position, NSRange line, id* outStyle, id
         position, &run, NSMakeRange(position, NSMaxRange(line) - position));
     NSObject* attachment = attributes ? attributes->objectForKey(WJAttachmentAttributeName) : nullptr;
     *outAttachment = attachment;
-    if (!attributes || !writing->baseAttributes || RKStyleValuesEqual(attributes, writing->baseAttributes))
+    if (!attributes || !writing->baseAttributes)
         return run;
-    if (attachment && differsOnlyByAttachment(attributes, writing->baseAttributes))
-        return run;
+    // A run's attributes are looked up before they are compared with the base's, so that each
+    // distinct set is compared once; the base's own set is remembered without a style.
     const size_t hash = attachment ? 0 : attributesHash(attributes);
     if (!attachment) {
         auto [first, last] = writing->stylesByAttributes.equal_range(hash);
@@ -79,6 +79,13 @@ NSRange styledRun(NSString*, NSUInteger position, NSRange line, id* outStyle, id
             }
         }
     }
+    if (RKStyleValuesEqual(attributes, writing->baseAttributes)) {
+        if (!attachment)
+            writing->stylesByAttributes.emplace(hash, std::make_pair(Ref<NSDictionary>(attributes), nullptr));
+        return run;
+    }
+    if (attachment && differsOnlyByAttachment(attributes, writing->baseAttributes))
+        return run;
     Ref<RKStyle> style = NSAttributedString_RKExtensions::newStyleFromTextAttributes_cascadeStyle_context(
         attributes, writing->baseStyle, writing->baseStyle->context());
     if (attachment)
