@@ -7,6 +7,7 @@
 #include "foundation/XML/TQXMLCursor.h"
 #include "foundation/XML/TQXMLDocument.h"
 #include "model/RKXMLText.h"
+#include "platform/CoreText/CTFont.h"
 #include "platform/Foundation/NSLog.h"
 #include "platform/Foundation/NSNumber.h"
 #include "styled-text/Style/RKStandardTextStyleAttributes.h"
@@ -21,13 +22,15 @@ namespace {
 
 // Runs of a text mostly repeat a few attribute dictionaries, equal if not the same objects: the
 // style written for each is made once. The hash takes the keys and the values whose hash follows
-// their equality (texts and numbers); a hit is confirmed by comparing the dictionaries.
+// their equality (texts, numbers and fonts, in which most runs differ); a hit is confirmed by
+// comparing the dictionaries.
 size_t attributesHash(NSDictionary* attributes) {
     size_t hash = attributes->count();
     for (const auto& entry : *attributes) {
         size_t part = entry.key->hash();
-        if (cast<NSString>(entry.value.get()) || cast<NSNumber>(entry.value.get()))
-            part = part * 31 + entry.value->hash();
+        NSObject* value = entry.value.get();
+        if (cast<NSString>(value) || cast<NSNumber>(value) || cast<CTFont>(value))
+            part = part * 31 + value->hash();
         hash ^= part;
     }
     return hash;
@@ -58,7 +61,8 @@ bool differsOnlyByAttachment(NSDictionary* attributes, NSDictionary* base) {
     return true;
 }
 
-NSRange styledRun(NSString*, NSUInteger position, NSRange line, id* outStyle, id* outAttachment, void* context) {
+NSRange styledRun(std::u16string_view, NSUInteger position, NSRange line, id* outStyle, id* outAttachment,
+                  void* context) {
     auto* writing = static_cast<Writing*>(context);
     NSRange run{0, 0};
     NSDictionary* attributes = writing->text->attributesAtIndex_longestEffectiveRange_inRange(
@@ -102,9 +106,11 @@ NSRange styledRun(NSString*, NSUInteger position, NSRange line, id* outStyle, id
 int writeRunStyle(TQXMLDocument* document, NSObject* styleObject, NSString* runText, void* context) {
     auto* writing = static_cast<Writing*>(context);
     auto* style = cast<RKStyle>(styleObject);
-    NSObject* link = style->valueForAttributeKey(NS("link"));
-    if (writing->context && writing->context->writeLinksAsLinkCells && link &&
-        link != RKLinkStyleAttribute->defaultValue()) {
+    // The link is looked up only where links become cells: the lookup walks the style's cascade.
+    NSObject* link = writing->context && writing->context->writeLinksAsLinkCells
+                         ? style->valueForAttributeKey(NS("link"))
+                         : nullptr;
+    if (link && link != RKLinkStyleAttribute->defaultValue()) {
         Ref<NSMutableArray> cascade = NSMutableArray::array();
         for (const Ref<RKStyle>& cascadeStyle : style->cascadeStyles())
             cascade->addObject(cascadeStyle);
@@ -150,7 +156,7 @@ void NSAttributedString_RKXML::appendXML_baseStyle_attachmentArchiveContext(
     Writing writing{self, baseStyle, nullptr, context, {}, {}};
     if (self->length() > 0)
         writing.baseAttributes = NSAttributedString_RKExtensions::copyTextAttributesFromStyle(baseStyle);
-    RKXMLAppendText(document, self->string(), nullptr, styledRun, writeRunStyle, writeAttachment, nullptr, nullptr,
+    RKXMLAppendText(document, self->characters(), nullptr, styledRun, writeRunStyle, writeAttachment, nullptr, nullptr,
                     &writing);
 }
 
