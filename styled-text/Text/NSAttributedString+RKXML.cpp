@@ -42,6 +42,8 @@ struct Writing {
     Ref<NSDictionary> baseAttributes;
     const RKAttachmentArchiveWritingContext* context;
     std::unordered_multimap<size_t, std::pair<Ref<NSDictionary>, Ref<RKStyle>>> stylesByAttributes;
+    // The same for attachments' runs, by their attributes but the attachment.
+    std::unordered_multimap<size_t, std::pair<Ref<NSDictionary>, Ref<RKStyle>>> stylesByAttachmentRunAttributes;
     // The element written for each of those styles, which later runs of the style share: the
     // tree is only written out, so one element may stand in several runs.
     // Each style is held with its element, so that its address names no other style meanwhile.
@@ -72,24 +74,33 @@ NSRange styledRun(std::u16string_view, NSUInteger position, NSRange line, id* ou
     if (!attributes || !writing->baseAttributes)
         return run;
     // A run's attributes are looked up before they are compared with the base's, so that each
-    // distinct set is compared once; the base's own set is remembered without a style.
-    const size_t hash = attachment ? 0 : attributesHash(attributes);
-    if (!attachment) {
-        auto [first, last] = writing->stylesByAttributes.equal_range(hash);
-        for (auto found = first; found != last; ++found) {
-            if (found->second.first->isEqual(attributes)) {
-                *outStyle = found->second.second.get();
-                return run;
-            }
+    // distinct set is compared once; the base's own set is remembered without a style. The style
+    // of an attachment's run leaves the attachment out, so attachments' runs are looked up by
+    // their other attributes.
+    Ref<NSDictionary> key = attributes;
+    if (attachment) {
+        Ref<NSMutableDictionary> others = NSMutableDictionary::dictionaryWithDictionary(attributes);
+        others->removeObjectForKey(WJAttachmentAttributeName);
+        key = Ref<NSDictionary>(others);
+    }
+    auto& styles = attachment ? writing->stylesByAttachmentRunAttributes : writing->stylesByAttributes;
+    const size_t hash = attributesHash(key);
+    auto [first, last] = styles.equal_range(hash);
+    for (auto found = first; found != last; ++found) {
+        if (found->second.first->isEqual(key)) {
+            *outStyle = found->second.second.get();
+            return run;
         }
     }
     if (RKStyleValuesEqual(attributes, writing->baseAttributes)) {
         if (!attachment)
-            writing->stylesByAttributes.emplace(hash, std::make_pair(Ref<NSDictionary>(attributes), nullptr));
+            styles.emplace(hash, std::make_pair(key, nullptr));
         return run;
     }
-    if (attachment && differsOnlyByAttachment(attributes, writing->baseAttributes))
+    if (attachment && differsOnlyByAttachment(attributes, writing->baseAttributes)) {
+        styles.emplace(hash, std::make_pair(key, nullptr));
         return run;
+    }
     Ref<RKStyle> style = NSAttributedString_RKExtensions::newStyleFromTextAttributes_cascadeStyle_context(
         attributes, writing->baseStyle, writing->baseStyle->context());
     if (attachment)
@@ -97,8 +108,7 @@ NSRange styledRun(std::u16string_view, NSUInteger position, NSRange line, id* ou
     style->removeRedundantValues();
     if (style->isEmpty())
         style = nullptr;
-    if (!attachment)
-        writing->stylesByAttributes.emplace(hash, std::make_pair(Ref<NSDictionary>(attributes), style));
+    styles.emplace(hash, std::make_pair(key, style));
     *outStyle = style.get();
     return run;
 }
@@ -153,7 +163,7 @@ bool writeAttachment(TQXMLDocument* document, NSObject* attachmentObject, void* 
 void NSAttributedString_RKXML::appendXML_baseStyle_attachmentArchiveContext(
     NSAttributedString* self, TQXMLDocument* document, RKStyle* baseStyle,
     const RKAttachmentArchiveWritingContext* context) {
-    Writing writing{self, baseStyle, nullptr, context, {}, {}};
+    Writing writing{self, baseStyle, nullptr, context, {}, {}, {}};
     if (self->length() > 0)
         writing.baseAttributes = NSAttributedString_RKExtensions::copyTextAttributesFromStyle(baseStyle);
     RKXMLAppendText(document, self->characters(), nullptr, styledRun, writeRunStyle, writeAttachment, nullptr, nullptr,
