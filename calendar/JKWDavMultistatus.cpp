@@ -61,6 +61,7 @@ Ref<TQXMLDocument> JKWDavMultistatus::documentFromData(NSData* data) {
         return nullptr;
     }
     auto document = make<TQXMLDocument>();
+    document->setHoldsInputLimits(true);
     Ref<NSError> error;
     if (!document->initWithData_whitespaceBehavior_error(data, TQXMLWhitespaceBehavior::ignoreWhitespaceBehavior(),
                                                          &error)) {

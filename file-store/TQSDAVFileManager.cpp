@@ -260,6 +260,7 @@ Ref<TQXMLDocument> TQSDAVFileManager::_documentBySendingRequest(NSURLRequest* re
     if (debugLevel() >= 2)
         NSLog(NS("xmlString: %@"), NSString::stringWithUTF8String(data->view()));
     auto document = make<TQXMLDocument>();
+    document->setHoldsInputLimits(true);
     Ref<NSError> error;
     if (!document->initWithData_whitespaceBehavior_error(data, TQXMLWhitespaceBehavior::ignoreWhitespaceBehavior(),
                                                          &error)) {

@@ -1,5 +1,7 @@
 #include "model/RKXMLText.h"
 
+#include <type_traits>
+
 #include "model/TQRegularExpression+TQMURLs.h"
 #include "platform/Foundation/NSURL.h"
 
@@ -119,12 +121,13 @@ void rewriteCell(TQXMLElement* element, void* context) {
         element->setAttribute_string(RKXMLReferenceIdentifierAttributeName, replacement);
 }
 
-template <typename Style, typename RunCallback, typename StyleCallback>
-void appendText(TQXMLDocument* document, NSString* string, RKXMLDocumentCallback paragraphStart,
-                RunCallback runCallback, StyleCallback styleCallback, RKXMLAttachmentCallback attachmentCallback,
-                RKXMLDocumentCallback paragraphEnd, RKXMLDocumentCallback finish, void* context) {
-    Ref<NSString> held = string ? Ref<NSString>(string) : NSString::string();
-    std::u16string_view text = held->characters();
+// The text is a string (Source NSString*), or characters (std::u16string_view) handed to the run
+// callback as they are.
+template <typename Style, typename Source, typename RunCallback, typename StyleCallback>
+void appendText(TQXMLDocument* document, Source source, std::u16string_view text,
+                RKXMLDocumentCallback paragraphStart, RunCallback runCallback, StyleCallback styleCallback,
+                RKXMLAttachmentCallback attachmentCallback, RKXMLDocumentCallback paragraphEnd,
+                RKXMLDocumentCallback finish, void* context) {
     document->pushElement(RKXMLTextElementName);
     for (size_t position = 0;;) {
         size_t contentsEnd, nextLineStart;
@@ -138,12 +141,16 @@ void appendText(TQXMLDocument* document, NSString* string, RKXMLDocumentCallback
             id attachment;
             NSUInteger runEnd = NSMaxRange(line);
             if (runCallback) {
-                NSRange run = runCallback(held, runStart, line, &style, &attachment, context);
+                NSRange run = runCallback(source, runStart, line, &style, &attachment, context);
                 // A run that would not advance takes the rest of the line, so the walk always ends.
                 if (NSMaxRange(run) > runStart && NSMaxRange(run) < runEnd)
                     runEnd = NSMaxRange(run);
             }
-            Ref<NSString> runText = held->substringWithRange(NSMakeRange(runStart, runEnd - runStart));
+            Ref<NSString> runText;
+            if constexpr (std::is_same_v<Source, NSString*>)
+                runText = source->substringWithRange(NSMakeRange(runStart, runEnd - runStart));
+            else
+                runText = NSString::stringWithUTF16(std::u16string(text.substr(runStart, runEnd - runStart)));
             appendRun(document, runText, style.get(), attachment, styleCallback, attachmentCallback, context);
             runStart = runEnd;
         }
@@ -165,15 +172,16 @@ void RKXMLAppendText(TQXMLDocument* document, NSString* string, RKXMLDocumentCal
                      RKXMLRunCallback runCallback, RKXMLStyleCallback styleCallback,
                      RKXMLAttachmentCallback attachmentCallback, RKXMLDocumentCallback paragraphEnd,
                      RKXMLDocumentCallback finish, void* context) {
-    appendText<NSString>(document, string, paragraphStart, runCallback, styleCallback, attachmentCallback,
-                         paragraphEnd, finish, context);
+    Ref<NSString> held = string ? Ref<NSString>(string) : NSString::string();
+    appendText<NSString>(document, held.get(), held->characters(), paragraphStart, runCallback, styleCallback,
+                         attachmentCallback, paragraphEnd, finish, context);
 }
 
-void RKXMLAppendText(TQXMLDocument* document, NSString* string, RKXMLDocumentCallback paragraphStart,
+void RKXMLAppendText(TQXMLDocument* document, std::u16string_view text, RKXMLDocumentCallback paragraphStart,
                      RKXMLStyledRunCallback runCallback, RKXMLRunStyleCallback styleCallback,
                      RKXMLAttachmentCallback attachmentCallback, RKXMLDocumentCallback paragraphEnd,
                      RKXMLDocumentCallback finish, void* context) {
-    appendText<NSObject>(document, string, paragraphStart, runCallback, styleCallback, attachmentCallback,
+    appendText<NSObject>(document, text, text, paragraphStart, runCallback, styleCallback, attachmentCallback,
                          paragraphEnd, finish, context);
 }
 

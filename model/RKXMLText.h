@@ -4,6 +4,8 @@
 // run's URL) and an optional "lit" (the run's literal text, an attachment "cell", or an element
 // kept from an earlier note). These functions write that grammar into a document being built,
 // read its plain text back from a tree or straight from the bytes, and edit attachment cells.
+#include <string_view>
+
 #include "foundation/XML/TQXMLDocument.h"
 #include "platform/Foundation/NSMutableString.h"
 
@@ -19,7 +21,7 @@ using RKXMLStyleCallback = int (*)(TQXMLDocument* document, NSString* link, NSSt
 using RKXMLAttachmentCallback = bool (*)(TQXMLDocument* document, NSObject* attachment, void* context);
 // The same for a run whose style is any object: answers the run's range and fills its style and
 // its attachment, each left null when it has none.
-using RKXMLStyledRunCallback = NSRange (*)(NSString* string, NSUInteger position, NSRange lineContents,
+using RKXMLStyledRunCallback = NSRange (*)(std::u16string_view text, NSUInteger position, NSRange lineContents,
                                            id* outStyle, id* outAttachment, void* context);
 // Writes a run's style; answers 1 when it wrote the run's text itself.
 using RKXMLRunStyleCallback = int (*)(TQXMLDocument* document, NSObject* style, NSString* runText, void* context);
@@ -47,8 +49,10 @@ void RKXMLAppendText(TQXMLDocument* document, NSString* string, RKXMLDocumentCal
                      RKXMLRunCallback runCallback, RKXMLStyleCallback styleCallback,
                      RKXMLAttachmentCallback attachmentCallback, RKXMLDocumentCallback paragraphEnd,
                      RKXMLDocumentCallback finish, void* context);
-// The same, with runs that carry a style object of the caller's rather than a link.
-void RKXMLAppendText(TQXMLDocument* document, NSString* string, RKXMLDocumentCallback paragraphStart,
+// The same, with runs that carry a style object of the caller's rather than a link, over
+// characters that stay unchanged while it writes (an attributed string's, which need not be
+// copied into a string first).
+void RKXMLAppendText(TQXMLDocument* document, std::u16string_view text, RKXMLDocumentCallback paragraphStart,
                      RKXMLStyledRunCallback runCallback, RKXMLRunStyleCallback styleCallback,
                      RKXMLAttachmentCallback attachmentCallback, RKXMLDocumentCallback paragraphEnd,
                      RKXMLDocumentCallback finish, void* context);

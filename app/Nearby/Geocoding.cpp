@@ -103,6 +103,7 @@ void Geocoding::connectionDidFinishLoading(NSURLConnection* connection) {
         _isInSouthwestViewPort = _isInNortheastViewPort = false;
     Ref<NSData> answer = NSData::dataWithData(_currentResponse.get());
     Ref<TQXMLParser> parser = make<TQXMLParser>();
+    parser->setHoldsInputLimits(true);
     Ref<NSError> error;
     const bool parsed = parser->initWithData_whitespaceBehavior_defaultWhitespaceBehavior_target_error(
         answer.get(), nullptr, TQXMLWhitespaceBehaviorTypeIgnore, this, &error);

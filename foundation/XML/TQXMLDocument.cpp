@@ -135,6 +135,7 @@ bool TQXMLDocument::initWithData_whitespaceBehavior_defaultWhitespaceBehavior_er
     _rootElement = nullptr;
     _elementStack.clear();
     auto parser = make<TQXMLParser>();
+    parser->setHoldsInputLimits(_holdsInputLimits);
     bool parsed = parser->initWithData_whitespaceBehavior_defaultWhitespaceBehavior_target_error(
         data, _whitespaceBehavior, defaultBehavior, this, outError);
     settleJoinedText();

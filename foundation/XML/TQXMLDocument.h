@@ -38,6 +38,9 @@ public:
     [[nodiscard]] bool initWithRootElementName_namespaceURL_whitespaceBehavior_stringEncoding_error(
         NSString* rootElementName, NSURL* namespaceURL, TQXMLWhitespaceBehavior* whitespaceBehavior,
         NSStringEncoding stringEncoding, Ref<NSError>* outError);
+    // Whether a parse holds the parser's input limits (TQXMLParser.h): set before the init
+    // operation for a document that comes from another program.
+    void setHoldsInputLimits(bool holds) { _holdsInputLimits = holds; }
     // Parsed documents: the document is the parser's target, with the given outermost default.
     [[nodiscard]] bool initWithData_whitespaceBehavior_defaultWhitespaceBehavior_error(
         NSData* data, TQXMLWhitespaceBehavior* whitespaceBehavior, TQXMLWhitespaceBehaviorType defaultBehavior,
@@ -147,6 +150,7 @@ private:
     std::vector<Ref<TQXMLElement>> _elementStack;
     Ref<NSArray> _loadWarnings;
     Ref<TQXMLWhitespaceBehavior> _whitespaceBehavior;
+    bool _holdsInputLimits = false;
     Ref<NSMutableDictionary> _userObjects;
     TQXMLElement* _joinedTextElement = nullptr;
     Ref<NSMutableString> _joinedText;

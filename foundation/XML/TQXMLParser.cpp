@@ -80,6 +80,10 @@ struct TQXMLParser::State {
     int64_t handOverStart = -1;
     uint32_t handOverDepth = 0;
     Ref<NSString> handOverIdentifier;
+    // Under the input limits: the character data read since the last tag, one text as the
+    // library may deliver it in several runs.
+    bool holdsInputLimits = false;
+    size_t textLength = 0;
     // libxml2 hands out names from its dictionary, one pointer per distinct text for the life of
     // the parse, so a pointer pair finds its interned name without hashing the text. An element
     // name also keeps its whitespace behaviour, looked up on its first start tag.
@@ -149,6 +153,35 @@ struct TQXMLParser::State {
         xmlStopParser(context);
     }
 
+    // Under the input limits, fails the parse for a text of the given length and answers false.
+    bool admitsText(size_t length) {
+        if (!holdsInputLimits || length <= TQXMLInputMaximumTextLength)
+            return true;
+        fail(TQXMLCreateFailureWithoutLibxmlError(NSString::stringWithFormat(
+            NS("The document holds a text, attribute value or instruction longer than %lu bytes."),
+            TQXMLInputMaximumTextLength)));
+        return false;
+    }
+
+    // Under the input limits, fails the parse for a start tag that would nest elements (handed
+    // over or not) deeper than allowed, or that holds too long a value; false when it did.
+    bool admitsStartTag(int attributeCount, const xmlChar** attributes) {
+        textLength = 0;
+        if (!holdsInputLimits)
+            return true;
+        if (elementDepth + handOverDepth + (handOverStart >= 0 ? 1 : 0) >= TQXMLInputMaximumDepth) {
+            fail(TQXMLCreateFailureWithoutLibxmlError(NSString::stringWithFormat(
+                NS("The document nests elements deeper than %lu."), TQXMLInputMaximumDepth)));
+            return false;
+        }
+        for (int i = 0; i < attributeCount; ++i) {
+            const xmlChar** attribute = attributes + 5 * i;
+            if (!admitsText(static_cast<size_t>(attribute[4] - attribute[3])))
+                return false;
+        }
+        return true;
+    }
+
     // The position in the whole input, whatever the library has already let go of.
     int64_t absoluteOffset(const xmlChar* position) const {
         xmlParserInputPtr in = context->input;
@@ -188,6 +221,8 @@ void refuseDeclaration(void* context) { stateOf(context)->fail(TQXMLCreateDeclar
 void startElement(void* context, const xmlChar* localName, const xmlChar*, const xmlChar* uri, int namespaceCount,
                   const xmlChar** namespaces, int attributeCount, int, const xmlChar** attributes) {
     TQXMLParser::State* state = stateOf(context);
+    if (!state->admitsStartTag(attributeCount, attributes))
+        return;
     if (state->handOverStart >= 0) {
         ++state->handOverDepth;
         return;
@@ -251,6 +286,7 @@ void startElement(void* context, const xmlChar* localName, const xmlChar*, const
 
 void endElement(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
     TQXMLParser::State* state = stateOf(context);
+    state->textLength = 0;
     if (state->handOverStart >= 0) {
         if (state->handOverDepth > 0) {
             --state->handOverDepth;
@@ -280,6 +316,9 @@ void endElement(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
 
 void characters(void* context, const xmlChar* text, int length) {
     TQXMLParser::State* state = stateOf(context);
+    state->textLength += static_cast<size_t>(length);
+    if (!state->admitsText(state->textLength))
+        return;
     if (state->elementDepth == 0 || state->handOverStart >= 0 || !state->target)
         return;
     std::string_view utf8(reinterpret_cast<const char*>(text), static_cast<size_t>(length));
@@ -291,6 +330,9 @@ void characters(void* context, const xmlChar* text, int length) {
 
 void processingInstruction(void* context, const xmlChar* name, const xmlChar* value) {
     TQXMLParser::State* state = stateOf(context);
+    state->textLength = 0;
+    if (!state->admitsText(bytes(value).size()))
+        return;
     if (state->target)
         state->target->parser_addProcessingInstructionNamed_value(state->parser, parsedString(bytes(name)),
                                                                   parsedString(bytes(value)));
@@ -356,6 +398,7 @@ bool TQXMLParser::initWithData_whitespaceBehavior_defaultWhitespaceBehavior_targ
     state.target = target;
     state.input = data ? &data->byteVector() : &noBytes;
     state.whitespaceBehavior = whitespaceBehavior;
+    state.holdsInputLimits = _holdsInputLimits;
     state.behaviorStack.push_back(defaultBehavior);
     if (TQXMLInternedNameTable* table = target ? target->internedNameTableForParser(this) : nullptr) {
         state.nameTable = table;

@@ -6,6 +6,10 @@
 //
 // Entities other than the predefined ones are never declared or looked up, external subsets and
 // entities are never loaded and no network access is made; such references fail the parse.
+//
+// The library's own bounds on depth and text length are lifted: our stored files may carry long
+// notes and attachments inline. A caller reading a document from another program (the
+// pasteboard, a server's answer) asks for the input limits below instead.
 #include <memory>
 
 #include "foundation/Base/TQObject.h"
@@ -14,11 +18,19 @@
 #include "platform/Foundation/NSError.h"
 #include "platform/Foundation/NSStringEncoding.h"
 
+// Elements nested deeper, or a text, attribute value or processing instruction longer (in UTF-8
+// bytes), fail a parse that holds the input limits: the bounds libxml2 keeps by default.
+inline constexpr NSUInteger TQXMLInputMaximumDepth = 256;
+inline constexpr NSUInteger TQXMLInputMaximumTextLength = 10000000;
+
 class TQXMLParser : public TQObject {
     VORN_DECLARE_CLASS(TQXMLParser)
 public:
     TQXMLParser();
     ~TQXMLParser() override;
+
+    // Whether the next parse holds the input limits; off unless asked for.
+    void setHoldsInputLimits(bool holds) { _holdsInputLimits = holds; }
 
     // Parses the data, reporting to the target (none: nothing is reported). Without a behaviour
     // object every element takes its enclosing element's behaviour; the default is the outermost.
@@ -45,5 +57,6 @@ private:
     Ref<NSString> _versionString;
     int8_t _standalone = -1;
     Ref<NSArray> _loadWarnings;
+    bool _holdsInputLimits = false;
     std::unique_ptr<State> _state;
 };

@@ -326,3 +326,73 @@ TEST(TQXMLParser, VeryDeepDocumentsParse) {
     EXPECT_EQ(target.deepest, static_cast<NSUInteger>(depth));
     EXPECT_EQ(result.parser->elementDepth(), 0u);
 }
+
+namespace {
+
+Parse parseHoldingInputLimits(std::string_view xml, TQXMLParserTarget* target) {
+    Parse result;
+    result.parser->setHoldsInputLimits(true);
+    result.succeeded = result.parser->initWithData_whitespaceBehavior_defaultWhitespaceBehavior_target_error(
+        dataOf(xml), nullptr, TQXMLWhitespaceBehaviorTypePreserve, target, &result.error);
+    return result;
+}
+
+std::string nested(const std::string& prefix, size_t depth, const std::string& suffix) {
+    std::string xml = prefix;
+    for (size_t i = 0; i < depth; ++i)
+        xml += "<d>";
+    for (size_t i = 0; i < depth; ++i)
+        xml += "</d>";
+    return xml + suffix;
+}
+
+}  // namespace
+
+TEST(TQXMLParser, InputLimitsRefuseWhatOnlyStoredFilesMayHold) {
+    const std::string tooLong(TQXMLInputMaximumTextLength - 2, 'x');
+    const std::string depthError = "The document nests elements deeper than 256.";
+    const std::string lengthError =
+        "The document holds a text, attribute value or instruction longer than 10000000 bytes.";
+    struct Case {
+        const char* name;
+        std::string xml;
+        const std::string& reason;
+    };
+    const Case cases[] = {
+        {"deep elements", nested("", TQXMLInputMaximumDepth + 1, ""), depthError},
+        {"deep inside a handed-over element", nested("<r><text>", TQXMLInputMaximumDepth - 1, "</text></r>"),
+         depthError},
+        // The library delivers a text in several runs, split here at a reference.
+        {"long text", "<r>x&amp;" + tooLong + "x</r>", lengthError},
+        {"long text in a handed-over element", "<r><text>x&amp;" + tooLong + "x</text></r>", lengthError},
+        {"long attribute value", "<r a='x&amp;" + tooLong + "x'/>", lengthError},
+        {"long instruction", "<r><?pi xxx" + tooLong + "?></r>", lengthError},
+    };
+    // Hands the "text" elements over and takes no reports, which would only slow the test.
+    struct HandingOverText : TQXMLParserTarget {
+        int32_t parser_behaviorForElementWithQName_attributeQNames_attributeValues(TQXMLParser*, TQXMLQName* qname,
+                                                                                  NSArray*, NSArray*) override {
+            return textOf(qname->name()) == "text" ? TQXMLParserElementBehaviorHandOver
+                                                   : TQXMLParserElementBehaviorParse;
+        }
+    };
+    for (const Case& c : cases) {
+        HandingOverText target;
+        Parse limited = parseHoldingInputLimits(c.xml, &target);
+        EXPECT_FALSE(limited.succeeded) << c.name;
+        EXPECT_EQ(reasonOf(limited.error), c.reason) << c.name;
+        // Our own files are read without the limits.
+        Parse unlimited = parse(c.xml, nullptr);
+        EXPECT_TRUE(unlimited.succeeded) << c.name << ": " << reasonOf(unlimited.error);
+    }
+}
+
+TEST(TQXMLParser, InputLimitsLetLargeDocumentsOfBoundedPartsThrough) {
+    // A value and a text at the bound, in a document beyond the library's own bound on what it
+    // looks ahead at.
+    const std::string longest(TQXMLInputMaximumTextLength, 'x');
+    std::string xml = nested("<r>", TQXMLInputMaximumDepth - 1, "");
+    xml += "<a v='" + longest + "'>" + longest + "</a></r>";
+    Parse result = parseHoldingInputLimits(xml, nullptr);
+    EXPECT_TRUE(result.succeeded) << reasonOf(result.error);
+}

@@ -3,6 +3,7 @@
 #include <unicode/ubrk.h>
 #include <unicode/utf16.h>
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -24,11 +25,24 @@ struct Quoting {
     bool attributeValue;
 };
 
-bool isSpecial(char16_t c, const Quoting& quoting) {
+constexpr bool isSpecialIn(char16_t c, bool attributeValue) {
     if (c < 0x20)
-        return c != u'\t' || quoting.attributeValue;
+        return c != u'\t' || attributeValue;
     return c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\'';
 }
+
+bool isSpecial(char16_t c, const Quoting& quoting) { return isSpecialIn(c, quoting.attributeValue); }
+
+// Whether each ASCII character goes in as it is, in text [0] and in attribute values [1]: looked
+// up at every character written.
+constexpr auto kPlainASCII = [] {
+    std::array<std::array<bool, 128>, 2> plain{};
+    for (int attributeValue = 0; attributeValue < 2; ++attributeValue) {
+        for (char16_t c = 0; c < 128; ++c)
+            plain[attributeValue][c] = !isSpecialIn(c, attributeValue);
+    }
+    return plain;
+}();
 
 // What a quote character becomes under its byte of the mask; empty to drop it.
 std::u16string_view quoteForm(uint32_t form, std::u16string_view entity, std::u16string_view reference,
@@ -187,19 +201,28 @@ void appendQuoted(TQXMLBuffer* buffer, NSString* text, const Quoting& quoting, C
         buffer->appendUTF16(quotedString(text, quoting, encoding)->characters());
         return;
     }
-    // Every XML character exists in UTF-8, and appendUTF16 mends the rest, so the text goes in
-    // run by run between special characters.
+    // Every XML character exists in UTF-8, and appendUTF16 mends the rest. ASCII, most of what
+    // documents hold, is checked and copied in one pass; the special characters are all ASCII.
     std::u16string_view characters = text->characters();
-    size_t runStart = 0;
-    for (size_t i = 0; i < characters.size(); ++i) {
-        char16_t c = characters[i];
-        if (!isSpecial(c, quoting))
+    const std::array<bool, 128>& plain = kPlainASCII[quoting.attributeValue];
+    for (size_t i = 0; i < characters.size();) {
+        buffer->reserve(characters.size() - i);
+        uint8_t* out = buffer->bytes + buffer->used;
+        size_t start = i;
+        while (i < characters.size() && characters[i] < 0x80 && plain[characters[i]])
+            *out++ = static_cast<uint8_t>(characters[i++]);
+        buffer->used += i - start;
+        if (i == characters.size())
+            break;
+        if (characters[i] < 0x80) {
+            buffer->appendUTF16(replacementFor(characters[i++], quoting));
             continue;
-        buffer->appendUTF16(characters.substr(runStart, i - runStart));
-        buffer->appendUTF16(replacementFor(c, quoting));
-        runStart = i + 1;
+        }
+        start = i;
+        while (i < characters.size() && characters[i] >= 0x80)
+            ++i;
+        buffer->appendUTF16(characters.substr(start, i - start));
     }
-    buffer->appendUTF16(characters.substr(runStart));
 }
 
 }  // namespace

@@ -59,8 +59,15 @@ Ref<NSArray> NSDictionary::allValues() const {
 bool NSDictionary::isEqualToDictionary(NSDictionary* other) const {
     if (!other || other->count() != count())
         return false;
+    // Dictionaries made alike hold their keys in the same order: where the other's entry in the
+    // same place has the very key, its value is the one a lookup would find.
+    auto theirs = other->entries().begin();
+    const auto theirsEnd = other->entries().end();
     for (const auto& entry : entries()) {
-        NSObject* value = other->objectForKey(entry.key);
+        NSObject* value =
+            theirs != theirsEnd && theirs->key == entry.key ? theirs->value.get() : other->objectForKey(entry.key);
+        if (theirs != theirsEnd)
+            ++theirs;
         if (!value || !entry.value->isEqual(value))
             return false;
     }

@@ -7,6 +7,7 @@
 #include "foundation/XML/TQXMLCursor.h"
 #include "foundation/XML/TQXMLDocument.h"
 #include "model/RKXMLText.h"
+#include "platform/CoreText/CTFont.h"
 #include "platform/Foundation/NSLog.h"
 #include "platform/Foundation/NSNumber.h"
 #include "styled-text/Style/RKStandardTextStyleAttributes.h"
@@ -21,13 +22,15 @@ namespace {
 
 // Runs of a text mostly repeat a few attribute dictionaries, equal if not the same objects: the
 // style written for each is made once. The hash takes the keys and the values whose hash follows
-// their equality (texts and numbers); a hit is confirmed by comparing the dictionaries.
+// their equality (texts, numbers and fonts, in which most runs differ); a hit is confirmed by
+// comparing the dictionaries.
 size_t attributesHash(NSDictionary* attributes) {
     size_t hash = attributes->count();
     for (const auto& entry : *attributes) {
         size_t part = entry.key->hash();
-        if (cast<NSString>(entry.value.get()) || cast<NSNumber>(entry.value.get()))
-            part = part * 31 + entry.value->hash();
+        NSObject* value = entry.value.get();
+        if (cast<NSString>(value) || cast<NSNumber>(value) || cast<CTFont>(value))
+            part = part * 31 + value->hash();
         hash ^= part;
     }
     return hash;
@@ -39,6 +42,8 @@ struct Writing {
     Ref<NSDictionary> baseAttributes;
     const RKAttachmentArchiveWritingContext* context;
     std::unordered_multimap<size_t, std::pair<Ref<NSDictionary>, Ref<RKStyle>>> stylesByAttributes;
+    // The same for attachments' runs, by their attributes but the attachment.
+    std::unordered_multimap<size_t, std::pair<Ref<NSDictionary>, Ref<RKStyle>>> stylesByAttachmentRunAttributes;
     // The element written for each of those styles, which later runs of the style share: the
     // tree is only written out, so one element may stand in several runs.
     // Each style is held with its element, so that its address names no other style meanwhile.
@@ -58,26 +63,43 @@ bool differsOnlyByAttachment(NSDictionary* attributes, NSDictionary* base) {
     return true;
 }
 
-NSRange styledRun(NSString*, NSUInteger position, NSRange line, id* outStyle, id* outAttachment, void* context) {
+NSRange styledRun(std::u16string_view, NSUInteger position, NSRange line, id* outStyle, id* outAttachment,
+                  void* context) {
     auto* writing = static_cast<Writing*>(context);
     NSRange run{0, 0};
     NSDictionary* attributes = writing->text->attributesAtIndex_longestEffectiveRange_inRange(
         position, &run, NSMakeRange(position, NSMaxRange(line) - position));
     NSObject* attachment = attributes ? attributes->objectForKey(WJAttachmentAttributeName) : nullptr;
     *outAttachment = attachment;
-    if (!attributes || !writing->baseAttributes || RKStyleValuesEqual(attributes, writing->baseAttributes))
+    if (!attributes || !writing->baseAttributes)
         return run;
-    if (attachment && differsOnlyByAttachment(attributes, writing->baseAttributes))
-        return run;
-    const size_t hash = attachment ? 0 : attributesHash(attributes);
-    if (!attachment) {
-        auto [first, last] = writing->stylesByAttributes.equal_range(hash);
-        for (auto found = first; found != last; ++found) {
-            if (found->second.first->isEqual(attributes)) {
-                *outStyle = found->second.second.get();
-                return run;
-            }
+    // A run's attributes are looked up before they are compared with the base's, so that each
+    // distinct set is compared once; the base's own set is remembered without a style. The style
+    // of an attachment's run leaves the attachment out, so attachments' runs are looked up by
+    // their other attributes.
+    Ref<NSDictionary> key = attributes;
+    if (attachment) {
+        Ref<NSMutableDictionary> others = NSMutableDictionary::dictionaryWithDictionary(attributes);
+        others->removeObjectForKey(WJAttachmentAttributeName);
+        key = Ref<NSDictionary>(others);
+    }
+    auto& styles = attachment ? writing->stylesByAttachmentRunAttributes : writing->stylesByAttributes;
+    const size_t hash = attributesHash(key);
+    auto [first, last] = styles.equal_range(hash);
+    for (auto found = first; found != last; ++found) {
+        if (found->second.first->isEqual(key)) {
+            *outStyle = found->second.second.get();
+            return run;
         }
+    }
+    if (RKStyleValuesEqual(attributes, writing->baseAttributes)) {
+        if (!attachment)
+            styles.emplace(hash, std::make_pair(key, nullptr));
+        return run;
+    }
+    if (attachment && differsOnlyByAttachment(attributes, writing->baseAttributes)) {
+        styles.emplace(hash, std::make_pair(key, nullptr));
+        return run;
     }
     Ref<RKStyle> style = NSAttributedString_RKExtensions::newStyleFromTextAttributes_cascadeStyle_context(
         attributes, writing->baseStyle, writing->baseStyle->context());
@@ -86,8 +108,7 @@ NSRange styledRun(NSString*, NSUInteger position, NSRange line, id* outStyle, id
     style->removeRedundantValues();
     if (style->isEmpty())
         style = nullptr;
-    if (!attachment)
-        writing->stylesByAttributes.emplace(hash, std::make_pair(Ref<NSDictionary>(attributes), style));
+    styles.emplace(hash, std::make_pair(key, style));
     *outStyle = style.get();
     return run;
 }
@@ -95,9 +116,11 @@ NSRange styledRun(NSString*, NSUInteger position, NSRange line, id* outStyle, id
 int writeRunStyle(TQXMLDocument* document, NSObject* styleObject, NSString* runText, void* context) {
     auto* writing = static_cast<Writing*>(context);
     auto* style = cast<RKStyle>(styleObject);
-    NSObject* link = style->valueForAttributeKey(NS("link"));
-    if (writing->context && writing->context->writeLinksAsLinkCells && link &&
-        link != RKLinkStyleAttribute->defaultValue()) {
+    // The link is looked up only where links become cells: the lookup walks the style's cascade.
+    NSObject* link = writing->context && writing->context->writeLinksAsLinkCells
+                         ? style->valueForAttributeKey(NS("link"))
+                         : nullptr;
+    if (link && link != RKLinkStyleAttribute->defaultValue()) {
         Ref<NSMutableArray> cascade = NSMutableArray::array();
         for (const Ref<RKStyle>& cascadeStyle : style->cascadeStyles())
             cascade->addObject(cascadeStyle);
@@ -140,10 +163,10 @@ bool writeAttachment(TQXMLDocument* document, NSObject* attachmentObject, void* 
 void NSAttributedString_RKXML::appendXML_baseStyle_attachmentArchiveContext(
     NSAttributedString* self, TQXMLDocument* document, RKStyle* baseStyle,
     const RKAttachmentArchiveWritingContext* context) {
-    Writing writing{self, baseStyle, nullptr, context, {}, {}};
+    Writing writing{self, baseStyle, nullptr, context, {}, {}, {}};
     if (self->length() > 0)
         writing.baseAttributes = NSAttributedString_RKExtensions::copyTextAttributesFromStyle(baseStyle);
-    RKXMLAppendText(document, self->string(), nullptr, styledRun, writeRunStyle, writeAttachment, nullptr, nullptr,
+    RKXMLAppendText(document, self->characters(), nullptr, styledRun, writeRunStyle, writeAttachment, nullptr, nullptr,
                     &writing);
 }
 

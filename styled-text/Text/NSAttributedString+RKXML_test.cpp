@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "foundation/OpenStepExtensions/NSData+TQEncoding.h"
 #include "styled-text/Style/RKStandardTextStyleAttributes.h"
 #include "styled-text/Text/Attachments/RKAudioTextAttachment.h"
@@ -117,6 +119,38 @@ TEST_F(StyledXMLTest, AnAttachmentWithTheBaseAttributesWritesItsCellWithoutAStyl
         nullptr, NSURL::fileURLWithPath(NS("/tmp/b.txt")), &owner, NS("B"));
     EXPECT_EQ(written(storageWithAttachment(file), {nullptr, false, true}),
               "text(p(run(lit(cell[href=file:///tmp/b.txt,name=B,type=file]))))");
+}
+
+TEST_F(StyledXMLTest, RunsAndAttachmentsOfRepeatedSizesEachWriteTheirOwnRunsStyle) {
+    // Pieces of text in sizes (0: the base's), attachments among them; runs of equal attributes
+    // are distinct dictionaries, as a text's runs usually are.
+    const struct {
+        const char16_t* text;
+        double size;
+    } pieces[] = {{u"a", 18}, {u"\uFFFC", 18}, {u" b", 20}, {u"\uFFFC", 20}, {u" c", 18}, {u" d ", 0}, {u"e", 20}};
+    auto text = make<NSMutableAttributedString>();
+    for (const auto& piece : pieces) {
+        Ref<RKStyle> run = style(NSArray::arrayWithObject(base));
+        if (piece.size)
+            run->setValue_forAttribute(number(piece.size), RKFontSizeStyleAttribute);
+        Ref<NSMutableDictionary> attributes = NSMutableDictionary::dictionaryWithDictionary(
+            NSAttributedString_RKExtensions::copyTextAttributesFromStyle(run));
+        if (piece.text[0] == u'\uFFFC')
+            attributes->setObject_forKey(RKTextAttachment::initWithFileWrapper_externalURL_owner_name(
+                                             nullptr, NSURL::URLWithString(NS("http://example.com/a.pdf")), &owner,
+                                             NS("Paper")),
+                                         WJAttachmentAttributeName);
+        text->appendAttributedString(
+            make<NSMutableAttributedString>(NSString::stringWithUTF16(piece.text), attributes));
+    }
+    std::string bytes;
+    written(RKStyledTextStorage::initWithAttributedString_baseStyle(text, base), {nullptr, false, true}, &bytes);
+    std::vector<std::string> order;
+    std::regex sizeOrCell("key=\"font-size\">([0-9]+)<|<cell");
+    for (auto match = std::sregex_iterator(bytes.begin(), bytes.end(), sizeOrCell); match != std::sregex_iterator();
+         ++match)
+        order.push_back((*match)[1].matched ? (*match)[1].str() : "cell");
+    EXPECT_EQ(order, (std::vector<std::string>{"18", "18", "cell", "20", "20", "cell", "18", "20"})) << bytes;
 }
 
 TEST_F(StyledXMLTest, AttachmentsListTheirFilesInCaseInsensitiveOrderUnderTheRegistrysIdentifiers) {

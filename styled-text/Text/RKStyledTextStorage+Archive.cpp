@@ -169,6 +169,7 @@ Ref<RKStyledTextStorage> RKStyledTextStorage::initFromXMLPasteboardData_baseStyl
     if (!contents || !contents->isRegularFile())
         return nullptr;
     auto document = make<TQXMLDocument>();
+    document->setHoldsInputLimits(true);
     Ref<NSError> error;
     if (!document->initWithData_whitespaceBehavior_error(contents->regularFileContents(),
                                                          RKStyledTextStorage_Pasteboard::_whitespaceBehavior(), &error)) {

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "foundation/TestSupport/BytesAndText.h"
+#include "foundation/XML/TQXMLParser.h"
 #include "styled-text/Style/RKNamedStyle.h"
 #include "styled-text/Style/RKStandardTextStyleAttributes.h"
 #include "styled-text/Text/Attachments/RKFileTextAttachment.h"
@@ -143,6 +144,31 @@ TEST_F(PasteboardTest, DocumentTypesAndEntitiesOfPastedDataAreNeverLoaded) {
     if (pasted)
         EXPECT_EQ(utf8Of(pasted->string()).find("SECRET"), std::string::npos);
     unlink(secret.c_str());
+}
+
+TEST_F(PasteboardTest, PastedDataBeyondTheParsersLimitsGivesNothingWhileLargeTextsPaste) {
+    const std::string open = "<styled-text-pasteboard><text><p><run><lit>";
+    const std::string close = "</lit></run></p></text></styled-text-pasteboard>";
+    std::string deep = open;
+    for (int i = 0; i < 300; ++i)
+        deep += "<cell>";
+    for (int i = 0; i < 300; ++i)
+        deep += "</cell>";
+    deep += close;
+    for (const std::string& xml : {deep, open + std::string(TQXMLInputMaximumTextLength + 1, 'x') + close})
+        EXPECT_FALSE(paste(packageWithContents(xml)));
+
+    // 11 MB of text in runs of alternating sizes, each run's text within the bounds.
+    constexpr NSUInteger runLength = 100000;
+    std::string characters(110 * runLength, 'x');
+    Ref<RKStyledTextStorage> source = storage(characters.c_str());
+    for (NSUInteger run = 1; run < 110; run += 2)
+        source->setValue_forAttribute_range(number(20), RKFontSizeStyleAttribute,
+                                            NSMakeRange(run * runLength, runLength));
+    Ref<RKStyledTextStorage> pasted = paste(source->xmlPasteboardData());
+    ASSERT_TRUE(pasted);
+    EXPECT_EQ(pasted->length(), source->length());
+    EXPECT_EQ(sizesAt(pasted, {0, runLength, 109 * runLength}), (std::vector<double>{12, 20, 20}));
 }
 
 }  // namespace
