@@ -8,7 +8,7 @@
 # The suites of the test configuration spend much of their time waiting on the servers, windows
 # and programs they start, and the cores sit idle meanwhile. The ThreadSanitizer and release-flags
 # builds use that time: they run beside the fuzzers and the suites at the idle scheduling
-# priority, so that they take only a core that nothing else wants and never slow a suite down.
+# priority, so that they take a core only when no fuzzer or suite wants it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
