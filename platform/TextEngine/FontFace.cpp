@@ -183,6 +183,14 @@ std::vector<std::string> familyNames() {
     std::lock_guard guard(engineLock());
     std::set<std::string> names = installedFamilies();
     names.insert(aliasFamilies().begin(), aliasFamilies().end());
+    // The configuration spells some families also without their spaces ("HelveticaNeue") so
+    // that font names made of them resolve; the list names each family once, with its spaces.
+    std::erase_if(names, [&](const std::string& name) {
+        return name.find(' ') == std::string::npos &&
+               std::any_of(names.begin(), names.end(), [&](const std::string& other) {
+                   return other != name && withoutSpaces(other) == name;
+               });
+    });
     return {names.begin(), names.end()};
 }
 
