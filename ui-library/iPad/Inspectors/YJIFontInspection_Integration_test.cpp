@@ -23,9 +23,9 @@ using vorn_test::commandOutput;
 
 namespace {
 
-const std::string FontsConf = std::string(VORNIX_SOURCE_DIR) + "/platform/TextEngine/fonts.conf";
+const std::string FontListsConf = std::string(VORNIX_SOURCE_DIR) + "/platform/TextEngine/fonts.conf";
 
-std::vector<std::string> lines(const std::string& text) {
+std::vector<std::string> oracleLines(const std::string& text) {
     std::vector<std::string> result;
     std::istringstream stream(text);
     for (std::string line; std::getline(stream, line);)
@@ -34,7 +34,7 @@ std::vector<std::string> lines(const std::string& text) {
     return result;
 }
 
-std::vector<std::string> split(const std::string& line, char separator) {
+std::vector<std::string> oracleFields(const std::string& line, char separator) {
     std::vector<std::string> fields;
     std::istringstream stream(line);
     for (std::string field; std::getline(stream, field, separator);)
@@ -43,7 +43,7 @@ std::vector<std::string> split(const std::string& line, char separator) {
 }
 
 // The display names of a section of the pane.
-std::set<std::string> sectionNames(YJIFontInspectorPane* pane, NSUInteger section) {
+std::set<std::string> familySectionNames(YJIFontInspectorPane* pane, NSUInteger section) {
     std::set<std::string> names;
     auto* items = cast<NSArray>(cast<NSDictionary>(pane->sections()->objectAtIndex(section))->objectForKey(YJIFontInspectorItemsKey));
     for (const id& each : *items)
@@ -54,7 +54,7 @@ std::set<std::string> sectionNames(YJIFontInspectorPane* pane, NSUInteger sectio
 // Reads the configuration's own families (those of alias elements that bind the same) and,
 // with fontTools, the style bits of each font file named on standard input: bold and italic
 // from the 'OS/2' selection flags or the 'head' style, and a width other than medium.
-const char* const Oracle = R"PY(
+const char* const FontListsOracle = R"PY(
 import re, sys
 from fontTools.ttLib import TTFont
 if sys.argv[1] == "aliases":
@@ -65,7 +65,7 @@ if sys.argv[1] == "aliases":
         if " " in name or name not in spaced:
             print(name)
 else:
-    for path in sys.stdin.read().split("\n"):
+    for path in sys.stdin.read().oracleFields("\n"):
         if not path:
             continue
         font = TTFont(path, fontNumber=0)
@@ -80,7 +80,7 @@ else:
 class FontListOracle : public SliceStage {
 protected:
     FontListOracle() {
-        std::ofstream(folder.path("oracle.py")) << Oracle;
+        std::ofstream(folder.path("oracle.py")) << FontListsOracle;
         offer({slice});
         slice->view();
     }
@@ -97,9 +97,9 @@ protected:
 TEST_F(FontListOracle, TheListsAreTheInstalledFamiliesWithTheFewestStyleBitsAsBaseFaces) {
     // family -> its font files, as fontconfig lists them.
     std::map<std::string, std::set<std::string>> files;
-    for (const std::string& line : lines(commandOutput("FONTCONFIG_FILE='" + FontsConf +
+    for (const std::string& line : oracleLines(commandOutput("FONTCONFIG_FILE='" + FontListsConf +
                                                        "' fc-list -f '%{family[0]}|%{style[0]}|%{file}\\n' : family style file"))) {
-        std::vector<std::string> fields = split(line, '|');
+        std::vector<std::string> fields = oracleFields(line, '|');
         ASSERT_EQ(fields.size(), 3u) << line;
         files[fields[0]].insert(fields[2]);
     }
@@ -107,20 +107,20 @@ TEST_F(FontListOracle, TheListsAreTheInstalledFamiliesWithTheFewestStyleBitsAsBa
     std::set<std::string> expected;
     for (const auto& [family, paths] : files)
         expected.insert(family);
-    for (const std::string& alias : lines(python("aliases '" + FontsConf + "'")))
+    for (const std::string& alias : oracleLines(python("aliases '" + FontListsConf + "'")))
         expected.insert(alias);
 
     inspect({FontObject::in("Helvetica", 12)});
     slice->_showFontFamilies(nullptr);
     auto* pane = cast<YJIFontInspectorPane>(slice->detailPane());
     ASSERT_EQ(pane->sections()->count(), 2u);
-    const std::set<std::string> all = sectionNames(pane, 1);
+    const std::set<std::string> all = familySectionNames(pane, 1);
     EXPECT_EQ(all, expected);
     std::set<std::string> recommended;
     for (const id& name : *YJIFontInspectorPane::recommendedFontFamilyNames())
         if (all.count(cast<NSString>(name.get())->UTF8String()))
             recommended.insert(cast<NSString>(name.get())->UTF8String());
-    EXPECT_EQ(sectionNames(pane, 0), recommended);
+    EXPECT_EQ(familySectionNames(pane, 0), recommended);
 
     // Each installed family's base face is drawn from one of its files with the fewest bits.
     std::string paths;
@@ -128,9 +128,9 @@ TEST_F(FontListOracle, TheListsAreTheInstalledFamiliesWithTheFewestStyleBitsAsBa
         for (const std::string& path : each)
             paths += path + "\n";
     std::map<std::string, int> bits;
-    for (const std::string& line : lines(commandOutput("printf '%s' '" + paths + "' | /usr/bin/python3 " +
+    for (const std::string& line : oracleLines(commandOutput("printf '%s' '" + paths + "' | /usr/bin/python3 " +
                                                        folder.path("oracle.py") + " bits"))) {
-        std::vector<std::string> fields = split(line, '|');
+        std::vector<std::string> fields = oracleFields(line, '|');
         bits[fields[0]] = std::stoi(fields[1]);
     }
     for (const auto& [family, each] : files) {
@@ -151,9 +151,9 @@ TEST_F(FontListOracle, TheListsAreTheInstalledFamiliesWithTheFewestStyleBitsAsBa
 namespace {
 
 // The advance width of the text in the font pango-view lays out, in points.
-double pangoWidth(const std::string& font, const std::string& text, const std::string& arguments,
+double wellPangoWidth(const std::string& font, const std::string& text, const std::string& arguments,
                   vorn_test::TemporaryFolder& folder) {
-    commandOutput("FONTCONFIG_FILE='" + FontsConf + "' pango-view --pixels --subpixel-positions --hint-metrics=off" +
+    commandOutput("FONTCONFIG_FILE='" + FontListsConf + "' pango-view --pixels --subpixel-positions --hint-metrics=off" +
                   " --hinting=none -q --font='" + font + "' " + arguments + " --serialize-to=" +
                   folder.path("layout.json") + " -o " + folder.path("layout.png") + " -t '" + text + "'");
     return std::stod(commandOutput(
@@ -181,9 +181,9 @@ TEST_F(FontListOracle, TheFamilyWellsLabelAndValueAreAsWideAsPangoViewMakesThem)
         ASSERT_EQ(std::string(well->text()->UTF8String()), c.family);
         well->setFrame(CGRectMake(0, 0, 302, 44));
         const YJITextWellLabelValueRects rects = well->labelValueRects();
-        const double label = pangoWidth("Nimbus Sans Bold " + std::to_string(size) + "px", "Font", "", folder);
+        const double label = wellPangoWidth("Nimbus Sans Bold " + std::to_string(size) + "px", "Font", "", folder);
         EXPECT_NEAR(well->_labelTextLayout()->usedSize().width, label, 0.5);
-        const double value = pangoWidth(std::string(c.pangoFont) + " " + std::to_string(size) + "px", c.family, "", folder);
+        const double value = wellPangoWidth(std::string(c.pangoFont) + " " + std::to_string(size) + "px", c.family, "", folder);
         EXPECT_NEAR(well->_valueTextLayoutForWidth(rects.valueRect.size.width)->usedSize().width, value, 0.5);
     }
 
@@ -192,7 +192,7 @@ TEST_F(FontListOracle, TheFamilyWellsLabelAndValueAreAsWideAsPangoViewMakesThem)
     YJIInspectorTextWell* well = slice->fontFamilyTextWell();
     well->setFrame(CGRectMake(0, 0, 150, 44));
     const CGFloat room = well->labelValueRects().valueRect.size.width;
-    const double cut = pangoWidth("DejaVu Sans Mono " + std::to_string(size) + "px", "DejaVu Sans Mono",
+    const double cut = wellPangoWidth("DejaVu Sans Mono " + std::to_string(size) + "px", "DejaVu Sans Mono",
                                   "--width=" + std::to_string(int(room)) + " --ellipsize=end", folder);
     EXPECT_LE(cut, room);
     EXPECT_NEAR(well->_valueTextLayoutForWidth(room)->usedSize().width, cut, 1.0);

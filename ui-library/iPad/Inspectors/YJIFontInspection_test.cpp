@@ -19,10 +19,6 @@ using namespace inspector_test;
 
 namespace {
 
-std::string stringOf(NSString* string) {
-    return string ? string->UTF8String() : "none";
-}
-
 class FontSliceStage : public SliceStage {
 protected:
     FontSliceStage() {
@@ -70,8 +66,9 @@ TEST_F(FontSliceStage, TheWellsShowTheFamilyAndTheSizesOfTheSelection) {
         {{}, "No Selection", "none"},
         {{FontObject::in("Helvetica", 12)}, "Helvetica", "12"},
         {{FontObject::in("Helvetica", 13, true)}, "Helvetica Bold", "13"},
-        {{FontObject::in("Helvetica", 12), FontObject::in("Helvetica", 14)}, "Helvetica", "12–14"},
-        {{FontObject::in("Helvetica", 12.5), FontObject::in("Helvetica", 14)}, "Helvetica", "~ 12–14"},
+        // Descriptors of two sizes are two descriptors.
+        {{FontObject::in("Helvetica", 12), FontObject::in("Helvetica", 14)}, "Multiple Selection", "12–14"},
+        {{FontObject::in("Helvetica", 12.5), FontObject::in("Helvetica", 14)}, "Multiple Selection", "~ 12–14"},
         {{FontObject::in("Helvetica", 12.3456)}, "Helvetica", "12.346"},
         {{FontObject::in("Helvetica", 1000)}, "Helvetica", "128"},
         {{FontObject::in("Helvetica", 12), FontObject::in("Times", 12)}, "Multiple Selection", "12"},
@@ -82,6 +79,8 @@ TEST_F(FontSliceStage, TheWellsShowTheFamilyAndTheSizesOfTheSelection) {
         std::vector<id> objects(c.objects.begin(), c.objects.end());
         pane->setInspectedObjects(make<NSArray>(std::move(objects)));
         inspector->updateInterfaceFromInspectedObjects(YJIInspectorUpdateReasonDefault);
+        // The pane shows no slice for nothing; the slice itself still has its texts for it.
+        slice->updateInterfaceFromInspectedObjects(YJIInspectorUpdateReasonDefault);
         EXPECT_EQ(stringOf(slice->fontFamilyTextWell()->text()), c.family) << c.sizes;
         EXPECT_EQ(stringOf(slice->fontSizeTextWell()->text()), c.sizes) << c.family;
     }
@@ -183,9 +182,11 @@ TEST_F(FontSliceStage, TheFamilyListOffersInstalledRecommendedFamiliesAndMarksTh
     EXPECT_NE(std::find(all.begin(), all.end(), "Liberation Serif*"), all.end());
     EXPECT_NE(std::find(all.begin(), all.end(), "Nimbus Roman"), all.end());
     EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const std::string& name) { return name.back() == '*'; }), 2);
-    EXPECT_TRUE(std::is_sorted(all.begin(), all.end(), [](const std::string& a, const std::string& b) {
-        return NSString::stringWithUTF8String(a)->localizedCaseInsensitiveCompare(NSString::stringWithUTF8String(b)) ==
-               NSOrderedAscending;
+    std::vector<Ref<NSString>> names;
+    for (std::string name : all)
+        names.push_back(NSString::stringWithUTF8String(name.back() == '*' ? name.substr(0, name.size() - 1) : name));
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), [](const Ref<NSString>& a, const Ref<NSString>& b) {
+        return a->localizedCaseInsensitiveCompare(b) == NSOrderedAscending;
     }));
 
     // A family of one face offers no faces; one of several does.

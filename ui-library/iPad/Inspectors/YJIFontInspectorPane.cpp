@@ -169,7 +169,8 @@ void YJIFontInspectorPane::_buildSections() {
     NSSet* recommended = recommendedFontFamilyNames();
     Ref<NSMutableArray> all = NSMutableArray::array();
     Ref<NSMutableArray> recommendedItems = NSMutableArray::array();
-    for (const id& each : *UIFont::familyNames()) {
+    Ref<NSArray> familyNames = UIFont::familyNames();
+    for (const id& each : *familyNames) {
         auto* family = cast<NSString>(each.get());
         Ref<NSString> base = YJIBaseFontNameForFamily(family);
         Ref<UIFont> font = base ? UIFont::fontWithName_size(base, size) : nullptr;

@@ -33,7 +33,11 @@ public:
     void setShowFacesOfFont(UIFont* font);
     // Null until built, or when there was nothing to build from.
     NSArray* sections() const { return _sections; }
-    UITableView* tableView() const { return _tableView; }
+    // Loads the view.
+    UITableView* tableView() {
+        view();
+        return _tableView;
+    }
 
     void setInspector(YJIInspector* inspector) override;
     void updateInterfaceFromInspectedObjects(YJIInspectorUpdateReason reason) override;

@@ -44,10 +44,6 @@ VORN_LOAD_TIME_REGISTRATION_END
 
 namespace {
 
-std::string stringOf(NSString* string) {
-    return string ? string->UTF8String() : "none";
-}
-
 // The colour over the whole text, or null when it varies.
 CGColorRef colourOf(NSAttributedString* text) {
     CGColorRef colour = nullptr;

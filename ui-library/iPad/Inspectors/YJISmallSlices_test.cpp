@@ -42,14 +42,6 @@ VORN_LOAD_TIME_REGISTRATION_BEGIN
     registerMethod<&CountingEditableSlice::act>(CountingEditableSlice::classObject(), "act:");
 VORN_LOAD_TIME_REGISTRATION_END
 
-namespace {
-
-std::string stringOf(NSString* string) {
-    return string ? string->UTF8String() : "none";
-}
-
-}  // namespace
-
 TEST(YJIActionInspectorSlice, TheWellActsAsAButtonOrAsAnEditableValue) {
     Ref<CountingActionSlice> button = make<CountingActionSlice>();
     button->initWithTitle_action(NS("Clear"), "act:");

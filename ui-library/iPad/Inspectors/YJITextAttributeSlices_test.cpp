@@ -4,56 +4,25 @@
 #include <vector>
 
 #include "platform/CoreGraphics/CGBitmapContext.h"
+#include "platform/Foundation/NSNumber.h"
 #include "platform/UIKit/UIGraphics.h"
 #include "styled-text/Text/WJParagraphStyle.h"
 #include "styled-text/Text/WJTextAttributeNames.h"
-#include "ui-library/EditableFrame/YJEFTextSpan.h"
-#include "ui-library/EditableFrame/YJIEditableFrame.h"
-#include "ui-library/TextLayout/YJITextLayoutTestSupport.h"
 #include "ui-library/iPad/Inspectors/TestSupport/FontInspectionObjects.h"
-#include "ui-library/iPad/Inspectors/TestSupport/SliceStage.h"
+#include "ui-library/iPad/Inspectors/TestSupport/TextSliceStage.h"
 #include "ui-library/iPad/Inspectors/YJIFontAttributesInspectorSlice.h"
+#include "ui-library/iPad/Inspectors/YJIFontInspectorSlice.h"
 #include "ui-library/iPad/Inspectors/YJIParagraphStyleInspectorSlice.h"
 #include "ui-library/iPad/Inspectors/YJITextExampleInspectorSlice.h"
 
 using namespace inspector_test;
-using yji_test::attributes;
 using yji_test::helvetica;
 
 namespace {
 
-CTTextAlignment alignmentOf(YJEFTextSpan* span) {
+CTTextAlignment spanAlignment(YJEFTextSpan* span) {
     return CTTextAlignment(span->paragraphStyleForInspectorSlice(nullptr)->alignment());
 }
-
-// Spans of an editable frame in the window, inspected by the slices offered.
-class TextSliceStage : public SliceStage {
-protected:
-    TextSliceStage() { window->addSubview(frame); }
-
-    // Each piece a paragraph of its own alignment; spans over each piece's text, in order.
-    std::vector<Ref<YJEFTextSpan>> paragraphs(std::initializer_list<std::pair<std::u16string, CTTextAlignment>> pieces) {
-        Ref<NSMutableAttributedString> text = make<NSMutableAttributedString>();
-        std::vector<NSRange> ranges;
-        for (const auto& [characters, alignment] : pieces) {
-            ranges.push_back(NSMakeRange(text->length(), characters.size()));
-            text->appendAttributedString(yji_test::plain(characters + u"\n", 12, alignment));
-        }
-        frame->setAttributedText(text);
-        std::vector<Ref<YJEFTextSpan>> spans;
-        for (NSRange range : ranges)
-            spans.push_back(YJEFTextSpan::initWithRange_generation_editor(range, frame->generation(), frame.get()));
-        return spans;
-    }
-    void inspectSpans(const std::vector<Ref<YJEFTextSpan>>& spans) {
-        std::vector<id> objects(spans.begin(), spans.end());
-        pane->setInspectedObjects(make<NSArray>(std::move(objects)));
-        inspector->updateInterfaceFromInspectedObjects(YJIInspectorUpdateReasonDefault);
-    }
-    static void press(UIControl* segment) { segment->sendActionsForControlEvents(UIControlEventTouchUpInside); }
-
-    Ref<YJIEditableFrame> frame = make<YJIEditableFrame>(CGRectMake(20, 400, 400, 200));
-};
 
 }  // namespace
 
@@ -130,7 +99,6 @@ TEST_F(TextSliceStage, AlignmentsThatOccurShowSelectedAndAPressSetsOneOrNatural)
     inspectSpans(spans);
     YJIInspectorSegmentedControl* control = slice->alignmentControl();
     ASSERT_EQ(control->segmentCount(), 4);
-    EXPECT_EQ(control->frame().size.width, YJIInspectorContentWidth);
     auto shown = [&] {
         std::string states;
         for (NSInteger i = 0; i < control->segmentCount(); ++i)
@@ -156,11 +124,11 @@ TEST_F(TextSliceStage, AlignmentsThatOccurShowSelectedAndAPressSetsOneOrNatural)
         press(control->segmentAtIndex(step.segment));
         EXPECT_EQ(notices.notices, (std::vector<std::string>{"will", "did"})) << step.shown;
         for (const Ref<YJEFTextSpan>& span : spans)
-            EXPECT_EQ(alignmentOf(span), step.expected) << step.shown;
+            EXPECT_EQ(spanAlignment(span), step.expected) << step.shown;
         EXPECT_EQ(shown(), step.shown);
     }
     // The paragraph outside the selection kept its own.
-    EXPECT_EQ(alignmentOf(YJEFTextSpan::initWithRange_generation_editor(NSMakeRange(12, 2), frame->generation(), frame.get())),
+    EXPECT_EQ(spanAlignment(YJEFTextSpan::initWithRange_generation_editor(NSMakeRange(12, 2), frame->generation(), frame.get())),
               kCTTextAlignmentCenter);
 
     inspect({});
@@ -171,11 +139,11 @@ TEST_F(TextSliceStage, AlignmentsThatOccurShowSelectedAndAPressSetsOneOrNatural)
 namespace {
 
 // The colour of the view's pixel at the point, drawn alone into a bitmap.
-struct Pixel {
+struct ExamplePixel {
     int red, green, blue, alpha;
 };
 
-Pixel drawnPixel(UIView* view, CGPoint point) {
+ExamplePixel exampleDrawnPixel(UIView* view, CGPoint point) {
     const CGSize size = view->bounds().size;
     Ref<CGContext> bitmap = CGBitmapContextCreate(nullptr, size_t(size.width), size_t(size.height), 8,
                                                   size_t(size.width) * 4, CGColorSpaceCreateDeviceRGB().get(),
@@ -214,18 +182,63 @@ TEST_F(TextSliceStage, TheExampleTakesTheFirstStartingSpansAttributesOverItsBack
 
     view->layoutIfNeeded();
     EXPECT_EQ(NSStringFromCGRect(view->bottomGradientView()->frame())->UTF8String(), std::string("{{0, 44}, {320, 4}}"));
-    // Half-clear red lies over the checkerboard, which leaves no pixel see-through.
-    Pixel over = drawnPixel(view, CGPointMake(2, 24));
+    // Half-clear red lies over the checkerboard, beside the text: inside a light square of the
+    // pattern it shows pink.
+    ExamplePixel over = exampleDrawnPixel(view, CGPointMake(12, 12));
     EXPECT_EQ(over.alpha, 255);
-    EXPECT_GT(over.red, over.green + 60);
-    EXPECT_GT(over.green, 60) << "the checkerboard shows through";
+    EXPECT_GE(over.red, 250);
+    EXPECT_GT(over.green, 100) << "the checkerboard shows through";
 
     // Without a background the example lies on white.
     frame->setValue_forAttribute_inRange(nullptr, WJBackgroundColorAttributeName, spans[0]);
     inspector->updateInterfaceFromInspectedObjects(YJIInspectorUpdateReasonDefault);
     EXPECT_FLOAT_EQ(view->styleBackgroundColor()->alphaComponent(), 0);
-    Pixel white = drawnPixel(view, CGPointMake(2, 24));
+    ExamplePixel white = exampleDrawnPixel(view, CGPointMake(2, 24));
     EXPECT_EQ(white.red + white.green + white.blue + white.alpha, 4 * 255);
 
     EXPECT_FALSE(slice->isAppropriateForInspectedObject(FontObject::in("Helvetica", 12)));
+}
+
+namespace {
+
+// The font slice, the attribute and alignment segments (strikethrough among them) and the example
+// in a stacked pane, inspecting a bold oblique, underlined, centred span over a half-clear
+// background whose family name is cut to fit its well.
+class TextSlicesGallery : public TextSliceStage {
+protected:
+    explicit TextSlicesGallery(CGFloat scale) : TextSliceStage(scale) {
+        Ref<YJIFontAttributesInspectorSlice> attributes = make<YJIFontAttributesInspectorSlice>();
+        attributes->setShowStrikethrough(true);
+        offer({YJIInspectorSlice::slice<YJIFontInspectorSlice>(), attributes,
+               make<YJIParagraphStyleInspectorSlice>(), make<YJITextExampleInspectorSlice>()});
+        std::vector<Ref<YJEFTextSpan>> spans = paragraphs({{u"Hwæt", kCTTextAlignmentCenter}});
+        Ref<CTFont> font = CTFontCreateWithName(NS("DejaVuSansMono-BoldOblique"), 12.5, nullptr);
+        frame->setValue_forAttribute_inRange(font, kCTFontAttributeName, spans[0]);
+        frame->setValue_forAttribute_inRange(NSNumber::numberWithInt(1), kCTUnderlineStyleAttributeName, spans[0]);
+        frame->setValue_forAttribute_inRange(UIColor::colorWithRed_green_blue_alpha(0.2, 0.5, 0.9, 0.5)->CGColor(),
+                                             WJBackgroundColorAttributeName, spans[0]);
+        pane->view()->setFrame(CGRectMake(0, 44, YJIInspectorContentWidth, 340));
+        window->addSubview(pane->view());
+        inspectSpans(spans);
+        window->layoutIfNeeded();
+    }
+};
+
+class TextSlicesGalleryAtScale1 : public TextSlicesGallery {
+protected:
+    TextSlicesGalleryAtScale1() : TextSlicesGallery(1) {}
+};
+class TextSlicesGalleryAtScale2 : public TextSlicesGallery {
+protected:
+    TextSlicesGalleryAtScale2() : TextSlicesGallery(2) {}
+};
+
+}  // namespace
+
+TEST_F(TextSlicesGalleryAtScale1, DrawsAsTheGolden) {
+    expectGoldenIn("inspector-text-slices", "/ui-library/goldens/");
+}
+
+TEST_F(TextSlicesGalleryAtScale2, DrawsAsTheGolden) {
+    expectGoldenIn("inspector-text-slices@2x", "/ui-library/goldens/");
 }

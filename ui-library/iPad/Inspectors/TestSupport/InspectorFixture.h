@@ -60,6 +60,11 @@ inline Ref<NSArray> arrayOf(std::initializer_list<NSObject*> objects) {
     return make<NSArray>(std::move(items));
 }
 
+// The text, or "none" for no text.
+inline std::string stringOf(NSString* string) {
+    return string ? string->UTF8String() : "none";
+}
+
 inline std::string frameOf(UIView* view) {
     return NSStringFromCGRect(view->frame())->UTF8String();
 }
