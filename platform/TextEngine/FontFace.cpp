@@ -195,11 +195,16 @@ std::vector<std::string> familyNames() {
 }
 
 std::vector<std::string> fontNamesForFamily(const std::string& family) {
+    // The configuration does not change while the process runs, so neither do a family's faces;
+    // finding them makes a font of each, which costs more than a list of families may spend.
+    static auto* const found = new std::map<std::string, std::vector<std::string>>;
     std::string known;
     std::vector<std::string> names;
     {
         std::lock_guard guard(engineLock());
         known = knownFamily(family);
+        if (auto cached = found->find(known); cached != found->end())
+            return cached->second;
     }
     if (known.empty())
         return names;
@@ -213,6 +218,8 @@ std::vector<std::string> fontNamesForFamily(const std::string& family) {
                 names.push_back(face->fontName());
         }
     }
+    std::lock_guard guard(engineLock());
+    found->emplace(known, names);
     return names;
 }
 

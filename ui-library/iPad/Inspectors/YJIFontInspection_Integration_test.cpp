@@ -65,7 +65,7 @@ if sys.argv[1] == "aliases":
         if " " in name or name not in spaced:
             print(name)
 else:
-    for path in sys.stdin.read().oracleFields("\n"):
+    for path in sys.stdin.read().split("\n"):
         if not path:
             continue
         font = TTFont(path, fontNumber=0)
@@ -77,9 +77,9 @@ else:
         print("%s|%d" % (path, int(bold) + int(italic) + int(width != 5)))
 )PY";
 
-class FontListOracle : public SliceStage {
+class FontLists_Integration : public SliceStage {
 protected:
-    FontListOracle() {
+    FontLists_Integration() {
         std::ofstream(folder.path("oracle.py")) << FontListsOracle;
         offer({slice});
         slice->view();
@@ -94,7 +94,7 @@ protected:
 
 }  // namespace
 
-TEST_F(FontListOracle, TheListsAreTheInstalledFamiliesWithTheFewestStyleBitsAsBaseFaces) {
+TEST_F(FontLists_Integration, TheListsAreTheInstalledFamiliesWithTheFewestStyleBitsAsBaseFaces) {
     // family -> its font files, as fontconfig lists them.
     std::map<std::string, std::set<std::string>> files;
     for (const std::string& line : oracleLines(commandOutput("FONTCONFIG_FILE='" + FontListsConf +
@@ -164,7 +164,7 @@ double wellPangoWidth(const std::string& font, const std::string& text, const st
 
 }  // namespace
 
-TEST_F(FontListOracle, TheFamilyWellsLabelAndValueAreAsWideAsPangoViewMakesThem) {
+TEST_F(FontLists_Integration, TheFamilyWellsLabelAndValueAreAsWideAsPangoViewMakesThem) {
     const double size = YJIInspectorTextWell::fontSize();
     const struct {
         const char* family;

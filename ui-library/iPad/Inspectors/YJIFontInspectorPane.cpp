@@ -128,7 +128,9 @@ Ref<NSArray> YJIFontInspectorPane::inspectedObjectsOfParentSlice() {
 }
 
 void YJIFontInspectorPane::_buildSections() {
-    _sections = nullptr;
+    // The fonts of the sections being replaced live on until the new ones are made, which then
+    // share their faces instead of making them again.
+    Ref<NSArray> replaced = std::move(_sections);
     YJIInspectorSlice* slice = parentSlice();
     if (!slice)
         return;

@@ -46,7 +46,8 @@ VORN_LOAD_TIME_REGISTRATION_END
 
 namespace {
 
-// A font slice in its pane, laid straight into the window, inspecting one object at 12 points.
+// A font slice in its pane, laid straight into the window, inspecting one object without a font,
+// so that the size well starts empty.
 struct SizeWellApplication {
     SizeWellApplication() {
         vorn_test::YJIUseSourceTreeResources();
@@ -91,7 +92,7 @@ struct SizeWellApplication {
     Ref<YJIFontInspectorSlice> slice = YJIInspectorSlice::slice<YJIFontInspectorSlice>();
     Ref<YJIStackedSlicesInspectorPane> pane = make<YJIStackedSlicesInspectorPane>();
     Ref<YJIInspector> inspector = make<YJIInspector>(pane.get(), YJIInspector::DefaultHeight);
-    Ref<inspector_test::FontObject> object = inspector_test::FontObject::in("Helvetica", 12);
+    Ref<inspector_test::FontObject> object = make<inspector_test::FontObject>();
     Ref<SizeWellEvents> events = make<SizeWellEvents>();
 };
 
