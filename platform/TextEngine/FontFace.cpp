@@ -183,15 +183,28 @@ std::vector<std::string> familyNames() {
     std::lock_guard guard(engineLock());
     std::set<std::string> names = installedFamilies();
     names.insert(aliasFamilies().begin(), aliasFamilies().end());
+    // The configuration spells some families also without their spaces ("HelveticaNeue") so
+    // that font names made of them resolve; the list names each family once, with its spaces.
+    std::erase_if(names, [&](const std::string& name) {
+        return name.find(' ') == std::string::npos &&
+               std::any_of(names.begin(), names.end(), [&](const std::string& other) {
+                   return other != name && withoutSpaces(other) == name;
+               });
+    });
     return {names.begin(), names.end()};
 }
 
 std::vector<std::string> fontNamesForFamily(const std::string& family) {
+    // The configuration does not change while the process runs, so neither do a family's faces;
+    // finding them makes a font of each, which costs more than a list of families may spend.
+    static auto* const found = new std::map<std::string, std::vector<std::string>>;
     std::string known;
     std::vector<std::string> names;
     {
         std::lock_guard guard(engineLock());
         known = knownFamily(family);
+        if (auto cached = found->find(known); cached != found->end())
+            return cached->second;
     }
     if (known.empty())
         return names;
@@ -205,6 +218,8 @@ std::vector<std::string> fontNamesForFamily(const std::string& family) {
                 names.push_back(face->fontName());
         }
     }
+    std::lock_guard guard(engineLock());
+    found->emplace(known, names);
     return names;
 }
 

@@ -65,7 +65,8 @@ private:
 
 using Font = std::shared_ptr<const FontFace>;
 
-// Every family a font can be asked for by: the aliases and the families installed, sorted.
+// Every family a font can be asked for by, each once: the aliases and the families installed,
+// sorted.
 std::vector<std::string> familyNames();
 // The font names of the family's faces ("Helvetica", "Helvetica-Bold", ...), or none.
 std::vector<std::string> fontNamesForFamily(const std::string& family);

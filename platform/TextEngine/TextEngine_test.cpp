@@ -80,6 +80,8 @@ TEST(FontFace, MetricsScaleWithTheSizeAndAddUpToTheLineHeight) {
 
     std::vector<std::string> families = familyNames();
     EXPECT_NE(std::find(families.begin(), families.end(), "Helvetica Neue"), families.end());
+    // Listed once: not again as the spelling without spaces that font names use.
+    EXPECT_EQ(std::find(families.begin(), families.end(), "HelveticaNeue"), families.end());
     std::vector<std::string> faces = fontNamesForFamily("Helvetica");
     EXPECT_EQ(faces, (std::vector<std::string>{"Helvetica", "Helvetica-Italic", "Helvetica-Bold", "Helvetica-BoldItalic"}));
 }

@@ -1,5 +1,7 @@
 #include "platform/UIKit/KeyboardInput.h"
 
+#include <string>
+
 #include "platform/UIKit/TextEditCommands.h"
 #include "platform/UIKit/UIApplication.h"
 #include "platform/UIKit/UITextInput.h"
@@ -62,9 +64,31 @@ void KeyboardInput::handleKey(std::string_view name, bool down) {
     }
 }
 
+namespace {
+
+// A number pad has keys for digits and the decimal point only: what a real keyboard types
+// beyond them is not typed at all.
+Ref<NSString> keysOfKeyboard(NSString* text, UITextInputTraits* traits) {
+    if (!traits || traits->keyboardType() != UIKeyboardTypeNumberPad)
+        return text;
+    std::u16string kept;
+    for (NSUInteger i = 0; i < text->length(); ++i) {
+        const unichar c = text->characterAtIndex(i);
+        if ((c >= u'0' && c <= u'9') || c == u'.')
+            kept.push_back(c);
+    }
+    return NSString::stringWithCharacters_length(kept.data(), NSUInteger(kept.size()));
+}
+
+}  // namespace
+
 void KeyboardInput::handleText(NSString* text) {
-    if (UIKeyInput* input = keyInput(); input && text && text->length())
-        input->insertText(text);
+    UIKeyInput* input = keyInput();
+    if (!input || !text)
+        return;
+    Ref<NSString> typed = keysOfKeyboard(text, dynamic_cast<UITextInputTraits*>(UIResponder::currentFirstResponder()));
+    if (typed->length())
+        input->insertText(typed);
 }
 
 void KeyboardInput::handleMarkedText(NSString* text, NSRange selection) {

@@ -4,7 +4,8 @@
 // inserts a line break, the arrows, Home and End move the caret and extend the selection with
 // Shift, Control with X, C, V and A cuts, copies, pastes and selects all through the responder
 // chain, Escape sends cancel: along it as a Cancel button would). Other keys do nothing: their
-// characters arrive as text.
+// characters arrive as text, of which a responder with a number pad takes the digits and the
+// decimal point only.
 #include <string_view>
 
 #include "platform/Foundation/NSString.h"

@@ -365,6 +365,9 @@ Ref<WJFontDescriptor> WJFontDescriptor::newFontDescriptorWithValue_forTrait(bool
     Ref<NSMutableDictionary> newTraitsAttribute = traitsAttribute ? cast<NSMutableDictionary>(traitsAttribute->mutableCopy())
                                                                   : NSMutableDictionary::dictionary();
     newTraitsAttribute->setObject_forKey(NSNumber::numberWithUnsignedInt(newTraits), kCTFontSymbolicTrait);
+    // A bold face's weight, kept beside a cleared bold trait, would still resolve to the bold face.
+    if (mask & kCTFontBoldTrait)
+        newTraitsAttribute->removeObjectForKey(kCTFontWeightTrait);
     Ref<NSMutableDictionary> attributes = cast<NSMutableDictionary>(_attributes->mutableCopy());
     attributes->setObject_forKey(newTraitsAttribute, kCTFontTraitsAttribute);
     attributes->removeObjectForKey(kCTFontNameAttribute);

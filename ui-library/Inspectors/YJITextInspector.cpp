@@ -4,9 +4,9 @@
 #include "platform/Foundation/NSBundle.h"
 #include "styled-text/Text/WJTextAttributeNames.h"
 #include "ui-library/EditableFrame/YJIEditableFrame.h"
-#include "ui-library/Inspectors/YJIFontAttributesInspectorSlice.h"
-#include "ui-library/Inspectors/YJIFontInspectorSlice.h"
-#include "ui-library/Inspectors/YJIParagraphStyleInspectorSlice.h"
+#include "ui-library/iPad/Inspectors/YJIFontAttributesInspectorSlice.h"
+#include "ui-library/iPad/Inspectors/YJIFontInspectorSlice.h"
+#include "ui-library/iPad/Inspectors/YJIParagraphStyleInspectorSlice.h"
 #include "ui-library/iPad/Inspectors/YJITextColorAttributeInspectorSlice.h"
 #include "ui-library/iPad/Inspectors/YJIInspectorPane.h"
 
@@ -47,7 +47,7 @@ Ref<NSArray> YJITextInspector::inspector_makeAvailableSlicesForStackedSlicesPane
         colorSlice(NS("Text color"), kCTForegroundColorAttributeName).get(),
         colorSlice(NS("Background color"), WJBackgroundColorAttributeName).get(),
         make<YJIFontAttributesInspectorSlice>().get(),
-        make<YJIFontInspectorSlice>().get(),
+        YJIInspectorSlice::slice<YJIFontInspectorSlice>().get(),
         make<YJIParagraphStyleInspectorSlice>().get(),
     });
 }

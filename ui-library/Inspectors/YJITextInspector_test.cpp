@@ -13,9 +13,9 @@
 #include "styled-text/Text/WJTextAttributeNames.h"
 #include "ui-library/EditableFrame/YJEFTextSpan.h"
 #include "ui-library/EditableFrame/YJIEditableFrame.h"
-#include "ui-library/Inspectors/YJIFontAttributesInspectorSlice.h"
-#include "ui-library/Inspectors/YJIFontInspectorSlice.h"
-#include "ui-library/Inspectors/YJIParagraphStyleInspectorSlice.h"
+#include "ui-library/iPad/Inspectors/YJIFontAttributesInspectorSlice.h"
+#include "ui-library/iPad/Inspectors/YJIFontInspectorSlice.h"
+#include "ui-library/iPad/Inspectors/YJIParagraphStyleInspectorSlice.h"
 #include "ui-library/iPad/Inspectors/YJIColorSwatch.h"
 #include "ui-library/iPad/Inspectors/YJITextColorAttributeInspectorSlice.h"
 #include "ui-library/TextLayout/YJITextLayoutTestSupport.h"
@@ -67,6 +67,11 @@ protected:
     Slice* slice(NSUInteger index) {
         return cast<Slice>(pane()->slices()->objectAtIndex(index));
     }
+    static void press(UIControl* control) { control->sendActionsForControlEvents(UIControlEventTouchUpInside); }
+    static void typeSize(YJIFontInspectorSlice* slice, NSString* size) {
+        slice->fontSizeTextWell()->setText(size);
+        slice->fontSizeTextWellAction(slice->fontSizeTextWell());
+    }
     NSObject* attributeAt(NSUInteger index, NSString* name) {
         return frame->textStorage()->attributesAtIndex_effectiveRange(index, nullptr)->objectForKey(name);
     }
@@ -96,7 +101,8 @@ TEST_F(TextInspectorTest, ShowsTheFiveTextSlicesOnTheSpansOfTheSelection) {
     EXPECT_TRUE(slice<YJIParagraphStyleInspectorSlice>(4));
     // The wells read the spans: the colour none of them has, the fonts that differ.
     EXPECT_EQ(text->selectionValue()->firstValue(), nullptr);
-    EXPECT_EQ(std::string(slice<YJIFontInspectorSlice>(3)->valueWell()->text()->UTF8String()), "Multiple");
+    const std::string sizes = slice<YJIFontInspectorSlice>(3)->fontSizeTextWell()->text()->UTF8String();
+    EXPECT_NE(sizes.find("20"), std::string::npos) << sizes;
 }
 
 TEST_F(TextInspectorTest, EachSliceChangesEveryRunWhileTheInspectorStaysOpen) {
@@ -112,11 +118,11 @@ TEST_F(TextInspectorTest, EachSliceChangesEveryRunWhileTheInspectorStaysOpen) {
          kCTForegroundColorAttributeName, [&](NSObject* v) { return v && HVColor::colorWithCGColor(cast<CGColor>(v))->isEqual(red.get()); }},
         {"background colour", [&] { slice<YJITextColorAttributeInspectorSlice>(1)->changeColor(make<YJIColorSwatch>(red.get()).get()); },
          WJBackgroundColorAttributeName, [&](NSObject* v) { return v != nullptr; }},
-        {"underline", [&] { slice<YJIFontAttributesInspectorSlice>(2)->setUnderlineStyle(1); },
+        {"underline", [&] { press(slice<YJIFontAttributesInspectorSlice>(2)->fontAttributeButtonForType(YJIFontAttributeButtonTypeUnderline)); },
          kCTUnderlineStyleAttributeName, [](NSObject* v) { return v && cast<NSNumber>(v)->intValue() == 1; }},
-        {"font size", [&] { slice<YJIFontInspectorSlice>(3)->setFontSize(30); }, kCTFontAttributeName,
+        {"font size", [&] { typeSize(slice<YJIFontInspectorSlice>(3), NS("30")); }, kCTFontAttributeName,
          [](NSObject* v) { return v && CTFontGetSize(cast<CTFont>(v)) == 30; }},
-        {"alignment", [&] { slice<YJIParagraphStyleInspectorSlice>(4)->setAlignment(kCTTextAlignmentCenter); },
+        {"alignment", [&] { press(slice<YJIParagraphStyleInspectorSlice>(4)->alignmentControl()->segmentAtIndex(1)); },
          kCTParagraphStyleAttributeName, [](NSObject* v) {
              CTTextAlignment alignment = kCTTextAlignmentNatural;
              return v && CTParagraphStyleGetValueForSpecifier(cast<CTParagraphStyle>(v), kCTParagraphStyleSpecifierAlignment,

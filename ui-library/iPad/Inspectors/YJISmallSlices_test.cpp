@@ -11,7 +11,7 @@
 #include "platform/UIKit/UILabel.h"
 #include "platform/UIKit/UINavigationController.h"
 #include "ui-library/iPad/Inspectors/TestSupport/InspectorFixture.h"
-#include "ui-library/iPad/Inspectors/TestSupport/InspectorNotices.h"
+#include "ui-library/iPad/Inspectors/TestSupport/SliceStage.h"
 #include "ui-library/iPad/Inspectors/YJIDetailInspectorSlice.h"
 #include "ui-library/iPad/Inspectors/YJIEditableTextWellInspectorSlice.h"
 #include "ui-library/iPad/Inspectors/YJIEmptyPaddingInspectorSlice.h"
@@ -79,23 +79,6 @@ TEST(YJIActionInspectorSlice, TheWellActsAsAButtonOrAsAnEditableValue) {
 }
 
 namespace {
-
-// A stacked pane in an inspector offering the given slices, noting the inspector's notices.
-class SliceStage : public InspectorStage {
-protected:
-    void offer(std::initializer_list<YJIInspectorSlice*> slices) {
-        std::vector<id> items(slices.begin(), slices.end());
-        pane->setAvailableSlices(make<NSArray>(std::move(items)));
-    }
-    void inspect(std::initializer_list<NSObject*> objects) {
-        pane->setInspectedObjects(arrayOf(objects));
-        inspector->updateInterfaceFromInspectedObjects(YJIInspectorUpdateReasonDefault);
-    }
-
-    Ref<YJIStackedSlicesInspectorPane> pane = make<YJIStackedSlicesInspectorPane>();
-    Ref<YJIInspector> inspector = make<YJIInspector>(pane.get(), YJIInspector::DefaultHeight);
-    InspectorNotices notices{inspector};
-};
 
 Ref<NSMutableDictionary> objectWith(NSObject* alignment) {
     Ref<NSMutableDictionary> object = make<NSMutableDictionary>();
