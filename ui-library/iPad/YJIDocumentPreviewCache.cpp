@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "file-store/DocumentStore/TQSDocumentStoreFileItem.h"
@@ -80,6 +81,13 @@ struct ListedPreview {
     int sizeError;  // errno of a size that could not be read, else 0
 };
 
+// The URLs of the folder's entries at the last listing, by path. Entries listed again keep
+// theirs, so that a rescan finding nothing new makes no URLs; main thread only, as the caches.
+std::unordered_map<std::string, Ref<NSURL>>& listedURLs() {
+    static auto* urls = new std::unordered_map<std::string, Ref<NSURL>>();
+    return *urls;
+}
+
 // The preview folder's files with their sizes; false with the error when it cannot be listed.
 bool listPreviewDirectory(std::vector<ListedPreview>& files, Ref<NSError>* outError) {
     NSURL* directory = YJIDocumentPreview::previewDirectoryURL();
@@ -97,24 +105,34 @@ bool listPreviewDirectory(std::vector<ListedPreview>& files, Ref<NSError>* outEr
     if (!folder.ends_with('/'))
         folder += '/';
     files.reserve(names.size());
+    std::unordered_map<std::string, Ref<NSURL>> urls;
     for (const std::string& name : names) {
         std::string path = folder + name;
-        Ref<NSString> pathString = NSString::stringWithUTF8String(path);
-        if (!pathString)
-            continue;
         struct stat status;
         int sizeError = ::lstat(path.c_str(), &status) == 0 ? 0 : errno;
         bool link = sizeError == 0 && S_ISLNK(status.st_mode);
         // A link's size is its target's.
         if (link && ::stat(path.c_str(), &status) != 0)
             sizeError = errno;
-        Ref<NSURL> url = NSURL::fileURLWithPath_isDirectory(pathString.get(), false);
-        // The folder's own path is resolved already: only an entry that is a link has more to
-        // resolve, and asking each entry that is cheaper than resolving every path.
-        if (link)
-            url = resolvedURL(url.get());
+        Ref<NSURL> url;
+        if (auto known = listedURLs().find(path); known != listedURLs().end() && !link) {
+            url = known->second;
+        } else {
+            Ref<NSString> pathString = NSString::stringWithUTF8String(path);
+            if (!pathString)
+                continue;
+            url = NSURL::fileURLWithPath_isDirectory(pathString.get(), false);
+            // The folder's own path is resolved already: only an entry that is a link has more
+            // to resolve, and asking each entry that is cheaper than resolving every path. What
+            // a link leads to may change, so its URL is made anew each time.
+            if (link)
+                url = resolvedURL(url.get());
+        }
+        if (!link)
+            urls.emplace(path, url);
         files.push_back({url, sizeError == 0 ? static_cast<long long>(status.st_size) : 0, sizeError});
     }
+    listedURLs() = std::move(urls);
     return true;
 }
 
