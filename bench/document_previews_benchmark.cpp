@@ -2,12 +2,14 @@
 // landscape preview on a screen of scale 2.
 //
 // PreviewRescanCold: a rescan with nothing decoded yet, which decodes every file on the preview
-// queue and hands the bitmaps to the main thread; beside decoding the same files with
-// libjpeg-turbo on a pool of as many threads as the global queue has workers.
+// queue into a bitmap of its own and hands the bitmaps to the main thread; beside decoding the
+// same files with libjpeg-turbo on a pool of as many threads as the global queue has workers,
+// each into a bitmap copy kept until the end, as the cache keeps its images.
 //
 // PreviewRescanWarm: a rescan with every file decoded already, which lists the folder and keeps
 // what it has; beside listing the folder with every file's size.
 #include <dirent.h>
+#include <malloc.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -97,7 +99,7 @@ double rescanSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// One file read and decoded to RGB by libjpeg-turbo; false when it does not decode.
+// One file read and decoded to 32-bit pixels by libjpeg-turbo; false when it does not decode.
 bool decodeJPEG(const std::string& path, std::vector<uint8_t>& pixels) {
     FILE* file = fopen(path.c_str(), "rb");
     if (!file)
@@ -133,7 +135,10 @@ void PreviewRescanCold_Vornix(benchmark::State& state) {
 void PreviewRescanCold_Baseline(benchmark::State& state) {
     const std::vector<std::string>& files = folder().files;
     const size_t threads = std::max(2u, std::thread::hardware_concurrency());
+    std::vector<std::vector<uint8_t>> bitmaps(files.size());
     for (auto _ : state) {
+        for (std::vector<uint8_t>& bitmap : bitmaps)
+            std::vector<uint8_t>().swap(bitmap);
         auto start = std::chrono::steady_clock::now();
         std::atomic<size_t> next{0};
         std::vector<std::thread> pool;
@@ -142,14 +147,14 @@ void PreviewRescanCold_Baseline(benchmark::State& state) {
                 std::vector<uint8_t> pixels;
                 for (size_t i; (i = next++) < files.size();) {
                     struct stat status;
-                    stat(files[i].c_str(), &status);
-                    decodeJPEG(files[i], pixels);
-                    benchmark::DoNotOptimize(pixels.data());
+                    if (stat(files[i].c_str(), &status) == 0 && status.st_size > 0 && decodeJPEG(files[i], pixels))
+                        bitmaps[i] = pixels;
                 }
             });
         for (std::thread& thread : pool)
             thread.join();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        benchmark::DoNotOptimize(bitmaps.data());
     }
 }
 
@@ -182,18 +187,25 @@ void PreviewRescanWarm_Baseline(benchmark::State& state) {
     }
 }
 
-BENCHMARK(PreviewRescanCold_Vornix)->Name("PreviewRescanCold/Vornix")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-BENCHMARK(PreviewRescanCold_Baseline)->Name("PreviewRescanCold/Baseline")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-BENCHMARK(PreviewRescanWarm_Vornix)->Name("PreviewRescanWarm/Vornix")->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(50);
-BENCHMARK(PreviewRescanWarm_Baseline)->Name("PreviewRescanWarm/Baseline")->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(50);
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    return vorn_bench::runWithRatios(argc, argv, {
+    vorn_bench::keepFreedMemory();
+    // Bitmaps from the heap rather than each from a mapping of its own, so that neither side's
+    // figure is mostly the kernel handing out 800 MB of fresh pages again on every rescan.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    vorn_bench::initializeInterleaved(argc, argv);
+    const auto cold = vorn_bench::manuallyTimed(3, 5);
+    cold(benchmark::RegisterBenchmark("PreviewRescanCold/Vornix", PreviewRescanCold_Vornix));
+    cold(benchmark::RegisterBenchmark("PreviewRescanCold/Baseline", PreviewRescanCold_Baseline));
+    const auto warm = vorn_bench::manuallyTimed(50, 5);
+    warm(benchmark::RegisterBenchmark("PreviewRescanWarm/Vornix", PreviewRescanWarm_Vornix));
+    warm(benchmark::RegisterBenchmark("PreviewRescanWarm/Baseline", PreviewRescanWarm_Baseline));
+    vorn_bench::RatioReporter reporter({
         {"a rescan of 500 previews with nothing decoded", "PreviewRescanCold/Vornix", "PreviewRescanCold/Baseline",
-         "the same files decoded by libjpeg-turbo on a pool as wide as the global queue", 1.3},
+         "the same files decoded by libjpeg-turbo and copied, on a pool as wide as the global queue", 1.3},
         {"a rescan of 500 previews already decoded", "PreviewRescanWarm/Vornix", "PreviewRescanWarm/Baseline",
          "the folder listed with every file's size", 2.0},
     });
+    return vorn_bench::runRegistered(reporter);
 }

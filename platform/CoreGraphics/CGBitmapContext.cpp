@@ -12,24 +12,13 @@ constexpr size_t MaximumSide = 32767;
 
 // The Cairo format that holds the layout's bytes as they are, if any.
 bool nativeFormat(const vorn_cg::PixelLayout& layout, size_t bytesPerRow, cairo_format_t* format) {
-    if (bytesPerRow % 4 != 0)
+    if (!vorn_cg::drawsInPlace(layout, bytesPerRow))
         return false;
-    bool little = layout.byteOrder == kCGBitmapByteOrder32Little;
-    if (layout.colorComponents == 3 && layout.bitsPerPixel == 32 && little &&
-        layout.alpha == kCGImageAlphaPremultipliedFirst) {
-        *format = CAIRO_FORMAT_ARGB32;
-        return true;
-    }
-    if (layout.colorComponents == 3 && layout.bitsPerPixel == 32 && little &&
-        layout.alpha == kCGImageAlphaNoneSkipFirst) {
-        *format = CAIRO_FORMAT_RGB24;
-        return true;
-    }
-    if (layout.colorComponents == 0 && layout.alpha == kCGImageAlphaOnly) {
+    if (layout.colorComponents == 0)
         *format = CAIRO_FORMAT_A8;
-        return true;
-    }
-    return false;
+    else
+        *format = layout.alpha == kCGImageAlphaPremultipliedFirst ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24;
+    return true;
 }
 
 CGBitmapContext* bitmap(CGContextRef c) { return dynamic_cast<CGBitmapContext*>(c); }

@@ -91,6 +91,14 @@ bool PixelLayout::hasAlpha() const {
 
 size_t PixelLayout::minimumBytesPerRow(size_t width) const { return (width * bitsPerPixel + 7) / 8; }
 
+bool drawsInPlace(const PixelLayout& layout, size_t bytesPerRow) {
+    if (bytesPerRow % 4 != 0 || layout.isMask)
+        return false;
+    if (layout.colorComponents == 3 && layout.bitsPerPixel == 32 && layout.byteOrder == kCGBitmapByteOrder32Little)
+        return layout.alpha == kCGImageAlphaPremultipliedFirst || layout.alpha == kCGImageAlphaNoneSkipFirst;
+    return layout.colorComponents == 0 && layout.alpha == kCGImageAlphaOnly;
+}
+
 namespace {
 
 // Where each component sits in a pixel's bytes; -1 for none.

@@ -26,6 +26,11 @@ struct PixelLayout {
     size_t minimumBytesPerRow(size_t width) const;
 };
 
+// Whether the drawing library keeps rows of the layout as they are: premultiplied ARGB or RGB
+// words in the machine's order, or bytes of alpha alone, in rows of whole words. A bitmap context
+// of such a layout draws in place, and an image of it drawn at its own size comes out unchanged.
+bool drawsInPlace(const PixelLayout& layout, size_t bytesPerRow);
+
 // Reads rows of the layout into premultiplied native-order 32-bit words (a mask: black with the
 // mask's coverage as alpha).
 void readPixels(const PixelLayout& layout, const uint8_t* source, size_t sourceStride, uint32_t* target,

@@ -72,6 +72,17 @@ NSOperationQueue* queueOf(Entry& entry) {
     return entry.privateQueue.get();
 }
 
+// The presenter's own URL is behind until the moves told to it have run. Asked first, so that a
+// move running meanwhile cannot leave the old URL looking current.
+Ref<NSURL> currentURL(Entry& entry) {
+    {
+        std::lock_guard guard(entry.lock);
+        if (entry.pendingMoves > 0)
+            return NSURL::fileURLWithPath(NSString::stringWithUTF8String(entry.movedPath).get());
+    }
+    return entry.presenter->presentedItemURL();
+}
+
 }  // namespace
 
 void add(NSFilePresenter* presenter) {
@@ -107,6 +118,18 @@ std::vector<NSFilePresenter*> presenters() {
     return list;
 }
 
+Ref<NSURL> currentURLOf(NSFilePresenter* presenter) {
+    std::shared_ptr<Entry> found;
+    {
+        std::lock_guard guard(registryLock());
+        for (const auto& entry : entries()) {
+            if (entry->presenter == presenter)
+                found = entry;
+        }
+    }
+    return found ? currentURL(*found) : nullptr;
+}
+
 std::vector<Affected> presentersAtOrInside(const std::string& path, NSFilePresenter* except) {
     std::vector<std::shared_ptr<Entry>> registered;
     {
@@ -117,12 +140,7 @@ std::vector<Affected> presentersAtOrInside(const std::string& path, NSFilePresen
     for (const auto& entry : registered) {
         if (entry->presenter == except)
             continue;
-        Ref<NSURL> url = entry->presenter->presentedItemURL();
-        {
-            std::lock_guard guard(entry->lock);
-            if (entry->pendingMoves > 0)
-                url = NSURL::fileURLWithPath(NSString::stringWithUTF8String(entry->movedPath).get());
-        }
+        Ref<NSURL> url = currentURL(*entry);
         if (url && FileCoordinationPathContains(path, FileCoordinationPath(url.get())))
             affected.push_back({entry, url});
     }

@@ -23,6 +23,10 @@ struct Affected {
     std::shared_ptr<Entry> entry;
     Ref<NSURL> presentedURL;
 };
+// Where the registered presenter's item is, counting moves told but not yet run on its queue;
+// null for a presenter not registered.
+Ref<NSURL> currentURLOf(NSFilePresenter* presenter);
+
 // The presenters (but the one left out) of the item at the path or of an item inside it.
 std::vector<Affected> presentersAtOrInside(const std::string& path, NSFilePresenter* except);
 

@@ -39,7 +39,10 @@ bool readHeader(jpeg_decompress_struct& info, ErrorManager& errors, NSData* data
     jpeg_mem_src(&info, data->bytes(), data->length());
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK)
         return false;
-    info.out_color_space = info.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
+    // Colour comes out as 32-bit words of blue, green, red and a spare byte, the layout the
+    // drawing library keeps its own opaque bitmaps in: drawing or copying the image needs no
+    // conversion.
+    info.out_color_space = info.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_EXT_BGRX;
     return true;
 }
 
@@ -82,8 +85,8 @@ Ref<CGImage> decodeJPEG(NSData* data) {
     jpeg_create_decompress(&info);
     std::vector<uint8_t> pixels;
     bool ok = readHeader(info, errors, data);
-    size_t channels = info.out_color_space == JCS_GRAYSCALE ? 1 : 3;
-    size_t stride = size_t(info.image_width) * channels;
+    bool gray = info.out_color_space == JCS_GRAYSCALE;
+    size_t stride = size_t(info.image_width) * (gray ? 1 : 4);
     ok = ok && info.image_width > 0 && info.image_height > 0 && info.image_width <= MaximumSide &&
          info.image_height <= MaximumSide && stride * info.image_height <= MaximumBytes;
     if (ok) {
@@ -94,10 +97,11 @@ Ref<CGImage> decodeJPEG(NSData* data) {
     jpeg_destroy_decompress(&info);
     if (!ok)
         return nullptr;
-    Ref<CGColorSpace> space = channels == 1 ? CGColorSpaceCreateDeviceGray() : CGColorSpaceCreateDeviceRGB();
+    Ref<CGColorSpace> space = gray ? CGColorSpaceCreateDeviceGray() : CGColorSpaceCreateDeviceRGB();
     auto provider = make<CGDataProvider>(make<NSData>(std::move(pixels)));
-    return CGImageCreate(width, height, 8, 8 * channels, stride, space.get(), kCGImageAlphaNone, provider.get(),
-                         nullptr, true, kCGRenderingIntentDefault);
+    return CGImageCreate(width, height, 8, gray ? 8 : 32, stride, space.get(),
+                         gray ? kCGImageAlphaNone : kCGImageAlphaNoneSkipFirst | kCGBitmapByteOrder32Little,
+                         provider.get(), nullptr, true, kCGRenderingIntentDefault);
 }
 
 Ref<NSData> encodeJPEG(CGImage* image, double quality) {

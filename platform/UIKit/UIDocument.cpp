@@ -4,6 +4,7 @@
 
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/Dispatch.h"
+#include "platform/Foundation/FilePresenterRegistry.h"
 #include "platform/Foundation/FileSystemError.h"
 #include "platform/Foundation/NSData.h"
 #include "platform/Foundation/NSException.h"
@@ -167,14 +168,22 @@ void UIDocument::saveToURL_forSaveOperation_completionHandler(NSURL* url, UIDocu
                                                               CompletionHandler completionHandler) {
     Ref<UIDocument> self = this;
     Ref<NSURL> destination = url;
+    Ref<NSURL> original = fileURL();
+    // Saving over its own file, the document writes wherever that file is by the time the write
+    // is coordinated: others may move it meanwhile.
+    bool followsFile = saveOperation == UIDocumentSaveForOverwriting && destination && destination->isEqual(original.get());
     Ref<NSError> contentsError;
     Ref<NSObject> contents = contentsForType_error(fileType().get(), &contentsError);
     Ref<NSObject> token = changeCountTokenForSaveOperation(saveOperation);
-    auto finish = [self, destination, saveOperation, token, completionHandler](bool success, Ref<NSError> error, Ref<NSDate> date) {
+    auto finish = [self, followsFile, saveOperation, token, completionHandler](bool success, Ref<NSError> error, Ref<NSURL> written,
+                                                                              Ref<NSDate> date) {
         if (success) {
             {
                 std::lock_guard guard(self->_lock);
-                self->_fileURL = destination;
+                // The file's own moves reach the document as its presenter; an older place must
+                // not take the newer one's place here.
+                if (!followsFile)
+                    self->_fileURL = written;
                 self->_fileModificationDate = date;
             }
             self->updateChangeCountWithToken_forSaveOperation(token.get(), saveOperation);
@@ -191,28 +200,44 @@ void UIDocument::saveToURL_forSaveOperation_completionHandler(NSURL* url, UIDocu
     if (!contents) {
         if (!contentsError)
             contentsError = NSError::errorWithDomain_code_userInfo(NSCocoaErrorDomain, NSFileWriteUnknownError, nullptr);
-        onMainThread([finish, contentsError] { finish(false, contentsError, nullptr); });
+        onMainThread([finish, contentsError] { finish(false, contentsError, nullptr, nullptr); });
         return;
     }
-    Ref<NSURL> original = fileURL();
-    performAsynchronousFileAccessUsingBlock([self, destination, original, contents, saveOperation, finish] {
+    performAsynchronousFileAccessUsingBlock([self, destination, original, followsFile, contents, saveOperation, finish] {
         Ref<NSError> error;
         bool success = false;
+        Ref<NSURL> written;
         Ref<NSDate> date;
         auto coordinator = NSFileCoordinator::initWithFilePresenter(self.get());
         NSUInteger options = saveOperation == UIDocumentSaveForCreating ? 0 : NSFileCoordinatorWritingForReplacing;
-        coordinator->coordinateWritingItemAtURL_options_error_byAccessor(destination.get(), options, &error, [&](NSURL* writeURL) {
-            struct stat status;
-            if (saveOperation == UIDocumentSaveForCreating && lstat(writeURL->path()->UTF8String().c_str(), &status) == 0) {
-                error = NSFileSystemErrorWithCode(NSFileWriteFileExistsError, EEXIST, writeURL->path());
-                return;
-            }
-            success = self->writeContents_toURL_forSaveOperation_originalContentsURL_error(contents.get(), writeURL, saveOperation,
-                                                                                          original.get(), &error);
-            date = modificationDateOfFile(writeURL);
-        });
-        onMainThread([finish, success, error, date] { finish(success, error, date); });
+        for (bool moved = true; moved;) {
+            moved = false;
+            Ref<NSURL> target = followsFile ? self->currentFileURL() : destination;
+            coordinator->coordinateWritingItemAtURL_options_error_byAccessor(target.get(), options, &error, [&](NSURL* writeURL) {
+                // A move that came first and held the file while this write waited took the
+                // file elsewhere: the write follows it there rather than making the old name again.
+                if (followsFile && FileCoordinationPath(self->currentFileURL().get()) != FileCoordinationPath(writeURL)) {
+                    moved = true;
+                    return;
+                }
+                struct stat status;
+                if (saveOperation == UIDocumentSaveForCreating && lstat(writeURL->path()->UTF8String().c_str(), &status) == 0) {
+                    error = NSFileSystemErrorWithCode(NSFileWriteFileExistsError, EEXIST, writeURL->path());
+                    return;
+                }
+                success = self->writeContents_toURL_forSaveOperation_originalContentsURL_error(
+                    contents.get(), writeURL, saveOperation, followsFile ? writeURL : original.get(), &error);
+                written = writeURL;
+                date = modificationDateOfFile(writeURL);
+            });
+        }
+        onMainThread([finish, success, error, written, date] { finish(success, error, written, date); });
     });
+}
+
+Ref<NSURL> UIDocument::currentFileURL() {
+    Ref<NSURL> registered = FilePresenterRegistry::currentURLOf(this);
+    return registered ? registered : fileURL();
 }
 
 bool UIDocument::writeContents_toURL_forSaveOperation_originalContentsURL_error(NSObject* contents, NSURL* url,

@@ -138,6 +138,8 @@ protected:
 private:
     // Reads and loads the file; the handler hears the outcome on the main thread.
     void readAndLoad(NSURL* url, std::function<void(bool, Ref<NSError>)> loaded);
+    // Where the file is as a presenter of it sees it, counting moves not yet told to the document.
+    Ref<NSURL> currentFileURL();
     void presentFile();
     void stopPresentingFile();
     void updateConflictState();

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -274,6 +276,96 @@ TEST(UIDocument, FollowsWhatOthersDoToItsFile) {
     EXPECT_EQ(seen, "unsaved");
     EXPECT_EQ(document->loads, 2);
     ASSERT_TRUE(finishes([&](auto done) { document->closeWithCompletionHandler(done); }));
+}
+
+namespace {
+
+// Another presenter of the same file on a queue of its own, following its moves, as the store's
+// file items do.
+class FollowingPresenter : public NSFilePresenter {
+public:
+    explicit FollowingPresenter(NSURL* url) : _url(url) { _queue->setMaxConcurrentOperationCount(1); }
+    Ref<NSURL> presentedItemURL() override {
+        std::lock_guard guard(_lock);
+        return _url;
+    }
+    NSOperationQueue* presentedItemOperationQueue() override { return _queue.get(); }
+    void presentedItemDidMoveToURL(NSURL* url) override {
+        std::lock_guard guard(_lock);
+        _url = url;
+    }
+
+private:
+    std::mutex _lock;
+    Ref<NSURL> _url;
+    Ref<NSOperationQueue> _queue = make<NSOperationQueue>();
+};
+
+std::set<std::string> namesIn(const vorn_test::TemporaryFolder& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.root()))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+}  // namespace
+
+// While the document saves on its own, another thread writes the file and renames it through
+// the other presenter: a save that began before the rename writes where the file went, so the
+// folder holds one file, whole, and the document follows it.
+TEST(UIDocument, ASaveOverlappingAnotherThreadsWriteAndRenameFollowsTheFile) {
+    vorn_test::TemporaryFolder folder("two-presenters");
+    const std::string theirs(64 * 1024, 't');
+    std::ofstream(folder.path("doc.txt")) << "first";
+    auto document = make<TextDocument>(folder.url("doc.txt").get());
+    ASSERT_TRUE(finishes([&](auto done) { document->openWithCompletionHandler(done); }));
+    FollowingPresenter item(folder.url("doc.txt").get());
+    NSFileCoordinator::addFilePresenter(&item);
+
+    std::atomic<bool> renaming{false}, saveBegun{false}, finished{false};
+    std::thread other([&] {
+        make<NSFileCoordinator>(&item)->coordinateWritingItemAtURL_options_error_byAccessor(
+            folder.url("doc.txt").get(), 0, nullptr,
+            [&](NSURL* url) { std::ofstream(url->path()->UTF8String()) << theirs; });
+        Ref<NSURL> renamed = folder.url("renamed.txt");
+        make<NSFileCoordinator>(&item)->coordinateWritingItemAtURL_options_writingItemAtURL_options_error_byAccessor(
+            item.presentedItemURL().get(), NSFileCoordinatorWritingForMoving, renamed.get(), NSFileCoordinatorWritingForReplacing,
+            nullptr, [&](NSURL* from, NSURL* to) {
+                // The document's save starts while the file is held, and waits for it.
+                renaming = true;
+                for (int i = 0; i < 500 && !saveBegun; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                std::filesystem::rename(from->path()->UTF8String(), to->path()->UTF8String());
+                make<NSFileCoordinator>(&item)->itemAtURL_didMoveToURL(from, to);
+            });
+        finished = true;
+    });
+    // An edit saved while the writer works, and one whose save begins while the rename holds the file.
+    std::vector<bool> saves;
+    int edits = 0;
+    auto editAndSave = [&] {
+        document->text = "mine, edit " + std::to_string(++edits);
+        document->updateChangeCount(UIDocumentChangeDone);
+        document->autosaveWithCompletionHandler([&](bool saved) { saves.push_back(saved); });
+    };
+    editAndSave();
+    bool renameBegun = vorn_test::spinRunLoopUntil([&] { return renaming.load(); });
+    if (renameBegun) {
+        editAndSave();
+        saveBegun = true;
+    }
+    bool allAnswered = vorn_test::spinRunLoopUntil([&] { return finished && saves.size() == size_t(edits); });
+    other.join();
+    ASSERT_TRUE(renameBegun && allAnswered);
+    EXPECT_EQ(saves, std::vector<bool>(size_t(edits), true));
+
+    ASSERT_TRUE(vorn_test::spinRunLoopUntil([&] { return document->fileURL()->isEqual(folder.url("renamed.txt").get()); }));
+    EXPECT_EQ(namesIn(folder), std::set<std::string>{"renamed.txt"}) << "a save made the old name again";
+    std::string text = fileText(folder.path("renamed.txt"));
+    EXPECT_TRUE(text == theirs || text == document->text) << text.size() << " bytes";
+    ASSERT_TRUE(finishes([&](auto done) { document->closeWithCompletionHandler(done); }));
+    NSFileCoordinator::removeFilePresenter(&item);
 }
 
 TEST(UIDocument, APackageDocumentReplacesItsWholeFolder) {

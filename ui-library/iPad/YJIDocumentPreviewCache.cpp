@@ -7,10 +7,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "file-store/DocumentStore/TQSDocumentStoreFileItem.h"
 #include "foundation/Base/NSError+KZExtensions.h"
 #include "platform/Foundation/FileSystemError.h"
+#include "platform/Foundation/FileTreeCopy.h"
 #include "platform/Foundation/NSData.h"
 #include "platform/Foundation/NSFileManager.h"
 #include "platform/Foundation/NSFileVersion.h"
@@ -70,43 +74,90 @@ Ref<NSURL> resolvedURL(NSURL* url) {
     return NSURL::fileURLWithPath(stringByStandardizingPath(stringByResolvingSymlinksInPath(url->path()).get()).get());
 }
 
-// The preview folder's files; null with the error when it cannot be listed.
-Ref<NSArray> listPreviewDirectory(Ref<NSError>* outError) {
+// A file of the preview folder and its size, read as the folder was listed.
+struct ListedPreview {
+    Ref<NSURL> url;
+    long long size;
+    int sizeError;  // errno of a size that could not be read, else 0
+};
+
+// The URLs of the folder's entries at the last listing, by path. Entries listed again keep
+// theirs, so that a rescan finding nothing new makes no URLs; main thread only, as the caches.
+std::unordered_map<std::string, Ref<NSURL>>& listedURLs() {
+    static auto* urls = new std::unordered_map<std::string, Ref<NSURL>>();
+    return *urls;
+}
+
+// The preview folder's files with their sizes; false with the error when it cannot be listed.
+bool listPreviewDirectory(std::vector<ListedPreview>& files, Ref<NSError>* outError) {
     NSURL* directory = YJIDocumentPreview::previewDirectoryURL();
     if (!directory) {
         *outError = NSFileSystemError(ENOENT, nullptr, false);
-        return nullptr;
+        return false;
     }
-    Ref<NSArray> names = NSFileManager::defaultManager()->contentsOfDirectoryAtPath_error(directory->path(), outError);
-    if (!names)
-        return nullptr;
-    Ref<NSMutableArray> urls = NSMutableArray::array();
-    for (NSObject* name : *names) {
-        // The folder's own path is resolved already: only an entry that is a link has more to
-        // resolve, and asking each entry that is cheaper than resolving every path.
-        Ref<NSString> path = stringByAppendingPathComponent(directory->path(), cast<NSString>(name));
+    std::string folder = directory->path()->UTF8String();
+    std::vector<std::string> names;
+    if (!vorn::readDirectoryNames(folder, names)) {
+        int failure = errno;
+        *outError = NSFileSystemError(failure, directory->path(), false);
+        return false;
+    }
+    if (!folder.ends_with('/'))
+        folder += '/';
+    files.reserve(names.size());
+    std::unordered_map<std::string, Ref<NSURL>> urls;
+    for (const std::string& name : names) {
+        std::string path = folder + name;
         struct stat status;
-        bool link = ::lstat(path->UTF8String().c_str(), &status) == 0 && S_ISLNK(status.st_mode);
-        Ref<NSURL> url = NSURL::fileURLWithPath(path.get());
-        urls->addObject(link ? resolvedURL(url.get()).get() : url.get());
+        int sizeError = ::lstat(path.c_str(), &status) == 0 ? 0 : errno;
+        bool link = sizeError == 0 && S_ISLNK(status.st_mode);
+        // A link's size is its target's.
+        if (link && ::stat(path.c_str(), &status) != 0)
+            sizeError = errno;
+        Ref<NSURL> url;
+        if (auto known = listedURLs().find(path); known != listedURLs().end() && !link) {
+            url = known->second;
+        } else {
+            Ref<NSString> pathString = NSString::stringWithUTF8String(path);
+            if (!pathString)
+                continue;
+            url = NSURL::fileURLWithPath_isDirectory(pathString.get(), false);
+            // The folder's own path is resolved already: only an entry that is a link has more
+            // to resolve, and asking each entry that is cheaper than resolving every path. What
+            // a link leads to may change, so its URL is made anew each time.
+            if (link)
+                url = resolvedURL(url.get());
+        }
+        if (!link)
+            urls.emplace(path, url);
+        files.push_back({url, sizeError == 0 ? static_cast<long long>(status.st_size) : 0, sizeError});
     }
-    return urls;
+    listedURLs() = std::move(urls);
+    return true;
 }
 
-// Decodes a preview file on the preview queue: a bitmap, or null for an empty or unreadable file.
-Ref<CGImage> loadPreviewImage(NSURL* url) {
-    Ref<NSError> error;
-    Ref<NSDictionary> attributes =
-        NSFileManager::defaultManager()->attributesOfItemAtPath_error(url->path(), &error);
-    long long size = 0;
-    if (!attributes)
-        NSLog(NS("Error getting file size of preview image %@: %@"), url, toPropertyList(error.get()).get());
-    else if (auto* number = cast<NSNumber>(attributes->objectForKey(NSFileSize)))
-        size = number->longLongValue();
-    if (size == 0)
+// Loading options, made once and shared by the loads.
+NSDictionary* jpegTypeHint() {
+    static Ref<NSDictionary> options = NSDictionary::dictionaryWithObject_forKey(NS("public.jpeg"), kCGImageSourceTypeIdentifierHint);
+    return options.get();
+}
+
+NSDictionary* cachingRequested() {
+    static Ref<NSDictionary> options =
+        NSDictionary::dictionaryWithObject_forKey(NSNumber::numberWithBool(true), kCGImageSourceShouldCache);
+    return options.get();
+}
+
+// Decodes a listed preview file on the preview queue: a bitmap, or null for an empty or
+// unreadable file.
+Ref<CGImage> loadPreviewImage(const ListedPreview& file) {
+    NSURL* url = file.url.get();
+    if (file.sizeError)
+        NSLog(NS("Error getting file size of preview image %@: %@"), url,
+              toPropertyList(NSFileSystemError(file.sizeError, url->path(), false).get()).get());
+    if (file.sizeError || file.size == 0)
         return nullptr;
-    Ref<CGImageSource> source = CGImageSourceCreateWithURL(
-        url, NSDictionary::dictionaryWithObject_forKey(NS("public.jpeg"), kCGImageSourceTypeIdentifierHint).get());
+    Ref<CGImageSource> source = CGImageSourceCreateWithURL(url, jpegTypeHint());
     if (!source) {
         NSLog(NS("Error loading preview image from %@: Unable to create image source"), url);
         return nullptr;
@@ -115,8 +166,7 @@ Ref<CGImage> loadPreviewImage(NSURL* url) {
         NSLog(NS("Error loading preview image from %@: No images found in source"), url);
         return nullptr;
     }
-    Ref<CGImage> image = CGImageSourceCreateImageAtIndex(
-        source.get(), 0, NSDictionary::dictionaryWithObject_forKey(NSNumber::numberWithBool(true), kCGImageSourceShouldCache).get());
+    Ref<CGImage> image = CGImageSourceCreateImageAtIndex(source.get(), 0, cachingRequested());
     if (!image) {
         NSLog(NS("Error loading preview image from %@: Unable to create image from source"), url);
         return nullptr;
@@ -210,8 +260,8 @@ bool copyFile(NSURL* source, NSURL* target, Ref<NSError>* outError) {
 
 void YJIDocumentPreview::updatePreviewImageCacheWithCompletionHandler(std::function<void()> completionHandler) {
     Ref<NSError> error;
-    Ref<NSArray> urls = listPreviewDirectory(&error);
-    if (!urls) {
+    std::vector<ListedPreview> files;
+    if (!listPreviewDirectory(files, &error)) {
         NSLog(NS("Error scanning preview directory %@: %@"), previewDirectoryURL(), toPropertyList(error.get()).get());
         if (completionHandler)
             completionHandler();
@@ -219,15 +269,14 @@ void YJIDocumentPreview::updatePreviewImageCacheWithCompletionHandler(std::funct
     }
     Ref<NSDictionary> oldCache = previewCache();
     Ref<NSMutableDictionary> newCache = NSMutableDictionary::dictionary();
-    for (NSObject* object : *urls) {
-        Ref<NSURL> url = cast<NSURL>(object);
-        if (NSObject* entry = oldCache ? oldCache->objectForKey(url.get()) : nullptr) {
-            newCache->setObject_forKey(entry, url.get());
+    for (ListedPreview& file : files) {
+        if (NSObject* entry = oldCache ? oldCache->objectForKey(file.url.get()) : nullptr) {
+            newCache->setObject_forKey(entry, file.url.get());
             continue;
         }
-        dispatch_async(previewQueue(), [url, newCache] {
-            Ref<CGImage> image = loadPreviewImage(url.get());
-            dispatch_async(dispatch_get_main_queue(), [url, newCache, image] {
+        dispatch_async(previewQueue(), [file = std::move(file), newCache] {
+            Ref<CGImage> image = loadPreviewImage(file);
+            dispatch_async(dispatch_get_main_queue(), [url = file.url, newCache, image] {
                 newCache->setObject_forKey(image ? static_cast<NSObject*>(image.get()) : kYJIDocumentPreviewTypeEmptyMarker,
                                            url.get());
             });
@@ -295,12 +344,14 @@ void YJIDocumentPreview::updateCacheAfterFileURL_withDate_didMoveToURL(NSURL* fi
 
 void YJIDocumentPreview::deletePreviewsNotUsedByFileItems(NSArray* fileItems) {
     Ref<NSError> error;
-    Ref<NSArray> urls = listPreviewDirectory(&error);
-    if (!urls) {
+    std::vector<ListedPreview> files;
+    if (!listPreviewDirectory(files, &error)) {
         NSLog(NS("Error finding existing previews: %@"), toPropertyList(error.get()).get());
         return;
     }
-    Ref<NSMutableSet> unused = NSMutableSet::setWithArray(urls.get());
+    Ref<NSMutableSet> unused = NSMutableSet::set();
+    for (const ListedPreview& file : files)
+        unused->addObject(file.url.get());
     auto keep = [&](NSURL* fileURL, NSDate* date) {
         for (bool landscape : {true, false})
             if (Ref<NSURL> url = fileURLForPreviewOfFileURL_date_withLandscape(fileURL, date, landscape))

@@ -132,14 +132,21 @@ TEST_F(DocumentPreviewCache, StoresJPEGsAndEmptyMarkersThatARescanReadsBack) {
     EXPECT_FALSE(YJIDocumentPreview::hasPreviewForFileURL_date_withLandscape(document.get(), date.get(), false));
 }
 
+// A file that does not decode, and a link whose size cannot be read because it leads nowhere.
 TEST_F(DocumentPreviewCache, AnUnreadableFileIsAnEmptyPreview) {
     std::ofstream(previewPath(document.get(), date.get(), true)) << "not a JPEG at all";
+    fs::create_symlink(directory() + "/gone.jpg", previewPath(document.get(), date.get(), false));
     testing::internal::CaptureStderr();
     rescan();
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Error loading preview image from"), std::string::npos);
-    EXPECT_EQ(YJIDocumentPreview::makePreviewForDocumentClass_fileURL_date_withLandscape(documentClass, document.get(), date.get(), true)
-                  ->type(),
-              YJIDocumentPreviewTypeEmpty);
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Error loading preview image from"), std::string::npos);
+    EXPECT_NE(log.find("Error getting file size of preview image"), std::string::npos);
+    for (bool landscape : {true, false})
+        EXPECT_EQ(YJIDocumentPreview::makePreviewForDocumentClass_fileURL_date_withLandscape(documentClass, document.get(), date.get(),
+                                                                                             landscape)
+                      ->type(),
+                  YJIDocumentPreviewTypeEmpty)
+            << landscape;
 }
 
 // Copies and moves follow the documents; missing previews are only worth a log line when a

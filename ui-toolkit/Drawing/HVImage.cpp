@@ -1,6 +1,7 @@
 #include "ui-toolkit/Drawing/HVImage.h"
 
 #include <cmath>
+#include <vector>
 
 #include "platform/CoreGraphics/CGBitmapContext.h"
 #include "platform/UIKit/UIImage.h"
@@ -51,9 +52,32 @@ Ref<CGImage> HVCreateImageScaled(CGImageRef image, CGFloat width, CGFloat height
     return CGBitmapContextCreateImage(context.get());
 }
 
+namespace {
+
+// The image's rows in bytes of the copy's own.
+Ref<CGImage> copyRows(CGImageRef image) {
+    const size_t height = CGImageGetHeight(image), stride = CGImageGetBytesPerRow(image);
+    const size_t rowBytes = image->layout().minimumBytesPerRow(CGImageGetWidth(image));
+    const uint8_t* rows = CGImageGetDataProvider(image)->data()->bytes();
+    std::vector<uint8_t> bytes;
+    bytes.reserve(rowBytes * height);
+    for (size_t y = 0; y < height; ++y)
+        bytes.insert(bytes.end(), rows + y * stride, rows + y * stride + rowBytes);
+    auto provider = make<CGDataProvider>(make<NSData>(std::move(bytes)));
+    return CGImageCreate(CGImageGetWidth(image), height, CGImageGetBitsPerComponent(image), CGImageGetBitsPerPixel(image),
+                         rowBytes, CGImageGetColorSpace(image), CGImageGetBitmapInfo(image), provider.get(), nullptr,
+                         CGImageGetShouldInterpolate(image), kCGRenderingIntentDefault);
+}
+
+}  // namespace
+
 Ref<CGImage> HVCreateImageCopy(CGImageRef image) {
     if (!image)
         return nullptr;
+    // Drawn at its own size without interpolation, a colour bitmap that contexts draw in as it is
+    // comes out byte for byte the same: its rows are copied instead.
+    if (CGImageGetColorSpace(image) && vorn_cg::drawsInPlace(image->layout(), CGImageGetBytesPerRow(image)))
+        return copyRows(image);
     return HVCreateImageScaled(image, CGFloat(CGImageGetWidth(image)), CGFloat(CGImageGetHeight(image)),
                                kCGInterpolationNone);
 }

@@ -11,5 +11,5 @@ void HVDrawImageCenteredInRect(CGContextRef context, NSObject* image, CGRect rec
 // premultiplied ARGB. Null for no image and for sizes no bitmap can have (zero, negative, not
 // finite or too large).
 Ref<CGImage> HVCreateImageScaled(CGImageRef image, CGFloat width, CGFloat height, CGInterpolationQuality quality);
-// A copy at the same pixel size, drawn without interpolation.
+// A copy with bytes of its own at the same pixel size, as drawn without interpolation.
 Ref<CGImage> HVCreateImageCopy(CGImageRef image);

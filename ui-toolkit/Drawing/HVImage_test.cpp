@@ -52,6 +52,39 @@ TEST(HVImage, ScalingWithoutInterpolationRepeatsPixelsAndCopiesKeepThem) {
         }
 }
 
+// Whether drawn or copied row by row, a copy has the pixels and layout of the image in bytes of
+// its own, whatever padding the image's rows had.
+TEST(HVImage, CopiesKeepEveryLayoutInBytesOfTheirOwn) {
+    struct Case {
+        const char* name;
+        uint32_t bitmapInfo;
+        size_t bytesPerRow;
+    };
+    const Case cases[] = {
+        {"premultiplied ARGB words", kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little, 8},
+        {"RGB words", kCGImageAlphaNoneSkipFirst | kCGBitmapByteOrder32Little, 8},
+        {"RGB words in padded rows", kCGImageAlphaNoneSkipFirst | kCGBitmapByteOrder32Little, 24},
+        {"RGBA bytes", kCGImageAlphaPremultipliedLast, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref<CGContext> context = CGBitmapContextCreate(nullptr, 2, 2, 8, c.bytesPerRow, CGColorSpaceCreateDeviceRGB().get(),
+                                                       c.bitmapInfo);
+        ASSERT_TRUE(context);
+        CGContextDrawImage(context.get(), CGRectMake(0, 0, 2, 2), checkerImage().get());
+        Ref<CGImage> image = CGBitmapContextCreateImage(context.get());
+        Ref<CGImage> copy = HVCreateImageCopy(image.get());
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(CGImageGetBitmapInfo(copy.get()), c.bitmapInfo);
+        EXPECT_NE(CGImageGetDataProvider(copy.get())->data()->bytes(), CGImageGetDataProvider(image.get())->data()->bytes());
+        for (size_t y = 0; y < 2; ++y)
+            for (size_t x = 0; x < 2; ++x) {
+                const vorn_test::RGBA a = pixel(copy.get(), x, y), b = pixel(image.get(), x, y);
+                EXPECT_EQ(std::tie(a.r, a.g, a.b, a.a), std::tie(b.r, b.g, b.b, b.a)) << x << "," << y;
+            }
+    }
+}
+
 TEST(HVImage, SizesNoBitmapCanHaveAnswerNoImage) {
     Ref<CGImage> image = checkerImage();
     const CGFloat bad[] = {0, -3, 0.5, std::numeric_limits<CGFloat>::quiet_NaN(),
