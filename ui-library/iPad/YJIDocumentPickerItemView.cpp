@@ -243,7 +243,10 @@ bool YJIDocumentPickerItemView::hasFittingPreview(TQSDocumentStoreItem* item) {
     auto* fileItem = cast<TQSDocumentStoreFileItem>(item);
     Ref<NSURL> url = fileItem->fileURL();
     Ref<NSDate> date = fileItem->date();
-    for (NSObject* object : *_previewView->previews()) {
+    NSArray* previews = _previewView->previews();
+    if (!previews)
+        return false;
+    for (NSObject* object : *previews) {
         auto* preview = cast<YJIDocumentPreview>(object);
         if (preview->superseded() || !TQSDocumentStoreObjectsEqual(preview->fileURL(), url.get()))
             continue;
@@ -287,17 +290,22 @@ void YJIDocumentPickerItemView::loadPreviewsInWindow(bool inWindow) {
 }
 
 void YJIDocumentPickerItemView::previewsUpdated() {
-    for (NSObject* preview : *_previewView->previews())
-        cast<YJIDocumentPreview>(preview)->setSuperseded(true);
+    if (NSArray* previews = _previewView->previews())
+        for (NSObject* preview : *previews)
+            cast<YJIDocumentPreview>(preview)->setSuperseded(true);
     loadPreviews();
 }
 
 void YJIDocumentPickerItemView::discardCurrentPreviews() { _previewView->discardPreviews(); }
 
-Ref<NSArray> YJIDocumentPickerItemView::loadedPreviews() { return NSArray::arrayWithArray(_previewView->previews()); }
+Ref<NSArray> YJIDocumentPickerItemView::loadedPreviews() {
+    NSArray* previews = _previewView->previews();
+    return previews ? NSArray::arrayWithArray(previews) : NSArray::array();
+}
 
 YJIDocumentPreview* YJIDocumentPickerItemView::currentPreview() {
-    return cast<YJIDocumentPreview>(_previewView->previews()->lastObject());
+    NSArray* previews = _previewView->previews();
+    return previews ? cast<YJIDocumentPreview>(previews->lastObject()) : nullptr;
 }
 
 void YJIDocumentPickerItemView::willMoveToWindow(UIWindow* window) {

@@ -102,6 +102,10 @@ public:
     void _itemViewTapped(UIGestureRecognizer* recognizer);
     void _startDragRecognizer(UIGestureRecognizer* recognizer);
 
+protected:
+    // Scrolling shows other cells: lay out again.
+    void didChangeContentOffset() override { setNeedsLayout(); }
+
 private:
     struct Metrics {
         NSInteger columns = 0;
