@@ -72,6 +72,13 @@ inline Ref<TestTransferFileItem> transferItemFor(NSURL* url, NSDate* date) {
     return item;
 }
 
+// A store delegate that may name a type for new documents.
+class PickerStoreDelegate : public document_store_test::RecordingDelegate {
+public:
+    Ref<NSString> documentStoreDocumentTypeForNewFiles(TQSDocumentStore*) override { return newDocumentType; }
+    Ref<NSString> newDocumentType;
+};
+
 class PickerFixture : public FrameFixture {
 protected:
     PickerFixture() {
@@ -98,7 +105,7 @@ protected:
 
     Ref<TestPickerAppController> controller = make<TestPickerAppController>();
     TemporaryFolder documents{"picker-documents"};
-    document_store_test::RecordingDelegate storeDelegate;
+    PickerStoreDelegate storeDelegate;
 };
 
 // The names of the grid's items in display order.

@@ -1,0 +1,290 @@
+#include "ui-library/iPad/YJIDocumentPicker.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "platform/Foundation/NSFileCoordinator.h"
+#include "platform/Foundation/NSNumber.h"
+#include "platform/UIKit/NSIndexPath+UIKitAdditions.h"
+#include "platform/UIKit/UILabel.h"
+#include "platform/UIKit/UITableViewCell.h"
+#include "ui-library/iPad/TestSupport/PickerFixture.h"
+
+namespace vorn_test {
+namespace {
+
+class PickerTest : public PickerFixture {
+protected:
+    PickerTest() {
+        YJIDocumentPicker::sortPreference()->restoreDefaultValue();
+        TQPreference::preferenceForKey(NS("YJIImportEnabled"))->restoreDefaultValue();
+        setMainViewSize(1024, 748);
+    }
+    ~PickerTest() override {
+        YJIDocumentPicker::sortPreference()->restoreDefaultValue();
+        if (picker) {
+            picker->setDelegate(nullptr);
+            controller->mainViewController->setInnerViewController(nullptr);
+        }
+    }
+
+    // A picker on the store, shown as the main view controller's inner controller.
+    void showPicker(int documents) {
+        for (int n = 1; n <= documents; ++n)
+            addDocument("Doc " + std::to_string(n) + ".txt", 1700000000 - 60 * n);
+        store = makeStore();
+        picker = make<YJIDocumentPicker>();
+        picker->setDelegate(pickerDelegate.get());
+        picker->setDocumentStore(store.get());
+        controller->mainViewController->setInnerViewController(picker.get());
+        settle();
+    }
+    // Runs the clock and the main loop until the picker's animations and queued work are done.
+    void settle() {
+        for (int turn = 0; turn < 12; ++turn) {
+            host.advance(0.25);
+            spinRunLoopUntil([] { return false; }, 0.01);
+        }
+    }
+    void rescan() {
+        bool done = false;
+        picker->rescanDocumentsScrollingToURL_animated_completionHandler(nullptr, false, [&] { done = true; });
+        ASSERT_TRUE(spinRunLoopUntil([&] { return done; }));
+        settle();
+    }
+    NSUInteger shown() { return picker->mainScrollView()->items()->count(); }
+    TQSDocumentStoreFileItem* item(const std::string& name) { return document_store_test::itemAt(store.get(), documents.path(name)); }
+    // The accessibility labels of the toolbar's items, with "|" for a space, the title button and
+    // the edit button, and a label's text.
+    std::vector<std::string> toolbarLabels() {
+        std::vector<std::string> labels;
+        for (NSObject* object : *picker->toolbar()->items()) {
+            auto* barItem = cast<UIBarButtonItem>(object);
+            if (auto* label = cast<UILabel>(barItem->customView()))
+                labels.push_back(std::string("label ") + label->text()->UTF8String());
+            else
+                labels.push_back(barItem->accessibilityLabel() ? barItem->accessibilityLabel()->UTF8String() : "|");
+        }
+        return labels;
+    }
+
+    Ref<TQSDocumentStore> store;
+    Ref<YJIDocumentPicker> picker;
+    Ref<TestPickerDelegate> pickerDelegate = make<TestPickerDelegate>();
+};
+
+TEST_F(PickerTest, ShowsTheStoresDocumentsAndFollowsTheirComingAndGoing) {
+    showPicker(3);
+    EXPECT_EQ(shown(), 3u);
+    TQSDocumentStoreFilter* filter = picker->documentStoreFilter();
+    picker->setDocumentStore(store.get());
+    EXPECT_EQ(picker->documentStoreFilter(), filter) << "the same store keeps its filter";
+
+    addDocument("New.txt", 1800000000);
+    rescan();
+    EXPECT_EQ(shown(), 4u);
+    EXPECT_EQ(namesOf(picker->mainScrollView()->sortedItems()).front(), "New");
+    EXPECT_TRUE(picker->mainScrollView()->itemsBeingAdded()->count() == 0);
+
+    std::filesystem::remove(documents.path("Doc 2.txt"));
+    rescan();
+    EXPECT_EQ(namesOf(picker->mainScrollView()->sortedItems()), (std::vector<std::string>{"New", "Doc 1", "Doc 3"}));
+    EXPECT_TRUE(picker->mainScrollView()->itemsBeingRemoved()->count() == 0);
+}
+
+TEST_F(PickerTest, ChangesWhileIgnoringAreShownTogetherAfterwards) {
+    showPicker(2);
+    picker->_beginIgnoringDocumentsDirectoryUpdates();
+    addDocument("A.txt");
+    addDocument("B.txt");
+    rescan();
+    EXPECT_EQ(picker->topItems()->count(), 4u);
+    EXPECT_EQ(shown(), 2u) << "held back while ignoring";
+
+    bool done = false;
+    picker->_performDelayedItemPropagationWithCompletionHandler([&] { done = true; });
+    EXPECT_TRUE(done) << "with the counter above 0 the handler runs at once";
+    EXPECT_EQ(shown(), 2u);
+
+    picker->_endIgnoringDocumentsDirectoryUpdates();
+    picker->_endIgnoringDocumentsDirectoryUpdates();
+    EXPECT_EQ(picker->ignoreCounter(), 0u) << "the counter stops at 0";
+    done = false;
+    picker->_performDelayedItemPropagationWithCompletionHandler([&] { done = true; });
+    settle();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(shown(), 4u);
+}
+
+TEST_F(PickerTest, APropagationAlreadyUnderWayCompletesAtOnce) {
+    showPicker(2);
+    bool done = false;
+    picker->_propagateItems_toScrollView_withCompletionHandler(picker->topItems(), picker->mainScrollView(), [&] { done = true; });
+    EXPECT_TRUE(done);
+}
+
+TEST_F(PickerTest, PresenterChangesDuringARescanLeadToOneMoreRescan) {
+    showPicker(2);
+    int before = storeDelegate.merges;
+    for (int change = 0; change < 3; ++change)
+        picker->presentedItemDidChange();
+    ASSERT_TRUE(spinRunLoopUntil([&] { return storeDelegate.merges >= before + 2; }));
+    settle();
+    EXPECT_EQ(storeDelegate.merges, before + 2) << "three changes: the rescan they start and one after it";
+}
+
+TEST_F(PickerTest, PresenterSeesAnotherThreadsCoordinatedWriter) {
+    showPicker(2);
+    std::string added = documents.path("Written.txt");
+    std::thread writer([&] {
+        auto coordinator = NSFileCoordinator::initWithFilePresenter(nullptr);
+        Ref<NSError> error;
+        coordinator->coordinateWritingItemAtURL_options_error_byAccessor(
+            NSURL::fileURLWithPath(NSString::stringWithUTF8String(documents.root())).get(), 0, &error,
+            [&](NSURL*) { document_store_test::writeFile(added); });
+    });
+    writer.join();
+    ASSERT_TRUE(spinRunLoopUntil([&] { return picker->topItems()->count() == 3; }));
+    settle();
+    EXPECT_EQ(shown(), 3u);
+}
+
+TEST_F(PickerTest, TapsOpenSelectOrRenameDocuments) {
+    showPicker(2);
+    YJIDocumentPickerScrollView* grid = picker->mainScrollView();
+    auto* tile = grid->fileItemViewForFileItem(item("Doc 1.txt"));
+    ASSERT_NE(tile, nullptr);
+
+    picker->documentPickerScrollView_itemViewTapped_inArea(grid, tile, YJIDocumentPickerItemViewTapAreaPreview);
+    ASSERT_EQ(pickerDelegate->opened.size(), 1u);
+    EXPECT_EQ(pickerDelegate->opened[0].get(), item("Doc 1.txt"));
+
+    picker->setEditing_animated(true, false);
+    picker->documentPickerScrollView_itemViewTapped_inArea(grid, tile, YJIDocumentPickerItemViewTapAreaPreview);
+    EXPECT_TRUE(item("Doc 1.txt")->selected());
+    EXPECT_EQ(pickerDelegate->opened.size(), 1u) << "editing selects instead of opening";
+
+    picker->documentPickerScrollView_itemViewTapped_inArea(grid, tile, YJIDocumentPickerItemViewTapAreaName);
+    ASSERT_NE(picker->renameController(), nullptr);
+    picker->documentPickerScrollView_itemViewTapped_inArea(grid, tile, YJIDocumentPickerItemViewTapAreaPreview);
+    EXPECT_TRUE(item("Doc 1.txt")->selected()) << "taps are ignored while renaming";
+    picker->_applicationWillOpenDocument();
+    settle();
+    EXPECT_EQ(picker->renameController(), nullptr);
+}
+
+TEST_F(PickerTest, LeavingEditingModeDeselectsEveryDocument) {
+    showPicker(3);
+    picker->setEditing_animated(true, false);
+    for (NSObject* object : *store->fileItems())
+        cast<TQSDocumentStoreFileItem>(object)->setSelected(true);
+    picker->setEditing_animated(false, false);
+    EXPECT_EQ(picker->selectedFileItemCount(), 0u);
+}
+
+TEST_F(PickerTest, ToolbarItemsFollowTheModeAndTheSelection) {
+    showPicker(3);
+    EXPECT_EQ(toolbarLabels(), (std::vector<std::string>{"|", "|", "|", "Help and Settings", "|"}))
+        << "no New Document without a type for new files, no Import while it is off";
+
+    picker->setEditing_animated(true, false);
+    EXPECT_EQ(toolbarLabels(), (std::vector<std::string>{"Export", "Duplicate", "Delete", "|", "label Select a Document", "|", "|"}));
+    const struct {
+        int selected;
+        bool exportTypes;
+        const char* label;
+        bool exportEnabled;
+        bool othersEnabled;
+    } cases[] = {
+        {0, true, "Select a Document", false, false},
+        {1, false, "1 Document Selected", false, true},
+        {1, true, "1 Document Selected", true, true},
+        {2, true, "2 Documents Selected", false, true},
+    };
+    for (const auto& c : cases) {
+        pickerDelegate->exportTypes = c.exportTypes ? NSArray::arrayWithObject(NS("com.adobe.pdf")) : NSArray::array();
+        int n = 0;
+        for (const char* name : {"Doc 1.txt", "Doc 2.txt", "Doc 3.txt"})
+            item(name)->setSelected(n++ < c.selected);
+        picker->_updateToolbarItemsAnimated(false);
+        picker->_updateToolbarItemsEnabledness();
+        EXPECT_EQ(toolbarLabels()[4], std::string("label ") + c.label);
+        EXPECT_EQ(picker->exportItem()->isEnabled(), c.exportEnabled) << c.label;
+        EXPECT_EQ(picker->duplicateItem()->isEnabled(), c.othersEnabled) << c.label;
+        EXPECT_EQ(picker->deleteItem()->isEnabled(), c.othersEnabled) << c.label;
+    }
+}
+
+TEST_F(PickerTest, NewDocumentAndImportShowWhenTheyCanBeUsed) {
+    storeDelegate.newDocumentType = NS("public.plain-text");
+    TQPreference::preferenceForKey(NS("YJIImportEnabled"))->setBoolValue(true);
+    showPicker(1);
+    EXPECT_EQ(toolbarLabels(), (std::vector<std::string>{"New Document", "Import", "|", "|", "|", "Help and Settings", "|"}));
+    TQPreference::preferenceForKey(NS("YJIImportEnabled"))->restoreDefaultValue();
+}
+
+TEST_F(PickerTest, WhileRenamingTheToolbarBelongsToTheRenameScreen) {
+    showPicker(1);
+    picker->documentPickerScrollView_itemViewTapped_inArea(picker->mainScrollView(),
+                                                           picker->mainScrollView()->fileItemViewForFileItem(item("Doc 1.txt")),
+                                                           YJIDocumentPickerItemViewTapAreaName);
+    Ref<NSArray> renameItems = picker->toolbar()->items();
+    picker->_updateToolbarItemsAnimated(false);
+    EXPECT_EQ(picker->toolbar()->items(), renameItems.get());
+    picker->_applicationWillOpenDocument();
+    settle();
+}
+
+// Checks which row of the sort menu carries the check mark.
+int checkedSortRow(YJIDocumentPicker* picker) {
+    auto table = make<UITableView>(CGRectMake(0, 0, 320, 110), UITableViewStyleGrouped);
+    int checked = -1;
+    for (NSInteger row = 0; row < 2; ++row) {
+        Ref<NSIndexPath> path = indexPathForRow_inSection(row, 0);
+        Ref<UITableViewCell> cell = picker->tableView_cellForRowAtIndexPath(table.get(), path.get());
+        picker->tableView_willDisplayCell_forRowAtIndexPath(table.get(), cell.get(), path.get());
+        if (cell->accessoryType() == UITableViewCellAccessoryCheckmark)
+            checked = checked == -1 ? int(row) : -2;
+    }
+    return checked;
+}
+
+TEST_F(PickerTest, TheSortMenuStoresTheSortAndMarksItsRow) {
+    showPicker(3);
+    EXPECT_EQ(picker->mainScrollView()->itemSort(), YJIDocumentPickerItemSortByDate);
+    EXPECT_EQ(checkedSortRow(picker.get()), 0);
+
+    picker->filterAction(nullptr);
+    ASSERT_NE(picker->sortPopover(), nullptr);
+    EXPECT_TRUE(picker->sortPopover()->isPopoverVisible());
+    auto table = make<UITableView>(CGRectMake(0, 0, 320, 110), UITableViewStyleGrouped);
+    picker->mainScrollView()->setContentOffset(CGPointMake(-35, 100));
+    picker->tableView_didSelectRowAtIndexPath(table.get(), indexPathForRow_inSection(1, 0).get());
+    EXPECT_EQ(YJIDocumentPicker::sortPreference()->enumeratedValue(), YJIDocumentPickerItemSortByName);
+    EXPECT_EQ(picker->mainScrollView()->itemSort(), YJIDocumentPickerItemSortByName);
+    EXPECT_EQ(picker->groupScrollView()->itemSort(), YJIDocumentPickerItemSortByName);
+    EXPECT_EQ(picker->mainScrollView()->contentOffset().y, -35) << "back to the top";
+    EXPECT_EQ(checkedSortRow(picker.get()), 1);
+    EXPECT_EQ(picker->sortPopover(), nullptr);
+
+    picker->filterAction(nullptr);
+    picker->filterAction(nullptr);
+    EXPECT_EQ(picker->sortPopover(), nullptr) << "the title button closes an open menu";
+}
+
+TEST_F(PickerTest, ASortPreferenceOutsideTheTwoSortsReadsAsByDate) {
+    showPicker(3);
+    for (int stored : {7, -1, 2}) {
+        YJIDocumentPicker::sortPreference()->setObjectValue(NSNumber::numberWithInt(stored).get());
+        picker->mainScrollView()->setItemSort(YJIDocumentPickerItemSortByName);
+        picker->updateSort();
+        EXPECT_EQ(picker->mainScrollView()->itemSort(), YJIDocumentPickerItemSortByDate) << stored;
+        EXPECT_EQ(checkedSortRow(picker.get()), 0) << stored;
+        EXPECT_EQ(namesOf(picker->mainScrollView()->sortedItems()), (std::vector<std::string>{"Doc 1", "Doc 2", "Doc 3"}));
+    }
+}
+
+}  // namespace
+}  // namespace vorn_test
