@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 
 #include "platform/Foundation/NSFileCoordinator.h"
+#include "platform/Foundation/NSNotificationCenter.h"
 #include "platform/Foundation/NSNumber.h"
 #include "platform/UIKit/NSIndexPath+UIKitAdditions.h"
 #include "platform/UIKit/UILabel.h"
@@ -47,6 +49,14 @@ protected:
             host.advance(0.25);
             spinRunLoopUntil([] { return false; }, 0.01);
         }
+    }
+    // The same until the condition holds, stepping the clock a frame at a time.
+    bool settleUntil(const std::function<bool()>& condition) {
+        for (int frame = 0; frame < 600 && !condition(); ++frame) {
+            host.advance(1.0 / 60);
+            spinRunLoopUntil(condition, 0.005);
+        }
+        return condition();
     }
     void rescan() {
         bool done = false;
@@ -284,6 +294,195 @@ TEST_F(PickerTest, ASortPreferenceOutsideTheTwoSortsReadsAsByDate) {
         EXPECT_EQ(checkedSortRow(picker.get()), 0) << stored;
         EXPECT_EQ(namesOf(picker->mainScrollView()->sortedItems()), (std::vector<std::string>{"Doc 1", "Doc 2", "Doc 3"}));
     }
+}
+
+class PickerRenameTest : public PickerTest {
+protected:
+    YJIDocumentRenameViewController* startRenaming(const std::string& name) {
+        showPicker(2);
+        picker->documentPickerScrollView_itemViewTapped_inArea(
+            picker->mainScrollView(), picker->mainScrollView()->fileItemViewForFileItem(item(name)),
+            YJIDocumentPickerItemViewTapAreaName);
+        settle();
+        return picker->renameController();
+    }
+    // What the keyboard reports once it has gone.
+    static void keyboardHid() {
+        NSNotificationCenter::defaultCenter()->postNotificationName_object(YJIMainViewControllerDidFinishResizingForKeyboardNotification,
+                                                                          nullptr);
+    }
+    std::vector<std::string> documentNames() {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(documents.root()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(PickerRenameTest, ASlashCannotBeTypedOrPasted) {
+    YJIDocumentRenameViewController* rename = startRenaming("Doc 1.txt");
+    ASSERT_NE(rename, nullptr);
+    const struct {
+        NSString* replacement;
+        bool allowed;
+    } cases[] = {{NS("a"), true}, {NS("/"), false}, {NS("Plan/2"), false}, {NS(""), true}, {nullptr, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(rename->textField_shouldChangeCharactersInRange_replacementString(rename->nameTextField(), NSMakeRange(0, 0),
+                                                                                   c.replacement),
+                  c.allowed);
+}
+
+TEST_F(PickerRenameTest, AnUnchangedOrEmptyNameClosesOnceTheKeyboardHasGone) {
+    for (const char* text : {"Doc 1", ""}) {
+        YJIDocumentRenameViewController* rename = startRenaming("Doc 1.txt");
+        ASSERT_NE(rename, nullptr);
+        EXPECT_TRUE(rename->nameTextField()->isEditing());
+        EXPECT_TRUE(picker->mainScrollView()->fileItemViewForFileItem(item("Doc 1.txt"))->isRenaming());
+        rename->nameTextField()->setText(NSString::stringWithUTF8String(text));
+        EXPECT_TRUE(rename->textFieldShouldEndEditing(rename->nameTextField())) << text;
+        EXPECT_FALSE(rename->isAttemptingRename());
+        keyboardHid();
+        EXPECT_EQ(picker->renameController(), nullptr) << text;
+        EXPECT_EQ(documentNames(), (std::vector<std::string>{"Doc 1.txt", "Doc 2.txt"}));
+        picker->setDelegate(nullptr);
+        controller->mainViewController->setInnerViewController(nullptr);
+        picker = nullptr;
+        store = nullptr;
+        for (const char* name : {"Doc 1.txt", "Doc 2.txt"})
+            std::filesystem::remove(documents.path(name));
+    }
+}
+
+TEST_F(PickerRenameTest, ANewNameRenamesTheFileOnceAndTheTileFollows) {
+    YJIDocumentRenameViewController* rename = startRenaming("Doc 2.txt");
+    ASSERT_NE(rename, nullptr);
+    rename->nameTextField()->setText(NS("Agenda 10"));
+    EXPECT_FALSE(rename->textFieldShouldEndEditing(rename->nameTextField())) << "editing goes on until the store answers";
+    EXPECT_TRUE(rename->textFieldShouldEndEditing(rename->nameTextField())) << "a second return sends no second request";
+    ASSERT_TRUE(settleUntil([&] { return picker->renameController() == nullptr; }));
+    settle();
+    EXPECT_EQ(documentNames(), (std::vector<std::string>{"Agenda 10.txt", "Doc 1.txt"}));
+    EXPECT_EQ(picker->ignoreCounter(), 0u);
+    EXPECT_FALSE(application->isIgnoringInteractionEvents());
+    EXPECT_EQ(namesOf(picker->mainScrollView()->sortedItems()), (std::vector<std::string>{"Doc 1", "Agenda 10"}));
+    TQSDocumentStoreFileItem* renamed = item("Agenda 10.txt");
+    ASSERT_NE(renamed, nullptr);
+    YJIDocumentPickerFileItemView* tile = picker->mainScrollView()->fileItemViewForFileItem(renamed);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_STREQ(tile->nameAndDateView()->name()->UTF8String().c_str(), "Agenda 10");
+    EXPECT_FALSE(tile->isRenaming());
+}
+
+TEST_F(PickerRenameTest, ATakenNameShowsTheErrorAndLeavesTheFieldOpen) {
+    YJIDocumentRenameViewController* rename = startRenaming("Doc 2.txt");
+    ASSERT_NE(rename, nullptr);
+    takeAlerts();
+    rename->nameTextField()->setText(NS("Doc 1"));
+    EXPECT_FALSE(rename->textFieldShouldEndEditing(rename->nameTextField()));
+    ASSERT_TRUE(settleUntil([&] { return !rename->isAttemptingRename(); }));
+    settle();
+    EXPECT_EQ(takeAlerts().size(), 1u);
+    EXPECT_TRUE(rename->nameTextField()->isEditing());
+    EXPECT_EQ(picker->renameController(), rename);
+    EXPECT_EQ(documentNames(), (std::vector<std::string>{"Doc 1.txt", "Doc 2.txt"}));
+    picker->_applicationWillOpenDocument();
+    settle();
+}
+
+TEST_F(PickerRenameTest, AMoveByAnotherProcessCloses) {
+    YJIDocumentRenameViewController* rename = startRenaming("Doc 2.txt");
+    ASSERT_NE(rename, nullptr);
+    Ref<NSURL> from = documents.url("Doc 2.txt");
+    Ref<NSURL> to = documents.url("Elsewhere.txt");
+    auto coordinator = NSFileCoordinator::initWithFilePresenter(nullptr);
+    Ref<NSError> error;
+    coordinator->coordinateWritingItemAtURL_options_error_byAccessor(from.get(), NSFileCoordinatorWritingForMoving, &error,
+                                                                    [&](NSURL* url) {
+                                                                        std::filesystem::rename(url->path()->UTF8String(),
+                                                                                                to->path()->UTF8String());
+                                                                        coordinator->itemAtURL_didMoveToURL(url, to.get());
+                                                                    });
+    ASSERT_TRUE(settleUntil([&] { return picker->renameController() == nullptr; }));
+    EXPECT_EQ(documentNames(), (std::vector<std::string>{"Doc 1.txt", "Elsewhere.txt"})) << "nothing renamed by the screen";
+}
+
+class PickerDragTest : public PickerTest {
+protected:
+    // "X Y" in the window for a point of the grid's content.
+    std::string at(CGPoint point) {
+        CGPoint p = picker->mainScrollView()->convertPoint_toView(point, nullptr);
+        return std::to_string(int(p.x)) + " " + std::to_string(int(p.y));
+    }
+    CGPoint previewCentre(const std::string& name) {
+        CGRect cell = picker->mainScrollView()->frameForItem(item(name));
+        return CGPointMake(CGRectGetMidX(cell), CGRectGetMinY(cell) + 70);
+    }
+    // Holds the finger on the document's preview until the drag begins, then moves to the point.
+    void startDrag(const std::string& name, CGPoint to) {
+        run("touch 1 began " + at(previewCentre(name)) + "\nadvance 0.6\ntouch 1 moved " + at(to) + "\nadvance 0.02");
+    }
+};
+
+TEST_F(PickerDragTest, ADragOverADocumentMakesItTheTargetButNotOverItsOwnTile) {
+    showPicker(6);
+    picker->mainScrollView()->setContentOffset(CGPointMake(-35, -35));
+    settle();
+    CGPoint own = previewCentre("Doc 1.txt");
+    startDrag("Doc 1.txt", CGPointMake(own.x + 20, own.y));
+    Ref<YJIDocumentPickerDragSession> session = picker->dragSession();
+    ASSERT_NE(session, nullptr);
+    EXPECT_TRUE(picker->isEditing());
+    EXPECT_EQ(session->dragDestinationItem(), nullptr) << "over its own tile";
+    ASSERT_EQ(session->fileItemViews().size(), 1u);
+    EXPECT_EQ(picker->mainScrollView()->fileItemViewForFileItem(item("Doc 1.txt"))->draggingState(),
+              YJIDocumentPickerItemViewDraggingSource);
+
+    run("touch 1 moved " + at(previewCentre("Doc 3.txt")) + "\nadvance 0.02");
+    EXPECT_EQ(session->dragDestinationItem(), item("Doc 3.txt"));
+    picker->mainScrollView()->layoutIfNeeded();
+    EXPECT_EQ(picker->mainScrollView()->fileItemViewForFileItem(item("Doc 3.txt"))->draggingState(),
+              YJIDocumentPickerItemViewDropTarget);
+    run("touch 1 moved " + at(own) + "\nadvance 0.02\ntouch 1 cancelled " + at(own) + "\nadvance 0.02");
+    EXPECT_EQ(picker->dragSession(), nullptr);
+}
+
+TEST_F(PickerDragTest, NearTheBottomEdgeTheGridScrollsUnderTheFinger) {
+    showPicker(40);
+    picker->mainScrollView()->setContentOffset(CGPointMake(-35, -35));
+    settle();
+    YJIDocumentPickerScrollView* grid = picker->mainScrollView();
+    CGPoint start = previewCentre("Doc 1.txt");
+    CGPoint nearBottom = CGPointMake(start.x, grid->contentOffset().y + grid->bounds().size.height - 20);
+    startDrag("Doc 1.txt", nearBottom);
+    Ref<YJIDocumentPickerDragSession> session = picker->dragSession();
+    ASSERT_NE(session, nullptr);
+    EXPECT_TRUE(session->isAutoscrolling());
+    CGFloat before = grid->contentOffset().y;
+    run("advance 0.5");
+    EXPECT_GT(grid->contentOffset().y, before);
+    CGRect copy = session->fileItemViews()[0]->frame();
+    EXPECT_GT(copy.origin.y, grid->contentOffset().y + grid->bounds().size.height - 200) << "the copy stays under the finger";
+
+    CGPoint sideEdge = CGPointMake(grid->contentOffset().x + 5, grid->contentOffset().y + grid->bounds().size.height / 2);
+    run("touch 1 moved " + at(sideEdge) + "\nadvance 0.02");
+    EXPECT_FALSE(session->isAutoscrolling()) << "left and right edges never scroll";
+    CGFloat stopped = grid->contentOffset().y;
+    run("advance 0.3");
+    EXPECT_EQ(grid->contentOffset().y, stopped);
+
+    // Dropped over nothing: the copies fly back, then every dragging state is cleared.
+    run("touch 1 ended " + at(sideEdge) + "\nadvance 0.1");
+    EXPECT_NE(picker->dragSession(), nullptr) << "still flying back";
+    run("advance 0.2");
+    EXPECT_EQ(picker->dragSession(), nullptr);
+    EXPECT_FALSE(item("Doc 1.txt")->draggingSource());
+    Ref<NSArray> subviews = grid->subviews();
+    for (NSObject* view : *subviews)
+        if (auto* tile = cast<YJIDocumentPickerItemView>(view))
+            EXPECT_EQ(tile->draggingState(), YJIDocumentPickerItemViewNotDragging);
+    session->handleRecognizerChange();
+    EXPECT_EQ(session->fileItems(), nullptr) << "a change after the end does nothing";
 }
 
 }  // namespace

@@ -226,6 +226,8 @@ void YJIDocumentRenameViewController::_didBeginResizingForKeyboard(NSNotificatio
 }
 
 void YJIDocumentRenameViewController::_didFinishResizingForKeyboard(NSNotification*) {
+    // Finishing lets the picker release this controller.
+    Ref<YJIDocumentRenameViewController> hold = this;
     if (_shouldSendFinishRenameAfterKeyboardResizes)
         _finishRenameAfterHidingKeyboard();
     _receivedKeyboardWillResize = false;
@@ -254,6 +256,7 @@ void YJIDocumentRenameViewController::startRenaming() {
 }
 
 void YJIDocumentRenameViewController::_done(NSObject*) {
+    Ref<YJIDocumentRenameViewController> hold = this;
     _receivedKeyboardWillResize = false;
     if (!view()->endEditing(false) && _isAttemptingRename)
         return;
@@ -261,7 +264,6 @@ void YJIDocumentRenameViewController::_done(NSObject*) {
         _shouldSendFinishRenameAfterKeyboardResizes = true;
         return;
     }
-    Ref<YJIDocumentRenameViewController> hold = this;
     _prepareToResizeWithDuration_curve(_animationDuration, _animationCurve);
     UIView::animateWithDuration_delay_options_animations_completion(
         _animationDuration, 0, static_cast<NSUInteger>(_animationCurve) << 16,
