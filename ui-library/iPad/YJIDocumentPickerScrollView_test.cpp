@@ -4,6 +4,9 @@
 
 #include <set>
 
+#include "platform/UIKit/UIColor.h"
+#include "platform/UIKit/UIGraphics.h"
+#include "platform/UIKitHost/GoldenImage.h"
 #include "ui-library/iPad/TestSupport/PickerFixture.h"
 #include "ui-toolkit/Gestures/YJIDragGestureRecognizer.h"
 
@@ -243,6 +246,57 @@ TEST_F(PickerGridTest, PrefersTheItemThatShowsMost) {
     Ref<NSSet> sameRow = NSSet::setWithObjects({sorted(10), sorted(9)});
     EXPECT_EQ(grid->preferredVisibleItemFromSet(sameRow.get()), sorted(9)) << "the one further left";
     EXPECT_EQ(grid->preferredVisibleItemFromSet(NSSet::setWithObject(sorted(0)).get()), nullptr) << "no tile, no answer";
+}
+
+// Six tiles on a dark backdrop: plain, selected, in conflict, downloading at half, not uploaded
+// and one with a long name; drawn through the layer tree at scale 1 and 2.
+TEST_F(PickerGridTest, TilesMatchTheirGoldensAtScaleOneAndTwo) {
+    TestTextDocumentClass::shared()->placeholderName = NS("ItemEditorBackground.png");
+    showGrid(true);
+    grid->setBackgroundColor(UIColor::colorWithWhite_alpha(0.25, 1).get());
+    grid->setUbiquityEnabled(true);
+    using State = TestTransferFileItem::State;
+    const struct {
+        const char* name;
+        State state;
+    } documentsShown[] = {
+        {"Plan 2", {}},
+        {"Selected", {}},
+        {"Conflict", {.conflicts = true}},
+        {"Downloading", {.downloaded = false, .downloading = true, .percentDownloaded = 50}},
+        {"Not uploaded", {.uploaded = false}},
+        {"A name far too long for its tile", {}},
+    };
+    Ref<NSMutableSet> set = NSMutableSet::set();
+    int minute = 0;
+    for (const auto& shown : documentsShown) {
+        // Noon of one day, a minute apart: the same full date in every time zone near UTC.
+        Ref<NSDate> date = NSDate::dateWithTimeIntervalSinceReferenceDate(8101 * 86400.0 + 43200 - 60 * minute++);
+        items.push_back(transferItemFor(documents.url(std::string(shown.name) + ".txt").get(), date.get()));
+        items.back()->state = shown.state;
+        set->addObject(items.back().get());
+    }
+    items[1]->setSelected(true);
+    grid->startAddingItems(set.get());
+    grid->finishAddingItems(set.get());
+    grid->setContentOffset(CGPointMake(-35, -35));
+    host.advance(0);
+    window->layoutIfNeeded();
+
+    TemporaryFolder folder("picker-grid-golden");
+    const CGSize size = CGSizeMake(1024, 480);
+    for (CGFloat scale : {1.0, 2.0}) {
+        const std::string name = scale == 1 ? "picker-grid" : "picker-grid@2x";
+        UIGraphicsBeginImageContextWithOptions(size, true, scale);
+        CGContextRef context = UIGraphicsGetCurrentContext();
+        grid->layer()->renderInContext(context);
+        Ref<CGImage> picture = UIGraphicsGetImageFromCurrentImageContext()->CGImage();
+        UIGraphicsEndImageContext();
+        vorn_host::GoldenResult result = vorn_host::compareWithGolden(
+            picture.get(), VORNIX_SOURCE_DIR "/ui-library/goldens/" + name + ".png", folder.path(name + "-diff.png"));
+        EXPECT_TRUE(result.matches) << name << ": " << result.message;
+    }
+    TestTextDocumentClass::shared()->placeholderName = nullptr;
 }
 
 }  // namespace
