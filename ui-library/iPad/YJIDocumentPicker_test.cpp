@@ -145,20 +145,36 @@ TEST_F(PickerTest, PresenterChangesDuringARescanLeadToOneMoreRescan) {
     EXPECT_EQ(storeDelegate.merges, before + 2) << "three changes: the rescan they start and one after it";
 }
 
-TEST_F(PickerTest, PresenterSeesAnotherThreadsCoordinatedWriter) {
-    showPicker(2);
-    std::string added = documents.path("Written.txt");
-    std::thread writer([&] {
-        auto coordinator = NSFileCoordinator::initWithFilePresenter(nullptr);
-        Ref<NSError> error;
-        coordinator->coordinateWritingItemAtURL_options_error_byAccessor(
-            NSURL::fileURLWithPath(NSString::stringWithUTF8String(documents.root())).get(), 0, &error,
-            [&](NSURL*) { document_store_test::writeFile(added); });
-    });
-    writer.join();
-    ASSERT_TRUE(spinRunLoopUntil([&] { return picker->topItems()->count() == 3; }));
-    settle();
-    EXPECT_EQ(shown(), 3u);
+TEST_F(PickerTest, AnotherThreadsCoordinatedWritesAppearInTheGrid) {
+    showPicker(3);
+    // Each change is made by a writer on its own thread that coordinates on the folder.
+    auto writeOnAnotherThread = [&](const std::function<void()>& change) {
+        std::thread writer([&] {
+            auto coordinator = NSFileCoordinator::initWithFilePresenter(nullptr);
+            Ref<NSError> error;
+            coordinator->coordinateWritingItemAtURL_options_error_byAccessor(
+                NSURL::fileURLWithPath(NSString::stringWithUTF8String(documents.root())).get(), 0, &error,
+                [&](NSURL*) { change(); });
+        });
+        writer.join();
+    };
+    auto shownNames = [&] { return namesOf(picker->mainScrollView()->sortedItems()); };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"added", [&] { addDocument("Written.txt", 1800000000); }, {"Written", "Doc 1", "Doc 2", "Doc 3"}},
+        {"removed", [&] { std::filesystem::remove(documents.path("Doc 2.txt")); }, {"Written", "Doc 1", "Doc 3"}},
+        {"renamed", [&] { std::filesystem::rename(documents.path("Doc 3.txt"), documents.path("Agenda.txt")); },
+         {"Written", "Doc 1", "Agenda"}},
+    };
+    for (const auto& c : cases) {
+        int before = storeDelegate.merges;
+        writeOnAnotherThread(c.change);
+        EXPECT_TRUE(settleUntil([&] { return shownNames() == c.shown; })) << c.what;
+        EXPECT_EQ(storeDelegate.merges, before + 1) << c.what << ": one rescan";
+    }
 }
 
 TEST_F(PickerTest, TapsOpenSelectOrRenameDocuments) {
