@@ -94,6 +94,10 @@ void YJIDocumentPicker::setDocumentStore(TQSDocumentStore* store) {
             },
             TQSDocumentStoreUbiquityEnabledChangedNotification, store);
         _observingUbiquity = true;
+        {
+            std::lock_guard<std::mutex> guard(_presentedURLLock);
+            _presentedURL = store->localScope() ? store->localScope()->documentsURL(nullptr) : nullptr;
+        }
         NSFileCoordinator::addFilePresenter(this);
         _registeredAsFilePresenter = true;
     }
@@ -308,9 +312,8 @@ void YJIDocumentPicker::rescanDocumentsScrollingToURL_animated_completionHandler
 }
 
 Ref<NSURL> YJIDocumentPicker::presentedItemURL() {
-    // Read on the presenter queue too: the store and its local scope are set before registering.
-    TQSDocumentStore* store = _documentStore.get();
-    return store && store->localScope() ? store->localScope()->documentsURL(nullptr) : nullptr;
+    std::lock_guard<std::mutex> guard(_presentedURLLock);
+    return _presentedURL;
 }
 
 void YJIDocumentPicker::presentedItemDidChange() {

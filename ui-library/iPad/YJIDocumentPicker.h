@@ -12,6 +12,7 @@
 // belongs to one application comes from its delegate, and what the single-document controller
 // does is sent to it by name; both are asked whether they answer before each use.
 #include <functional>
+#include <mutex>
 #include <vector>
 
 #include "file-store/DocumentStore/TQSDocumentStore.h"
@@ -176,6 +177,9 @@ private:
     Ref<TQSetBinding> _openGroupBinding;
     NSUInteger _ignoreCounter = 0;
     Ref<NSOperationQueue> _filePresenterQueue;
+    // The store's documents folder, read by file coordination on other threads.
+    std::mutex _presentedURLLock;
+    Ref<NSURL> _presentedURL;
     bool _registeredAsFilePresenter = false;
     bool _rescanRunning = false;
     bool _changeDuringRescan = false;
