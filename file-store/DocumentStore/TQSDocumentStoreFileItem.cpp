@@ -65,6 +65,12 @@ std::optional<bool> TQSDocumentStoreFileItem::isDirectoryAtURL(NSURL* url, Ref<N
     return S_ISDIR(status.st_mode);
 }
 
+void TQSDocumentStoreFileItem::setDownloadRequested(bool requested) {
+    setNotifying(this, _downloadRequested, requested, NS("downloadRequested"));
+}
+
+void TQSDocumentStoreFileItem::setSelected(bool selected) { setNotifying(this, _selected, selected, NS("selected")); }
+
 TQSDocumentStoreFileItem::~TQSDocumentStoreFileItem() {
     if (_hasRegisteredAsFilePresenter)
         NSFileCoordinator::removeFilePresenter(this);

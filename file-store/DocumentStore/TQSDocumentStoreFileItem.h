@@ -61,10 +61,11 @@ public:
     double percentDownloaded() override { return _transfer.percentDownloaded; }
     double percentUploaded() override { return _transfer.percentUploaded; }
     bool downloadRequested() const { return _downloadRequested; }
-    void setDownloadRequested(bool requested) { _downloadRequested = requested; }
+    // Both announce their change to observers (pickers' tiles follow them).
+    void setDownloadRequested(bool requested);
     bool hasRegisteredAsFilePresenter() const { return _hasRegisteredAsFilePresenter; }
     bool selected() const { return _selected; }
-    void setSelected(bool selected) { _selected = selected; }
+    void setSelected(bool selected);
     bool draggingSource() const { return _draggingSource; }
     void setDraggingSource(bool draggingSource) { _draggingSource = draggingSource; }
 

@@ -15,19 +15,12 @@
 #include "ui-library/iPad/YJIAppController.h"
 #include "ui-library/iPad/YJIDocument.h"
 #include "ui-library/iPad/YJIMainViewController.h"
+#include "ui-library/iPad/YJISingleDocumentCalls.h"
 #include "ui-toolkit/Alerts/YJIAlert.h"
 #include "ui-toolkit/Extensions/YJIAnimationWrappers.h"
 #include "ui-toolkit/YJILocalizedString.h"
 
 namespace {
-
-// The application controller's main view controller, asked by name.
-YJIMainViewController* mainViewController() {
-    YJIAppController* app = YJIAppController::controller();
-    if (!app || !respondsToSelector(app, "mainViewController"))
-        return nullptr;
-    return cast<YJIMainViewController>(sendMessage<id>(app, "mainViewController").get());
-}
 
 // Sends one of the single-document controller's operations that take a completion handler.
 template <class... A>
@@ -74,7 +67,7 @@ void YJIDocument::disableEditing() {
     if (_hasDisabledUserInteraction || _forPreviewGeneration)
         return;
     _hasDisabledUserInteraction = true;
-    if (YJIMainViewController* main = mainViewController())
+    if (YJIMainViewController* main = YJISingleDocumentMainViewController())
         main->beginIgnoringInteractionEvents();
 }
 
@@ -82,7 +75,7 @@ void YJIDocument::endBlockingInteraction() {
     if (!_hasDisabledUserInteraction)
         return;
     _hasDisabledUserInteraction = false;
-    if (YJIMainViewController* main = mainViewController())
+    if (YJIMainViewController* main = YJISingleDocumentMainViewController())
         main->endIgnoringInteractionEvents();
 }
 
@@ -153,7 +146,7 @@ void YJIDocument::revertToContentsOfURL_completionHandler(NSURL* given, Completi
             completionHandler(true);
         Ref<NSObject> state = std::exchange(self->_rebuildingViewControllerState, nullptr);
         self->didRebuildViewController(state.get());
-        if (YJIMainViewController* main = mainViewController())
+        if (YJIMainViewController* main = YJISingleDocumentMainViewController())
             main->setInnerViewController_animated_fromView_toView(self->viewController().get(), true, nullptr, nullptr);
         if (self->documentState() & UIDocumentStateInConflict)
             return;

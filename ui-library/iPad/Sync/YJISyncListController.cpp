@@ -13,6 +13,7 @@
 #include "platform/UIKit/UINavigationItem.h"
 #include "platform/UIKit/UITableView.h"
 #include "platform/UIKit/UITableViewCell.h"
+#include "ui-library/iPad/Sync/YJISyncAppRequests.h"
 #include "ui-library/iPad/Sync/YJISyncSheets.h"
 #include "ui-library/iPad/Sync/YJISyncTypes.h"
 #include "ui-library/iPad/Sync/YJIWebDAVConnection.h"

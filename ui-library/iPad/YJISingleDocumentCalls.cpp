@@ -1,0 +1,26 @@
+#include "ui-library/iPad/YJISingleDocumentCalls.h"
+
+#include "platform/Foundation/MessageSend.h"
+#include "ui-library/iPad/YJIAppController.h"
+#include "ui-library/iPad/YJIDocumentClass.h"
+#include "ui-library/iPad/YJIMainViewController.h"
+
+namespace {
+
+// The controller when it answers the operation. What it answers stays owned by the controller.
+YJIAppController* answering(SEL selector) {
+    YJIAppController* app = YJIAppController::controller();
+    return app && respondsToSelector(app, selector) ? app : nullptr;
+}
+
+}  // namespace
+
+YJIMainViewController* YJISingleDocumentMainViewController() {
+    YJIAppController* app = answering("mainViewController");
+    return app ? cast<YJIMainViewController>(sendMessage<id>(app, "mainViewController").get()) : nullptr;
+}
+
+YJIDocumentClass* YJISingleDocumentClassForURL(NSURL* url) {
+    YJIAppController* app = answering("documentClassForURL:");
+    return app ? cast<YJIDocumentClass>(sendMessage<id>(app, "documentClassForURL:", url).get()) : nullptr;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// What the frame's views ask of the single-document application controller, which sits above
+// this library: each request is sent by name to the shared application controller, and answers
+// nothing when no controller answers it.
+#include "platform/Foundation/NSURL.h"
+
+class YJIDocumentClass;
+class YJIMainViewController;
+
+// The application's main view controller.
+YJIMainViewController* YJISingleDocumentMainViewController();
+// The kind of document stored at the URL.
+YJIDocumentClass* YJISingleDocumentClassForURL(NSURL* url);
