@@ -34,14 +34,25 @@ TQMSettingWrapper* TQMEditingContext::settingWrapper() {
 }
 
 id TQMEditingContext::settingValueForKey(NSString* key) {
+    if (!key)
+        return nullptr;
+    // Every changed task asks with the same few constant keys: they are known by address, which
+    // spares finding the store and copying and hashing the key's text.
+    if (_taskWalkMemosOn)
+        for (const auto& [held, value] : _settingValuesByKeyObject)
+            if (held.get() == key)
+                return value;
     TQMSettingWrapper* wrapper = settingWrapper();
-    if (!wrapper || !key)
+    if (!wrapper)
         return nullptr;
     if (!_taskWalkMemosOn)
         return wrapper->objectForKey(key);
     auto [entry, added] = _settingValues.try_emplace(std::u16string(key->characters()));
     if (added)
         entry->second = wrapper->objectForKey(key);
+    // Text that can change under the same object is looked up by its text each time.
+    if (!cast<NSMutableString>(key))
+        _settingValuesByKeyObject.emplace_back(key, entry->second);
     return entry->second;
 }
 

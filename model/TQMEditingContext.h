@@ -9,6 +9,8 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "object-database/VYVEditingContext.h"
 #include "platform/Foundation/NSNotificationCenter.h"
@@ -38,7 +40,10 @@ public:
     // every changed task asks for the same few, and a setting that was never stored is looked for
     // in the database each time. A change of any setting drops what was kept.
     id settingValueForKey(NSString* key);
-    void settingChanged() { _settingValues.clear(); }
+    void settingChanged() {
+        _settingValues.clear();
+        _settingValuesByKeyObject.clear();
+    }
     // The perspectives of the context's store; null for a context without a store.
     TQMPerspectiveWrapper* perspectiveWrapper();
 
@@ -143,5 +148,7 @@ private:
     std::unordered_map<TQMTreeObject*, NSObject*> _containingProjectMemos[2];
     bool _taskWalkMemosOn = false;
     std::unordered_map<std::u16string, id> _settingValues;
+    // The same values by the key objects asked with, held so that their addresses stay theirs.
+    std::vector<std::pair<Ref<NSString>, id>> _settingValuesByKeyObject;
     bool _readingDocument = false;
 };

@@ -255,6 +255,10 @@ std::vector<Ref<TQMQualifiedRelationshipCache>> TQMQualifiedRelationshipCacheMan
 }
 
 void TQMQualifiedRelationshipCacheManager::editingContextObjectsDidChange(NSNotification* notification) {
+    // With no cache made, a change has nowhere to go: a save of thousands of objects with no
+    // list open costs nothing here.
+    if (_cacheBySourceObject.empty() && _holdersByObject.empty())
+        return;
     Ref<TQMQualifiedRelationshipCacheManager> keepAlive(this);
     VYVEntity* destination = _relationship->destinationEntity();
     auto ofDestination = [destination](const id& member) {
@@ -268,10 +272,13 @@ void TQMQualifiedRelationshipCacheManager::editingContextObjectsDidChange(NSNoti
             if (!ofDestination(object))
                 continue;
             id source = object->valueForKey(_inverseRelationshipName);
+            std::vector<Ref<TQMQualifiedRelationshipCache>> recipients =
+                recipientsForObject_sourceCache(object, existingCacheForSourceObject(source));
+            if (recipients.empty())
+                continue;
             bool required = _requiredPredicate->evaluateWithObject(object);
             bool filtered = _filterPredicate->evaluateWithObject(object);
-            for (const Ref<TQMQualifiedRelationshipCache>& cache :
-                 recipientsForObject_sourceCache(object, existingCacheForSourceObject(source)))
+            for (const Ref<TQMQualifiedRelationshipCache>& cache : recipients)
                 cache->_processUpdatedObject_sourceObject_matchesRequiredPredicate_matchesFilterPredicate(
                     object, source, required, filtered);
         }

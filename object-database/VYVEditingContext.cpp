@@ -292,6 +292,13 @@ void VYVEditingContext::recordUpdate(VYVObject* object) {
 }
 
 void VYVEditingContext::_snapshotObjectPropertiesIfNeeded(VYVObject* object) {
+    // Only undo reads the state of the last processing; without it the committed state is all
+    // there is to keep, taken once per save.
+    if (!_undoManager) {
+        if (!object->committedSnapshot() && !isInserted(object))
+            keepCommittedSnapshot(object->objectID(), object->_createPropertySnapshot());
+        return;
+    }
     VYVObjectID* objectID = object->objectID();
     if (_objectIDToLastProcessedSnapshot && _objectIDToLastProcessedSnapshot->objectForKey(objectID))
         return;
@@ -299,11 +306,14 @@ void VYVEditingContext::_snapshotObjectPropertiesIfNeeded(VYVObject* object) {
     if (!_objectIDToLastProcessedSnapshot)
         _objectIDToLastProcessedSnapshot = NSMutableDictionary::dictionary();
     _objectIDToLastProcessedSnapshot->setObject_forKey(snapshot, objectID);
-    if (!_committedPropertySnapshotForObjectID(objectID) && !isInserted(object)) {
-        if (!_objectIDToCommittedPropertySnapshot)
-            _objectIDToCommittedPropertySnapshot = NSMutableDictionary::dictionary();
-        _objectIDToCommittedPropertySnapshot->setObject_forKey(snapshot, objectID);
-    }
+    if (!_committedPropertySnapshotForObjectID(objectID) && !isInserted(object))
+        keepCommittedSnapshot(objectID, snapshot);
+}
+
+void VYVEditingContext::keepCommittedSnapshot(VYVObjectID* objectID, NSArray* snapshot) {
+    if (!_objectIDToCommittedPropertySnapshot)
+        _objectIDToCommittedPropertySnapshot = NSMutableDictionary::dictionary();
+    _objectIDToCommittedPropertySnapshot->setObject_forKey(snapshot, objectID);
 }
 
 void VYVEditingContext::dropCommittedSnapshots() {

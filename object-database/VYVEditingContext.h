@@ -189,6 +189,7 @@ private:
     void removeActionsFromUndoManager();
     void reconcileInsertionsWithDeletedRows();
     void adoptSave();
+    void keepCommittedSnapshot(VYVObjectID* objectID, NSArray* snapshot);
     void dropCommittedSnapshots();
     void invalidateAndRelease(std::vector<Ref<VYVObject>> objects);
 

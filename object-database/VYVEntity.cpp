@@ -222,6 +222,14 @@ bool VYVEntity::finalizeModelLoading(Ref<NSError>* outError) {
     auto nonDateModifying = NSMutableSet::set();
     operations->computeNonDateModifyingPropertyNameSet_withEntity(nonDateModifying, this);
     _nonDateModifyingPropertyNameSet = frozen<NSSet>(nonDateModifying);
+    _derivedSnapshotIndexes.assign(_snapshotProperties->count(), false);
+    _nonDateModifyingSnapshotIndexes.assign(_snapshotProperties->count(), false);
+    for (const id& member : *_snapshotProperties) {
+        auto* property = static_cast<VYVProperty*>(member.get());
+        _derivedSnapshotIndexes[property->snapshotIndex()] = _derivedPropertyNameSet->containsObject(property->name());
+        _nonDateModifyingSnapshotIndexes[property->snapshotIndex()] =
+            _nonDateModifyingPropertyNameSet->containsObject(property->name());
+    }
     return true;
 }
 

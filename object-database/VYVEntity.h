@@ -79,6 +79,10 @@ public:
     NSArray* _schemaProperties() const { return _schemaPropertiesList; }
     NSSet* derivedPropertyNameSet() const { return _derivedPropertyNameSet; }
     NSSet* nonDateModifyingPropertyNameSet() const { return _nonDateModifyingPropertyNameSet; }
+    // The same sets by snapshot index, true for a member: a save asks of every changed property
+    // of every object it writes, which a name's look-up in a set made costly.
+    const std::vector<bool>& derivedSnapshotIndexes() const { return _derivedSnapshotIndexes; }
+    const std::vector<bool>& nonDateModifyingSnapshotIndexes() const { return _nonDateModifyingSnapshotIndexes; }
     // The keys under which the database caches the entity's statements.
     NSString* _insertStatementKey() const { return _insertStatementKeyString; }
     NSString* _updateStatementKey() const { return _updateStatementKeyString; }
@@ -146,4 +150,6 @@ private:
     std::vector<SnapshotAttribute> _snapshotAttributesFromLast;
     Ref<NSSet> _derivedPropertyNameSet;
     Ref<NSSet> _nonDateModifyingPropertyNameSet;
+    std::vector<bool> _derivedSnapshotIndexes;
+    std::vector<bool> _nonDateModifyingSnapshotIndexes;
 };

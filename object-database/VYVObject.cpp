@@ -361,21 +361,21 @@ bool VYVObject::hasChangedKeySinceLastSave(NSString* key) {
 }
 
 // Whether some property changed since the last save lies outside the names.
-bool VYVObject::hasChangeOutside(NSSet* names) {
+bool VYVObject::hasChangeOutside(const std::vector<bool>& inside) {
     // Asked of every object a save writes: the first change outside the names answers.
     bool changed = false;
     forEachChangedProperty([&](VYVProperty* property, NSObject*) {
-        changed = !names->containsObject(property->name());
+        changed = !inside[property->snapshotIndex()];
         return !changed;
     });
     return changed;
 }
 
-bool VYVObject::changedNonDerivedChangedValue() { return hasChangeOutside(entity()->derivedPropertyNameSet()); }
+bool VYVObject::changedNonDerivedChangedValue() { return hasChangeOutside(entity()->derivedSnapshotIndexes()); }
 
 bool VYVObject::shouldChangeDateModified() {
     return _flags.hasChangedModifyingToManyRelationshipSinceLastSave ||
-           hasChangeOutside(entity()->nonDateModifyingPropertyNameSet());
+           hasChangeOutside(entity()->nonDateModifyingSnapshotIndexes());
 }
 
 void VYVObject::prepareForAccess(NSString* key) {

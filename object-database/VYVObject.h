@@ -220,7 +220,8 @@ private:
     id resolveToOne(VYVRelationship* relationship, NSObject* stored);
     void keepInverseInStep(VYVRelationship* relationship, VYVObject* oldDestination, VYVObject* newDestination);
     bool validateDestination(VYVRelationship* relationship, NSObject* destination, Ref<NSError>* outError);
-    bool hasChangeOutside(NSSet* names);
+    // Whether some property changed since the last save lies outside those marked by snapshot index.
+    bool hasChangeOutside(const std::vector<bool>& inside);
     // Visits each property changed since the last save with its current value, until the visit
     // answers false; false when there is no committed snapshot to compare with.
     template <class Visit>

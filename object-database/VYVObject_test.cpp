@@ -423,3 +423,36 @@ TEST_F(VYVObjectTest, DefaultsGivenAgainAfterInsertionAreAnnouncedAndCounted) {
     EXPECT_EQ(recorder->notices, std::vector<std::string>{"rank 1 5>0"});
     task->removeObserver_forKeyPath(recorder, NS("rank"));
 }
+
+// The committed state is taken at the first change after a save and kept through later passes of
+// changes, whether or not an undo manager also keeps the state of each pass.
+TEST_F(VYVObjectTest, CommittedStateOutlivesPassesOfChangesWithOrWithoutUndo) {
+    for (bool withUndo : {false, true}) {
+        SCOPED_TRACE(withUndo ? "with undo" : "without undo");
+        context->setUndoManager(withUndo ? make<NSUndoManager>().get() : nullptr);
+        std::string key = withUndo ? "u" : "n";
+        VYVObject* task = insert("Task", key.c_str(), {{"name", NS("saved")}});
+        VYVObject* gone = insert("Task", (key + "-gone").c_str(), {{"name", NS("saved")}});
+        ASSERT_TRUE(save());
+
+        for (const char* name : {"first", "second", "third"}) {
+            task->setValue_forKey(NSString::stringWithUTF8String(name), NS("name"));
+            gone->setValue_forKey(NSString::stringWithUTF8String(name), NS("name"));
+            context->processPendingChanges();
+        }
+        EXPECT_TRUE(task->committedValueForKey(NS("name"))->isEqual(NS("saved")));
+        EXPECT_TRUE(task->changedValues()->objectForKey(NS("name"))->isEqual(NS("third")));
+        ASSERT_TRUE(context->deleteObject_error(gone, nullptr));
+        EXPECT_TRUE(gone->committedValueForKey(NS("name"))->isEqual(NS("saved"))) << "deleted after its changes";
+
+        task->setValue_forKey(NS("saved"), NS("name"));
+        context->processPendingChanges();
+        EXPECT_EQ(task->changedValues()->count(), 0u) << "back to the saved value";
+        task->setValue_forKey(NS("last"), NS("name"));
+        ASSERT_TRUE(save());
+        EXPECT_EQ(task->changedValues(), nullptr);
+        EXPECT_FALSE(task->hasChangedKeySinceLastSave(NS("name")));
+    }
+    context->setUndoManager(nullptr);
+    EXPECT_EQ(column("Task", "name"), (std::vector<std::string>{"last", "last"}));
+}

@@ -5,6 +5,8 @@
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/MergeSort.h"
 #include "platform/Foundation/NSArray.h"
+#include "platform/Foundation/NSDate.h"
+#include "platform/Foundation/NSNumber.h"
 
 VORN_DEFINE_CLASS(NSSortDescriptor, NSObject)
 
@@ -54,6 +56,69 @@ bool NSSortDescriptor::isEqual(NSObject* other) {
 }
 
 NSUInteger NSSortDescriptor::hash() { return _key ? _key->hash() : 0; }
+
+namespace {
+
+NSComparisonResult orderOf(auto a, auto b) {
+    return a < b ? NSOrderedAscending : (b < a ? NSOrderedDescending : NSOrderedSame);
+}
+
+// A column whose sort values are all plain dates or all plain signed numbers (missing ones
+// aside), read into numbers once: a sort of thousands of objects then reads no value object,
+// scattered in memory, at each of its comparisons. It orders as the values' compare: does.
+class NumericColumn {
+public:
+    // False when the descriptor compares by another rule or a value is of another kind.
+    bool read(NSSortDescriptor* descriptor, const std::vector<id>& values, size_t column, size_t columns) {
+        if (descriptor->objectClass() != NSSortDescriptor::classObject() || descriptor->selector() != "compare:")
+            return false;
+        _ascending = descriptor->ascending();
+        const size_t rows = values.size() / columns;
+        _keys.resize(rows);
+        for (size_t row = 0; row < rows; ++row) {
+            NSObject* value = values[row * columns + column].get();
+            Key& key = _keys[row];
+            key.present = value != nullptr;
+            if (!value)
+                continue;
+            if (value->objectClass() == NSDate::classObject() && _kind != Kind::integers) {
+                _kind = Kind::dates;
+                key.date = static_cast<NSDate*>(value)->timeIntervalSinceReferenceDate();
+            } else if (auto* number = value->objectClass() == NSNumber::classObject() ? static_cast<NSNumber*>(value) : nullptr;
+                       number && _kind != Kind::dates &&
+                       (number->kind() == NSNumber::Kind::Signed || number->kind() == NSNumber::Kind::Bool)) {
+                _kind = Kind::integers;
+                key.integer = number->longLongValue();
+            } else {
+                return false;
+            }
+        }
+        return true;
+    }
+    NSComparisonResult compare(size_t first, size_t second) const {
+        const Key& a = _keys[first];
+        const Key& b = _keys[second];
+        NSComparisonResult result = NSOrderedSame;
+        if (!a.present || !b.present)
+            result = a.present == b.present ? NSOrderedSame : !a.present ? NSOrderedAscending : NSOrderedDescending;
+        else
+            result = _kind == Kind::dates ? orderOf(a.date, b.date) : orderOf(a.integer, b.integer);
+        return _ascending ? result : static_cast<NSComparisonResult>(-result);
+    }
+
+private:
+    enum class Kind { unknown, dates, integers };
+    struct Key {
+        double date = 0;
+        long long integer = 0;
+        bool present = false;
+    };
+    std::vector<Key> _keys;
+    Kind _kind = Kind::unknown;
+    bool _ascending = true;
+};
+
+}  // namespace
 
 NSComparisonResult NSSortDescriptorsCompare(NSArray* sortDescriptors, NSObject* first, NSObject* second) {
     if (!sortDescriptors)
@@ -111,14 +176,35 @@ std::vector<id> NSSortDescriptorsSortedObjects(const std::vector<id>& objects, N
     };
     std::vector<size_t> order(objects.size());
     std::iota(order.begin(), order.end(), size_t(0));
-    mergeSort(order, [&](size_t first, size_t second) {
-        for (size_t column = 0; column < columns; ++column) {
-            NSComparisonResult result = compare(column, valueOf(first, column), valueOf(second, column));
-            if (result != NSOrderedSame)
-                return result;
+    // Large sorts by dates and numbers, such as a transaction's objects by date added, compare
+    // numbers read once; every other sort compares the values themselves.
+    constexpr size_t numericSortSize = 64;
+    std::vector<NumericColumn> numeric(objects.size() >= numericSortSize ? columns : 0);
+    for (size_t column = 0; column < numeric.size(); ++column) {
+        for (size_t row = 0; row < objects.size(); ++row)
+            (void)valueOf(row, column);
+        if (!numeric[column].read(descriptors[column], values, column, columns)) {
+            numeric.clear();
+            break;
         }
-        return NSOrderedSame;
-    });
+    }
+    if (!numeric.empty()) {
+        mergeSort(order, [&](size_t first, size_t second) {
+            for (const NumericColumn& column : numeric)
+                if (NSComparisonResult result = column.compare(first, second); result != NSOrderedSame)
+                    return result;
+            return NSOrderedSame;
+        });
+    } else {
+        mergeSort(order, [&](size_t first, size_t second) {
+            for (size_t column = 0; column < columns; ++column) {
+                NSComparisonResult result = compare(column, valueOf(first, column), valueOf(second, column));
+                if (result != NSOrderedSame)
+                    return result;
+            }
+            return NSOrderedSame;
+        });
+    }
     std::vector<id> sorted;
     sorted.reserve(objects.size());
     for (size_t row : order)

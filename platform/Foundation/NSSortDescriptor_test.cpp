@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "platform/Foundation/Foundation.h"
 #include "platform/Foundation/KeyValueCoding.h"
 
@@ -126,5 +131,57 @@ TEST(NSSortDescriptor, SortsReadingEachValueOnceStablyWithMissingValuesFirst) {
             auto* record = cast<TestSortRecord>(each);
             EXPECT_EQ(record->rankReads, 1) << record->name()->UTF8String();
             EXPECT_LE(record->groupReads, 1) << record->name()->UTF8String();
+        }
+}
+
+// Sorts large enough to compare dates and numbers read ahead give the order that comparing the
+// values themselves gives, ties, missing values and both directions included, and fall back
+// whole when a column holds values of another kind.
+TEST(NSSortDescriptor, LargeSortsByDatesAndNumbersOrderAsTheValuesCompare) {
+    constexpr int count = 300;
+    constexpr long long big = 1LL << 60;  // neighbours that a double cannot tell apart
+    struct Case {
+        const char* name;
+        std::function<id(int)> first, second;
+    };
+    const Case cases[] = {
+        {"dates then integers",
+         [](int i) -> id { return i % 7 == 0 ? nullptr : id(NSDate::dateWithTimeIntervalSinceReferenceDate(i % 5)); },
+         [](int i) -> id { return NSNumber::numberWithLongLong(big + (i * 37) % 11); }},
+        {"booleans then integers", [](int i) -> id { return NSNumber::numberWithBool(i % 3 == 0); },
+         [](int i) -> id { return i % 4 == 0 ? nullptr : id(NSNumber::numberWithInt((i * 13) % 17 - 8)); }},
+        {"a double among the integers",
+         [](int i) -> id {
+             return i == 150 ? id(NSNumber::numberWithDouble(2.5)) : id(NSNumber::numberWithInt(i % 6));
+         },
+         [](int i) -> id { return NSNumber::numberWithInt(-i); }},
+        {"text then integers",
+         [](int i) -> id { return NSString::stringWithFormat(NS("t%d"), i % 8); },
+         [](int i) -> id { return NSNumber::numberWithInt(i % 9); }},
+    };
+    for (const Case& c : cases)
+        for (bool ascending : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (ascending ? " ascending" : " descending"));
+            std::vector<id> rows;
+            for (int i = 0; i < count; ++i) {
+                Ref<NSMutableDictionary> row = NSMutableDictionary::dictionary();
+                row->setObject_forKey(NSNumber::numberWithInt(i), NS("index"));
+                if (id value = c.first(i))
+                    row->setObject_forKey(value, NS("first"));
+                if (id value = c.second(i))
+                    row->setObject_forKey(value, NS("second"));
+                rows.push_back(row);
+            }
+            Ref<NSArray> descriptors =
+                NSArray::arrayWithObjects({NSSortDescriptor::sortDescriptorWithKey_ascending(NS("first"), ascending),
+                                           NSSortDescriptor::sortDescriptorWithKey_ascending(NS("second"), !ascending)});
+            std::vector<id> expected = rows;
+            std::stable_sort(expected.begin(), expected.end(), [&](const id& a, const id& b) {
+                return NSSortDescriptorsCompare(descriptors, a, b) == NSOrderedAscending;
+            });
+            std::vector<id> sorted = NSSortDescriptorsSortedObjects(rows, descriptors);
+            ASSERT_EQ(sorted.size(), expected.size());
+            for (size_t i = 0; i < sorted.size(); ++i)
+                ASSERT_EQ(sorted[i].get(), expected[i].get()) << "at " << i;
         }
 }
