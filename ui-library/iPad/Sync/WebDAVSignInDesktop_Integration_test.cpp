@@ -4,8 +4,8 @@
 // the password, and Sign In shows the server's folder; the document chosen there is downloaded
 // and lands in the documents folder the picker shows. The headless host plays the presses and the
 // typing first, each where its control lies; xdotool then plays them in the SDL window on a
-// device and a keychain as empty as before. Both runs must leave the same trace and the same
-// pictures of the remote list and of the end.
+// device and a keychain as empty as before. Both runs must press the same points and leave the
+// same trace and the same pictures of the menu, of the remote list and of the end.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,7 +13,6 @@
 
 #include "platform/Foundation/LoadTimeRegistration.h"
 #include "platform/Foundation/NSTimer.h"
-#include "platform/Foundation/TestSupport/CommandOutput.h"
 #include "platform/Foundation/TestSupport/MainLoopSpin.h"
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
 #include "platform/Security/TestSupport/PrivateSecretService.h"
@@ -62,6 +61,7 @@ class WalkAppController : public TestFrameAppController {
     VORN_DECLARE_CLASS(WalkAppController)
 public:
     id documentPicker() { return picker; }
+    id sampleDocumentsDirectoryTitle() { return NS("Sample Documents"); }
     Ref<WalkDocumentPicker> picker = make<WalkDocumentPicker>();
 };
 
@@ -70,7 +70,9 @@ VORN_DEFINE_CLASS(WalkAppController, TestFrameAppController)
 VORN_LOAD_TIME_REGISTRATION_BEGIN
 [[maybe_unused]] static const bool walkAppRegistered =
     registerMethod<&WalkDocumentPicker::addDocumentFromURL>(WalkDocumentPicker::classObject(), "addDocumentFromURL:") &&
-    registerMethod<&WalkAppController::documentPicker>(WalkAppController::classObject(), "documentPicker");
+    registerMethod<&WalkAppController::documentPicker>(WalkAppController::classObject(), "documentPicker") &&
+    registerMethod<&WalkAppController::sampleDocumentsDirectoryTitle>(WalkAppController::classObject(),
+                                                                      "sampleDocumentsDirectoryTitle");
 VORN_LOAD_TIME_REGISTRATION_END
 
 namespace {
@@ -217,6 +219,15 @@ struct Walk {
     std::string address, user = ApacheServer::user, password = ApacheServer::password;
 };
 
+// Where each press the program handled began, in whole points as a pointer gives them.
+std::vector<std::string> pressesOf(const vorn_test::TouchRecordingBridge& bridge) {
+    std::vector<std::string> presses;
+    for (const HostEvent& touch : bridge.touches)
+        if (touch.phase == UITouchPhaseBegan)
+            presses.push_back(std::to_string(int(touch.location.x)) + "," + std::to_string(int(touch.location.y)));
+    return presses;
+}
+
 std::string tapScript(CGPoint point) {
     const std::string at = std::to_string(point.x) + " " + std::to_string(point.y);
     return "touch 1 began " + at + "\nadvance 0.1\ntouch 1 ended " + at + "\nadvance 1.5";
@@ -260,7 +271,8 @@ TEST(WebDAVSignInDesktop_Integration, SigningInAndDownloadingInTheWindowLeavesTh
     // The address as a person types it: no scheme.
     walk.address = "127.0.0.1:" + std::to_string(ApacheServer::shared().port()) + "/basic/" + folder + "/";
     Trace headless;
-    Ref<CGImage> headlessList, headlessEnd;
+    std::vector<std::string> headlessPresses;
+    Ref<CGImage> headlessMenu, headlessList, headlessEnd;
     forgetTheAccount();
     {
         WalkStage stage;
@@ -278,6 +290,7 @@ TEST(WebDAVSignInDesktop_Integration, SigningInAndDownloadingInTheWindowLeavesTh
         ASSERT_TRUE(stage.importItem->barView());
         walk.importItem = centreInWindow(stage.importItem->barView());
         play(tapScript(walk.importItem));
+        headlessMenu = host.renderWindow();
         YJISyncMenuController* menu = shownMenu();
         ASSERT_TRUE(menu) << "the import item opens the menu";
         walk.webDAVRow = rowCentreInWindow(menu->tableView(), 1);
@@ -300,13 +313,18 @@ TEST(WebDAVSignInDesktop_Integration, SigningInAndDownloadingInTheWindowLeavesTh
         walk.documentRow = rowCentreInWindow(stage.remoteList()->tableView(), 0);
         play(tapScript(walk.documentRow));
         ASSERT_TRUE(awaitNetwork([&] { return stage.documentArrived(); }))
-            << ::testing::PrintToString(stage.trace) << " row at " << walk.documentRow.x << "," << walk.documentRow.y << " state " << stage.shownState()
-            << " alerts " << ::testing::PrintToString(vorn_test::takeShownAlerts());
+            << ::testing::PrintToString(stage.trace) << " alerts " << ::testing::PrintToString(vorn_test::takeShownAlerts());
         host.advance(Settle);
         headlessEnd = host.renderWindow();
         headless = stage.outcome();
+        headlessPresses = pressesOf(stage.bridge);
     }
     const std::string typedAs = "http://" + walk.address;
+    std::vector<std::string> intended;
+    for (CGPoint at : {walk.importItem, walk.webDAVRow, walk.addressField, walk.userField, walk.passwordField, walk.signIn,
+                       walk.documentRow})
+        intended.push_back(std::to_string(int(at.x)) + "," + std::to_string(int(at.y)));
+    EXPECT_EQ(headlessPresses, intended);
     EXPECT_EQ(headless, (Trace{"no sheet", "sign-in screen, Sign In disabled", "sign-in screen, Sign In enabled",
                                // The sign-in sheet goes before the list's comes.
                                "no sheet", std::string("remote list: ") + Document, std::string("picker got ") + Document,
@@ -315,8 +333,10 @@ TEST(WebDAVSignInDesktop_Integration, SigningInAndDownloadingInTheWindowLeavesTh
 
     forgetTheAccount();
     vorn_test::TemporaryFolder frames("webdav-walk-frames");
-    const std::string listPicture = frames.path("list.png"), endPicture = frames.path("end.png");
+    const std::string menuPicture = frames.path("menu.png"), listPicture = frames.path("list.png"),
+                      endPicture = frames.path("end.png");
     Trace desktop;
+    std::vector<std::string> desktopPresses;
     {
         vorn_test::DesktopSession session("webdav-walk-desktop");
         ASSERT_TRUE(session.started()) << session.problem();
@@ -345,34 +365,39 @@ TEST(WebDAVSignInDesktop_Integration, SigningInAndDownloadingInTheWindowLeavesTh
             return " && xdotool type --delay 40 '" + text + "' && " +
                    session.awaitSignal(name, SignalLimit);
         };
-        auto capture = [&](const std::string& window, const std::string& signal, const std::string& path) {
+        auto capture = [&](const std::string& window, const std::string& path) {
+            return " && import -window " + window + " png24:" + path;
+        };
+        auto captureOnceShown = [&](const std::string& window, const std::string& signal, const std::string& path) {
             return " && " + session.awaitSignal(signal, NetworkLimit) + " && sleep " + std::to_string(Settle) +
-                   " && import -window " + window + " png24:" + path;
+                   capture(window, path);
         };
         session.playShell(
             &stage.bridge,
             [&](const std::string& window) {
                 return "xdotool windowfocus --sync " + window + click(window, walk.importItem, "menu") +
-                       click(window, walk.webDAVRow, "sign-in") + click(window, walk.addressField, "address") +
+                       capture(window, menuPicture) + click(window, walk.webDAVRow, "sign-in") + click(window, walk.addressField, "address") +
                        type(walk.address, "address-typed") + click(window, walk.userField, "user") +
                        type(walk.user, "user-typed") + click(window, walk.passwordField, "password") +
                        type(walk.password, "password-typed") + click(window, walk.signIn, "signed-in") +
-                       capture(window, "listed", listPicture) + click(window, walk.documentRow, "chosen") +
-                       capture(window, "arrived", endPicture);
+                       captureOnceShown(window, "listed", listPicture) +
+                       click(window, walk.documentRow, "chosen") + captureOnceShown(window, "arrived", endPicture);
             },
             [] {}, 12 * SignalLimit + 2 * NetworkLimit);
         stage.bridge.pace = nullptr;
         network->invalidate();
         desktop = stage.outcome();
+        desktopPresses = pressesOf(stage.bridge);
     }
+    EXPECT_EQ(desktopPresses, headlessPresses) << "the presses the window handed over land where the headless ones did";
     EXPECT_EQ(desktop, headless);
-    for (const auto& [path, picture, what] :
-         {std::tuple{listPicture, headlessList, "the remote list"}, std::tuple{endPicture, headlessEnd, "the end"}}) {
+    for (const auto& [path, picture] :
+         {std::pair{menuPicture, headlessMenu}, std::pair{listPicture, headlessList}, std::pair{endPicture, headlessEnd}}) {
         Ref<CGImage> shown = vorn_test::readCapturedPicture(path);
-        ASSERT_TRUE(shown) << "no capture of the window for " << what;
-        vorn_host::GoldenResult result = vorn_host::comparePictures(shown.get(), picture.get(), "the headless picture",
-                                                                    frames.path("diff.png"));
-        EXPECT_TRUE(result.matches) << what << ": " << result.message;
+        ASSERT_TRUE(shown) << "no capture of the window for " << path;
+        vorn_host::GoldenResult result = vorn_host::comparePictures(
+            shown.get(), picture.get(), "the headless picture", fs::path(path).replace_extension("diff.png").string());
+        EXPECT_TRUE(result.matches) << path << ": " << result.message;
     }
     forgetTheAccount();
     fs::remove_all(served);
