@@ -1,13 +1,18 @@
 // One step of a colour slider drag: the touch moved, the value set, the slider laid out, its knob
 // redrawn, and the new colour sent through the picker and the colour slice to 10 inspected
 // objects as a continuous change; beside Cairo drawing the same track gradient and knob picture
-// directly. A step must stay well inside the 16 ms of a frame.
+// directly, and Pango measuring the value label's text whenever its number changes, as laying
+// the slider out does. A step must stay well inside the 16 ms of a frame.
 #include <cairo.h>
+#include <pango/pangocairo.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "bench/RatioReporter.h"
 #include "platform/Foundation/NSBundle.h"
+#include "platform/TextEngine/FontConfiguration.h"
 #include "platform/UIKit/UIApplication.h"
 #include "platform/UIKit/UITouch.h"
 #include "platform/UIKit/UIWindow.h"
@@ -21,6 +26,8 @@
 namespace {
 
 constexpr int TrackWidth = 304, TrackHeight = 37;
+// Where the drag's finger runs on the track: the picker puts its sliders 8 points in.
+constexpr int FingerStart = 30 - 8, FingerTravel = 250;
 
 class BenchPaint : public NSObject, public YJIColorInspection {
 public:
@@ -84,10 +91,24 @@ void ColorSliderDragStepBaseline(benchmark::State& state) {
     cairo_surface_t* track = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, TrackWidth, TrackHeight);
     cairo_surface_t* knobLayer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(knob),
                                                             cairo_image_surface_get_height(knob));
+    PangoContext* context = vorn_text::newContext();
+    PangoLayout* label = pango_layout_new(context);
+    PangoFontDescription* font = pango_font_description_from_string("Helvetica Bold");
+    pango_font_description_set_absolute_size(font, 14 * PANGO_SCALE);
+    pango_layout_set_font_description(label, font);
+    const int knobWidth = cairo_image_surface_get_width(knob);
     const double h = TrackHeight / 2.0;
-    int step = 0;
+    int step = 0, shown = -1, labelWidth = 0;
     for (auto _ : state) {
-        const double red = double(step++ % 100) / 100;
+        ++step;
+        const double x = FingerStart + step % FingerTravel;
+        const double red = std::clamp((x - std::ceil(knobWidth / 2.0)) / (TrackWidth - knobWidth), 0.0, 1.0);
+        if (const int number = int(std::rint(red * 255)); number != shown) {
+            shown = number;
+            const std::string text = "Red: " + std::to_string(number);
+            pango_layout_set_text(label, text.data(), int(text.size()));
+            pango_layout_get_pixel_size(label, &labelWidth, nullptr);
+        }
         cairo_t* cr = cairo_create(track);
         cairo_rectangle(cr, 1, 1, TrackWidth - 2, TrackHeight - 3);
         cairo_pattern_t* gradient = cairo_pattern_create_linear(h, 0, TrackWidth - h, 0);
@@ -111,6 +132,10 @@ void ColorSliderDragStepBaseline(benchmark::State& state) {
         cairo_surface_flush(track);
         cairo_surface_flush(knobLayer);
     }
+    benchmark::DoNotOptimize(labelWidth);
+    pango_font_description_free(font);
+    g_object_unref(label);
+    g_object_unref(context);
     cairo_surface_destroy(knobLayer);
     cairo_surface_destroy(track);
     cairo_surface_destroy(knob);
@@ -125,8 +150,8 @@ int main(int argc, char** argv) {
     vorn_bench::keepFreedMemory();
     vorn_bench::initializeInterleaved(argc, argv);
     vorn_bench::RatioReporter reporter({
-        {"one step of a colour slider drag against Cairo drawing its track and knob", "ColorSliderDragStep/Vornix",
-         "ColorSliderDragStep/Baseline", "Cairo", 2},
+        {"one step of a colour slider drag against Cairo drawing its track and knob and Pango measuring its label",
+         "ColorSliderDragStep/Vornix", "ColorSliderDragStep/Baseline", "Cairo", 2},
     });
     return vorn_bench::runRegistered(reporter);
 }

@@ -55,6 +55,7 @@ void YJIColorComponentSlider::setFormatString(NSString* format) {
     if (YJIInspectorValuesMatch(format, _formatString))
         return;
     _formatString = format ? NSString::stringWithString(format) : nullptr;
+    _labelSizes.clear();
     setNeedsLayout();
 }
 
@@ -136,12 +137,12 @@ void YJIColorComponentSlider::layOutLabel(CGRect b) {
     }
     const int shown = static_cast<int>(std::rint(_value * _range));
     Ref<NSString> text = NSString::stringWithFormat(_formatString, shown);
-    // Most steps of a drag keep the number: its size is measured again only when it changes.
+    CGRect frame = _label->frame();
+    // Most steps of a drag keep the number: the size is looked at again only when it changes.
     if (!YJIInspectorValuesMatch(text, _label->text())) {
         _label->setText(text);
-        _label->sizeToFit();
+        frame.size = labelSizeForText();
     }
-    CGRect frame = _label->frame();
 
     if (_value > LabelLeftAbove || (_value >= LabelRightBelow && _labelSide == LabelSideNotLaidOut)) {
         frame.origin.x = CGRectGetMinX(b) + LabelInset;
@@ -164,6 +165,19 @@ void YJIColorComponentSlider::layOutLabel(CGRect b) {
     _label->setFrame(frame);
     if (_label->superview() != this)
         addSubview(_label);
+}
+
+CGSize YJIColorComponentSlider::labelSizeForText() {
+    // A drag runs through the same few hundred numbers again and again: laying out a text to
+    // measure it costs far more than the rest of a step, so each text is measured once.
+    if (_label->font() != _labelSizesFont.get()) {
+        _labelSizes.clear();
+        _labelSizesFont = _label->font();
+    }
+    auto [entry, added] = _labelSizes.try_emplace(std::u16string(_label->text()->characters()));
+    if (added)
+        entry->second = _label->sizeThatFits(_label->bounds().size);
+    return entry->second;
 }
 
 void YJIColorComponentSlider::drawRect(CGRect) {

@@ -4,6 +4,9 @@
 // linear in RGB, as for hue), a knob showing the colour, and a label with the component's value
 // on whichever side of the knob stays readable. A drag is one undo group and moves the knob
 // without animation.
+#include <string>
+#include <unordered_map>
+
 #include "platform/CoreGraphics/CGFunction.h"
 #include "platform/CoreGraphics/CGGradient.h"
 #include "platform/UIKit/UIControl.h"
@@ -78,6 +81,7 @@ private:
     void setValueFromTouch(UITouch* touch);
     void finishTracking();
     void layOutLabel(CGRect bounds);
+    CGSize labelSizeForText();
 
     float _value = 0;
     float _range = 100;
@@ -91,6 +95,9 @@ private:
     bool _undoGroupOpen = false;
     Ref<UILabel> _label;
     LabelSide _labelSide = LabelSideNotLaidOut;
+    // The label's size for each text it has shown, in the font it was measured in.
+    std::unordered_map<std::u16string, CGSize> _labelSizes;
+    Ref<UIFont> _labelSizesFont;
     Ref<YJIColorComponentSliderKnobLayer> _knobLayer;
     Ref<CGFunction> _shadingFunction;
     Ref<CGGradient> _gradient;

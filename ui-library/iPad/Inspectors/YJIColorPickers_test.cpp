@@ -100,6 +100,33 @@ TEST(YJIColorComponentSlider, TheLabelChangesSidesOnlyPastTheBand) {
     }
 }
 
+TEST(YJIColorComponentSlider, TheLabelTakesTheSizeOfEachTextItShows) {
+    vorn_test::YJIUseSourceTreeResources();
+    Ref<YJIColorComponentSlider> slider = make<YJIColorComponentSlider>(CGRectMake(0, 0, 304, 37));
+    slider->setRange(1000);
+    slider->setFormatString(NS("%d"));
+    auto expectFitted = [&](float value, const char* what) {
+        slider->setValue(value);
+        slider->layoutIfNeeded();
+        UILabel* label = slider->label();
+        const CGSize fitted = label->sizeThatFits(CGSizeZero);
+        EXPECT_EQ(label->frame().size.width, fitted.width) << what;
+        EXPECT_EQ(label->frame().size.height, fitted.height) << what;
+    };
+    expectFitted(0.001f, "one digit");
+    const CGFloat narrow = slider->label()->frame().size.width;
+    expectFitted(1, "four digits");
+    EXPECT_GT(slider->label()->frame().size.width, narrow);
+    expectFitted(0.001f, "one digit again");
+    EXPECT_EQ(slider->label()->frame().size.width, narrow);
+
+    // Texts shown before in another font are measured again in the new one.
+    slider->label()->setFont(UIFont::boldSystemFontOfSize(40));
+    expectFitted(1, "four digits in a larger font");
+    expectFitted(0.001f, "one digit in a larger font");
+    EXPECT_GT(slider->label()->frame().size.width, narrow);
+}
+
 TEST(YJIComponentColorPicker, LabelsShowTheValueTimesTheRange) {
     vorn_test::YJIUseSourceTreeResources();
     Ref<YJIHSVColorPicker> hsv = make<YJIHSVColorPicker>();
