@@ -150,7 +150,7 @@ void appendText(TQXMLDocument* document, Source source, std::u16string_view text
             if constexpr (std::is_same_v<Source, NSString*>)
                 runText = source->substringWithRange(NSMakeRange(runStart, runEnd - runStart));
             else
-                runText = NSString::stringWithUTF16(std::u16string(text.substr(runStart, runEnd - runStart)));
+                runText = make<NSString>(text.substr(runStart, runEnd - runStart));
             appendRun(document, runText, style.get(), attachment, styleCallback, attachmentCallback, context);
             runStart = runEnd;
         }

@@ -214,8 +214,14 @@ void TQXMLDocument::appendChildToTop(NSObject* child) {
         top->appendChild(child);
 }
 
+Ref<TQXMLElement> TQXMLDocument::makeElement(NSString* name) {
+    // Each element starts a new block when the one in use is full, rather than going to the heap.
+    _elementBlock.reserve(ObjectBlock::roomFor(sizeof(TQXMLElement)));
+    return _elementBlock.make<TQXMLElement>(name);
+}
+
 TQXMLElement* TQXMLDocument::pushElement(NSString* name) {
-    auto element = make<TQXMLElement>(name);
+    Ref<TQXMLElement> element = makeElement(name);
     appendChildToTop(element);
     _elementStack.push_back(std::move(element));
     return topElement();
@@ -278,7 +284,13 @@ void TQXMLDocument::setAttribute_double_format(NSString* name, double value, NSS
 
 TQXMLElement* TQXMLDocument::appendElement_containingString(NSString* name, NSString* string) {
     TQXMLElement* top = topElement();
-    return top ? top->appendElement_containingString(name, string) : nullptr;
+    if (!top)
+        return nullptr;
+    Ref<TQXMLElement> element = makeElement(name);
+    if (string && string->length() > 0)
+        element->appendChild(string);
+    top->appendChild(element);
+    return static_cast<TQXMLElement*>(top->lastChild());
 }
 
 TQXMLElement* TQXMLDocument::appendElement_containingInteger(NSString* name, int32_t value) {

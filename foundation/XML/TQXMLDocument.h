@@ -15,6 +15,7 @@
 #include "platform/Foundation/NSString.h"
 #include "platform/Foundation/NSStringEncoding.h"
 #include "platform/Foundation/NSURL.h"
+#include "platform/Foundation/ObjectBlock.h"
 
 class TQXMLCursor;
 class NSMutableString;
@@ -132,9 +133,15 @@ public:
     void parser_addString(TQXMLParser* parser, NSString* string) override;
 
 private:
+    // A small document takes a small first block; a large one goes on in large blocks.
+    static constexpr size_t firstElementBlockCapacity = 2048;
+    static constexpr size_t elementBlockCapacity = 16384;
+
     void setUp(TQXMLWhitespaceBehavior* whitespaceBehavior, NSStringEncoding stringEncoding);
     bool requireRootElement(Ref<NSError>* outError);
     void appendChildToTop(NSObject* child);
+    // An element for the top of the document, made among its neighbours in the element block.
+    Ref<TQXMLElement> makeElement(NSString* name);
     // Text runs of one piece of character data are joined in place in a mutable string, which
     // stays the child once something else follows.
     void settleJoinedText();
@@ -148,6 +155,9 @@ private:
     Ref<NSString> _dtdPublicID;
     Ref<TQXMLElement> _rootElement;
     std::vector<Ref<TQXMLElement>> _elementStack;
+    // A written document is thousands of small elements made one after another and freed
+    // together: made side by side in blocks, they cost a fraction of the allocations.
+    ObjectBlock _elementBlock{firstElementBlockCapacity, elementBlockCapacity};
     Ref<NSArray> _loadWarnings;
     Ref<TQXMLWhitespaceBehavior> _whitespaceBehavior;
     bool _holdsInputLimits = false;
