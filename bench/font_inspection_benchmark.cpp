@@ -1,7 +1,8 @@
 // The font inspector's list and its wells. Building the family list of the font pane, with the
 // name caches emptied first and then with them filled, beside fontconfig listing the family and
 // style of every font of the same configuration; and redrawing 200 label-and-value text wells
-// whose layouts are cached, beside Cairo drawing the same two Pango layouts for each.
+// whose layouts are cached, beside Cairo drawing the same well background and two Pango layouts
+// for each.
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
@@ -103,9 +104,55 @@ void TextWellRedrawOurs(benchmark::State& state) {
     UIGraphicsPopContext();
 }
 
+// The well's border with the soft shadow it casts inwards along the top, drawn once as the wells
+// keep theirs: a one-point frame shaded grey-blue from top to bottom.
+cairo_surface_t* wellBorder() {
+    cairo_surface_t* border = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(WellWidth), int(WellHeight));
+    cairo_t* cr = cairo_create(border);
+    const double height = WellHeight - 1;
+    cairo_pattern_t* shadow = cairo_pattern_create_linear(0, 1, 0, 4);
+    cairo_pattern_add_color_stop_rgba(shadow, 0, 0, 0, 0, 0.35);
+    cairo_pattern_add_color_stop_rgba(shadow, 1, 0, 0, 0, 0);
+    cairo_rectangle(cr, 1, 1, WellWidth - 2, 3);
+    cairo_set_source(cr, shadow);
+    cairo_fill(cr);
+    cairo_pattern_destroy(shadow);
+    cairo_pattern_t* frame = cairo_pattern_create_linear(0, 0, 0, height);
+    cairo_pattern_add_color_stop_rgb(frame, 0, 0.583, 0.603, 0.62);
+    cairo_pattern_add_color_stop_rgb(frame, 1, 0.684, 0.702, 0.72);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_rectangle(cr, 0, 0, WellWidth, height);
+    cairo_rectangle(cr, 1, 1, WellWidth - 2, height - 2);
+    cairo_set_source(cr, frame);
+    cairo_fill(cr);
+    cairo_pattern_destroy(frame);
+    cairo_destroy(cr);
+    return border;
+}
+
+// What every well draws behind its text: the white highlight under the outline, the pale
+// interior gradient clipped to the outline, and the border over both.
+void drawWellBackground(cairo_t* cr, cairo_pattern_t* interior, cairo_surface_t* border) {
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.5);
+    cairo_rectangle(cr, 0, 1, WellWidth, WellHeight - 1);
+    cairo_fill(cr);
+    cairo_save(cr);
+    cairo_rectangle(cr, 1, 1, WellWidth - 2, WellHeight - 3);
+    cairo_clip(cr);
+    cairo_set_source(cr, interior);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_set_source_surface(cr, border, 0, 0);
+    cairo_paint(cr);
+}
+
 void TextWellRedrawBaseline(benchmark::State& state) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Width, Height);
     cairo_t* cr = cairo_create(surface);
+    cairo_surface_t* border = wellBorder();
+    cairo_pattern_t* interior = cairo_pattern_create_linear(0, 0, 0, WellHeight);
+    cairo_pattern_add_color_stop_rgb(interior, 0, 0.92, 0.96, 1);
+    cairo_pattern_add_color_stop_rgb(interior, 1, 0.98, 0.99, 1);
     std::vector<PangoLayout*> layouts;
     {
         std::lock_guard guard(vorn_text::engineLock());
@@ -127,16 +174,22 @@ void TextWellRedrawBaseline(benchmark::State& state) {
         std::lock_guard guard(vorn_text::engineLock());
         for (int i = 0; i < WellCount; ++i) {
             const CGPoint at = wellOrigin(i);
+            cairo_save(cr);
+            cairo_translate(cr, at.x, at.y);
+            drawWellBackground(cr, interior, border);
             cairo_set_source_rgb(cr, 0.2, 0.24, 0.3);
-            cairo_move_to(cr, at.x + 10, at.y + 12);
+            cairo_move_to(cr, 10, 12);
             pango_cairo_show_layout(cr, layouts[size_t(2 * i)]);
-            cairo_move_to(cr, at.x + 60, at.y + 12);
+            cairo_move_to(cr, 60, 12);
             pango_cairo_show_layout(cr, layouts[size_t(2 * i + 1)]);
+            cairo_restore(cr);
         }
         cairo_surface_flush(surface);
     }
     for (PangoLayout* layout : layouts)
         g_object_unref(layout);
+    cairo_pattern_destroy(interior);
+    cairo_surface_destroy(border);
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cctype>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "platform/TextEngine/FontConfiguration.h"
@@ -31,15 +32,20 @@ std::string withoutSpaces(std::string text) {
 
 // The family as the configuration knows it, matched without regard to case or spaces; empty
 // when it knows no such family.
+// The engine's lock is held.
 std::string knownFamily(const std::string& asked) {
-    std::string key = lowercase(withoutSpaces(asked));
-    for (const std::string& alias : aliasFamilies())
-        if (lowercase(withoutSpaces(alias)) == key)
-            return alias;
-    for (const std::string& installed : installedFamilies())
-        if (lowercase(withoutSpaces(installed)) == key)
-            return installed;
-    return {};
+    // Every font made by name asks this, so the families are indexed by the spelling they match
+    // by once; an alias wins over an installed family of the same spelling.
+    static auto* const index = [] {
+        auto* made = new std::map<std::string, std::string>;
+        for (const std::string& alias : aliasFamilies())
+            made->emplace(lowercase(withoutSpaces(alias)), alias);
+        for (const std::string& installed : installedFamilies())
+            made->emplace(lowercase(withoutSpaces(installed)), installed);
+        return made;
+    }();
+    auto found = index->find(lowercase(withoutSpaces(asked)));
+    return found != index->end() ? found->second : std::string();
 }
 
 bool parseStyle(const std::string& style, bool* bold, bool* italic) {
@@ -180,26 +186,29 @@ std::shared_ptr<const FontFace> FontFace::withSize(CGFloat size) const {
 }
 
 std::vector<std::string> familyNames() {
+    // The configuration does not change while the process runs, so neither does the list.
     std::lock_guard guard(engineLock());
-    std::set<std::string> names = installedFamilies();
-    names.insert(aliasFamilies().begin(), aliasFamilies().end());
-    // The configuration spells some families also without their spaces ("HelveticaNeue") so
-    // that font names made of them resolve; the list names each family once, with its spaces.
-    std::erase_if(names, [&](const std::string& name) {
-        return name.find(' ') == std::string::npos &&
-               std::any_of(names.begin(), names.end(), [&](const std::string& other) {
-                   return other != name && withoutSpaces(other) == name;
-               });
-    });
-    return {names.begin(), names.end()};
+    static const auto* const listed = [] {
+        std::set<std::string> names = installedFamilies();
+        names.insert(aliasFamilies().begin(), aliasFamilies().end());
+        // The configuration spells some families also without their spaces ("HelveticaNeue") so
+        // that font names made of them resolve; the list names each family once, with its spaces.
+        std::set<std::string> spelledWithSpaces;
+        for (const std::string& name : names)
+            if (name.find(' ') != std::string::npos)
+                spelledWithSpaces.insert(withoutSpaces(name));
+        std::erase_if(names, [&](const std::string& name) { return spelledWithSpaces.contains(name); });
+        return new std::vector<std::string>(names.begin(), names.end());
+    }();
+    return *listed;
 }
 
-std::vector<std::string> fontNamesForFamily(const std::string& family) {
+std::vector<FamilyFace> facesOfFamily(const std::string& family) {
     // The configuration does not change while the process runs, so neither do a family's faces;
     // finding them makes a font of each, which costs more than a list of families may spend.
-    static auto* const found = new std::map<std::string, std::vector<std::string>>;
+    static auto* const found = new std::map<std::string, std::vector<FamilyFace>>;
     std::string known;
-    std::vector<std::string> names;
+    std::vector<FamilyFace> faces;
     {
         std::lock_guard guard(engineLock());
         known = knownFamily(family);
@@ -207,19 +216,27 @@ std::vector<std::string> fontNamesForFamily(const std::string& family) {
             return cached->second;
     }
     if (known.empty())
-        return names;
+        return faces;
+    std::shared_ptr<const FontFace> plain = FontFace::family(known, false, false, 12);
+    if (!plain)
+        return faces;
     for (bool bold : {false, true}) {
         for (bool italic : {false, true}) {
             std::shared_ptr<const FontFace> face = FontFace::family(known, bold, italic, 12);
-            std::shared_ptr<const FontFace> plain = FontFace::family(known, false, false, 12);
             // A face the configuration has no font for falls back to another; list only real ones.
-            bool distinct = (!bold && !italic) || face->filePath() != plain->filePath();
-            if (face && distinct)
-                names.push_back(face->fontName());
+            if (face && ((!bold && !italic) || face->filePath() != plain->filePath()))
+                faces.push_back({face->fontName(), bold, italic});
         }
     }
     std::lock_guard guard(engineLock());
-    found->emplace(known, names);
+    found->emplace(known, faces);
+    return faces;
+}
+
+std::vector<std::string> fontNamesForFamily(const std::string& family) {
+    std::vector<std::string> names;
+    for (const FamilyFace& face : facesOfFamily(family))
+        names.push_back(face.fontName);
     return names;
 }
 

@@ -68,6 +68,14 @@ using Font = std::shared_ptr<const FontFace>;
 // Every family a font can be asked for by, each once: the aliases and the families installed,
 // sorted.
 std::vector<std::string> familyNames();
+struct FamilyFace {
+    std::string fontName;
+    bool bold = false;
+    bool italic = false;
+};
+// The faces of the family, plain first, with the style each was found for; none for a family the
+// configuration does not know.
+std::vector<FamilyFace> facesOfFamily(const std::string& family);
 // The font names of the family's faces ("Helvetica", "Helvetica-Bold", ...), or none.
 std::vector<std::string> fontNamesForFamily(const std::string& family);
 

@@ -4,6 +4,7 @@
 #include "platform/Foundation/NSLog.h"
 #include "platform/Foundation/NSMutableArray.h"
 #include "platform/Foundation/NSNumber.h"
+#include "platform/TextEngine/FontFace.h"
 #include "platform/UIKit/NSIndexPath+UIKitAdditions.h"
 #include "platform/UIKit/UILabel.h"
 #include "styled-text/Text/WJFontDescriptor.h"
@@ -43,7 +44,7 @@ NSComparisonResult compareItems(NSObject* first, NSObject* second) {
 }
 
 bool familyHasMultipleFaces(NSString* family) {
-    return UIFont::fontNamesForFamilyName(family)->count() >= 2;
+    return vorn_text::facesOfFamily(family->UTF8String()).size() >= 2;
 }
 
 Ref<NSMutableDictionary> makeItem(NSString* displayName, UIFont* font, bool hasMultipleFaces, bool faceMode,

@@ -1,12 +1,12 @@
 #include "ui-library/iPad/Inspectors/YJIFontNames.h"
 
-#include <bit>
 #include <string>
 #include <unordered_map>
 
 #include "platform/CoreText/CTFont.h"
 #include "platform/Foundation/NSArray.h"
 #include "platform/Foundation/NSLog.h"
+#include "platform/TextEngine/FontFace.h"
 #include "ui-library/iPad/Inspectors/YJIInspectorsLocalizedString.h"
 
 namespace {
@@ -16,7 +16,6 @@ constexpr CGFloat NameLookupFontSize = 12;
 
 struct FontNameCaches {
     std::unordered_map<std::string, Ref<NSString>> displayNamesByFontName;
-    std::unordered_map<std::string, Ref<NSString>> familyNamesByFamily;
     // Null for a family without a usable face.
     std::unordered_map<std::string, Ref<NSString>> baseFontNamesByFamily;
 };
@@ -33,8 +32,11 @@ Ref<NSString> unknownName() { return NS("???"); }
 Ref<NSString> YJICachedFontDisplayName(UIFont* font, bool familyName) {
     if (!font)
         return unknownName();
-    auto& cache = familyName ? caches().familyNamesByFamily : caches().displayNamesByFontName;
-    const std::string key = (familyName ? font->familyName() : font->fontName())->UTF8String();
+    // A font made of its own name belongs to the family the font already names.
+    if (familyName)
+        return font->familyName();
+    auto& cache = caches().displayNamesByFontName;
+    const std::string key = font->fontName()->UTF8String();
     if (auto found = cache.find(key); found != cache.end())
         return found->second;
     Ref<CTFont> ctFont = CTFontCreateWithName(font->fontName(), NameLookupFontSize, nullptr);
@@ -42,7 +44,7 @@ Ref<NSString> YJICachedFontDisplayName(UIFont* font, bool familyName) {
         NSLog(NS("No base font ref for %@"), font);
         return unknownName();
     }
-    Ref<NSString> name = familyName ? CTFontCopyFamilyName(ctFont) : CTFontCopyDisplayName(ctFont);
+    Ref<NSString> name = CTFontCopyDisplayName(ctFont);
     if (!name)
         name = font->familyName();
     cache.emplace(key, name);
@@ -72,17 +74,14 @@ Ref<NSString> YJIBaseFontNameForFamily(NSString* familyName) {
     const std::string key = familyName->UTF8String();
     if (auto found = cache.find(key); found != cache.end())
         return found->second;
+    // The listing tells each face's style, which is all the choice needs: making a font of every
+    // face of every family only to read its traits would cost the family list most of its time.
     Ref<NSString> base;
     int fewestBits = 0;
-    Ref<NSArray> names = UIFont::fontNamesForFamilyName(familyName);
-    for (NSUInteger i = 0; i < names->count(); ++i) {
-        auto* name = cast<NSString>(names->objectAtIndex(i));
-        Ref<CTFont> font = CTFontCreateWithName(name, UIFont::labelFontSize(), nullptr);
-        if (!font)
-            continue;
-        const int bits = std::popcount(CTFontGetSymbolicTraits(font) & 0xffffu);
+    for (const vorn_text::FamilyFace& face : vorn_text::facesOfFamily(key)) {
+        const int bits = int(face.bold) + int(face.italic);
         if (!base || bits < fewestBits) {
-            base = name;
+            base = NSString::stringWithUTF8String(face.fontName);
             fewestBits = bits;
         }
     }
