@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/CoreGraphics/CGContextState.h"
-#include "platform/CoreGraphics/GaussianBlur.h"
 #include "platform/Foundation/Class.h"
 
 VORN_DEFINE_CLASS(CGContext, NSObject)
@@ -275,7 +274,7 @@ void CGContext::compositeLayer(cairo_surface_t* layer, cairo_surface_t* coverage
             cairo_paint(copy);
             cairo_destroy(copy);
             cairo_surface_flush(coverage.get());
-            vorn_cg::gaussianBlur(cairo_image_surface_get_data(coverage.get()),
+            _shadowBlurs.blur(cairo_image_surface_get_data(coverage.get()),
                                   static_cast<size_t>(cairo_image_surface_get_stride(coverage.get())), size_t(w),
                                   size_t(h), current.shadowBlur / 2);
             cairo_surface_mark_dirty(coverage.get());

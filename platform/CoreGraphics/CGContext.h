@@ -21,6 +21,7 @@
 #include "platform/CoreGraphics/CGPath.h"
 #include "platform/CoreGraphics/CGPattern.h"
 #include "platform/CoreGraphics/CGShading.h"
+#include "platform/CoreGraphics/ShadowBlurCache.h"
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
@@ -129,6 +130,7 @@ private:
     std::vector<size_t> _layerDepths;
     // For each open transparency layer, where its group can hold anything, in device space.
     std::vector<CGRect> _layerReaches;
+    vorn_cg::ShadowBlurCache _shadowBlurs;
     bool _drawn = false;
     bool _measuringCoverage = false;
 };
