@@ -77,14 +77,19 @@ bool coveredArea(cairo_surface_t* surface, int* x0, int* y0, int* x1, int* y1) {
     int stride = cairo_image_surface_get_stride(surface);
     int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
     *x0 = width, *y0 = height, *x1 = -1, *y1 = -1;
+    // Each row is searched from both ends up to its first covered pixel, not through its middle.
     for (int y = 0; y < height; ++y) {
         const uint32_t* row = reinterpret_cast<const uint32_t*>(data + y * stride);
-        for (int x = 0; x < width; ++x) {
-            if (row[x] >> 24) {
-                *x0 = std::min(*x0, x), *x1 = std::max(*x1, x);
-                *y0 = std::min(*y0, y), *y1 = std::max(*y1, y);
-            }
-        }
+        int first = 0;
+        while (first < width && !(row[first] >> 24))
+            ++first;
+        if (first == width)
+            continue;
+        int last = width - 1;
+        while (!(row[last] >> 24))
+            --last;
+        *x0 = std::min(*x0, first), *x1 = std::max(*x1, last);
+        *y0 = std::min(*y0, y), *y1 = y;
     }
     return *x1 >= 0;
 }
