@@ -283,17 +283,24 @@ void CGContext::compositeLayer(cairo_surface_t* layer, cairo_surface_t* coverage
                                   static_cast<size_t>(cairo_image_surface_get_stride(coverage.get())), size_t(w),
                                   size_t(h), current.shadowBlur / 2);
             cairo_surface_mark_dirty(coverage.get());
-            cairo_surface_t* shadow = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-            cairo_t* tint = cairo_create(shadow);
             CGFloat rgba[4];
             current.shadowColor->getRGBA(rgba);
-            cairo_set_source_rgba(tint, rgba[0], rgba[1], rgba[2], rgba[3]);
-            cairo_mask_surface(tint, coverage.get(), 0, 0);
-            cairo_destroy(tint);
             double dx = current.shadowOffset.width, dy = current.shadowOffset.height;
             cairo_matrix_transform_distance(&toSurface, &dx, &dy);
-            put(shadow, x0 + origin.x + dx, y0 + origin.y + dy);
-            cairo_surface_destroy(shadow);
+            dx += x0 + origin.x, dy += y0 + origin.y;
+            if (op == CAIRO_OPERATOR_OVER && !current.clipMask) {
+                // Plain compositing: the colour goes down through the blurred coverage at once.
+                cairo_set_source_rgba(_cr, rgba[0], rgba[1], rgba[2], rgba[3]);
+                cairo_mask_surface(_cr, coverage.get(), dx, dy);
+            } else {
+                cairo_surface_t* shadow = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+                cairo_t* tint = cairo_create(shadow);
+                cairo_set_source_rgba(tint, rgba[0], rgba[1], rgba[2], rgba[3]);
+                cairo_mask_surface(tint, coverage.get(), 0, 0);
+                cairo_destroy(tint);
+                put(shadow, dx, dy);
+                cairo_surface_destroy(shadow);
+            }
         }
     }
     put(layer, 0, 0);
