@@ -2,16 +2,20 @@
 // moves 23 points, lays out (tiles leaving the screen are handed to the documents coming in, with
 // their labels and previews) and the visible area is drawn through the layer tree into a bitmap
 // of the grid's size. The baseline does the same frame's work by hand: it computes the visible
-// cells by the grid's rules and paints the same preview picture into each with Cairo. The frame's
-// time is also shown beside the 16 ms a frame has.
+// cells by the grid's rules and paints into each the same preview picture over the same shadow
+// (three quarters black, 1 point down, blurred by a Gaussian of 1.25 points) with Cairo; the
+// shadow is blurred by hand once, as Cairo has no blur, and painted under every tile. The
+// frame's time is also shown beside the 16 ms a frame has.
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "bench/RatioReporter.h"
 #include "bench/WindowBitmap.h"
@@ -117,6 +121,68 @@ PickerScene& scene() {
     return *shared;
 }
 
+// The previews' shadow for the baseline's tiles: the preview's rectangle in an alpha mask with
+// room around it, blurred by a separable Gaussian of sigma 0.625 (the shadow radius's half).
+struct TileShadow {
+    static constexpr int room = 3;
+    explicit TileShadow(CGSize size)
+        : width(int(size.width) + 2 * room), height(int(size.height) + 2 * room),
+          mask(cairo_image_surface_create(CAIRO_FORMAT_A8, width, height)) {
+        const double sigma = 0.625;
+        double total = 0;
+        for (int tap = -2; tap <= 2; ++tap)
+            total += weights[size_t(tap + 2)] = std::exp(-tap * tap / (2 * sigma * sigma));
+        for (double& weight : weights)
+            weight /= total;
+        draw();
+    }
+    ~TileShadow() { cairo_surface_destroy(mask); }
+    TileShadow(const TileShadow&) = delete;
+    TileShadow& operator=(const TileShadow&) = delete;
+
+private:
+    void draw() {
+        cairo_t* cr = cairo_create(mask);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_rgba(cr, 0, 0, 0, 0);
+        cairo_paint(cr);
+        cairo_rectangle(cr, room, room, width - 2 * room, height - 2 * room);
+        cairo_set_source_rgba(cr, 0, 0, 0, 1);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(mask);
+        uint8_t* pixels = cairo_image_surface_get_data(mask);
+        const int stride = cairo_image_surface_get_stride(mask);
+        blur(pixels, width, height, 1, stride);
+        blur(pixels, height, width, stride, 1);
+        cairo_surface_mark_dirty(mask);
+    }
+    // Blurs each of `lines` lines of `count` values `step` apart, lines `advance` apart.
+    void blur(uint8_t* pixels, int count, int lines, int step, int advance) {
+        line.resize(size_t(count));
+        for (int l = 0; l < lines; ++l) {
+            uint8_t* start = pixels + l * advance;
+            for (int i = 0; i < count; ++i)
+                line[size_t(i)] = start[i * step];
+            for (int i = 0; i < count; ++i) {
+                double sum = 0;
+                for (int tap = -2; tap <= 2; ++tap)
+                    if (i + tap >= 0 && i + tap < count)
+                        sum += weights[size_t(tap + 2)] * line[size_t(i + tap)];
+                start[i * step] = uint8_t(std::lround(sum));
+            }
+        }
+    }
+
+public:
+    int width, height;
+    cairo_surface_t* mask;
+
+private:
+    std::array<double, 5> weights{};
+    std::vector<uint8_t> line;
+};
+
 double millisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
@@ -150,6 +216,7 @@ void PickerScrollFrame_Baseline(benchmark::State& state) {
     cairo_surface_t* image = picker.preview->image()->surface();
     const double imageWidth = cairo_image_surface_get_width(image), imageHeight = cairo_image_surface_get_height(image);
     const CGSize previewSize = YJIDocumentPreview::maximumPreviewSizeForLandscape(true);
+    TileShadow shadow(previewSize);
     // The grid's rules: 4 columns, 3.2 rows of the full-screen area.
     const double itemWidth = (gridWidth - 70 - 28 * 3) / 4;
     const double itemHeight = std::ceil((gridHeight - 35 - 27 * 3) / 3.2);
@@ -173,6 +240,8 @@ void PickerScrollFrame_Baseline(benchmark::State& state) {
                 double top = std::floor(y + (itemHeight - previewSize.height) / 2);
                 cairo_save(cr);
                 cairo_translate(cr, left, top);
+                cairo_set_source_rgba(cr, 0, 0, 0, 0.75);
+                cairo_mask_surface(cr, shadow.mask, -TileShadow::room, 1 - TileShadow::room);
                 cairo_scale(cr, previewSize.width / imageWidth, previewSize.height / imageHeight);
                 cairo_set_source_surface(cr, image, 0, 0);
                 cairo_paint(cr);

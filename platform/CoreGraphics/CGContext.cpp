@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/CoreGraphics/CGContextState.h"
-#include "platform/CoreGraphics/GaussianBlur.h"
 #include "platform/Foundation/Class.h"
 
 VORN_DEFINE_CLASS(CGContext, NSObject)
@@ -78,16 +77,33 @@ bool coveredArea(cairo_surface_t* surface, int* x0, int* y0, int* x1, int* y1) {
     int stride = cairo_image_surface_get_stride(surface);
     int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
     *x0 = width, *y0 = height, *x1 = -1, *y1 = -1;
+    // Each row is searched from both ends up to its first covered pixel, not through its middle.
     for (int y = 0; y < height; ++y) {
         const uint32_t* row = reinterpret_cast<const uint32_t*>(data + y * stride);
-        for (int x = 0; x < width; ++x) {
-            if (row[x] >> 24) {
-                *x0 = std::min(*x0, x), *x1 = std::max(*x1, x);
-                *y0 = std::min(*y0, y), *y1 = std::max(*y1, y);
-            }
-        }
+        int first = 0;
+        while (first < width && !(row[first] >> 24))
+            ++first;
+        if (first == width)
+            continue;
+        int last = width - 1;
+        while (!(row[last] >> 24))
+            --last;
+        *x0 = std::min(*x0, first), *x1 = std::max(*x1, last);
+        *y0 = std::min(*y0, y), *y1 = y;
     }
     return *x1 >= 0;
+}
+
+// The clip's bounding box in the context's device space.
+CGRect deviceClipExtents(cairo_t* cr) {
+    double x0, y0, x1, y1;
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+    double xs[] = {x0, x1, x0, x1}, ys[] = {y0, y0, y1, y1};
+    for (int corner = 0; corner < 4; ++corner)
+        cairo_user_to_device(cr, &xs[corner], &ys[corner]);
+    const auto [left, right] = std::minmax_element(xs, xs + 4);
+    const auto [top, bottom] = std::minmax_element(ys, ys + 4);
+    return CGRectMake(*left, *top, *right - *left, *bottom - *top);
 }
 
 }  // namespace
@@ -175,7 +191,7 @@ void CGContext::clearRect(CGRect rect) {
     cairo_restore(_cr);
 }
 
-void CGContext::paint(const Painter& painter) {
+void CGContext::paint(const Painter& painter, const CGRect* reach) {
     _drawn = true;
     GState& current = state();
     cairo_operator_t op = cairoOperator(current.blendMode);
@@ -186,17 +202,26 @@ void CGContext::paint(const Painter& painter) {
         cairo_new_path(_cr);
         return;
     }
-    // Drawn unclipped into a layer of the device size with room around it, so that a shadow cast
-    // by what lies outside the clip or the device still falls where it should.
+    // Drawn unclipped into a layer with room around it, so that a shadow cast by what lies
+    // outside the clip or the device still falls where it should. The layer covers the device
+    // unless the drawing's reach is known; operators that reach past the drawing always take
+    // the device's size, which is what they are put back through.
     CGFloat margin = 0;
     if (hasShadow(current))
         margin = std::ceil(std::max(std::fabs(current.shadowOffset.width), std::fabs(current.shadowOffset.height)) +
                            3 * current.shadowBlur);
-    int width = static_cast<int>(std::ceil(_deviceSize.width + 2 * margin));
-    int height = static_cast<int>(std::ceil(_deviceSize.height + 2 * margin));
+    CGRect area = CGRectMake(0, 0, _deviceSize.width, _deviceSize.height);
+    if (reach && !reachesPastTheDrawing(op)) {
+        area = CGRectIntersection(area, CGRectIntegral(*reach));
+        if (CGRectIsNull(area))
+            area = CGRectZero;
+    }
+    const CGPoint origin = CGPointMake(area.origin.x - margin, area.origin.y - margin);
+    int width = std::max(1, static_cast<int>(std::ceil(area.size.width + 2 * margin)));
+    int height = std::max(1, static_cast<int>(std::ceil(area.size.height + 2 * margin)));
     auto drawLayer = [&](CGFloat alpha) {
         cairo_surface_t* layer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-        cairo_surface_set_device_offset(layer, margin, margin);
+        cairo_surface_set_device_offset(layer, -origin.x, -origin.y);
         cairo_t* target = cairo_create(layer);
         copyDrawingState(_cr, target);
         painter(target, alpha);
@@ -212,7 +237,7 @@ void CGContext::paint(const Painter& painter) {
         _measuringCoverage = false;
     }
     cairo_new_path(_cr);
-    compositeLayer(layer, coverage, margin);
+    compositeLayer(layer, coverage, origin);
     cairo_surface_destroy(layer);
     if (coverage)
         cairo_surface_destroy(coverage);
@@ -220,7 +245,7 @@ void CGContext::paint(const Painter& painter) {
 
 // Puts a layer drawn by paint() onto the destination: first its shadow, then the layer, each
 // through the clip mask, with the blend mode.
-void CGContext::compositeLayer(cairo_surface_t* layer, cairo_surface_t* coverage, CGFloat margin) {
+void CGContext::compositeLayer(cairo_surface_t* layer, cairo_surface_t* coverage, CGPoint origin) {
     GState& current = state();
     cairo_save(_cr);
     cairo_identity_matrix(_cr);
@@ -250,25 +275,32 @@ void CGContext::compositeLayer(cairo_surface_t* layer, cairo_surface_t* coverage
             int w = x1 - x0 + 1, h = y1 - y0 + 1;
             vorn_cg::SharedMask coverage = vorn_cg::makeMask(w, h);
             cairo_t* copy = cairo_create(coverage.get());
-            cairo_set_source_surface(copy, layer, -x0 + margin, -y0 + margin);
+            cairo_set_source_surface(copy, layer, -x0 - origin.x, -y0 - origin.y);
             cairo_paint(copy);
             cairo_destroy(copy);
             cairo_surface_flush(coverage.get());
-            vorn_cg::gaussianBlur(cairo_image_surface_get_data(coverage.get()),
+            _shadowBlurs.blur(cairo_image_surface_get_data(coverage.get()),
                                   static_cast<size_t>(cairo_image_surface_get_stride(coverage.get())), size_t(w),
                                   size_t(h), current.shadowBlur / 2);
             cairo_surface_mark_dirty(coverage.get());
-            cairo_surface_t* shadow = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-            cairo_t* tint = cairo_create(shadow);
             CGFloat rgba[4];
             current.shadowColor->getRGBA(rgba);
-            cairo_set_source_rgba(tint, rgba[0], rgba[1], rgba[2], rgba[3]);
-            cairo_mask_surface(tint, coverage.get(), 0, 0);
-            cairo_destroy(tint);
             double dx = current.shadowOffset.width, dy = current.shadowOffset.height;
             cairo_matrix_transform_distance(&toSurface, &dx, &dy);
-            put(shadow, x0 - margin + dx, y0 - margin + dy);
-            cairo_surface_destroy(shadow);
+            dx += x0 + origin.x, dy += y0 + origin.y;
+            if (op == CAIRO_OPERATOR_OVER && !current.clipMask) {
+                // Plain compositing: the colour goes down through the blurred coverage at once.
+                cairo_set_source_rgba(_cr, rgba[0], rgba[1], rgba[2], rgba[3]);
+                cairo_mask_surface(_cr, coverage.get(), dx, dy);
+            } else {
+                cairo_surface_t* shadow = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+                cairo_t* tint = cairo_create(shadow);
+                cairo_set_source_rgba(tint, rgba[0], rgba[1], rgba[2], rgba[3]);
+                cairo_mask_surface(tint, coverage.get(), 0, 0);
+                cairo_destroy(tint);
+                put(shadow, dx, dy);
+                cairo_surface_destroy(shadow);
+            }
         }
     }
     put(layer, 0, 0);
@@ -317,6 +349,7 @@ void CGContext::beginTransparencyLayer(const CGRect* bounds) {
         cairo_rectangle(_cr, bounds->origin.x, bounds->origin.y, bounds->size.width, bounds->size.height);
         cairo_clip(_cr);
     }
+    _layerReaches.push_back(deviceClipExtents(_cr));
     cairo_push_group(_cr);
     GState& inside = state();
     inside.alpha = 1;
@@ -331,6 +364,8 @@ void CGContext::endTransparencyLayer() {
     while (_states.size() > _layerDepths.back() + 1)
         restoreGState();
     _layerDepths.pop_back();
+    const CGRect reach = _layerReaches.back();
+    _layerReaches.pop_back();
     cairo_pattern_t* group = cairo_pop_group(_cr);
     // The group comes back placed for the transform at the time it ended; it is put down in
     // device space, so its own placement is the identity.
@@ -347,7 +382,7 @@ void CGContext::endTransparencyLayer() {
         cairo_set_source(target, group);
         cairo_paint_with_alpha(target, alpha);
         cairo_restore(target);
-    });
+    }, &reach);
     cairo_restore(_cr);
     cairo_pattern_destroy(group);
 }

@@ -21,6 +21,7 @@
 #include "platform/CoreGraphics/CGPath.h"
 #include "platform/CoreGraphics/CGPattern.h"
 #include "platform/CoreGraphics/CGShading.h"
+#include "platform/CoreGraphics/ShadowBlurCache.h"
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
@@ -93,8 +94,10 @@ public:
 
     // The painter draws the current path (or anything else) onto the target it is given, with
     // the global alpha multiplied in; the context adds the blend mode, clip mask and shadow.
+    // Where it can reach, in Cairo's device space, bounds the room set aside for a shadow or
+    // mask; without it, that room is the whole device.
     using Painter = std::function<void(cairo_t* target, CGFloat alpha)>;
-    void paint(const Painter& painter);
+    void paint(const Painter& painter, const CGRect* reach = nullptr);
     // Makes the rectangle transparent, ignoring alpha, blend mode, shadow and clip mask.
     void clearRect(CGRect rect);
     // Sets the source for filling (or stroking) on a target: colour or pattern, times alpha.
@@ -114,7 +117,8 @@ protected:
 private:
     void applyMatrix();
     void setPatternSource(cairo_t* target, CGColor* color, CGFloat alpha);
-    void compositeLayer(cairo_surface_t* layer, cairo_surface_t* coverage, CGFloat margin);
+    // The layer's pixel (0, 0) lies at `origin` in Cairo's device space.
+    void compositeLayer(cairo_surface_t* layer, cairo_surface_t* coverage, CGPoint origin);
     void putWithin(cairo_surface_t* surface, cairo_surface_t* reach, double dx, double dy, int op);
 
     cairo_surface_t* _surface = nullptr;
@@ -124,6 +128,9 @@ private:
     std::vector<std::unique_ptr<GState>> _states;
     // For each open transparency layer, how deep the state stack was when it began.
     std::vector<size_t> _layerDepths;
+    // For each open transparency layer, where its group can hold anything, in device space.
+    std::vector<CGRect> _layerReaches;
+    vorn_cg::ShadowBlurCache _shadowBlurs;
     bool _drawn = false;
     bool _measuringCoverage = false;
 };

@@ -170,6 +170,29 @@ TEST(CGContext, AlphaAndTransparencyLayersCompositeAsAGroup) {
     expectPixel(bitmap.at(7, 1), {0, 0, 128, 128});
 }
 
+// A shadowed layer is worked out only over its own bounds, wherever those lie in the device,
+// and its shadow (sharp or blurred) still falls beyond them.
+TEST(CGContext, ShadowedTransparencyLayersCastTheirShadowBeyondTheirBounds) {
+    const CGFloat black[] = {0, 0, 0, 1};
+    for (CGFloat blur : {0.0, 2.0}) {
+        SCOPED_TRACE(blur);
+        RGBABitmap bitmap(40, 40);
+        CGContextRef context = bitmap.context();
+        CGContextTranslateCTM(context, 10, 5);
+        CGContextSetShadowWithColor(context, CGSizeMake(6, -6), blur,
+                                    CGColorCreate(CGColorSpaceCreateDeviceRGB().get(), black).get());
+        const CGRect square = CGRectMake(5, 5, 10, 10);  // device x 15...25, rows from top 20...30
+        CGContextBeginTransparencyLayerWithRect(context, square, nullptr);
+        CGContextSetRGBFillColor(context, 1, 0, 0, 1);
+        CGContextFillRect(context, square);
+        CGContextEndTransparencyLayer(context);
+        expectPixel(bitmap.at(20, 25), {255, 0, 0, 255});
+        expectPixel(bitmap.at(28, 33), {0, 0, 0, 255}, blur > 0 ? 40 : 1);  // 6 right and 6 down
+        expectPixel(bitmap.at(10, 25), {0, 0, 0, 0});
+        expectPixel(bitmap.at(20, 15), {0, 0, 0, 0});
+    }
+}
+
 TEST(CGContext, SaveAndRestoreKeepColourTransformAndClipButNotThePath) {
     RGBABitmap bitmap(4, 4);
     CGContextRef context = bitmap.context();
