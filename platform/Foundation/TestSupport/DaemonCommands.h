@@ -16,15 +16,17 @@ inline int runQuietly(const std::string& command) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Asks the condition every 100 ms for up to ten seconds.
+// Asks the condition every 100 ms for up to 40 seconds: a daemon started beside a full build
+// on every core has been seen to take over 20 s to answer its first call.
 template <class Condition>
 bool waitFor(Condition condition) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        if (condition())
-            return true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return false;
+    return true;
 }
 
 }  // namespace vorn_test
