@@ -37,6 +37,11 @@ foreach(line IN LISTS lines)
       set(label integration)
       set(cost 10)
       set(timeout 900)
+      # The keyring's own suite: in two full runs beside every other suite its private keyring
+      # answered late or lost an item it had just stored, and alone it passes every time.
+      if(suite STREQUAL "SecretService_Integration")
+        set(serial TRUE)
+      endif()
     elseif(UNIT_SUITES_TOGETHER)
       math(EXPR unit_suites "${unit_suites} + 1")
       continue()
