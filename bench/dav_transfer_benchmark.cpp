@@ -28,11 +28,7 @@ std::string fileName(int index) { return "file" + std::to_string(index) + ".bin"
 const vorn_test::TemporaryFolder& input() {
     static const vorn_test::TemporaryFolder* folder = [] {
         auto* made = new vorn_test::TemporaryFolder("dav-bench");
-        uint64_t state = 88172645463325252ull;
-        for (int index = 0; index < kFileCount; ++index) {
-            std::string bytes = vorn_bench::incompressibleBytes(kFileSize, state);
-            std::ofstream(made->path(fileName(index)), std::ios::binary) << bytes;
-        }
+        vorn_bench::writeIncompressibleFiles(made->root(), kFileCount, kFileSize, fileName);
         return made;
     }();
     return *folder;

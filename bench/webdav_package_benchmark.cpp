@@ -35,11 +35,7 @@ const vorn_test::TemporaryFolder& input() {
     static const vorn_test::TemporaryFolder* folder = [] {
         auto* made = new vorn_test::TemporaryFolder("webdav-package-bench");
         std::filesystem::create_directories(made->path(kPackage));
-        uint64_t state = 88172645463325252ull;
-        for (int index = 0; index < kFileCount; ++index) {
-            std::string bytes = vorn_bench::incompressibleBytes(kFileSize, state);
-            std::ofstream(made->path(std::string(kPackage) + "/" + fileName(index)), std::ios::binary) << bytes;
-        }
+        vorn_bench::writeIncompressibleFiles(made->path(kPackage), kFileCount, kFileSize, fileName);
         return made;
     }();
     return *folder;

@@ -9,6 +9,7 @@
 #include "platform/Foundation/NSComparisonPredicate.h"
 #include "platform/Foundation/NSExpression.h"
 #include "platform/Foundation/NSFileCoordinator.h"
+#include "platform/Foundation/TestSupport/FollowingPresenter.h"
 #include "platform/Foundation/NSFileManager.h"
 #include "platform/Foundation/NSFileVersion.h"
 #include "platform/Foundation/NSMetadataQuery.h"
@@ -40,27 +41,6 @@ struct CloudFixture {
     }
 };
 
-// Moves with its file and notes it.
-class FollowingPresenter : public NSFilePresenter {
-public:
-    explicit FollowingPresenter(NSURL* url) : _url(url) { _queue->setMaxConcurrentOperationCount(1); }
-    Ref<NSURL> presentedItemURL() override {
-        std::lock_guard guard(_lock);
-        return _url;
-    }
-    NSOperationQueue* presentedItemOperationQueue() override { return _queue.get(); }
-    void presentedItemDidMoveToURL(NSURL* url) override {
-        std::lock_guard guard(_lock);
-        _url = url;
-    }
-    void drain() { _queue->waitUntilAllOperationsAreFinished(); }
-
-private:
-    std::mutex _lock;
-    Ref<NSURL> _url;
-    Ref<NSOperationQueue> _queue = make<NSOperationQueue>();
-};
-
 std::vector<std::string> resultNames(NSMetadataQuery* query) {
     std::vector<std::string> names;
     for (NSUInteger i = 0; i < query->resultCount(); ++i)
@@ -77,7 +57,7 @@ TEST(Ubiquity, ItemsMoveIntoAndOutOfTheContainerWithTheirPresentersAndNeverOverA
     EXPECT_EQ(container->path()->UTF8String(), cloud.folder.path("home") + "/Cloud/Default");
     std::ofstream(cloud.folder.path("local.txt")) << "local";
     std::ofstream(cloud.folder.path("second.txt")) << "second";
-    FollowingPresenter presenter(cloud.folder.url("local.txt").get());
+    vorn_test::FollowingPresenter presenter(cloud.folder.url("local.txt").get());
     NSFileCoordinator::addFilePresenter(&presenter);
 
     Ref<NSURL> inCloud = NSURL::fileURLWithPath(NSString::stringWithUTF8String(cloud.documents + "/local.txt").get());

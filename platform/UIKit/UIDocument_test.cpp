@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -15,6 +14,7 @@
 
 #include "platform/Foundation/NSData.h"
 #include "platform/Foundation/NSFileCoordinator.h"
+#include "platform/Foundation/TestSupport/FollowingPresenter.h"
 #include "platform/Foundation/NSFileManager.h"
 #include "platform/Foundation/NSFileVersion.h"
 #include "platform/Foundation/NSFileWrapper.h"
@@ -280,27 +280,6 @@ TEST(UIDocument, FollowsWhatOthersDoToItsFile) {
 
 namespace {
 
-// Another presenter of the same file on a queue of its own, following its moves, as the store's
-// file items do.
-class FollowingPresenter : public NSFilePresenter {
-public:
-    explicit FollowingPresenter(NSURL* url) : _url(url) { _queue->setMaxConcurrentOperationCount(1); }
-    Ref<NSURL> presentedItemURL() override {
-        std::lock_guard guard(_lock);
-        return _url;
-    }
-    NSOperationQueue* presentedItemOperationQueue() override { return _queue.get(); }
-    void presentedItemDidMoveToURL(NSURL* url) override {
-        std::lock_guard guard(_lock);
-        _url = url;
-    }
-
-private:
-    std::mutex _lock;
-    Ref<NSURL> _url;
-    Ref<NSOperationQueue> _queue = make<NSOperationQueue>();
-};
-
 std::set<std::string> namesIn(const vorn_test::TemporaryFolder& folder) {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder.root()))
@@ -319,7 +298,7 @@ TEST(UIDocument, ASaveOverlappingAnotherThreadsWriteAndRenameFollowsTheFile) {
     std::ofstream(folder.path("doc.txt")) << "first";
     auto document = make<TextDocument>(folder.url("doc.txt").get());
     ASSERT_TRUE(finishes([&](auto done) { document->openWithCompletionHandler(done); }));
-    FollowingPresenter item(folder.url("doc.txt").get());
+    vorn_test::FollowingPresenter item(folder.url("doc.txt").get());
     NSFileCoordinator::addFilePresenter(&item);
 
     std::atomic<bool> renaming{false}, saveBegun{false}, finished{false};
