@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "platform/Foundation/LoadTimeRegistration.h"
+#include "platform/Foundation/NSRunLoopObserver.h"
 #include "platform/Foundation/NSTimer.h"
 #include "platform/Foundation/TestSupport/MainLoopSpin.h"
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
@@ -94,6 +95,7 @@ struct WalkStage {
     vorn_test::TemporaryFolder documents{"webdav-walk-documents"};
     Trace trace;
     Ref<NSTimer> watch;
+    Ref<NSRunLoopObserver> endOfPass;
 
     WalkStage() {
         vorn_test::YJIUseSourceTreeResources();
@@ -116,14 +118,21 @@ struct WalkStage {
         appController->picker->folder = documents.root();
         appController->picker->added = [this](const std::string& name) { trace.push_back("picker got " + name); };
     }
-    // Starts noting the screens, once the host has set the program's clock.
+    // Starts noting the screens, once the host has set the program's clock: at the end of every
+    // pass of the loop, so a screen that shows for a moment on a loaded machine is noted as surely
+    // as in the headless run; the timer keeps the passes coming while nothing else happens.
     void watchScreens() {
-        watch = NSTimer::timerWithTimeInterval_repeats_block(0.05, true, [this](NSTimer*) { note(); });
+        watch = NSTimer::timerWithTimeInterval_repeats_block(0.05, true, [](NSTimer*) {});
         NSRunLoop::currentRunLoop()->addTimer_forMode(watch.get(), NSRunLoopCommonModes);
+        endOfPass = make<NSRunLoopObserver>(NSRunLoopBeforeWaiting, true, 0,
+                                            [this](NSRunLoopObserver*, NSRunLoopActivity) { note(); });
+        NSRunLoop::currentRunLoop()->addObserver_forMode(endOfPass.get(), NSRunLoopCommonModes);
     }
     ~WalkStage() {
         if (watch)
             watch->invalidate();
+        if (endOfPass)
+            endOfPass->invalidate();
         YJIWebDAVConnection::sharedConnection()->close();
         application->setDelegate(nullptr);
         UIApplication::setSharedApplication(nullptr);
