@@ -20,6 +20,7 @@ kills at every step of the keep. Exits 1 when any check fails, printing each fai
 """
 
 import argparse
+import concurrent.futures
 import datetime
 import hashlib
 import os
@@ -183,6 +184,16 @@ def chosen_steps(steps, points, generator):
     return sorted(sample | {0, steps - 1})
 
 
+def kill_at(arguments, conflicts, rows, name, step):
+    """Kills the keep at the step in a fresh tree; answers whether it was killed and the failures."""
+    with tempfile.TemporaryDirectory(prefix="conflict-keep-") as root:
+        home, labels = build(root, conflicts)
+        result = run([arguments.killer, str(step), arguments.helper, "keep", home, "Plan"] + [str(row) for row in rows], home)
+        if result.returncode not in (0, 9):
+            return False, [f"{name} step {step}: the helper failed: {result.stderr.strip()[-400:]}"]
+        return result.returncode == 9, check_after_kill(home, labels, rows, f"{name} killed at step {step}")
+
+
 CASES = [(2, [1]), (2, [2, 0]), (2, [0, 1, 2]), (3, [3]), (3, [3, 1]), (3, [2, 0, 3, 1])]
 
 
@@ -217,17 +228,13 @@ def main():
                 failures.append(f"{name}: the run up to the keep failed: {result.stderr.strip()[-400:]}")
                 continue
             first = int(result.stdout.strip().splitlines()[-1])
-        killed = 0
-        for step in [first + step for step in chosen_steps(steps - first, arguments.points, generator)]:
-            with tempfile.TemporaryDirectory(prefix="conflict-keep-") as root:
-                home, labels = build(root, conflicts)
-                keep[1] = home
-                result = run([arguments.killer, str(step), arguments.helper] + keep, home)
-                if result.returncode not in (0, 9):
-                    failures.append(f"{name} step {step}: the helper failed: {result.stderr.strip()[-400:]}")
-                    continue
-                killed += result.returncode == 9
-                failures += check_after_kill(home, labels, rows, f"{name} killed at step {step}")
+        steps_killed = [first + step for step in chosen_steps(steps - first, arguments.points, generator)]
+        # Each kill in a tree of its own, a few at a time.
+        with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+            outcomes = list(pool.map(lambda step: kill_at(arguments, conflicts, rows, name, step), steps_killed))
+        killed = sum(1 for was_killed, _ in outcomes if was_killed)
+        for _, found in outcomes:
+            failures += found
         print(f"{name}: {steps - first} file steps of the keep, {killed} kills checked")
     for failure in failures:
         print("FAILED " + failure)
