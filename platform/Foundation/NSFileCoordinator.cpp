@@ -6,6 +6,7 @@
 #include "platform/Foundation/Class.h"
 #include "platform/Foundation/FileAccessClaims.h"
 #include "platform/Foundation/FilePresenterRegistry.h"
+#include "platform/Foundation/NSFileVersion.h"
 #include "platform/Foundation/NSPathUtilities.h"
 #include "platform/Foundation/NSString.h"
 
@@ -229,6 +230,7 @@ void NSFileCoordinator::coordinateWritingItemAtURL_options_writingItemAtURL_opti
 void NSFileCoordinator::itemAtURL_didMoveToURL(NSURL* oldURL, NSURL* newURL) {
     std::string oldPath = FileCoordinationPath(oldURL);
     std::string newPath = FileCoordinationPath(newURL);
+    FileVersionStore::itemDidMove(oldURL, newURL);
     for (const Affected& affected : FilePresenterRegistry::presentersAtOrInside(oldPath, _filePresenter)) {
         std::string moved = newPath + FileCoordinationPath(affected.presentedURL.get()).substr(oldPath.size());
         Ref<NSURL> movedURL = NSURL::fileURLWithPath(NSString::stringWithUTF8String(moved).get());

@@ -265,6 +265,22 @@ std::string folderOfItem(NSURL* itemURL) {
            escapedPath(FileCoordinationPath(itemURL));
 }
 
+void itemDidMove(NSURL* oldURL, NSURL* newURL) {
+    const fs::path from = folderOfItem(oldURL), to = folderOfItem(newURL);
+    std::error_code error;
+    if (from == to || !fs::is_directory(from, error) || fs::exists(to, error))
+        return;
+    fs::rename(from, to, error);
+    const std::string oldName = fs::path(FileCoordinationPath(oldURL)).filename().string();
+    const std::string newName = fs::path(FileCoordinationPath(newURL)).filename().string();
+    if (error || oldName == newName)
+        return;
+    // Each version's copy bears the item's name.
+    for (const auto& entry : fs::directory_iterator(to, error))
+        if (entry.is_directory(error))
+            fs::rename(entry.path() / oldName, entry.path() / newName, error);
+}
+
 Ref<NSFileVersion> addVersion(NSURL* itemURL, NSURL* contentsURL, NSString* savingComputerName, NSDate* modificationDate,
                               bool conflict, Ref<NSError>* outError) {
     static std::atomic<unsigned> counter{0};

@@ -83,6 +83,9 @@ std::string folderOfItem(NSURL* itemURL);
 // gained a version; null with an error when the copy fails.
 Ref<NSFileVersion> addVersion(NSURL* itemURL, NSURL* contentsURL, NSString* savingComputerName, NSDate* modificationDate,
                               bool conflict, Ref<NSError>* outError);
+// The item's versions follow it to its new place (a coordinated move tells them); an item already
+// with versions at the new place keeps its own.
+void itemDidMove(NSURL* oldURL, NSURL* newURL);
 // The name this machine puts on the versions it saves.
 Ref<NSString> localComputerName();
 // Whether a name is that of the temporary copy that putting a version in an item's place makes

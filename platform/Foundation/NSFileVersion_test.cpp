@@ -126,3 +126,26 @@ TEST(NSFileVersion, AVersionLaidInTheVersionsFolderByHandIsFound) {
     EXPECT_EQ(version->persistentIdentifier()->UTF8String(), "v1");
     EXPECT_EQ(contentsOf(version->URL()->path()->UTF8String()), "laptop");
 }
+
+TEST(NSFileVersion, ACoordinatedMoveTakesTheVersionsAlongUnderTheNewName) {
+    vorn_test::TemporaryFolder folder("versions-moved");
+    vorn_test::ScopedEnvironment environment;
+    environment.set("VORNIX_HOME", folder.path("home").c_str());
+    std::filesystem::create_directories(folder.path("elsewhere"));
+    std::ofstream(folder.path("doc.txt")) << "mine";
+    std::ofstream(folder.path("theirs.txt")) << "theirs";
+    Ref<NSURL> from = folder.url("doc.txt"), to = folder.url("elsewhere/renamed.txt");
+    ASSERT_TRUE(FileVersionStore::addVersion(from.get(), folder.url("theirs.txt").get(), NS("Laptop"), NSDate::date().get(),
+                                             true, nullptr));
+    auto coordinator = NSFileCoordinator::initWithFilePresenter(nullptr);
+    coordinator->coordinateWritingItemAtURL_options_error_byAccessor(from.get(), NSFileCoordinatorWritingForMoving, nullptr,
+                                                                     [&](NSURL* url) {
+                                                                         std::filesystem::rename(url->path()->UTF8String(),
+                                                                                                 to->path()->UTF8String());
+                                                                         coordinator->itemAtURL_didMoveToURL(url, to.get());
+                                                                     });
+    EXPECT_EQ(NSFileVersion::unresolvedConflictVersionsOfItemAtURL(from.get())->count(), 0u);
+    Ref<NSArray> moved = NSFileVersion::unresolvedConflictVersionsOfItemAtURL(to.get());
+    ASSERT_EQ(moved->count(), 1u);
+    EXPECT_EQ(contentsOf(cast<NSFileVersion>(moved->objectAtIndex(0))->URL()->path()->UTF8String()), "theirs");
+}

@@ -254,6 +254,7 @@ void UITableView::reloadData() {
     _loaded = true;
     hideDeleteConfirmation();
     _selected = nullptr;
+    _selectedRows.clear();
     _pressedRow.reset();
     recycleAllCells();
     rebuildLayout();
@@ -369,7 +370,7 @@ Ref<UITableViewCell> UITableView::makeCell(RowKey row) {
         cell->setSeparator(_separatorStyle != UITableViewCellSeparatorStyleNone && _style == UITableViewStylePlain,
                            _separatorColor.get());
         configureEditingState(cell.get(), row, false);
-        cell->setSelected(_selected && _selected->isEqual(indexPath.get()));
+        cell->setSelected(isRowSelected(row));
         updateGroupedBackground(cell.get(), row);
     });
     // Above the table's header and footer views, below the section views and indicators.
@@ -663,13 +664,49 @@ void UITableView::scrollToRowAtIndexPath_atScrollPosition_animated(NSIndexPath* 
     setContentOffset_animated(CGPointMake(contentOffset().x, std::clamp(y, low.y, high.y)), animated);
 }
 
+void UITableView::setAllowsMultipleSelection(bool allows) {
+    if (allows == _allowsMultipleSelection)
+        return;
+    if (Ref<NSArray> selected = indexPathsForSelectedRows())
+        for (NSObject* indexPath : *selected)
+            deselectRowAtIndexPath_animated(static_cast<NSIndexPath*>(indexPath), false);
+    _allowsMultipleSelection = allows;
+}
+
+bool UITableView::isRowSelected(RowKey row) const {
+    if (_allowsMultipleSelection)
+        return _selectedRows.count(row) != 0;
+    return _selected && section(_selected.get()) == row.first && ::row(_selected.get()) == row.second;
+}
+
+Ref<NSIndexPath> UITableView::indexPathForSelectedRow() const {
+    if (!_allowsMultipleSelection || _selectedRows.empty())
+        return _selected;
+    return indexPathForRow_inSection(_selectedRows.begin()->second, _selectedRows.begin()->first);
+}
+
+Ref<NSArray> UITableView::indexPathsForSelectedRows() const {
+    if (!_allowsMultipleSelection)
+        return _selected ? NSArray::arrayWithObject(_selected.get()) : nullptr;
+    if (_selectedRows.empty())
+        return nullptr;
+    Ref<NSMutableArray> rows = NSMutableArray::array();
+    for (const RowKey& row : _selectedRows)
+        rows->addObject(indexPathForRow_inSection(row.second, row.first).get());
+    return rows;
+}
+
 void UITableView::selectRowAtIndexPath_animated_scrollPosition(NSIndexPath* indexPath, bool animated,
                                                                UITableViewScrollPosition position) {
-    if (_selected && !(indexPath && _selected->isEqual(indexPath)))
+    if (!_allowsMultipleSelection && _selected && !(indexPath && _selected->isEqual(indexPath)))
         deselectRowAtIndexPath_animated(_selected.get(), animated);
-    if (!validRow(indexPath, nullptr))
+    RowKey key;
+    if (!validRow(indexPath, &key))
         return;
-    _selected = indexPath;
+    if (_allowsMultipleSelection)
+        _selectedRows.insert(key);
+    else
+        _selected = indexPath;
     if (UITableViewCell* cell = cellForRowAtIndexPath(indexPath))
         cell->setSelected_animated(true, animated);
     if (position != UITableViewScrollPositionNone)
@@ -683,6 +720,8 @@ void UITableView::deselectRowAtIndexPath_animated(NSIndexPath* indexPath, bool a
     Ref<NSIndexPath> hold = indexPath;
     if (_selected && _selected->isEqual(indexPath))
         _selected = nullptr;
+    if (indexPath->length() >= 2)
+        _selectedRows.erase({section(indexPath), ::row(indexPath)});
     if (UITableViewCell* cell = cellForRowAtIndexPath(indexPath))
         cell->setSelected_animated(false, animated);
 }
@@ -735,11 +774,21 @@ void UITableView::touchesCancelled_withEvent(NSSet*, UIEvent*) {
 
 void UITableView::selectRowFromTouch(NSIndexPath* pressed) {
     Ref<UITableView> hold = this;
+    if (_allowsMultipleSelection && _selectedRows.count({section(pressed), ::row(pressed)})) {
+        Ref<NSIndexPath> deselect = _tableDelegate ? _tableDelegate->tableView_willDeselectRowAtIndexPath(this, pressed)
+                                                   : Ref<NSIndexPath>(pressed);
+        if (!deselect)
+            return;
+        deselectRowAtIndexPath_animated(deselect.get(), false);
+        if (_tableDelegate)
+            _tableDelegate->tableView_didDeselectRowAtIndexPath(this, deselect.get());
+        return;
+    }
     Ref<NSIndexPath> target = _tableDelegate ? _tableDelegate->tableView_willSelectRowAtIndexPath(this, pressed)
                                              : Ref<NSIndexPath>(pressed);
     if (!validRow(target.get(), nullptr))
         return;
-    Ref<NSIndexPath> previous = _selected;
+    Ref<NSIndexPath> previous = _allowsMultipleSelection ? nullptr : _selected;
     if (previous && !previous->isEqual(target.get())) {
         Ref<NSIndexPath> deselect = _tableDelegate ? _tableDelegate->tableView_willDeselectRowAtIndexPath(this, previous.get())
                                                    : previous;
@@ -749,7 +798,10 @@ void UITableView::selectRowFromTouch(NSIndexPath* pressed) {
                 _tableDelegate->tableView_didDeselectRowAtIndexPath(this, deselect.get());
         }
     }
-    _selected = target;
+    if (_allowsMultipleSelection)
+        _selectedRows.insert({section(target.get()), ::row(target.get())});
+    else
+        _selected = target;
     if (UITableViewCell* cell = cellForRowAtIndexPath(target.get()))
         cell->setSelected(true);
     if (_tableDelegate)

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "platform/Foundation/NSIndexPath.h"
@@ -148,6 +149,10 @@ public:
     void setAllowsSelection(bool allows) { _allowsSelection = allows; }
     bool allowsSelectionDuringEditing() const { return _allowsSelectionDuringEditing; }
     void setAllowsSelectionDuringEditing(bool allows) { _allowsSelectionDuringEditing = allows; }
+    // With several rows selectable, a tap on a selected row deselects it and a tap on another
+    // adds it to the selection. Changing it clears the selection.
+    bool allowsMultipleSelection() const { return _allowsMultipleSelection; }
+    void setAllowsMultipleSelection(bool allows);
 
     // What the delegate's default heights answer: a section with a title or view of its own gets
     // the section height; without, nothing in the plain style and a gap in the grouped one.
@@ -189,7 +194,10 @@ public:
     // Scrolling and selection.
     void scrollToRowAtIndexPath_atScrollPosition_animated(NSIndexPath* indexPath, UITableViewScrollPosition position,
                                                          bool animated);
-    Ref<NSIndexPath> indexPathForSelectedRow() const { return _selected; }
+    // The first selected row, in table order when several may be.
+    Ref<NSIndexPath> indexPathForSelectedRow() const;
+    // The selected rows in table order; null when none is.
+    Ref<NSArray> indexPathsForSelectedRows() const;
     void selectRowAtIndexPath_animated_scrollPosition(NSIndexPath* indexPath, bool animated,
                                                       UITableViewScrollPosition position);
     void deselectRowAtIndexPath_animated(NSIndexPath* indexPath, bool animated);
@@ -258,6 +266,7 @@ private:
     bool rowStandsAbove(UIView* view);
     void layoutTableHeaderAndFooter();
     bool selectionAllowed() const;
+    bool isRowSelected(RowKey row) const;
     void selectRowFromTouch(NSIndexPath* pressed);
     bool validRow(NSIndexPath* indexPath, RowKey* row);
     // Editing.
@@ -295,7 +304,10 @@ private:
     // Cells animating out after an update, taken away when their animation ends.
     std::vector<Ref<UITableViewCell>> _leavingCells;
 
+    // The selected row, or the selected rows when several may be.
     Ref<NSIndexPath> _selected;
+    std::set<RowKey> _selectedRows;
+    bool _allowsMultipleSelection = false;
     // The row a finger is down on, highlighted until it lifts or scrolls.
     std::optional<RowKey> _pressedRow;
     Ref<NSIndexPath> _swipedRow;

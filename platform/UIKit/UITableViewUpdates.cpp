@@ -247,6 +247,11 @@ void UITableView::applyUpdates(std::unique_ptr<PendingUpdate> updates) {
         auto moved = newRowOf(selected);
         _selected = moved ? indexPathForRow_inSection(moved->second, moved->first) : nullptr;
     }
+    std::set<RowKey> selectedRows;
+    for (const RowKey& selected : _selectedRows)
+        if (auto moved = newRowOf(selected))
+            selectedRows.insert(*moved);
+    _selectedRows = std::move(selectedRows);
     if (_swipedRow)
         hideDeleteConfirmation();
     _pressedRow.reset();

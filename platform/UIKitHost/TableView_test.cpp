@@ -460,6 +460,36 @@ TEST_F(TableView, ATapSelectsTheRowAndTheSelectionFollowsUpdates) {
     EXPECT_TRUE(source.trace.empty());
 }
 
+TEST_F(TableView, WithSeveralRowsSelectableTapsAddAndTakeAwayRowsThatFollowUpdates) {
+    source.sections = {{"a", "b", "c", "d"}};
+    show();
+    table->setAllowsMultipleSelection(true);
+    // Rows of 44 points: taps on d, b, then b again.
+    run("touch 1 began 100 150\ntouch 1 ended 100 150\nadvance 0.1\ntouch 1 began 100 60\ntouch 1 ended 100 60\nadvance 0.1\n");
+    auto selected = [&] {
+        std::vector<std::string> names;
+        if (Ref<NSArray> rows = table->indexPathsForSelectedRows())
+            for (NSObject* row : *rows)
+                names.push_back(TestTableSource::name(static_cast<NSIndexPath*>(row)));
+        return names;
+    };
+    EXPECT_EQ(selected(), (Titles{"0.1", "0.3"})) << "in table order";
+    EXPECT_TRUE(table->cellForRowAtIndexPath(indexPathForRow_inSection(3, 0).get())->isSelected());
+    run("touch 1 began 100 60\ntouch 1 ended 100 60\nadvance 0.1\n");
+    EXPECT_EQ(source.trace, (Titles{"select 0.3", "select 0.1", "deselect 0.1"}));
+    EXPECT_EQ(selected(), Titles{"0.3"});
+    // A row inserted above moves the selection down; a reload or a change of mode forgets it.
+    table->selectRowAtIndexPath_animated_scrollPosition(indexPathForRow_inSection(0, 0).get(), false, UITableViewScrollPositionNone);
+    source.sections = {{"new", "a", "b", "c", "d"}};
+    table->insertRowsAtIndexPaths_withRowAnimation(paths({{0, 0}}).get(), UITableViewRowAnimationNone);
+    EXPECT_EQ(selected(), (Titles{"0.1", "0.4"}));
+    table->reloadData();
+    EXPECT_EQ(table->indexPathsForSelectedRows(), nullptr);
+    table->selectRowAtIndexPath_animated_scrollPosition(indexPathForRow_inSection(2, 0).get(), false, UITableViewScrollPositionNone);
+    table->setAllowsMultipleSelection(false);
+    EXPECT_EQ(table->indexPathForSelectedRow(), nullptr);
+}
+
 TEST_F(TableView, EditingControlsSitWhereListsLookForThem) {
     source.sections = {{"a", "b", "c"}};
     source.commits = true;

@@ -7,19 +7,12 @@
 #include "platform/UIKit/UITableViewCell.h"
 // Fitting a table's height to its rows is the toolkit's, whose popover menu uses it too.
 #include "ui-toolkit/PopoverMenu/YJITableViewAdjustHeightToFitContents.h"
+// Cell colours by state are the toolkit's too, shared with the frame's version list.
+#include "ui-toolkit/Views/YJITableViewCellBackgroundColor.h"
 
 enum YJITableViewCellSelectionStyle : NSInteger {
     YJITableViewCellSelectionStyleCheckmark = 0,
     YJITableViewCellSelectionStyleDots = 1,
-};
-
-// One colour as hue, saturation, brightness and alpha.
-struct YJIHSBAColor {
-    CGFloat hue, saturation, brightness, alpha;
-};
-// The colours of a cell in its three states.
-struct YJITableViewCellBackgroundColors {
-    YJIHSBAColor normal, selected, highlighted;
 };
 
 // A grouped table's margins around its cells; none for other styles.
@@ -31,5 +24,3 @@ Ref<UIImage> YJITableViewItemSelectionImage(NSUInteger controlState);
 void YJITableViewCellShowSelection(UITableViewCell* cell, NSInteger selectionStyle, bool chosen);
 // Deselects the selected row, animated, and shows it as the chosen one among the visible cells.
 void YJITableViewFinishedReactingToSelection(UITableView* tableView, NSInteger selectionStyle);
-Ref<UIColor> YJITableViewCellBackgroundColorForState(const YJITableViewCellBackgroundColors& colors,
-                                                     UITableViewCell* cell);
