@@ -12,13 +12,15 @@
 
 namespace {
 
+// VORNIX_CRASH_POINTS (0: every step); by default a new seed each run, printed, and eight points
+// a keep: every step of all six keeps takes minutes under the sanitizers.
 TEST(YJIDocumentConflictKeep_Integration, KeptVersionsSurviveWholeWhereverTheKeepIsKilled) {
     const char* seed = std::getenv("VORNIX_CRASH_SEED");
     const char* points = std::getenv("VORNIX_CRASH_POINTS");
     const std::string chosenSeed = seed ? seed : std::to_string(std::time(nullptr) % 100000);
     const std::string output = vorn_test::commandOutput(
         "/usr/bin/python3 " VORNIX_SOURCE_DIR "/ui-library/iPad/TestSupport/conflict_keep_check.py " CONFLICT_KEEP_HELPER
-        " " KILL_AT_FILE_STEP " --points " + std::string(points ? points : "0") + " --seed " + chosenSeed + " 2>&1");
+        " " KILL_AT_FILE_STEP " --points " + std::string(points ? points : "8") + " --seed " + chosenSeed + " 2>&1");
     std::cout << output;
     EXPECT_NE(output.find("seed " + chosenSeed), std::string::npos);
     for (const char* listed : {"list 2: 3 rows", "list 3: 4 rows"})
