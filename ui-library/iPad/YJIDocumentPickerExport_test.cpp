@@ -52,22 +52,6 @@ std::vector<std::string> typeNames(NSArray* types) {
     return names;
 }
 
-Ref<NSFileWrapper> fileWrapper(const std::string& name, const std::string& bytes) {
-    Ref<NSFileWrapper> wrapper =
-        NSFileWrapper::initRegularFileWithContents(NSData::dataWithBytes_length(bytes.data(), bytes.size()).get());
-    wrapper->setPreferredFilename(NSString::stringWithUTF8String(name).get());
-    return wrapper;
-}
-
-Ref<NSFileWrapper> folderWrapper(const std::string& name, std::initializer_list<Ref<NSFileWrapper>> children) {
-    Ref<NSMutableDictionary> byName = NSMutableDictionary::dictionary();
-    for (const Ref<NSFileWrapper>& child : children)
-        byName->setObject_forKey(child.get(), child->preferredFilename());
-    Ref<NSFileWrapper> folder = NSFileWrapper::initDirectoryWithFileWrappers(byName.get());
-    folder->setPreferredFilename(NSString::stringWithUTF8String(name).get());
-    return folder;
-}
-
 TEST_F(PickerExportTest, ExportTypesFollowTheDelegatesDataOperations) {
     const struct {
         Ref<ExportDelegate> delegate;

@@ -53,18 +53,7 @@ protected:
     Ref<NSFileWrapper> packageFile(const std::string& name, const std::string& bytes) {
         std::filesystem::create_directories(package.path("files"));
         std::ofstream(package.path("files/" + name), std::ios::binary) << bytes;
-        Ref<NSFileWrapper> wrapper =
-            NSFileWrapper::initRegularFileWithContents(NSData::dataWithBytes_length(bytes.data(), bytes.size()).get());
-        wrapper->setPreferredFilename(NSString::stringWithUTF8String(name).get());
-        return wrapper;
-    }
-    Ref<NSFileWrapper> packageOf(const std::string& name, std::initializer_list<Ref<NSFileWrapper>> children) {
-        Ref<NSMutableDictionary> byName = NSMutableDictionary::dictionary();
-        for (const Ref<NSFileWrapper>& child : children)
-            byName->setObject_forKey(child.get(), child->preferredFilename());
-        Ref<NSFileWrapper> folder = NSFileWrapper::initDirectoryWithFileWrappers(byName.get());
-        folder->setPreferredFilename(NSString::stringWithUTF8String(name).get());
-        return folder;
+        return fileWrapper(name, bytes);
     }
 
     TemporaryFolder package{"picker-mail"};
@@ -80,14 +69,14 @@ TEST_F(PickerMail_Integration, PythonReadsBodiesAttachmentsAndZippedPackages) {
     } cases[] = {
         {"one HTML page as the body",
          [&] {
-             picker->sendEmailWithFileWrapper_forExportType(packageOf("Notes", {packageFile("index.html", "<p>Grüße</p>")}).get(),
+             picker->sendEmailWithFileWrapper_forExportType(folderWrapper("Notes", {packageFile("index.html", "<p>Grüße</p>")}).get(),
                                                             NS("public.html"));
          },
          "Subject 'Notes'\ntext/html '<p>Grüße</p>'\n"},
         {"a package zipped",
          [&] {
              picker->sendEmailWithFileWrapper_forExportType(
-                 packageOf("Notes.pkg", {packageFile("a.txt", "first"), packageFile("b.bin", binary)}).get(),
+                 folderWrapper("Notes.pkg", {packageFile("a.txt", "first"), packageFile("b.bin", binary)}).get(),
                  NS("com.example.package"));
          },
          "Subject 'Notes'\ntext/plain ''\napplication/zip 'Notes.pkg.zip' ['Notes.pkg/a.txt', 'Notes.pkg/b.bin'] equal\n"},

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "platform/Foundation/LoadTimeRegistration.h"
 #include "platform/MessageUI/MFMailComposeViewController.h"
@@ -104,11 +103,21 @@ protected:
     Ref<ExportDelegate> delegate;
 };
 
-inline std::string fileContents(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+// A file of the bytes, and a folder of files, as an export makes them.
+inline Ref<NSFileWrapper> fileWrapper(const std::string& name, const std::string& bytes) {
+    Ref<NSFileWrapper> wrapper =
+        NSFileWrapper::initRegularFileWithContents(NSData::dataWithBytes_length(bytes.data(), bytes.size()).get());
+    wrapper->setPreferredFilename(NSString::stringWithUTF8String(name).get());
+    return wrapper;
+}
+
+inline Ref<NSFileWrapper> folderWrapper(const std::string& name, std::initializer_list<Ref<NSFileWrapper>> children) {
+    Ref<NSMutableDictionary> byName = NSMutableDictionary::dictionary();
+    for (const Ref<NSFileWrapper>& child : children)
+        byName->setObject_forKey(child.get(), child->preferredFilename());
+    Ref<NSFileWrapper> folder = NSFileWrapper::initDirectoryWithFileWrappers(byName.get());
+    folder->setPreferredFilename(NSString::stringWithUTF8String(name).get());
+    return folder;
 }
 
 }  // namespace vorn_test
