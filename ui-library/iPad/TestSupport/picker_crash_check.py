@@ -20,10 +20,8 @@ import argparse
 import os
 import random
 import subprocess
-import sys
-import tempfile
 
-from document_crash_check import NEW, OLD, chosen_steps, digest
+from document_crash_check import NEW, OLD, check_every_kill, digest, report
 
 
 def make_tree(root):
@@ -90,26 +88,14 @@ def main():
     print(f"seed {arguments.seed}")
     failures = []
     for command in ("duplicate", "replace"):
-        with tempfile.TemporaryDirectory(prefix="picker-crash-") as root:
-            result = run(arguments.killer, arguments.helper, -1, command, root)
-            if result.returncode != 0:
-                failures.append(f"{command}: the full run failed: {result.stderr.strip()[-400:]}")
-                continue
-            steps = int(result.stdout.strip().splitlines()[-1])
-            failures += check_tree(root, command, f"{command} to the end", True)
-        killed = 0
-        for step in chosen_steps(steps, arguments.points, generator):
-            with tempfile.TemporaryDirectory(prefix="picker-crash-") as root:
-                result = run(arguments.killer, arguments.helper, step, command, root)
-                if result.returncode not in (0, 9):
-                    failures.append(f"{command} step {step}: the helper failed: {result.stderr.strip()[-400:]}")
-                    continue
-                killed += result.returncode == 9
-                failures += check_tree(root, command, f"{command} killed at step {step}", result.returncode == 0)
-        print(f"{command}: {steps} file steps, {killed} kills checked")
-    for failure in failures:
-        print("FAILED " + failure)
-    sys.exit(1 if failures else 0)
+        def run_at(step, root, command=command):
+            return run(arguments.killer, arguments.helper, step, command, root)
+
+        def check(root, label, finished, command=command):
+            return check_tree(root, command, label, finished)
+
+        failures += check_every_kill(command, "picker-crash-", arguments.points, generator, run_at, check)
+    report(failures)
 
 
 if __name__ == "__main__":
