@@ -182,6 +182,20 @@ TEST_F(PickerCommandsTest, DuplicatesGetFreeNamesAndTheSourcesPreviews) {
     EXPECT_EQ(picker->mainScrollView()->items()->count(), 7u) << "the copies are shown";
 }
 
+TEST_F(PickerCommandsTest, ADocumentInAGroupIsDuplicatedAtTheTopLevel) {
+    std::filesystem::create_directories(documents.path("Trip.folder"));
+    addDocument("Trip.folder/Plan.txt");
+    showPicker(0);
+    TQSDocumentStoreFileItem* plan = item("Trip.folder/Plan.txt");
+    ASSERT_NE(plan, nullptr);
+    picker->_duplicateFileItemsWithoutConfirmation(NSArray::arrayWithObject(plan).get());
+    ASSERT_TRUE(settleUntil([&] { return !filesInFolder().empty(); }));
+    settle();
+    ASSERT_EQ(filesInFolder(), std::vector<std::string>{"Plan 2.txt"}) << "the copy stands beside the group, its name free in the scope";
+    EXPECT_EQ(contentsOf(documents.path("Plan 2.txt")), contentsOf(documents.path("Trip.folder/Plan.txt")));
+    EXPECT_FALSE(ignoring());
+}
+
 TEST_F(PickerCommandsTest, DocumentsThatCannotLeaveAsTheyAreAreRefused) {
     showPicker(0);
     Ref<NSURL> url = NSURL::fileURLWithPath(NSString::stringWithUTF8String(documents.path("Far.txt")).get());
