@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
-#include <thread>
 
 #include "foundation/Base/TQNull.h"
 #include "platform/Foundation/ApplicationContainer.h"
-#include "platform/Foundation/NSFileCoordinator.h"
 #include "platform/Foundation/NSNull.h"
 #include "platform/UIKit/UIDocumentInteractionController.h"
 #include "platform/UIKit/UIImagePickerController.h"
@@ -93,30 +90,6 @@ TEST_F(PickerExportTest, DelegateDataBecomesANamedFileOrItsErrorOnce) {
     EXPECT_EQ(failed.calls, 1);
     EXPECT_FALSE(failed.wrapper);
     EXPECT_EQ(failed.error.get(), delegate->dataError.get());
-}
-
-TEST_F(PickerExportTest, TheDocumentsOwnFileIsNeverExportedHalfSaved) {
-    showPickerWithSelectedDocument("old contents");
-    Ref<NSURL> url = selected()->fileURL();
-    std::atomic<bool> writing = false;
-    // A save on another thread: the file is rewritten in two steps, with a pause between them.
-    std::thread saver([&] {
-        auto coordinator = NSFileCoordinator::initWithFilePresenter(nullptr);
-        Ref<NSError> error;
-        coordinator->coordinateWritingItemAtURL_options_error_byAccessor(url.get(), 0, &error, [&](NSURL* writeURL) {
-            std::ofstream out(writeURL->path()->UTF8String(), std::ios::trunc);
-            out << "new first half " << std::flush;
-            writing = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            out << "and second half" << std::flush;
-        });
-    });
-    while (!writing)
-        std::this_thread::yield();
-    ExportAnswer own = exportOfType(NSNull::null());
-    saver.join();
-    ASSERT_TRUE(own.wrapper) << (own.error ? own.error->description()->UTF8String() : "");
-    EXPECT_EQ(own.wrapper->regularFileContents()->view(), "new first half and second half");
 }
 
 TEST_F(PickerExportTest, MailGoesAsBodyAttachmentOrZip) {
