@@ -60,6 +60,8 @@ TEST_F(PickerExportTest, ExportTypesFollowTheDelegatesDataOperations) {
         {make<PNGExportDelegate>(), {"own", "public.png"}, {"public.png"}},
     };
     showPickerWithSelectedDocument();
+    picker->_updateToolbarItemsEnabledness();
+    EXPECT_TRUE(picker->exportItem()->isEnabled()) << "the document's own file can always leave";
     for (const auto& c : cases) {
         picker->setDelegate(c.delegate.get());
         EXPECT_EQ(typeNames(picker->availableExportTypesForFileItem_withSyncType_exportOptionsType(selected(), 4, 0).get()), c.types);
