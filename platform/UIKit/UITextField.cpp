@@ -16,7 +16,7 @@ VORN_DEFINE_CLASS(UITextField, UIControl)
 
 VORN_LOAD_TIME_REGISTRATION_BEGIN
 namespace {
-[[maybe_unused]] const bool editActionsRegistered = vorn_uikit::registerEditActions<UITextField>();
+[[maybe_unused]] const bool textFieldEditActionsRegistered = vorn_uikit::registerEditActions<UITextField>();
 }  // namespace
 VORN_LOAD_TIME_REGISTRATION_END
 

@@ -37,7 +37,7 @@ VORN_DEFINE_CLASS(UITextView, UIScrollView)
 
 VORN_LOAD_TIME_REGISTRATION_BEGIN
 namespace {
-[[maybe_unused]] const bool editActionsRegistered = vorn_uikit::registerEditActions<UITextView>();
+[[maybe_unused]] const bool textViewEditActionsRegistered = vorn_uikit::registerEditActions<UITextView>();
 }  // namespace
 VORN_LOAD_TIME_REGISTRATION_END
 

@@ -375,6 +375,8 @@ void YJIDocumentPicker::setEditing_animated(bool editing, bool animated) {
 }
 
 void YJIDocumentPicker::_applicationDidEnterBackground() {
+    // Other applications may come and go while this one is away.
+    _openInMapCache = nullptr;
     if (!presentedViewController())
         setEditing_animated(false, false);
 }

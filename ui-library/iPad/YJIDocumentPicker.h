@@ -19,15 +19,20 @@
 #include "file-store/DocumentStore/TQSDocumentStoreFilter.h"
 #include "foundation/Bindings/TQBinding.h"
 #include "foundation/Preferences/TQPreference.h"
+#include "platform/Foundation/NSCache.h"
 #include "platform/Foundation/NSFilePresenter.h"
+#include "platform/Foundation/NSFileWrapper.h"
+#include "platform/MessageUI/MFMailComposeViewController.h"
 #include "platform/Foundation/NSOperationQueue.h"
 #include "platform/UIKit/UIButton.h"
+#include "platform/UIKit/UIImage.h"
 #include "platform/UIKit/UIPopoverController.h"
 #include "platform/UIKit/UITableView.h"
 #include "platform/UIKit/UIToolbar.h"
 #include "ui-library/iPad/YJIDocumentPickerDragSession.h"
 #include "ui-library/iPad/YJIDocumentPickerScrollView.h"
 #include "ui-library/iPad/YJIDocumentRenameViewController.h"
+#include "ui-library/iPad/YJIReplaceDocumentAlert.h"
 #include "ui-toolkit/ViewControllers/YJIViewController.h"
 
 
@@ -38,7 +43,9 @@ class YJIDocumentPicker : public YJIViewController,
                           public YJIDocumentPickerScrollViewDelegate,
                           public UITableViewDataSource,
                           public UITableViewDelegate,
-                          public NSFilePresenter {
+                          public NSFilePresenter,
+                          public YJIReplaceDocumentAlertDelegate,
+                          public MFMailComposeViewControllerDelegate {
     VORN_DECLARE_CLASS(YJIDocumentPicker)
 public:
     using Action = std::function<void()>;
@@ -120,6 +127,63 @@ public:
     void _didPerformRenameToFileURL(NSURL* url);
     void _didStopRenamingFileItem();
 
+    // Commands that change the set of documents. Each keeps touches away while the store works.
+    void newDocument(NSObject* sender);
+    void duplicateDocument(NSObject* sender);
+    void deleteDocument(NSObject* sender);
+    static Ref<NSString> deleteDocumentTitle(NSUInteger count);
+    void addDocumentFromURL(NSURL* url);
+    void replaceDocumentAlert_didDismissWithButtonIndex_documentURL(YJIReplaceDocumentAlert* alert, NSInteger buttonIndex,
+                                                                    NSURL* documentURL) override;
+    YJIReplaceDocumentAlert* replaceDocumentAlert() const { return _replaceDocumentAlert.get(); }
+    void addSampleDocumentFromURL(NSURL* url);
+    void exportedDocumentToURL(NSURL* url);
+    void moveToCloud(NSObject* sender);
+    void moveOutOfCloud(NSObject* sender);
+    // Called once for each successful duplicate, for subclasses.
+    virtual void _didDuplicateFileItem_toFileItem(TQSDocumentStoreFileItem* source, TQSDocumentStoreFileItem* duplicate);
+    void _duplicateFileItemsWithoutConfirmation(NSArray* fileItems);
+    void _deleteWithoutConfirmation(NSSet* fileItems);
+    // Shared by the commands and the export menu: a document that cannot leave as it is gets
+    // conflict resolution or the not-downloaded alert, and the answer is false.
+    bool _checkFileItemIsExportable(TQSDocumentStoreFileItem* item);
+    void _finishCloudMoveOfFileItem_toCloud_error(TQSDocumentStoreFileItem* failed, bool toCloud, NSError* error);
+    void _revealAndActivateNewDocumentFileItem_completionHandler(TQSDocumentStoreFileItem* item, Action completionHandler);
+
+    // Export and sharing. An export type is a type identifier, or the null object for the
+    // document's own file unchanged.
+    Ref<NSArray> availableExportTypesForFileItem_withSyncType_exportOptionsType(TQSDocumentStoreFileItem* item,
+                                                                                NSUInteger syncType,
+                                                                                NSUInteger exportOptionsType);
+    Ref<NSArray> availableImageExportTypesForFileItem(TQSDocumentStoreFileItem* item);
+    static bool isExportThreadSafe() { return true; }
+    // The handler answers "callWithFileWrapper:error:" (YJIExportFileWrapperCompletionHandler); it
+    // is called once, on a background queue for the document's own file, else on this thread.
+    void exportFileWrapperOfType_forFileItem_withCompletionHandler(NSObject* type, TQSDocumentStoreFileItem* item,
+                                                                   NSObject* handler);
+    Ref<UIImage> iconForUTI(NSString* type);
+    Ref<UIImage> exportIconForUTI(NSString* type);
+    Ref<NSString> exportLabelForUTI(NSString* type);
+    Ref<NSString> printTitle();
+    void export_(NSObject* sender);
+    void emailDocument(NSObject* sender);
+    void emailDocumentChoice(NSObject* sender);
+    void emailExportType(NSObject* type);
+    void sendEmailWithFileWrapper_forExportType(NSFileWrapper* wrapper, NSObject* type);
+    void exportDocument(NSObject* sender);
+    void sendToApp(NSObject* sender);
+    void copyAsImage(NSObject* sender);
+    void sendToCameraRoll(NSObject* sender);
+    void printDocument(NSObject* sender);
+    bool _canUseOpenInWithExportType(NSString* type);
+    bool _canUseOpenInWithFileItem(TQSDocumentStoreFileItem* item);
+    void _sendEmailWithSubject_messageBody_isHTML_attachmentName_data_fileType(NSString* subject, NSString* body, bool isHTML,
+                                                                                NSString* attachmentName, NSData* data,
+                                                                                NSString* fileType);
+    void mailComposeController_didFinishWithResult_error(MFMailComposeViewController* controller,
+                                                         MFMailComposeResult result, NSError* error) override;
+    NSDictionary* openInMapCache() const { return _openInMapCache.get(); }
+
     // The view controller's life.
     void loadView() override;
     void viewDidLoad() override;
@@ -163,6 +227,11 @@ private:
     Ref<NSString> selectionLabelText();
     void _startRenamingFileItem(TQSDocumentStoreFileItem* item);
     void dismissSortPopover();
+    void _moveSelectionToCloud(bool toCloud);
+    void _addDocumentFromURL_toScope_option(NSURL* url, TQSDocumentStoreScope* scope, NSInteger option);
+    void _finishAddingFileItem_error(TQSDocumentStoreFileItem* item, NSError* error);
+    Ref<UIImage> _iconForUTI_size_cache(NSString* type, CGFloat size, NSCache* cache);
+    Ref<NSData> _delegateDataForFileItem(SEL selector, TQSDocumentStoreFileItem* item, Ref<NSError>* outError);
 
     NSObject* _delegate = nullptr;
     Ref<TQSDocumentStore> _documentStore;
@@ -193,4 +262,29 @@ private:
     Ref<UIButton> _titleButton;
     Ref<UIBarButtonItem> _titleItem;
     bool _landscapeWhenLastShown = false;
+    Ref<YJIReplaceDocumentAlert> _replaceDocumentAlert;
+    Ref<NSMutableDictionary> _openInMapCache;
 };
+
+class YJIActionSheet;
+
+// What the delegate's "documentPicker:addExportActions:" is given to put its own buttons at the
+// end of the export menu.
+class YJIDocumentPickerExportActions : public NSObject {
+    VORN_DECLARE_CLASS(YJIDocumentPickerExportActions)
+public:
+    explicit YJIDocumentPickerExportActions(YJIActionSheet* sheet);
+    ~YJIDocumentPickerExportActions() override;
+    void addActionWithTitle(NSString* title, std::function<void()> action);
+
+private:
+    Ref<YJIActionSheet> _sheet;
+};
+
+// The export types' delegate operations that give data ("documentPicker:PDFDataForFileItem:error:"
+// and the others ending in "error:") take the error as a pointer to a Ref<NSError>, which may be
+// null; this sets it.
+inline void YJIDocumentPickerSetError(const void* outError, NSError* error) {
+    if (outError)
+        *static_cast<Ref<NSError>*>(const_cast<void*>(outError)) = error;
+}

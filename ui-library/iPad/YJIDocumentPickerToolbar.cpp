@@ -1,5 +1,6 @@
 // The picker's toolbar in its two modes, its enabled states, the title button and the sort menu
 // behind it.
+#include "file-store/DocumentStore/TQSDocumentStoreFileItem.h"
 #include "foundation/XML/TQEnumNameTable.h"
 #include "platform/Foundation/LoadTimeRegistration.h"
 #include "platform/Foundation/MessageSend.h"
@@ -171,14 +172,11 @@ void YJIDocumentPicker::_updateToolbarItemsEnabledness() {
         return;
     Ref<NSSet> selected = selectedFileItems();
     bool any = selected->count() > 0;
-    bool exportable = false;
-    if (selected->count() == 1 &&
-        delegateAnswers("documentPicker:availableExportTypesForFileItem:withSyncType:exportOptionsType:")) {
-        id types = sendMessage<id>(_delegate, "documentPicker:availableExportTypesForFileItem:withSyncType:exportOptionsType:",
-                                   this, selected->anyObject(), NSInteger(4), NSInteger(0));
-        auto* list = cast<NSArray>(types.get());
-        exportable = list && list->count() > 0;
-    }
+    // The picker's own menu names no server (sync type 4) and no export kind (0).
+    bool exportable = selected->count() == 1 &&
+                      availableExportTypesForFileItem_withSyncType_exportOptionsType(
+                          cast<TQSDocumentStoreFileItem>(selected->anyObject()), 4, 0)
+                              ->count() > 0;
     _exportItem->setEnabled(exportable);
     _duplicateItem->setEnabled(any);
     _deleteItem->setEnabled(any);

@@ -43,21 +43,6 @@ protected:
         controller->mainViewController->setInnerViewController(picker.get());
         settle();
     }
-    // Runs the clock and the main loop until the picker's animations and queued work are done.
-    void settle() {
-        for (int turn = 0; turn < 12; ++turn) {
-            host.advance(0.25);
-            spinRunLoopUntil([] { return false; }, 0.01);
-        }
-    }
-    // The same until the condition holds, stepping the clock a frame at a time.
-    bool settleUntil(const std::function<bool()>& condition) {
-        for (int frame = 0; frame < 600 && !condition(); ++frame) {
-            host.advance(1.0 / 60);
-            spinRunLoopUntil(condition, 0.005);
-        }
-        return condition();
-    }
     void rescan() {
         bool done = false;
         picker->rescanDocumentsScrollingToURL_animated_completionHandler(nullptr, false, [&] { done = true; });

@@ -1,5 +1,6 @@
 #include "ui-library/iPad/YJISingleDocumentCalls.h"
 
+#include "file-store/DocumentStore/TQSDocumentStoreFileItem.h"
 #include "platform/Foundation/MessageSend.h"
 #include "ui-library/iPad/YJIAppController.h"
 #include "ui-library/iPad/YJIDocumentClass.h"
@@ -23,4 +24,14 @@ YJIMainViewController* YJISingleDocumentMainViewController() {
 YJIDocumentClass* YJISingleDocumentClassForURL(NSURL* url) {
     YJIAppController* app = answering("documentClassForURL:");
     return app ? cast<YJIDocumentClass>(sendMessage<id>(app, "documentClassForURL:", url).get()) : nullptr;
+}
+
+void YJISingleDocumentStartConflictResolution(TQSDocumentStoreFileItem* item) {
+    if (YJIAppController* app = answering("_startConflictResolution:"))
+        sendMessage<void>(app, "_startConflictResolution:", static_cast<NSObject*>(item));
+}
+
+Ref<NSString> YJISingleDocumentLocalizedNameForSampleDocumentNamed(NSString* name) {
+    YJIAppController* app = answering("localizedNameForSampleDocumentNamed:");
+    return app ? cast<NSString>(sendMessage<id>(app, "localizedNameForSampleDocumentNamed:", name).get()) : nullptr;
 }

@@ -6,8 +6,13 @@
 
 class YJIDocumentClass;
 class YJIMainViewController;
+class TQSDocumentStoreFileItem;
 
 // The application's main view controller.
 YJIMainViewController* YJISingleDocumentMainViewController();
 // The kind of document stored at the URL.
 YJIDocumentClass* YJISingleDocumentClassForURL(NSURL* url);
+// Starts the resolution of the document's cloud conflict.
+void YJISingleDocumentStartConflictResolution(TQSDocumentStoreFileItem* item);
+// The name a sample document takes among the user's documents; null when no controller answers.
+Ref<NSString> YJISingleDocumentLocalizedNameForSampleDocumentNamed(NSString* name);

@@ -3,6 +3,7 @@
 // and its tiles send the single-document controller by name, a picker delegate that records what
 // it is asked, store items whose cloud state a test sets, and a store over a temporary folder of
 // text documents.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,21 @@ protected:
         return path;
     }
     Ref<TQSDocumentStore> makeStore() { return document_store_test::makeStore(documents.root(), &storeDelegate); }
+    // Runs the clock and the main loop until the picker's animations and queued work are done.
+    void settle() {
+        for (int turn = 0; turn < 12; ++turn) {
+            host.advance(0.25);
+            spinRunLoopUntil([] { return false; }, 0.01);
+        }
+    }
+    // The same until the condition holds, stepping the clock a frame at a time.
+    bool settleUntil(const std::function<bool()>& condition) {
+        for (int frame = 0; frame < 600 && !condition(); ++frame) {
+            host.advance(1.0 / 60);
+            spinRunLoopUntil(condition, 0.005);
+        }
+        return condition();
+    }
 
     Ref<TestPickerAppController> controller = make<TestPickerAppController>();
     TemporaryFolder documents{"picker-documents"};

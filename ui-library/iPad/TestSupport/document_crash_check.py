@@ -79,6 +79,36 @@ def chosen_steps(steps, points, generator):
     return sorted(sample | {0, steps - 1})
 
 
+def check_every_kill(name, prefix, points, generator, run_at, check):
+    """Runs NAME once to the end on a fresh tree to count its file steps, then on a fresh tree for
+    each chosen step, killed on entry to it. run_at(step, root) runs it and answers the process;
+    check(root, label, full) answers the failures of the tree, full telling the run to the end.
+    Prints the summary line and answers the failures."""
+    with tempfile.TemporaryDirectory(prefix=prefix) as root:
+        result = run_at(-1, root)
+        if result.returncode != 0:
+            return [f"{name}: the full run failed: {result.stderr.strip()[-400:]}"]
+        steps = int(result.stdout.strip().splitlines()[-1])
+        failures = check(root, f"{name} to the end", True)
+    killed = 0
+    for step in chosen_steps(steps, points, generator):
+        with tempfile.TemporaryDirectory(prefix=prefix) as root:
+            result = run_at(step, root)
+            if result.returncode not in (0, 9):
+                failures.append(f"{name} step {step}: the helper failed: {result.stderr.strip()[-400:]}")
+                continue
+            killed += result.returncode == 9
+            failures += check(root, f"{name} killed at step {step}", result.returncode == 0)
+    print(f"{name}: {steps} file steps, {killed} kills checked")
+    return failures
+
+
+def report(failures):
+    for failure in failures:
+        print("FAILED " + failure)
+    sys.exit(1 if failures else 0)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("helper")
@@ -86,34 +116,25 @@ def main():
     parser.add_argument("--points", type=int, default=0)
     parser.add_argument("--seed", type=int, default=0)
     arguments = parser.parse_args()
-    helper, killer = arguments.helper, arguments.killer
     generator = random.Random(arguments.seed)
     print(f"seed {arguments.seed}")
     failures = []
     for operation in ("save", "autosave", "close"):
-        with tempfile.TemporaryDirectory(prefix="document-crash-") as root:
-            result, home, path = run(killer, helper, -1, operation, root)
-            if result.returncode != 0:
-                failures.append(f"{operation}: the full run failed: {result.stderr.strip()[-400:]}")
-                continue
-            steps = int(result.stdout.strip().splitlines()[-1])
-            failures += check_tree(home, path, f"{operation} to the end")
-            with open(path, "rb") as f:
-                if f.read() != NEW.encode():
-                    failures.append(f"{operation}: the full run did not save the new text")
-        killed = 0
-        for step in chosen_steps(steps, arguments.points, generator):
-            with tempfile.TemporaryDirectory(prefix="document-crash-") as root:
-                result, home, path = run(killer, helper, step, operation, root)
-                if result.returncode not in (0, 9):
-                    failures.append(f"{operation} step {step}: the helper failed: {result.stderr.strip()[-400:]}")
-                    continue
-                killed += result.returncode == 9
-                failures += check_tree(home, path, f"{operation} killed at step {step}")
-        print(f"{operation}: {steps} file steps, {killed} kills checked")
-    for failure in failures:
-        print("FAILED " + failure)
-    sys.exit(1 if failures else 0)
+        def run_at(step, root, operation=operation):
+            return run(arguments.killer, arguments.helper, step, operation, root)[0]
+
+        def check(root, label, full, operation=operation):
+            home = os.path.join(root, "home")
+            path = os.path.join(home, "Documents", "Notes.txt")
+            found = check_tree(home, path, label)
+            if full and label.endswith("to the end"):
+                with open(path, "rb") as f:
+                    if f.read() != NEW.encode():
+                        found.append(f"{operation}: the full run did not save the new text")
+            return found
+
+        failures += check_every_kill(operation, "document-crash-", arguments.points, generator, run_at, check)
+    report(failures)
 
 
 if __name__ == "__main__":
