@@ -146,6 +146,15 @@ public:
                 _firstTiles.insert(tile);
     }
 
+    // Where each press the program handled began, in whole points.
+    std::vector<std::string> presses() const {
+        std::vector<std::string> points;
+        for (const HostEvent& touch : bridge.touches)
+            if (touch.phase == UITouchPhaseBegan)
+                points.push_back(pointWords(touch.location));
+        return points;
+    }
+
     // What the run leaves: the trace, and the folder's names as Python lists them.
     Trace outcome() {
         Trace all = trace;
@@ -261,8 +270,13 @@ void awaitTheWalk(PickerWalk& walk, const WalkPoints& points, const std::functio
                    walk.item(0)->name()->UTF8String() + " at " + std::to_string(int(walk.grid()->contentOffset().y));
         });
     // The finger rests before it lifts: the grid keeps the offset the drag left, without a throw.
+    // A throw goes as far as the speed the program measures, and a busy program reads the moves
+    // late; the desktop's grid would then come to rest elsewhere than the headless one, and the
+    // name the walk taps next would not be under the pointer.
     walk.await("moved", [lastTouchIs, &points] { return lastTouchIs(UITouchPhaseMoved, points.scrollTo); }, 0.3);
-    walk.await("scrolled", [lastTouchIs, idle, &points] { return lastTouchIs(UITouchPhaseEnded, points.scrollTo) && idle(); }, 0.5, [&walk, scrolled] {
+    walk.await(
+        "scrolled", [lastTouchIs, idle, &points] { return lastTouchIs(UITouchPhaseEnded, points.scrollTo) && idle(); },
+        0.5, [&walk, scrolled] {
         scrolled();
         return "scrolled to " + std::to_string(int(walk.grid()->contentOffset().y)) + ", first whole document " +
                walk.item(walk.firstWholeItem())->name()->UTF8String() +
@@ -274,12 +288,16 @@ void awaitTheWalk(PickerWalk& walk, const WalkPoints& points, const std::functio
             YJIDocumentRenameViewController* rename = walk.picker->renameController();
             return rename && rename->nameTextField()->isEditing();
         },
-        1, [&walk] { return std::string("the field holds ") + walk.picker->renameController()->nameTextField()->text()->UTF8String(); });
+        1,
+        [&walk] {
+            return std::string("the field holds ") + walk.picker->renameController()->nameTextField()->text()->UTF8String();
+        });
     walk.await(
         "typed",
         [&walk, &points] {
             YJIDocumentRenameViewController* rename = walk.picker->renameController();
-            return rename && rename->nameTextField()->text()->isEqualToString(NSString::stringWithUTF8String(points.typed).get());
+            Ref<NSString> typed = NSString::stringWithUTF8String(points.typed);
+            return rename && rename->nameTextField()->text()->isEqualToString(typed.get());
         },
         0.2);
     walk.await(
@@ -318,6 +336,7 @@ void awaitTheWalk(PickerWalk& walk, const WalkPoints& points, const std::functio
 TEST(PickerDesktop_Integration, ScrollingRenamingAndDraggingInTheWindowLeaveTheHeadlessTrace) {
     WalkPoints points;
     Trace headless;
+    std::vector<std::string> headlessPresses;
     {
         PickerWalk walk;
         HeadlessHost host(&walk.bridge, 1000);
@@ -376,6 +395,7 @@ TEST(PickerDesktop_Integration, ScrollingRenamingAndDraggingInTheWindowLeaveTheH
         play("touch 1 ended " + pointWords(points.besideTiles));
         ASSERT_TRUE(until("dropped")) << ::testing::PrintToString(walk.trace);
         headless = walk.outcome();
+        headlessPresses = walk.presses();
     }
     EXPECT_EQ(headless, (Trace{"browsing", "the grid shows 200 documents from Doc 1 at 0",
                                "scrolled to 540, first whole document Doc 7, on the first screen's tiles", "renaming Doc 7",
@@ -409,6 +429,7 @@ TEST(PickerDesktop_Integration, ScrollingRenamingAndDraggingInTheWindowLeaveTheH
             },
             [&] { walk.show(); }, 10 * StateLimit);
         desktop = walk.outcome();
+        EXPECT_EQ(walk.presses(), headlessPresses) << "the window's presses land where the headless ones did";
     }
     EXPECT_EQ(desktop, headless);
 }
