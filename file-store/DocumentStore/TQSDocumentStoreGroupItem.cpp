@@ -45,3 +45,11 @@ Ref<NSDate> TQSDocumentStoreGroupItem::date() {
         }
     return latest;
 }
+
+bool TQSDocumentStoreGroupItem::isReady() {
+    if (_fileItems)
+        for (const id& member : *_fileItems)
+            if (!static_cast<TQSDocumentStoreItem*>(member.get())->isReady())
+                return false;
+    return true;
+}

@@ -1,6 +1,7 @@
 #pragma once
 // A group folder of a document store (a folder with the extension "folder") and the file items
-// in it. A group is always ready, downloaded and uploaded; its date is its latest member's.
+// in it. A group is ready once each of its documents is, so that its tile may load their
+// previews; it is always downloaded and uploaded; its date is its latest member's.
 #include "file-store/DocumentStore/TQSDocumentStoreItem.h"
 #include "platform/Foundation/NSSet.h"
 
@@ -16,7 +17,7 @@ public:
 
     // Computed on each request: the group does not follow its members' dates.
     Ref<NSDate> date() override;
-    bool isReady() override { return false; }
+    bool isReady() override;
     bool hasUnresolvedConflicts() override { return false; }
     bool isDownloaded() override { return true; }
     bool isDownloading() override { return false; }

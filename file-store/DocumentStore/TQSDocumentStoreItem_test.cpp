@@ -179,7 +179,7 @@ TEST_F(DocumentStoreItemTest, GroupDateIsItsLatestMembersAndNoneWhenEmpty) {
     auto late = makeItem("/d/b.vdoc", NSDate::dateWithTimeIntervalSince1970(1500000000).get());
     group->setFileItems(NSSet::setWithObjects({early, late}).get());
     EXPECT_EQ(group->date()->timeIntervalSince1970(), 1500000000);
-    EXPECT_FALSE(group->isReady());
+    EXPECT_TRUE(group->isReady()) << "its documents are ready";
     EXPECT_TRUE(group->isDownloaded());
 }
 

@@ -268,10 +268,9 @@ void CGContext::compositeLayer(cairo_surface_t* layer, cairo_surface_t* coverage
         cairo_surface_flush(layer);
         int x0, y0, x1, y1;
         if (coveredArea(layer, &x0, &y0, &x1, &y1)) {
+            // The blur spreads past the layer's own pixels where the drawing reaches its edge.
             int spread = static_cast<int>(std::ceil(3 * current.shadowBlur / 2)) + 1;
-            x0 = std::max(0, x0 - spread), y0 = std::max(0, y0 - spread);
-            x1 = std::min(cairo_image_surface_get_width(layer) - 1, x1 + spread);
-            y1 = std::min(cairo_image_surface_get_height(layer) - 1, y1 + spread);
+            x0 -= spread, y0 -= spread, x1 += spread, y1 += spread;
             int w = x1 - x0 + 1, h = y1 - y0 + 1;
             vorn_cg::SharedMask coverage = vorn_cg::makeMask(w, h);
             cairo_t* copy = cairo_create(coverage.get());
@@ -374,6 +373,21 @@ void CGContext::endTransparencyLayer() {
     cairo_pattern_set_matrix(group, &identity);
     _states.pop_back();
     cairo_restore(_cr);
+    // A shadowed group put down whole is already the layer its shadow is made from: no copy.
+    cairo_surface_t* drawn = nullptr;
+    const GState& current = state();
+    if (hasShadow(current) && current.alpha == 1 && !reachesPastTheDrawing(cairoOperator(current.blendMode)) &&
+        cairo_pattern_get_surface(group, &drawn) == CAIRO_STATUS_SUCCESS &&
+        cairo_surface_get_type(drawn) == CAIRO_SURFACE_TYPE_IMAGE &&
+        cairo_image_surface_get_format(drawn) == CAIRO_FORMAT_ARGB32) {
+        _drawn = true;
+        double offsetX, offsetY;
+        cairo_surface_get_device_offset(drawn, &offsetX, &offsetY);
+        cairo_new_path(_cr);
+        compositeLayer(drawn, nullptr, CGPointMake(-offsetX, -offsetY));
+        cairo_pattern_destroy(group);
+        return;
+    }
     cairo_save(_cr);
     cairo_identity_matrix(_cr);
     paint([group](cairo_t* target, CGFloat alpha) {

@@ -171,25 +171,35 @@ TEST(CGContext, AlphaAndTransparencyLayersCompositeAsAGroup) {
 }
 
 // A shadowed layer is worked out only over its own bounds, wherever those lie in the device,
-// and its shadow (sharp or blurred) still falls beyond them.
+// and its shadow (sharp or blurred) still falls beyond them: pixel for pixel where the same
+// square drawn with the shadow and no layer puts it.
 TEST(CGContext, ShadowedTransparencyLayersCastTheirShadowBeyondTheirBounds) {
     const CGFloat black[] = {0, 0, 0, 1};
     for (CGFloat blur : {0.0, 2.0}) {
         SCOPED_TRACE(blur);
-        RGBABitmap bitmap(40, 40);
-        CGContextRef context = bitmap.context();
-        CGContextTranslateCTM(context, 10, 5);
-        CGContextSetShadowWithColor(context, CGSizeMake(6, -6), blur,
-                                    CGColorCreate(CGColorSpaceCreateDeviceRGB().get(), black).get());
         const CGRect square = CGRectMake(5, 5, 10, 10);  // device x 15...25, rows from top 20...30
-        CGContextBeginTransparencyLayerWithRect(context, square, nullptr);
-        CGContextSetRGBFillColor(context, 1, 0, 0, 1);
-        CGContextFillRect(context, square);
-        CGContextEndTransparencyLayer(context);
+        auto draw = [&](RGBABitmap& bitmap, bool inLayer) {
+            CGContextRef context = bitmap.context();
+            CGContextTranslateCTM(context, 10, 5);
+            CGContextSetShadowWithColor(context, CGSizeMake(6, -6), blur,
+                                        CGColorCreate(CGColorSpaceCreateDeviceRGB().get(), black).get());
+            if (inLayer)
+                CGContextBeginTransparencyLayerWithRect(context, square, nullptr);
+            CGContextSetRGBFillColor(context, 1, 0, 0, 1);
+            CGContextFillRect(context, square);
+            if (inLayer)
+                CGContextEndTransparencyLayer(context);
+        };
+        RGBABitmap bitmap(40, 40), withoutLayer(40, 40);
+        draw(bitmap, true);
+        draw(withoutLayer, false);
         expectPixel(bitmap.at(20, 25), {255, 0, 0, 255});
         expectPixel(bitmap.at(28, 33), {0, 0, 0, 255}, blur > 0 ? 40 : 1);  // 6 right and 6 down
         expectPixel(bitmap.at(10, 25), {0, 0, 0, 0});
         expectPixel(bitmap.at(20, 15), {0, 0, 0, 0});
+        for (size_t y = 0; y < 40; ++y)
+            for (size_t x = 0; x < 40; ++x)
+                expectPixel(bitmap.at(x, y), withoutLayer.at(x, y), 0);
     }
 }
 

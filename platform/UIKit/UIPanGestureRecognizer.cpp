@@ -46,13 +46,21 @@ void UIPanGestureRecognizer::touchesBegan_withEvent(NSSet*, UIEvent* event) {
     _last = locationInView(nullptr);
     _origin = CGPointMake(_last.x - translation.x, _last.y - translation.y);
     _lastTime = event ? event->timestamp() : 0;
+    _recent = {{_last, _lastTime}};
 }
 
 void UIPanGestureRecognizer::touchesMoved_withEvent(NSSet*, UIEvent* event) {
     const CGPoint now = locationInView(nullptr);
     const NSTimeInterval time = event ? event->timestamp() : _lastTime;
-    if (time > _lastTime)
-        _velocity = CGPointMake((now.x - _last.x) / (time - _lastTime), (now.y - _last.y) / (time - _lastTime));
+    // Measured from the latest sample at least the minimum span back, or else the oldest kept.
+    while (_recent.size() > 1 && _recent[1].time <= time - MinimumVelocitySpan)
+        _recent.pop_front();
+    if (!_recent.empty() && time > _recent.front().time) {
+        const Sample& from = _recent.front();
+        const NSTimeInterval span = time - from.time;
+        _velocity = CGPointMake((now.x - from.location.x) / span, (now.y - from.location.y) / span);
+    }
+    _recent.push_back({now, time});
     _last = now;
     _lastTime = time;
     if (state() == UIGestureRecognizerStatePossible) {
@@ -81,4 +89,5 @@ void UIPanGestureRecognizer::touchesCancelled_withEvent(NSSet*, UIEvent*) {
 void UIPanGestureRecognizer::reset() {
     _origin = _last = _velocity = CGPointZero;
     _lastTime = 0;
+    _recent.clear();
 }

@@ -165,6 +165,33 @@ TEST_F(Gestures, APanReportsItsTranslationOnceItHasMovedPastItsHysteresis) {
                                                  "pan 3 10,-20"}));
 }
 
+// A busy program reads moves that came a frame apart one right after the other: the velocity
+// then spans the moves back to one read at least a moment earlier, and is the fingers' speed
+// rather than a multiple of it.
+TEST_F(Gestures, APansVelocityIsTheFingersSpeedEvenWhenItsMovesAreReadInABurst) {
+    const struct {
+        const char* what;
+        const char* moves;
+        double speed;
+    } cases[] = {
+        {"moves a frame apart: the last move", "advance 0.02\ntouch 1 moved 100 130\nadvance 0.02\ntouch 1 moved 100 170\n",
+         40 / 0.02},
+        {"moves read in a burst after a wait: back to the press",
+         "advance 0.2\ntouch 1 moved 100 160\nadvance 0.001\ntouch 1 moved 100 220\nadvance 0.001\ntouch 1 moved 100 280\n",
+         180 / 0.202},
+        {"a burst after steady moves: back to the move read a moment before it",
+         "advance 0.02\ntouch 1 moved 100 120\nadvance 0.02\ntouch 1 moved 100 140\nadvance 0.001\ntouch 1 moved 100 160\n",
+         40 / 0.021},
+    };
+    auto pan = add<UIPanGestureRecognizer>("pan");
+    for (const auto& c : cases) {
+        run((std::string("touch 1 began 100 100\n") + c.moves).c_str());
+        EXPECT_NEAR(pan->velocityInView(nullptr).y, c.speed, 1) << c.what;
+        EXPECT_EQ(pan->velocityInView(nullptr).x, 0) << c.what;
+        run("touch 1 ended 100 100\nadvance 0.1\n");
+    }
+}
+
 TEST_F(Gestures, APinchAndAPanRecognizeTogetherOnlyWhenTheDelegateAllows) {
     auto pinch = add<UIPinchGestureRecognizer>("pinch");
     auto pan = add<UIPanGestureRecognizer>("pan");

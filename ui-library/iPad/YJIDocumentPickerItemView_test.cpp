@@ -7,6 +7,7 @@
 #include "platform/UIKit/UIColor.h"
 #include "ui-library/iPad/TestSupport/PickerFixture.h"
 #include "ui-library/iPad/YJIDocumentPickerFileItemView.h"
+#include "ui-library/iPad/YJIDocumentPickerGroupItemView.h"
 #include "ui-toolkit/Extensions/YJIAnimationWrappers.h"
 
 VORN_DEFINE_CLASS(TestPickerAppController, TestDocumentAppController)
@@ -148,6 +149,31 @@ TEST_F(PickerTileTest, LoadsPreviewsOnceTheItemIsReadyAndAnnouncesThem) {
     tile->removeFromSuperview();
     EXPECT_EQ(tile->loadedPreviews()->count(), 0u) << "a tile leaving the window drops its previews";
     NSNotificationCenter::defaultCenter()->removeObserver(tile.get());
+}
+
+TEST_F(PickerTileTest, AGroupTileLoadsItsDocumentsPreviewsOnceEachOfThemIsReady) {
+    Ref<TestTransferFileItem> plan = itemNamed("Plan", newer.get());
+    Ref<TestTransferFileItem> draft = itemNamed("Draft", older.get());
+    draft->state.ready = false;
+    auto group = make<TQSDocumentStoreGroupItem>(nullptr);
+    group->setName(NS("Projects"));
+    group->setFileItems(NSSet::setWithObjects({draft}).get());
+    auto groupTile = make<YJIDocumentPickerGroupItemView>(CGRectMake(0, 0, 214, 266));
+    window->addSubview(groupTile.get());
+    int announced = 0;
+    NSNotificationCenter::defaultCenter()->addObserver_selector_name_object(
+        groupTile.get(), [&](NSNotification*) { ++announced; }, YJIDocumentPickerItemViewPreviewsDidLoadNotification,
+        groupTile.get());
+
+    groupTile->setItem(group.get());
+    EXPECT_EQ(groupTile->loadedPreviews()->count(), 0u) << "its document is not ready";
+
+    draft->state.ready = true;
+    group->setFileItems(NSSet::setWithObjects({draft, plan}).get());
+    EXPECT_EQ(groupTile->loadedPreviews()->count(), 2u);
+    EXPECT_EQ(announced, 1);
+    NSNotificationCenter::defaultCenter()->removeObserver(groupTile.get());
+    groupTile->setItem(nullptr);
 }
 
 TEST_F(PickerTileTest, DraggingHidesTheLabelAndADropTargetTurnsGreen) {

@@ -249,7 +249,9 @@ TEST_F(PickerGridTest, PrefersTheItemThatShowsMost) {
 }
 
 // Six tiles on a dark backdrop: plain, selected, in conflict, downloading at half, not uploaded
-// and one with a long name; drawn through the layer tree at scale 1 and 2.
+// and one with a long name; drawn through the layer tree at scale 1 and 2. Cloud documents are
+// on and these documents are local files, so each name carries the small orange not-in-cloud
+// badge after it.
 TEST_F(PickerGridTest, TilesMatchTheirGoldensAtScaleOneAndTwo) {
     TestTextDocumentClass::shared()->placeholderName = NS("ItemEditorBackground.png");
     showGrid(true);
