@@ -19,17 +19,16 @@ those of the keep: the helper's start, which reads the tree and shows the screen
 kills at every step of the keep. Exits 1 when any check fails, printing each failure.
 """
 
-import argparse
 import concurrent.futures
 import datetime
 import hashlib
 import os
 import plistlib
-import random
 import socket
 import subprocess
-import sys
 import tempfile
+
+from document_crash_check import chosen_steps, crash_check_arguments, report
 
 NAME = "Plan.vpkg"
 COMPUTERS = ["Studio Desktop", "Travel Laptop", "Kitchen Tablet"]
@@ -177,13 +176,6 @@ def check_after_kill(home, labels, rows, what):
     return failures
 
 
-def chosen_steps(steps, points, generator):
-    if points == 0 or steps <= points:
-        return list(range(steps))
-    sample = set(generator.sample(range(1, steps - 1), points - 2))
-    return sorted(sample | {0, steps - 1})
-
-
 def kill_at(arguments, conflicts, rows, name, step):
     """Kills the keep at the step in a fresh tree; answers whether it was killed and the failures."""
     with tempfile.TemporaryDirectory(prefix="conflict-keep-") as root:
@@ -198,14 +190,7 @@ CASES = [(2, [1]), (2, [2, 0]), (2, [0, 1, 2]), (3, [3]), (3, [3, 1]), (3, [2, 0
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("helper")
-    parser.add_argument("killer")
-    parser.add_argument("--points", type=int, default=0)
-    parser.add_argument("--seed", type=int, default=0)
-    arguments = parser.parse_args()
-    generator = random.Random(arguments.seed)
-    print(f"seed {arguments.seed}")
+    arguments, generator = crash_check_arguments()
     failures = []
     for conflicts in (2, 3):
         check_listing(arguments.helper, conflicts, failures)
@@ -236,9 +221,7 @@ def main():
         for _, found in outcomes:
             failures += found
         print(f"{name}: {steps - first} file steps of the keep, {killed} kills checked")
-    for failure in failures:
-        print("FAILED " + failure)
-    sys.exit(1 if failures else 0)
+    report(failures)
 
 
 if __name__ == "__main__":

@@ -103,6 +103,19 @@ def check_every_kill(name, prefix, points, generator, run_at, check):
     return failures
 
 
+def crash_check_arguments():
+    """Reads HELPER KILLER [--points N] [--seed S]; answers them and the seeded generator of the
+    sample, the seed printed first so that a failure can be played again."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("helper")
+    parser.add_argument("killer")
+    parser.add_argument("--points", type=int, default=0)
+    parser.add_argument("--seed", type=int, default=0)
+    arguments = parser.parse_args()
+    print(f"seed {arguments.seed}")
+    return arguments, random.Random(arguments.seed)
+
+
 def report(failures):
     for failure in failures:
         print("FAILED " + failure)
@@ -110,14 +123,7 @@ def report(failures):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("helper")
-    parser.add_argument("killer")
-    parser.add_argument("--points", type=int, default=0)
-    parser.add_argument("--seed", type=int, default=0)
-    arguments = parser.parse_args()
-    generator = random.Random(arguments.seed)
-    print(f"seed {arguments.seed}")
+    arguments, generator = crash_check_arguments()
     failures = []
     for operation in ("save", "autosave", "close"):
         def run_at(step, root, operation=operation):

@@ -16,12 +16,10 @@ kills at every step. Prints one line per command and exits 1 when any check fail
 failure.
 """
 
-import argparse
 import os
-import random
 import subprocess
 
-from document_crash_check import NEW, OLD, check_every_kill, digest, report
+from document_crash_check import NEW, OLD, check_every_kill, crash_check_arguments, digest, report
 
 
 def make_tree(root):
@@ -78,14 +76,7 @@ def check_tree(root, command, label, finished):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("helper")
-    parser.add_argument("killer")
-    parser.add_argument("--points", type=int, default=0)
-    parser.add_argument("--seed", type=int, default=0)
-    arguments = parser.parse_args()
-    generator = random.Random(arguments.seed)
-    print(f"seed {arguments.seed}")
+    arguments, generator = crash_check_arguments()
     failures = []
     for command in ("duplicate", "replace"):
         def run_at(step, root, command=command):
