@@ -1,4 +1,5 @@
 // Files handed over by other applications, and the moves between background and foreground.
+#include "file-store/DocumentStore/TQSDocumentStoreErrors.h"
 #include "foundation/Base/NSError+KZExtensions.h"
 #include "platform/Foundation/MessageSend.h"
 #include "platform/Foundation/NSFileCoordinator.h"
@@ -65,7 +66,8 @@ void YJISingleDocumentAppController::openHandedOverURL(NSURL* url) {
         }
         NSOperationQueue::mainQueue()->addOperationWithBlock([self, added, failure] {
             if (!added) {
-                YJIPresentError(failure.get());
+                // A file the store could not even type still failed: the user hears of it.
+                YJIPresentError(failure ? failure.get() : TQSDocumentStoreMakeError(TQSDocumentStoreCannotOpenFileError).get());
                 return;
             }
             bool hasTile = self->_documentPicker->activeScrollView()->fileItemViewForFileItem(added.get()) != nullptr;

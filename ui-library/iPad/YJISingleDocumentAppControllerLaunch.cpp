@@ -89,8 +89,8 @@ bool YJISingleDocumentAppController::application_didFinishLaunchingWithOptions(U
 
 void YJISingleDocumentAppController::_launchStepWithCopyBehavior(YJIUbiquityCopyBehavior behavior, NSURL* launchURL) {
     Ref<YJIActivityIndicator> indicator = YJIActivityIndicator::showActivityIndicatorInView(_mainViewController->view());
-    _documentStore = make<TQSDocumentStore>(TQSDocumentStore::userDocumentsDirectoryURL(),
-                                            TQSDocumentStore::defaultUbiquitousScopes().get(), this);
+    _documentStore = TQSDocumentStore::initWithDirectoryURL_containerScopes_delegate_scanCompletionHandler(
+        TQSDocumentStore::userDocumentsDirectoryURL(), TQSDocumentStore::defaultUbiquitousScopes().get(), this, nullptr);
 
     NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
     auto needsPreviewUpdate = [this](NSNotification* notification) { _fileItemNeedsPreviewUpdateNotification(notification); };
@@ -131,7 +131,8 @@ void YJISingleDocumentAppController::_itemViewPreviewsDidLoad(NSNotification* no
     auto* itemView = cast<YJIDocumentPickerItemView>(notification->object());
     if (!itemView || !_documentStore || !_previewGenerator)
         return;
-    for (NSObject* object : *itemView->loadedPreviews()) {
+    Ref<NSArray> previews = itemView->loadedPreviews();
+    for (NSObject* object : *previews) {
         auto* preview = cast<YJIDocumentPreview>(object);
         if (preview->type() != YJIDocumentPreviewTypePlaceholder)
             continue;
