@@ -8,6 +8,7 @@
 #include "foundation/Base/NSError+KZExtensions.h"
 #include "platform/Foundation/NSOperationQueue.h"
 #include "platform/Foundation/NSUndoManager.h"
+#include "platform/UIKit/UIToolbar.h"
 #include "ui-library/iPad/TestSupport/SingleDocumentFixture.h"
 #include "ui-library/iPad/YJIDocumentPickerFileItemView.h"
 #include "ui-library/iPad/YJIMainViewController.h"
@@ -224,8 +225,9 @@ TEST_F(SingleDocumentTest, ClosingLetsAnOpenUndoGroupCloseFirst) {
     launch();
     tapOpen("One.txt");
     auto* document = static_cast<TestTextDocument*>(controller->document());
-    document->undoManager()->beginUndoGrouping();
+    // The edit opens the event's undo group, which the end of the run loop's pass closes.
     document->edit("grouped");
+    ASSERT_GT(document->undoManager()->groupingLevel(), 0);
     EXPECT_TRUE(close(YJIDocumentAnimationTypeCrossDissolve));
     EXPECT_EQ(readText(documentPath("One.txt")), "grouped");
 }
@@ -245,7 +247,7 @@ TEST_F(SingleDocumentTest, CreatingReportsTheSavesOwnErrorAndLeavesNothingBehind
     };
 
     auto [created, noError] = create("New.txt");
-    EXPECT_TRUE(created);
+    EXPECT_TRUE(created) << (noError ? toPropertyList(noError.get())->description()->UTF8String() : "");
     EXPECT_EQ(noError, nullptr);
     EXPECT_TRUE(fs::exists(documentPath("New.txt")));
 
@@ -301,7 +303,13 @@ protected:
         writeText(documentPath("Other.txt"), "other");
         launch();
         tapOpen("Plan.txt");
+        // The title sits in the document screen's toolbar, which swaps its views.
+        toolbar->setItems(NSArray::arrayWithObjects({id(controller->documentTitleToolbarItem())}).get());
+        window->addSubview(toolbar.get());
+        window->layoutIfNeeded();
     }
+    ~TitleTest() override { toolbar->removeFromSuperview(); }
+    Ref<UIToolbar> toolbar = make<UIToolbar>(CGRectMake(0, 20, 768, 44));
     UITextField* field() { return controller->documentTitleTextField(); }
     void startEditing() {
         controller->_handleTitleDoubleTapGesture(nullptr);
