@@ -217,6 +217,8 @@ TEST_F(SingleDocumentTest, ACloseWhoseLastSaveFailsLeavesTheDocumentOnScreen) {
     document->refuseContents = false;
     EXPECT_TRUE(close(YJIDocumentAnimationTypeZoom));
     EXPECT_EQ(readText(documentPath("One.txt")), "changed");
+    // The failed save was told once, by the document.
+    EXPECT_EQ(takeAlerts().size(), 1u);
 }
 
 TEST_F(SingleDocumentTest, ClosingLetsAnOpenUndoGroupCloseFirst) {
@@ -237,6 +239,7 @@ TEST_F(SingleDocumentTest, ClosingLetsAnOpenUndoGroupCloseFirst) {
 TEST_F(SingleDocumentTest, CreatingReportsTheSavesOwnErrorAndLeavesNothingBehind) {
     NSUserDefaults::standardUserDefaults()->setBool_forKey(true, YJISampleDocumentsCopiedDefaultKey);
     launch();
+    takeAlerts();
     auto create = [&](const std::string& name) {
         std::optional<std::pair<bool, Ref<NSError>>> answer;
         controller->createNewDocumentAtURL_completionHandler(

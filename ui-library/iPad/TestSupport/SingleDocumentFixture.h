@@ -63,6 +63,12 @@ protected:
     // is the store's delegate: they are taken apart first.
     void tearDownController() {
         finishWork();
+        // An open document would save into the next test's folder.
+        if (controller->document()) {
+            bool closed = false;
+            controller->closeDocumentWithAnimationType_completionHandler(1, [&](bool) { closed = true; });
+            settleUntil([&] { return closed; });
+        }
         controller->documentPicker()->setDocumentStore(nullptr);
         window->setRootViewController(nullptr);
         finishWork();
