@@ -349,6 +349,14 @@ TEST_F(TitleTest, ANewNameRenamesTheFileAndTheTitleFollows) {
     EXPECT_EQ(controller->documentTitleToolbarItem()->customView(), controller->documentTitleLabel());
     EXPECT_EQ(controller->shieldView(), nullptr);
     EXPECT_EQ(ignoredInteraction(), 0u);
+
+    // The renamed document closes into its tile, and says nothing of a rename of its own.
+    takeAlerts();
+    static_cast<TestTextDocument*>(controller->document())->edit("renamed plan");
+    controller->document()->updateChangeCount(UIDocumentChangeDone);
+    EXPECT_TRUE(close(YJIDocumentAnimationTypeZoom));
+    EXPECT_EQ(readText(documentPath("Schedule.txt")), "renamed plan");
+    EXPECT_TRUE(takeAlerts().empty());
 }
 
 TEST_F(TitleTest, TheSameNameAnEmptyNameOrDisabledEditingRenameNothing) {

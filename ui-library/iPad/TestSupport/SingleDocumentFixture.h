@@ -17,7 +17,7 @@
 class TestSingleDocumentAppController : public YJISingleDocumentAppController {
     VORN_DECLARE_CLASS(TestSingleDocumentAppController)
 public:
-    YJIDocumentClass* documentClassForURL(NSURL*) override { return TestTextDocumentClass::shared(); }
+    YJIDocumentClass* documentClassForURL(NSURL*) override { return documentClass; }
     UIView* pickerAnimationViewForTarget(NSObject* target) override {
         return cast<YJIDocument>(target)->viewController()->view();
     }
@@ -29,6 +29,7 @@ public:
     bool shouldOpenWelcomeDocumentOnFirstLaunch() override { return opensWelcome; }
     Ref<NSURL> sampleDocumentsDirectoryURL() override { return samplesURL; }
 
+    YJIDocumentClass* documentClass = TestTextDocumentClass::shared();
     Ref<NSURL> samplesURL;
     bool opensWelcome = true;
     std::vector<Ref<UIBarButtonItem>> inspectorItems;
