@@ -152,6 +152,26 @@ TEST_F(SingleDocumentTest, HandedOverFilesAreImportedOneByOneAndARefusedOneStays
     EXPECT_EQ(ignoredInteraction(), 0u);
 }
 
+TEST_F(SingleDocumentTest, LeavingForTheBackgroundOrEndingRecordsWhatIsOpen) {
+    NSUserDefaults::standardUserDefaults()->setBool_forKey(true, YJISampleDocumentsCopiedDefaultKey);
+    writeText(documentPath("One.txt"), "one");
+    launch();
+    controller->setLaunchAction(NSArray::arrayWithObjects({id(NS("open")), id(NS("file:///elsewhere.txt"))}).get());
+    controller->applicationWillTerminate(application.get());
+    EXPECT_TRUE(launchAction().empty());
+
+    tapOpen("One.txt");
+    controller->setLaunchAction(nullptr);
+    controller->applicationDidEnterBackground(application.get());
+    const std::string oneURL = controller->document()->fileURL()->absoluteString()->UTF8String();
+    EXPECT_EQ(launchAction(), (std::vector<std::string>{"open", oneURL}));
+    controller->applicationWillEnterForeground(application.get());
+    controller->applicationWillEnterForeground(application.get());
+    finishWork();
+    EXPECT_EQ(openDocumentName(), "One.txt");
+    EXPECT_EQ(ignoredInteraction(), 0u);
+}
+
 // Opening and closing
 
 TEST_F(SingleDocumentTest, ATappedDocumentZoomsOpenAndClosesBackIntoThePicker) {
