@@ -95,6 +95,10 @@ public:
     YJIUndoIndicator* undoIndicator() const { return _undoIndicator.get(); }
     YJIAlert* updateAlert() const { return _updateAlert.get(); }
     bool accommodatingDeletion() const { return _accommodatingDeletion; }
+    // While set, errors the document handles are kept for whoever started the operation
+    // (keptError) instead of being shown: a document being created reports its own failure.
+    void setKeepsErrorsForCaller(bool keeps) { _keepsErrorsForCaller = keeps; }
+    NSError* keptError() const { return _keptError.get(); }
 
     // Actions of the toolbar's undo item; each first ends the gesture.
     void undo(NSObject* sender);
@@ -179,6 +183,8 @@ private:
     Ref<NSURL> _originalURLPriorToAccomodatingDeletion;
     Ref<NSURL> _originalURLPriorToPresentedItemDidMoveToURL;
     Relinquished _afterCloseRelinquishToWriter;
+    bool _keepsErrorsForCaller = false;
+    Ref<NSError> _keptError;
 };
 
 // After a failed open: closes the document on systems before 6.0; on later ones calls the

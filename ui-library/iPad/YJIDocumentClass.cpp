@@ -11,6 +11,10 @@ Ref<YJIDocument> YJIDocumentClass::initWithExistingFileItem_conflictFileVersion_
     KZRaiseAbstract(this, "initWithExistingFileItem:conflictFileVersion:error:");
 }
 
+Ref<YJIDocument> YJIDocumentClass::initEmptyDocumentToBeSavedToURL_error(NSURL*, Ref<NSError>*) {
+    KZRaiseAbstract(this, "initEmptyDocumentToBeSavedToURL:error:");
+}
+
 Ref<NSString> YJIDocumentClass::placeholderPreviewImageNameForFileURL_landscape(NSURL*, bool) {
     KZRaiseAbstract(this, "placeholderPreviewImageNameForFileURL:landscape:");
 }

@@ -22,6 +22,8 @@ public:
     // A closed document of this kind on the item's file, or on one of its conflict versions.
     [[nodiscard]] virtual Ref<YJIDocument> initWithExistingFileItem_conflictFileVersion_error(
         TQSDocumentStoreFileItem* fileItem, NSFileVersion* conflictFileVersion, Ref<NSError>* outError);
+    // An empty document of this kind, not yet saved, that will be saved to the URL.
+    [[nodiscard]] virtual Ref<YJIDocument> initEmptyDocumentToBeSavedToURL_error(NSURL* url, Ref<NSError>* outError);
     // The image resource shown for a file without a preview, or null for none.
     virtual Ref<NSString> placeholderPreviewImageNameForFileURL_landscape(NSURL* fileURL, bool landscape);
     // Renders the open document's landscape and portrait previews through

@@ -311,7 +311,9 @@ void YJIDocument::_queueUpdateAlertWithMessage(NSString* message) {
 
 void YJIDocument::handleError_userInteractionPermitted(NSError* error, bool userInteractionPermitted) {
     Ref<NSError> handled = error;
-    if (_forPreviewGeneration) {
+    if (_keepsErrorsForCaller) {
+        _keptError = handled;
+    } else if (_forPreviewGeneration) {
         Ref<NSURL> url = fileURL();
         NSLog(NS("Error while generating preview for %@: %@"), url ? url->absoluteString() : nullptr,
               toPropertyList(error).get());

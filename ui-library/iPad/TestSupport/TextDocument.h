@@ -103,6 +103,11 @@ public:
         }
         return make<TestTextDocument>(item, version);
     }
+    Ref<YJIDocument> initEmptyDocumentToBeSavedToURL_error(NSURL* url, Ref<NSError>*) override {
+        auto document = make<TestTextDocument>(url);
+        document->refuseContents = refuseNewContents;
+        return document;
+    }
     Ref<NSString> placeholderPreviewImageNameForFileURL_landscape(NSURL*, bool) override { return placeholderName; }
     void writePreviewsForDocument_withCompletionHandler(YJIDocument* document, std::function<void()> handler) override {
         ++previewWrites;
@@ -138,6 +143,8 @@ public:
 
     Ref<NSString> placeholderName;
     bool refuseToMake = false;
+    // New documents cannot write their contents while set.
+    bool refuseNewContents = false;
     int previewWrites = 0;
     // The files documents were made on, in order.
     std::vector<std::string> made;

@@ -1,0 +1,73 @@
+// What the single-document application leaves on disk, read by Python's plistlib, os.stat and
+// os.walk rather than by our own code: the defaults after the first launch, the sample that sorts
+// first, and handed-over files taken one by one.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/Foundation/ApplicationContainer.h"
+#include "ui-library/iPad/TestSupport/SingleDocumentFixture.h"
+
+namespace vorn_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::pair<int, std::string> runCheck(const std::string& arguments) {
+    const std::string command =
+        "/usr/bin/python3 " VORNIX_SOURCE_DIR "/ui-library/iPad/TestSupport/single_document_checks.py " + arguments + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string output;
+    char buffer[512];
+    while (pipe && std::fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    return {pipe ? ::pclose(pipe) : -1, output};
+}
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+using SingleDocumentChecks_Integration = SingleDocumentFixture;
+
+TEST_F(SingleDocumentChecks_Integration, TheFirstLaunchRecordsItsSamplesAndWelcomeSortsFirst) {
+    document_store_test::writeFile(samples.path("Welcome.txt"), "hello");
+    document_store_test::setModificationTime(samples.path("Welcome.txt"), 900000000);
+    document_store_test::writeFile(samples.path("Notes.txt"), "notes");
+    document_store_test::setModificationTime(samples.path("Notes.txt"), 950000000);
+    launch();
+    ASSERT_EQ(openDocumentName(), "Welcome.txt");
+    controller->applicationWillTerminate(application.get());
+
+    Ref<NSString> preferences = ApplicationContainerDirectory(ApplicationContainerFolder::Preferences, nullptr);
+    const std::string welcomeURL = controller->document()->fileURL()->absoluteString()->UTF8String();
+    auto [status, output] = runCheck("launch " + quoted(preferences->UTF8String()) + " " + quoted(documentsFolder().string()) +
+                                     " " + quoted(welcomeURL));
+    EXPECT_EQ(status, 0) << output;
+
+    // A second run copies nothing, even of a sample the user deleted.
+    fs::remove(documentPath("Notes.txt"));
+    relaunch();
+    EXPECT_FALSE(fs::exists(documentPath("Notes.txt")));
+    EXPECT_FALSE(fs::exists(documentPath("Notes 2.txt")));
+}
+
+TEST_F(SingleDocumentChecks_Integration, OfTwoHandedOverFilesTheForeignOneStaysInTheInbox) {
+    NSUserDefaults::standardUserDefaults()->setBool_forKey(true, YJISampleDocumentsCopiedDefaultKey);
+    launch();
+    fs::create_directories(documentsFolder() / "Inbox");
+    document_store_test::writeFile(documentPath("Inbox/Letter.txt"), "dear reader");
+    document_store_test::writeFile(documentPath("Inbox/Picture.png"), "not a picture at all");
+    for (const char* name : {"Inbox/Letter.txt", "Inbox/Picture.png"})
+        controller->application_openURL_sourceApplication_annotation(
+            application.get(), NSURL::fileURLWithPath(NSString::stringWithUTF8String(documentPath(name))).get(), nullptr, nullptr);
+    ASSERT_TRUE(settleUntil([&] { return openDocumentName() == "Letter.txt"; }));
+    finishWork();
+    takeAlerts();
+
+    auto [status, output] = runCheck("inbox " + quoted(documentsFolder().string()) +
+                                     " Picture.png Letter.txt 'not a picture at all' 'dear reader'");
+    EXPECT_EQ(status, 0) << output;
+}
+
+}  // namespace
+}  // namespace vorn_test
