@@ -21,6 +21,7 @@
 #include "platform/UIKit/UIWindow.h"
 #include "ui-library/iPad/YJIAppController.h"
 #include "ui-library/iPad/YJIDocument.h"
+#include "ui-library/iPad/YJIDocumentConflictResolutionViewController.h"
 #include "ui-library/iPad/YJIDocumentPreviewGenerator.h"
 #include "ui-toolkit/Undo/YJIUndoBarButtonItem.h"
 #include "ui-toolkit/Undo/YJIUndoBarButtonItemTarget.h"
@@ -55,7 +56,8 @@ inline constexpr NSString* YJINextLaunchActionDefaultKey = NS("YJINextLaunchActi
 class YJISingleDocumentAppController : public YJIAppController,
                                        public YJIDocumentPreviewGeneratorDelegate,
                                        public UITextFieldDelegate,
-                                       public YJIUndoBarButtonItemTarget {
+                                       public YJIUndoBarButtonItemTarget,
+                                       public YJIDocumentConflictResolutionViewControllerDelegate {
     VORN_DECLARE_CLASS(YJISingleDocumentAppController)
 public:
     using Handler = std::function<void()>;
@@ -199,13 +201,12 @@ public:
     void _closeDocumentAndStartConflictResolutionWithCompletionHandler(CloseHandler completionHandler);
     void _startConflictResolution(TQSDocumentStoreFileItem* item);
     void _stopConflictResolutionWithCompletion(Handler completion);
-    UIViewController* conflictResolutionViewController() const { return _conflictResolutionViewController.get(); }
-    Ref<NSString> conflictResolutionPromptForFileItem(TQSDocumentStoreFileItem* item);
-    void conflictResolutionCancelled(NSObject* controller);
-    void conflictResolutionFinished(NSObject* controller);
-    // The conflict screen for the item with this controller as its delegate, or null when the
-    // file has fewer than two versions. The frame has none to offer until the screen is linked in.
-    virtual Ref<UIViewController> makeConflictResolutionViewControllerForFileItem(TQSDocumentStoreFileItem* item);
+    YJIDocumentConflictResolutionViewController* conflictResolutionViewController() const {
+        return _conflictResolutionViewController.get();
+    }
+    Ref<NSString> conflictResolutionPromptForFileItem(TQSDocumentStoreFileItem* item) override;
+    void conflictResolutionCancelled(YJIDocumentConflictResolutionViewController* controller) override;
+    void conflictResolutionFinished(YJIDocumentConflictResolutionViewController* controller) override;
 
 private:
     void makeTitleViews();
@@ -241,7 +242,7 @@ private:
     bool _didFinishLaunching = false;
     Ref<TQSDocumentStore> _documentStore;
     Ref<YJIDocumentPreviewGenerator> _previewGenerator;
-    Ref<UIViewController> _conflictResolutionViewController;
+    Ref<YJIDocumentConflictResolutionViewController> _conflictResolutionViewController;
     bool _aboutToStartConflictResolution = false;
     Ref<UIViewController> _documentStoreSetupController;
 };

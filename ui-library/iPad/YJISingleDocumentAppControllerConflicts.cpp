@@ -44,7 +44,10 @@ void YJISingleDocumentAppController::_startConflictResolution(TQSDocumentStoreFi
         _stopConflictResolutionWithCompletion([self, item] { self->_startConflictResolution(item.get()); });
         return;
     }
-    Ref<UIViewController> screen = makeConflictResolutionViewControllerForFileItem(item.get());
+    // None when the file has fewer than two versions: nothing to resolve.
+    Ref<YJIDocumentConflictResolutionViewController> screen =
+        YJIDocumentConflictResolutionViewController::initWithDocumentStore_fileItem_delegate(_documentStore.get(), item.get(),
+                                                                                          this);
     if (!screen)
         return;
     _conflictResolutionViewController = screen;
@@ -63,17 +66,13 @@ void YJISingleDocumentAppController::_stopConflictResolutionWithCompletion(Handl
     _mainViewController->dismissViewControllerAnimated_completion(true, &gone);
 }
 
-Ref<UIViewController> YJISingleDocumentAppController::makeConflictResolutionViewControllerForFileItem(TQSDocumentStoreFileItem*) {
-    return nullptr;
-}
-
 Ref<NSString> YJISingleDocumentAppController::conflictResolutionPromptForFileItem(TQSDocumentStoreFileItem*) {
     return YJILocalizedString(NS("Modifications aren't in sync. Choose which documents to keep."));
 }
 
-void YJISingleDocumentAppController::conflictResolutionFinished(NSObject*) { _stopConflictResolutionWithCompletion(nullptr); }
+void YJISingleDocumentAppController::conflictResolutionFinished(YJIDocumentConflictResolutionViewController*) { _stopConflictResolutionWithCompletion(nullptr); }
 
-void YJISingleDocumentAppController::conflictResolutionCancelled(NSObject*) {
+void YJISingleDocumentAppController::conflictResolutionCancelled(YJIDocumentConflictResolutionViewController*) {
     Ref<YJISingleDocumentAppController> self = this;
     _stopConflictResolutionWithCompletion([self] {
         if (self->_document)
