@@ -86,6 +86,9 @@ void TextWellRedrawOurs(benchmark::State& state) {
     Ref<CGContext> context = CGBitmapContextCreate(nullptr, Width, Height, 8, Width * 4,
                                                    CGColorSpaceCreateDeviceRGB().get(),
                                                    kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
+    // Views draw with y running down from the top, as the baseline's Cairo does.
+    CGContextTranslateCTM(context.get(), 0, Height);
+    CGContextScaleCTM(context.get(), 1, -1);
     UIGraphicsPushContext(context.get());
     auto drawAll = [&] {
         for (int i = 0; i < WellCount; ++i) {

@@ -244,6 +244,63 @@ def draw_pin(draw, w, h, s, colour):
     return None
 
 
+# The letters of the text style buttons, drawn on a 24-unit grid as strokes: a cap height from 5
+# to 19 units, so that the four stand on one baseline side by side.
+def grid(w, h):
+    return lambda x, y: (x * w / 24, y * h / 24)
+
+
+def draw_bold_letter(draw, w, h, s, colour):
+    # A heavy "B": a stem with two bowls, the lower one wider, as the letter is drawn.
+    at, ink, stroke = grid(w, h), colour + (255,), int(3 * w / 24)
+    draw.rounded_rectangle(at(7, 5) + at(15.5, 12.5), 3.5 * w / 24, outline=ink, width=stroke)
+    draw.rounded_rectangle(at(7, 11) + at(17, 19), 4 * w / 24, outline=ink, width=stroke)
+    draw.rectangle(at(7, 5) + at(10, 19), fill=ink)
+    return None
+
+
+def draw_italic_letter(draw, w, h, s, colour):
+    # A slanted "I" with its serifs shifted along the slant.
+    at, ink, stroke = grid(w, h), colour + (255,), max(1, int(2 * w / 24))
+    draw.line(at(13.8, 5) + at(10.2, 19), fill=ink, width=stroke)
+    draw.line(at(10.5, 5.5) + at(17.5, 5.5), fill=ink, width=stroke)
+    draw.line(at(6.5, 18.5) + at(13.5, 18.5), fill=ink, width=stroke)
+    return None
+
+
+def draw_underlined_letter(draw, w, h, s, colour):
+    # A "U" standing on a rule drawn below its baseline.
+    at, ink, stroke = grid(w, h), colour + (255,), max(1, int(2 * w / 24))
+    draw.arc(at(7, 9) + at(17, 18), 0, 180, fill=ink, width=stroke)
+    draw.line(at(8, 5) + at(8, 13.5), fill=ink, width=stroke)
+    draw.line(at(16, 5) + at(16, 13.5), fill=ink, width=stroke)
+    draw.line(at(5, 21) + at(19, 21), fill=ink, width=max(1, int(1.5 * w / 24)))
+    return None
+
+
+def draw_struck_letter(draw, w, h, s, colour):
+    # An "S" of two bowls meeting at its spine, crossed by a rule reaching past it on both sides.
+    at, ink, stroke = grid(w, h), colour + (255,), max(1, int(2 * w / 24))
+    draw.arc(at(8, 5) + at(16, 12), 90, 330, fill=ink, width=stroke)
+    draw.arc(at(7.5, 11) + at(16.5, 19), 270, 360 + 150, fill=ink, width=stroke)
+    draw.line(at(4, 12) + at(20, 12), fill=ink, width=max(1, int(1.5 * w / 24)))
+    return None
+
+
+def draw_alignment(draw, w, h, s, colour, alignment):
+    # Four lines of text, long and short by turns, set against the side the alignment names; a
+    # justified paragraph fills every line.
+    at, ink, stroke = grid(w, h), colour + (255,), max(1, int(2 * w / 24))
+    left, right = 4, 20
+    for row, length in enumerate((16, 10, 16, 12)):
+        if alignment == "justified":
+            length = right - left
+        start = {"left": left, "center": 12 - length / 2, "right": right - length}.get(alignment, left)
+        y = 6 + 4 * row
+        draw.line(at(start, y) + at(start + length, y), fill=ink, width=stroke)
+    return None
+
+
 def draw_tab(draw, w, h, s, colour, position):
     # An editor tab beside the panel: a body as wide as the tab column (104 points from 4 points
     # in) and one tab's pitch high (60 points from 5 points down), flush with the panel on the
@@ -266,64 +323,56 @@ def draw_tab(draw, w, h, s, colour, position):
     return None
 
 
+# The styles drawn on the image by a function of the drawing, the size, the scale and the colour.
+PLAIN_STYLES = {
+    "footer": draw_footer,
+    "outline": draw_outline,
+    "back": draw_back,
+    "paper": draw_paper,
+    "check": draw_check,
+    "cross": draw_cross,
+    "circle-check": draw_circle_check,
+    "chevron": draw_chevron,
+    "chevron-left": draw_chevron_left,
+    "row": draw_row,
+    "note": draw_note,
+    "clip": draw_clip,
+    "flag": draw_flag,
+    "badge": draw_badge,
+    "corner-badge": draw_corner_badge,
+    "dot": draw_dot,
+    "ring": draw_ring,
+    "pointer": draw_pointer,
+    "location-arrow": draw_location_arrow,
+    "crosshair": draw_crosshair,
+    "pin": draw_pin,
+    "bold-letter": draw_bold_letter,
+    "italic-letter": draw_italic_letter,
+    "underlined-letter": draw_underlined_letter,
+    "struck-letter": draw_struck_letter,
+}
+
+
 def render(width, height, scale, style, colour):
     s = scale * SUPERSAMPLE
     w, h = width * s, height * s
     image = Image.new("RGBA", (w, h), colour + (0,))
     draw = ImageDraw.Draw(image)
     mask = None
-    if style == "button":
+    if style in PLAIN_STYLES:
+        PLAIN_STYLES[style](draw, w, h, s, colour)
+    elif style == "button":
         mask = draw_button(draw, w, h, s, colour)
     elif style == "low-button":
         draw_low_button(image, w, h, s, colour)
-    elif style == "footer":
-        draw_footer(draw, w, h, s, colour)
-    elif style == "outline":
-        draw_outline(draw, w, h, s, colour)
-    elif style == "back":
-        draw_back(draw, w, h, s, colour)
     elif style == "glow":
         draw_glow(image, w, h, s, colour)
     elif style.startswith("shadow-"):
         draw_shadow(image, w, h, style.split("-", 1)[1], colour)
-    elif style == "paper":
-        draw_paper(draw, w, h, s, colour)
-    elif style == "check":
-        draw_check(draw, w, h, s, colour)
-    elif style == "cross":
-        draw_cross(draw, w, h, s, colour)
-    elif style == "circle-check":
-        draw_circle_check(draw, w, h, s, colour)
-    elif style == "chevron":
-        draw_chevron(draw, w, h, s, colour)
-    elif style == "chevron-left":
-        draw_chevron_left(draw, w, h, s, colour)
-    elif style == "row":
-        draw_row(draw, w, h, s, colour)
     elif style in ("box", "box-check"):
         draw_box(draw, w, h, s, colour, checked=style == "box-check")
-    elif style == "note":
-        draw_note(draw, w, h, s, colour)
-    elif style == "clip":
-        draw_clip(draw, w, h, s, colour)
-    elif style == "flag":
-        draw_flag(draw, w, h, s, colour)
-    elif style == "badge":
-        draw_badge(draw, w, h, s, colour)
-    elif style == "corner-badge":
-        draw_corner_badge(draw, w, h, s, colour)
-    elif style == "dot":
-        draw_dot(draw, w, h, s, colour)
-    elif style == "ring":
-        draw_ring(draw, w, h, s, colour)
-    elif style == "pointer":
-        draw_pointer(draw, w, h, s, colour)
-    elif style == "location-arrow":
-        draw_location_arrow(draw, w, h, s, colour)
-    elif style == "crosshair":
-        draw_crosshair(draw, w, h, s, colour)
-    elif style == "pin":
-        draw_pin(draw, w, h, s, colour)
+    elif style.startswith("align-"):
+        draw_alignment(draw, w, h, s, colour, style.split("-", 1)[1])
     elif style.startswith("tab-"):
         draw_tab(draw, w, h, s, colour, style.split("-", 1)[1])
     else:

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "platform/CoreGraphics/CGContext.h"
 #include "platform/CoreGraphics/CGContextState.h"
@@ -35,6 +37,37 @@ cairo_pattern_t* imagePattern(cairo_surface_t* surface, cairo_filter_t filter) {
     return pattern;
 }
 
+// Under the normal blend a clear pixel leaves the destination as it is, so an image mostly clear
+// (a frame's edge stretched across, a rule along one side) is painted only in bands of rows
+// around the ones that hold pixels, in the image's own rows. Smoothing reaches at most one row
+// past a pixel while the image is not shrunk and the best filter is not asked for, so each band
+// takes a row more on either side and bands closer than a row are joined: a pixel on a band's
+// edge then takes nothing from the image. Empty when the image is painted whole, as when bands
+// would leave out less than half of it.
+std::vector<std::pair<double, double>> rowBands(cairo_t* target, CGContextRef c, CGImageRef image,
+                                                cairo_filter_t filter) {
+    std::vector<std::pair<double, double>> bands;
+    cairo_matrix_t m;
+    cairo_get_matrix(target, &m);
+    if (c->state().blendMode != kCGBlendModeNormal || filter == CAIRO_FILTER_BEST || m.xy != 0 || m.yx != 0 ||
+        std::fabs(m.xx) < 1 || std::fabs(m.yy) < 1)
+        return bands;
+    const auto height = double(image->height());
+    for (const auto& [first, end] : image->coveredRows()) {
+        const double top = std::max(0.0, double(first) - 1), bottom = std::min(height, double(end) + 1);
+        if (!bands.empty() && top <= bands.back().second + 1)
+            bands.back().second = bottom;
+        else
+            bands.emplace_back(top, bottom);
+    }
+    double rows = 0;
+    for (const auto& [top, bottom] : bands)
+        rows += bottom - top;
+    if (2 * rows > height)
+        bands.clear();
+    return bands;
+}
+
 }  // namespace
 
 void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
@@ -55,7 +88,17 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
             cairo_pattern_t* mask = imagePattern(image->maskSurface(), filter);
             cairo_mask(target, mask);
             cairo_pattern_destroy(mask);
-        } else {
+        } else if (const auto bands = rowBands(target, c, image, filter); !bands.empty()) {
+            cairo_pattern_t* pattern = imagePattern(image->surface(), filter);
+            cairo_set_source(target, pattern);
+            // One clip of all the bands, composited box by box.
+            cairo_new_path(target);
+            for (const auto& [top, bottom] : bands)
+                cairo_rectangle(target, 0, top, double(image->width()), bottom - top);
+            cairo_clip(target);
+            cairo_paint_with_alpha(target, alpha);
+            cairo_pattern_destroy(pattern);
+        } else if (!image->coveredRows().empty() || c->state().blendMode != kCGBlendModeNormal) {
             cairo_pattern_t* pattern = imagePattern(image->surface(), filter);
             cairo_set_source(target, pattern);
             cairo_paint_with_alpha(target, alpha);

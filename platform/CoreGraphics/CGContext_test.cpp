@@ -1,7 +1,10 @@
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "platform/CoreGraphics/CoreGraphics.h"
 #include "platform/CoreGraphics/TestSupport/RGBABitmap.h"
@@ -405,6 +408,79 @@ TEST(CGContext, ImagesDrawUprightAndScaleWithTheChosenInterpolation) {
             expectPixel(again.at(x, y), bitmap.at(x, y), 0);
     Ref<CGImage> corner = CGImageCreateWithImageInRect(copy.get(), CGRectMake(6, 6, 4, 4));
     EXPECT_EQ(CGImageGetWidth(corner.get()), 2u);
+}
+
+Ref<CGImage> premultipliedRGBAImage(size_t width, size_t height, const std::vector<uint8_t>& pixels) {
+    Ref<CGDataProvider> provider =
+        CGDataProviderCreateWithCFData(NSData::dataWithBytes_length(pixels.data(), NSUInteger(pixels.size())).get());
+    return CGImageCreate(width, height, 8, 32, width * 4, CGColorSpaceCreateDeviceRGB().get(),
+                         kCGImageAlphaPremultipliedLast, provider.get(), nullptr, true, kCGRenderingIntentDefault);
+}
+
+TEST(CGContext, AMostlyClearImagePaintsWhatCairoPaintsOfAllOfIt) {
+    // Three pixels across, twelve down: two coloured rows, the rest clear, so that only bands
+    // around those rows need painting; stretched by fractions so that smoothing reaches across.
+    constexpr size_t ImageWidth = 3, ImageHeight = 12, Width = 24, Height = 36;
+    std::vector<uint8_t> pixels(ImageWidth * ImageHeight * 4, 0);
+    for (size_t x = 0; x < ImageWidth; ++x) {
+        std::copy_n(std::array<uint8_t, 4>{200, 0, 0, 200}.begin(), 4, &pixels[(1 * ImageWidth + x) * 4]);
+        std::copy_n(std::array<uint8_t, 4>{0, 100, 0, 100}.begin(), 4, &pixels[(9 * ImageWidth + x) * 4]);
+    }
+    Ref<CGImage> image = premultipliedRGBAImage(ImageWidth, ImageHeight, pixels);
+    const CGRect rect = CGRectMake(1.3, 2.6, 20.4, 30.7);
+    RGBABitmap bitmap(Width, Height);
+    CGContextSetRGBFillColor(bitmap.context(), 0.2, 0.5, 0.8, 1);
+    CGContextFillRect(bitmap.context(), CGRectMake(0, 0, Width, Height));
+    CGContextDrawImage(bitmap.context(), rect, image.get());
+
+    // Cairo painting the whole image through the rectangle, placed as the context places it.
+    cairo_surface_t* expected = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(Width), int(Height));
+    cairo_t* cr = cairo_create(expected);
+    cairo_set_source_rgb(cr, 0.2, 0.5, 0.8);
+    cairo_paint(cr);
+    cairo_translate(cr, rect.origin.x, double(Height) - CGRectGetMaxY(rect));
+    cairo_scale(cr, rect.size.width / double(ImageWidth), rect.size.height / double(ImageHeight));
+    cairo_rectangle(cr, 0, 0, double(ImageWidth), double(ImageHeight));
+    cairo_clip(cr);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image->surface());
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_set_source(cr, pattern);
+    cairo_paint(cr);
+    cairo_pattern_destroy(pattern);
+    cairo_destroy(cr);
+    cairo_surface_flush(expected);
+    const uint8_t* data = cairo_image_surface_get_data(expected);
+    for (size_t y = 0; y < Height; ++y)
+        for (size_t x = 0; x < Width; ++x) {
+            const uint32_t word = reinterpret_cast<const uint32_t*>(data + y * size_t(cairo_image_surface_get_stride(expected)))[x];
+            const RGBA want{int(word >> 16 & 0xFF), int(word >> 8 & 0xFF), int(word & 0xFF), int(word >> 24)};
+            SCOPED_TRACE(testing::Message() << "pixel " << x << ", " << y);
+            // The two place the image through transforms composed in different orders.
+            expectPixel(bitmap.at(x, y), want, 1);
+        }
+    cairo_surface_destroy(expected);
+}
+
+TEST(CGContext, AWhollyClearImageChangesTheDestinationOnlyUnderBlendsThatReplaceIt) {
+    Ref<CGImage> clear = premultipliedRGBAImage(2, 2, std::vector<uint8_t>(16, 0));
+    const struct {
+        const char* what;
+        CGBlendMode mode;
+        RGBA expected;
+    } cases[] = {
+        {"normal", kCGBlendModeNormal, {51, 128, 204, 255}},
+        {"copy", kCGBlendModeCopy, {0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        RGBABitmap bitmap(4, 4);
+        CGContextSetRGBFillColor(bitmap.context(), 0.2, 0.5, 0.8, 1);
+        CGContextFillRect(bitmap.context(), CGRectMake(0, 0, 4, 4));
+        CGContextSetBlendMode(bitmap.context(), c.mode);
+        CGContextDrawImage(bitmap.context(), CGRectMake(0, 0, 4, 4), clear.get());
+        SCOPED_TRACE(c.what);
+        expectPixel(bitmap.at(1, 1), c.expected, 1);
+    }
 }
 
 TEST(CGContext, BitmapsKeepTheirDeclaredLayout) {

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -62,6 +63,25 @@ cairo_surface_t* CGImage::maskSurface() {
         cairo_surface_mark_dirty(_maskSurface);
     }
     return _maskSurface;
+}
+
+const CGImage::RowRuns& CGImage::coveredRows() {
+    std::call_once(_coveredRowsFound, [this] {
+        cairo_surface_t* pixels = surface();
+        const uint8_t* data = cairo_image_surface_get_data(pixels);
+        const auto stride = static_cast<size_t>(cairo_image_surface_get_stride(pixels));
+        for (size_t y = 0; y < _height; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
+            // Premultiplied, a clear pixel is all zero.
+            if (std::all_of(row, row + _width, [](uint32_t pixel) { return pixel == 0; }))
+                continue;
+            if (!_coveredRows.empty() && _coveredRows.back().second == y)
+                _coveredRows.back().second = y + 1;
+            else
+                _coveredRows.emplace_back(y, y + 1);
+        }
+    });
+    return _coveredRows;
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #pragma once
 // An immutable bitmap: its bytes in a declared layout, a colour space, or the samples of a mask.
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "platform/CoreGraphics/CGBitmapInfo.h"
 #include "platform/CoreGraphics/CGColorSpace.h"
@@ -39,6 +41,10 @@ public:
     // Coverage for clipping: a mask's inverted samples, the alpha of an image with alpha, else
     // the gray level (white lets everything through). An 8-bit alpha surface owned by the image.
     cairo_surface_t* maskSurface();
+    // The runs of rows, from the top, that hold a pixel not wholly clear, as first and past-last
+    // row; worked out once from the pixels and kept.
+    using RowRuns = std::vector<std::pair<size_t, size_t>>;
+    const RowRuns& coveredRows();
 
 private:
     size_t _width = 0;
@@ -51,6 +57,8 @@ private:
     std::mutex _lock;
     cairo_surface_t* _surface = nullptr;
     cairo_surface_t* _maskSurface = nullptr;
+    std::once_flag _coveredRowsFound;
+    RowRuns _coveredRows;
 };
 
 using CGImageRef = CGImage*;

@@ -1,6 +1,9 @@
 #include "ui-library/iPad/Inspectors/YJIInspectorWellDrawing.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <string_view>
 
 #include "platform/CoreGraphics/CGBitmapContext.h"
 #include "platform/CoreGraphics/CGColor.h"
@@ -51,6 +54,23 @@ Ref<CGImage> borderMask(CGFloat width, CGFloat height, NSInteger cornerType) {
     }
     YJIGraphicsEndImageContext();
     return mask;
+}
+
+// Every input takes part in the key, the height exactly, and the scale the image is drawn at: an
+// image drawn for one scale is coarse or oversized at another. Every well asks for its images at
+// each drawing, so the key is written without the formatter.
+Ref<NSString> wellImageKey(NSInteger cornerType, bool darkBorder, bool innerShadow, CGFloat height) {
+    std::array<char, 96> text;
+    char* at = std::to_chars(text.begin(), text.end(), static_cast<long>(cornerType)).ptr;
+    for (const char flag : {innerShadow ? '1' : '0', darkBorder ? '1' : '0'}) {
+        *at++ = ' ';
+        *at++ = flag;
+    }
+    for (const CGFloat number : {height, UIScreen::mainScreen()->scale()}) {
+        *at++ = ' ';
+        at = std::to_chars(at, text.end(), number).ptr;
+    }
+    return NSString::stringWithUTF8String(std::string_view(text.data(), size_t(at - text.data())));
 }
 
 }  // namespace
@@ -153,11 +173,7 @@ CGFloat YJIWellCapSize(NSInteger cornerType) {
 
 Ref<UIImage> YJIWellCachedImage(NSCache* cache, YJIWellDrawFunction draw, NSInteger cornerType, bool darkBorder,
                                 bool innerShadow, CGFloat height) {
-    // Every input takes part in the key, the height exactly, and the scale the image is drawn at:
-    // an image drawn for one scale is coarse or oversized at another.
-    Ref<NSString> key = NSString::stringWithFormat(NS("%ld %d %d %g %g"), static_cast<long>(cornerType),
-                                                   innerShadow ? 1 : 0, darkBorder ? 1 : 0, height,
-                                                   UIScreen::mainScreen()->scale());
+    Ref<NSString> key = wellImageKey(cornerType, darkBorder, innerShadow, height);
     if (Ref<UIImage> cached = cast<UIImage>(cache->objectForKey(key)))
         return cached;
     const CGFloat cap = YJIWellCapSize(cornerType);

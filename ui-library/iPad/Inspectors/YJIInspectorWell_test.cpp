@@ -116,7 +116,9 @@ TEST(YJIInspectorWell, DecorationsAreCachedByAllFourInputs) {
     EXPECT_NE(image(1, false, false, 40).get(), plain.get());
     EXPECT_NE(image(1, false, true, 41).get(), plain.get());
     EXPECT_NE(image(2, false, true, 40).get(), plain.get());
-    EXPECT_EQ(cache->count(), 5u);
+    // The height exactly: a well a hair taller is drawn from its own image.
+    EXPECT_NE(image(1, false, true, 40.000001).get(), plain.get());
+    EXPECT_EQ(cache->count(), 6u);
 
     const struct {
         NSInteger corner;
