@@ -6,8 +6,10 @@
 #include <fstream>
 
 #include "foundation/Base/NSError+KZExtensions.h"
+#include "platform/Foundation/NSFileVersion.h"
 #include "platform/Foundation/NSOperationQueue.h"
 #include "platform/Foundation/NSUndoManager.h"
+#include "platform/Foundation/TestSupport/TemporaryFolder.h"
 #include "platform/UIKit/UIToolbar.h"
 #include "ui-library/iPad/TestSupport/SingleDocumentFixture.h"
 #include "ui-library/iPad/YJIDocumentPickerFileItemView.h"
@@ -252,6 +254,33 @@ TEST_F(SingleDocumentTest, ClosingLetsAnOpenUndoGroupCloseFirst) {
     ASSERT_GT(document->undoManager()->groupingLevel(), 0);
     EXPECT_TRUE(close(YJIDocumentAnimationTypeCrossDissolve));
     EXPECT_EQ(readText(documentPath("One.txt")), "grouped");
+}
+
+// Conflicts
+
+TEST_F(SingleDocumentTest, AConflictOnTheOpenDocumentClosesItIntoTheConflictScreenAndCancellingLeavesThePicker) {
+    NSUserDefaults::standardUserDefaults()->setBool_forKey(true, YJISampleDocumentsCopiedDefaultKey);
+    writeText(documentPath("One.txt"), "one");
+    vorn_test::TemporaryFolder elsewhere("conflict-elsewhere");
+    writeText(elsewhere.path("One.txt"), "theirs");
+    launch();
+    tapOpen("One.txt");
+
+    Ref<NSURL> url = NSURL::fileURLWithPath(NSString::stringWithUTF8String(documentPath("One.txt")));
+    ASSERT_TRUE(FileVersionStore::addVersion(url.get(), NSURL::fileURLWithPath(NSString::stringWithUTF8String(elsewhere.path("One.txt"))).get(),
+                                             NS("Studio Desktop"), NSDate::date().get(), true, nullptr));
+    ASSERT_TRUE(settleUntil([&] { return controller->conflictResolutionViewController() && !controller->document(); }));
+    YJIDocumentConflictResolutionViewController* screen = controller->conflictResolutionViewController();
+    EXPECT_EQ(controller->mainViewController()->modalViewController(), screen);
+    EXPECT_EQ(screen->delegate(), controller.get());
+    EXPECT_EQ(screen->fileVersions()->count(), 2u);
+    EXPECT_EQ(ignoredInteraction(), 0u);
+
+    screen->cancel_(nullptr);
+    ASSERT_TRUE(settleUntil([&] { return !controller->conflictResolutionViewController(); }));
+    EXPECT_FALSE(controller->mainViewController()->modalViewController());
+    EXPECT_EQ(shownController(), controller->documentPicker());
+    EXPECT_EQ(readText(documentPath("One.txt")), "one");
 }
 
 // Creating
