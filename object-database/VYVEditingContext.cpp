@@ -169,6 +169,7 @@ void VYVEditingContext::reset() {
         _objectIDToLastProcessedSnapshot = nullptr;
         _processedInsertedObjects = _processedUpdatedObjects = _processedDeletedObjects = nullptr;
         _recentlyInsertedObjects = _recentlyUpdatedObjects = _recentlyDeletedObjects = nullptr;
+        forgetRecentUpdateMarks();
         _nonretainedLastRecentlyInsertedObject = nullptr;
         _database->_discardPendingMetadataChanges();
         invalidateAndRelease(_registeredObjectByID.takeAll());
@@ -280,11 +281,13 @@ bool VYVEditingContext::hasUnprocessedChanges() const {
 }
 
 void VYVEditingContext::recordUpdate(VYVObject* object) {
-    if (contains(_recentlyUpdatedObjects, object) || contains(_recentlyInsertedObjects, object))
+    if (object->_recentUpdateGeneration() == _recentUpdatesGeneration ||
+        contains(_recentlyUpdatedObjects, object) || contains(_recentlyInsertedObjects, object))
         return;
     if (!_recentlyUpdatedObjects)
         _recentlyUpdatedObjects = makeRecentSet();
     _recentlyUpdatedObjects->addObject(object);
+    object->_setRecentUpdateGeneration(_recentUpdatesGeneration);
     // A new object has no committed state to keep, and only undo reads what it held when
     // changes were last processed.
     if (_undoManager || !isInserted(object))
@@ -295,8 +298,11 @@ void VYVEditingContext::_snapshotObjectPropertiesIfNeeded(VYVObject* object) {
     // Only undo reads the state of the last processing; without it the committed state is all
     // there is to keep, taken once per save.
     if (!_undoManager) {
-        if (!object->committedSnapshot() && !isInserted(object))
-            keepCommittedSnapshot(object->objectID(), object->_createPropertySnapshot());
+        if (!object->committedSnapshot() && !isInserted(object)) {
+            Ref<NSArray> snapshot = object->_createPropertySnapshot();
+            keepCommittedSnapshot(object->objectID(), snapshot);
+            object->_trackWritesSinceCommittedSnapshot(snapshot);
+        }
         return;
     }
     VYVObjectID* objectID = object->objectID();
@@ -306,8 +312,10 @@ void VYVEditingContext::_snapshotObjectPropertiesIfNeeded(VYVObject* object) {
     if (!_objectIDToLastProcessedSnapshot)
         _objectIDToLastProcessedSnapshot = NSMutableDictionary::dictionary();
     _objectIDToLastProcessedSnapshot->setObject_forKey(snapshot, objectID);
-    if (!_committedPropertySnapshotForObjectID(objectID) && !isInserted(object))
+    if (!_committedPropertySnapshotForObjectID(objectID) && !isInserted(object)) {
         keepCommittedSnapshot(objectID, snapshot);
+        object->_trackWritesSinceCommittedSnapshot(snapshot);
+    }
 }
 
 void VYVEditingContext::keepCommittedSnapshot(VYVObjectID* objectID, NSArray* snapshot) {
@@ -375,8 +383,10 @@ void VYVEditingContext::markObjectsDeleted(NSSet* objects) {
     if (!_recentlyDeletedObjects)
         _recentlyDeletedObjects = makeRecentSet();
     _recentlyDeletedObjects->unionSet(deleted);
-    if (_recentlyUpdatedObjects)
+    if (_recentlyUpdatedObjects) {
         _recentlyUpdatedObjects->minusSet(deleted);
+        forgetRecentUpdateMarks();
+    }
 }
 
 bool VYVEditingContext::processPendingChanges() {
@@ -397,6 +407,7 @@ void VYVEditingContext::doProcessPendingChanges() {
     // Changes to an object not saved yet are part of its insertion.
     if (_processedInsertedObjects && _recentlyUpdatedObjects)
         _recentlyUpdatedObjects->minusSet(_processedInsertedObjects);
+    forgetRecentUpdateMarks();
     if (_recentlyDeletedObjects) {
         if (_processedInsertedObjects) {
             Ref<NSMutableSet> neverSaved = NSMutableSet::setWithSet(_processedInsertedObjects);
@@ -425,6 +436,7 @@ void VYVEditingContext::doProcessPendingChanges() {
     };
     fold(_processedInsertedObjects, _recentlyInsertedObjects);
     fold(_processedUpdatedObjects, _recentlyUpdatedObjects);
+    forgetRecentUpdateMarks();
     fold(_processedDeletedObjects, _recentlyDeletedObjects);
     NSNotificationCenter::defaultCenter()->postNotificationName_object_userInfo(
         VYVEditingContextObjectsDidChangeNotification, this, userInfo);

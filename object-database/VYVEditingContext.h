@@ -181,6 +181,7 @@ private:
 
     Ref<NSMutableSet> makeRecentSet();
     void recordUpdate(VYVObject* object);
+    void forgetRecentUpdateMarks() { ++_recentUpdatesGeneration; }
     void doProcessPendingChanges();
     void markObjectsDeleted(NSSet* objects);
     void adjustInverseSets(VYVObject* object, NSKeyValueSetMutationKind kind);
@@ -208,6 +209,10 @@ private:
     Ref<NSMutableSet> _recentlyInsertedObjects;
     VYVObject* _nonretainedLastRecentlyInsertedObject = nullptr;
     Ref<NSMutableSet> _recentlyUpdatedObjects;
+    // Changes whenever _recentlyUpdatedObjects loses members: an object marked with the current
+    // generation is in the set. Each change of a renumbered object records it again, and a look-up
+    // in a set of thousands misses the caches.
+    uint32_t _recentUpdatesGeneration = 1;
     Ref<NSMutableSet> _recentlyDeletedObjects;
     Ref<NSMutableDictionary> _objectIDToCommittedPropertySnapshot;
     uint32_t _committedSnapshotsGeneration = 1;

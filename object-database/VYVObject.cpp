@@ -1,6 +1,7 @@
 #include "object-database/VYVObject.h"
 
 #include <algorithm>
+#include <bit>
 #include <new>
 #include <utility>
 
@@ -196,10 +197,12 @@ void VYVObject::_createEmptyValues() {
     } else if (_flags.hasValues) {
         _dropValues();
     }
+    _trackedSnapshot = nullptr;
     _flags.hasValues = true;
 }
 
 void VYVObject::_dropValues() {
+    _trackedSnapshot = nullptr;
     // Each slot is empty before its value goes, should releasing the value reach this object.
     for (uint32_t index = 0; index < _valueCount; ++index)
         id released = std::move(_values[index]);
@@ -277,6 +280,22 @@ NSArray* VYVObject::committedSnapshot() const {
     return snapshot;
 }
 
+void VYVObject::_trackWritesSinceCommittedSnapshot(NSArray* snapshot) {
+    if (!_editingContext || _flags.isFault || !_flags.hasValues || _valueCount > 64)
+        return;
+    _trackedSnapshot = snapshot;
+    _trackedSnapshotGeneration = _editingContext->_committedSnapshotGeneration();
+    _slotsWrittenSinceTracking = entity()->toOneSnapshotSlots();
+}
+
+uint64_t VYVObject::_slotsThatMayDifferFrom(NSArray* committed) const {
+    constexpr uint64_t every = ~uint64_t(0);
+    if (!committed || committed != _trackedSnapshot || _flags.isFault || !_flags.hasValues || !_editingContext ||
+        _trackedSnapshotGeneration != _editingContext->_committedSnapshotGeneration())
+        return every;
+    return _slotsWrittenSinceTracking;
+}
+
 template <class Visit>
 bool VYVObject::forEachChangedProperty(Visit visit) {
     NSArray* committed = committedSnapshot();
@@ -290,7 +309,7 @@ bool VYVObject::forEachChangedProperty(Visit visit) {
     const std::vector<id>& entries = committed->objects();
     const uint32_t slots = !_flags.isFault && _flags.hasValues ? _valueCount : 0;
     NSObject* null = NSNull::null();
-    forEachSnapshotPropertyFromLast(this, [&](VYVProperty* property) {
+    auto visitProperty = [&](VYVProperty* property) {
         if (property->isTransient() || property->isToMany())
             return true;
         const uint32_t index = property->snapshotIndex();
@@ -313,7 +332,20 @@ bool VYVObject::forEachChangedProperty(Visit visit) {
             return visit(property, now);
         }
         return true;
-    });
+    };
+    // Only the slots written since the snapshot can differ from it, in the same order.
+    const uint64_t mayDiffer = _slotsThatMayDifferFrom(committed);
+    if (mayDiffer == ~uint64_t(0)) {
+        forEachSnapshotPropertyFromLast(this, visitProperty);
+        return true;
+    }
+    const std::vector<id>& properties = entity()->snapshotProperties()->objects();
+    for (uint64_t remaining = mayDiffer; remaining;) {
+        const int index = 63 - std::countl_zero(remaining);
+        remaining &= ~(uint64_t(1) << index);
+        if (!visitProperty(static_cast<VYVProperty*>(properties[static_cast<size_t>(index)].get())))
+            break;
+    }
     return true;
 }
 
@@ -353,6 +385,9 @@ bool VYVObject::hasChangedKeySinceLastSave(NSString* key) {
         return false;
     if (property->isToMany())
         KZRaiseAbstract(this, "hasChangedKeySinceLastSave:");
+    const uint32_t index = property->snapshotIndex();
+    if (index < 64 && !_flags.needsAwakeFromFetch && !(_slotsThatMayDifferFrom(committed) >> index & 1))
+        return false;
     id now = VYVObjectGetPrimitiveValueForKey(this, key);
     NSObject* was = withoutNull(committed->objectAtIndex(property->snapshotIndex()));
     if (property->isRelationship())
