@@ -298,11 +298,8 @@ void VYVEditingContext::_snapshotObjectPropertiesIfNeeded(VYVObject* object) {
     // Only undo reads the state of the last processing; without it the committed state is all
     // there is to keep, taken once per save.
     if (!_undoManager) {
-        if (!object->committedSnapshot() && !isInserted(object)) {
-            Ref<NSArray> snapshot = object->_createPropertySnapshot();
-            keepCommittedSnapshot(object->objectID(), snapshot);
-            object->_trackWritesSinceCommittedSnapshot(snapshot);
-        }
+        if (!object->committedSnapshot() && !isInserted(object))
+            object->_keepCommittedSnapshot(object->_createPropertySnapshot());
         return;
     }
     VYVObjectID* objectID = object->objectID();
@@ -312,16 +309,17 @@ void VYVEditingContext::_snapshotObjectPropertiesIfNeeded(VYVObject* object) {
     if (!_objectIDToLastProcessedSnapshot)
         _objectIDToLastProcessedSnapshot = NSMutableDictionary::dictionary();
     _objectIDToLastProcessedSnapshot->setObject_forKey(snapshot, objectID);
-    if (!_committedPropertySnapshotForObjectID(objectID) && !isInserted(object)) {
-        keepCommittedSnapshot(objectID, snapshot);
-        object->_trackWritesSinceCommittedSnapshot(snapshot);
-    }
+    if (!object->committedSnapshot() && !isInserted(object))
+        object->_keepCommittedSnapshot(snapshot);
 }
 
-void VYVEditingContext::keepCommittedSnapshot(VYVObjectID* objectID, NSArray* snapshot) {
+void VYVEditingContext::keepCommittedSnapshotOfDeletedObject(VYVObject* object) {
+    NSArray* snapshot = object->committedSnapshot();
+    if (!snapshot || _committedPropertySnapshotForObjectID(object->objectID()))
+        return;
     if (!_objectIDToCommittedPropertySnapshot)
         _objectIDToCommittedPropertySnapshot = NSMutableDictionary::dictionary();
-    _objectIDToCommittedPropertySnapshot->setObject_forKey(snapshot, objectID);
+    _objectIDToCommittedPropertySnapshot->setObject_forKey(snapshot, object->objectID());
 }
 
 void VYVEditingContext::dropCommittedSnapshots() {
@@ -378,6 +376,7 @@ void VYVEditingContext::markObjectsDeleted(NSSet* objects) {
     for (const id& member : *deleted) {
         auto* object = static_cast<VYVObject*>(member.get());
         _snapshotObjectPropertiesIfNeeded(object);
+        keepCommittedSnapshotOfDeletedObject(object);
         object->_turnIntoFault(false);
     }
     if (!_recentlyDeletedObjects)

@@ -190,7 +190,9 @@ private:
     void removeActionsFromUndoManager();
     void reconcileInsertionsWithDeletedRows();
     void adoptSave();
-    void keepCommittedSnapshot(VYVObjectID* objectID, NSArray* snapshot);
+    // Each changed object keeps its own committed snapshot; a deleted one's is also kept here by
+    // its identity, for an object that takes its place under it (undo, or a new object with its key).
+    void keepCommittedSnapshotOfDeletedObject(VYVObject* object);
     void dropCommittedSnapshots();
     void invalidateAndRelease(std::vector<Ref<VYVObject>> objects);
 
@@ -214,6 +216,7 @@ private:
     // in a set of thousands misses the caches.
     uint32_t _recentUpdatesGeneration = 1;
     Ref<NSMutableSet> _recentlyDeletedObjects;
+    // The committed snapshots of deleted objects by identity.
     Ref<NSMutableDictionary> _objectIDToCommittedPropertySnapshot;
     uint32_t _committedSnapshotsGeneration = 1;
     Ref<NSMutableDictionary> _objectIDToLastProcessedSnapshot;

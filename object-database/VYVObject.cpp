@@ -231,6 +231,7 @@ void VYVObject::_turnIntoFault(bool) {
 void VYVObject::_invalidate() {
     _turnIntoFault(false);
     _dropValues();
+    _committedSnapshot = nullptr;
     _flags.invalid = true;
     _flags.isFault = false;
     _editingContext = nullptr;
@@ -271,7 +272,7 @@ NSArray* VYVObject::committedSnapshot() const {
         return nullptr;
     const uint32_t generation = _editingContext->_committedSnapshotGeneration();
     if (_committedSnapshotGeneration == generation)
-        return _committedSnapshot;
+        return _committedSnapshot.get();
     NSArray* snapshot = _editingContext->_committedPropertySnapshotForObjectID(_objectID);
     if (snapshot) {
         _committedSnapshot = snapshot;
@@ -280,12 +281,18 @@ NSArray* VYVObject::committedSnapshot() const {
     return snapshot;
 }
 
-void VYVObject::_trackWritesSinceCommittedSnapshot(NSArray* snapshot) {
-    if (!_editingContext || _flags.isFault || !_flags.hasValues || _valueCount > 64)
+void VYVObject::_keepCommittedSnapshot(Ref<NSArray> snapshot) {
+    if (!_editingContext)
         return;
-    _trackedSnapshot = snapshot;
-    _trackedSnapshotGeneration = _editingContext->_committedSnapshotGeneration();
-    _slotsWrittenSinceTracking = entity()->toOneSnapshotSlots();
+    const uint32_t generation = _editingContext->_committedSnapshotGeneration();
+    _trackedSnapshot = nullptr;
+    if (!_flags.isFault && _flags.hasValues && _valueCount <= 64) {
+        _trackedSnapshot = snapshot.get();
+        _trackedSnapshotGeneration = generation;
+        _slotsWrittenSinceTracking = entity()->toOneSnapshotSlots();
+    }
+    _committedSnapshot = std::move(snapshot);
+    _committedSnapshotGeneration = generation;
 }
 
 uint64_t VYVObject::_slotsThatMayDifferFrom(NSArray* committed) const {

@@ -171,9 +171,17 @@ public:
     Ref<NSArray> _createPropertySnapshot();
     // The values as the last save left them, for an object changed since; else null.
     NSArray* committedSnapshot() const;
-    // For the editing context: the committed snapshot it keeps was just taken from this object's
-    // own slots, so that from now on a slot not written since holds what the snapshot does.
-    void _trackWritesSinceCommittedSnapshot(NSArray* snapshot);
+    // The committed snapshot found last when it is of the given generation, else null; no look-up.
+    NSArray* _lastFoundCommittedSnapshot(uint32_t generation) const {
+        return _committedSnapshotGeneration == generation ? _committedSnapshot.get() : nullptr;
+    }
+    // For the editing context: the committed snapshot just taken from this object's own slots,
+    // which the object keeps until the context's snapshots are dropped (it lets go of it then, or
+    // at its next one); from now on a slot not written since holds what the snapshot does.
+    void _keepCommittedSnapshot(Ref<NSArray> snapshot);
+    // The snapshot the object holds, current or not, and letting go of it: for the end of a save.
+    NSArray* _heldCommittedSnapshot() const { return _committedSnapshot.get(); }
+    void _releaseCommittedSnapshot() { _committedSnapshot = nullptr; }
     // The slots that may hold another value than the committed snapshot (bit i for snapshot index
     // i; an index past 63 always may), every one unless the snapshot was taken from this object's
     // slots in the current generation and the values have stayed loaded since. A renumbering
@@ -257,12 +265,13 @@ private:
     uint32_t _valueCount = 0;
     uint32_t _roomSlotCount = 0;
     Flags _flags{};
-    // The committed snapshot found last, and the generation of the context's snapshots it came
-    // from: a save asks for it many times over for each changed object, and the context's table
-    // of them, as large as the save, lies far away in memory. Only a snapshot found is kept,
-    // since one may be taken later in the same generation.
+    // The committed snapshot taken from this object, or the one found for its identity in the
+    // context (that of a deleted object it replaces), and the generation of the context's
+    // snapshots it belongs to: a save asks for it many times over for each changed object, and a
+    // table as large as the save lies far away in memory. Only a snapshot found is kept, since one
+    // may be taken later in the same generation.
     mutable uint32_t _committedSnapshotGeneration = 0;
-    mutable NSArray* _committedSnapshot = nullptr;
+    mutable Ref<NSArray> _committedSnapshot;
     // The committed snapshot taken from the slots, its generation, and the slots written since
     // (see _slotsThatMayDifferFrom); no snapshot while the values are not the ones it was taken from.
     const NSArray* _trackedSnapshot = nullptr;
