@@ -731,15 +731,18 @@ Ref<NSArray> VYVObject::_createPropertySnapshot() {
     std::vector<id> entries;
     uint32_t count = _flags.hasValues ? _valueCount : 0;
     entries.reserve(count);
-    NSArray* properties = entity()->snapshotProperties();
+    // Taken at the first change of every object of a large save: the properties are read from
+    // their array directly, and the null that stands for an empty value once.
+    const std::vector<id>& properties = entity()->snapshotProperties()->objects();
+    NSObject* null = NSNull::null();
     for (uint32_t index = 0; index < count; ++index) {
-        auto* property = static_cast<VYVProperty*>(properties->objectAtIndex(static_cast<NSUInteger>(index)));
+        auto* property = static_cast<VYVProperty*>(properties[index].get());
         NSObject* value = _values[index];
         if (property->isToMany())
             value = nullptr;
         else if (property->isRelationship())
             value = storedKey(value);
-        entries.push_back(orNull(value));
+        entries.push_back(value ? value : null);
     }
     return make<NSArray>(std::move(entries));
 }
