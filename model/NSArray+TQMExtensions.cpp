@@ -132,7 +132,7 @@ bool placeInGap(NSArray* siblings, NSArray* objects, NSUInteger index, NSString*
             __builtin_prefetch(placed[index + 3 * stride].get(), 1);
         if (index + 2 * stride < count)
             if (auto* ahead = cast<VYVObject>(placed[index + 2 * stride].get()))
-                __builtin_prefetch(ahead->objectID(), 1);
+                vyv_sweep::fetchIdentity(ahead);
         if (index + stride < count)
             if (auto* ahead = cast<VYVObject>(placed[index + stride].get()))
                 vyv_sweep::fetchValues(ahead);

@@ -25,10 +25,7 @@ template <class Visit, class Wanted>
 void forEachMember(NSSet* set, bool withValues, Visit visit, Wanted wanted) {
     if (!set)
         return;
-    std::vector<VYVObject*> listed;
-    listed.reserve(set->count());
-    for (const id& member : *set)
-        listed.push_back(static_cast<VYVObject*>(member.get()));
+    std::vector<VYVObject*> listed = VYVListMembers(set);
     std::vector<Ref<VYVObject>> members;
     members.reserve(listed.size());
     VYVSweepObjects(
@@ -49,6 +46,35 @@ void forEachMember(NSSet* set, bool withValues, Visit visit) {
 }
 
 constexpr int maximumWillSaveCycles = 101;
+
+// Lets go of the committed snapshots that the objects hold once a save has made them stale. Each
+// snapshot, its entries and the values they release lie apart in memory: a sweep asks for them a
+// few objects ahead, in stages.
+void releaseCommittedSnapshots(NSSet* objects) {
+    if (!objects)
+        return;
+    std::vector<VYVObject*> listed = VYVListMembers(objects);
+    using vyv_sweep::stride;
+    const size_t count = listed.size();
+    auto entriesAhead = [&](size_t index) -> const std::vector<id>* {
+        NSArray* snapshot = index < count ? listed[index]->_heldCommittedSnapshot() : nullptr;
+        return snapshot ? &snapshot->objects() : nullptr;
+    };
+    for (size_t index = 0; index < count; ++index) {
+        if (index + 3 * stride < count)
+            __builtin_prefetch(listed[index + 3 * stride], 1);
+        if (index + 2 * stride < count)
+            if (NSArray* snapshot = listed[index + 2 * stride]->_heldCommittedSnapshot())
+                __builtin_prefetch(snapshot, 1);
+        if (const std::vector<id>* entries = entriesAhead(index + stride))
+            for (size_t entry = 0; entry < entries->size(); entry += 64 / sizeof(id))
+                __builtin_prefetch(entries->data() + entry);
+        if (const std::vector<id>* entries = entriesAhead(index + stride / 2))
+            for (const id& value : *entries)
+                __builtin_prefetch(value.get(), 1);
+        listed[index]->_releaseCommittedSnapshot();
+    }
+}
 
 }  // namespace
 
@@ -112,6 +138,7 @@ bool VYVEditingContext::saveWithDate_beforeCommit_error(NSDate* date, BeforeComm
 
 void VYVEditingContext::adoptSave() {
     dropCommittedSnapshots();
+    releaseCommittedSnapshots(_processedUpdatedObjects);
     _database->_committedPendingMetadataChanges();
     _database->didSave();
     forEachMember(_processedInsertedObjects, false, [](VYVObject* object) { object->didSave(); });

@@ -434,6 +434,11 @@ TEST_F(VYVSaveTest, EachSavedRowMatchesItsObjectAfterEditsOfSomeColumns) {
              t2->setValue_forKey(t1, NS("parent"));
              t2->setValue_forKey(NSDate::dateWithTimeIntervalSinceReferenceDate(500), NS("added"));
          }},
+        {"a value stored below the notices beside a noticed change",
+         [&] {
+             t1->setValue_forKey(NS("noticed"), NS("name"));
+             t1->setPrimitiveValue_forKey(NSNumber::numberWithInt(4), NS("rank"));
+         }},
         {"a value changed back alone",
          [&] {
              t2->setValue_forKey(NS("changing"), NS("name"));

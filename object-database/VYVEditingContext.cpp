@@ -169,6 +169,7 @@ void VYVEditingContext::reset() {
         _objectIDToLastProcessedSnapshot = nullptr;
         _processedInsertedObjects = _processedUpdatedObjects = _processedDeletedObjects = nullptr;
         _recentlyInsertedObjects = _recentlyUpdatedObjects = _recentlyDeletedObjects = nullptr;
+        forgetRecentUpdateMarks();
         _nonretainedLastRecentlyInsertedObject = nullptr;
         _database->_discardPendingMetadataChanges();
         invalidateAndRelease(_registeredObjectByID.takeAll());
@@ -280,11 +281,13 @@ bool VYVEditingContext::hasUnprocessedChanges() const {
 }
 
 void VYVEditingContext::recordUpdate(VYVObject* object) {
-    if (contains(_recentlyUpdatedObjects, object) || contains(_recentlyInsertedObjects, object))
+    if (object->_recentUpdateGeneration() == _recentUpdatesGeneration ||
+        contains(_recentlyUpdatedObjects, object) || contains(_recentlyInsertedObjects, object))
         return;
     if (!_recentlyUpdatedObjects)
         _recentlyUpdatedObjects = makeRecentSet();
     _recentlyUpdatedObjects->addObject(object);
+    object->_setRecentUpdateGeneration(_recentUpdatesGeneration);
     // A new object has no committed state to keep, and only undo reads what it held when
     // changes were last processed.
     if (_undoManager || !isInserted(object))
@@ -296,7 +299,7 @@ void VYVEditingContext::_snapshotObjectPropertiesIfNeeded(VYVObject* object) {
     // there is to keep, taken once per save.
     if (!_undoManager) {
         if (!object->committedSnapshot() && !isInserted(object))
-            keepCommittedSnapshot(object->objectID(), object->_createPropertySnapshot());
+            object->_keepCommittedSnapshot(object->_createPropertySnapshot());
         return;
     }
     VYVObjectID* objectID = object->objectID();
@@ -306,14 +309,17 @@ void VYVEditingContext::_snapshotObjectPropertiesIfNeeded(VYVObject* object) {
     if (!_objectIDToLastProcessedSnapshot)
         _objectIDToLastProcessedSnapshot = NSMutableDictionary::dictionary();
     _objectIDToLastProcessedSnapshot->setObject_forKey(snapshot, objectID);
-    if (!_committedPropertySnapshotForObjectID(objectID) && !isInserted(object))
-        keepCommittedSnapshot(objectID, snapshot);
+    if (!object->committedSnapshot() && !isInserted(object))
+        object->_keepCommittedSnapshot(snapshot);
 }
 
-void VYVEditingContext::keepCommittedSnapshot(VYVObjectID* objectID, NSArray* snapshot) {
+void VYVEditingContext::keepCommittedSnapshotOfDeletedObject(VYVObject* object) {
+    NSArray* snapshot = object->committedSnapshot();
+    if (!snapshot || _committedPropertySnapshotForObjectID(object->objectID()))
+        return;
     if (!_objectIDToCommittedPropertySnapshot)
         _objectIDToCommittedPropertySnapshot = NSMutableDictionary::dictionary();
-    _objectIDToCommittedPropertySnapshot->setObject_forKey(snapshot, objectID);
+    _objectIDToCommittedPropertySnapshot->setObject_forKey(snapshot, object->objectID());
 }
 
 void VYVEditingContext::dropCommittedSnapshots() {
@@ -370,13 +376,16 @@ void VYVEditingContext::markObjectsDeleted(NSSet* objects) {
     for (const id& member : *deleted) {
         auto* object = static_cast<VYVObject*>(member.get());
         _snapshotObjectPropertiesIfNeeded(object);
+        keepCommittedSnapshotOfDeletedObject(object);
         object->_turnIntoFault(false);
     }
     if (!_recentlyDeletedObjects)
         _recentlyDeletedObjects = makeRecentSet();
     _recentlyDeletedObjects->unionSet(deleted);
-    if (_recentlyUpdatedObjects)
+    if (_recentlyUpdatedObjects) {
         _recentlyUpdatedObjects->minusSet(deleted);
+        forgetRecentUpdateMarks();
+    }
 }
 
 bool VYVEditingContext::processPendingChanges() {
@@ -397,6 +406,7 @@ void VYVEditingContext::doProcessPendingChanges() {
     // Changes to an object not saved yet are part of its insertion.
     if (_processedInsertedObjects && _recentlyUpdatedObjects)
         _recentlyUpdatedObjects->minusSet(_processedInsertedObjects);
+    forgetRecentUpdateMarks();
     if (_recentlyDeletedObjects) {
         if (_processedInsertedObjects) {
             Ref<NSMutableSet> neverSaved = NSMutableSet::setWithSet(_processedInsertedObjects);
@@ -425,6 +435,7 @@ void VYVEditingContext::doProcessPendingChanges() {
     };
     fold(_processedInsertedObjects, _recentlyInsertedObjects);
     fold(_processedUpdatedObjects, _recentlyUpdatedObjects);
+    forgetRecentUpdateMarks();
     fold(_processedDeletedObjects, _recentlyDeletedObjects);
     NSNotificationCenter::defaultCenter()->postNotificationName_object_userInfo(
         VYVEditingContextObjectsDidChangeNotification, this, userInfo);

@@ -181,6 +181,7 @@ private:
 
     Ref<NSMutableSet> makeRecentSet();
     void recordUpdate(VYVObject* object);
+    void forgetRecentUpdateMarks() { ++_recentUpdatesGeneration; }
     void doProcessPendingChanges();
     void markObjectsDeleted(NSSet* objects);
     void adjustInverseSets(VYVObject* object, NSKeyValueSetMutationKind kind);
@@ -189,7 +190,9 @@ private:
     void removeActionsFromUndoManager();
     void reconcileInsertionsWithDeletedRows();
     void adoptSave();
-    void keepCommittedSnapshot(VYVObjectID* objectID, NSArray* snapshot);
+    // Each changed object keeps its own committed snapshot; a deleted one's is also kept here by
+    // its identity, for an object that takes its place under it (undo, or a new object with its key).
+    void keepCommittedSnapshotOfDeletedObject(VYVObject* object);
     void dropCommittedSnapshots();
     void invalidateAndRelease(std::vector<Ref<VYVObject>> objects);
 
@@ -208,7 +211,12 @@ private:
     Ref<NSMutableSet> _recentlyInsertedObjects;
     VYVObject* _nonretainedLastRecentlyInsertedObject = nullptr;
     Ref<NSMutableSet> _recentlyUpdatedObjects;
+    // Changes whenever _recentlyUpdatedObjects loses members: an object marked with the current
+    // generation is in the set. Each change of a renumbered object records it again, and a look-up
+    // in a set of thousands misses the caches.
+    uint32_t _recentUpdatesGeneration = 1;
     Ref<NSMutableSet> _recentlyDeletedObjects;
+    // The committed snapshots of deleted objects by identity.
     Ref<NSMutableDictionary> _objectIDToCommittedPropertySnapshot;
     uint32_t _committedSnapshotsGeneration = 1;
     Ref<NSMutableDictionary> _objectIDToLastProcessedSnapshot;

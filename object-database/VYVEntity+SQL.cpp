@@ -232,9 +232,13 @@ bool VYVRowWriter::writeChangedColumns(VYVObject* object, NSArray* committed, Re
     _mask.assign(valueColumns, '0');
     size_t changed = 0;
     const std::vector<id>& entries = committed->objects();
+    // A slot not written since the snapshot was taken from it holds the snapshot's value.
+    const uint64_t mayDiffer = object->_slotsThatMayDifferFrom(committed);
     for (size_t position = 0; position < valueColumns; ++position) {
         VYVProperty* property = _columns[position].property;
         size_t index = property->snapshotIndex();
+        if (index < 64 && !(mayDiffer >> index & 1))
+            continue;
         if (index >= entries.size() ||
             !holdsSameColumnValue(entries[index].get(), columnValue(_columns[position], object))) {
             _mask[position] = '1';

@@ -204,8 +204,13 @@ bool VYVEntity::finalizeModelLoading(Ref<NSError>* outError) {
     _schemaPropertiesList = frozen<NSArray>(columns);
     _snapshotProperties = sortedByName(snapshot);
     uint32_t index = 0;
-    for (const id& property : *_snapshotProperties)
-        VYVPropertySetSnapshotIndex(static_cast<VYVProperty*>(property.get()), index++);
+    _toOneSnapshotSlots = 0;
+    for (const id& member : *_snapshotProperties) {
+        auto* property = static_cast<VYVProperty*>(member.get());
+        if (index < 64 && property->isRelationship() && !property->isToMany())
+            _toOneSnapshotSlots |= uint64_t(1) << index;
+        VYVPropertySetSnapshotIndex(property, index++);
+    }
     _snapshotAttributesFromLast.clear();
     for (NSUInteger position = _snapshotProperties->count(); position-- > 0;) {
         auto* property = static_cast<VYVProperty*>(_snapshotProperties->objectAtIndex(position));

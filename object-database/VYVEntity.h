@@ -83,6 +83,9 @@ public:
     // of every object it writes, which a name's look-up in a set made costly.
     const std::vector<bool>& derivedSnapshotIndexes() const { return _derivedSnapshotIndexes; }
     const std::vector<bool>& nonDateModifyingSnapshotIndexes() const { return _nonDateModifyingSnapshotIndexes; }
+    // Bit i set for a to-one relationship at snapshot index i (below 64): a destination counts as
+    // changed when its identity no longer names the object the slot holds, which no write tells.
+    uint64_t toOneSnapshotSlots() const { return _toOneSnapshotSlots; }
     // The keys under which the database caches the entity's statements.
     NSString* _insertStatementKey() const { return _insertStatementKeyString; }
     NSString* _updateStatementKey() const { return _updateStatementKeyString; }
@@ -152,4 +155,5 @@ private:
     Ref<NSSet> _nonDateModifyingPropertyNameSet;
     std::vector<bool> _derivedSnapshotIndexes;
     std::vector<bool> _nonDateModifyingSnapshotIndexes;
+    uint64_t _toOneSnapshotSlots = 0;
 };

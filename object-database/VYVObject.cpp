@@ -1,6 +1,7 @@
 #include "object-database/VYVObject.h"
 
 #include <algorithm>
+#include <bit>
 #include <new>
 #include <utility>
 
@@ -196,10 +197,12 @@ void VYVObject::_createEmptyValues() {
     } else if (_flags.hasValues) {
         _dropValues();
     }
+    _trackedSnapshot = nullptr;
     _flags.hasValues = true;
 }
 
 void VYVObject::_dropValues() {
+    _trackedSnapshot = nullptr;
     // Each slot is empty before its value goes, should releasing the value reach this object.
     for (uint32_t index = 0; index < _valueCount; ++index)
         id released = std::move(_values[index]);
@@ -228,6 +231,7 @@ void VYVObject::_turnIntoFault(bool) {
 void VYVObject::_invalidate() {
     _turnIntoFault(false);
     _dropValues();
+    _committedSnapshot = nullptr;
     _flags.invalid = true;
     _flags.isFault = false;
     _editingContext = nullptr;
@@ -268,13 +272,35 @@ NSArray* VYVObject::committedSnapshot() const {
         return nullptr;
     const uint32_t generation = _editingContext->_committedSnapshotGeneration();
     if (_committedSnapshotGeneration == generation)
-        return _committedSnapshot;
+        return _committedSnapshot.get();
     NSArray* snapshot = _editingContext->_committedPropertySnapshotForObjectID(_objectID);
     if (snapshot) {
         _committedSnapshot = snapshot;
         _committedSnapshotGeneration = generation;
     }
     return snapshot;
+}
+
+void VYVObject::_keepCommittedSnapshot(Ref<NSArray> snapshot) {
+    if (!_editingContext)
+        return;
+    const uint32_t generation = _editingContext->_committedSnapshotGeneration();
+    _trackedSnapshot = nullptr;
+    if (!_flags.isFault && _flags.hasValues && _valueCount <= 64) {
+        _trackedSnapshot = snapshot.get();
+        _trackedSnapshotGeneration = generation;
+        _slotsWrittenSinceTracking = entity()->toOneSnapshotSlots();
+    }
+    _committedSnapshot = std::move(snapshot);
+    _committedSnapshotGeneration = generation;
+}
+
+uint64_t VYVObject::_slotsThatMayDifferFrom(NSArray* committed) const {
+    constexpr uint64_t every = ~uint64_t(0);
+    if (!committed || committed != _trackedSnapshot || _flags.isFault || !_flags.hasValues || !_editingContext ||
+        _trackedSnapshotGeneration != _editingContext->_committedSnapshotGeneration())
+        return every;
+    return _slotsWrittenSinceTracking;
 }
 
 template <class Visit>
@@ -290,7 +316,7 @@ bool VYVObject::forEachChangedProperty(Visit visit) {
     const std::vector<id>& entries = committed->objects();
     const uint32_t slots = !_flags.isFault && _flags.hasValues ? _valueCount : 0;
     NSObject* null = NSNull::null();
-    forEachSnapshotPropertyFromLast(this, [&](VYVProperty* property) {
+    auto visitProperty = [&](VYVProperty* property) {
         if (property->isTransient() || property->isToMany())
             return true;
         const uint32_t index = property->snapshotIndex();
@@ -313,7 +339,20 @@ bool VYVObject::forEachChangedProperty(Visit visit) {
             return visit(property, now);
         }
         return true;
-    });
+    };
+    // Only the slots written since the snapshot can differ from it, in the same order.
+    const uint64_t mayDiffer = _slotsThatMayDifferFrom(committed);
+    if (mayDiffer == ~uint64_t(0)) {
+        forEachSnapshotPropertyFromLast(this, visitProperty);
+        return true;
+    }
+    const std::vector<id>& properties = entity()->snapshotProperties()->objects();
+    for (uint64_t remaining = mayDiffer; remaining;) {
+        const int index = 63 - std::countl_zero(remaining);
+        remaining &= ~(uint64_t(1) << index);
+        if (!visitProperty(static_cast<VYVProperty*>(properties[static_cast<size_t>(index)].get())))
+            break;
+    }
     return true;
 }
 
@@ -353,6 +392,9 @@ bool VYVObject::hasChangedKeySinceLastSave(NSString* key) {
         return false;
     if (property->isToMany())
         KZRaiseAbstract(this, "hasChangedKeySinceLastSave:");
+    const uint32_t index = property->snapshotIndex();
+    if (index < 64 && !_flags.needsAwakeFromFetch && !(_slotsThatMayDifferFrom(committed) >> index & 1))
+        return false;
     id now = VYVObjectGetPrimitiveValueForKey(this, key);
     NSObject* was = withoutNull(committed->objectAtIndex(property->snapshotIndex()));
     if (property->isRelationship())
@@ -689,15 +731,18 @@ Ref<NSArray> VYVObject::_createPropertySnapshot() {
     std::vector<id> entries;
     uint32_t count = _flags.hasValues ? _valueCount : 0;
     entries.reserve(count);
-    NSArray* properties = entity()->snapshotProperties();
+    // Taken at the first change of every object of a large save: the properties are read from
+    // their array directly, and the null that stands for an empty value once.
+    const std::vector<id>& properties = entity()->snapshotProperties()->objects();
+    NSObject* null = NSNull::null();
     for (uint32_t index = 0; index < count; ++index) {
-        auto* property = static_cast<VYVProperty*>(properties->objectAtIndex(static_cast<NSUInteger>(index)));
+        auto* property = static_cast<VYVProperty*>(properties[index].get());
         NSObject* value = _values[index];
         if (property->isToMany())
             value = nullptr;
         else if (property->isRelationship())
             value = storedKey(value);
-        entries.push_back(orNull(value));
+        entries.push_back(value ? value : null);
     }
     return make<NSArray>(std::move(entries));
 }

@@ -171,9 +171,29 @@ public:
     Ref<NSArray> _createPropertySnapshot();
     // The values as the last save left them, for an object changed since; else null.
     NSArray* committedSnapshot() const;
+    // The committed snapshot found last when it is of the given generation, else null; no look-up.
+    NSArray* _lastFoundCommittedSnapshot(uint32_t generation) const {
+        return _committedSnapshotGeneration == generation ? _committedSnapshot.get() : nullptr;
+    }
+    // For the editing context: the committed snapshot just taken from this object's own slots,
+    // which the object keeps until the context's snapshots are dropped (it lets go of it then, or
+    // at its next one); from now on a slot not written since holds what the snapshot does.
+    void _keepCommittedSnapshot(Ref<NSArray> snapshot);
+    // The snapshot the object holds, current or not, and letting go of it: for the end of a save.
+    NSArray* _heldCommittedSnapshot() const { return _committedSnapshot.get(); }
+    void _releaseCommittedSnapshot() { _committedSnapshot = nullptr; }
+    // The slots that may hold another value than the committed snapshot (bit i for snapshot index
+    // i; an index past 63 always may), every one unless the snapshot was taken from this object's
+    // slots in the current generation and the values have stayed loaded since. A renumbering
+    // changes a few properties of dozens, and a save asks several times which of them changed.
+    uint64_t _slotsThatMayDifferFrom(NSArray* committed) const;
     // The editing context's count of changes when its will-save cycles last called this object's hook.
     uint64_t _willSaveChangeCount() const { return _changeCountAtWillSave; }
     void _setWillSaveChangeCount(uint64_t count) { _changeCountAtWillSave = count; }
+    // The editing context's generation of its set of objects updated since changes were last
+    // processed, when it put this object in that set.
+    uint32_t _recentUpdateGeneration() const { return _recentUpdateMark; }
+    void _setRecentUpdateGeneration(uint32_t generation) { _recentUpdateMark = generation; }
     bool _isChangeProcessingDisabled() const { return _flags.changeProcessingDisabled; }
     void _setChangeProcessingDisabled(bool disabled) { _flags.changeProcessingDisabled = disabled; }
     bool _needsAwakeFromFetch() const { return _flags.needsAwakeFromFetch; }
@@ -182,7 +202,12 @@ public:
     bool _hasValues() const { return _flags.hasValues; }
     // The slot as stored; the object must have values.
     NSObject* _slot(VYVProperty* property) const { return _values[slotIndex(property)]; }
-    void _setSlot(VYVProperty* property, NSObject* value) { _values[slotIndex(property)] = value; }
+    void _setSlot(VYVProperty* property, NSObject* value) {
+        const size_t index = slotIndex(property);
+        if (index < 64)
+            _slotsWrittenSinceTracking |= uint64_t(1) << index;
+        _values[index] = value;
+    }
     // The slots by snapshot index; the object must have values.
     id* _valueSlots() const { return _values; }
     uint32_t _valueSlotCount() const { return _valueCount; }
@@ -240,13 +265,20 @@ private:
     uint32_t _valueCount = 0;
     uint32_t _roomSlotCount = 0;
     Flags _flags{};
-    // The committed snapshot found last, and the generation of the context's snapshots it came
-    // from: a save asks for it many times over for each changed object, and the context's table
-    // of them, as large as the save, lies far away in memory. Only a snapshot found is kept,
-    // since one may be taken later in the same generation.
+    // The committed snapshot taken from this object, or the one found for its identity in the
+    // context (that of a deleted object it replaces), and the generation of the context's
+    // snapshots it belongs to: a save asks for it many times over for each changed object, and a
+    // table as large as the save lies far away in memory. Only a snapshot found is kept, since one
+    // may be taken later in the same generation.
     mutable uint32_t _committedSnapshotGeneration = 0;
-    mutable NSArray* _committedSnapshot = nullptr;
+    mutable Ref<NSArray> _committedSnapshot;
+    // The committed snapshot taken from the slots, its generation, and the slots written since
+    // (see _slotsThatMayDifferFrom); no snapshot while the values are not the ones it was taken from.
+    const NSArray* _trackedSnapshot = nullptr;
+    uint32_t _trackedSnapshotGeneration = 0;
+    uint64_t _slotsWrittenSinceTracking = 0;
     uint64_t _changeCountAtWillSave = 0;
+    uint32_t _recentUpdateMark = 0;
 };
 
 // The value as a persistent object, else null: told by its runtime class, which is cheaper than

@@ -249,6 +249,11 @@ TEST_F(VYVObjectTest, ChangesAreMeasuredAgainstTheLastSave) {
     EXPECT_TRUE(task->hasChangedKeySinceLastSave(NS("folder")));
     EXPECT_EQ(task->committedValueForKey(NS("folder")), folder);
     EXPECT_THROW(task->hasChangedKeySinceLastSave(NS("children")), NSException);
+    // A value stored below the notices, after the change that took the committed state, counts
+    // as changed all the same.
+    task->setPrimitiveValue_forKey(NSNumber::numberWithInt(5), NS("rank"));
+    EXPECT_TRUE(task->hasChangedKeySinceLastSave(NS("rank")));
+    EXPECT_TRUE(task->changedValues()->objectForKey(NS("rank"))->isEqual(NSNumber::numberWithInt(5)));
 
     ASSERT_TRUE(context->deleteObject_error(task, nullptr));
     EXPECT_TRUE(task->hasChangedKeySinceLastSave(NS("rank"))) << "everything of a deleted object changed";

@@ -17,6 +17,7 @@
 #include "model/NSDate+TQMExtensions.h"
 #include "object-database/VYVEntity.h"
 #include "object-database/VYVObject.h"
+#include "object-database/VYVObjectSweep.h"
 #include "platform/Foundation/NSBundle.h"
 #include "platform/Foundation/NSCalendar.h"
 #include "platform/Foundation/NSFileManager.h"
@@ -215,10 +216,19 @@ bool XMLExporter::appendDocumentContent_forEntitiesNamed_error(TQXMLDocument* do
             return false;
         if (auto* stream = cast<XMLStreamingDocument>(document))
             stream->reserveCapacity(kTypicalElementBytes * instances->count());
-        for (NSUInteger index = instances->count(); index > 0; --index)
-            if (!writeXML_exporter_error(static_cast<VYVObject*>(instances->objectAtIndex(index - 1)), document, this,
-                                         outError))
-                return false;
+        // Last first; the values of thousands of objects lie apart in memory, and a sweep asks
+        // for them a few objects ahead.
+        const std::vector<id>& objects = instances->objects();
+        const size_t count = objects.size();
+        bool written = true;
+        VYVSweepObjects(
+            count, true, [&](size_t index) { return static_cast<VYVObject*>(objects[count - 1 - index].get()); },
+            [&](size_t index) {
+                written = written && writeXML_exporter_error(static_cast<VYVObject*>(objects[count - 1 - index].get()),
+                                                             document, this, outError);
+            });
+        if (!written)
+            return false;
     }
     return true;
 }
