@@ -7,8 +7,10 @@
 #include <optional>
 
 #include "foundation/Preferences/TQPreference.h"
+#include "platform/Foundation/ApplicationContainer.h"
 #include "platform/Foundation/CloudDownloadState.h"
 #include "platform/UIKit/AlertPresenter.h"
+#include "ui-library/iPad/TestSupport/PythonCheck.h"
 #include "ui-library/iPad/TestSupport/SingleDocumentFixture.h"
 #include "ui-library/iPad/YJIDocumentStoreSetupViewController.h"
 
@@ -74,6 +76,19 @@ protected:
             if (entry.is_regular_file())
                 files[fs::relative(entry.path(), folder).string()] = fileContents(entry.path().string());
         return files;
+    }
+
+    // Python's judgement of the folders or of the defaults file: exit status 0, else its words.
+    static std::pair<int, std::string> check(const std::string& command, const std::string& arguments) {
+        return runPythonCheck("cloud_access_checks.py", command + " " + shellQuoted(documentsFolder().string()) + " " +
+                                                            shellQuoted(cloudFolder().string()) + " " + arguments);
+    }
+    // The defaults reach their file as the application leaves, and Python reads the answer there.
+    std::pair<int, std::string> checkRecordedAnswer(bool expected) {
+        controller->applicationWillTerminate(application.get());
+        Ref<NSString> preferences = ApplicationContainerDirectory(ApplicationContainerFolder::Preferences, nullptr);
+        return runPythonCheck("cloud_access_checks.py",
+                              "answer " + shellQuoted(preferences->UTF8String()) + (expected ? " true" : " false"));
     }
 
     YJIDocumentStoreSetupViewController* sheet() { return controller->documentStoreSetupController(); }
@@ -158,6 +173,8 @@ TEST_F(CloudAccess_Integration, TheFirstLaunchWaitsForTheAnswerAndActsOnIt) {
         EXPECT_EQ(fs::exists(cloudFolder() / "Notes.txt"), c.moved);
         EXPECT_EQ(fs::exists(documentPath("Notes.txt")), !c.moved);
         EXPECT_EQ(fileContents(c.moved ? (cloudFolder() / "Notes.txt").string() : documentPath("Notes.txt")), "notes");
+        auto [status, output] = checkRecordedAnswer(c.recorded);
+        EXPECT_EQ(status, 0) << output;
     }
 }
 
@@ -207,6 +224,8 @@ TEST_F(CloudAccess_Integration, MovingIntoTheCloudKeepsWhatMovedAndReportsTheRes
     std::map<std::string, std::string> cloud = filesUnder(cloudFolder());
     EXPECT_EQ(local, (std::map<std::string, std::string>{{"Trip.folder/C.txt", "gamma"}}));
     EXPECT_EQ(cloud, (std::map<std::string, std::string>{{"A.txt", "alpha"}, {"B.txt", "beta"}, {"Trip.folder", "in the way"}}));
+    auto [status, output] = check("moved", "A.txt=alpha B.txt=beta Trip.folder/C.txt=gamma");
+    EXPECT_EQ(status, 0) << output;
 }
 
 TEST_F(CloudAccess_Integration, TurningTheCloudOffWithDocumentsLeftBehindAsksFirstAndCancellingAnswersNothing) {
@@ -246,6 +265,8 @@ TEST_F(CloudAccess_Integration, TurningTheCloudOffWithDocumentsLeftBehindAsksFir
     EXPECT_TRUE(takeAlerts().empty());
     EXPECT_EQ(filesUnder(documentsFolder()), (std::map<std::string, std::string>{{"Near.txt", "near"}}));
     EXPECT_EQ(filesUnder(cloudFolder()), (std::map<std::string, std::string>{{"Far.txt", "far"}, {"Near.txt", "near"}}));
+    auto [status, output] = check("copied", "Near.txt");
+    EXPECT_EQ(status, 0) << output;
 }
 
 }  // namespace
