@@ -97,7 +97,7 @@ void YJISingleDocumentAppController::_promptForUbiquityAccessWithCompletionHandl
                 if (handler)
                     handler(YJIUbiquityCopyBehavior{});
             });
-        alert->addButtonWithTitle_action(NS("Turn Off iCloud"), finish);
+        alert->addButtonWithTitle_action(YJILocalizedString(NS("Turn Off iCloud")).get(), finish);
         alert->show();
     };
 
@@ -125,21 +125,23 @@ void YJISingleDocumentAppController::_handleUbiquityAccessChangeWithCopyBehavior
     TQSDocumentStoreScope* source = intoCloud ? store->localScope() : store->defaultUbiquitousScope();
     TQSDocumentStoreScope* destination = intoCloud ? store->defaultUbiquitousScope() : store->localScope();
     Ref<YJISingleDocumentAppController> self = this;
-    store->migrateDocumentsInScope_toScope_byMoving_completionHandler(
-        source, destination, intoCloud, [self, store, indicator, versionBefore, intoCloud, handler](NSDictionary* migrated, NSDictionary* failed) {
-            self->endIgnoringInteraction();
-            indicator->hide();
-            const bool someMigrated = migrated && migrated->count() > 0;
-            auto finishing = [store, handler] { store->stopDeferringScanRequests([handler] {
-                                                    if (handler)
-                                                        handler();
-                                                }); };
-            // Moved documents show in the cloud scope only once the metadata query has seen them.
-            if (intoCloud && someMigrated && store->metadataUpdateVersionNumber() == versionBefore)
-                store->addAfterMetadataUpdateAction(finishing);
-            else
-                finishing();
-            if (failed && failed->count() > 0)
-                showMigrationFailure(intoCloud, someMigrated);
-        });
+    auto reported = [self, store, indicator, versionBefore, intoCloud, handler](NSDictionary* migrated, NSDictionary* failed) {
+        self->endIgnoringInteraction();
+        indicator->hide();
+        const bool someMigrated = migrated && migrated->count() > 0;
+        auto finishing = [store, handler] {
+            store->stopDeferringScanRequests([handler] {
+                if (handler)
+                    handler();
+            });
+        };
+        // Moved documents show in the cloud scope only once the metadata query has seen them.
+        if (intoCloud && someMigrated && store->metadataUpdateVersionNumber() == versionBefore)
+            store->addAfterMetadataUpdateAction(finishing);
+        else
+            finishing();
+        if (failed && failed->count() > 0)
+            showMigrationFailure(intoCloud, someMigrated);
+    };
+    store->migrateDocumentsInScope_toScope_byMoving_completionHandler(source, destination, intoCloud, reported);
 }
