@@ -178,6 +178,22 @@ TEST_F(CloudAccess_Integration, TheFirstLaunchWaitsForTheAnswerAndActsOnIt) {
     }
 }
 
+TEST_F(CloudAccess_Integration, ReturningToTheForegroundAfterAnAnswerGivenElsewhereClosesTheSheet) {
+    writeFile(documentPath("Notes.txt"), "notes");
+    ASSERT_TRUE(controller->application_didFinishLaunchingWithOptions(application.get(), nullptr));
+    ASSERT_TRUE(settleUntil([&] { return sheet() != nullptr; }));
+
+    // Answered in the settings while the application was away: the sheet closes as cancelled,
+    // and the launch goes on without recording or moving anything.
+    TQSDocumentStore::didPromptForUbiquityAccessWithResult(true);
+    controller->applicationWillEnterForeground(application.get());
+    ASSERT_TRUE(settleUntil([&] { return controller->previewGenerator() != nullptr; }));
+    EXPECT_TRUE(sheetGoneAndInteractionBack());
+    EXPECT_EQ(recordedAnswer(), std::optional<bool>(true));
+    EXPECT_TRUE(fs::exists(documentPath("Notes.txt")));
+    EXPECT_TRUE(filesUnder(cloudFolder()).empty());
+}
+
 TEST_F(CloudAccess_Integration, TheMenuRowAsksAgainAndAnUnchangedAnswerChangesNothing) {
     TQSDocumentStore::didPromptForUbiquityAccessWithResult(false);
     writeFile(documentPath("Notes.txt"), "notes");
