@@ -60,6 +60,7 @@ VORN_LOAD_TIME_REGISTRATION_BEGIN
            registerMethod<&Controller::documentPicker_openTappedFileItem>(cls, "documentPicker:openTappedFileItem:") &&
            registerMethod<&Controller::documentPicker_openCreatedFileItem>(cls, "documentPicker:openCreatedFileItem:") &&
            registerMethod<&Controller::_showInspector>(cls, "_showInspector:") &&
+           registerMethod<&Controller::_setupCloud>(cls, "_setupCloud:") &&
            registerMethod<&Controller::undo>(cls, "undo:") && registerMethod<&Controller::redo>(cls, "redo:") &&
            registerMethod<&Controller::_handleTitleDoubleTapGesture>(cls, "_handleTitleDoubleTapGesture:") &&
            registerMethod<&Controller::_shieldViewTapped>(cls, "_shieldViewTapped:") &&

@@ -23,6 +23,7 @@
 #include "ui-library/iPad/YJIDocument.h"
 #include "ui-library/iPad/YJIDocumentConflictResolutionViewController.h"
 #include "ui-library/iPad/YJIDocumentPreviewGenerator.h"
+#include "ui-library/iPad/YJIDocumentStoreSetupViewController.h"
 #include "ui-toolkit/Undo/YJIUndoBarButtonItem.h"
 #include "ui-toolkit/Undo/YJIUndoBarButtonItemTarget.h"
 #include "ui-toolkit/Views/YJIShieldView.h"
@@ -130,11 +131,16 @@ public:
                                                                                      NSString* stringTableName,
                                                                                      SamplesHandler handler);
 
-    // The cloud question. Until the set-up sheet asks it, the answer is the stored state and
-    // applying an answer changes nothing.
+    // The cloud question, asked by the set-up sheet: the handler hears the answer once the sheet
+    // has closed (the empty answer when the user backs out of turning the cloud off). Applying an
+    // answer that records a choice and moves documents migrates them, the application ignoring
+    // interaction and the store deferring its scans until the migration reports.
     virtual void _promptForUbiquityAccessWithCompletionHandler(CopyBehaviorHandler handler);
     virtual void _handleUbiquityAccessChangeWithCopyBehavior_withCompletionHandler(YJIUbiquityCopyBehavior behavior,
                                                                                   Handler handler);
+    // The application menu's "Set Up iCloud": asks, then applies the answer.
+    void _setupCloud(NSObject* sender);
+    YJIDocumentStoreSetupViewController* documentStoreSetupController() const { return _documentStoreSetupController.get(); }
 
     // The document store's delegate.
     void createNewDocumentAtURL_completionHandler(NSURL* url, CreationHandler handler) override;
@@ -244,5 +250,5 @@ private:
     Ref<YJIDocumentPreviewGenerator> _previewGenerator;
     Ref<YJIDocumentConflictResolutionViewController> _conflictResolutionViewController;
     bool _aboutToStartConflictResolution = false;
-    Ref<UIViewController> _documentStoreSetupController;
+    Ref<YJIDocumentStoreSetupViewController> _documentStoreSetupController;
 };

@@ -1,7 +1,6 @@
 // Files handed over by other applications, and the moves between background and foreground.
 #include "file-store/DocumentStore/TQSDocumentStoreErrors.h"
 #include "foundation/Base/NSError+KZExtensions.h"
-#include "platform/Foundation/MessageSend.h"
 #include "platform/Foundation/NSFileCoordinator.h"
 #include "platform/Foundation/NSFileManager.h"
 #include "platform/Foundation/NSLog.h"
@@ -112,8 +111,8 @@ void YJISingleDocumentAppController::applicationWillEnterForeground(UIApplicatio
         _finishedEnteringForeground();
         return;
     }
-    if (!TQSDocumentStore::shouldPromptForUbiquityAccess() && respondsToSelector(_documentStoreSetupController.get(), "cancel"))
-        sendMessage<void>(_documentStoreSetupController.get(), "cancel");
+    if (!TQSDocumentStore::shouldPromptForUbiquityAccess())
+        _documentStoreSetupController->cancel();
     _finishedEnteringForeground();
 }
 

@@ -3,10 +3,10 @@
 // first, and handed-over files taken one by one.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 
 #include "platform/Foundation/ApplicationContainer.h"
+#include "ui-library/iPad/TestSupport/PythonCheck.h"
 #include "ui-library/iPad/TestSupport/SingleDocumentFixture.h"
 
 namespace vorn_test {
@@ -14,18 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::pair<int, std::string> runCheck(const std::string& arguments) {
-    const std::string command =
-        "/usr/bin/python3 " VORNIX_SOURCE_DIR "/ui-library/iPad/TestSupport/single_document_checks.py " + arguments + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::string output;
-    char buffer[512];
-    while (pipe && std::fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    return {pipe ? ::pclose(pipe) : -1, output};
-}
-
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
+std::pair<int, std::string> runCheck(const std::string& arguments) { return runPythonCheck("single_document_checks.py", arguments); }
 
 using SingleDocumentChecks_Integration = SingleDocumentFixture;
 
@@ -40,8 +29,8 @@ TEST_F(SingleDocumentChecks_Integration, TheFirstLaunchRecordsItsSamplesAndWelco
 
     Ref<NSString> preferences = ApplicationContainerDirectory(ApplicationContainerFolder::Preferences, nullptr);
     const std::string welcomeURL = controller->document()->fileURL()->absoluteString()->UTF8String();
-    auto [status, output] = runCheck("launch " + quoted(preferences->UTF8String()) + " " + quoted(documentsFolder().string()) +
-                                     " " + quoted(welcomeURL));
+    auto [status, output] = runCheck("launch " + shellQuoted(preferences->UTF8String()) + " " + shellQuoted(documentsFolder().string()) +
+                                     " " + shellQuoted(welcomeURL));
     EXPECT_EQ(status, 0) << output;
 
     // A second run copies nothing, even of a sample the user deleted.
@@ -64,7 +53,7 @@ TEST_F(SingleDocumentChecks_Integration, OfTwoHandedOverFilesTheForeignOneStaysI
     finishWork();
     takeAlerts();
 
-    auto [status, output] = runCheck("inbox " + quoted(documentsFolder().string()) +
+    auto [status, output] = runCheck("inbox " + shellQuoted(documentsFolder().string()) +
                                      " Picture.png Letter.txt 'not a picture at all' 'dear reader'");
     EXPECT_EQ(status, 0) << output;
 }
