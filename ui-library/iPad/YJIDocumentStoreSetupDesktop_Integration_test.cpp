@@ -48,16 +48,7 @@ struct SheetStage {
     bool ended = false;
 
     SheetStage() {
-        vorn_test::YJIUseSourceTreeResources();
-        UIApplication::setSharedApplication(application.get());
-        application->setDelegate(appController.get());
-        window = make<UIWindow>(UIScreen::mainScreen()->bounds());
-        window->setBackgroundColor(UIColor::whiteColor());
-        window->makeKeyAndVisible();
-        YJIMainViewController* main = appController->mainViewController.get();
-        window->setRootViewController(main);
-        main->view()->setFrame(UIScreen::mainScreen()->applicationFrame());
-        main->setInnerViewController(make<UIViewController>().get());
+        window = vorn_test::showFrameApplication(application.get(), appController.get());
         sheet = make<YJIDocumentStoreSetupViewController>(false, [this](bool cancelled) {
             ended = true;
             trace.push_back(std::string(cancelled ? "cancelled: " : "done: ") + (sheet->useICloud() ? "cloud" : "local") +
@@ -65,7 +56,7 @@ struct SheetStage {
             appController->mainViewController->dismissModalViewControllerAnimated(true);
         });
         sheet->setUseICloud(false);
-        main->presentModalViewController_animated(sheet.get(), false);
+        appController->mainViewController->presentModalViewController_animated(sheet.get(), false);
         bridge.pressEnded = [this] { note(); };
     }
     ~SheetStage() {

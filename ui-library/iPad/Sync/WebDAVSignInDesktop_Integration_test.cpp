@@ -98,22 +98,13 @@ struct WalkStage {
     Ref<NSRunLoopObserver> endOfPass;
 
     WalkStage() {
-        vorn_test::YJIUseSourceTreeResources();
-        UIApplication::setSharedApplication(application.get());
-        application->setDelegate(appController.get());
-        window = make<UIWindow>(UIScreen::mainScreen()->bounds());
-        window->setBackgroundColor(UIColor::whiteColor());
-        window->makeKeyAndVisible();
-        YJIMainViewController* main = appController->mainViewController.get();
-        window->setRootViewController(main);
-        main->view()->setFrame(UIScreen::mainScreen()->applicationFrame());
-        main->setInnerViewController(make<UIViewController>().get());
+        window = vorn_test::showFrameApplication(application.get(), appController.get());
         importItem = UIBarButtonItem::itemWithTitle_style_target_action(NS("Import"), UIBarButtonItemStyleBordered,
                                                                         appController.get(), "showSyncMenu:");
         Ref<UIBarButtonItem> space =
             UIBarButtonItem::itemWithBarButtonSystemItem_target_action(UIBarButtonSystemItemFlexibleSpace, nullptr, "");
         toolbar->setItems(NSArray::arrayWithObjects({importItem, space}).get());
-        main->backgroundView()->setToolbar(toolbar.get());
+        appController->mainViewController->backgroundView()->setToolbar(toolbar.get());
         declarePlainTextDocuments();
         appController->picker->folder = documents.root();
         appController->picker->added = [this](const std::string& name) { trace.push_back("picker got " + name); };

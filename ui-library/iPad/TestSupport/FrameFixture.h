@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/UIKit/UIColor.h"
 #include "platform/UIKit/UIOtherApplications.h"
+#include "platform/UIKit/UIScreen.h"
 #include "platform/UIKit/UIWindow.h"
 #include "ui-library/iPad/YJIAppController.h"
 #include "ui-library/iPad/YJIMainViewController.h"
@@ -26,6 +28,23 @@ public:
 };
 
 namespace vorn_test {
+
+// The frame's application as a walk in a window starts it: shared, with the source tree's
+// resources, its main view controller at the root of a white window of the screen's size and an
+// empty screen inside it. Answers the window.
+inline Ref<UIWindow> showFrameApplication(UIApplication* application, TestFrameAppController* appController) {
+    YJIUseSourceTreeResources();
+    UIApplication::setSharedApplication(application);
+    application->setDelegate(appController);
+    Ref<UIWindow> window = make<UIWindow>(UIScreen::mainScreen()->bounds());
+    window->setBackgroundColor(UIColor::whiteColor());
+    window->makeKeyAndVisible();
+    YJIMainViewController* main = appController->mainViewController.get();
+    window->setRootViewController(main);
+    main->view()->setFrame(UIScreen::mainScreen()->applicationFrame());
+    main->setInnerViewController(make<UIViewController>().get());
+    return window;
+}
 
 class FrameFixture : public ToolkitFixture {
 protected:
