@@ -70,8 +70,41 @@ void UITextField::setPlaceholder(NSString* placeholder) {
 
 void UITextField::setFont(UIFont* font) {
     _font = font ? Ref<UIFont>(font) : UIFont::systemFontOfSize(UIFont::smallSystemFontSize());
+    _fittedFont = nullptr;
     _box.invalidate();
     setNeedsDisplay();
+}
+
+void UITextField::setAdjustsFontSizeToFitWidth(bool adjusts) {
+    if (_adjustsFontSizeToFitWidth == adjusts)
+        return;
+    _adjustsFontSizeToFitWidth = adjusts;
+    _fittedFont = nullptr;
+    setNeedsDisplay();
+}
+
+void UITextField::setMinimumFontSize(CGFloat size) {
+    if (_minimumFontSize == size)
+        return;
+    _minimumFontSize = size;
+    _fittedFont = nullptr;
+    setNeedsDisplay();
+}
+
+Ref<UIFont> UITextField::shownFont() {
+    if (!_adjustsFontSizeToFitWidth)
+        return _font;
+    Ref<NSString> shown = shownText();
+    const CGFloat width = (_editing ? editingRectForBounds(bounds()) : textRectForBounds(bounds())).size.width;
+    if (!_fittedFont || _fittedWidth != width || _fittedText != shown->characters()) {
+        const CGFloat minimumScale = std::min<CGFloat>(1, std::max<CGFloat>(_minimumFontSize, 0.1) / _font->pointSize());
+        const auto text = vorn_text::StyledText::plain(std::u16string(shown->characters()), _font->face());
+        const CGFloat size = _font->pointSize() * vorn_text::fittingScale(text, std::max<CGFloat>(width, 0), minimumScale);
+        _fittedFont = size == _font->pointSize() ? _font : _font->fontWithSize(size);
+        _fittedText = shown->characters();
+        _fittedWidth = width;
+    }
+    return _fittedFont;
 }
 
 void UITextField::setTextColor(UIColor* color) {
@@ -214,7 +247,7 @@ Ref<NSString> UITextField::shownText() const {
 
 const vorn_text::ParagraphLayout& UITextField::textLayout() {
     Ref<NSString> shown = shownText();
-    TextBoxKey key{std::u16string(shown->characters()), _font->face()};
+    TextBoxKey key{std::u16string(shown->characters()), shownFont()->face()};
     key.oneLine = true;
     key.width = std::numeric_limits<CGFloat>::infinity();
     key.height = std::numeric_limits<CGFloat>::infinity();
@@ -226,7 +259,7 @@ CGPoint UITextField::textOrigin() {
     const CGRect area = _editing ? editingRectForBounds(bounds()) : textRectForBounds(bounds());
     const vorn_text::ParagraphLayout& layout = textLayout();
     const CGFloat width = layout.size().width;
-    const CGFloat y = std::round(CGRectGetMidY(area) - _font->lineHeight() / 2);
+    const CGFloat y = std::round(CGRectGetMidY(area) - shownFont()->lineHeight() / 2);
     if (width <= area.size.width || !_editing) {
         _scrollX = 0;
         CGFloat x = area.origin.x;
@@ -237,7 +270,7 @@ CGPoint UITextField::textOrigin() {
         return CGPointMake(x, y);
     }
     // Scrolled just enough to show the caret, never past the text's end.
-    const CGFloat caret = caretRect(layout, _selection.max(), _font->lineHeight()).origin.x;
+    const CGFloat caret = caretRect(layout, _selection.max(), shownFont()->lineHeight()).origin.x;
     _scrollX = std::clamp(_scrollX, caret + CaretWidth - area.size.width, caret);
     _scrollX = std::clamp<CGFloat>(_scrollX, 0, width + CaretWidth - area.size.width);
     return CGPointMake(area.origin.x - _scrollX, y);
@@ -247,7 +280,7 @@ CGRect UITextField::caretRectForPosition(UITextPosition* position) {
     const NSUInteger index = std::min<NSUInteger>(
         static_cast<NSUInteger>(std::max<NSInteger>(0, position ? position->offset() : 0)), _text->length());
     const CGPoint origin = textOrigin();
-    const CGRect caret = caretRect(textLayout(), index, _font->lineHeight());
+    const CGRect caret = caretRect(textLayout(), index, shownFont()->lineHeight());
     return CGRectMake(origin.x + caret.origin.x, origin.y + caret.origin.y, CaretWidth, caret.size.height);
 }
 
@@ -433,8 +466,8 @@ void UITextField::drawTextInRect(CGRect rect) {
     CGContextClipToRect(c, CGRectInset(rect, -CaretWidth, 0));
     if (_editing && _selection.length) {
         setFill(c, NeutralColor{NeutralPalette::Tint.red, NeutralPalette::Tint.green, NeutralPalette::Tint.blue, 0.3});
-        const CGRect from = caretRect(layout, _selection.location, _font->lineHeight());
-        const CGRect to = caretRect(layout, _selection.max(), _font->lineHeight());
+        const CGRect from = caretRect(layout, _selection.location, shownFont()->lineHeight());
+        const CGRect to = caretRect(layout, _selection.max(), shownFont()->lineHeight());
         CGContextFillRect(c, CGRectMake(origin.x + from.origin.x, origin.y + from.origin.y, to.origin.x - from.origin.x,
                                         from.size.height));
     }
@@ -443,14 +476,14 @@ void UITextField::drawTextInRect(CGRect rect) {
     if (hasMarkedText()) {
         // Marked text is underlined.
         const NSRange marked = markedRange();
-        const CGRect from = caretRect(layout, marked.location, _font->lineHeight());
-        const CGRect to = caretRect(layout, marked.max(), _font->lineHeight());
+        const CGRect from = caretRect(layout, marked.location, shownFont()->lineHeight());
+        const CGRect to = caretRect(layout, marked.max(), shownFont()->lineHeight());
         CGContextFillRect(c, CGRectMake(origin.x + from.origin.x, origin.y + CGRectGetMaxY(from) - 1,
                                         to.origin.x - from.origin.x, 1));
     }
     if (_editing && _selection.length == 0) {
         setFill(c, NeutralPalette::Tint);
-        const CGRect caret = caretRect(layout, _selection.location, _font->lineHeight());
+        const CGRect caret = caretRect(layout, _selection.location, shownFont()->lineHeight());
         CGContextFillRect(c, CGRectMake(std::round(origin.x + caret.origin.x), origin.y + caret.origin.y, CaretWidth,
                                         caret.size.height));
     }

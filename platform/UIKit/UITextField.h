@@ -64,6 +64,13 @@ public:
     void setPlaceholder(NSString* placeholder);
     UIFont* font() const { return _font.get(); }
     void setFont(UIFont* font);
+    // A text wider than its rectangle is shown in a smaller size of the font, down to the minimum.
+    bool adjustsFontSizeToFitWidth() const { return _adjustsFontSizeToFitWidth; }
+    void setAdjustsFontSizeToFitWidth(bool adjusts);
+    CGFloat minimumFontSize() const { return _minimumFontSize; }
+    void setMinimumFontSize(CGFloat size);
+    // The font the text is shown in now: the field's, or a smaller size of it that fits.
+    Ref<UIFont> shownFont();
     UIColor* textColor() const { return _textColor.get(); }
     void setTextColor(UIColor* color);
     NSTextAlignment textAlignment() const { return _textAlignment; }
@@ -164,6 +171,12 @@ private:
     Ref<NSString> _text = NS("");
     Ref<NSString> _placeholder;
     Ref<UIFont> _font;
+    bool _adjustsFontSizeToFitWidth = false;
+    CGFloat _minimumFontSize = 0;
+    // The last fitted font and what it was fitted for.
+    Ref<UIFont> _fittedFont;
+    std::u16string _fittedText;
+    CGFloat _fittedWidth = -1;
     Ref<UIColor> _textColor;
     NSTextAlignment _textAlignment = NSTextAlignmentLeft;
     UITextBorderStyle _borderStyle = UITextBorderStyleNone;

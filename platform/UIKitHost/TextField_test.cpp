@@ -173,3 +173,29 @@ TEST_F(TextFieldEditing, CopyAndPasteGoThroughThePasteboardButASecureFieldGivesN
 }
 
 }  // namespace
+
+namespace {
+
+// A field that shrinks its text to fit: the font's own size while the text fits, a smaller one
+// while a smaller one fits, and never below the minimum, where an editing field scrolls instead.
+TEST(TextFieldFitting, AWideTextShrinksDownToTheMinimumSizeAndNoFurther) {
+    Ref<UITextField> field = make<UITextField>(CGRectMake(0, 0, 160, 31));
+    field->setFont(UIFont::boldSystemFontOfSize(20).get());
+    field->setAdjustsFontSizeToFitWidth(true);
+    field->setMinimumFontSize(17);
+    const struct {
+        const char* text;
+        CGFloat least, most;
+    } cases[] = {{"Plan", 20, 20}, {"A longer title now", 17, 19.99}, {"A title far too long to fit in any size", 17, 17}};
+    for (const auto& c : cases) {
+        field->setText(NSString::stringWithUTF8String(c.text).get());
+        const CGFloat size = field->shownFont()->pointSize();
+        EXPECT_GE(size, c.least) << c.text;
+        EXPECT_LE(size, c.most) << c.text;
+    }
+    // The same long text at the font's own size overflows the field: without fitting it shows so.
+    field->setAdjustsFontSizeToFitWidth(false);
+    EXPECT_EQ(field->shownFont()->pointSize(), 20);
+}
+
+}  // namespace

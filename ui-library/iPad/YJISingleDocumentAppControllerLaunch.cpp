@@ -50,6 +50,8 @@ void YJISingleDocumentAppController::makeTitleViews() {
     _documentTitleTextField = make<UITextField>(frame);
     _documentTitleTextField->setFont(font.get());
     _documentTitleTextField->setTextAlignment(NSTextAlignmentCenter);
+    _documentTitleTextField->setAdjustsFontSizeToFitWidth(true);
+    _documentTitleTextField->setMinimumFontSize(17);
     _documentTitleTextField->setAutocapitalizationType(UITextAutocapitalizationTypeWords);
     _documentTitleTextField->setBorderStyle(UITextBorderStyleBezel);
     _documentTitleTextField->setTextColor(UIColor::blackColor().get());
