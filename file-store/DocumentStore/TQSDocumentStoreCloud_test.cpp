@@ -194,6 +194,24 @@ TEST_F(TQSDocumentStoreCloudTest, TheQueryOpensTheCloudToScansAndFollowsTheAnswe
     NSNotificationCenter::defaultCenter()->removeObserver(observer.get());
 }
 
+// What waits for the next metadata update while scans are deferred (a migration into the cloud
+// does so) runs at the query's first gathering too: the scan that gathering asks for is deferred,
+// so waiting for a later change could keep the scans deferred for good.
+TEST_F(TQSDocumentStoreCloudTest, AFirstGatheringWhileScansAreDeferredRunsWhatWaitsForAnUpdate) {
+    writeFile(cloud + "/Shared.vdoc");
+    auto store = makeCloudStore(&delegate);
+    store->startDeferringScanRequests();
+    bool ran = false;
+    store->addAfterMetadataUpdateAction([&] { ran = true; });
+    TQSDocumentStore::didPromptForUbiquityAccessWithResult(true);
+    ASSERT_TRUE(vorn_test::spinRunLoopUntil([&] { return ran; }));
+    bool scanned = false;
+    store->stopDeferringScanRequests([&] { scanned = true; });
+    ASSERT_TRUE(vorn_test::spinRunLoopUntil([&] { return scanned && store->fileItems()->count() == 1; }));
+    TQSDocumentStore::didPromptForUbiquityAccessWithResult(false);
+    ASSERT_TRUE(vorn_test::spinRunLoopUntil([&] { return store->fileItems()->count() == 0; }));
+}
+
 TEST_F(TQSDocumentStoreCloudTest, NewCloudDocumentsDownloadOneAtATimeOnlyWhenSmallAndNotOverTheCellularLink) {
     const struct {
         const char* label;

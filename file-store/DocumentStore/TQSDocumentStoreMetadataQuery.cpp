@@ -62,6 +62,10 @@ void TQSDocumentStore::_metadataQueryDidGatheringProgressNotification(NSNotifica
 void TQSDocumentStore::_metadataQueryDidFinishGatheringNotification(NSNotification*) {
     _metadataInitialScanFinished = true;
     ++_metadataUpdateVersionNumber;
+    // The first gathering counts as an update for what waits on one: while scans are deferred the
+    // scan below waits too, and with it the flush after a scan, so a wait for a later change could
+    // keep them deferred for good.
+    _performActions(std::exchange(_afterMetadataUpdateActions, {}));
     scanItemsWithCompletionHandler(nullptr);
 }
 
