@@ -218,8 +218,9 @@ TEST_F(PickerExportTest, SendToPhotosSavesThePictureInTheAlbum) {
         std::sort(names.begin(), names.end());
         return names;
     };
-    ASSERT_TRUE(spinRunLoopUntil([&] { return saved().size() == 2; }));
-    EXPECT_EQ(saved(), (std::vector<std::string>{"IMG_0001.PNG", "IMG_0002.PNG"}));
+    // Each picture is written beside its name first and renamed into it: wait for the names alone.
+    const std::vector<std::string> expected{"IMG_0001.PNG", "IMG_0002.PNG"};
+    ASSERT_TRUE(spinRunLoopUntil([&] { return saved() == expected; })) << ::testing::PrintToString(saved());
     Ref<UIImage> image = UIImage::imageWithContentsOfFile(NSString::stringWithFormat(NS("%@/IMG_0001.PNG"), album.get()).get());
     ASSERT_TRUE(image);
     EXPECT_GT(image->size().width, 0);
