@@ -23,6 +23,7 @@
 #include "platform/Foundation/NSUserDefaults.h"
 #include "platform/Foundation/TestSupport/MainLoopSpin.h"
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
+#include "ui-library/iPad/TestSupport/PreviewWriting.h"
 #include "platform/UIKit/UIScreen.h"
 #include "platform/UIKit/UIWindow.h"
 #include "ui-library/iPad/YJIDocumentClass.h"
@@ -81,19 +82,10 @@ public:
     }
     Ref<NSString> placeholderPreviewImageNameForFileURL_landscape(NSURL*, bool) override { return nullptr; }
     void writePreviewsForDocument_withCompletionHandler(YJIDocument* document, std::function<void()> handler) override {
-        Ref<NSURL> url = document->fileVersionURL();
-        Ref<NSDate> date = document->fileVersionModificationDate();
-        YJIDocumentPreview::cachePreviewImages([&](const YJIDocumentPreview::CacheImage& cacheImage) {
-            for (bool landscape : {true, false}) {
-                CGSize size = YJIDocumentPreview::maximumPreviewSizeForLandscape(landscape);
-                CGFloat scale = YJIDocumentPreview::previewImageScale();
-                Ref<CGColorSpace> space = CGColorSpaceCreateDeviceRGB();
-                Ref<CGContext> context = CGBitmapContextCreate(nullptr, size_t(size.width * scale), size_t(size.height * scale), 8,
-                                                               0, space.get(), kCGImageAlphaNoneSkipLast);
-                drawPage(context->cairo(), size.width * scale, size.height * scale);
-                cacheImage(CGBitmapContextCreateImage(context.get()).get(),
-                           YJIDocumentPreview::fileURLForPreviewOfFileURL_date_withLandscape(url.get(), date.get(), landscape).get());
-            }
+        vorn_test::cachePreviews(document, [](bool landscape) {
+            return vorn_test::drawnPreview(landscape, YJIDocumentPreview::previewImageScale(), [](CGContext* context, CGSize pixels) {
+                drawPage(context->cairo(), pixels.width, pixels.height);
+            });
         });
         dispatch_async(dispatch_get_main_queue(), [handler] { handler(); });
     }

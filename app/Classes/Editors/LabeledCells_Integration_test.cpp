@@ -6,27 +6,11 @@
 #include <sstream>
 
 #include "app/Classes/Editors/LabeledValueCell.h"
-#include "platform/Foundation/TestSupport/CommandOutput.h"
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
+#include "platform/TextEngine/TestSupport/PangoViewWidth.h"
 #include "platform/UIKit/NSString+UIStringDrawing.h"
 
 namespace {
-
-using vorn_test::commandOutput;
-
-const std::string FontsConf = std::string(VORNIX_SOURCE_DIR) + "/platform/TextEngine/fonts.conf";
-
-// The width of the first line pango-view lays out, in points.
-double pangoWidth(const std::string& font, const std::string& text, const std::string& arguments,
-                  vorn_test::TemporaryFolder& folder) {
-    commandOutput("FONTCONFIG_FILE='" + FontsConf + "' pango-view --pixels --subpixel-positions --hint-metrics=off" +
-                  " --hinting=none -q --font='" + font + "' " + arguments + " --serialize-to=" +
-                  folder.path("layout.json") + " -o " + folder.path("layout.png") + " -t '" + text + "'");
-    return std::stod(commandOutput(
-        "/usr/bin/python3 -c \"import json, sys; l = json.load(open(sys.argv[1]))['output']['lines'][0]; "
-        "print(sum(g['width'] for r in l['runs'] for g in r['glyphs']) / 1024)\" " +
-        folder.path("layout.json")));
-}
 
 TEST(LabeledCells_Integration, LabelColumnsAreAsWideAsPangoViewSetsTheLabel) {
     vorn_test::TemporaryFolder folder("labeled-cells");
@@ -42,7 +26,7 @@ TEST(LabeledCells_Integration, LabelColumnsAreAsWideAsPangoViewSetsTheLabel) {
     for (const auto& c : cases) {
         const CGFloat ours =
             LabeledValueCell::labelWidthForString_style(NSString::stringWithUTF8String(c.label).get(), c.style);
-        EXPECT_NEAR(ours, pangoWidth(c.font, c.label, "", folder), 1.0) << c.label;
+        EXPECT_NEAR(ours, vorn_test::pangoViewWidth(c.font, c.label, "", folder), 1.0) << c.label;
     }
 }
 
@@ -59,7 +43,7 @@ TEST(LabeledCells_Integration, ATruncatedValueIsAsWideAsPangoViewEllipsizesIt) {
                              .width;
     std::ostringstream width;
     width << "--width=" << rect.size.width << " --ellipsize=end";
-    const double theirs = pangoWidth("Nimbus Sans 14px", value, width.str(), folder);
+    const double theirs = vorn_test::pangoViewWidth("Nimbus Sans 14px", value, width.str(), folder);
     EXPECT_NEAR(ours, theirs, 1.0);
     EXPECT_LE(theirs, rect.size.width);
 }

@@ -13,6 +13,7 @@
 
 #include "platform/Foundation/TestSupport/CommandOutput.h"
 #include "platform/Foundation/TestSupport/TemporaryFolder.h"
+#include "platform/TextEngine/TestSupport/PangoViewWidth.h"
 #include "ui-library/iPad/Inspectors/TestSupport/FontInspectionObjects.h"
 #include "ui-library/iPad/Inspectors/TestSupport/SliceStage.h"
 #include "ui-library/iPad/Inspectors/YJIFontInspectorSlice.h"
@@ -148,22 +149,6 @@ TEST_F(FontLists_Integration, TheListsAreTheInstalledFamiliesWithTheFewestStyleB
     }
 }
 
-namespace {
-
-// The advance width of the text in the font pango-view lays out, in points.
-double wellPangoWidth(const std::string& font, const std::string& text, const std::string& arguments,
-                  vorn_test::TemporaryFolder& folder) {
-    commandOutput("FONTCONFIG_FILE='" + FontListsConf + "' pango-view --pixels --subpixel-positions --hint-metrics=off" +
-                  " --hinting=none -q --font='" + font + "' " + arguments + " --serialize-to=" +
-                  folder.path("layout.json") + " -o " + folder.path("layout.png") + " -t '" + text + "'");
-    return std::stod(commandOutput(
-        "/usr/bin/python3 -c \"import json, sys; l = json.load(open(sys.argv[1]))['output']['lines'][0]; "
-        "print(sum(g['width'] for r in l['runs'] for g in r['glyphs']) / 1024)\" " +
-        folder.path("layout.json")));
-}
-
-}  // namespace
-
 TEST_F(FontLists_Integration, TheFamilyWellsLabelAndValueAreAsWideAsPangoViewMakesThem) {
     const double size = YJIInspectorTextWell::fontSize();
     const struct {
@@ -181,9 +166,9 @@ TEST_F(FontLists_Integration, TheFamilyWellsLabelAndValueAreAsWideAsPangoViewMak
         ASSERT_EQ(std::string(well->text()->UTF8String()), c.family);
         well->setFrame(CGRectMake(0, 0, 302, 44));
         const YJITextWellLabelValueRects rects = well->labelValueRects();
-        const double label = wellPangoWidth("Nimbus Sans Bold " + std::to_string(size) + "px", "Font", "", folder);
+        const double label = vorn_test::pangoViewWidth("Nimbus Sans Bold " + std::to_string(size) + "px", "Font", "", folder);
         EXPECT_NEAR(well->_labelTextLayout()->usedSize().width, label, 0.5);
-        const double value = wellPangoWidth(std::string(c.pangoFont) + " " + std::to_string(size) + "px", c.family, "", folder);
+        const double value = vorn_test::pangoViewWidth(std::string(c.pangoFont) + " " + std::to_string(size) + "px", c.family, "", folder);
         EXPECT_NEAR(well->_valueTextLayoutForWidth(rects.valueRect.size.width)->usedSize().width, value, 0.5);
     }
 
@@ -192,7 +177,7 @@ TEST_F(FontLists_Integration, TheFamilyWellsLabelAndValueAreAsWideAsPangoViewMak
     YJIInspectorTextWell* well = slice->fontFamilyTextWell();
     well->setFrame(CGRectMake(0, 0, 150, 44));
     const CGFloat room = well->labelValueRects().valueRect.size.width;
-    const double cut = wellPangoWidth("DejaVu Sans Mono " + std::to_string(size) + "px", "DejaVu Sans Mono",
+    const double cut = vorn_test::pangoViewWidth("DejaVu Sans Mono " + std::to_string(size) + "px", "DejaVu Sans Mono",
                                   "--width=" + std::to_string(int(room)) + " --ellipsize=end", folder);
     EXPECT_LE(cut, room);
     EXPECT_NEAR(well->_valueTextLayoutForWidth(room)->usedSize().width, cut, 1.0);

@@ -18,6 +18,7 @@
 #include "platform/UIKit/TestSupport/PlainTextContents.h"
 #include "platform/UIKit/UIBarButtonItem.h"
 #include "ui-library/iPad/TestSupport/FrameFixture.h"
+#include "ui-library/iPad/TestSupport/PreviewWriting.h"
 #include "ui-library/iPad/YJIDocument.h"
 #include "ui-library/iPad/YJIDocumentClass.h"
 #include "ui-library/iPad/YJIDocumentPreview.h"
@@ -120,25 +121,15 @@ public:
             return;
         }
         std::string text = static_cast<TestTextDocument*>(document)->text;
-        Ref<NSURL> url = document->fileVersionURL();
-        Ref<NSDate> date = document->fileVersionModificationDate();
-        YJIDocumentPreview::cachePreviewImages([&](const YJIDocumentPreview::CacheImage& cacheImage) {
-            for (bool landscape : {true, false})
-                cacheImage(picture(landscape, text).get(),
-                           YJIDocumentPreview::fileURLForPreviewOfFileURL_date_withLandscape(url.get(), date.get(), landscape).get());
-        });
+        vorn_test::cachePreviews(document, [&](bool landscape) { return picture(landscape, text); });
         dispatch_async(dispatch_get_main_queue(), [handler] { handler(); });
     }
     // A solid picture of the largest preview size at the preview scale.
     static Ref<CGImage> picture(bool landscape, const std::string& text) {
-        CGSize size = YJIDocumentPreview::maximumPreviewSizeForLandscape(landscape);
-        CGFloat scale = YJIDocumentPreview::previewImageScale();
-        Ref<CGColorSpace> space = CGColorSpaceCreateDeviceRGB();
-        Ref<CGContext> context = CGBitmapContextCreate(nullptr, size_t(size.width * scale), size_t(size.height * scale), 8, 0,
-                                                       space.get(), kCGImageAlphaNoneSkipLast);
-        CGContextSetRGBFillColor(context.get(), double(text.size() % 10) / 10, 0.4, 0.8, 1);
-        CGContextFillRect(context.get(), CGRectMake(0, 0, size.width * scale, size.height * scale));
-        return CGBitmapContextCreateImage(context.get());
+        return vorn_test::drawnPreview(landscape, YJIDocumentPreview::previewImageScale(), [&](CGContext* context, CGSize pixels) {
+            CGContextSetRGBFillColor(context, double(text.size() % 10) / 10, 0.4, 0.8, 1);
+            CGContextFillRect(context, CGRectMake(0, 0, pixels.width, pixels.height));
+        });
     }
 
     Ref<NSString> placeholderName;

@@ -12,15 +12,13 @@
 #include <string>
 
 #include "file-store/DocumentStore/TQSDocumentStoreFileItem.h"
-#include "platform/CoreGraphics/CGBitmapContext.h"
-#include "platform/CoreGraphics/CGColorSpace.h"
-#include "platform/CoreGraphics/CGContext.h"
 #include "platform/Foundation/Dispatch.h"
 #include "platform/Foundation/NSData.h"
 #include "platform/Foundation/NSFileManager.h"
 #include "platform/Foundation/TestSupport/MainLoopSpin.h"
 #include "platform/UIKit/TestSupport/PlainTextContents.h"
 #include "platform/UIKit/UIApplication.h"
+#include "ui-library/iPad/TestSupport/PreviewWriting.h"
 #include "ui-library/iPad/YJIDocument.h"
 #include "ui-library/iPad/YJIDocumentClass.h"
 #include "ui-library/iPad/YJIDocumentPreview.h"
@@ -31,19 +29,12 @@ class CrashTextDocumentClass : public YJIDocumentClass {
 public:
     Ref<NSString> placeholderPreviewImageNameForFileURL_landscape(NSURL*, bool) override { return nullptr; }
     void writePreviewsForDocument_withCompletionHandler(YJIDocument* document, std::function<void()> handler) override {
-        Ref<NSURL> url = document->fileVersionURL();
-        Ref<NSDate> date = document->fileVersionModificationDate();
-        YJIDocumentPreview::cachePreviewImages([&](const YJIDocumentPreview::CacheImage& cacheImage) {
-            for (bool landscape : {true, false}) {
-                CGSize size = YJIDocumentPreview::maximumPreviewSizeForLandscape(landscape);
-                Ref<CGColorSpace> space = CGColorSpaceCreateDeviceRGB();
-                Ref<CGContext> context = CGBitmapContextCreate(nullptr, size_t(size.width * 2), size_t(size.height * 2), 8, 0,
-                                                               space.get(), kCGImageAlphaNoneSkipLast);
-                CGContextSetRGBFillColor(context.get(), 0.2, 0.5, 0.8, 1);
-                CGContextFillRect(context.get(), CGRectMake(10, 10, size.width, size.height));
-                cacheImage(CGBitmapContextCreateImage(context.get()).get(),
-                           YJIDocumentPreview::fileURLForPreviewOfFileURL_date_withLandscape(url.get(), date.get(), landscape).get());
-            }
+        vorn_test::cachePreviews(document, [](bool landscape) {
+            return vorn_test::drawnPreview(landscape, 2, [landscape](CGContext* context, CGSize) {
+                const CGSize size = YJIDocumentPreview::maximumPreviewSizeForLandscape(landscape);
+                CGContextSetRGBFillColor(context, 0.2, 0.5, 0.8, 1);
+                CGContextFillRect(context, CGRectMake(10, 10, size.width, size.height));
+            });
         });
         handler();
     }
